@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <locale>
+#include <stdexcept>
 
 namespace poly {
 
@@ -66,9 +68,28 @@ bool Exists(const std::wstring& path)
     return ::lstat(ToNativePath(path).c_str(), &status) == 0;
 }
 
+// Windows folds the case of every letter in a file name, not only of ASCII ones; the
+// "C" locale folds ASCII alone, the built-in UTF-8 one all of Unicode.
+const std::locale& NameLocale()
+{
+    static const std::locale locale = [] {
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    return locale;
+}
+
+int CompareNames(const std::wstring& a, const std::wstring& b)
+{
+    return common::CompareNoCase(a, b, NameLocale());
+}
+
 bool OrderNoCase(const std::wstring& a, const std::wstring& b)
 {
-    const int order = common::CompareNoCase(a, b);
+    const int order = CompareNames(a, b);
     return order != 0 ? order < 0 : a < b;
 }
 
@@ -82,7 +103,7 @@ bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstri
     bool found = false;
     std::wstring entry;
     while (dir.Next(entry)) {
-        if (common::CompareNoCase(entry, name) == 0 && (!found || OrderNoCase(entry, match))) {
+        if (CompareNames(entry, name) == 0 && (!found || OrderNoCase(entry, match))) {
             match = entry;
             found = true;
         }

@@ -70,7 +70,10 @@ public:
         virtual void ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) = 0;
         virtual std::string ReadString(const PolyPath& path) = 0;
         // Producers: hand every entry of the folder to the sink, named prefix + entry name.
-        // They run on a coroutine (see CoRoutine.h), so a sink may suspend them.
+        // They run on a coroutine's 64 KB stack (CoRoutine.h) and are suspended inside the
+        // sink, so the value may live in the producer's frame; an abandoned enumeration
+        // unwinds them from there. Keep deep walks off the stack (a list of pending folders
+        // rather than one nested call per level).
         virtual void Enumerate(const EnumSink& sink, const std::wstring& prefix) = 0;
         // The same, each folder followed at once by its contents (pre-order, depth first).
         virtual void EnumerateRecursive(const EnumSink& sink, const std::wstring& prefix) = 0;

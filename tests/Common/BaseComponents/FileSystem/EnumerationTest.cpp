@@ -53,10 +53,14 @@ TEST_F(EnumerationTest, DiskFoldersSkipDotNamesAndListSortedIgnoringCase)
     Write("f/B2", "");
     Write("f/a1", "");
     Write("f/D/x", "");
+    Write("f/\xC3\x84" "b", "");
     Write("f/.hidden", "");
+    // Not UTF-8: no wide name could open it again, so it is left out.
+    Write("f/bad\xFF", "");
     Write("f/.dotdir/y", "");
-    EXPECT_EQ(List(Disk("f/").Enumerate()), (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/"}));
-    EXPECT_EQ(List(Disk("f/").EnumerateRecursive()), (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"D/x"}));
+    EXPECT_EQ(List(Disk("f/").Enumerate()), (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"\u00C4b"}));
+    EXPECT_EQ(List(Disk("f/").EnumerateRecursive()),
+              (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"D/x", L"\u00C4b"}));
 }
 
 TEST_F(EnumerationTest, RecursiveEnumerationIsPreOrderThroughMounts)

@@ -148,6 +148,9 @@ TEST_F(DiskFolderTest, NamesAreFoundIgnoringCase)
     EXPECT_TRUE(descs.IsDirectory(L""));
     EXPECT_EQ(descs.ReadString(L"TANK.dsc"), "tank");
     EXPECT_NE(descs.GetFileCrc(L"tank.dsc"), 0u);
+    // Letters beyond ASCII fold as well.
+    Write("Media/Descs/\xC3\x84pfel.dsc", "apples");
+    EXPECT_EQ(descs.ReadString(L"\u00E4PFEL.dsc"), "apples");
 
     // Writing an existing name in other letters rewrites that file...
     descs.OpenStream(L"tank.dsc", PolyStreamDefs::OpenWrite).Write("TANK", 4);
