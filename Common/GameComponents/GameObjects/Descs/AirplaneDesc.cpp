@@ -1,0 +1,42 @@
+#include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr AirplaneDesc::Create() { return descs::DescPtr(new AirplaneDesc()); }
+
+const std::wstring& AirplaneDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Airplane";
+    return name;
+}
+
+int AirplaneDesc::GetLeafId() const { return 2; }
+
+// A dive of 25 degrees.
+AirplaneDesc::AirplaneDesc() : AssaultAngle(0.1388889f * units::Pi) {}
+
+template <class Archive>
+void AirplaneDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "ExplosionDescName", ExplosionDescName);
+    Item(ar, "FallSmokeDesc", FallSmokeDesc);
+    Item(ar, "AccelerationSound", AccelerationSound);
+    Item(ar, "SlowdownSound", SlowdownSound);
+    Item(ar, "FlyingHeight", FlyingHeight);
+    Item(ar, "SlowdownDistance", SlowdownDistance);
+    AngleItem(ar, "AssaultAngle", AssaultAngle);
+    Item(ar, "AssaultMinHeight", AssaultMinHeight);
+    RateItem(ar, "HeightSpeed", HeightSpeed);
+    RateItem(ar, "HeightAcceleration", HeightAcceleration);
+    Item(ar, "AirplaneType", AirplaneType);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(AirplaneDesc);
+
+}  // namespace objects

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+
+namespace objects {
+
+// The desc of airplanes: flight heights and speeds, the assault dive, the fall and its smoke.
+// Angles in radians and climb rates per tick; files show degrees and per second.
+class AirplaneDesc : public UnitDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    AirplaneDesc();
+
+    std::wstring ExplosionDescName;  // made where a falling airplane hits the sea
+    ExhaustDescriptor FallSmokeDesc;
+    std::wstring AccelerationSound;
+    std::wstring SlowdownSound;
+    float FlyingHeight = 100.0f;
+    float SlowdownDistance = 150.0f;
+    float AssaultAngle;  // radians
+    float AssaultMinHeight = 20.0f;
+    float HeightSpeed = 0.0f;         // per tick
+    float HeightAcceleration = 0.0f;  // per tick
+    int AirplaneType = 0;  // 0 scout, 1 interceptor, 2 bomber, 3 light bomber, 4 transport
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/PathSurfaceDescriptor.h"
+
+namespace objects {
+
+// The desc of bridges: the passability the map takes from each path surface of the model, and
+// what repairs cost and give.
+class BridgeDesc : public StandingObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    BridgeDesc();
+
+    PathSurfaceDescriptor PathSurfaceDescPassable;    // the intact bridge
+    PathSurfaceDescriptor PathSurfaceDescImpassable;  // the collapsed bridge
+    PathSurfaceDescriptor PathSurfaceDescBroken;      // the broken part
+    int SupplyRepairCost = 0;
+    float AshesPerHit = 0.0f;
+    float FixedHealth = 0.0f;  // health of a repaired bridge
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,31 @@
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr CannonDesc::Create() { return descs::DescPtr(new CannonDesc()); }
+
+const std::wstring& CannonDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Cannon";
+    return name;
+}
+
+int CannonDesc::GetLeafId() const { return 4; }
+
+template <class Archive>
+void CannonDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "DeadAnimation", DeadAnimation);
+    Item(ar, "MinDragging", MinDragging);
+    Item(ar, "DraggingRange", DraggingRange);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(CannonDesc);
+
+}  // namespace objects

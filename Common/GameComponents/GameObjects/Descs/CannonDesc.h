@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+
+namespace objects {
+
+// The desc of towed guns: death animation and dragging by the crew.
+class CannonDesc : public UnitDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    int DeadAnimation = -1;
+    int MinDragging = -1;  // crew needed to drag; 0 or less: never dragged
+    float DraggingRange = 0.0f;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

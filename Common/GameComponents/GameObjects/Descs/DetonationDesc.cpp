@@ -1,0 +1,44 @@
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr DetonationDesc::Create() { return descs::DescPtr(new DetonationDesc()); }
+
+const std::wstring& DetonationDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Detonation";
+    return name;
+}
+
+int DetonationDesc::GetLeafId() const { return 5; }
+
+template <class Archive>
+void DetonationDesc::TerrainDescriptor::serialize(Archive& ar, unsigned int) {
+    using namespace desc_serialization;
+    Item(ar, "ParticleSystems", ParticleSystems);
+    Item(ar, "Sound", Sound);
+    Item(ar, "DecalDescs", DecalDescs);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(DetonationDesc::TerrainDescriptor);
+
+template <class Archive>
+void DetonationDesc::serialize(Archive& ar, unsigned int) {
+    using namespace desc_serialization;
+    Item(ar, "Damage", Damage);
+    Item(ar, "Radius", Radius);
+    Item(ar, "ObjectParticles", ObjectParticles);
+    Item(ar, "ObjectSound", ObjectSound);
+    Item(ar, "DecalSize", DecalSize);
+    Item(ar, "DecalSizeDispersion", DecalSizeDispersion);
+    Item(ar, "Terrains", Terrains);
+    TicksItem(ar, "TimeToLive", TimeToLive);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(DetonationDesc);
+
+}  // namespace objects

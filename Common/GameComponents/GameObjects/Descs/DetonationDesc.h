@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace objects {
+
+// The desc of detonations: blast damage and radius, and the particles, sound and crater
+// decals by the terrain type the blast goes off on. Its file holds none of the common items.
+class DetonationDesc : public GameObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    // Entries of the terrain table: one per terrain type 0..12.
+    static constexpr std::size_t TerrainCount = 13;
+
+    struct TerrainDescriptor {
+        std::vector<std::wstring> ParticleSystems;
+        std::vector<std::wstring> DecalDescs;
+        std::wstring Sound;
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+    };
+
+    float Damage = 0.0f;
+    float Radius = 0.0f;
+    // Used when no terrain entry applies.
+    std::vector<std::wstring> ObjectParticles;
+    std::wstring ObjectSound;
+    float DecalSize = -1.0f;
+    float DecalSizeDispersion = 0.0f;
+    int TimeToLive = 0;  // ticks
+    TerrainDescriptor Terrains[TerrainCount];
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

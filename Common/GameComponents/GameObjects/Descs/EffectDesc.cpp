@@ -1,0 +1,29 @@
+#include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr EffectDesc::Create() { return descs::DescPtr(new EffectDesc()); }
+
+const std::wstring& EffectDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Effect";
+    return name;
+}
+
+int EffectDesc::GetLeafId() const { return 6; }
+
+template <class Archive>
+void EffectDesc::serialize(Archive& ar, unsigned int) {
+    using namespace desc_serialization;
+    Item(ar, "Sounds", Sounds);
+    Item(ar, "ParticleSystems", ParticleSystems);
+    TicksItem(ar, "TimeToLive", TimeToLive);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(EffectDesc);
+
+}  // namespace objects

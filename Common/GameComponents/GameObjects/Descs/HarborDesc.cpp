@@ -1,0 +1,27 @@
+#include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr HarborDesc::Create() { return descs::DescPtr(new HarborDesc()); }
+
+const std::wstring& HarborDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Harbor";
+    return name;
+}
+
+int HarborDesc::GetLeafId() const { return 7; }
+
+template <class Archive>
+void HarborDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(HarborDesc);
+
+}  // namespace objects

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
+
+namespace objects {
+
+// The desc of mines: the detonation a mine becomes and whether soldiers set it off. Its base
+// item holds the common items directly, one level less deep than other special kinds.
+class MineDesc : public SpecialObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    std::wstring DetonationDescName;
+    int Type = 0;  // 0 anti-tank (soldiers do not set it off), 1 anti-personnel
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,29 @@
+#include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr ObstacleDesc::Create() { return descs::DescPtr(new ObstacleDesc()); }
+
+const std::wstring& ObstacleDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Obstacle";
+    return name;
+}
+
+int ObstacleDesc::GetLeafId() const { return 10; }
+
+template <class Archive>
+void ObstacleDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<SpecialObjectDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "Damage", Damage);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(ObstacleDesc);
+
+}  // namespace objects

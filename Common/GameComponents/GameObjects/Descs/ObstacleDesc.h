@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
+
+namespace objects {
+
+// The desc of obstacles: the strength soldiers must clear.
+class ObstacleDesc : public SpecialObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    float Damage = 100.0f;  // the obstacle's initial strength
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

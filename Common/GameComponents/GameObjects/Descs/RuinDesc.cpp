@@ -1,0 +1,40 @@
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr RuinDesc::Create() { return descs::DescPtr(new RuinDesc()); }
+
+const std::wstring& RuinDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Ruin";
+    return name;
+}
+
+int RuinDesc::GetLeafId() const { return 11; }
+
+template <class Archive>
+void RuinDesc::serialize(Archive& ar, unsigned int) {
+    using namespace desc_serialization;
+    Item(ar, "Sounds", Sounds);
+    TicksItem(ar, "TimeToLive", TimeToLive);
+    Item(ar, "Transparency", Transparency);
+    Item(ar, "Passability", VehiclePassability);
+    Item(ar, "HumanPassability", HumanPassability);
+    Item(ar, "RuinDescs", RuinDescs);
+    Item(ar, "DecalDescs", DecalDescs);
+    Item(ar, "EffectDescs", EffectDescs);
+    Item(ar, "EffectLocator", EffectLocator);
+    if constexpr (!IsSaving<Archive>) {
+        ValidateRuinDescs();
+        ValidateDecalDescs();
+        ValidateEffectDescs();
+    }
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(RuinDesc);
+
+}  // namespace objects

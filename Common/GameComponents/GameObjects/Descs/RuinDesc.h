@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
+
+namespace objects {
+
+// The desc of ruins, what stays of a destroyed object. It has no model of its own; of the
+// common part its file holds the sounds, transparency, passability and the follow-up lists,
+// which are cleaned after reading as for every desc.
+class RuinDesc : public StandingObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    int TimeToLive = 0;  // ticks; 0 or less: forever
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

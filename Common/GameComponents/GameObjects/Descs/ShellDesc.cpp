@@ -1,0 +1,27 @@
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr ShellDesc::Create() { return descs::DescPtr(new ShellDesc()); }
+
+const std::wstring& ShellDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Shell";
+    return name;
+}
+
+int ShellDesc::GetLeafId() const { return 12; }
+
+template <class Archive>
+void ShellDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<ShellObjectDesc>(*this));
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(ShellDesc);
+
+}  // namespace objects

@@ -1,0 +1,29 @@
+#include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+template <class Archive>
+void ShellObjectDesc::TraceDescriptor::serialize(Archive& ar, unsigned int) {
+    using namespace desc_serialization;
+    Item(ar, "Locator", Locator);
+    Item(ar, "ParticleSystem", ParticleSystem);
+}
+
+template <class Archive>
+void ShellObjectDesc::serialize(Archive& ar, unsigned int) {
+    using namespace desc_serialization;
+    ar& boost::serialization::make_nvp("GameObjectDesc",
+                                       boost::serialization::base_object<GameObjectDesc>(*this));
+    RateItem(ar, "Speed", Speed);
+    Item(ar, "Traces", Traces);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(ShellObjectDesc::TraceDescriptor);
+OBJECTS_INSTANTIATE_SERIALIZE(ShellObjectDesc);
+
+}  // namespace objects

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+
+#include <string>
+#include <vector>
+
+namespace objects {
+
+// The desc base of projectiles (shells and torpedoes): flight speed and particle trails.
+class ShellObjectDesc : public GameObjectDesc {
+public:
+    // One particle trail of the projectile. The name is exchanged with scripts only.
+    struct TraceDescriptor {
+        int Locator = 0;
+        std::wstring ParticleSystem;
+        std::wstring Name;
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+    };
+
+    float Speed = 15.0f;  // horizontal speed per tick; per second in files
+    std::vector<TraceDescriptor> Traces;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,37 @@
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr ShipDesc::Create() { return descs::DescPtr(new ShipDesc()); }
+
+const std::wstring& ShipDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Ship";
+    return name;
+}
+
+int ShipDesc::GetLeafId() const { return 13; }
+
+template <class Archive>
+void ShipDesc::ShipTurretDescriptor::serialize(Archive& ar, unsigned int) {
+    desc_serialization::Item(ar, "DescName", DescName);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(ShipDesc::ShipTurretDescriptor);
+
+template <class Archive>
+void ShipDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "ShipTurrets", ShipTurrets);
+    Item(ar, "UnloadType", UnloadType);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(ShipDesc);
+
+}  // namespace objects

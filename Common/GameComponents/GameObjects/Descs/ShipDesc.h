@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+
+#include <string>
+#include <vector>
+
+namespace objects {
+
+// The desc of ships: the unit descs of the turrets it carries and where passengers may leave.
+class ShipDesc : public UnitDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    // One turret, a unit of its own made from the named desc; turret i stands on the
+    // model locator "locator_turret_main_%02d" numbered i + 1.
+    struct ShipTurretDescriptor {
+        std::wstring DescName;
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+    };
+
+    std::vector<ShipTurretDescriptor> ShipTurrets;
+    int UnloadType = 0;  // 0 anywhere, 1 on land, 2 only in a harbor dock
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

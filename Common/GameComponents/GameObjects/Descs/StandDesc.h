@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
+
+namespace objects {
+
+// The desc of stands, static scenery: the standing part alone.
+class StandDesc : public StandingObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,18 @@
+#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+template <class Archive>
+void StandingObjectDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("GameObjectDesc",
+                                       boost::serialization::base_object<GameObjectDesc>(*this));
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(StandingObjectDesc);
+
+}  // namespace objects

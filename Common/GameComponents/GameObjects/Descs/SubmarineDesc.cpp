@@ -1,0 +1,30 @@
+#include "Common/GameComponents/GameObjects/Descs/SubmarineDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr SubmarineDesc::Create() { return descs::DescPtr(new SubmarineDesc()); }
+
+const std::wstring& SubmarineDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Submarine";
+    return name;
+}
+
+int SubmarineDesc::GetLeafId() const { return 16; }
+
+template <class Archive>
+void SubmarineDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "HeightSpeed", HeightSpeed);
+    Item(ar, "HeightAcceleration", HeightAcceleration);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(SubmarineDesc);
+
+}  // namespace objects

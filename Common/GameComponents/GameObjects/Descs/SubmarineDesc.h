@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+
+namespace objects {
+
+// The desc of submarines: two diving values that files carry and nothing else reads. They are
+// stored as they are held, so a file keeps them unchanged.
+class SubmarineDesc : public UnitDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    float HeightSpeed = 0.0f;
+    float HeightAcceleration = 0.0f;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
+
+namespace objects {
+
+// The desc of supply depots: what a destroyed depot sets off.
+class SupplyDesc : public StandingObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    std::wstring DieExplosionDesc;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,29 @@
+#include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr TankDesc::Create() { return descs::DescPtr(new TankDesc()); }
+
+const std::wstring& TankDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Tank";
+    return name;
+}
+
+int TankDesc::GetLeafId() const { return 18; }
+
+template <class Archive>
+void TankDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "TrackParticles", TrackParticles);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(TankDesc);
+
+}  // namespace objects

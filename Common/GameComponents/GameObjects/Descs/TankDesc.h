@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+
+namespace objects {
+
+// The desc of tanks: the unit part and the particle system of the track marks.
+class TankDesc : public UnitDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    std::wstring TrackParticles;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

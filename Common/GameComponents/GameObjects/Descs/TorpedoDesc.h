@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
+
+namespace objects {
+
+// The desc of torpedoes: the projectile part alone.
+class TorpedoDesc : public ShellObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,30 @@
+#include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr TrainDesc::Create() { return descs::DescPtr(new TrainDesc()); }
+
+const std::wstring& TrainDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Train";
+    return name;
+}
+
+int TrainDesc::GetLeafId() const { return 20; }
+
+template <class Archive>
+void TrainDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<UnitDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "ConnectorFront", ConnectorFront);
+    Item(ar, "ConnectorBack", ConnectorBack);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(TrainDesc);
+
+}  // namespace objects

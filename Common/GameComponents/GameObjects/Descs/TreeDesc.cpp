@@ -1,0 +1,37 @@
+#include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
+
+#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
+
+#include <boost/serialization/base_object.hpp>
+
+namespace objects {
+
+descs::DescPtr TreeDesc::Create() { return descs::DescPtr(new TreeDesc()); }
+
+const std::wstring& TreeDesc::GetObjectTypeName() const {
+    static const std::wstring name = L"Tree";
+    return name;
+}
+
+int TreeDesc::GetLeafId() const { return 21; }
+
+TreeDesc::TreeDesc()
+    : WaveEffect(L"Effects/trees/green_tree_touch.dsc"),
+      DestructionEffect(L"Effects/trees/tree.dsc"),
+      LeavesEffect(L"Effects/trees/green_tree_splash.dsc") {}
+
+template <class Archive>
+void TreeDesc::serialize(Archive& ar, unsigned int) {
+    ar& boost::serialization::make_nvp("BaseType",
+                                       boost::serialization::base_object<StandingObjectDesc>(*this));
+    using namespace desc_serialization;
+    Item(ar, "CrownLevel", CrownLevel);
+    Item(ar, "WaveEffect", WaveEffect);
+    Item(ar, "DestructionEffect", DestructionEffect);
+    Item(ar, "LeavesEffect", LeavesEffect);
+}
+
+OBJECTS_INSTANTIATE_SERIALIZE(TreeDesc);
+
+}  // namespace objects

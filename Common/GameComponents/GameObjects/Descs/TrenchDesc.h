@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
+
+namespace objects {
+
+// The desc of trenches: the special part alone.
+class TrenchDesc : public SpecialObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+
+namespace objects {
+
+// The desc of triggers. Its file holds no item at all, not even the common part: a trigger
+// desc read from a file keeps the common defaults.
+class TriggerDesc : public GameObjectDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+class Lua;
+
+namespace objects {
+
+// One turret of an armament: the locator whose bone turns, how far and how fast it turns,
+// and the sound it makes. Angles in radians, speed in radians per tick, time in ticks.
+struct TurretDescriptor {
+    std::wstring Name;
+    int BaseLocator = -1;
+    float TurnLeftAngle;   // largest turn for a positive bearing difference; < 0: none
+    float TurnRightAngle;  // largest turn for a negative bearing difference; < 0: none
+    float RotationSpeed = 0.0f;
+    int WaitingCommandTime = 0;
+    std::wstring TurnTurretSound;
+
+    TurretDescriptor();
+
+    // Pushes a new table with the turret's keys (seconds and degrees).
+    void WriteLua(Lua& lua) const;
+    // Reads the keys of the table at the index; a key of the wrong type keeps its value.
+    void ReadLua(Lua& lua, int tableIndex);
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+
+namespace objects {
+
+// The desc of ground vehicles other than tanks: the unit part alone.
+class VehicleDesc : public UnitDesc {
+public:
+    static descs::DescPtr Create();
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+};
+
+}  // namespace objects
