@@ -198,8 +198,8 @@ mat4x4& mat4x4::FromQuaternion(const vec4& q)
     const float length = q.Length();
     if (length <= EPSILON)
         return SetIdentity();
-    // 2 / L rather than 2 / L^2: the two agree for the unit quaternions callers normally pass,
-    // and stored data was made with this rule.
+    // 2 / L rather than 2 / L^2: the two agree for unit quaternions, and slightly non-unit
+    // ones (interpolated animation keys) keep turning out as they always have.
     *this = QuaternionRotation(q, 2.0f / length);
     return *this;
 }
