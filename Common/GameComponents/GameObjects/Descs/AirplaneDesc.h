@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of airplanes: flight heights and speeds, the assault dive, the fall and its smoke.
@@ -32,3 +34,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::AirplaneDesc, "AirplaneDesc")

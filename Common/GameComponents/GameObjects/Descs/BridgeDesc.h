@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/PathSurfaceDescriptor.h"
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/PathSurfaceDescriptor.h"
+#include <boost/serialization/export.hpp>
 
 namespace objects {
 
@@ -29,3 +30,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::BridgeDesc, "BridgeDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of towed guns: death animation and dragging by the crew.
@@ -21,3 +23,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::CannonDesc, "CannonDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -44,3 +46,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::DetonationDesc, "DetonationDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of effects: a sound and a particle system for a while. Of the common part its file
@@ -21,3 +23,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::EffectDesc, "EffectDesc")

@@ -5,7 +5,7 @@
 #include "Common/GameComponents/Scripts/LuaFunctions.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
-#include "Common/GameComponents/GameObjects/Descs/DescLua.h"
+#include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelManager.h"

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of harbors, where ships dock: the unit part alone.
@@ -17,3 +19,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::HarborDesc, "HarborDesc")

@@ -1,7 +1,11 @@
 #pragma once
 
-#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
+
+#include <boost/serialization/export.hpp>
+
+#include <string>
 
 namespace objects {
 
@@ -42,3 +46,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::HouseDesc, "HouseDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of mines: the detonation a mine becomes and whether soldiers set it off. Its base
@@ -21,3 +23,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::MineDesc, "MineDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of obstacles: the strength soldiers must clear.
@@ -19,3 +21,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::ObstacleDesc, "ObstacleDesc")

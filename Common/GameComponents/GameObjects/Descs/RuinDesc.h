@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of ruins, what stays of a destroyed object. It has no model of its own; of the
@@ -21,3 +23,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::RuinDesc, "RuinDesc")

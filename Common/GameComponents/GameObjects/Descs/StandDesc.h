@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of stands, static scenery: the standing part alone.
@@ -17,3 +19,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::StandDesc, "StandDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of supply depots: what a destroyed depot sets off.
@@ -19,3 +21,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::SupplyDesc, "SupplyDesc")

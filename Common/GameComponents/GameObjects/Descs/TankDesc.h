@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of tanks: the unit part and the particle system of the track marks.
@@ -19,3 +21,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::TankDesc, "TankDesc")

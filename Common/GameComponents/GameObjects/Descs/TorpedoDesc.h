@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of torpedoes: the projectile part alone.
@@ -17,3 +19,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::TorpedoDesc, "TorpedoDesc")

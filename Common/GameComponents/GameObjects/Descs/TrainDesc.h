@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of rail cars: the locators where cars couple.
@@ -20,3 +22,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::TrainDesc, "TrainDesc")

@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of trees: where the crown falls and the effects of touching and breaking.
@@ -24,3 +26,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::TreeDesc, "TreeDesc")

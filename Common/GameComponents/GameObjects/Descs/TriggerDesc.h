@@ -2,6 +2,8 @@
 
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
 
+#include <boost/serialization/export.hpp>
+
 namespace objects {
 
 // The desc of triggers. Its file holds no item at all, not even the common part: a trigger
@@ -18,3 +20,5 @@ public:
 };
 
 }  // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::TriggerDesc, "TriggerDesc")

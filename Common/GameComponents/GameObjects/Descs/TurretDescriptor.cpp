@@ -2,7 +2,7 @@
 
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
-#include "Common/GameComponents/GameObjects/Descs/DescLua.h"
+#include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 namespace objects {

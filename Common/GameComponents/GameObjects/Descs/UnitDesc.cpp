@@ -3,7 +3,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
-#include "Common/GameComponents/GameObjects/Descs/DescLua.h"
+#include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
 

@@ -1,4 +1,4 @@
-#include "Common/GameComponents/GameObjects/Descs/DescLua.h"
+#include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/DescUnits.h"

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Common/GameComponents/Descs/BasicDesc.h"
+
+#include <string>
+#include <vector>
+
+class Lua;
+
+// Helpers of the desc tests: archives in memory, XML text surgery, Lua tables.
+namespace desc_testing {
+
+// The start-up registrations the tests rely on (keys, casts, creators), made once.
+void RegisterDescTypes();
+
+// A desc file's contents: the root item "Desc" holding the desc by base pointer.
+std::string SaveXml(const descs::DescPtr& desc);
+std::string SaveBinary(const descs::DescPtr& desc);
+descs::DescPtr LoadXml(const std::string& text);
+descs::DescPtr LoadBinary(const std::string& bytes);
+
+// Typed loads: the desc must come back as T.
+template <class T>
+boost::intrusive_ptr<T> LoadXmlAs(const std::string& text) {
+    return boost::intrusive_ptr<T>(dynamic_cast<T*>(LoadXml(text).get()));
+}
+template <class T>
+boost::intrusive_ptr<T> LoadBinaryAs(const std::string& bytes) {
+    return boost::intrusive_ptr<T>(dynamic_cast<T*>(LoadBinary(bytes).get()));
+}
+
+// The text of the first element of that name, and the same with it replaced.
+std::string ElementText(const std::string& xml, const std::string& element);
+std::string ReplaceElementText(const std::string& xml, const std::string& element,
+                               const std::string& text);
+// The names of the child elements of the first element of that name, in order.
+std::vector<std::string> ChildElements(const std::string& xml, const std::string& element);
+
+// Runs a chunk; fails the test on a Lua error.
+void RunLua(Lua& lua, const std::string& chunk);
+// The number at a path of keys ("Sounds.Idle" style, dots only) of the global table.
+double LuaNumber(Lua& lua, const std::string& expression);
+std::string LuaString(Lua& lua, const std::string& expression);
+bool LuaIsNil(Lua& lua, const std::string& expression);
+
+// Exports the desc into the global "d" (a desc table), and imports "d" back into it.
+void ExportToGlobal(Lua& lua, descs::BasicDesc& desc);
+void ImportFromGlobal(Lua& lua, descs::BasicDesc& desc);
+
+}  // namespace desc_testing
+
+namespace desc_testing {
+
+// Sends the process log to a file of its own for the test's life; Lines() gives what was
+// written so far, each without its leading space.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace desc_testing
