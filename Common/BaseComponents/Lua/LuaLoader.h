@@ -1,11 +1,14 @@
 #pragma once
 // Chunk readers and the chunk writer of the Lua host: each feeds lua_load or lua_dump.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <lua.hpp>
+
+#include "Common/BaseComponents/FileSystem/PolyStream.h"
 
 class BasicLoader {
 public:
@@ -49,6 +52,23 @@ private:
 
     const std::vector<char>* chunk_;
     bool done_;
+};
+
+// A file of the virtual file system, read in blocks; named "@" + path so that Lua's messages
+// show the path.
+class FileLoader : public BasicLoader {
+public:
+    static constexpr std::size_t BlockSize = 16384;
+
+    // Opens the file for reading through the root; the file system's errors pass.
+    explicit FileLoader(const std::wstring& path);
+    lua_Reader GetReader() override { return &Read; }
+
+private:
+    static const char* Read(lua_State* state, void* data, std::size_t* size);
+
+    poly::PolyStream stream_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 // Collects what lua_dump writes.
