@@ -15,6 +15,8 @@ int PushPoint(Lua& lua, float x, float y, float z) {
     return 1;
 }
 
+int PushPoint(Lua& lua, const math::vec3& point) { return PushPoint(lua, point.x, point.y, point.z); }
+
 int PushStringList(Lua& lua, const std::vector<std::wstring>& list) {
     lua.CreateTable(0, 0);
     int key = 0;

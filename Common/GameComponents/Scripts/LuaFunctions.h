@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Math/Vector.h"
+
 class Lua;
 
 namespace scripts {
 
 // Pushes a new table {x, y, z} at keys 1, 2, 3.
 int PushPoint(Lua& lua, float x, float y, float z);
+int PushPoint(Lua& lua, const math::vec3& point);
 
 // Pushes a new table with the strings under the keys 0, 1, 2 …
 int PushStringList(Lua& lua, const std::vector<std::wstring>& list);

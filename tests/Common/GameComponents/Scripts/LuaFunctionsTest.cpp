@@ -10,7 +10,9 @@ TEST(LuaFunctions, PushPointMakesAnXyzTable) {
     Lua lua;
     EXPECT_EQ(scripts::PushPoint(lua, 1.5f, -2.0f, 3.25f), 1);
     lua.SetGlobal("p");
-    ASSERT_TRUE(lua.DoString(L"n = #p  x, y, z = p[1], p[2], p[3]", L"t"));
+    EXPECT_EQ(scripts::PushPoint(lua, math::vec3(1.5f, -2.0f, 3.25f)), 1);
+    lua.SetGlobal("q");
+    ASSERT_TRUE(lua.DoString(L"n = #p  x, y, z = p[1], p[2], p[3]  assert(q[1] == x and q[2] == y and q[3] == z)", L"t"));
     const char* names[] = {"n", "x", "y", "z"};
     const double expected[] = {3, 1.5, -2.0, 3.25};
     for (int i = 0; i < 4; ++i) {
