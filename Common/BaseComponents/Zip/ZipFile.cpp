@@ -75,6 +75,13 @@ std::size_t CountComponents(const std::wstring& path) {
     return count;
 }
 
+// The stored CRC-32 guards what the sizes cannot: a stored entry cut short by a broken
+// copy, or a deflate stream damaged in a way that still decodes.
+bool MatchesCrc(const ZipEntry& entry, const void* bytes) {
+    const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(bytes), entry.uncompressedSize);
+    return crc == entry.crc32;
+}
+
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
     return text.size() >= prefix.size() &&
            common::CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
@@ -185,7 +192,7 @@ bool ZipFile::ExtractEntry(const ZipEntry& entry, void* destination, std::size_t
         if (entry.uncompressedSize != 0) {
             std::memcpy(destination, source, entry.uncompressedSize);
         }
-        return true;
+        return MatchesCrc(entry, destination);
     }
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
@@ -205,7 +212,7 @@ bool ZipFile::ExtractEntry(const ZipEntry& entry, void* destination, std::size_t
     }
     const bool complete = result == Z_STREAM_END && stream.total_out == entry.uncompressedSize;
     inflateEnd(&stream);
-    return complete;
+    return complete && MatchesCrc(entry, destination);
 }
 
 std::string ZipFile::ReadEntry(const ZipEntry& entry) const {

@@ -41,8 +41,8 @@ public:
     bool FindEntry(const std::wstring& name, ZipEntry& entry) const;
 
     // Copies or inflates the entry into the destination. True only when exactly the
-    // entry's uncompressed size came out: a deflate stream that does not end where it
-    // should, or gives more or fewer bytes, is damaged.
+    // entry's uncompressed size came out with the stored CRC-32: a deflate stream that
+    // does not end where it should, gives more or fewer bytes, or other bytes, is damaged.
     bool ExtractEntry(const ZipEntry& entry, void* destination, std::size_t capacity) const;
 
     // The entry's bytes; throws common::read_write_error naming the entry when it is damaged.
