@@ -30,7 +30,8 @@ def add(archive, name, data, method):
 
 def make_zipfile_package(path):
     """Stored and deflated entries, a '\\' in a name, mixed case, folder entries for Docs
-    only, empty entries, and 100 bytes of other data in front of the zip."""
+    only (Docs/ itself after its contents), empty entries, names starting with a dot, and
+    100 bytes of other data in front of the zip."""
     temporary = path + ".tmp"
     with zipfile.ZipFile(temporary, "w") as archive:
         add(archive, "Models\\Tank.MDL", pattern(300, 7), zipfile.ZIP_STORED)
@@ -42,6 +43,7 @@ def make_zipfile_package(path):
         add(archive, "EmptyDeflated.txt", b"", zipfile.ZIP_DEFLATED)
         add(archive, ".hidden", b"hidden", zipfile.ZIP_STORED)
         add(archive, "Docs/", b"", zipfile.ZIP_STORED)
+        add(archive, "Docs/.keep", b"", zipfile.ZIP_DEFLATED)
     with open(temporary, "rb") as f:
         body = f.read()
     os.remove(temporary)

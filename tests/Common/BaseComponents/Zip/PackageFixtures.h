@@ -46,6 +46,7 @@ inline std::vector<Expected> ZipfileWriterEntries() {
         {L"EmptyDeflated.txt", "", false, true},
         {L".hidden", "hidden", false, false},
         {L"Docs", "", true, false},
+        {L"Docs/.keep", "", false, true},
     };
 }
 

@@ -87,6 +87,8 @@ TEST(ZipFile, WalksTheDirectChildrenOfAFolder) {
     EXPECT_EQ(index, 1);  // Docs/a.txt
     index = package->NextInFolder(L"Docs/", index);
     EXPECT_EQ(index, 2);  // the folder Docs/b
+    index = package->NextInFolder(L"Docs/", index);
+    EXPECT_EQ(index, 9);  // Docs/.keep, stored after the folder entry Docs/
     EXPECT_EQ(package->NextInFolder(L"Docs/", index), -1);
     EXPECT_EQ(package->FirstInFolder(L"docs/B/"), 3);
     EXPECT_EQ(package->NextInFolder(L"Docs/b/", 3), -1);
@@ -227,7 +229,7 @@ TEST_P(ZipCorruption, GivesTheErrorOrAnEmptyResultAndKeepsGoodEntries) {
 
 const std::vector<std::wstring> kAll = {L"Models/Tank.MDL", L"Docs/a.txt", L"Docs/b", L"Docs/b/c.txt",
                                         L"Textures/Big.BIN", L"empty.txt", L"EmptyDeflated.txt",
-                                        L".hidden", L"Docs"};
+                                        L".hidden", L"Docs", L"Docs/.keep"};
 
 std::vector<std::wstring> AllBut(std::initializer_list<const wchar_t*> names) {
     std::vector<std::wstring> rest;
@@ -266,27 +268,27 @@ INSTANTIATE_TEST_SUITE_P(
                    0, {}, {}, true},
         Corruption{"LyingUncompressedSize",
                    [](std::string& b, const Layout& l) { Put32(b, l.locals[4].header + 22, 100001); },
-                   9, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
+                   10, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
         Corruption{"HugeUncompressedSize",
                    [](std::string& b, const Layout& l) { Put32(b, l.locals[4].header + 22, 0xFFFFFFF0); },
-                   9, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
+                   10, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
         Corruption{"StoredSizesDisagree",
                    [](std::string& b, const Layout& l) { Put32(b, l.locals[0].header + 22, 400); },
-                   9, AllBut({L"Models/Tank.MDL"}), {L"Models/Tank.MDL"}, false},
+                   10, AllBut({L"Models/Tank.MDL"}), {L"Models/Tank.MDL"}, false},
         Corruption{"StoredBytesChanged",
                    [](std::string& b, const Layout& l) { b[l.locals[0].Data() + 150] ^= 0x20; },
-                   9, AllBut({L"Models/Tank.MDL"}), {L"Models/Tank.MDL"}, false},
+                   10, AllBut({L"Models/Tank.MDL"}), {L"Models/Tank.MDL"}, false},
         Corruption{"DamagedDeflateStream",
                    [](std::string& b, const Layout& l) {
                        for (std::size_t i = 0; i < 64; ++i) b[l.locals[4].Data() + 500 + i] = '\xFF';
                    },
-                   9, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
+                   10, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
         Corruption{"DeflateStreamCutShort",
                    // The last bytes, holding the end of the final block, are zeroed.
                    [](std::string& b, const Layout& l) {
                        for (std::size_t i = 1; i <= 8; ++i) b[l.locals[1].End() - i] = 0;
                    },
-                   9, AllBut({L"Docs/a.txt"}), {L"Docs/a.txt"}, false},
+                   10, AllBut({L"Docs/a.txt"}), {L"Docs/a.txt"}, false},
         Corruption{"EmptyDeflatedEntryWithoutData",
                    // An empty deflated entry with no stream at all is damaged, not empty.
                    [](std::string& b, const Layout& l) {
@@ -300,19 +302,19 @@ INSTANTIATE_TEST_SUITE_P(
                            at += 46 + Get16(b, at + 28) + Get16(b, at + 30) + Get16(b, at + 32);
                        }
                    },
-                   9, AllBut({L"EmptyDeflated.txt"}), {L"EmptyDeflated.txt"}, false},
+                   10, AllBut({L"EmptyDeflated.txt"}), {L"EmptyDeflated.txt"}, false},
         Corruption{"LocalSignatureBroken",
                    // Past a broken signature the reader steps on two bytes per entry and
                    // finds no further header: the rest of the table stays empty.
                    [](std::string& b, const Layout& l) { b[l.locals[2].header] = 'X'; },
-                   9, FirstOf(2), {}, false},
+                   10, FirstOf(2), {}, false},
         Corruption{"ArchiveStartShiftedByEightBytes",
                    // Four two-byte steps through the prefix reach the real first header.
                    [](std::string& b, const Layout& l) { Put32(b, l.endRecord + 16, Get32(b, l.endRecord + 16) + 8); },
-                   9, FirstOf(5), {}, false},
+                   10, FirstOf(5), {}, false},
         Corruption{"ArchiveStartShiftedByAnOddOffset",
                    [](std::string& b, const Layout& l) { Put32(b, l.endRecord + 16, Get32(b, l.endRecord + 16) + 7); },
-                   9, {}, {}, false},
+                   10, {}, {}, false},
         Corruption{"SeveralDisks",
                    [](std::string& b, const Layout& l) { Put16(b, l.endRecord + 4, 1); }, 0, {}, {}, false},
         Corruption{"DirectoryOnAnotherDisk",
