@@ -5,6 +5,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/DiskNames.h"
 #include "Platform/Win32/Profile.h"
 
 namespace common {
@@ -28,13 +29,17 @@ IniFile::IniFile(const std::wstring& fileName) : fileName_(fileName) {}
 IniFile::IniFile(const std::wstring& fileName, const std::wstring& sectionName)
     : fileName_(fileName), sectionName_(sectionName) {}
 
+// Ini files are named as Windows names files, ignoring letter case; a file that does not
+// exist yet keeps the spelling it was given.
+std::wstring IniFile::GetDiskPath() const { return poly::ResolveDiskPath(fileName_); }
+
 IniFile::~IniFile() = default;
 
 void IniFile::GetSectionNames(std::vector<std::wstring>& names) {
     names.clear();
     auto buffer = std::make_unique<wchar_t[]>(BufferSize);
     const std::uint32_t length =
-        platform::GetPrivateProfileSectionNamesW(buffer.get(), BufferSize, fileName_.c_str());
+        platform::GetPrivateProfileSectionNamesW(buffer.get(), BufferSize, GetDiskPath().c_str());
     SplitList(buffer.get(), length, names);
 }
 
@@ -42,7 +47,7 @@ void IniFile::GetSectionLines(std::vector<std::wstring>& lines) {
     lines.clear();
     auto buffer = std::make_unique<wchar_t[]>(BufferSize);
     const std::uint32_t length = platform::GetPrivateProfileSectionW(
-        sectionName_.c_str(), buffer.get(), BufferSize, fileName_.c_str());
+        sectionName_.c_str(), buffer.get(), BufferSize, GetDiskPath().c_str());
     SplitList(buffer.get(), length, lines);
 }
 
@@ -60,13 +65,13 @@ std::wstring IniFile::GetString(const std::wstring& key, const std::wstring& def
     auto buffer = std::make_unique<wchar_t[]>(BufferSize);
     const std::uint32_t length = platform::GetPrivateProfileStringW(
         sectionName_.c_str(), key.c_str(), defaultValue.c_str(), buffer.get(), BufferSize,
-        fileName_.c_str());
+        GetDiskPath().c_str());
     return std::wstring(buffer.get(), length);
 }
 
 void IniFile::SetString(const std::wstring& key, const std::wstring& value) {
     if (!platform::WritePrivateProfileStringW(sectionName_.c_str(), key.c_str(), value.c_str(),
-                                              fileName_.c_str())) {
+                                              GetDiskPath().c_str())) {
         throw exception(L"IniFile: Unable to set string");
     }
 }

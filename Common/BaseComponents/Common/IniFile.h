@@ -5,8 +5,8 @@
 namespace common {
 
 // One section of one profile ("ini") file. Reads never fail: a missing file, section or
-// key gives empty results or the default. The file name is a native path; one without a
-// leading '/' is relative to the working directory.
+// key gives empty results or the default. The file name is a native path, found ignoring
+// letter case; one without a leading '/' is relative to the working directory.
 class IniFile {
 public:
     explicit IniFile(const std::wstring& fileName);
@@ -33,6 +33,8 @@ public:
     static constexpr unsigned BufferSize = 65356;
 
 private:
+    std::wstring GetDiskPath() const;
+
     std::wstring fileName_;
     std::wstring sectionName_;
 };

@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include "Common/BaseComponents/Common/Exception.h"
-#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/FileSystem/DiskNames.h"
 
 namespace zip {
 
 MemMapFile::MemMapFile(const std::wstring& path) : path_(path) {
-    const std::string native = common::ToUtf8(path);
+    // Packages are named as Windows names files, ignoring letter case.
+    const std::string native = poly::ToNativePath(poly::ResolveDiskPath(path));
     const int descriptor = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         throw common::file_open_error(path, errno);

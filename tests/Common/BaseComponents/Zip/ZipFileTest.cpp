@@ -183,6 +183,8 @@ struct Corruption {
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
+void PrintTo(const Corruption& corruption, std::ostream* out) { *out << corruption.name; }
+
 class ZipCorruption : public ::testing::TestWithParam<Corruption> {};
 
 TEST_P(ZipCorruption, GivesTheErrorOrAnEmptyResultAndKeepsGoodEntries) {
