@@ -204,9 +204,10 @@ bool ZipFile::ExtractEntry(const ZipEntry& entry, void* destination, std::size_t
     stream.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, 0xFFFFFFFFu));
     int result = Z_OK;
     while (result == Z_OK) {
-        const uInt before = stream.avail_in + stream.avail_out;
+        const uLong consumed = stream.total_in;
+        const uLong produced = stream.total_out;
         result = inflate(&stream, Z_SYNC_FLUSH);
-        if (result == Z_OK && stream.avail_in + stream.avail_out == before) {
+        if (result == Z_OK && stream.total_in == consumed && stream.total_out == produced) {
             break;  // no progress: the input ended inside the stream
         }
     }

@@ -100,6 +100,19 @@ TEST(ZipFile, WalksTheDirectChildrenOfAFolder) {
     EXPECT_EQ(root, (std::vector<int>{5, 6, 7, 8}));
 }
 
+TEST(ZipFile, ExtractionNeverWritesPastTheDestination) {
+    const ZipPtr package = Open(DataPath("zipfile-writer.pack"));
+    for (const auto& entry : package->GetEntries()) {
+        if (entry.uncompressedSize == 0) continue;
+        SCOPED_TRACE(std::string(entry.name.begin(), entry.name.end()));
+        std::vector<char> exact(entry.uncompressedSize);
+        EXPECT_TRUE(package->ExtractEntry(entry, exact.data(), exact.size()));
+        // Held in a vector of its own size, so the sanitizer build sees any overrun.
+        std::vector<char> small(entry.uncompressedSize - 1);
+        EXPECT_FALSE(package->ExtractEntry(entry, small.data(), small.size()));
+    }
+}
+
 TEST(ZipFile, AMissingPackageFailsToOpenWithTheSystemCode) {
     TempDir dir;
     const std::wstring path = (dir / "absent.pack").wstring();
