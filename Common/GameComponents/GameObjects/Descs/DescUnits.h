@@ -1,10 +1,21 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 // Descs hold game units (ticks, per tick, radians) and show editor units (seconds, per
 // second, degrees) in files, Lua tables and editors. Every conversion goes through here so
-// that archives and Lua agree to the last bit: times are converted in single precision and
-// truncated toward zero, as the game does ((int)(seconds * 10.0f)); in double precision a
-// large share of tick values would lose one tick on every write and read.
+// that archives and Lua agree to the last bit.
+//
+// Times are converted in single precision and truncated toward zero, as the game does
+// ((int)(seconds * 10.0f)); in float no tick value is lost on a write and a read.
+//
+// Rates and angles are multiplied by factors that are not exact inverses of each other
+// (57.295776 x 0.017453292 is not 1 in float), so a value written and read again could
+// lose a unit in the last place on every save. Reading therefore takes, among the values
+// within a few units in the last place of the plain product, one that converts back to
+// exactly the stored number when there is one: a value read and written again is written as
+// it was read, and a file re-saved twice does not change.
 namespace objects::units {
 
 // The game clock's rates, read at every conversion.
@@ -15,6 +26,23 @@ constexpr float RadiansToDegreesFactor = 57.295776f;
 constexpr float DegreesToRadiansFactor = 0.017453292f;
 constexpr float Pi = 3.1415927f;
 
+// The held value for a stored one: toHeld (stored), or a neighbour of it that toStored
+// turns back into exactly the stored value.
+template <class ToHeld, class ToStored>
+float HeldValue(float stored, ToHeld toHeld, ToStored toStored) {
+    const float held = toHeld(stored);
+    if (!std::isfinite(held) || toStored(held) == stored) return held;
+    float up = held;
+    float down = held;
+    for (int step = 0; step < 4; ++step) {
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        if (toStored(up) == stored) return up;
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+        if (toStored(down) == stored) return down;
+    }
+    return held;
+}
+
 inline int SecondsToTicks(float seconds) {
     return static_cast<int>(seconds * TicksPerSecond());
 }
@@ -22,11 +50,17 @@ inline int SecondsToTicks(float seconds) {
 inline int SecondsToTicks(double seconds) { return SecondsToTicks(static_cast<float>(seconds)); }
 inline float TicksToSeconds(int ticks) { return static_cast<float>(ticks) * SecondsPerTick(); }
 
-inline float PerSecondToPerTick(float perSecond) { return perSecond * SecondsPerTick(); }
 inline float PerTickToPerSecond(float perTick) { return perTick * TicksPerSecond(); }
+inline float PerSecondToPerTick(float perSecond) {
+    return HeldValue(
+        perSecond, [](float s) { return s * SecondsPerTick(); }, PerTickToPerSecond);
+}
 
 inline float RadiansToDegrees(float radians) { return radians * RadiansToDegreesFactor; }
-inline float DegreesToRadians(float degrees) { return degrees * DegreesToRadiansFactor; }
+inline float DegreesToRadians(float degrees) {
+    return HeldValue(
+        degrees, [](float d) { return d * DegreesToRadiansFactor; }, RadiansToDegrees);
+}
 
 // Turret limits and stock elevations use a negative angle as the marker "none": it is
 // kept as exactly -1 on either side instead of being converted.
@@ -35,6 +69,13 @@ inline float MarkedAngleToDegrees(float radians) {
 }
 inline float MarkedAngleToRadians(float degrees) {
     return degrees < 0.0f ? -1.0f : DegreesToRadians(degrees);
+}
+
+// A sight sector is held as the cosine of its angle, which the sight test compares with.
+inline float CosineToDegrees(float cosine) { return RadiansToDegrees(std::acos(cosine)); }
+inline float DegreesToCosine(float degrees) {
+    return HeldValue(
+        degrees, [](float d) { return std::cos(d * DegreesToRadiansFactor); }, CosineToDegrees);
 }
 
 }  // namespace objects::units

@@ -153,7 +153,11 @@ void GameObjectDesc::ValidateEffectDescs() {
 
 void GameObjectDesc::LoadModel() {
     if (model_ || ModelFile.empty()) return;
-    model_ = ModelManager::Instance().GetModel(ModelFile);
+    TakeModel(ModelManager::Instance().GetModel(ModelFile));
+}
+
+void GameObjectDesc::TakeModel(const boost::intrusive_ptr<models::Model>& model) {
+    model_ = model;
     if (model_) BindModel(model_);
 }
 

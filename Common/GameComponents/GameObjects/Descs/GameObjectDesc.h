@@ -53,6 +53,9 @@ public:
     // while a model is held or when the desc names none. Model errors pass to the caller.
     void LoadModel();
     boost::intrusive_ptr<models::Model> GetModel();
+    // Holds the model and binds the desc to it (nothing for an empty model).
+    void TakeModel(const boost::intrusive_ptr<models::Model>& model);
+    bool IsModelBound() const { return model_ != nullptr; }
     // Drops the held model; the next LoadModel binds afresh.
     void ReleaseModel();
 

@@ -199,11 +199,8 @@ void UnitDesc::serialize(Archive& ar, unsigned int) {
     TicksItem(ar, "MicroAIMinTimeout", MicroAIMinTimeout);
     TicksItem(ar, "MicroAIMaxTimeout", MicroAIMaxTimeout);
     TicksItem(ar, "MicroAIMoveTimeout", MicroAIMoveTimeout);
-    // Held as the cosine the sight test compares with; stored as the angle.
-    ConvertedItem(
-        ar, "VisibleSector", VisibleSector,
-        [](float cosine) { return units::RadiansToDegrees(std::acos(cosine)); },
-        [](float degrees) { return std::cos(units::DegreesToRadians(degrees)); });
+    ConvertedItem(ar, "VisibleSector", VisibleSector, units::CosineToDegrees,
+                  units::DegreesToCosine);
     Item(ar, "VisibleRange", VisibleRange);
     Item(ar, "AlarmRange", AlarmRange);
     Item(ar, "ArmamentDesc", Armament);

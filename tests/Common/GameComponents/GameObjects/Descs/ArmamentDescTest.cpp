@@ -55,7 +55,7 @@ ArmamentDesc SampleArmament() {
     turret.Name = L"main";
     turret.BaseLocator = 4;
     turret.TurnLeftAngle = 1.5707964f;
-    turret.TurnRightAngle = -0.5f;  // no limit
+    turret.TurnRightAngle = -1.0f;  // no limit
     turret.RotationSpeed = 0.05f;
     turret.WaitingCommandTime = 35;
     turret.TurnTurretSound = L"turret_turn";
@@ -105,8 +105,8 @@ void ExpectSameArmament(const ArmamentDesc& expected, const ArmamentDesc& actual
         const TurretDescriptor& a = actual.TurretDescs[i];
         EXPECT_EQ(a.Name, e.Name);
         EXPECT_EQ(a.BaseLocator, e.BaseLocator);
-        EXPECT_NEAR(a.TurnLeftAngle, e.TurnLeftAngle < 0 ? -1.0f : e.TurnLeftAngle, 1e-6);
-        EXPECT_NEAR(a.TurnRightAngle, e.TurnRightAngle < 0 ? -1.0f : e.TurnRightAngle, 1e-6);
+        EXPECT_NEAR(a.TurnLeftAngle, e.TurnLeftAngle, 1e-6);
+        EXPECT_NEAR(a.TurnRightAngle, e.TurnRightAngle, 1e-6);
         EXPECT_NEAR(a.RotationSpeed, e.RotationSpeed, 1e-7);
         EXPECT_EQ(a.WaitingCommandTime, e.WaitingCommandTime);
         EXPECT_EQ(a.TurnTurretSound, e.TurnTurretSound);

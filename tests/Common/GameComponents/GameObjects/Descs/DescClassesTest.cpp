@@ -24,6 +24,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/BaseComponents/Archives/ArchiveRegistry.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "DescTestSupport.h"
 

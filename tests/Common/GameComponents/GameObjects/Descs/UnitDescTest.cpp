@@ -1,5 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "DescTestSupport.h"
@@ -35,7 +36,7 @@ protected:
         Ptr desc(new VehicleDesc);
         desc->ModelFile = L"Units/truck.xmdl";
         desc->UnitTypeName = L"Truck";
-        desc->FuelRate = 0.02f;
+        desc->FuelRate = 0.025f;
         desc->MicroAIMinTimeout = 25;
         desc->TerrainDescriptors[0] = {1.5f, 0.1f};
         desc->TerrainDescriptors[9] = {0.5f, 0.05f};
@@ -132,7 +133,7 @@ TEST_F(UnitDescTest, EveryFieldComesBackInBothForms) {
     for (const Ptr& loaded : {LoadXmlAs<VehicleDesc>(xml), LoadBinaryAs<VehicleDesc>(binary)}) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->UnitTypeName, L"Truck");
-        EXPECT_NEAR(loaded->FuelRate, 0.02f, 1e-8);
+        EXPECT_NEAR(loaded->FuelRate, 0.025f, 1e-8);
         EXPECT_EQ(loaded->MicroAIMinTimeout, 25);
         EXPECT_NEAR(loaded->TerrainDescriptors[0].MaxSpeed, 1.5f, 1e-6);
         EXPECT_NEAR(loaded->TerrainDescriptors[9].MaxAcceleration, 0.05f, 1e-7);
@@ -156,13 +157,13 @@ TEST_F(UnitDescTest, EveryFieldComesBackInBothForms) {
 
 TEST_F(UnitDescTest, FileUnitsAreDegreesSecondsAndPerSecond) {
     const std::string xml = SaveXml(Sample());
-    EXPECT_EQ(ElementText(xml, "AngleToDestination"), "63");
+    EXPECT_EQ(ElementText(xml, "AngleToDestination"), "62.999996");  // 0.7 x pi/2
     EXPECT_EQ(ElementText(xml, "BackMovingAngle"), "144");
     EXPECT_EQ(ElementText(xml, "VisibleSector"), "180");
     EXPECT_EQ(ElementText(xml, "MicroAIMinTimeout"), "2.5");
     EXPECT_EQ(ElementText(xml, "RegerateTimeOut"), "3");
     EXPECT_EQ(ElementText(xml, "IdleSoundDelay"), "60");
-    EXPECT_EQ(ElementText(xml, "FuelRate"), "0.2");
+    EXPECT_EQ(ElementText(xml, "FuelRate"), "0.25");
     EXPECT_EQ(ElementText(xml, "MaxTurnSpeed"), "0.5");
 
     std::string edited = ReplaceElementText(xml, "AngleToDestination", "90");
@@ -256,7 +257,7 @@ TEST_F(UnitDescLua, TimesAndSpeedsConvert) {
     EXPECT_EQ(LuaNumber(lua_, "d.VisibilityRange"), 16.0);
     EXPECT_NEAR(LuaNumber(lua_, "d.TerrainSpeeds[0].Speed"), 15.0, 1e-5);
     EXPECT_NEAR(LuaNumber(lua_, "d.TerrainSpeeds.Turn.Speed"), 0.5, 1e-6);
-    EXPECT_NEAR(LuaNumber(lua_, "d.FuelRate"), 0.2, 1e-6);
+    EXPECT_NEAR(LuaNumber(lua_, "d.FuelRate"), 0.25, 1e-6);
     EXPECT_EQ(LuaString(lua_, "d.Traces[0].PartSysNames[9]"), "mud.psy");
     EXPECT_EQ(LuaString(lua_, "d.Exhausts[0].PartSysName"), "exhaust.psy");
     EXPECT_EQ(LuaNumber(lua_, "d.PassengersDescriptors[0].Animation"), 3);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Common/GameComponents/Models/Model.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+// Models made in memory for the binding tests: only names (and the parent bones of
+// locators) matter to a desc's binding.
+namespace desc_testing {
+
+struct LocatorSpec {
+    std::wstring name;
+    int parentBone = -1;
+};
+
+struct ModelSpec {
+    std::wstring name = L"test.xmdl";
+    std::vector<LocatorSpec> locators;
+    std::vector<std::wstring> groups;
+    std::vector<std::wstring> damageZones;
+    std::vector<std::wstring> tracks;
+    float maxSquare = 1.0f;
+    float ignoreSquare = 0.2f;
+    float fullSquare = 0.8f;
+};
+
+boost::intrusive_ptr<models::Model> MakeModel(const ModelSpec& spec);
+
+}  // namespace desc_testing
