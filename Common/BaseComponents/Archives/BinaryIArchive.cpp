@@ -21,12 +21,16 @@ using boost::archive::archive_exception;
 }  // namespace
 
 BinaryIArchive::BinaryIArchive(std::istream& stream)
-    : basic_binary_iarchive<BinaryIArchive>(0), input_(stream) {
+    : basic_binary_iarchive<BinaryIArchive>(0),
+      input_(stream),
+      guard_(&boost::archive::detail::archive_serializer_map<BinaryIArchive>::find) {
     ReadHeader();
 }
 
 BinaryIArchive::BinaryIArchive(const char* data, std::size_t size)
-    : basic_binary_iarchive<BinaryIArchive>(0), input_(data, size) {
+    : basic_binary_iarchive<BinaryIArchive>(0),
+      input_(data, size),
+      guard_(&boost::archive::detail::archive_serializer_map<BinaryIArchive>::find) {
     ReadHeader();
 }
 
@@ -81,9 +85,29 @@ void BinaryIArchive::load_binary(void* address, std::size_t count) {
     std::memcpy(address, Take(count), count);
 }
 
+void BinaryIArchive::load_object(void* t, const boost::archive::detail::basic_iserializer& serializer) {
+    guard_.BeginObject(serializer);
+    basic_binary_iarchive<BinaryIArchive>::load_object(t, serializer);
+}
+
+const boost::archive::detail::basic_pointer_iserializer* BinaryIArchive::load_pointer(
+    void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+    const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+        const boost::serialization::extended_type_info&)) {
+    guard_.BeginPointer(declared);
+    return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder);
+}
+
+void BinaryIArchive::register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer) {
+    guard_.RegisterClass(serializer);
+    basic_binary_iarchive<BinaryIArchive>::register_basic_serializer(serializer);
+}
+
+// Class ids are read for pointers only; binary archives leave them out for objects.
 void BinaryIArchive::load_override(boost::archive::class_id_type& id) {
     short value;
     load(value);
+    guard_.CheckClassId(value);
     id = boost::archive::class_id_type(static_cast<int>(value));
 }
 
@@ -94,6 +118,7 @@ void BinaryIArchive::load_override(boost::archive::class_id_reference_type& id) 
 void BinaryIArchive::load_override(boost::archive::object_id_type& id) {
     unsigned int value;
     load(value);
+    guard_.CheckObjectId(value);
     id = boost::archive::object_id_type(value);
 }
 
@@ -117,6 +142,7 @@ void BinaryIArchive::load_override(boost::archive::class_name_type& name) {
     }
     std::memcpy(static_cast<char*>(name), key.data(), key.size());
     static_cast<char*>(name)[key.size()] = '\0';
+    guard_.CheckClassName(name);
 }
 
 void BinaryIArchive::load_override(boost::serialization::collection_size_type& count) {

@@ -10,6 +10,7 @@
 #include <boost/serialization/item_version_type.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
 namespace poly {
 
@@ -36,6 +37,15 @@ public:
     // Throws the library's archive exception unless byteCount bytes can still follow: call it
     // before allocating the buffer of a binary object whose size the file gives.
     void RequireInput(std::size_t byteCount) const;
+
+    // The library's entry points for objects and pointers, seen first by the guard of class
+    // and object references (not for callers).
+    void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
+    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
+        void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+        const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+            const boost::serialization::extended_type_info&));
+    void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
 
 private:
     friend class boost::archive::detail::interface_iarchive<BinaryIArchive>;
@@ -88,6 +98,7 @@ private:
 
     detail::ArchiveInput input_;
     std::size_t position_ = 0;
+    detail::ReferenceGuard guard_;
 };
 
 }  // namespace poly

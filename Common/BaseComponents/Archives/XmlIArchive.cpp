@@ -57,7 +57,8 @@ XmlIArchive::XmlIArchive(std::istream& stream)
     : basic_xml_iarchive<XmlIArchive>(0),
       input_(stream),
       streamBuffer_(input_.Data(), input_.Size()),
-      stream_(&streamBuffer_) {
+      stream_(&streamBuffer_),
+      guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
     Open();
 }
 
@@ -65,7 +66,8 @@ XmlIArchive::XmlIArchive(const char* data, std::size_t size)
     : basic_xml_iarchive<XmlIArchive>(0),
       input_(data, size),
       streamBuffer_(input_.Data(), input_.Size()),
-      stream_(&streamBuffer_) {
+      stream_(&streamBuffer_),
+      guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
     Open();
 }
 
@@ -212,6 +214,36 @@ void XmlIArchive::load_override(boost::archive::class_name_type& name) {
     }
     std::memcpy(static_cast<char*>(name), key.data(), key.size());
     static_cast<char*>(name)[key.size()] = '\0';
+    guard_.CheckClassName(name);
+}
+
+// Read for pointers only; the class ids of objects are ignored when loading.
+void XmlIArchive::load_override(boost::archive::class_id_type& id) {
+    basic_xml_iarchive<XmlIArchive>::load_override(id);
+    guard_.CheckClassId(static_cast<int>(id));
+}
+
+void XmlIArchive::load_override(boost::archive::object_id_type& id) {
+    basic_xml_iarchive<XmlIArchive>::load_override(id);
+    guard_.CheckObjectId(static_cast<std::uint32_t>(id));
+}
+
+void XmlIArchive::load_object(void* t, const boost::archive::detail::basic_iserializer& serializer) {
+    guard_.BeginObject(serializer);
+    basic_xml_iarchive<XmlIArchive>::load_object(t, serializer);
+}
+
+const boost::archive::detail::basic_pointer_iserializer* XmlIArchive::load_pointer(
+    void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+    const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+        const boost::serialization::extended_type_info&)) {
+    guard_.BeginPointer(declared);
+    return basic_xml_iarchive<XmlIArchive>::load_pointer(t, declared, finder);
+}
+
+void XmlIArchive::register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer) {
+    guard_.RegisterClass(serializer);
+    basic_xml_iarchive<XmlIArchive>::register_basic_serializer(serializer);
 }
 
 void XmlIArchive::RequireInput(std::size_t byteCount) const {

@@ -10,6 +10,7 @@
 #include <boost/serialization/item_version_type.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
 namespace boost::archive {
 template <class CharType>
@@ -43,6 +44,15 @@ public:
     // follow: call it before allocating the buffer of a binary object whose size the file gives.
     void RequireInput(std::size_t byteCount) const;
 
+    // The library's entry points for objects and pointers, seen first by the guard of class
+    // and object references (not for callers).
+    void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
+    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
+        void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+        const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+            const boost::serialization::extended_type_info&));
+    void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
+
 private:
     friend class boost::archive::detail::interface_iarchive<XmlIArchive>;
     friend class boost::archive::basic_xml_iarchive<XmlIArchive>;
@@ -53,6 +63,8 @@ private:
         basic_xml_iarchive<XmlIArchive>::load_override(t);
     }
     void load_override(boost::archive::class_name_type& name);
+    void load_override(boost::archive::class_id_type& id);
+    void load_override(boost::archive::object_id_type& id);
 
     void load(bool& value);
     void load(char& value);
@@ -87,6 +99,7 @@ private:
     detail::ArchiveInput input_;
     detail::MemoryStreamBuf streamBuffer_;
     std::istream stream_;
+    detail::ReferenceGuard guard_;
     std::unique_ptr<boost::archive::xml_grammar> gimpl;  // named as the library's templates expect
 };
 
