@@ -30,8 +30,12 @@ std::vector<std::string> GetRegisteredExportKeys() {
 }
 
 std::vector<std::string> FindUnresolvedExportKeys() {
+    return FindUnresolvedExportKeys(GetRegisteredExportKeys());
+}
+
+std::vector<std::string> FindUnresolvedExportKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> unresolved;
-    for (const std::string& key : ExportKeys()) {
+    for (const std::string& key : keys) {
         const auto* type = boost::serialization::extended_type_info::find(key.c_str());
         if (type == nullptr || !HasSerializer<BinaryOArchive>(*type) ||
             !HasSerializer<BinaryIArchive>(*type) || !HasSerializer<XmlOArchive>(*type) ||

@@ -13,6 +13,8 @@ std::vector<std::string> GetRegisteredExportKeys();
 // four archives (no class under the key, or no pointer serializer for one archive). Empty
 // once every subsystem's RegisterArchiveTypes has run.
 std::vector<std::string> FindUnresolvedExportKeys();
+// The same check for the given keys.
+std::vector<std::string> FindUnresolvedExportKeys(const std::vector<std::string>& keys);
 
 namespace detail {
 void RecordExportKey(const char* key);

@@ -21,7 +21,14 @@ void save(Archive& ar, const boost::intrusive_ptr<T>& pointer, const unsigned in
 template <class Archive, class T>
 void load(Archive& ar, boost::intrusive_ptr<T>& pointer, const unsigned int) {
     T* raw = nullptr;
-    ar >> boost::serialization::make_nvp(poly::archive_format::kIntrusivePtrItemName, raw);
+    try {
+        ar >> boost::serialization::make_nvp(poly::archive_format::kIntrusivePtrItemName, raw);
+    } catch (...) {
+        // The library leaves an object that failed part way through in the pointer. Its count
+        // decides: a new object nobody holds yet goes, one loaded before stays with its holders.
+        const boost::intrusive_ptr<T> adopted(raw);
+        throw;
+    }
     pointer.reset(raw);
 }
 
