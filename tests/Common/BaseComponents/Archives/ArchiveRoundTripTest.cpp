@@ -80,6 +80,23 @@ TEST(ArchiveRoundTripTest, EveryPrimitiveWidthInBothForms) {
     }
 }
 
+TEST(ArchiveRoundTripTest, RecordsSavedByFreeFunctions) {
+    const FreeRecord record{-4, 0.75f};
+    const FreeSplit split{L"\u00e9t\u00e9"};
+    FreeRecord fromBinary;
+    FreeRecord fromXml;
+    LoadBinary(SaveBinary("Record", record), "Record", fromBinary);
+    LoadXml(SaveXml("Record", record), "Record", fromXml);
+    EXPECT_EQ(fromBinary, record);
+    EXPECT_EQ(fromXml, record);
+    FreeSplit splitFromBinary;
+    FreeSplit splitFromXml;
+    LoadBinary(SaveBinary("Split", split), "Split", splitFromBinary);
+    LoadXml(SaveXml("Split", split), "Split", splitFromXml);
+    EXPECT_EQ(splitFromBinary.Name, split.Name);
+    EXPECT_EQ(splitFromXml.Name, split.Name);
+}
+
 TEST(ArchiveRoundTripTest, ReadsFromStreamsAsFromMemory) {
     std::stringstream binary(SaveBinary("Record", Extremes()));
     Primitives fromBinary;

@@ -125,6 +125,12 @@ void Blob::load(Archive& ar, const unsigned int) {
     ar >> make_nvp("Data", boost::serialization::make_binary_object(Data.data(), Data.size()));
 }
 
+template <class Archive>
+void serialize(Archive& ar, FreeRecord& record, const unsigned int) {
+    ar & make_nvp("A", record.A);
+    ar & make_nvp("B", record.B);
+}
+
 void RegisterArchiveTypes() {
     poly::RegisterBaseClass<Circle, Shape>();
     poly::RegisterExportedClass<Circle>();
@@ -142,3 +148,18 @@ HV3_INSTANTIATE_SERIALIZE(archive_test::Circle)
 HV3_INSTANTIATE_SERIALIZE(archive_test::CountedValue)
 HV3_INSTANTIATE_SERIALIZE(archive_test::SharedPair)
 HV3_INSTANTIATE_SAVE_LOAD(archive_test::Blob)
+HV3_INSTANTIATE_FREE_SERIALIZE(archive_test::serialize, archive_test::FreeRecord)
+
+namespace boost::serialization {
+template <class Archive>
+void save(Archive& ar, const archive_test::FreeSplit& value, const unsigned int) {
+    const std::wstring upper = value.Name + L"!";
+    ar << make_nvp("Name", upper);
+}
+template <class Archive>
+void load(Archive& ar, archive_test::FreeSplit& value, const unsigned int) {
+    ar >> make_nvp("Name", value.Name);
+    if (!value.Name.empty()) value.Name.pop_back();
+}
+}  // namespace boost::serialization
+HV3_INSTANTIATE_FREE_SAVE_LOAD(boost::serialization, archive_test::FreeSplit)

@@ -8,6 +8,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
+#include <boost/serialization/split_free.hpp>
 #include <boost/serialization/split_member.hpp>
 
 #include "Common/BaseComponents/Common/Counted.h"
@@ -132,9 +133,31 @@ struct Blob {
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 };
 
+// Saved by free functions, as records of other libraries are: one serialize, and one split
+// into save and load in the library's namespace.
+struct FreeRecord {
+    int A = 0;
+    float B = 0;
+};
+inline bool operator==(const FreeRecord& a, const FreeRecord& b) { return a.A == b.A && a.B == b.B; }
+template <class Archive>
+void serialize(Archive& ar, FreeRecord& record, const unsigned int version);
+
+struct FreeSplit {
+    std::wstring Name;
+};
+
 // This test program's registrations, as a subsystem makes them.
 void RegisterArchiveTypes();
 
 }  // namespace archive_test
 
 BOOST_CLASS_EXPORT_KEY2(archive_test::Circle, "Circle")
+
+namespace boost::serialization {
+template <class Archive>
+void save(Archive& ar, const archive_test::FreeSplit& value, const unsigned int version);
+template <class Archive>
+void load(Archive& ar, archive_test::FreeSplit& value, const unsigned int version);
+}  // namespace boost::serialization
+BOOST_SERIALIZATION_SPLIT_FREE(archive_test::FreeSplit)
