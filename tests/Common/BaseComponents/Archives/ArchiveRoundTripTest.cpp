@@ -264,7 +264,7 @@ void Fill(LibraryRecord& record) {
     record.Double = 1e-300;
     record.Text = "<a & b>";
     record.Ints = {5, 6, 7};
-    for (int i = 0; i < 100; ++i) record.Bytes.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 99; ++i) record.Bytes.push_back(static_cast<char>(i * 7));
     record.First = record.Second = new LibraryNode{12};
 }
 
@@ -291,6 +291,8 @@ TEST(ArchiveRoundTripTest, TheLibraryReadsOurXmlAndWeReadItsXml) {
         poly::XmlOArchive archive(ours);
         archive << make_nvp("Record", original);
     }
+    // 99 bytes: whole groups only, so our text ends in the one "=" the library must skip.
+    ASSERT_NE(ours.str().find("=\n"), std::string::npos);
     {
         std::istringstream in(ours.str());
         boost::archive::xml_iarchive archive(in);
