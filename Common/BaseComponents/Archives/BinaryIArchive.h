@@ -20,9 +20,11 @@ namespace poly {
 // other than the original's (a header recording an 8-byte long, say) give the library's
 // archive exception.
 //
-// The whole input is in memory, so every count, string length and binary-object size is
-// checked against what is left before anything is allocated for it; input that ends early or
-// holds an impossible value gives the library's archive exception.
+// The whole input is in memory, so every collection count and string length is checked
+// against what is left before anything is allocated for it (a loader checks the size of a
+// binary object with RequireInput before allocating its buffer); class and object references
+// are checked before the library follows them (ReferenceGuard). Input that ends early or holds
+// an impossible value gives the library's archive exception.
 class BinaryIArchive : public boost::archive::basic_binary_iarchive<BinaryIArchive> {
 public:
     // Reads the rest of the stream into memory first.

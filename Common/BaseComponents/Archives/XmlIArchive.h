@@ -26,9 +26,11 @@ namespace poly {
 //
 // The whole input is in memory. Before anything is parsed it must end with
 // "</boost_serialization>" (the library's own reader would end the process on a file cut
-// short); then the header is read and checked. A count or binary-object size larger than the
-// rest of the input is refused before anything is allocated for it. Every refusal is the
-// library's archive exception.
+// short); then the header is read and checked. A collection count larger than the rest of the
+// input is refused before anything is allocated for it (a loader checks the size of a binary
+// object with RequireInput before allocating its buffer); class and object references are
+// checked before the library follows them (ReferenceGuard). Every refusal is the library's
+// archive exception.
 class XmlIArchive : public boost::archive::basic_xml_iarchive<XmlIArchive> {
 public:
     // Reads the rest of the stream into memory first.

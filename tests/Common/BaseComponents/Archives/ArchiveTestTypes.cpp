@@ -120,7 +120,7 @@ template <class Archive>
 void Blob::load(Archive& ar, const unsigned int) {
     unsigned int size = 0;
     ar >> make_nvp("Size", size);
-    ar.RequireInput(size);
+    poly::RequireInput(ar, size);
     Data.resize(size);
     ar >> make_nvp("Data", boost::serialization::make_binary_object(Data.data(), Data.size()));
 }
