@@ -14,10 +14,11 @@
 //   };
 //
 //   // Tank.cpp
+//   #include "Common/BaseComponents/Archives/ArchiveItems.h"
 //   #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 //   template <class Archive>
 //   void objects::Tank::serialize(Archive& ar, const unsigned int) {
-//       ar & boost::serialization::make_nvp("_Base", boost::serialization::base_object<Unit>(*this));
+//       ar & poly::BaseItem<Unit>(*this);  // "_Base"
 //       ar & boost::serialization::make_nvp("Armor", armor_);
 //   }
 //   HV3_INSTANTIATE_SERIALIZE(objects::Tank)
