@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -37,6 +37,6 @@ void AirplaneDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "AirplaneType", AirplaneType);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(AirplaneDesc);
+HV3_INSTANTIATE_SERIALIZE(AirplaneDesc)
 
 }  // namespace objects

@@ -2,7 +2,7 @@
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -57,7 +57,7 @@ void ArmamentDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "GrenadeSecondaryFire", GrenadeSecondaryFire);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(ArmamentDesc);
+HV3_INSTANTIATE_SERIALIZE(ArmamentDesc)
 
 void ArmamentDesc::WriteLua(Lua& lua) const {
     using namespace desc_lua;

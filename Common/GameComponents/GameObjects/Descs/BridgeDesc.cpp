@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -34,6 +34,6 @@ void BridgeDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "FixedHealth", FixedHealth);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(BridgeDesc);
+HV3_INSTANTIATE_SERIALIZE(BridgeDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -26,6 +26,6 @@ void CannonDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "DraggingRange", DraggingRange);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(CannonDesc);
+HV3_INSTANTIATE_SERIALIZE(CannonDesc)
 
 }  // namespace objects

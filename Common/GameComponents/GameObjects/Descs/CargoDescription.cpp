@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
 
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -14,7 +14,7 @@ void CargoDescription::serialize(Archive& ar, unsigned int) {
     Item(ar, "Animation", Animation);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(CargoDescription);
+HV3_INSTANTIATE_SERIALIZE(CargoDescription)
 
 void CargoDescription::WriteLua(Lua& lua) const {
     lua.CreateTable(0, 2);

@@ -1,9 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
-
-#include <boost/serialization/base_object.hpp>
 
 namespace objects {
 
@@ -24,7 +22,7 @@ void DetonationDesc::TerrainDescriptor::serialize(Archive& ar, unsigned int) {
     Item(ar, "DecalDescs", DecalDescs);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(DetonationDesc::TerrainDescriptor);
+HV3_INSTANTIATE_SERIALIZE(DetonationDesc::TerrainDescriptor)
 
 template <class Archive>
 void DetonationDesc::serialize(Archive& ar, unsigned int) {
@@ -39,6 +37,6 @@ void DetonationDesc::serialize(Archive& ar, unsigned int) {
     TicksItem(ar, "TimeToLive", TimeToLive);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(DetonationDesc);
+HV3_INSTANTIATE_SERIALIZE(DetonationDesc)
 
 }  // namespace objects

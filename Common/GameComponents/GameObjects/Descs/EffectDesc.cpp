@@ -1,9 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
-
-#include <boost/serialization/base_object.hpp>
 
 namespace objects {
 
@@ -24,6 +22,6 @@ void EffectDesc::serialize(Archive& ar, unsigned int) {
     TicksItem(ar, "TimeToLive", TimeToLive);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(EffectDesc);
+HV3_INSTANTIATE_SERIALIZE(EffectDesc)
 
 }  // namespace objects

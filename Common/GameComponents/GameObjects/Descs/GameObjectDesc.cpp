@@ -4,7 +4,7 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/Scripts/LuaFunctions.h"
 #include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -95,9 +95,9 @@ void GameObjectDesc::serialize(Archive& ar, unsigned int) {
     if constexpr (!IsSaving<Archive>) AfterRead();
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(GameObjectDesc::RotationDescriptor);
-OBJECTS_INSTANTIATE_SERIALIZE(GameObjectDesc::GameObjectSound);
-OBJECTS_INSTANTIATE_SERIALIZE(GameObjectDesc);
+HV3_INSTANTIATE_SERIALIZE(GameObjectDesc::RotationDescriptor)
+HV3_INSTANTIATE_SERIALIZE(GameObjectDesc::GameObjectSound)
+HV3_INSTANTIATE_SERIALIZE(GameObjectDesc)
 
 GameObjectDesc::GameObjectDesc()
     : BoundingBox(math::vec3(0.0f, 1.0f, 0.0f), math::vec3(0.5f, 0.5f, 0.5f)) {}

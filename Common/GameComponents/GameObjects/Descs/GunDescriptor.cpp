@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/GunDescriptor.h"
 
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Scripts/LuaFunctions.h"
@@ -56,7 +56,7 @@ void GunDescriptor::serialize(Archive& ar, unsigned int) {
     Item(ar, "ReloadTimeIncCoef", ReloadTimeIncCoef);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(GunDescriptor);
+HV3_INSTANTIATE_SERIALIZE(GunDescriptor)
 
 void GunDescriptor::WriteLua(Lua& lua) const {
     using namespace desc_lua;

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -47,6 +47,6 @@ void HouseDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "RadarAlarmShip", RadarAlarmShip);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(HouseDesc);
+HV3_INSTANTIATE_SERIALIZE(HouseDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -25,6 +25,6 @@ void MineDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "Type", Type);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(MineDesc);
+HV3_INSTANTIATE_SERIALIZE(MineDesc)
 
 }  // namespace objects

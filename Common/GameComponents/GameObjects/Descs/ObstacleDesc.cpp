@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -24,6 +24,6 @@ void ObstacleDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "Damage", Damage);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(ObstacleDesc);
+HV3_INSTANTIATE_SERIALIZE(ObstacleDesc)
 
 }  // namespace objects

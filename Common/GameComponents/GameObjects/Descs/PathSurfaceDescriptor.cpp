@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/PathSurfaceDescriptor.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 namespace objects {
@@ -14,6 +14,6 @@ void PathSurfaceDescriptor::serialize(Archive& ar, unsigned int) {
     Item(ar, "Transparency", Transparency);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(PathSurfaceDescriptor);
+HV3_INSTANTIATE_SERIALIZE(PathSurfaceDescriptor)
 
 }  // namespace objects

@@ -1,9 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
-
-#include <boost/serialization/base_object.hpp>
 
 namespace objects {
 
@@ -35,6 +33,6 @@ void RuinDesc::serialize(Archive& ar, unsigned int) {
     }
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(RuinDesc);
+HV3_INSTANTIATE_SERIALIZE(RuinDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -23,7 +23,7 @@ void ShellObjectDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "Traces", Traces);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(ShellObjectDesc::TraceDescriptor);
-OBJECTS_INSTANTIATE_SERIALIZE(ShellObjectDesc);
+HV3_INSTANTIATE_SERIALIZE(ShellObjectDesc::TraceDescriptor)
+HV3_INSTANTIATE_SERIALIZE(ShellObjectDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -21,7 +21,7 @@ void ShipDesc::ShipTurretDescriptor::serialize(Archive& ar, unsigned int) {
     desc_serialization::Item(ar, "DescName", DescName);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(ShipDesc::ShipTurretDescriptor);
+HV3_INSTANTIATE_SERIALIZE(ShipDesc::ShipTurretDescriptor)
 
 template <class Archive>
 void ShipDesc::serialize(Archive& ar, unsigned int) {
@@ -32,6 +32,6 @@ void ShipDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "UnloadType", UnloadType);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(ShipDesc);
+HV3_INSTANTIATE_SERIALIZE(ShipDesc)
 
 }  // namespace objects

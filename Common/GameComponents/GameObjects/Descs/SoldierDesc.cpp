@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -35,8 +35,8 @@ void SoldierDesc::SapperDescription::serialize(Archive& ar, unsigned int) {
     Item(ar, "MineDisarmChance", DisarmChance);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(SoldierDesc::MineDisarmChance);
-OBJECTS_INSTANTIATE_SERIALIZE(SoldierDesc::SapperDescription);
+HV3_INSTANTIATE_SERIALIZE(SoldierDesc::MineDisarmChance)
+HV3_INSTANTIATE_SERIALIZE(SoldierDesc::SapperDescription)
 
 template <class Archive>
 void SoldierDesc::serialize(Archive& ar, unsigned int) {
@@ -54,6 +54,6 @@ void SoldierDesc::serialize(Archive& ar, unsigned int) {
     AngleItem(ar, "BinocularSector", BinocularSector);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(SoldierDesc);
+HV3_INSTANTIATE_SERIALIZE(SoldierDesc)
 
 }  // namespace objects

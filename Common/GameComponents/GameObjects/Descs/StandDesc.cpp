@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -22,6 +22,6 @@ void StandDesc::serialize(Archive& ar, unsigned int) {
                                        boost::serialization::base_object<StandingObjectDesc>(*this));
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(StandDesc);
+HV3_INSTANTIATE_SERIALIZE(StandDesc)
 
 }  // namespace objects

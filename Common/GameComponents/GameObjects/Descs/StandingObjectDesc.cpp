@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -13,6 +13,6 @@ void StandingObjectDesc::serialize(Archive& ar, unsigned int) {
                                        boost::serialization::base_object<GameObjectDesc>(*this));
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(StandingObjectDesc);
+HV3_INSTANTIATE_SERIALIZE(StandingObjectDesc)
 
 }  // namespace objects

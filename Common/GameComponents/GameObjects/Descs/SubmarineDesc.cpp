@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/SubmarineDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -25,6 +25,6 @@ void SubmarineDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "HeightAcceleration", HeightAcceleration);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(SubmarineDesc);
+HV3_INSTANTIATE_SERIALIZE(SubmarineDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -24,6 +24,6 @@ void SupplyDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "DieExplosionDesc", DieExplosionDesc);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(SupplyDesc);
+HV3_INSTANTIATE_SERIALIZE(SupplyDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -24,6 +24,6 @@ void TankDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "TrackParticles", TrackParticles);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(TankDesc);
+HV3_INSTANTIATE_SERIALIZE(TankDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -25,6 +25,6 @@ void TrainDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "ConnectorBack", ConnectorBack);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(TrainDesc);
+HV3_INSTANTIATE_SERIALIZE(TrainDesc)
 
 }  // namespace objects

@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -32,6 +32,6 @@ void TreeDesc::serialize(Archive& ar, unsigned int) {
     Item(ar, "LeavesEffect", LeavesEffect);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(TreeDesc);
+HV3_INSTANTIATE_SERIALIZE(TreeDesc)
 
 }  // namespace objects

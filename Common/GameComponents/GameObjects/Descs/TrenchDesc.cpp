@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -22,6 +22,6 @@ void TrenchDesc::serialize(Archive& ar, unsigned int) {
                                        boost::serialization::base_object<SpecialObjectDesc>(*this));
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(TrenchDesc);
+HV3_INSTANTIATE_SERIALIZE(TrenchDesc)
 
 }  // namespace objects

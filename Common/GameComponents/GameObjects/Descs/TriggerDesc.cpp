@@ -1,9 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
-#include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
-
-#include <boost/serialization/base_object.hpp>
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 
 namespace objects {
 
@@ -16,12 +13,10 @@ const std::wstring& TriggerDesc::GetObjectTypeName() const {
 
 int TriggerDesc::GetLeafId() const { return 23; }
 
+// Nothing is stored.
 template <class Archive>
-void TriggerDesc::serialize(Archive& ar, unsigned int) {
-    // Nothing is stored.
-    (void)ar;
-}
+void TriggerDesc::serialize(Archive&, unsigned int) {}
 
-OBJECTS_INSTANTIATE_SERIALIZE(TriggerDesc);
+HV3_INSTANTIATE_SERIALIZE(TriggerDesc)
 
 }  // namespace objects

@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TurretDescriptor.h"
 
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -21,7 +21,7 @@ void TurretDescriptor::serialize(Archive& ar, unsigned int) {
     Item(ar, "TurnTurretSound", TurnTurretSound);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(TurretDescriptor);
+HV3_INSTANTIATE_SERIALIZE(TurretDescriptor)
 
 void TurretDescriptor::WriteLua(Lua& lua) const {
     using namespace desc_lua;

@@ -2,7 +2,7 @@
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -165,12 +165,12 @@ void UnitDesc::AcknowledgeSound::serialize(Archive& ar, unsigned int) {
     for (Voice voice : ArchiveOrder) desc_serialization::Item(ar, Names[voice], Sounds[voice]);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc::Armor);
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc::TerrainDescriptor);
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc::TraceDescriptor);
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc::ExhaustDescriptor);
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc::UnitSound);
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc::AcknowledgeSound);
+HV3_INSTANTIATE_SERIALIZE(UnitDesc::Armor)
+HV3_INSTANTIATE_SERIALIZE(UnitDesc::TerrainDescriptor)
+HV3_INSTANTIATE_SERIALIZE(UnitDesc::TraceDescriptor)
+HV3_INSTANTIATE_SERIALIZE(UnitDesc::ExhaustDescriptor)
+HV3_INSTANTIATE_SERIALIZE(UnitDesc::UnitSound)
+HV3_INSTANTIATE_SERIALIZE(UnitDesc::AcknowledgeSound)
 
 // ---- the unit part ----
 
@@ -249,7 +249,7 @@ void UnitDesc::serialize(Archive& ar, unsigned int) {
     TicksItem(ar, "IdleSoundDelay", IdleSoundDelay);
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(UnitDesc);
+HV3_INSTANTIATE_SERIALIZE(UnitDesc)
 
 int UnitDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
     const int result = GameObjectDesc::ExportToLua(lua, fileName);

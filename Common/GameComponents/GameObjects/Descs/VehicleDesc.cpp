@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 
-#include "Common/GameComponents/GameObjects/Descs/DescArchives.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -22,6 +22,6 @@ void VehicleDesc::serialize(Archive& ar, unsigned int) {
                                        boost::serialization::base_object<UnitDesc>(*this));
 }
 
-OBJECTS_INSTANTIATE_SERIALIZE(VehicleDesc);
+HV3_INSTANTIATE_SERIALIZE(VehicleDesc)
 
 }  // namespace objects
