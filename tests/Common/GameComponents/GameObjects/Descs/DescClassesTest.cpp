@@ -356,7 +356,8 @@ TEST_F(DescClassesTest, TriggerKeepsTheCommonDefaults) {
 }
 
 TEST_F(DescClassesTest, DetonationTerrainsHoldThirteenEntries) {
-    const std::string xml = SaveXml(DescManager::Instance().CreateDesc(L"Detonation"));
+    const DetonationDesc detonation;
+    const std::string xml = SaveValue<poly::XmlOArchive>(detonation);
     const std::size_t terrains = xml.find("<Terrains>");
     EXPECT_EQ(xml.substr(xml.find("<count>", terrains), 17), "<count>13</count>");
     std::string tooMany = xml;
@@ -366,7 +367,8 @@ TEST_F(DescClassesTest, DetonationTerrainsHoldThirteenEntries) {
                    "<item><ParticleSystems><count>0</count><item_version>0</item_version>"
                    "</ParticleSystems><Sound></Sound><DecalDescs><count>0</count>"
                    "<item_version>0</item_version></DecalDescs></item>\n");
-    EXPECT_THROW(LoadXml(tooMany), boost::archive::archive_exception);
+    DetonationDesc refused;
+    EXPECT_THROW(LoadValue<poly::XmlIArchive>(tooMany, refused), boost::archive::archive_exception);
 }
 
 TEST_F(DescClassesTest, UnitKindsShowTheUnitTable) {

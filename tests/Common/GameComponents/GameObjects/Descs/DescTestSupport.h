@@ -1,7 +1,14 @@
 #pragma once
 
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Archives/XmlIArchive.h"
+#include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/GameComponents/Descs/BasicDesc.h"
 
+#include <boost/serialization/nvp.hpp>
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,26 @@ boost::intrusive_ptr<T> LoadXmlAs(const std::string& text) {
 template <class T>
 boost::intrusive_ptr<T> LoadBinaryAs(const std::string& bytes) {
     return boost::intrusive_ptr<T>(dynamic_cast<T*>(LoadBinary(bytes).get()));
+}
+
+// A desc stored by value rather than through a pointer. Reading a broken file this way
+// allocates nothing, so a test of a refused file leaves nothing behind (the serialization
+// library does not free an object whose body fails to read through a pointer).
+template <class OArchive, class T>
+std::string SaveValue(const T& object) {
+    std::ostringstream out;
+    {
+        OArchive archive(out);
+        T& item = const_cast<T&>(object);
+        archive << boost::serialization::make_nvp("Desc", item);
+    }
+    return out.str();
+}
+template <class IArchive, class T>
+void LoadValue(const std::string& bytes, T& object) {
+    std::istringstream in(bytes);
+    IArchive archive(in);
+    archive >> boost::serialization::make_nvp("Desc", object);
 }
 
 // The text of the first element of that name, and the same with it replaced.

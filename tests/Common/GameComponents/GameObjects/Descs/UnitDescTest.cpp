@@ -180,23 +180,27 @@ TEST_F(UnitDescTest, FileUnitsAreDegreesSecondsAndPerSecond) {
 }
 
 TEST_F(UnitDescTest, FixedArraysRefuseMoreThanTenEntries) {
-    const std::string xml = SaveXml(Sample());
+    const Ptr sample = Sample();
+    const std::string xml = SaveValue<poly::XmlOArchive>(*sample);
     // Eleven terrain entries: one more item after the tenth.
-    const std::string terrainItem = "<item>\n\t\t\t\t<MaxSpeed>0</MaxSpeed>\n\t\t\t\t<MaxAcceleration>0</MaxAcceleration>\n\t\t\t</item>\n";
+    const std::string terrainItem =
+        "<item><MaxSpeed>0</MaxSpeed><MaxAcceleration>0</MaxAcceleration></item>\n";
     std::string tooMany = SetTerrainCount(xml, "11");
     const std::size_t end = tooMany.find("</TerrainDescriptors>");
     tooMany.insert(tooMany.rfind('\n', end) + 1, terrainItem);
-    EXPECT_THROW(LoadXml(tooMany), boost::archive::archive_exception);
+    VehicleDesc refused;
+    EXPECT_THROW(LoadValue<poly::XmlIArchive>(tooMany, refused), boost::archive::archive_exception);
 
     // The same in the binary form: the count follows the smoothing factor.
-    Ptr marked = Sample();
-    marked->SmoothingFactor = 0x5A5A5A5A;
-    std::string binary = SaveBinary(marked);
+    VehicleDesc marked;
+    marked.SmoothingFactor = 0x5A5A5A5A;
+    std::string binary = SaveValue<poly::BinaryOArchive>(marked);
     const char pattern[] = {0x5A, 0x5A, 0x5A, 0x5A, 10, 0, 0, 0};
     const std::size_t at = binary.find(std::string(pattern, sizeof(pattern)));
     ASSERT_NE(at, std::string::npos);
     binary[at + 4] = 11;
-    EXPECT_THROW(LoadBinary(binary), boost::archive::archive_exception);
+    EXPECT_THROW(LoadValue<poly::BinaryIArchive>(binary, refused),
+                 boost::archive::archive_exception);
 
     // Trace particle systems: eleven names.
     std::string traces = xml;
@@ -206,7 +210,7 @@ TEST_F(UnitDescTest, FixedArraysRefuseMoreThanTenEntries) {
     traces.replace(count, 17, "<count>11</count>");
     const std::size_t systemsEnd = traces.find("</ParticleSystems>", systems);
     traces.insert(traces.rfind('\n', systemsEnd) + 1, "<item>extra.psy</item>\n");
-    EXPECT_THROW(LoadXml(traces), boost::archive::archive_exception);
+    EXPECT_THROW(LoadValue<poly::XmlIArchive>(traces, refused), boost::archive::archive_exception);
 }
 
 TEST_F(UnitDescTest, FixedArraysWithFewerEntriesKeepTheRest) {
