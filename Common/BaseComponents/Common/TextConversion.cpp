@@ -1,0 +1,79 @@
+#include "Common/BaseComponents/Common/TextConversion.h"
+
+#include "Platform/Win32/CodePage.h"
+
+namespace common {
+
+std::string ToMultiByte(const std::wstring& text, unsigned codePage) {
+    if (text.empty()) return {};
+    return platform::WideCharToMultiByte(codePage, text);
+}
+
+std::string ToAnsi(const std::wstring& text) { return ToMultiByte(text, CP_ACP_); }
+
+std::string ToUtf8(const std::wstring& text) { return ToMultiByte(text, CP_UTF8_); }
+
+void FromMultiByte(const char* bytes, std::size_t count, std::wstring& out, unsigned codePage) {
+    if (count == 0 || !bytes) {
+        out.clear();
+        return;
+    }
+    out = platform::MultiByteToWideChar(codePage, bytes, count);
+}
+
+std::wstring FromAnsi(const char* text) {
+    if (!text) return {};
+    return FromAnsi(text, std::char_traits<char>::length(text));
+}
+
+std::wstring FromAnsi(const char* bytes, std::size_t count) {
+    std::wstring out;
+    FromMultiByte(bytes, count, out, CP_ACP_);
+    return out;
+}
+
+std::wstring FromAnsi(const std::string& text) { return FromAnsi(text.data(), text.size()); }
+
+std::wstring FromUtf8(const std::string& text) {
+    std::wstring out;
+    FromMultiByte(text.data(), text.size(), out, CP_UTF8_);
+    return out;
+}
+
+std::u16string ToUtf16(const std::wstring& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        const char32_t c = static_cast<char32_t>(wc);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            const char32_t v = c - 0x10000;
+            out += static_cast<char16_t>(0xD800 + (v >> 10));
+            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        } else if (c > 0x10FFFF) {
+            out += u'\xFFFD';
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::wstring FromUtf16(const std::u16string& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            out += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            // A lone surrogate is kept as it stands: the file said so, and saving it again
+            // gives the same units back.
+            out += static_cast<wchar_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace common

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace common {
+
+constexpr unsigned CP_ACP_ = 0;
+constexpr unsigned CP_UTF8_ = 65001;
+
+// Wide strings hold code points. The narrow side is a code page: the ANSI one for Lua strings
+// and what() texts, UTF-8 for text files. None of these throws: a character the code page
+// cannot hold becomes '?'.
+std::string ToMultiByte(const std::wstring& text, unsigned codePage);
+std::string ToAnsi(const std::wstring& text);
+std::string ToUtf8(const std::wstring& text);
+
+// A count of 0 clears the output.
+void FromMultiByte(const char* bytes, std::size_t count, std::wstring& out, unsigned codePage);
+std::wstring FromAnsi(const char* text);  // a null pointer gives an empty string
+std::wstring FromAnsi(const char* bytes, std::size_t count);
+std::wstring FromAnsi(const std::string& text);
+std::wstring FromUtf8(const std::string& text);
+
+// UTF-16 code units, as binary files and the GUI store them; code points above U+FFFF
+// become surrogate pairs, and pairs join again on the way back.
+std::u16string ToUtf16(const std::wstring& text);
+std::wstring FromUtf16(const std::u16string& text);
+
+}  // namespace common
