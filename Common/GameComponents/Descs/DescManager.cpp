@@ -40,6 +40,17 @@ descs::DescPtr DescManager::GetDesc(const std::wstring& fileName) {
 
 descs::DescPtr DescManager::LoadDescFile(const std::wstring& fileName) {
     const poly::PolyContext folder = GetDescsFolder();
+    // The name stays marked while the file loads, whichever way the load ends.
+    struct LoadMark {
+        std::set<std::wstring>& names;
+        std::set<std::wstring>::iterator name;
+        bool marked;
+        ~LoadMark() {
+            if (marked) names.erase(name);
+        }
+    };
+    const auto inserted = loading_.insert(fileName);
+    const LoadMark mark{loading_, inserted.first, inserted.second};
     return xmlMode_ ? descs::LoadDescXml(fileName, folder)
                     : descs::LoadDescBinary(fileName, folder);
 }
@@ -70,6 +81,10 @@ void DescManager::PreloadDirectory(const std::wstring& folder) {
 void DescManager::ReleaseDesc(const std::wstring& fileName) { descs_.erase(fileName); }
 
 void DescManager::ReleaseAll() { descs_.clear(); }
+
+bool DescManager::IsLoadInProgress(const std::wstring& fileName) const {
+    return loading_.count(fileName) != 0;
+}
 
 bool DescManager::IsCached(const std::wstring& fileName) const {
     return descs_.count(fileName) != 0;

@@ -7,6 +7,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 
 // The process-wide cache and class registry of descs. One loaded desc per file name,
@@ -44,6 +45,10 @@ public:
     descs::DescPtr GetDesc(const std::wstring& fileName);
     // Reads one desc file in the current archive kind, without the cache.
     descs::DescPtr LoadDescFile(const std::wstring& fileName);
+    // Whether a load of the file is under way further up the stack: a desc whose follow-up
+    // lists name itself, directly or through other descs, counts such a name as present
+    // instead of loading it again without end.
+    bool IsLoadInProgress(const std::wstring& fileName) const;
     // Loads a desc into the cache, dropping any error: a desc that fails here fails
     // again, visibly, on its first GetDesc.
     void PreloadDesc(const std::wstring& fileName);
@@ -81,4 +86,6 @@ private:
     std::map<std::wstring, descs::DescPtr> descs_;
     std::list<DescError> descErrors_;
     bool xmlMode_ = true;
+    // File names whose LoadDescFile has not returned yet.
+    std::set<std::wstring> loading_;
 };
