@@ -1,7 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
-#include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
@@ -38,34 +37,6 @@ void RegisterLeaf() {
 }
 
 }  // namespace
-
-void RegisterDescClasses() {
-    DescManager& manager = DescManager::Instance();
-    manager.RegisterDescClass(L"Airfield", &AirfieldDesc::Create);
-    manager.RegisterDescClass(L"Airplane", &AirplaneDesc::Create);
-    manager.RegisterDescClass(L"Bridge", &BridgeDesc::Create);
-    manager.RegisterDescClass(L"Cannon", &CannonDesc::Create);
-    manager.RegisterDescClass(L"Detonation", &DetonationDesc::Create);
-    manager.RegisterDescClass(L"Effect", &EffectDesc::Create);
-    manager.RegisterDescClass(L"Harbor", &HarborDesc::Create);
-    manager.RegisterDescClass(L"House", &HouseDesc::Create);
-    manager.RegisterDescClass(L"Mine", &MineDesc::Create);
-    manager.RegisterDescClass(L"Obstacle", &ObstacleDesc::Create);
-    manager.RegisterDescClass(L"Ruin", &RuinDesc::Create);
-    manager.RegisterDescClass(L"Shell", &ShellDesc::Create);
-    manager.RegisterDescClass(L"Ship", &ShipDesc::Create);
-    manager.RegisterDescClass(L"Soldier", &SoldierDesc::Create);
-    manager.RegisterDescClass(L"Stand", &StandDesc::Create);
-    manager.RegisterDescClass(L"Submarine", &SubmarineDesc::Create);
-    manager.RegisterDescClass(L"Supply", &SupplyDesc::Create);
-    manager.RegisterDescClass(L"Tank", &TankDesc::Create);
-    manager.RegisterDescClass(L"Torpedo", &TorpedoDesc::Create);
-    manager.RegisterDescClass(L"Train", &TrainDesc::Create);
-    manager.RegisterDescClass(L"Tree", &TreeDesc::Create);
-    manager.RegisterDescClass(L"Trench", &TrenchDesc::Create);
-    manager.RegisterDescClass(L"Trigger", &TriggerDesc::Create);
-    manager.RegisterDescClass(L"Vehicle", &VehicleDesc::Create);
-}
 
 void RegisterDescArchiveTypes() {
     // The intermediate classes have no key: they never are the class of a stored desc.

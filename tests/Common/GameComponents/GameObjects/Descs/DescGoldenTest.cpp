@@ -1,5 +1,9 @@
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "DescTestSupport.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,26 @@ class DescGoldenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterDescTypes(); }
 
+    // The desc file the desc writer makes of a new desc of that kind.
+    std::string WriteBinary(const wchar_t* typeName) const {
+        descs::SaveDescBinary(DescManager::Instance().CreateDesc(typeName), L"golden.dsc", Folder());
+        return testing_support::ReadFileBytes(dir_ / "golden.dsc");
+    }
+    std::string WriteXml(const wchar_t* typeName) const {
+        descs::SaveDescXml(DescManager::Instance().CreateDesc(typeName), L"golden.dsc", Folder());
+        return testing_support::ReadFileBytes(dir_ / "golden.dsc");
+    }
+    // The desc the desc reader makes of these bytes.
+    descs::DescPtr ReadBinary(const std::string& bytes) const {
+        testing_support::WriteFileBytes(dir_ / "read.dsc", bytes);
+        return descs::LoadDescBinary(L"read.dsc", Folder());
+    }
+    poly::PolyContext Folder() const {
+        return poly::PolyContext(poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/"));
+    }
+
+    testing_support::TempDir dir_;
+
     static void ExpectBytes(const std::string& actual, const std::string& expected) {
         EXPECT_EQ(actual.size(), expected.size());
         for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
@@ -95,11 +119,12 @@ protected:
 TEST_F(DescGoldenTest, TriggerHoldsItsClassOnly) {
     Bytes expected = Header();
     RootPointer(expected, "TriggerDesc");
-    const descs::DescPtr trigger = DescManager::Instance().CreateDesc(L"Trigger");
-    ExpectBytes(SaveBinary(trigger), expected.str());
-    ASSERT_TRUE(LoadBinary(expected.str()));
+    ExpectBytes(WriteBinary(L"Trigger"), expected.str());
+    const descs::DescPtr read = ReadBinary(expected.str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetObjectTypeName(), L"Trigger");
 
-    EXPECT_EQ(SaveXml(trigger),
+    EXPECT_EQ(WriteXml(L"Trigger"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
               "<!DOCTYPE boost_serialization>\n"
               "<boost_serialization signature=\"serialization::archive\" version=\"4\">\n"
@@ -115,9 +140,8 @@ TEST_F(DescGoldenTest, ObstacleNestsItsBaseTwice) {
     expected.ClassInfo();  // GameObjectDesc: the common part
     DefaultCommonItems(expected);
     expected.F32(100.0f);  // Damage
-    const descs::DescPtr obstacle = DescManager::Instance().CreateDesc(L"Obstacle");
-    ExpectBytes(SaveBinary(obstacle), expected.str());
-    EXPECT_EQ(SaveBinary(LoadBinary(expected.str())), expected.str());
+    ExpectBytes(WriteBinary(L"Obstacle"), expected.str());
+    EXPECT_EQ(SaveBinary(ReadBinary(expected.str())), expected.str());
 }
 
 TEST_F(DescGoldenTest, MineHoldsTheCommonItemsInItsBase) {
@@ -127,9 +151,8 @@ TEST_F(DescGoldenTest, MineHoldsTheCommonItemsInItsBase) {
     DefaultCommonItems(expected);
     expected.EmptyWide();  // DetonationDescName
     expected.I32(0);       // Type
-    const descs::DescPtr mine = DescManager::Instance().CreateDesc(L"Mine");
-    ExpectBytes(SaveBinary(mine), expected.str());
-    EXPECT_EQ(SaveBinary(LoadBinary(expected.str())), expected.str());
+    ExpectBytes(WriteBinary(L"Mine"), expected.str());
+    EXPECT_EQ(SaveBinary(ReadBinary(expected.str())), expected.str());
 }
 
 }  // namespace
