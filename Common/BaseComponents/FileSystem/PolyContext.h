@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/FileSystem/PolyIterator.h"
+#include "Common/BaseComponents/FileSystem/PolyPath.h"
+#include "Common/BaseComponents/FileSystem/PolyStream.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace poly {
+
+// A counted handle to a folder of the virtual file system. Behind it stands a disk
+// folder, a folder inside a package or a virtual folder holding mounts of other
+// contexts. Paths are relative to the folder; every operation parses its path once and
+// forwards it to the implementation.
+class PolyContext
+{
+public:
+    // One entry of an enumeration: the prefix given to the enumeration followed by the
+    // entry's name, and whether it is a folder.
+    struct EnumValue
+    {
+        std::wstring name;
+        bool isDirectory = false;
+    };
+    using EnumSink = std::function<void(const EnumValue&)>;
+    using EnumIterator = PolyIterator<EnumValue>;
+
+    // A whole-file stream buffer on which archives build their standard streams; the last
+    // release closes the file.
+    class BufferImpl : public common::basic_counted
+    {
+    public:
+        virtual std::streambuf* GetStreamBuf() = 0;
+    };
+    using BufferPtr = boost::intrusive_ptr<BufferImpl>;
+
+    // The interface every kind of folder implements. Errors are common::io_error kinds.
+    class Impl : public common::basic_counted
+    {
+    public:
+        using ImplPtr = boost::intrusive_ptr<Impl>;
+
+        // The file's name for the outside world (disk path, or package + "#" + inner path).
+        virtual std::wstring GetFullPath(const PolyPath& path) = 0;
+        // The disk path, or the path inside the package.
+        virtual std::wstring GetInnerPath(const PolyPath& path) = 0;
+        // The empty path gives this folder itself. With create, missing folders are made.
+        virtual ImplPtr OpenDirectory(const PolyPath& path, bool create) = 0;
+        virtual void Mount(const std::wstring& name, const ImplPtr& context) = 0;
+        virtual void Unmount(const std::wstring& name) = 0;
+        // File overrides; only virtual folders keep them, other folders ignore them.
+        virtual void RegisterFiles(const std::vector<std::wstring>& paths);
+        virtual void LoadFileList(const std::wstring& path);
+        virtual bool IsRegisteredFile(const PolyPath& path);
+        virtual void RegisterFile(const std::wstring& name, const ImplPtr& context);
+        virtual bool IsFile(const PolyPath& path) = 0;
+        virtual bool IsDirectory(const PolyPath& path) = 0;
+        // mode is the mode word of PolyStreamDefs (open mode | share mode).
+        virtual BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) = 0;
+        virtual PolyStream::ImplPtr OpenStream(const PolyPath& path, unsigned mode) = 0;
+        // A C runtime file, or an empty handle where the folder has none (packages).
+        virtual FileHandle OpenFile(const PolyPath& path, unsigned mode) = 0;
+        virtual void ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) = 0;
+        virtual std::string ReadString(const PolyPath& path) = 0;
+        // Producers: hand every entry of the folder to the sink, named prefix + entry name.
+        // They run on a coroutine's 64 KB stack (CoRoutine.h) and are suspended inside the
+        // sink, so the value may live in the producer's frame; an abandoned enumeration
+        // unwinds them from there. Keep deep walks off the stack (a list of pending folders
+        // rather than one nested call per level).
+        virtual void Enumerate(const EnumSink& sink, const std::wstring& prefix) = 0;
+        // The same, each folder followed at once by its contents (pre-order, depth first).
+        virtual void EnumerateRecursive(const EnumSink& sink, const std::wstring& prefix) = 0;
+        virtual void RemoveFile(const PolyPath& path) = 0;
+        virtual void RemoveDirectory(const PolyPath& path) = 0;
+        // CRC-32 of the file's contents (zip's), 0 when it cannot be read.
+        virtual std::uint32_t GetFileCrc(const PolyPath& path) = 0;
+    };
+    using ImplPtr = Impl::ImplPtr;
+
+    PolyContext() = default;
+    PolyContext(ImplPtr impl);
+
+    explicit operator bool() const { return impl_ != nullptr; }
+    const ImplPtr& GetImpl() const { return impl_; }
+
+    std::wstring GetFullPath(const PolyPath& path) const;
+    std::wstring GetInnerPath(const PolyPath& path) const;
+    PolyContext OpenDirectory(const PolyPath& path, bool create) const;
+    void Mount(const std::wstring& name, const PolyContext& context) const;
+    void Unmount(const std::wstring& name) const;
+    // Opens the package at packagePath and mounts it under name in this folder.
+    PolyContext MountPackage(const std::wstring& name, const std::wstring& packagePath) const;
+    void RegisterFiles(const std::vector<std::wstring>& paths) const;
+    void LoadFileList(const std::wstring& path) const;
+    bool IsRegisteredFile(const PolyPath& path) const;
+    void RegisterFile(const std::wstring& name, const PolyContext& context) const;
+    bool IsFile(const PolyPath& path) const;
+    bool IsDirectory(const PolyPath& path) const;
+    BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) const;
+    PolyStream OpenStream(const PolyPath& path, unsigned mode) const;
+    FileHandle OpenFile(const PolyPath& path, unsigned mode) const;
+    void ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) const;
+    std::string ReadString(const PolyPath& path) const;
+    void RemoveFile(const PolyPath& path) const;
+    void RemoveDirectory(const PolyPath& path) const;
+    std::uint32_t GetFileCrc(const PolyPath& path) const;
+
+    // Pull iterators over the folder's entries; the first entry is already read. An error
+    // raised while producing an entry is thrown from here or from the advance.
+    EnumIterator Enumerate() const;
+    EnumIterator EnumerateRecursive() const;
+    // The one end iterator every enumeration compares with.
+    static EnumIterator EnumEnd();
+
+    // Removes every file of the folder and, when recursive, every sub-folder with its
+    // contents. Removal errors are ignored (what cannot go stays); an error opening a
+    // sub-folder passes to the caller.
+    void ClearDirectory(bool recursive) const;
+
+private:
+    ImplPtr impl_;
+};
+
+} // namespace poly

@@ -1,0 +1,234 @@
+#include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "FileSystemFixture.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using poly::PolyContext;
+using poly::PolyStreamDefs;
+using poly_test::FileSystemTest;
+
+class DiskFolderTest : public FileSystemTest
+{
+protected:
+    PolyContext Disk() const { return PolyContext(poly::CreateDiskContext(Root())); }
+
+    // Expects the call to throw the io_error kind E with this text.
+    template <class E, class F>
+    void ExpectError(F call, const std::wstring& text, int code = 0)
+    {
+        try {
+            call();
+            ADD_FAILURE() << "no error, expected " << common::ToUtf8(text);
+        } catch (const E& error) {
+            EXPECT_EQ(error.GetPath() + L"\n" + error.GetKindText(), text);
+            EXPECT_EQ(error.GetCode(), code);
+        }
+    }
+};
+
+TEST_F(DiskFolderTest, OpenModesOnExistingAndMissingFiles)
+{
+    struct Case
+    {
+        unsigned mode;
+        bool exists;
+        bool opens;
+        std::string readBack;   // what a read right after the open gives
+        std::string afterWrite;  // the file after writing "new" (when the mode writes)
+    };
+    const Case cases[] = {
+        {0x000, true, true, "old", ""},
+        {0x000, false, false, "", ""},
+        {0x001, true, true, "old", "new"},
+        {0x001, false, false, "", ""},
+        {0x002, true, true, "", "new"},
+        {0x002, false, true, "", "new"},
+        {0x003, true, true, "", "new"},
+        {0x003, false, true, "", "new"},
+        // Share bits are accepted, and not enforced.
+        {0x300, true, true, "old", ""},
+        {0x303, false, true, "", "new"},
+    };
+    const PolyContext disk = Disk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.exists ? " existing" : " missing"));
+        std::filesystem::remove(Dir() / "f.bin");
+        if (c.exists)
+            Write("f.bin", "old");
+        if (!c.opens) {
+            ExpectError<common::file_open_error>([&] { disk.OpenStream(L"f.bin", c.mode); },
+                                                 Root() + L"f.bin\nFileOpen error");
+            EXPECT_EQ(Exists("f.bin"), c.exists);
+            continue;
+        }
+        poly::PolyStream stream = disk.OpenStream(L"f.bin", c.mode);
+        std::string bytes(8, '\0');
+        bytes.resize(stream.Read(&bytes[0], bytes.size()));
+        EXPECT_EQ(bytes, c.readBack);
+        if (!c.afterWrite.empty()) {
+            stream.Seek(0, PolyStreamDefs::SeekBegin);
+            EXPECT_EQ(stream.Write("new", 3), 3u);
+        }
+        stream = poly::PolyStream();  // closes
+        EXPECT_EQ(Read("f.bin"), c.afterWrite.empty() ? c.readBack : c.afterWrite);
+    }
+}
+
+TEST_F(DiskFolderTest, FoldersAreNotOpenedAsFiles)
+{
+    std::filesystem::create_directory(Dir() / "folder");
+    const PolyContext disk = Disk();
+    ExpectError<common::file_open_error>([&] { disk.OpenStream(L"folder", 0); }, Root() + L"folder\nFileOpen error");
+    ExpectError<common::file_open_error>([&] { disk.ReadString(L"folder"); }, Root() + L"folder\nFileOpen error",
+                                         EISDIR);
+    EXPECT_EQ(disk.GetFileCrc(L"folder"), 0u);
+    EXPECT_FALSE(disk.IsFile(L"folder"));
+    EXPECT_TRUE(disk.IsDirectory(L"folder"));
+}
+
+TEST_F(DiskFolderTest, OpenDirectoryProbesAndCreatesEachLevel)
+{
+    const PolyContext disk = Disk();
+    EXPECT_EQ(disk.OpenDirectory(L"", false).GetImpl(), disk.GetImpl());
+    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"a/b/c", false); }, L"a/b/c\nPath not found");
+    EXPECT_FALSE(Exists("a"));
+
+    const PolyContext created = disk.OpenDirectory(L"a\\b//c", true);
+    EXPECT_TRUE(std::filesystem::is_directory(Dir() / "a/b/c"));
+    const auto* impl = dynamic_cast<poly::PolyContext_Impl_CRT*>(created.GetImpl().get());
+    ASSERT_TRUE(impl);
+    EXPECT_EQ(impl->GetRoot(), Root() + L"a/b/c/");
+    EXPECT_EQ(disk.OpenDirectory(L"a/b/c", false).GetFullPath(L"f"), Root() + L"a/b/c/f");
+
+    // A file is no folder, and no folder can be made in its place.
+    Write("file", "x");
+    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"file", false); }, L"file\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"file/sub", true); },
+                                              L"file/sub\nPath not found");
+}
+
+TEST_F(DiskFolderTest, RemovalErrorsTellWhatWentWrong)
+{
+    Write("full/f", "x");
+    Write("file", "x");
+    std::filesystem::create_directory(Dir() / "empty");
+    const PolyContext disk = Disk();
+
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveFile(L"missing"); }, Root() + L"missing\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveFile(L"nope/f"); }, Root() + L"nope/f\nPath not found");
+    ExpectError<common::access_violation_error>([&] { disk.RemoveFile(L"empty"); },
+                                                Root() + L"empty\nAccess violation");
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveDirectory(L"missing"); },
+                                              Root() + L"missing\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveDirectory(L"file"); }, Root() + L"file\nPath not found");
+    ExpectError<common::unknown_error>([&] { disk.RemoveDirectory(L"full"); }, Root() + L"full\nUnknown error");
+    EXPECT_TRUE(Exists("full/f"));
+
+    disk.RemoveFile(L"full/f");
+    disk.RemoveDirectory(L"full");
+    disk.RemoveDirectory(L"empty");
+    disk.RemoveFile(L"file");
+    EXPECT_FALSE(Exists("full") || Exists("empty") || Exists("file"));
+}
+
+TEST_F(DiskFolderTest, NamesAreFoundIgnoringCase)
+{
+    Write("Media/Descs/Tank.DSC", "tank");
+    // Even the context's own folder may be spelt differently from the disk.
+    const PolyContext descs(poly::CreateDiskContext(Root() + L"media/DESCS/"));
+    EXPECT_TRUE(descs.IsFile(L"tank.dsc"));
+    EXPECT_TRUE(descs.IsDirectory(L""));
+    EXPECT_EQ(descs.ReadString(L"TANK.dsc"), "tank");
+    EXPECT_NE(descs.GetFileCrc(L"tank.dsc"), 0u);
+    // Letters beyond ASCII fold as well.
+    Write("Media/Descs/\xC3\x84pfel.dsc", "apples");
+    EXPECT_EQ(descs.ReadString(L"\u00E4PFEL.dsc"), "apples");
+
+    // Writing an existing name in other letters rewrites that file...
+    descs.OpenStream(L"tank.dsc", PolyStreamDefs::OpenWrite).Write("TANK", 4);
+    EXPECT_EQ(Read("Media/Descs/Tank.DSC"), "TANK");
+    // ...and a new file keeps the spelling it was given, in the folder that exists.
+    descs.OpenStream(L"NewOne.dsc", PolyStreamDefs::OpenWrite).Write("new", 3);
+    EXPECT_EQ(Read("Media/Descs/NewOne.dsc"), "new");
+    const PolyContext sub = descs.OpenDirectory(L"Sub/Deeper", true);
+    EXPECT_TRUE(std::filesystem::is_directory(Dir() / "Media/Descs/Sub/Deeper"));
+    EXPECT_TRUE(descs.IsDirectory(L"sub/DEEPER"));
+
+    descs.RemoveFile(L"newone.DSC");
+    EXPECT_FALSE(Exists("Media/Descs/NewOne.dsc"));
+    EXPECT_FALSE(descs.IsFile(L"tank.dsc/x"));
+    EXPECT_FALSE(descs.IsFile(L"nothing.dsc"));
+}
+
+TEST_F(DiskFolderTest, CrcIsZipsCrc32)
+{
+    Write("check.txt", "123456789");
+    std::string large(100000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 251);
+    Write("large.bin", large);
+    Write("empty.bin", "");
+    const PolyContext disk = Disk();
+    EXPECT_EQ(disk.GetFileCrc(L"check.txt"), 0xCBF43926u);
+    // Several 32 KB blocks and a short last one.
+    EXPECT_EQ(disk.GetFileCrc(L"large.bin"), 0xB0A8C3CDu);
+    EXPECT_EQ(disk.GetFileCrc(L"empty.bin"), 0u);
+    EXPECT_EQ(disk.GetFileCrc(L"missing.bin"), 0u);
+}
+
+TEST_F(DiskFolderTest, WholeFileReads)
+{
+    Write("data.bin", std::string("a\0b\xff", 4));
+    Write("empty.bin", "");
+    const PolyContext disk = Disk();
+
+    std::vector<std::uint8_t> bytes{1, 2, 3, 4, 5, 6};
+    disk.ReadBytes(L"data.bin", bytes);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'a', 0, 'b', 0xff}));
+    EXPECT_EQ(disk.ReadString(L"data.bin"), std::string("a\0b\xff", 4));
+
+    // An empty file is empty data, not an error.
+    disk.ReadBytes(L"empty.bin", bytes);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(disk.ReadString(L"empty.bin"), "");
+
+    ExpectError<common::file_open_error>([&] { disk.ReadString(L"missing.bin"); },
+                                         Root() + L"missing.bin\nFileOpen error", ENOENT);
+    try {
+        disk.ReadBytes(L"missing.bin", bytes);
+        ADD_FAILURE() << "no error";
+    } catch (const common::file_open_error& error) {
+        EXPECT_EQ(error.GetText(), Root() + L"missing.bin\nFileOpen error\nNo such file or directory\n (2)");
+    }
+}
+
+TEST_F(DiskFolderTest, PathsAndWhatADiskFolderDoesNotDo)
+{
+    const PolyContext disk = Disk();
+    EXPECT_EQ(disk.GetFullPath(L"a\\b/c"), Root() + L"a/b/c");
+    EXPECT_EQ(disk.GetInnerPath(L""), Root());
+
+    // With an empty root a relative path is used as it is; the leading separators of a
+    // network name are lost in the parse.
+    const PolyContext bare(poly::CreateDiskContext(L""));
+    EXPECT_EQ(bare.GetFullPath(L"C:/dir/file.txt"), L"C:/dir/file.txt");
+    EXPECT_EQ(bare.GetFullPath(L"\\\\server\\share\\f"), L"server/share/f");
+    Write("here.txt", "here");
+    EXPECT_TRUE(bare.IsFile(L"here.txt"));
+
+    ExpectError<common::unsupported_error>([&] { disk.Mount(L"Descs/", disk); }, L"Descs/\nUnsupported");
+    ExpectError<common::unsupported_error>([&] { disk.Unmount(L"Descs/"); }, L"Descs/\nUnsupported");
+    disk.RegisterFiles({L"a/x.dsc"});
+    disk.RegisterFile(L"x.dsc", disk);
+    EXPECT_FALSE(disk.IsRegisteredFile(L"x.dsc"));
+}
+
+} // namespace
