@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+namespace math {
+
+// Linear congruential generator whose whole state is one 32-bit word, so a holder can reset it
+// to a known value and replay the same sequence.
+class RandomGenerator
+{
+public:
+    explicit RandomGenerator(std::uint32_t state = 1) : m_state(state) {}
+
+    std::uint32_t GetState() const { return m_state; }
+    void SetState(std::uint32_t state) { m_state = state; }
+
+    // 0 <= result < range for range 1..32768 (results never reach 32768); a range of 0 or less
+    // gives 0 and leaves the state as it was.
+    int Next(int range);
+    // Uniform in [0, x): Next(32767) x x / 32767.
+    float NextFloat(float x);
+    // Uniform in [-x, x): (Next(32767) x 2 / 32767 - 1) x x.
+    float NextSignedFloat(float x);
+
+private:
+    std::uint32_t m_state;
+};
+
+// The game logic's generator: state 1 (as right after a mission load) until a mission sets it.
+RandomGenerator& GetGameRandom();
+// The presentation generator (particles, grass, purely visual motion), seeded with the
+// calendar time in seconds on first use.
+RandomGenerator& GetPresentationRandom();
+
+// Helpers on the C runtime generator (platform::crt_rand), for presentation only.
+// rand() / 32767, uniform in [0, 1].
+float RandomFloat();
+// (rand() / 32767 - 0.5) x 2x, uniform in [-x, x].
+float RandomRange(float x);
+// A standard normal value by the polar method; each draw of a pair serves two calls.
+float RandomGaussian();
+// Drops a pending second value, so the next RandomGaussian draws a new pair (after reseeding
+// the C runtime generator, a replay starts from a known point).
+void ClearRandomGaussianCache();
+
+} // namespace math
