@@ -1,0 +1,177 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+
+struct lua_State;
+
+// One Lua 5.1 state: owns it, counts its memory, gives typed stack access and calls the
+// program's native functions through one dispatcher that turns C++ exceptions into "_ALERT"
+// reports, so that no exception ever crosses the Lua library.
+//
+// Native functions: `int Function(Lua& lua)` reads its arguments with the typed access below
+// (positions count from 1) and returns the number of results it pushed. Register it with
+// RegisterGlobalFunction("Name", &Function), or RegisterFunction for a field of the table on
+// top of the stack. Inside it, lua.RaiseError / RaiseArgumentError raise Lua errors (the
+// script's protected call receives them); any C++ exception becomes the report
+// "<name>: Error in Lua(<text>)" and the script goes on without results.
+//
+// Script classes: RegisterClass(L"Name", n) leaves the class's method table on the stack to be
+// filled (RegisterFunction for methods, "__GetValue"/"__SetValue" for properties); then
+// PushObject(object, L"Name") hands an object to scripts and ToObject takes it back.
+class Lua {
+public:
+    using Function = int (*)(Lua&);
+    using ByteVector = std::vector<char>;
+
+    explicit Lua(bool openNow = true);
+    ~Lua();
+    Lua(const Lua&) = delete;
+    Lua& operator=(const Lua&) = delete;
+
+    void Open();
+    void Close();
+    bool IsOpen() const { return state_ != nullptr; }
+
+    lua_State* GetState() const { return state_; }
+    // The wrapper that owns the state a C function was called on (threads share it).
+    static Lua* FromState(lua_State* state);
+
+    std::int32_t GetAllocatedBytes() const { return allocatedBytes_; }
+    std::int32_t GetPeakBytes() const { return peakBytes_; }
+    // Seconds since the state was opened, on the performance counter.
+    double GetProfilingTime() const;
+
+    // The state's allocator: counts the bytes the state holds.
+    static void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t newSize);
+
+    // Typed stack access. Every push and every getter that pushes returns 1.
+    int GetTop() const;
+    void SetTop(int index);
+    void Pop(int count);
+    int PushValue(int index);
+    int PushNil();
+    int PushBoolean(bool value);
+    int PushNumber(double value);
+    int PushInteger(int value);
+    int PushString(const std::wstring& value);
+    double ToNumber(int index) const;
+    // Rounds to nearest, ties to even, as the game's own Lua build did (saturates at the int
+    // range; not a number gives 0).
+    int ToInteger(int index) const;
+    bool ToBoolean(int index) const;
+    // A value that is neither a string nor a number gives an empty string.
+    std::wstring ToString(int index) const;
+    void* ToUserData(int index) const;
+    // Exact type tests: a numeric string is not a number, a number is not a string.
+    bool IsNil(int index) const;
+    bool IsBoolean(int index) const;
+    bool IsNumber(int index) const;
+    bool IsString(int index) const;
+    bool IsTable(int index) const;
+    bool IsFunction(int index) const;
+    // Light or full userdata.
+    bool IsUserData(int index) const;
+
+    int GetField(const char* name, int tableIndex);
+    int GetField(const std::string& name, int tableIndex);
+    int GetField(const std::wstring& name, int tableIndex);
+    void SetField(const char* name, int tableIndex);
+    void SetField(const std::string& name, int tableIndex);
+    void SetField(const std::wstring& name, int tableIndex);
+    int GetGlobal(const char* name);
+    void SetGlobal(const char* name);
+    int GetRegistryField(const std::wstring& name);
+    void SetRegistryField(const std::wstring& name);
+    int RawGetI(int n, int tableIndex);
+    void RawSetI(int n, int tableIndex);
+    bool RawEqual(int index1, int index2) const;
+    int CreateTable(int arraySize, int recordSize);
+    bool Next(int tableIndex);
+    void SetMetatable(int index);
+    void CollectGarbage();
+
+    // Restores the stack top it found when it goes out of scope.
+    class StackTopGuard {
+    public:
+        explicit StackTopGuard(Lua& lua) : lua_(lua), top_(lua.GetTop()) {}
+        ~StackTopGuard() { lua_.SetTop(top_); }
+        StackTopGuard(const StackTopGuard&) = delete;
+        StackTopGuard& operator=(const StackTopGuard&) = delete;
+
+    private:
+        Lua& lua_;
+        int top_;
+    };
+
+    // Protected call of the function below the arguments; an error goes to "_ALERT".
+    // Returns false when the call failed.
+    bool Call(int arguments, int results);
+    // Passes the message on top of the stack to the global "_ALERT" when that is a function.
+    // The stack keeps its height: the message slot holds nil afterwards when "_ALERT" ran,
+    // and the message itself otherwise.
+    static int CallAlert(lua_State* state);
+    // Raise a Lua error: the position of the given call level followed by the message.
+    [[noreturn]] void RaiseError(const char* message, int level);
+    [[noreturn]] void RaiseError(const std::string& message, int level);
+    [[noreturn]] void RaiseError(const std::wstring& message, int level);
+    [[noreturn]] void RaiseArgumentError(int level);
+
+    // Native functions: a dispatcher closure carrying the name and the function.
+    void RegisterFunction(const char* name, Function function);
+    void RegisterGlobalFunction(const char* name, Function function);
+    int PushFunction(const char* name, Function function);
+    static int Dispatch(lua_State* state);
+
+    // Scripts.
+    // Runs a file of the virtual file system; every failure goes to "_ALERT". On success the
+    // chunk's results stay on the stack; returns false when anything failed.
+    bool DoFile(const std::wstring& path);
+    bool DoString(const std::wstring& text, const std::wstring& chunkName);
+    // Loads a precompiled chunk and leaves the function, or the load error message, on the
+    // stack; returns true when it loaded.
+    bool LoadChunk(const ByteVector& chunk, const std::wstring& chunkName);
+    // Dumps the Lua function at the index; anything else (native functions too) empties out.
+    void DumpFunction(ByteVector& out, int index);
+
+    // Script classes.
+    void RegisterClass(const std::wstring& className, int expectedMethods);
+    bool PushObject(const boost::intrusive_ptr<common::basic_counted>& object,
+                    const std::wstring& className);
+    int PushPointer(const boost::intrusive_ptr<common::basic_counted>& object,
+                    const std::wstring& className);
+    // The object held by a script object at the index; null for any other value.
+    boost::intrusive_ptr<common::basic_counted> ToObject(int index) const;
+    // The class of a pointer object (PushPointer); empty for anything else.
+    std::wstring GetObjectClass(int index) const;
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using LogHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+    friend class LuaProfiler;
+    friend class LuaDispatchScope;
+
+    void ReplaceLoaders();
+    void RegisterProfiler();
+
+    lua_State* state_ = nullptr;
+    LogHandle profilingLog_;
+    std::int32_t allocatedBytes_ = 0;
+    std::int32_t peakBytes_ = 0;
+    std::int64_t startTime_ = 0;
+    std::int32_t depth_ = 0;
+    bool owned_ = false;
+    bool hookActive_ = false;
+    // The hook is installed inside ResumeProfiling, whose own return is not part of the profile.
+    bool skipResumeReturn_ = false;
+};

@@ -1,0 +1,222 @@
+// Script classes: counted program objects held by full userdata.
+#include "Common/BaseComponents/Lua/Lua.h"
+
+#include <cstring>
+#include <new>
+
+#include <lua.hpp>
+
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/Lua/LuaErrors.h"
+
+namespace {
+
+using Held = boost::intrusive_ptr<common::basic_counted>;
+
+// The counted pointer of a userdata made by PushObject or PushPointer, or null for any other
+// value: both kinds of metatable name their class in "_Class". The metamethods are reachable
+// from scripts (getmetatable), so they never trust their argument.
+Held* ToHeld(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(Held)) return nullptr;
+    if (lua_getmetatable(state, index) == 0) return nullptr;
+    lua_pushstring(state, "_Class");
+    lua_rawget(state, -2);
+    const bool ours = lua_type(state, -1) == LUA_TSTRING;
+    lua_pop(state, 2);
+    return ours ? static_cast<Held*>(lua_touserdata(state, index)) : nullptr;
+}
+
+void NewHeld(lua_State* state, const Held& object) {
+    void* memory = lua_newuserdata(state, sizeof(Held));
+    new (memory) Held(object);
+}
+
+bool IsHookName(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TSTRING) return false;
+    const char* key = lua_tostring(state, index);
+    return std::strcmp(key, "__GetValue") == 0 || std::strcmp(key, "__SetValue") == 0;
+}
+
+// The key as error messages show it, without touching the key on the stack.
+const char* KeyText(lua_State* state, int index) {
+    const int type = lua_type(state, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) return luaL_typename(state, index);
+    lua_pushvalue(state, index);
+    const char* text = lua_tostring(state, -1);
+    lua_replace(state, index);  // keeps the text alive on the stack
+    return text;
+}
+
+// Pushes the class's method table ("Static" of the object's metatable); false when none.
+bool PushMethods(lua_State* state, int objectIndex) {
+    if (lua_getmetatable(state, objectIndex) == 0) return false;
+    lua_getfield(state, -1, "Static");
+    lua_remove(state, -2);
+    if (lua_type(state, -1) == LUA_TTABLE) return true;
+    lua_pop(state, 1);
+    return false;
+}
+
+// Fields that scripts store in an object live in the userdata's environment table. A new
+// object's environment is its own metatable, which stands for "no fields yet".
+bool PushOwnFields(lua_State* state, int objectIndex) {
+    lua_getfenv(state, objectIndex);
+    if (lua_type(state, -1) == LUA_TTABLE) {
+        if (lua_getmetatable(state, objectIndex) == 0) return true;
+        const bool none = lua_rawequal(state, -1, -2) != 0;
+        lua_pop(state, 1);
+        if (!none) return true;
+    }
+    lua_pop(state, 1);
+    return false;
+}
+
+// __index (object, key)
+int Index(lua_State* state) {
+    lua_settop(state, 2);
+    if (IsHookName(state, 2)) return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
+    if (!PushMethods(state, 1)) return 0;  // 3: method table
+    lua_pushvalue(state, 2);
+    lua_gettable(state, 3);
+    if (!lua_isnil(state, -1)) return 1;
+    lua_pop(state, 1);
+    if (PushOwnFields(state, 1)) {
+        lua_pushvalue(state, 2);
+        lua_rawget(state, -2);
+        if (!lua_isnil(state, -1)) return 1;
+        lua_pop(state, 2);
+    }
+    lua_getfield(state, 3, "__GetValue");
+    if (lua_type(state, -1) != LUA_TFUNCTION) return 0;
+    lua_pushvalue(state, 1);
+    lua_pushvalue(state, 2);
+    lua_call(state, 2, 1);
+    return 1;
+}
+
+// __newindex (object, key, value)
+int NewIndex(lua_State* state) {
+    lua_settop(state, 3);
+    if (IsHookName(state, 2)) return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
+    if (PushMethods(state, 1)) {  // 4: method table
+        lua_pushvalue(state, 2);
+        lua_gettable(state, 4);
+        if (!lua_isnil(state, -1)) return luaL_error(state, "write protected field(%s)", KeyText(state, 2));
+        lua_pop(state, 1);
+        lua_getfield(state, 4, "__SetValue");
+        if (lua_type(state, -1) == LUA_TFUNCTION) {
+            lua_pushvalue(state, 1);
+            lua_pushvalue(state, 2);
+            lua_pushvalue(state, 3);
+            lua_call(state, 3, 1);
+            // false: handled; true: the key is not one of the class.
+            if (!lua_toboolean(state, -1)) return 0;
+        }
+        lua_settop(state, 3);
+    }
+    // Not a key of the class: kept as a field of this object.
+    if (!PushOwnFields(state, 1)) {
+        if (lua_type(state, 1) != LUA_TUSERDATA) return 0;
+        lua_newtable(state);
+        lua_pushvalue(state, -1);
+        lua_setfenv(state, 1);
+    }
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, 3);
+    lua_rawset(state, -3);
+    return 0;
+}
+
+// __gc (userdata): releases the held reference once; a second call finds it empty.
+int Collect(lua_State* state) {
+    if (Held* held = ToHeld(state, 1)) held->reset();
+    return 0;
+}
+
+// __tostring (userdata): "<class>: <pointer>"
+int ToText(lua_State* state) {
+    Held* held = ToHeld(state, 1);
+    if (held == nullptr) return 0;
+    lua_getmetatable(state, 1);
+    lua_getfield(state, -1, "_Class");
+    lua_pushfstring(state, "%s: %p", lua_tostring(state, -1), static_cast<void*>(held->get()));
+    return 1;
+}
+
+void SetFunction(lua_State* state, const char* name, lua_CFunction function) {
+    lua_pushcfunction(state, function);
+    lua_setfield(state, -2, name);
+}
+
+}  // namespace
+
+void Lua::RegisterClass(const std::wstring& className, int expectedMethods) {
+    const std::string name = common::ToAnsi(className);
+    lua_createtable(state_, 0, expectedMethods);  // the method table, left for the caller
+    lua_getfield(state_, LUA_REGISTRYINDEX, "_Classes");
+    lua_createtable(state_, 0, 6);
+    lua_pushvalue(state_, -3);
+    lua_setfield(state_, -2, "Static");
+    SetFunction(state_, "__gc", &lua_host::Protected<Collect>);
+    SetFunction(state_, "__index", &lua_host::Protected<Index>);
+    SetFunction(state_, "__newindex", &lua_host::Protected<NewIndex>);
+    SetFunction(state_, "__tostring", &lua_host::Protected<ToText>);
+    lua_pushlstring(state_, name.data(), name.size());
+    lua_setfield(state_, -2, "_Class");
+    lua_setfield(state_, -2, name.c_str());
+    lua_pop(state_, 1);
+}
+
+bool Lua::PushObject(const boost::intrusive_ptr<common::basic_counted>& object, const std::wstring& className) {
+    lua_getfield(state_, LUA_REGISTRYINDEX, "_Classes");
+    lua_getfield(state_, -1, common::ToAnsi(className).c_str());
+    if (lua_type(state_, -1) != LUA_TTABLE) {
+        lua_pop(state_, 2);
+        return false;
+    }
+    NewHeld(state_, object);
+    lua_pushvalue(state_, -2);
+    lua_setmetatable(state_, -2);
+    lua_pushvalue(state_, -2);
+    lua_setfenv(state_, -2);
+    lua_replace(state_, -3);
+    lua_pop(state_, 1);
+    return true;
+}
+
+int Lua::PushPointer(const boost::intrusive_ptr<common::basic_counted>& object, const std::wstring& className) {
+    const std::string name = common::ToAnsi(className);
+    NewHeld(state_, object);
+    lua_createtable(state_, 0, 4);
+    SetFunction(state_, "__gc", &lua_host::Protected<Collect>);
+    SetFunction(state_, "__tostring", &lua_host::Protected<ToText>);
+    lua_pushlstring(state_, name.data(), name.size());
+    lua_setfield(state_, -2, "_Class");
+    lua_pushboolean(state_, 1);
+    lua_setfield(state_, -2, "_IntrusivePtr");
+    lua_pushvalue(state_, -1);
+    lua_setmetatable(state_, -3);
+    lua_setfenv(state_, -2);
+    return 1;
+}
+
+boost::intrusive_ptr<common::basic_counted> Lua::ToObject(int index) const {
+    const Held* held = ToHeld(state_, index);
+    return held != nullptr ? *held : Held();
+}
+
+std::wstring Lua::GetObjectClass(int index) const {
+    if (lua_type(state_, index) != LUA_TUSERDATA || lua_getmetatable(state_, index) == 0) return std::wstring();
+    lua_pushstring(state_, "_IntrusivePtr");
+    lua_rawget(state_, -2);
+    lua_pushstring(state_, "_Class");
+    lua_rawget(state_, -3);
+    std::wstring result;
+    if (lua_type(state_, -2) == LUA_TBOOLEAN && lua_toboolean(state_, -2) && lua_type(state_, -1) == LUA_TSTRING) {
+        std::size_t length = 0;
+        const char* name = lua_tolstring(state_, -1, &length);
+        result = common::FromAnsi(name, length);
+    }
+    lua_pop(state_, 3);
+    return result;
+}

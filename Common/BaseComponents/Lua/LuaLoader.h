@@ -1,0 +1,89 @@
+#pragma once
+// Chunk readers and the chunk writer of the Lua host: each feeds lua_load or lua_dump.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "Common/BaseComponents/FileSystem/PolyStream.h"
+
+class BasicLoader {
+public:
+    explicit BasicLoader(std::string chunkName) : chunkName_(std::move(chunkName)) {}
+    virtual ~BasicLoader() = default;
+    BasicLoader(const BasicLoader&) = delete;
+    BasicLoader& operator=(const BasicLoader&) = delete;
+
+    // The reader to hand to lua_load together with this loader.
+    virtual lua_Reader GetReader() = 0;
+    const std::string& GetChunkName() const { return chunkName_; }
+
+    // lua_load through this loader: the function, or the error message, ends on the stack.
+    int Load(lua_State* state);
+
+private:
+    std::string chunkName_;
+};
+
+// A text handed to Lua in one block. The text must outlive the loader.
+class StringLoader : public BasicLoader {
+public:
+    StringLoader(std::string_view text, std::string chunkName);
+    lua_Reader GetReader() override { return &Read; }
+
+private:
+    static const char* Read(lua_State* state, void* data, std::size_t* size);
+
+    std::string_view text_;
+    bool done_;
+};
+
+// A precompiled chunk handed to Lua in one block. The bytes must outlive the loader.
+class ChunkLoader : public BasicLoader {
+public:
+    ChunkLoader(const std::vector<char>& chunk, std::string chunkName);
+    lua_Reader GetReader() override { return &Read; }
+
+private:
+    static const char* Read(lua_State* state, void* data, std::size_t* size);
+
+    const std::vector<char>* chunk_;
+    bool done_;
+};
+
+// A file of the virtual file system, read in blocks; named "@" + path so that Lua's messages
+// show the path.
+class FileLoader : public BasicLoader {
+public:
+    static constexpr std::size_t BlockSize = 16384;
+
+    // Opens the file for reading through the root; the file system's errors pass.
+    explicit FileLoader(const std::wstring& path);
+    lua_Reader GetReader() override { return &Read; }
+
+private:
+    static const char* Read(lua_State* state, void* data, std::size_t* size);
+
+    poly::PolyStream stream_;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// Collects what lua_dump writes.
+class ChunkSaver {
+public:
+    ChunkSaver() = default;
+    virtual ~ChunkSaver() = default;
+    ChunkSaver(const ChunkSaver&) = delete;
+    ChunkSaver& operator=(const ChunkSaver&) = delete;
+
+    virtual lua_Writer GetWriter() { return &Write; }
+    std::vector<char>& GetBytes() { return bytes_; }
+
+private:
+    static int Write(lua_State* state, const void* block, std::size_t size, void* data);
+
+    std::vector<char> bytes_;
+};

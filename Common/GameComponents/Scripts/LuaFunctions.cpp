@@ -1,0 +1,43 @@
+#include "Common/GameComponents/Scripts/LuaFunctions.h"
+
+#include "Common/BaseComponents/Lua/Lua.h"
+
+namespace scripts {
+
+int PushPoint(Lua& lua, float x, float y, float z) {
+    lua.CreateTable(3, 0);
+    lua.PushNumber(x);
+    lua.RawSetI(1, -2);
+    lua.PushNumber(y);
+    lua.RawSetI(2, -2);
+    lua.PushNumber(z);
+    lua.RawSetI(3, -2);
+    return 1;
+}
+
+int PushPoint(Lua& lua, const math::vec3& point) { return PushPoint(lua, point.x, point.y, point.z); }
+
+int PushStringList(Lua& lua, const std::vector<std::wstring>& list) {
+    lua.CreateTable(0, 0);
+    int key = 0;
+    for (const std::wstring& text : list) {
+        lua.PushString(text);
+        lua.RawSetI(key++, -2);
+    }
+    return 1;
+}
+
+bool ReadStringList(Lua& lua, std::vector<std::wstring>& list) {
+    if (!lua.IsTable(-1)) return false;
+    list.clear();
+    for (int key = 0;; ++key) {
+        lua.RawGetI(key, -1);
+        const bool isString = lua.IsString(-1);
+        if (isString) list.push_back(lua.ToString(-1));
+        lua.Pop(1);
+        if (!isString) break;
+    }
+    return true;
+}
+
+}  // namespace scripts
