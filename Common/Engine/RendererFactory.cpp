@@ -9,11 +9,19 @@
 namespace {
 
 render::Renderer* current = nullptr;
+
 // Every renderer the factory made and nobody deleted yet. A renderer replaced by a later
-// creation stays alive here: whoever still holds it keeps a valid pointer.
+// creation stays alive here: whoever still holds it keeps a valid pointer. What is left at
+// exit (an application that ended by an error does not delete its renderer) goes before
+// the singletons made earlier, and the process-wide pointer goes with it.
+struct MadeRenderers {
+    std::vector<std::unique_ptr<render::Renderer>> renderers;
+    ~MadeRenderers() { current = nullptr; }
+};
+
 std::vector<std::unique_ptr<render::Renderer>>& Made() {
-    static std::vector<std::unique_ptr<render::Renderer>> made;
-    return made;
+    static MadeRenderers made;
+    return made.renderers;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <cstdint>
 #include <stdexcept>
@@ -87,8 +89,7 @@ TEST_F(CrashHandlerTest, StackOverflowIsCaughtOnTheHandlersOwnStack) {
         };
         Recurse::Down(0);
     });
-    // Under AddressSanitizer the overflow may be reported by the sanitizer's own guard.
-    if (result.Signal() != SIGSEGV) GTEST_SKIP() << "overflow not delivered as SIGSEGV here";
+    EXPECT_EQ(SIGSEGV, result.Signal());
     EXPECT_EQ(0u, ReadFileBytes(dump).find("HV3 crash dump 1\nsignal: 11 SIGSEGV\n"));
     EXPECT_EQ(" Unhandled exception (\"" + dump + "\" dumped)\n", Log());
 }
@@ -118,6 +119,9 @@ struct UnwritableCase {
     const char* blocker;  // a regular file made before the crash, relative to the folder
     const char* dump;     // the dump name, relative to the folder
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
 
 class CrashWithoutDump : public CrashHandlerTest,
                          public ::testing::WithParamInterface<UnwritableCase> {};
@@ -174,6 +178,9 @@ struct PathCase {
     std::wstring expectedPath;
     std::wstring expectedTag;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 
 class CrashDumpPath : public ::testing::TestWithParam<PathCase> {};
 

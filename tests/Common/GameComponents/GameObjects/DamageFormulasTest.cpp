@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "Common/BaseComponents/Math/Random.h"
 
 namespace {
@@ -19,6 +21,9 @@ struct DamageCase {
     float expected;
     float tolerance;  // 0: the float result exactly
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 
 class DamageFormula : public ::testing::TestWithParam<DamageCase> {};
 
