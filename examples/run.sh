@@ -20,7 +20,7 @@ cp "$here"/scripts/*.lua "$out/"
 
 cd "$out"
 status=0
-"$tool" ./example.lua || status=$?
+"$tool" ./example.lua ./example.lua || status=$?
 echo "--- HV3Console.log (exit code $status)"
 cat HV3Console.log
 echo
