@@ -1,0 +1,65 @@
+#include "Common/BaseComponents/Archives/ArchiveInput.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/throw_exception.hpp>
+
+namespace poly::detail {
+
+namespace {
+
+std::string ReadRest(std::istream& stream) {
+    std::string bytes;
+    std::streambuf* buffer = stream.rdbuf();
+    if (!stream.good() || buffer == nullptr) {
+        boost::serialization::throw_exception(boost::archive::archive_exception(
+            boost::archive::archive_exception::input_stream_error));
+    }
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (;;) {
+        const std::size_t used = bytes.size();
+        bytes.resize(used + kChunk);
+        const std::streamsize got = buffer->sgetn(&bytes[used], static_cast<std::streamsize>(kChunk));
+        bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < static_cast<std::streamsize>(kChunk)) break;
+    }
+    stream.setstate(std::ios_base::eofbit);
+    return bytes;
+}
+
+}  // namespace
+
+ArchiveInput::ArchiveInput(std::istream& stream)
+    : owned_(ReadRest(stream)), data_(owned_.data()), size_(owned_.size()) {}
+
+ArchiveInput::ArchiveInput(const char* data, std::size_t size)
+    : data_(size != 0 ? data : ""), size_(size) {}
+
+MemoryStreamBuf::MemoryStreamBuf(const char* data, std::size_t size) {
+    // The get area is only ever read; std::streambuf wants non-const pointers.
+    char* begin = const_cast<char*>(data);
+    setg(begin, begin, begin + size);
+}
+
+void MemoryStreamBuf::Skip(std::size_t count) {
+    setg(eback(), gptr() + count, egptr());
+}
+
+MemoryStreamBuf::pos_type MemoryStreamBuf::seekoff(off_type offset, std::ios_base::seekdir direction,
+                                                   std::ios_base::openmode which) {
+    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+    off_type base = 0;
+    if (direction == std::ios_base::cur) base = gptr() - eback();
+    else if (direction == std::ios_base::end) base = egptr() - eback();
+    return seekpos(pos_type(base + offset), which);
+}
+
+MemoryStreamBuf::pos_type MemoryStreamBuf::seekpos(pos_type position, std::ios_base::openmode which) {
+    const off_type target = off_type(position);
+    if (!(which & std::ios_base::in) || target < 0 || target > egptr() - eback()) {
+        return pos_type(off_type(-1));
+    }
+    setg(eback(), eback() + target, egptr());
+    return position;
+}
+
+}  // namespace poly::detail

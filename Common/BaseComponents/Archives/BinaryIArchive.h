@@ -1,0 +1,108 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include <boost/archive/basic_binary_iarchive.hpp>
+#include <boost/archive/detail/register_archive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+
+#include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/ReferenceGuard.h"
+
+namespace poly {
+
+// Reads a binary archive in the layout BinaryOArchive writes (see there), as the original
+// 32-bit Windows program wrote it. The header is read and checked on construction: a wrong
+// signature, a library version other than 3 to 5 (their widths are the same), or native sizes
+// other than the original's (a header recording an 8-byte long, say) give the library's
+// archive exception.
+//
+// The whole input is in memory, so every collection count and string length is checked
+// against what is left before anything is allocated for it (a loader checks the size of a
+// binary object with RequireInput before allocating its buffer); class and object references
+// are checked before the library follows them (ReferenceGuard). Input that ends early or holds
+// an impossible value gives the library's archive exception.
+class BinaryIArchive : public boost::archive::basic_binary_iarchive<BinaryIArchive> {
+public:
+    // Reads the rest of the stream into memory first.
+    explicit BinaryIArchive(std::istream& stream);
+    // Reads a block in place; it must outlive the archive.
+    BinaryIArchive(const char* data, std::size_t size);
+    ~BinaryIArchive() override;
+
+    // Raw bytes of a binary object.
+    void load_binary(void* address, std::size_t count);
+
+    // Throws the library's archive exception unless byteCount bytes can still follow: call it
+    // before allocating the buffer of a binary object whose size the file gives.
+    void RequireInput(std::size_t byteCount) const;
+
+    // The library's entry points for objects and pointers, seen first by the guard of class
+    // and object references (not for callers).
+    void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
+    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
+        void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+        const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+            const boost::serialization::extended_type_info&));
+    void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
+
+private:
+    friend class boost::archive::detail::interface_iarchive<BinaryIArchive>;
+    friend class boost::archive::basic_binary_iarchive<BinaryIArchive>;
+    friend class boost::archive::load_access;
+
+    // Everything but the special types below goes through the library.
+    template <class T>
+    void load_override(T& t) {
+        basic_binary_iarchive<BinaryIArchive>::load_override(t);
+    }
+    void load_override(boost::archive::class_id_optional_type&) {}
+    void load_override(boost::archive::class_id_type& id);
+    void load_override(boost::archive::class_id_reference_type& id);
+    void load_override(boost::archive::object_id_type& id);
+    void load_override(boost::archive::version_type& version);
+    void load_override(boost::archive::tracking_type& tracking);
+    void load_override(boost::archive::class_name_type& name);
+    void load_override(boost::serialization::collection_size_type& count);
+    void load_override(boost::serialization::item_version_type& version);
+
+    void load(bool& value);
+    void load(char& value) { value = static_cast<char>(ReadLittleEndian<1>()); }
+    void load(signed char& value) { value = static_cast<signed char>(ReadLittleEndian<1>()); }
+    void load(unsigned char& value) { value = static_cast<unsigned char>(ReadLittleEndian<1>()); }
+    void load(wchar_t& value) { value = static_cast<wchar_t>(ReadLittleEndian<2>()); }
+    void load(short& value) { value = static_cast<short>(ReadLittleEndian<2>()); }
+    void load(unsigned short& value) { value = static_cast<unsigned short>(ReadLittleEndian<2>()); }
+    void load(int& value) { value = static_cast<std::int32_t>(ReadLittleEndian<4>()); }
+    void load(unsigned int& value) { value = static_cast<std::uint32_t>(ReadLittleEndian<4>()); }
+    void load(long& value) { value = static_cast<std::int32_t>(ReadLittleEndian<4>()); }
+    void load(unsigned long& value) { value = static_cast<std::uint32_t>(ReadLittleEndian<4>()); }
+    void load(long long& value) { value = static_cast<long long>(ReadLittleEndian<8>()); }
+    void load(unsigned long long& value) { value = ReadLittleEndian<8>(); }
+    void load(float& value);
+    void load(double& value);
+    void load(std::string& text);
+    void load(std::wstring& text);
+
+    template <std::size_t Bytes>
+    std::uint64_t ReadLittleEndian() {
+        const unsigned char* bytes = Take(Bytes);
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < Bytes; ++i) value |= std::uint64_t(bytes[i]) << (8 * i);
+        return value;
+    }
+    const unsigned char* Take(std::size_t count);
+    std::size_t Remaining() const { return input_.Size() - position_; }
+    void ReadHeader();
+
+    detail::ArchiveInput input_;
+    std::size_t position_ = 0;
+    detail::ReferenceGuard guard_;
+};
+
+}  // namespace poly
+
+BOOST_SERIALIZATION_REGISTER_ARCHIVE(poly::BinaryIArchive)

@@ -1,0 +1,131 @@
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
+
+#include <cstring>
+#include <limits>
+
+#include <boost/archive/impl/archive_serializer_map.ipp>
+#include <boost/archive/impl/basic_binary_oarchive.ipp>
+
+#include "Common/BaseComponents/Archives/ArchiveFormat.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
+
+namespace poly {
+
+namespace {
+
+[[noreturn]] void ThrowOutputError(const char* detail) {
+    boost::serialization::throw_exception(boost::archive::archive_exception(
+        boost::archive::archive_exception::output_stream_error, detail));
+}
+
+std::streambuf& BufferOf(std::ostream& stream) {
+    if (stream.rdbuf() == nullptr || !stream.good()) ThrowOutputError(nullptr);
+    return *stream.rdbuf();
+}
+
+std::uint32_t ToWidth32(std::uint64_t value) {
+    if (value > std::numeric_limits<std::uint32_t>::max()) {
+        ThrowOutputError("value does not fit in 32 bits");
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+BinaryOArchive::BinaryOArchive(std::ostream& stream)
+    : basic_binary_oarchive<BinaryOArchive>(0), buffer_(BufferOf(stream)) {
+    WriteHeader();
+}
+
+BinaryOArchive::~BinaryOArchive() = default;
+
+boost::serialization::library_version_type BinaryOArchive::get_library_version() const {
+    return boost::serialization::library_version_type(archive_format::kLibraryVersion);
+}
+
+void BinaryOArchive::WriteHeader() {
+    save(ToWidth32(archive_format::kSignatureLength));
+    Write(archive_format::kSignature, archive_format::kSignatureLength);
+    save(static_cast<unsigned char>(archive_format::kLibraryVersion));
+    save(archive_format::kSizeOfInt);
+    save(archive_format::kSizeOfLong);
+    save(archive_format::kSizeOfFloat);
+    save(archive_format::kSizeOfDouble);
+    save(1);
+}
+
+void BinaryOArchive::Write(const void* bytes, std::size_t count) {
+    const std::streamsize written =
+        buffer_.sputn(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    if (written != static_cast<std::streamsize>(count)) ThrowOutputError(nullptr);
+}
+
+void BinaryOArchive::save_binary(const void* address, std::size_t count) {
+    if (count != 0) Write(address, count);
+}
+
+void BinaryOArchive::save(bool value) { WriteLittleEndian<1>(static_cast<unsigned char>(value ? 1 : 0)); }
+
+void BinaryOArchive::save(wchar_t value) {
+    // The original's wchar_t is one UTF-16 unit.
+    if (static_cast<std::uint32_t>(value) > 0xFFFF) {
+        ThrowOutputError("wide character above U+FFFF");
+    }
+    WriteLittleEndian<2>(static_cast<std::uint16_t>(value));
+}
+
+void BinaryOArchive::save(long value) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        ThrowOutputError("value does not fit in 32 bits");
+    }
+    WriteLittleEndian<4>(static_cast<std::uint32_t>(value));
+}
+
+void BinaryOArchive::save(unsigned long value) { WriteLittleEndian<4>(ToWidth32(value)); }
+
+void BinaryOArchive::save(float value) {
+    static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteLittleEndian<4>(bits);
+}
+
+void BinaryOArchive::save(double value) {
+    static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteLittleEndian<8>(bits);
+}
+
+void BinaryOArchive::save(const std::string& text) {
+    WriteLittleEndian<4>(ToWidth32(text.size()));
+    Write(text.data(), text.size());
+}
+
+void BinaryOArchive::save(const std::wstring& text) {
+    const std::u16string units = common::ToUtf16(text);
+    WriteLittleEndian<4>(ToWidth32(units.size()));
+    std::string bytes(units.size() * 2, '\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    Write(bytes.data(), bytes.size());
+}
+
+void BinaryOArchive::save(const boost::archive::version_type& version) {
+    const auto value = static_cast<std::uint32_t>(version);
+    if (value > 0xFF) ThrowOutputError("class version above 255");
+    WriteLittleEndian<1>(static_cast<unsigned char>(value));
+}
+
+void BinaryOArchive::save(const boost::serialization::collection_size_type& count) {
+    WriteLittleEndian<4>(ToWidth32(static_cast<std::size_t>(count)));
+}
+
+}  // namespace poly
+
+// The library's archive templates, instantiated once for this archive.
+template class boost::archive::basic_binary_oarchive<poly::BinaryOArchive>;
+template class boost::archive::detail::archive_serializer_map<poly::BinaryOArchive>;

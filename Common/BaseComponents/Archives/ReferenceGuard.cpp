@@ -1,0 +1,88 @@
+#include "Common/BaseComponents/Archives/ReferenceGuard.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/detail/basic_iserializer.hpp>
+#include <boost/archive/detail/basic_pointer_iserializer.hpp>
+#include <boost/serialization/extended_type_info.hpp>
+#include <boost/serialization/throw_exception.hpp>
+#include <boost/serialization/void_cast.hpp>
+
+namespace poly::detail {
+
+namespace {
+
+using boost::archive::archive_exception;
+
+[[noreturn]] void Refuse(archive_exception::exception_code code, const char* detail) {
+    boost::serialization::throw_exception(archive_exception(code, detail));
+}
+
+}  // namespace
+
+ReferenceGuard::ReferenceGuard(Finder finder) : finder_(finder) {}
+
+void ReferenceGuard::Register(const boost::serialization::extended_type_info* type) {
+    if (known_.insert(type).second) classes_.push_back(type);
+}
+
+void ReferenceGuard::RegisterClass(const boost::archive::detail::basic_iserializer& serializer) {
+    Register(&serializer.get_eti());
+}
+
+void ReferenceGuard::BeginObject(const boost::archive::detail::basic_iserializer& serializer) {
+    Register(&serializer.get_eti());
+    current_ = &serializer.get_eti();
+}
+
+void ReferenceGuard::BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared) {
+    declared_ = declared != nullptr ? &declared->get_eti() : nullptr;
+    newClassAllowed_ = declared == nullptr || declared->get_basic_serializer().is_polymorphic();
+    current_ = nullptr;
+}
+
+void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info& type) const {
+    if (declared_ == nullptr || *declared_ == type) return;
+    // The library converts through its registered casts; only addresses are computed.
+    alignas(16) static char probe[64];
+    if (boost::serialization::void_upcast(type, *declared_, probe + 32) == nullptr) {
+        Refuse(archive_exception::unregistered_class, "class of a pointer is not its declared type");
+    }
+}
+
+void ReferenceGuard::CheckClassId(int classId) {
+    if (classId == -1) return;  // the null pointer
+    if (classId < 0 || static_cast<std::size_t>(classId) > classes_.size()) {
+        Refuse(archive_exception::input_stream_error, "invalid class id");
+    }
+    if (static_cast<std::size_t>(classId) == classes_.size()) {
+        // A class met for the first time: its export key follows.
+        if (!newClassAllowed_) Refuse(archive_exception::input_stream_error, "invalid class id");
+        current_ = nullptr;
+        return;
+    }
+    CheckDerived(*classes_[classId]);
+    current_ = classes_[classId];
+}
+
+void ReferenceGuard::CheckClassName(const char* key) {
+    const auto* type = key[0] != '\0' ? boost::serialization::extended_type_info::find(key) : nullptr;
+    if (type == nullptr || finder_(*type) == nullptr) {
+        Refuse(archive_exception::unregistered_class, key);
+    }
+    if (known_.count(type) != 0) Refuse(archive_exception::input_stream_error, "class named twice");
+    CheckDerived(*type);
+    Register(type);
+    current_ = type;
+}
+
+void ReferenceGuard::CheckObjectId(std::uint32_t objectId) {
+    if (objectId < objects_.size()) {
+        if (objects_[objectId] != current_) {
+            Refuse(archive_exception::input_stream_error, "reference to an object of another class");
+        }
+        return;
+    }
+    objects_.push_back(current_);
+}
+
+}  // namespace poly::detail

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace boost::serialization {
+class extended_type_info;
+}
+namespace boost::archive::detail {
+class basic_iserializer;
+class basic_pointer_iserializer;
+class basic_serializer;
+}  // namespace boost::archive::detail
+
+namespace poly::detail {
+
+// Checks the class ids, export keys and object ids of an input archive before the library
+// follows them. The library indexes its tables with these numbers as the file gives them; a
+// damaged file would make it read and write outside them or hand a pointer an object of
+// another class. The guard keeps the same tables (class ids and tracked objects in the order
+// the library assigns them) from the calls the library makes through the archive, and
+// refuses with the library's archive exception:
+// - a pointer's class id that is neither null, a known class, nor the next new one;
+// - a new class where the library cannot take one (the declared type is not polymorphic),
+//   an export key with no class or no pointer serializer, or a key whose class already has
+//   an id;
+// - a pointer's class that is not the declared type nor derived from it (when the declared
+//   type is abstract the library does not say which it is; it then checks the cast itself,
+//   after creating the object);
+// - a reference to a tracked object of another class.
+class ReferenceGuard {
+public:
+    using Finder =
+        const boost::archive::detail::basic_serializer* (*)(const boost::serialization::extended_type_info&);
+
+    // Finds the pointer serializer of a class for the archive that owns the guard.
+    explicit ReferenceGuard(Finder finder);
+
+    // The library registers the declared type of every pointer it is about to load.
+    void RegisterClass(const boost::archive::detail::basic_iserializer& serializer);
+    // An object loaded in place: its class is registered and is the one its object id names.
+    void BeginObject(const boost::archive::detail::basic_iserializer& serializer);
+    // A pointer is about to be loaded; declared is null when the declared type is abstract.
+    void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared);
+
+    void CheckClassId(int classId);
+    void CheckClassName(const char* key);
+    void CheckObjectId(std::uint32_t objectId);
+
+private:
+    void Register(const boost::serialization::extended_type_info* type);
+    void CheckDerived(const boost::serialization::extended_type_info& type) const;
+
+    Finder finder_;
+    std::vector<const boost::serialization::extended_type_info*> classes_;
+    std::set<const boost::serialization::extended_type_info*> known_;
+    std::vector<const boost::serialization::extended_type_info*> objects_;
+    // The class of the object or pointer whose object id comes next.
+    const boost::serialization::extended_type_info* current_ = nullptr;
+    // The declared type of the pointer being loaded; null when abstract.
+    const boost::serialization::extended_type_info* declared_ = nullptr;
+    bool newClassAllowed_ = false;
+};
+
+}  // namespace poly::detail

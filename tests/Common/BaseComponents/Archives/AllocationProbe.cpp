@@ -1,0 +1,38 @@
+#include "AllocationProbe.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+bool probing = false;
+std::size_t largest = 0;
+
+void* Allocate(std::size_t size) {
+    if (probing && size > largest) largest = size;
+    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+// The test program's allocation functions: they only add the probe to malloc and free.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace archive_test {
+
+AllocationProbe::AllocationProbe() {
+    probing = true;
+    largest = 0;
+}
+
+AllocationProbe::~AllocationProbe() { probing = false; }
+
+std::size_t AllocationProbe::Largest() const { return largest; }
+
+}  // namespace archive_test
