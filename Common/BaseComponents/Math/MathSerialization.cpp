@@ -1,5 +1,6 @@
 // Archive forms of the math records: one serialize per type, items in file order under the
-// names the files carry. Instantiated here only, so no other unit pulls in archive templates.
+// names the files carry. Instantiated here only, for the game's four archive classes, so no
+// other unit pulls in archive templates.
 #include "Common/BaseComponents/Math/BaseCamera.h"
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Color.h"
@@ -7,10 +8,8 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -85,23 +84,14 @@ template <class Archive> void serialize(Archive& ar, CameraPosition& position, u
     ar & make_nvp("Up", position.Up);
 }
 
-#define MATH_INSTANTIATE_SERIALIZE(Type)                                                                     \
-    template void serialize<boost::archive::xml_oarchive>(boost::archive::xml_oarchive&, Type&, unsigned int); \
-    template void serialize<boost::archive::xml_iarchive>(boost::archive::xml_iarchive&, Type&, unsigned int); \
-    template void serialize<boost::archive::binary_oarchive>(boost::archive::binary_oarchive&, Type&,          \
-                                                             unsigned int);                                    \
-    template void serialize<boost::archive::binary_iarchive>(boost::archive::binary_iarchive&, Type&, unsigned int);
-
-MATH_INSTANTIATE_SERIALIZE(vec2)
-MATH_INSTANTIATE_SERIALIZE(vec3)
-MATH_INSTANTIATE_SERIALIZE(vec4)
-MATH_INSTANTIATE_SERIALIZE(color4)
-MATH_INSTANTIATE_SERIALIZE(mat4x4)
-MATH_INSTANTIATE_SERIALIZE(box)
-MATH_INSTANTIATE_SERIALIZE(frustrum)
-MATH_INSTANTIATE_SERIALIZE(BaseCamera)
-MATH_INSTANTIATE_SERIALIZE(CameraPosition)
-
-#undef MATH_INSTANTIATE_SERIALIZE
-
 } // namespace math
+
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::vec2)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::vec3)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::vec4)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::color4)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::mat4x4)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::box)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::frustrum)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::BaseCamera)
+HV3_INSTANTIATE_FREE_SERIALIZE(math::serialize, math::CameraPosition)

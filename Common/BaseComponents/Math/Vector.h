@@ -155,7 +155,8 @@ std::wostream& operator<<(std::wostream& out, const vec2& v);
 std::wostream& operator<<(std::wostream& out, const vec3& v);
 std::wostream& operator<<(std::wostream& out, const vec4& v);
 
-// Archive form: "X", "Y" (, "Z", "W"), floats. Instantiated for the four archive kinds.
+// Archive form: "X", "Y" (, "Z", "W"), floats. Instantiated for the four poly archive classes
+// (see ArchivesFwd.h), in MathSerialization.cpp only.
 template <class Archive> void serialize(Archive& ar, vec2& v, unsigned int version);
 template <class Archive> void serialize(Archive& ar, vec3& v, unsigned int version);
 template <class Archive> void serialize(Archive& ar, vec4& v, unsigned int version);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// A node of the reflection tree through which a property editor shows and edits the
+// fields of an object without knowing its class. A descriptor never owns the value it
+// describes: it only remembers where it lives.
+class FieldDescriptor {
+public:
+    // What GetValue/SetValue exchange for a descriptor of this kind. GUI resources use
+    // codes of their own (1000 and up); they are stored like any other code.
+    enum Kind {
+        Integer = 1,     // 32-bit int
+        Real = 2,        // 32-bit float
+        Text = 3,        // wide string
+        File = 5,        // wide string naming a file
+        Enumeration = 6, // int, one of the descriptor's items
+        Structure = 8,   // children only
+        Array = 9,       // children only
+    };
+
+    FieldDescriptor(void* data, int kind, std::wstring name);
+    FieldDescriptor(const FieldDescriptor&) = delete;
+    FieldDescriptor& operator=(const FieldDescriptor&) = delete;
+    virtual ~FieldDescriptor();
+
+    // Rebinds the descriptor to a value that now lives at another address.
+    virtual void SetData(void* data);
+
+    void* GetData() const { return data_; }
+    int GetKind() const { return kind_; }
+    const std::wstring& GetName() const { return name_; }
+
+private:
+    void* data_;
+    const int kind_;
+    const std::wstring name_;
+};
+
+} // namespace common

@@ -1,0 +1,288 @@
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Archives/PolyArchives.h"
+#include "Common/BaseComponents/Archives/XmlIArchive.h"
+#include "Common/BaseComponents/Archives/XmlOArchive.h"
+#include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Support/TempDir.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+struct Sample {
+    int count = 0;
+    std::wstring name;
+    std::vector<int> values;
+    // Saving throws after this many items (-1: never), as a serialize routine that fails
+    // half-way would.
+    int failAfter = -1;
+
+    template <class Archive>
+    void serialize(Archive& archive, const unsigned int) {
+        int items = 0;
+        const auto item = [&](const char* itemName, auto& value) {
+            if (items++ == failAfter)
+                throw std::runtime_error("failed half-way");
+            archive & boost::serialization::make_nvp(itemName, value);
+        };
+        item("Count", count);
+        item("Name", name);
+        item("Values", values);
+    }
+};
+
+bool operator==(const Sample& a, const Sample& b) {
+    return a.count == b.count && a.name == b.name && a.values == b.values;
+}
+
+// Open descriptors of the process: a file left open shows here.
+std::size_t OpenDescriptorCount() {
+    std::size_t count = 0;
+    for (auto entry = fs::directory_iterator("/proc/self/fd"); entry != fs::directory_iterator();
+         ++entry)
+        ++count;
+    return count;
+}
+
+// Names of the files in a folder, to see that no temporary file stays behind.
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PolyArchivesTest : public ::testing::Test {
+protected:
+    PolyArchivesTest()
+        : folder_(poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/")) {}
+
+    template <class Output>
+    void Save(const std::wstring& path, const Sample& sample) {
+        Output archive(folder_, path);
+        archive.GetArchive() << boost::serialization::make_nvp("Sample", sample);
+    }
+
+    template <class Input>
+    Sample Load(const std::wstring& path) {
+        Input archive(folder_, path);
+        Sample sample;
+        archive.GetArchive() >> boost::serialization::make_nvp("Sample", sample);
+        return sample;
+    }
+
+    testing_support::TempDir dir_;
+    poly::PolyContext folder_;
+    const Sample sample_{7, L"Stra\u00dfe \u0416", {1, -2, 3}};
+};
+
+TEST_F(PolyArchivesTest, XmlRoundTripAndTheFileIsCompleteOnlyAfterDestruction) {
+    {
+        poly::XmlOutputArchive archive(folder_, L"sample.xml");
+        archive.GetArchive() << boost::serialization::make_nvp("Sample", sample_);
+        // Until the archive is destroyed the target does not exist: no reader can see a
+        // file without its closing tag.
+        EXPECT_FALSE(fs::exists(dir_ / "sample.xml"));
+    }
+    const std::string text = ReadFileBytes(dir_ / "sample.xml");
+    ASSERT_GE(text.size(), 24u);
+    EXPECT_EQ("</boost_serialization>\n", text.substr(text.size() - 23));
+    EXPECT_EQ(sample_, Load<poly::XmlInputArchive>(L"sample.xml"));
+    EXPECT_EQ((std::vector<std::string>{"sample.xml"}), FileNames(dir_.Path()));
+}
+
+TEST_F(PolyArchivesTest, BinaryRoundTripReplacesAnOldFile) {
+    WriteFileBytes(dir_ / "sample.bin", std::string(5000, 'x'));
+    Save<poly::BinaryOutputArchive>(L"sample.bin", sample_);
+    EXPECT_EQ(sample_, Load<poly::BinaryInputArchive>(L"sample.bin"));
+    EXPECT_LT(fs::file_size(dir_ / "sample.bin"), 5000u);
+    EXPECT_EQ((std::vector<std::string>{"sample.bin"}), FileNames(dir_.Path()));
+}
+
+TEST_F(PolyArchivesTest, ASaveReplacesTheFileSpelledInAnotherCase) {
+    WriteFileBytes(dir_ / "Tank.BIN", "old");
+    Save<poly::BinaryOutputArchive>(L"tank.bin", sample_);
+    EXPECT_EQ((std::vector<std::string>{"Tank.BIN"}), FileNames(dir_.Path()));
+    EXPECT_EQ(sample_, Load<poly::BinaryInputArchive>(L"Tank.BIN"));
+}
+
+TEST_F(PolyArchivesTest, CloseCompletesTheFileAtOnce) {
+    poly::XmlOutputArchive archive(folder_, L"closed.xml");
+    archive.GetArchive() << boost::serialization::make_nvp("Sample", sample_);
+    archive.Close();
+    EXPECT_EQ(sample_, Load<poly::XmlInputArchive>(L"closed.xml"));
+}
+
+TEST_F(PolyArchivesTest, AFileOfTheOtherKindFailsInTheConstructorAndIsClosed) {
+    Save<poly::XmlOutputArchive>(L"a.xml", sample_);
+    Save<poly::BinaryOutputArchive>(L"a.bin", sample_);
+    const std::size_t before = OpenDescriptorCount();
+    EXPECT_THROW(poly::BinaryInputArchive(folder_, L"a.xml"), boost::archive::archive_exception);
+    EXPECT_THROW(poly::XmlInputArchive(folder_, L"a.bin"), boost::archive::archive_exception);
+    EXPECT_EQ(before, OpenDescriptorCount());
+}
+
+TEST_F(PolyArchivesTest, AMissingFileIsAFileOpenError) {
+    try {
+        poly::XmlInputArchive archive(folder_, L"missing.xml");
+        FAIL() << "opened a missing file";
+    } catch (const common::file_open_error& error) {
+        EXPECT_EQ(L"FileOpen error", error.GetKindText());
+    }
+}
+
+TEST_F(PolyArchivesTest, ASaveThatThrowsHalfWayLeavesTheOldFile) {
+    Save<poly::XmlOutputArchive>(L"kept.xml", sample_);
+    Save<poly::BinaryOutputArchive>(L"kept.bin", sample_);
+    const std::string oldXml = ReadFileBytes(dir_ / "kept.xml");
+    const std::string oldBinary = ReadFileBytes(dir_ / "kept.bin");
+
+    Sample failing{1, L"new", {9}, 2};
+    EXPECT_THROW(Save<poly::XmlOutputArchive>(L"kept.xml", failing), std::runtime_error);
+    EXPECT_THROW(Save<poly::BinaryOutputArchive>(L"kept.bin", failing), std::runtime_error);
+
+    EXPECT_EQ(oldXml, ReadFileBytes(dir_ / "kept.xml"));
+    EXPECT_EQ(oldBinary, ReadFileBytes(dir_ / "kept.bin"));
+    EXPECT_EQ((std::vector<std::string>{"kept.bin", "kept.xml"}), FileNames(dir_.Path()));
+}
+
+TEST_F(PolyArchivesTest, ASaveIntoAFolderThatIsAFileFailsAndNamesTheTarget) {
+    WriteFileBytes(dir_ / "Units", "not a folder");
+    try {
+        Save<poly::XmlOutputArchive>(L"Units/tank.xml", sample_);
+        FAIL() << "saved below a regular file";
+    } catch (const common::file_open_error& error) {
+        // The message is about the file asked for, not about the temporary one.
+        EXPECT_NE(std::wstring::npos, error.GetPath().find(L"Units/tank.xml")) << error.GetPath();
+    }
+    EXPECT_EQ("not a folder", ReadFileBytes(dir_ / "Units"));
+    EXPECT_EQ((std::vector<std::string>{"Units"}), FileNames(dir_.Path()));
+}
+
+// A file size limit stands for a full disk: writes past it fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    struct rlimit previous_;
+    sighandler_t previousHandler_;
+};
+
+TEST_F(PolyArchivesTest, AFileThatCannotBeWrittenCompletelyIsReportedAndReplacesNothing) {
+    Save<poly::BinaryOutputArchive>(L"big.bin", sample_);
+    const std::string old = ReadFileBytes(dir_ / "big.bin");
+
+    // A long text goes to the file at once and fails while the items are written; small
+    // items wait in the stream's buffer and fail only when the file is written out at the
+    // end, which Close reports.
+    struct Case {
+        Sample sample;
+        bool reportedByClose;
+    };
+    for (const Case& test : {Case{Sample{1, std::wstring(20000, L'a'), {}}, false},
+                             Case{Sample{1, L"", std::vector<int>(600, 5)}, true}}) {
+        SCOPED_TRACE(test.reportedByClose);
+        const Sample& large = test.sample;
+        bool reported = false;
+        try {
+            FileSizeLimit limit(1024);
+            poly::BinaryOutputArchive archive(folder_, L"big.bin");
+            archive.GetArchive() << boost::serialization::make_nvp("Sample", large);
+            EXPECT_TRUE(test.reportedByClose) << "the archive took bytes the file could not";
+            archive.Close();
+        } catch (const common::read_write_error& error) {
+            reported = test.reportedByClose;
+            EXPECT_EQ(L"big.bin", error.GetPath());
+        } catch (const boost::archive::archive_exception&) {
+            reported = !test.reportedByClose;
+        }
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(old, ReadFileBytes(dir_ / "big.bin"));
+        EXPECT_EQ((std::vector<std::string>{"big.bin"}), FileNames(dir_.Path()));
+    }
+}
+
+TEST_F(PolyArchivesTest, PathsGoThroughTheRootsMounts) {
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Data/", folder_);
+    {
+        poly::XmlOutputArchive archive(poly::GetFileSystem(), L"Data/x.xml");
+        archive.GetArchive() << boost::serialization::make_nvp("Sample", sample_);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "x.xml"));
+    EXPECT_THROW(poly::XmlInputArchive(poly::GetFileSystem(), L"data/x.xml"),
+                 common::path_not_found_error);
+    EXPECT_THROW(poly::XmlOutputArchive(poly::GetFileSystem(), L"Other/x.xml"),
+                 common::path_not_found_error);
+    poly::CreateFileSystem();
+}
+
+TEST_F(PolyArchivesTest, APackageIsReadOnly) {
+    const poly::PolyContext package(
+        poly::CreatePackContext(common::FromUtf8(HV3_TEST_DATA_DIR "/Zip/zipfile-writer.pack")));
+    try {
+        poly::XmlOutputArchive archive(package, L"Docs/a.txt");
+        FAIL() << "wrote into a package";
+    } catch (const common::unsupported_error& error) {
+        EXPECT_EQ(L"Unsupported", error.GetKindText());
+        EXPECT_NE(std::wstring::npos, error.GetPath().find(L"a.txt")) << error.what();
+        EXPECT_EQ(std::wstring::npos, error.GetPath().find(L".tmp")) << error.what();
+    }
+    EXPECT_THROW(poly::BinaryOutputArchive(package, L"Docs/new.bin"), common::unsupported_error);
+    EXPECT_THROW(poly::XmlInputArchive(package, L"Docs/missing.xml"), common::file_not_found_error);
+}
+
+TEST_F(PolyArchivesTest, AFileTheRootRedirectsIsWrittenWhereItPoints) {
+    fs::create_directories(dir_ / "over");
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Data/", folder_);
+    poly::GetFileSystem().RegisterFiles({common::FromUtf8((dir_ / "over" / "x.xml").string())});
+    {
+        poly::XmlOutputArchive archive(poly::GetFileSystem(), L"Data/x.xml");
+        archive.GetArchive() << boost::serialization::make_nvp("Sample", sample_);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.xml"));
+    EXPECT_EQ(sample_, [&] {
+        poly::XmlInputArchive archive(folder_, L"over/x.xml");
+        Sample sample;
+        archive.GetArchive() >> boost::serialization::make_nvp("Sample", sample);
+        return sample;
+    }());
+    poly::CreateFileSystem();
+}
+
+} // namespace
