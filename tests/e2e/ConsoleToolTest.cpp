@@ -171,8 +171,11 @@ TEST_F(ConsoleTool, LogThatCannotBeCreatedIsNamedOnStandardError) {
     fs::create_directories(dir_ / "HV3Console.log");  // a folder where the log should go
     Write("t.lua", "_ALERT('nowhere to go')\n");
     EXPECT_EQ(0, Run({"./t.lua"}));
-    EXPECT_EQ("HV3Console: cannot create the log \"HV3Console.log\"; reports of this run are lost\n",
-              ReadFileBytes(dir_ / "stderr.txt"));
+    // (A sanitizer build may add notes of its own after it.)
+    const std::string error = ReadFileBytes(dir_ / "stderr.txt");
+    EXPECT_EQ(0u, error.rfind("HV3Console: cannot create the log \"HV3Console.log\"; reports of this "
+                              "run are lost\n", 0))
+        << error;
 }
 
 TEST_F(ConsoleTool, BadCommonSettingEndsWithOneAndItsText) {
