@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,9 +34,8 @@ protected:
 
     void Write(const std::string& name, const std::string& text) { WriteFileBytes(dir_ / name, text); }
 
-    // Runs the tool in the working directory with the arguments after the program name.
-    // Returns its exit code; a death by signal fails the test.
-    int Run(const std::vector<std::string>& arguments) {
+    // Starts the tool in the working directory with the arguments after the program name.
+    pid_t Start(const std::vector<std::string>& arguments) {
         std::vector<std::string> all{HV3_CONSOLE_PATH};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -51,8 +52,13 @@ protected:
             execv(argv[0], argv.data());
             _exit(127);
         }
+        return child;
+    }
+
+    // Runs the tool to its end and returns its exit code; a death by signal fails the test.
+    int Run(const std::vector<std::string>& arguments) {
         int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(Start(arguments), &status, 0);
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n"
                                        << ReadFileBytes(dir_ / "stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -175,6 +181,28 @@ TEST_F(ConsoleTool, LogThatCannotBeCreatedIsNamedOnStandardError) {
     const std::string error = ReadFileBytes(dir_ / "stderr.txt");
     EXPECT_EQ(0u, error.rfind("HV3Console: cannot create the log \"HV3Console.log\"; reports of this "
                               "run are lost\n", 0))
+        << error;
+}
+
+TEST_F(ConsoleTool, CrashIsDumpedToTheToolsDumpFile) {
+    Write("t.lua", "_ALERT('looping')\nwhile true do end\n");
+    const pid_t tool = Start({"./t.lua"});
+    // Once the script runs, the tool is hit as by an invalid memory access.
+    for (int wait = 0; wait < 1000 && Log().find("looping") == std::string::npos; ++wait) {
+        usleep(10000);
+    }
+    ASSERT_EQ(" looping\n", Log());
+    kill(tool, SIGSEGV);
+    int status = 0;
+    waitpid(tool, &status, 0);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    const std::string dump = ReadFileBytes(dir_ / "HV3Console.dmp");
+    EXPECT_EQ(0u, dump.find("HV3 crash dump 1\nsignal: 11 SIGSEGV\n")) << dump;
+    EXPECT_EQ(" looping\n Unhandled exception (\"HV3Console.dmp\" dumped)\n", Log());
+    const std::string error = ReadFileBytes(dir_ / "stderr.txt");
+    EXPECT_NE(std::string::npos,
+              error.find("Unknown error: Error dumped.\nPlease, send file \"HV3Console.dmp\" to "))
         << error;
 }
 
