@@ -18,7 +18,7 @@
 #include "Platform/Win32/CRand.h"
 
 int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
-    // What the original did in static initialisers: every archive relies on these.
+    // Every archive relies on these registrations: made before anything can open one.
     RegisterStartupTypes();
 
     std::locale::global(GetProcessLocale());

@@ -40,7 +40,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
     record.frameCount = backtrace(record.frames, 64);
     CallFilter(record);
     // The signal is blocked while this handler runs: raised again with the default action it
-    // is delivered when the handler returns and ends the process with the original cause.
+    // is delivered when the handler returns and ends the process with its own cause.
     RestoreDefault(signal);
     raise(signal);
 }
