@@ -1,0 +1,19 @@
+#include "Applications/StartupRegistrations.h"
+
+#include "Common/BaseComponents/Common/Utf8Codecvt.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/BaseComponents/Undo/BaseAction.h"
+
+void RegisterStartupTypes() {
+    // Each subsystem registers its own classes; a subsystem with classes saved through
+    // pointers adds its call here.
+    undo::RegisterArchiveTypes();
+
+    // Seeded now from the calendar time rather than at its first use by a particle.
+    math::GetPresentationRandom();
+}
+
+const std::locale& GetProcessLocale() {
+    static const std::locale locale = common::MakeUtf8Locale();
+    return locale;
+}

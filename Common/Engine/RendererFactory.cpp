@@ -1,0 +1,55 @@
+#include "Common/Engine/RendererFactory.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Common/Engine/ConsoleRenderer.h"
+
+namespace {
+
+render::Renderer* current = nullptr;
+
+// Every renderer the factory made and nobody deleted yet. A renderer replaced by a later
+// creation stays alive here: whoever still holds it keeps a valid pointer. What is left at
+// exit (an application that ended by an error does not delete its renderer) goes before
+// the singletons made earlier, and the process-wide pointer goes with it.
+struct MadeRenderers {
+    std::vector<std::unique_ptr<render::Renderer>> renderers;
+    ~MadeRenderers() { current = nullptr; }
+};
+
+std::vector<std::unique_ptr<render::Renderer>>& Made() {
+    static MadeRenderers made;
+    return made.renderers;
+}
+
+}  // namespace
+
+render::Renderer* CreateRenderer(int kind) {
+    std::unique_ptr<render::Renderer> made;
+    switch (kind) {
+        case render::ConsoleRendererKind:
+            made.reset(new (std::nothrow) render::ConsoleRenderer);
+            break;
+        case render::Direct3DRendererKind:
+            // The Direct3D back end is not part of this program yet: nothing is made.
+            break;
+        default:
+            return current;
+    }
+    current = made.get();
+    if (made) Made().push_back(std::move(made));
+    return current;
+}
+
+render::Renderer* GetRenderer() { return current; }
+
+void DeleteRenderer() {
+    current = nullptr;
+    Made().clear();
+}
+
+void ReleaseRendererOnCrash() {
+    if (current != nullptr && !current->IsWindowed()) current->ReleaseDevice();
+}

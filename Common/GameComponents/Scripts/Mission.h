@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "Common/BaseComponents/Common/Timer.h"
+#include "Common/Engine/Renderer.h"
+
+class GameTimer;
+namespace map {
+class GameMap;
+}
+namespace managers {
+class ObjectManager;
+}
+
+// The one battle the program has loaded: which mission it is and where its files are, the
+// common settings (XML or binary files) and how loading errors are reported. Creating it
+// creates the map, the object manager and the game clock.
+class Mission {
+public:
+    // The renderer calls it after a device reset, to rebuild what the mission keeps on the
+    // device.
+    class Reinstancer : public render::RestoreResourceHandler {
+    public:
+        explicit Reinstancer(Mission& mission) : mission_(mission) {}
+        void RestoreResources() override;
+
+    private:
+        Mission& mission_;
+    };
+
+    static Mission& Instance();
+
+    Mission();
+    ~Mission();
+    Mission(const Mission&) = delete;
+    Mission& operator=(const Mission&) = delete;
+
+    // Reads "XmlFiles" (default true; anything but 0 or 1 is an error that changes nothing)
+    // from section "Common" of "Common.ini"; prepares the desc manager in that mode and
+    // preloads the descs of "Detonations" and "Effects"; resets the particle-system manager;
+    // registers the mission as the renderer's restore handler.
+    void ReadCommonSettings();
+
+    // XML rather than binary files, for the mission and the desc manager alike.
+    bool GetXmlMode() const { return xmlFiles_; }
+    void SetXmlMode(bool xmlMode);
+
+    // Loading errors go to a message box when set, to the log when clear.
+    bool GetErrorMessageBox() const { return errorMessageBox_; }
+    void SetErrorMessageBox(bool messageBox) { errorMessageBox_ = messageBox; }
+
+    const std::wstring& GetName() const { return name_; }
+    const std::wstring& GetLastError() const { return lastError_; }
+    std::int32_t GetKind() const { return kind_; }
+
+    // Releases everything the mission holds; the kind is kept.
+    void Reset();
+    // Releases the caches the mission fills and leaves the renderer.
+    void ReleaseAll();
+
+    common::Timer& GetTimer() { return timer_; }
+    Reinstancer& GetReinstancer() { return reinstancer_; }
+
+private:
+    void LeaveRenderer();
+
+    std::wstring name_;
+    std::wstring lastError_;
+    map::GameMap& map_;
+    managers::ObjectManager& objectManager_;
+    std::int32_t kind_ = 0;
+    common::Timer timer_;
+    bool xmlFiles_ = true;
+    bool errorMessageBox_ = true;
+    GameTimer& gameTimer_;
+    Reinstancer reinstancer_;
+};

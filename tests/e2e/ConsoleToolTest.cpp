@@ -1,0 +1,219 @@
+// Runs the built HV3Console in a fresh working directory with a small Media/ tree and checks
+// what a user sees: the exit code, the lines of "HV3Console.log" and the files written.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+class ConsoleTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir_ / "Media/Descs/Detonations");
+        fs::create_directories(dir_ / "Media/Descs/Effects");
+    }
+
+    void Write(const std::string& name, const std::string& text) { WriteFileBytes(dir_ / name, text); }
+
+    // Starts the tool in the working directory with the arguments after the program name.
+    pid_t Start(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{HV3_CONSOLE_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir_.Path().c_str()) != 0) _exit(126);
+            const int out = open((dir_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open((dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+    // Runs the tool to its end and returns its exit code; a death by signal fails the test.
+    int Run(const std::vector<std::string>& arguments) {
+        int status = 0;
+        waitpid(Start(arguments), &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n"
+                                       << ReadFileBytes(dir_ / "stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Log() const { return ReadFileBytes(dir_ / "HV3Console.log"); }
+
+    // The log's lines without the space that starts each.
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(Log());
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_EQ(0u, line.rfind(' ', 0)) << "every line starts with a space: " << line;
+            lines.push_back(line.empty() ? line : line.substr(1));
+        }
+        return lines;
+    }
+
+    // Names of the files and folders directly in the working directory.
+    std::vector<std::string> WorkingDirectoryEntries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(ConsoleTool, WithoutScriptsEndsWithZeroAndAnEmptyLog) {
+    EXPECT_EQ(0, Run({}));
+    EXPECT_TRUE(fs::exists(dir_ / "HV3Console.log"));
+    EXPECT_EQ("", Log());
+    // The log is the only file the tool writes; no dump, nothing else.
+    EXPECT_EQ((std::vector<std::string>{"HV3Console.log", "Media", "stderr.txt", "stdout.txt"}),
+              WorkingDirectoryEntries());
+}
+
+TEST_F(ConsoleTool, ScriptReportsThroughAlertIntoTheLog) {
+    Write("t.lua", "_ALERT('hello from t')\n_ALERT(42)\n_ALERT('\\233t\\233')\n");
+    EXPECT_EQ(0, Run({"./t.lua"}));
+    // A number is no string: "_ALERT" writes nothing for it. Lua strings are in the ANSI code
+    // page (Windows-1252 here), the log is UTF-8.
+    EXPECT_EQ((std::vector<std::string>{"hello from t", "\xC3\xA9t\xC3\xA9"}), LogLines());
+}
+
+TEST_F(ConsoleTool, TheSameScriptTwiceSharesItsGlobals) {
+    Write("t.lua", "runs = (runs or 0) + 1\n_ALERT('run ' .. runs)\n");
+    EXPECT_EQ(0, Run({"./t.lua", "./t.lua"}));
+    EXPECT_EQ((std::vector<std::string>{"run 1", "run 2"}), LogLines());
+}
+
+TEST_F(ConsoleTool, ScriptsRunInCommandLineOrder) {
+    Write("a.lua", "_ALERT('a')\n");
+    Write("b.lua", "_ALERT('b')\n");
+    EXPECT_EQ(0, Run({"./b.lua", "./a.lua", "./b.lua"}));
+    EXPECT_EQ((std::vector<std::string>{"b", "a", "b"}), LogLines());
+}
+
+TEST_F(ConsoleTool, ConsoleTableIsThere) {
+    Write("t.lua", "_ALERT(type(console))\n");
+    EXPECT_EQ(0, Run({"./t.lua"}));
+    EXPECT_EQ((std::vector<std::string>{"table"}), LogLines());
+}
+
+struct BrokenScriptCase {
+    const char* name;
+    const char* script;  // null: the file does not exist
+    const char* expectedInReport;
+};
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const BrokenScriptCase& c, std::ostream* out) { *out << c.name; }
+
+class BrokenScript : public ConsoleTool, public ::testing::WithParamInterface<BrokenScriptCase> {};
+
+TEST_P(BrokenScript, IsReportedInTheLogAndTheNextScriptRuns) {
+    if (GetParam().script != nullptr) Write("bad.lua", GetParam().script);
+    Write("t.lua", "_ALERT('next ran')\n");
+    EXPECT_EQ(0, Run({"./bad.lua", "./t.lua"}));
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 2u) << Log();
+    EXPECT_EQ("next ran", lines.back());
+    const std::string report = Log().substr(0, Log().rfind(" next ran"));
+    EXPECT_NE(std::string::npos, report.find(GetParam().expectedInReport)) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenScript,
+    ::testing::Values(BrokenScriptCase{"Missing", nullptr, "bad.lua"},
+                      BrokenScriptCase{"SyntaxError", "x = = 1\n", "bad.lua"},
+                      BrokenScriptCase{"RuntimeError", "error('broken on purpose')\n",
+                                       "broken on purpose"}),
+    [](const ::testing::TestParamInfo<BrokenScriptCase>& info) { return info.param.name; });
+
+TEST_F(ConsoleTool, MissingPreloadFolderEndsWithOneBeforeAnyScript) {
+    fs::remove(dir_ / "Media/Descs/Detonations");
+    Write("t.lua", "_ALERT('must not run')\n");
+    EXPECT_EQ(1, Run({"./t.lua"}));
+    const std::string log = Log();
+    EXPECT_EQ(std::string::npos, log.find("must not run")) << log;
+    // The error's text (its path, then its kind on the next log line) ends the log unfinished.
+    const std::string start = " Exception: ";
+    const std::string end = "\n Path not found!";
+    ASSERT_GE(log.size(), start.size() + end.size()) << log;
+    EXPECT_EQ(0u, log.rfind(start, 0)) << log;
+    EXPECT_EQ(log.size() - end.size(), log.find(end)) << log;
+    const std::string path = log.substr(start.size(), log.size() - start.size() - end.size());
+    EXPECT_NE(std::string::npos, path.find("Detonations")) << path;
+    EXPECT_EQ(std::string::npos, path.find('\n')) << path;
+}
+
+TEST_F(ConsoleTool, LogThatCannotBeCreatedIsNamedOnStandardError) {
+    fs::create_directories(dir_ / "HV3Console.log");  // a folder where the log should go
+    Write("t.lua", "_ALERT('nowhere to go')\n");
+    EXPECT_EQ(0, Run({"./t.lua"}));
+    // (A sanitizer build may add notes of its own after it.)
+    const std::string error = ReadFileBytes(dir_ / "stderr.txt");
+    EXPECT_EQ(0u, error.rfind("HV3Console: cannot create the log \"HV3Console.log\"; reports of this "
+                              "run are lost\n", 0))
+        << error;
+}
+
+TEST_F(ConsoleTool, CrashIsDumpedToTheToolsDumpFile) {
+    Write("t.lua", "_ALERT('looping')\nwhile true do end\n");
+    const pid_t tool = Start({"./t.lua"});
+    // Once the script runs, the tool is hit as by an invalid memory access.
+    for (int wait = 0; wait < 1000 && Log().find("looping") == std::string::npos; ++wait) {
+        usleep(10000);
+    }
+    ASSERT_EQ(" looping\n", Log());
+    kill(tool, SIGSEGV);
+    int status = 0;
+    waitpid(tool, &status, 0);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    const std::string dump = ReadFileBytes(dir_ / "HV3Console.dmp");
+    EXPECT_EQ(0u, dump.find("HV3 crash dump 1\nsignal: 11 SIGSEGV\n")) << dump;
+    EXPECT_EQ(" looping\n Unhandled exception (\"HV3Console.dmp\" dumped)\n", Log());
+    const std::string error = ReadFileBytes(dir_ / "stderr.txt");
+    EXPECT_NE(std::string::npos,
+              error.find("Unknown error: Error dumped.\nPlease, send file \"HV3Console.dmp\" to "))
+        << error;
+}
+
+TEST_F(ConsoleTool, BadCommonSettingEndsWithOneAndItsText) {
+    Write("Common.ini", "[Common]\nXmlFiles=2\n");
+    Write("t.lua", "_ALERT('must not run')\n");
+    EXPECT_EQ(1, Run({"./t.lua"}));
+    const std::string log = Log();
+    EXPECT_EQ(0u, log.rfind(" Exception: ", 0)) << log;
+    EXPECT_EQ('!', log.back());
+    EXPECT_EQ(std::string::npos, log.find("must not run")) << log;
+}
+
+}  // namespace
