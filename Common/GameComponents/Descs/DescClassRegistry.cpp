@@ -1,6 +1,54 @@
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SubmarineDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TorpedoDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 
 // The creators of the desc classes, by object-type name, in the order the tool lists
-// them ("Airfield", "Airplane", ... "Vehicle"). Each leaf desc class adds its line here
-// as it joins the program.
-void DescManager::RegisterDescClasses() {}
+// them.
+void DescManager::RegisterDescClasses() {
+    RegisterDescClass(L"Airfield", &objects::AirfieldDesc::Create);
+    RegisterDescClass(L"Airplane", &objects::AirplaneDesc::Create);
+    RegisterDescClass(L"Bridge", &objects::BridgeDesc::Create);
+    RegisterDescClass(L"Cannon", &objects::CannonDesc::Create);
+    RegisterDescClass(L"Detonation", &objects::DetonationDesc::Create);
+    RegisterDescClass(L"Effect", &objects::EffectDesc::Create);
+    RegisterDescClass(L"Harbor", &objects::HarborDesc::Create);
+    RegisterDescClass(L"House", &objects::HouseDesc::Create);
+    RegisterDescClass(L"Mine", &objects::MineDesc::Create);
+    RegisterDescClass(L"Obstacle", &objects::ObstacleDesc::Create);
+    RegisterDescClass(L"Ruin", &objects::RuinDesc::Create);
+    RegisterDescClass(L"Shell", &objects::ShellDesc::Create);
+    RegisterDescClass(L"Ship", &objects::ShipDesc::Create);
+    RegisterDescClass(L"Soldier", &objects::SoldierDesc::Create);
+    RegisterDescClass(L"Stand", &objects::StandDesc::Create);
+    RegisterDescClass(L"Submarine", &objects::SubmarineDesc::Create);
+    RegisterDescClass(L"Supply", &objects::SupplyDesc::Create);
+    RegisterDescClass(L"Tank", &objects::TankDesc::Create);
+    RegisterDescClass(L"Torpedo", &objects::TorpedoDesc::Create);
+    RegisterDescClass(L"Train", &objects::TrainDesc::Create);
+    RegisterDescClass(L"Tree", &objects::TreeDesc::Create);
+    RegisterDescClass(L"Trench", &objects::TrenchDesc::Create);
+    RegisterDescClass(L"Trigger", &objects::TriggerDesc::Create);
+    RegisterDescClass(L"Vehicle", &objects::VehicleDesc::Create);
+}

@@ -1,8 +1,10 @@
 #include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
 
+#include "Common/GameComponents/GameObjects/GameTimer.h"
+
 namespace objects::units {
 
-float TicksPerSecond() { return 10.0f; }
-float SecondsPerTick() { return 0.1f; }
+float TicksPerSecond() { return GameTimer::Instance().GetTicksPerSecond(); }
+float SecondsPerTick() { return GameTimer::Instance().GetSecondsPerTick(); }
 
 }  // namespace objects::units
