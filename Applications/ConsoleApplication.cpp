@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Applications/ConsoleCommands.h"
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/ProgramConstants.h"
 #include "Common/BaseComponents/Common/StringHelpers.h"
@@ -39,7 +40,6 @@ void ConsoleApplication::Init() {
     // The tool has no one to click a message box: loading errors go to the log.
     mission_.SetErrorMessageBox(false);
     mission_.ReadCommonSettings();
-    RegisterUtilityFunctions(lua_);
     RegisterConsoleCommands();
 }
 
@@ -61,7 +61,10 @@ int ConsoleApplication::Finish() {
 }
 
 void ConsoleApplication::RegisterConsoleCommands() {
-    Lua::StackTopGuard guard(lua_);
-    lua_.CreateTable(0, 0);
-    lua_.SetGlobal("console");
+    {
+        Lua::StackTopGuard guard(lua_);
+        RegisterUtilityFunctions(lua_);
+        console::RegisterCommandTable(lua_);
+    }
+    lua_.CollectGarbage();
 }

@@ -37,7 +37,7 @@ public:
     // Closes the Lua state, resets the mission, deletes the renderer; returns the exit code.
     int Finish();
 
-    // The table "console" of the tool's commands.
+    // The game API (with "_ALERT") and the table "console" of the tool's commands.
     void RegisterConsoleCommands();
 
     const std::vector<std::wstring>& GetArguments() const { return arguments_; }

@@ -11,6 +11,20 @@ table.sort(commands)
 _ALERT("example: the console table offers " .. #commands .. " commands"
   .. (#commands > 0 and (": " .. table.concat(commands, ", ")) or ""))
 
+-- Desc files are XML or binary; a script may switch for its own work and switch back.
+local xml = console.GetXmlMode()
+local previous = console.SetXmlMode(false)
+_ALERT("example: XML desc files " .. tostring(xml) .. "; switched to binary (XML was "
+  .. tostring(previous) .. ", is now " .. tostring(console.GetXmlMode()) .. ")")
+console.SetXmlMode(previous)
+
+-- The damage formulas: target kind 1 (a unit), power 90, armor 1, distance 5.
+_ALERT("example: a direct hit on a unit takes " .. console.CalcDirectDamage(1, 90, 1, 5)
+  .. ", a splash at half strength " .. console.CalcSplashDamage(1, 90, 1, 0.5))
+
+-- A command that fails reports through _ALERT, and the script goes on.
+console.CreateDesc("NoSuchKind")
+
 -- Scripts named twice on the command line share one Lua state.
 runs = (runs or 0) + 1
 _ALERT("example: run " .. runs .. " done")

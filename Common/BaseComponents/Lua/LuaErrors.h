@@ -20,6 +20,24 @@ inline std::string ErrorText(const common::exception& error) {
     }
 }
 
+// The text of the exception being handled: call it only inside a catch block. Lua's own error
+// (a thrown pointer) and a fiber's forced unwinding are not ours to stop: they go on.
+inline std::string CurrentErrorText() {
+    try {
+        throw;
+    } catch (void*) {
+        throw;
+    } catch (const boost::context::detail::forced_unwind&) {
+        throw;
+    } catch (const common::exception& error) {
+        return ErrorText(error);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
 // Wraps a C function that Lua calls directly (not through the dispatcher). Lua swallows a C++
 // exception that reaches it without a word, so each one becomes a Lua error here. Lua's own
 // error is a thrown pointer and passes unchanged, as does a fiber's forced unwinding.
@@ -28,16 +46,8 @@ int Protected(lua_State* state) {
     std::string message;
     try {
         return Function(state);
-    } catch (void*) {
-        throw;
-    } catch (const boost::context::detail::forced_unwind&) {
-        throw;
-    } catch (const common::exception& error) {
-        message = ErrorText(error);
-    } catch (const std::exception& error) {
-        message = error.what();
     } catch (...) {
-        message = "Unknown exception";
+        message = CurrentErrorText();
     }
     return luaL_error(state, "%s", message.c_str());
 }

@@ -41,12 +41,8 @@ const char* FileLoader::Read(lua_State* state, void* data, std::size_t* size) {
     try {
         *size = loader->stream_.Read(loader->buffer_.get(), BlockSize);
         return *size == 0 ? nullptr : loader->buffer_.get();
-    } catch (const common::exception& error) {
-        message = lua_host::ErrorText(error);
-    } catch (const std::exception& error) {
-        message = error.what();
     } catch (...) {
-        message = "Unknown exception";
+        message = lua_host::CurrentErrorText();
     }
     // The reader runs inside lua_load's protected parser: the load fails with this message.
     lua_pushlstring(state, message.data(), message.size());

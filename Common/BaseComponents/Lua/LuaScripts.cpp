@@ -38,16 +38,8 @@ std::unique_ptr<FileLoader> OpenFile(lua_State* state, const std::wstring& path)
     std::string message;
     try {
         return std::make_unique<FileLoader>(path);
-    } catch (void*) {
-        throw;
-    } catch (const boost::context::detail::forced_unwind&) {
-        throw;
-    } catch (const common::exception& error) {
-        message = lua_host::ErrorText(error);
-    } catch (const std::exception& error) {
-        message = error.what();
     } catch (...) {
-        message = "Unknown exception";
+        message = lua_host::CurrentErrorText();
     }
     luaL_where(state, 1);
     lua_pushlstring(state, message.data(), message.size());

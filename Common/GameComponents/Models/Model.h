@@ -39,8 +39,10 @@ struct Animation {
     std::vector<AnimationTrack> Tracks;
 };
 
-// A shared, read-only model: here what descs and tools look up by name (locators, frame
-// groups, damage zones, animation tracks) and the squares descs copy when they bind.
+// A model read from "Models/": its geometry, bones, locators, frame groups and damage zones.
+// Shared by every desc and object that shows it, so it is counted. Models are not loaded in
+// this build yet; what is here is what descs look up by name when they bind (locators,
+// frame groups, damage zones, animation tracks) and the squares they copy.
 class Model : public common::basic_counted {
 public:
     explicit Model(const std::wstring& name = std::wstring());

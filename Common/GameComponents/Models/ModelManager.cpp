@@ -4,7 +4,13 @@
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/GameComponents/Models/Model.h"
 
-#include <cerrno>
+namespace {
+
+[[noreturn]] void ModelsNotAvailable() {
+    throw common::exception(L"Models are not available in this build");
+}
+
+}  // namespace
 
 ModelManager& ModelManager::Instance() { return common::Singleton<ModelManager>::Instance(); }
 
@@ -14,17 +20,9 @@ ModelManager::~ModelManager() = default;
 
 boost::intrusive_ptr<models::Model> ModelManager::GetModel(const std::wstring& fileName) {
     if (fileName.empty()) return nullptr;
-    const auto found = models_.find(fileName);
-    if (found != models_.end()) return found->second;
-    return LoadAndCache(fileName);
+    ModelsNotAvailable();
 }
 
-void ModelManager::ReleaseModel(const std::wstring& fileName) { models_.erase(fileName); }
+void ModelManager::ReleaseModel(const std::wstring&) { ModelsNotAvailable(); }
 
-void ModelManager::ReleaseAll() { models_.clear(); }
-
-boost::intrusive_ptr<models::Model> ModelManager::LoadAndCache(const std::wstring& fileName) {
-    // The model file readers are not part of this program yet: a model that is not in the
-    // cache cannot be had, and the caller learns which file it wanted.
-    throw common::unsupported_error(L"Models/" + fileName, ENOSYS);
-}
+void ModelManager::ReleaseAll() { ModelsNotAvailable(); }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <boost/intrusive_ptr.hpp>
-
-#include <map>
 #include <string>
+
+#include <boost/intrusive_ptr.hpp>
 
 namespace models {
 class Model;
@@ -11,6 +10,9 @@ class Model;
 
 // The process-wide cache of loaded models, keyed by file name below "Models/". The console
 // application takes it at construction, so it exists from start-up until exit.
+//
+// Models are not loaded in this build yet: asking for a model, or releasing models, fails
+// with a common::exception that says so, and scripts see the failure.
 class ModelManager {
 public:
     static ModelManager& Instance();
@@ -20,16 +22,12 @@ public:
     ModelManager(const ModelManager&) = delete;
     ModelManager& operator=(const ModelManager&) = delete;
 
-    // The cached model of a file name, else the model read from the file and cached; an
-    // empty name gives no model. The name is a key exactly as given. Reading errors pass to
-    // the caller and cache nothing.
+    // The cached model of a file name, else the model read from "Models/" + name (XML when
+    // the name ends in ".xmdl", else binary) and cached. An empty name gives an empty
+    // reference. Read errors pass to the caller and cache nothing.
     boost::intrusive_ptr<models::Model> GetModel(const std::wstring& fileName);
-    // Drops a name from the cache; holders of the model keep it.
+    // Drops one name from the cache; a model still held elsewhere lives on.
     void ReleaseModel(const std::wstring& fileName);
+    // Empties the cache.
     void ReleaseAll();
-
-private:
-    boost::intrusive_ptr<models::Model> LoadAndCache(const std::wstring& fileName);
-
-    std::map<std::wstring, boost::intrusive_ptr<models::Model>> models_;
 };

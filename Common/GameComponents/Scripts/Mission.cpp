@@ -1,9 +1,11 @@
 #include "Common/GameComponents/Scripts/Mission.h"
 
+#include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameTimer.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -46,6 +48,25 @@ void Mission::ReadCommonSettings() {
 void Mission::SetXmlMode(bool xmlMode) {
     xmlFiles_ = xmlMode;
     DescManager::Instance().SetXmlMode(xmlMode);
+}
+
+namespace {
+
+[[noreturn]] void MissionsNotAvailable() {
+    throw common::exception(L"Missions are not available in this build");
+}
+
+}  // namespace
+
+void Mission::Load(std::int32_t, const std::wstring&) { MissionsNotAvailable(); }
+
+void Mission::Save(bool) { MissionsNotAvailable(); }
+
+void Mission::SaveAs(const std::wstring&) { MissionsNotAvailable(); }
+
+void Mission::ReadObjectList(std::int32_t, const std::wstring&,
+                             std::vector<boost::intrusive_ptr<objects::GameObject>>&) {
+    MissionsNotAvailable();
 }
 
 void Mission::Reset() {

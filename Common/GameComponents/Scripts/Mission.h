@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
 
 #include "Common/BaseComponents/Common/Timer.h"
 #include "Common/Engine/Renderer.h"
@@ -11,6 +14,9 @@ class GameMap;
 }
 namespace managers {
 class ObjectManager;
+}
+namespace objects {
+class GameObject;
 }
 
 // The one battle the program has loaded: which mission it is and where its files are, the
@@ -53,6 +59,20 @@ public:
     const std::wstring& GetName() const { return name_; }
     const std::wstring& GetLastError() const { return lastError_; }
     std::int32_t GetKind() const { return kind_; }
+
+    // Missions of a kind: 0..3 name the folders below "Missions/". Missions are not loaded or
+    // saved in this build yet: these fail with a common::exception that says so.
+    //
+    // Points the mission folder at "Missions/" + the kind's folder + name and loads it.
+    void Load(std::int32_t kind, const std::wstring& name);
+    // Saves the current mission into its folder (its "edit/" sub-folder must exist).
+    void Save(bool flag);
+    // Points the mission folder at a new name (creating it and "edit/") and saves there.
+    void SaveAs(const std::wstring& name);
+    // The objects listed in the XML objects file in "edit/" of the kind's mission root, in
+    // file order; the name is not used.
+    void ReadObjectList(std::int32_t kind, const std::wstring& name,
+                        std::vector<boost::intrusive_ptr<objects::GameObject>>& objects);
 
     // Releases everything the mission holds; the kind is kept.
     void Reset();

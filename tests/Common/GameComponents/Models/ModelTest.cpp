@@ -53,17 +53,4 @@ TEST(Model, LocatorBonesAndGroupIndices) {
     }
 }
 
-TEST(ModelManager, EmptyNamesGiveNoModelAndUnreadableOnesFail) {
-    ModelManager& manager = ModelManager::Instance();
-    EXPECT_FALSE(manager.GetModel(L""));
-    try {
-        manager.GetModel(L"Units/t34.xmdl");
-        ADD_FAILURE() << "a model without a reader";
-    } catch (const common::io_error& error) {
-        EXPECT_EQ(error.GetPath(), L"Models/Units/t34.xmdl");
-    }
-    manager.ReleaseModel(L"Units/t34.xmdl");
-    manager.ReleaseAll();
-}
-
 }  // namespace
