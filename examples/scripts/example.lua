@@ -25,6 +25,10 @@ _ALERT("example: a direct hit on a unit takes " .. console.CalcDirectDamage(1, 9
 -- A command that fails reports through _ALERT, and the script goes on.
 console.CreateDesc("NoSuchKind")
 
+-- Descs of several kinds through both archive forms (Media/Scripts/descs.lua).
+dofile("Scripts/descs.lua")
+DescExample()
+
 -- Scripts named twice on the command line share one Lua state.
 runs = (runs or 0) + 1
 _ALERT("example: run " .. runs .. " done")

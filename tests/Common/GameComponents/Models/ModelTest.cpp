@@ -1,5 +1,4 @@
 #include "Common/GameComponents/Models/Model.h"
-#include "Common/GameComponents/Models/ModelManager.h"
 
 #include "Common/BaseComponents/Common/Exception.h"
 
