@@ -21,7 +21,13 @@ DescPtr LoadDesc(const std::wstring& fileName, const poly::PolyContext& folder) 
     {
         InputArchive archive(folder, fileName);
         BasicDesc* loaded = nullptr;
-        archive.GetArchive() >> boost::serialization::make_nvp(RootItem, loaded);
+        try {
+            archive.GetArchive() >> boost::serialization::make_nvp(RootItem, loaded);
+        } catch (...) {
+            // A desc that failed part way through is left in the pointer: it is ours to free.
+            const DescPtr adopted(loaded);
+            throw;
+        }
         desc.reset(loaded);
     }
     if (!desc)

@@ -106,6 +106,21 @@ TEST_F(DescFileTest, AFileHoldingANullDescIsALoadErrorNamingTheFile) {
     EXPECT_FALSE(manager.IsCached(L"null.dsc"));
 }
 
+TEST_F(DescFileTest, ADescThatFailsPartWayIsFreed) {
+    boost::intrusive_ptr<ProbeDesc> probe(new ProbeDesc());
+    probe->health = 250;
+    descs::SaveDescXml(probe, L"broken.dsc", DescsFolder());
+    std::string text = ReadFileBytes(DescPath("broken.dsc"));
+    const std::size_t at = text.find("250");
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, 3, "abc");
+    WriteFileBytes(DescPath("broken.dsc"), text);
+
+    const int before = ProbeDesc::live;
+    EXPECT_ANY_THROW(descs::LoadDescXml(L"broken.dsc", DescsFolder()));
+    EXPECT_EQ(before, ProbeDesc::live);
+}
+
 TEST_F(DescFileTest, AnEmptyDescReferenceIsNotSaved) {
     EXPECT_THROW(descs::SaveDescXml(nullptr, L"none.dsc", DescsFolder()), common::failure);
     EXPECT_THROW(descs::SaveDescBinary(nullptr, L"none.dsc", DescsFolder()), common::failure);
