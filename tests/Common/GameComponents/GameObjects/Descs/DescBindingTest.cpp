@@ -21,15 +21,15 @@ boost::intrusive_ptr<T> Make() {
 }
 
 TEST(GameObjectDescBinding, TakesSquaresPivotsUnloadLocatorsAndGroups) {
-    ModelSpec spec;
-    spec.maxSquare = 9.0f;
-    spec.ignoreSquare = 0.5f;
-    spec.fullSquare = 4.0f;
-    spec.locators = {{L"pivot_b"}, {L"pivot_a"}, {L"pivot_d"}, {L"locator_unload"},
+    ModelShape shape;
+    shape.maxSquare = 9.0f;
+    shape.ignoreSquare = 0.5f;
+    shape.fullSquare = 4.0f;
+    shape.locators = {{L"pivot_b"}, {L"pivot_a"}, {L"pivot_d"}, {L"locator_unload"},
                      {L"locator_unload_start"}};
-    spec.groups = {L"body_destroyed", L"all", L"body"};
+    shape.groups = {L"body_destroyed", L"all", L"body"};
     auto stand = Make<objects::StandDesc>();
-    stand->TakeModel(MakeModel(spec));
+    stand->TakeModel(MakeModel(shape));
     EXPECT_TRUE(stand->IsModelBound());
     EXPECT_EQ(stand->MaxSquare, 9.0f);
     EXPECT_EQ(stand->IgnoreSquare, 0.5f);
@@ -45,7 +45,7 @@ TEST(GameObjectDescBinding, TakesSquaresPivotsUnloadLocatorsAndGroups) {
     EXPECT_EQ(stand->BodyGroup, 2);
     EXPECT_EQ(stand->BodyDestroyedGroup, 0);
 
-    ModelSpec gap;
+    ModelShape gap;
     gap.locators = {{L"pivot_a"}, {L"pivot_c"}};
     stand->TakeModel(MakeModel(gap));
     EXPECT_EQ(stand->PivotCount, 1);
@@ -55,7 +55,7 @@ TEST(GameObjectDescBinding, RunwayLocatorsStopAtTheFirstMissing) {
     auto desc = Make<objects::StandDesc>();
     desc->AirfieldSpawnLocator = desc->LandingStartLocator = desc->LandingEndLocator = 77;
 
-    ModelSpec noSpawn;
+    ModelShape noSpawn;
     noSpawn.locators = {{L"locator_airfield_end"}, {L"locator_airfield_start"}};
     desc->TakeModel(MakeModel(noSpawn));
     EXPECT_EQ(desc->AirfieldStartLocator, 1);
@@ -64,7 +64,7 @@ TEST(GameObjectDescBinding, RunwayLocatorsStopAtTheFirstMissing) {
     EXPECT_EQ(desc->LandingStartLocator, 77);
     EXPECT_EQ(desc->LandingEndLocator, 77);
 
-    ModelSpec runway;
+    ModelShape runway;
     runway.locators = {{L"locator_airfield_start"}, {L"locator_airfield_end"},
                        {L"locator_airfield_spawn"}};
     desc->TakeModel(MakeModel(runway));
@@ -83,7 +83,7 @@ TEST(GameObjectDescBinding, ChangingTheModelNameFromLuaReleasesTheModel) {
     Lua lua;
     auto desc = Make<objects::StandDesc>();
     desc->ModelFile = L"Models/house.xmdl";
-    desc->TakeModel(MakeModel(ModelSpec()));
+    desc->TakeModel(MakeModel(ModelShape()));
     ExportToGlobal(lua, *desc);
     ImportFromGlobal(lua, *desc);
     EXPECT_TRUE(desc->IsModelBound());
@@ -93,17 +93,17 @@ TEST(GameObjectDescBinding, ChangingTheModelNameFromLuaReleasesTheModel) {
     EXPECT_EQ(desc->ModelFile, L"Models/other.xmdl");
 }
 
-ModelSpec TankModel() {
-    ModelSpec spec;
-    spec.name = L"tank.xmdl";
-    spec.damageZones = {L"damagezone_turret", L"damagezone_gun",   L"damagezone_front",
+ModelShape TankModel() {
+    ModelShape shape;
+    shape.name = L"tank.xmdl";
+    shape.damageZones = {L"damagezone_turret", L"damagezone_gun",   L"damagezone_front",
                         L"damagezone_back",   L"damagezone_left",  L"damagezone_right",
                         L"damagezone_engine", L"damagezone_chassis"};
-    spec.groups = {L"turret", L"turret_destroyed", L"gun",        L"gun_destroyed",
+    shape.groups = {L"turret", L"turret_destroyed", L"gun",        L"gun_destroyed",
                    L"body",   L"body_destroyed",   L"track_left", L"track_left_01_destroyed",
                    L"track_left_02_destroyed", L"track_right", L"track_right_destroyed"};
-    spec.locators = {{L"locator_body"}, {L"seat", 3}, {L"turret_base", 3}, {L"stock", 5}};
-    return spec;
+    shape.locators = {{L"locator_body"}, {L"seat", 3}, {L"turret_base", 3}, {L"stock", 5}};
+    return shape;
 }
 
 TEST(UnitDescBinding, BindsTheDamagePartsOfTheModel) {
@@ -136,12 +136,12 @@ TEST(UnitDescBinding, BindsTheDamagePartsOfTheModel) {
 
 TEST(UnitDescBinding, ReportsMissingPartGroups) {
     LogCapture log;
-    ModelSpec spec;
-    spec.name = L"broken.xmdl";
-    spec.damageZones = {L"damagezone_turret", L"damagezone_left", L"damagezone_right"};
-    spec.groups = {L"turret", L"track_right", L"track_right_destroyed"};
+    ModelShape shape;
+    shape.name = L"broken.xmdl";
+    shape.damageZones = {L"damagezone_turret", L"damagezone_left", L"damagezone_right"};
+    shape.groups = {L"turret", L"track_right", L"track_right_destroyed"};
     auto tank = Make<objects::TankDesc>();
-    tank->TakeModel(MakeModel(spec));
+    tank->TakeModel(MakeModel(shape));
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Incorrect damage part(broken.xmdl): turret",
                                                      "Incorrect damage part(broken.xmdl): track_left"}));
     EXPECT_EQ(tank->Parts.TurretGroup, 0);
@@ -149,16 +149,16 @@ TEST(UnitDescBinding, ReportsMissingPartGroups) {
 }
 
 TEST(UnitDescBinding, CannonsCheckGunGroupsWhereOthersCheckTheBody) {
-    ModelSpec spec;
-    spec.damageZones = {L"damagezone_front", L"damagezone_back"};
-    spec.groups = {L"gun", L"gun_destroyed", L"body", L"body_destroyed"};
+    ModelShape shape;
+    shape.damageZones = {L"damagezone_front", L"damagezone_back"};
+    shape.groups = {L"gun", L"gun_destroyed", L"body", L"body_destroyed"};
     auto cannon = Make<objects::CannonDesc>();
-    cannon->TakeModel(MakeModel(spec));
+    cannon->TakeModel(MakeModel(shape));
     EXPECT_EQ(cannon->Parts.GunGroup, 0);
     EXPECT_EQ(cannon->Parts.GunDestroyedGroup, 1);
     EXPECT_EQ(cannon->Parts.BodyGroup, -1);
     auto vehicle = Make<objects::VehicleDesc>();
-    vehicle->TakeModel(MakeModel(spec));
+    vehicle->TakeModel(MakeModel(shape));
     EXPECT_EQ(vehicle->Parts.GunGroup, -1);
     EXPECT_EQ(vehicle->Parts.BodyGroup, 2);
     EXPECT_EQ(vehicle->Parts.BodyDestroyedGroup, 3);
@@ -188,13 +188,13 @@ TEST(UnitDescBinding, AmmoBoxesOfSupplyUnits) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        ModelSpec spec;
-        spec.name = L"supply.xmdl";
-        spec.groups = c.groups;
+        ModelShape shape;
+        shape.name = L"supply.xmdl";
+        shape.groups = c.groups;
         auto vehicle = Make<objects::VehicleDesc>();
         vehicle->ModelFile = L"Models/supply.xmdl";
         vehicle->SupplyType = 3;
-        vehicle->TakeModel(MakeModel(spec));
+        vehicle->TakeModel(MakeModel(shape));
         EXPECT_EQ(vehicle->AmmoBoxCount, c.count) << c.groups.size();
         if (c.logged)
             EXPECT_EQ(log.Lines(),
@@ -204,7 +204,7 @@ TEST(UnitDescBinding, AmmoBoxesOfSupplyUnits) {
     }
     auto fuel = Make<objects::VehicleDesc>();
     fuel->SupplyType = 1;
-    fuel->TakeModel(MakeModel(ModelSpec{}));
+    fuel->TakeModel(MakeModel(ModelShape{}));
     EXPECT_EQ(fuel->AmmoBoxCount, 0);
 }
 

@@ -2,24 +2,24 @@
 
 namespace desc_testing {
 
-boost::intrusive_ptr<models::Model> MakeModel(const ModelSpec& spec) {
-    boost::intrusive_ptr<models::Model> model(new models::Model(spec.name));
-    model->MaxSquare = spec.maxSquare;
-    model->IgnoreSquare = spec.ignoreSquare;
-    model->FullSquare = spec.fullSquare;
-    for (const LocatorSpec& entry : spec.locators) {
+boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape) {
+    boost::intrusive_ptr<models::Model> model(new models::Model(shape.name));
+    model->MaxSquare = shape.maxSquare;
+    model->IgnoreSquare = shape.ignoreSquare;
+    model->FullSquare = shape.fullSquare;
+    for (const LocatorSpec& entry : shape.locators) {
         models::Locator locator;
         locator.Name = entry.name;
         locator.ParentBone = entry.parentBone;
         model->Locators.push_back(locator);
     }
-    for (const std::wstring& group : spec.groups) model->Groups.push_back({group, {0}});
-    for (const std::wstring& zone : spec.damageZones) {
+    for (const std::wstring& group : shape.groups) model->Groups.push_back({group, {0}});
+    for (const std::wstring& zone : shape.damageZones) {
         models::DamageZone damageZone;
         damageZone.Name = zone;
         model->DamageZones.push_back(damageZone);
     }
-    for (const std::wstring& track : spec.tracks) {
+    for (const std::wstring& track : shape.tracks) {
         models::AnimationTrack animationTrack;
         animationTrack.Name = track;
         model->Animation.Tracks.push_back(animationTrack);

@@ -16,7 +16,7 @@ struct LocatorSpec {
     int parentBone = -1;
 };
 
-struct ModelSpec {
+struct ModelShape {
     std::wstring name = L"test.xmdl";
     std::vector<LocatorSpec> locators;
     std::vector<std::wstring> groups;
@@ -27,6 +27,6 @@ struct ModelSpec {
     float fullSquare = 0.8f;
 };
 
-boost::intrusive_ptr<models::Model> MakeModel(const ModelSpec& spec);
+boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape);
 
 }  // namespace desc_testing
