@@ -106,6 +106,13 @@ bool GetRate(Lua& lua, int tableIndex, const char* key, float& perTick) {
     return true;
 }
 
+bool GetDegrees(Lua& lua, int tableIndex, const char* key, float& radians) {
+    float degrees = 0.0f;
+    if (!GetNumber(lua, tableIndex, key, degrees)) return false;
+    radians = units::DegreesToRadians(degrees);
+    return true;
+}
+
 void PushNumberList(Lua& lua, const std::vector<float>& values) {
     lua.CreateTable(0, static_cast<int>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {

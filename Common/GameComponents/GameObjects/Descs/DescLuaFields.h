@@ -27,6 +27,8 @@ bool GetBoolean(Lua& lua, int tableIndex, const char* key, bool& value);
 bool GetTicks(Lua& lua, int tableIndex, const char* key, int& ticks);
 // A number per second, held per tick.
 bool GetRate(Lua& lua, int tableIndex, const char* key, float& perTick);
+// An angle in degrees, held in radians.
+bool GetDegrees(Lua& lua, int tableIndex, const char* key, float& radians);
 
 // Pushes a new table of numbers under the keys 0, 1, 2 ...
 void PushNumberList(Lua& lua, const std::vector<float>& values);

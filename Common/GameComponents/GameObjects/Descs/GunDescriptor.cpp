@@ -125,8 +125,7 @@ void GunDescriptor::ReadLua(Lua& lua, int tableIndex) {
         StockBallisticAngle = units::MarkedAngleToRadians(degrees);
     if (float degrees; GetNumber(lua, table, "StockZenithAngle", degrees))
         StockZenithAngle = units::MarkedAngleToRadians(degrees);
-    if (float degrees; GetNumber(lua, table, "StockRotationSpeed", degrees))
-        StockRotationSpeed = units::DegreesToRadians(degrees);
+    GetDegrees(lua, table, "StockRotationSpeed", StockRotationSpeed);
     GetTicks(lua, table, "ReloadTime", ReloadTime);
     GetTicks(lua, table, "BurstReloadTime", BurstReloadTime);
     GetTicks(lua, table, "DelayTime", DelayTime);
@@ -145,10 +144,8 @@ void GunDescriptor::ReadLua(Lua& lua, int tableIndex) {
     GetNumber(lua, table, "BallisticDeadZone", BallisticDeadZone);
     GetNumber(lua, table, "BallisticMaxRadius", BallisticMaxRadius);
     GetNumber(lua, table, "ZenithMaxRadius", ZenithMaxRadius);
-    if (float degrees; GetNumber(lua, table, "LeftFiringSector", degrees))
-        LeftFiringSector = units::DegreesToRadians(degrees);
-    if (float degrees; GetNumber(lua, table, "RightFiringSector", degrees))
-        RightFiringSector = units::DegreesToRadians(degrees);
+    GetDegrees(lua, table, "LeftFiringSector", LeftFiringSector);
+    GetDegrees(lua, table, "RightFiringSector", RightFiringSector);
     GetInteger(lua, table, "UseAmmo", UseAmmo);
     GetInteger(lua, table, "AmmoAmount", AmmoAmount);
     GetNumber(lua, table, "Caliber", Caliber);

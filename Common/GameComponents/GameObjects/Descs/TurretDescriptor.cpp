@@ -44,8 +44,7 @@ void TurretDescriptor::ReadLua(Lua& lua, int tableIndex) {
         TurnLeftAngle = units::MarkedAngleToRadians(degrees);
     if (float degrees; GetNumber(lua, table, "TurnRightAngle", degrees))
         TurnRightAngle = units::MarkedAngleToRadians(degrees);
-    if (float degrees; GetNumber(lua, table, "RotationSpeed", degrees))
-        RotationSpeed = units::DegreesToRadians(degrees);
+    GetDegrees(lua, table, "RotationSpeed", RotationSpeed);
     GetTicks(lua, table, "WaitingCommandTime", WaitingCommandTime);
     GetString(lua, table, "TurnSound", TurnTurretSound);
 }

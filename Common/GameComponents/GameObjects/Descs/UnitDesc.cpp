@@ -376,8 +376,7 @@ void UnitDesc::ImportFromLua(Lua& lua) {
     GetInteger(lua, table, "SupplyAmmo1Cost", SupplyAmmo1Cost);
     GetInteger(lua, table, "SupplyAmmo2Cost", SupplyAmmo2Cost);
     GetNumber(lua, table, "DistanceToDestination", DistanceToDestination);
-    if (float degrees; GetNumber(lua, table, "AngleToDestination", degrees))
-        AngleToDestination = units::DegreesToRadians(degrees);
+    GetDegrees(lua, table, "AngleToDestination", AngleToDestination);
     GetInteger(lua, table, "Crew", Crew);
     GetString(lua, table, "CrewDescName", CrewDescName);
     GetInteger(lua, table, "Passengers", Passengers);
