@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 
 #include <boost/format.hpp>
@@ -53,59 +54,58 @@ INSTANTIATE_TEST_SUITE_P(
                       // File output off: lines are dropped.
                       PrefixCase{0x004, ""}));
 
-TEST(LogFile, PendingTextWaitsForTheLineEnd) {
-    TempDir dir;
-    debug::LogFile log;
-    log.SetFlags(0x100);
-    log.Open((dir / "a.log").wstring());
-    log.Stream() << L"first";
-    EXPECT_EQ(ReadFileBytes(dir / "a.log"), "");
-    log.Stream() << L" part\nsecond\n";
-    EXPECT_EQ(ReadFileBytes(dir / "a.log"), " first part\n second\n");
-}
-
-TEST(LogFile, FormattedMessageStandsOnALineOfItsOwn) {
-    TempDir dir;
-    debug::LogFile log;
-    log.SetFlags(0x100);
-    log.Open((dir / "a.log").wstring());
-    log.Stream() << L"pending";
-    debug::WriteFormatLine(log.Stream(), boost::wformat(L"value %d of %s") % 3 % L"x");
-    debug::WriteFormatLine(log.Stream(), boost::wformat(L"next"));
-    EXPECT_EQ(ReadFileBytes(dir / "a.log"), " pending\n value 3 of x\n next\n");
-}
-
-TEST(LogFile, EndLineReportsWhetherTheLogWasAtALineStart) {
-    TempDir dir;
-    debug::LogFile log;
-    log.SetFlags(0x100);
-    log.Open((dir / "a.log").wstring());
-    EXPECT_TRUE(log.EndLine());
-    log.Stream() << L"x";
-    EXPECT_FALSE(log.EndLine());
-    EXPECT_EQ(ReadFileBytes(dir / "a.log"), " x\n");
-}
-
-TEST(LogFile, UnfinishedLineIsWrittenWithoutLineEndWhenTheLogCloses) {
-    TempDir dir;
-    {
-        debug::LogFile log;
-        log.SetFlags(0x100);
-        log.Open((dir / "a.log").wstring());
-        log.Stream() << L"done\nunfinished";
+// A log with the tool's flags (file output alone) writing "a.log" in a fresh folder.
+class ToolLog : public ::testing::Test {
+protected:
+    std::unique_ptr<debug::LogFile> OpenLog() {
+        auto log = std::make_unique<debug::LogFile>();
+        log->SetFlags(0x100);
+        log->Open((dir / "a.log").wstring());
+        return log;
     }
-    EXPECT_EQ(ReadFileBytes(dir / "a.log"), " done\n unfinished");
+    std::string Written() const { return ReadFileBytes(dir / "a.log"); }
+
+    TempDir dir;
+};
+
+TEST_F(ToolLog, PendingTextWaitsForTheLineEnd) {
+    auto log = OpenLog();
+    log->Stream() << L"first";
+    EXPECT_EQ(Written(), "");
+    log->Stream() << L" part\nsecond\n";
+    EXPECT_EQ(Written(), " first part\n second\n");
 }
 
-TEST(LogFile, FileIsUtf8) {
-    TempDir dir;
+TEST_F(ToolLog, FormattedMessageStandsOnALineOfItsOwn) {
+    auto log = OpenLog();
+    log->Stream() << L"pending";
+    debug::WriteFormatLine(log->Stream(), boost::wformat(L"value %d of %s") % 3 % L"x");
+    debug::WriteFormatLine(log->Stream(), boost::wformat(L"next"));
+    EXPECT_EQ(Written(), " pending\n value 3 of x\n next\n");
+}
+
+TEST_F(ToolLog, EndLineReportsWhetherTheLogWasAtALineStart) {
+    auto log = OpenLog();
+    EXPECT_TRUE(log->EndLine());
+    log->Stream() << L"x";
+    EXPECT_FALSE(log->EndLine());
+    EXPECT_EQ(Written(), " x\n");
+}
+
+TEST_F(ToolLog, UnfinishedLineIsWrittenWithoutLineEndWhenTheLogCloses) {
     {
-        debug::LogFile log;
-        log.SetFlags(0x100);
-        log.Open((dir / "a.log").wstring());
-        log.Stream() << L"caf\u00e9 \u20ac \U0001F600\n";
+        auto log = OpenLog();
+        log->Stream() << L"done\nunfinished";
     }
-    EXPECT_EQ(ReadFileBytes(dir / "a.log"), " caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n");
+    EXPECT_EQ(Written(), " done\n unfinished");
+}
+
+TEST_F(ToolLog, FileIsUtf8) {
+    {
+        auto log = OpenLog();
+        log->Stream() << L"caf\u00e9 \u20ac \U0001F600\n";
+    }
+    EXPECT_EQ(Written(), " caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n");
 }
 
 TEST(LogFile, ProcessLogWritesItsPendingLineAtExit) {
