@@ -15,13 +15,12 @@
 #include "Common/GameComponents/Scripts/UtilityFunctions.h"
 
 ConsoleApplication::ConsoleApplication(const std::vector<std::wstring>& arguments)
-    : arguments_(arguments),
-      lua_(true),
-      descManager_(DescManager::Instance()),
-      modelManager_(ModelManager::Instance()),
-      mission_(Mission::Instance()) {}
+    : arguments_(arguments), lua_(true), descManager_(DescManager::Instance()),
+      modelManager_(ModelManager::Instance()), mission_(Mission::Instance()) {}
 
-ConsoleApplication::~ConsoleApplication() { lua_.Close(); }
+ConsoleApplication::~ConsoleApplication() {
+    lua_.Close();
+}
 
 void ConsoleApplication::InitEnvironment() {
     // The main thread needs no conversion to a fiber: the file system's coroutines switch

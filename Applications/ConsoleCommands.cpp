@@ -13,8 +13,8 @@
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/Models/ModelManager.h"
-#include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/MissionBase.h"
 
@@ -50,9 +50,7 @@ template <class Work>
 int Silently(Work work) {
     try {
         return work();
-    } catch (void*) {
-        throw;
-    } catch (...) {
+    } catch (void*) { throw; } catch (...) {
         return 0;
     }
 }
@@ -69,9 +67,13 @@ int CalcDamage(Lua& lua, DamageFormula formula) {
                                   static_cast<float>(lua.ToNumber(4))));
 }
 
-int CalcDirectDamage(Lua& lua) { return CalcDamage(lua, &objects::CalcDirectDamage); }
+int CalcDirectDamage(Lua& lua) {
+    return CalcDamage(lua, &objects::CalcDirectDamage);
+}
 
-int CalcSplashDamage(Lua& lua) { return CalcDamage(lua, &objects::CalcSplashDamage); }
+int CalcSplashDamage(Lua& lua) {
+    return CalcDamage(lua, &objects::CalcSplashDamage);
+}
 
 int CreateDesc(Lua& lua) {
     if (!lua.IsString(1)) return 0;
@@ -184,7 +186,9 @@ int SaveMission(Lua& lua) {
     return 0;
 }
 
-int GetXmlMode(Lua& lua) { return lua.PushBoolean(Mission::Instance().GetXmlMode()); }
+int GetXmlMode(Lua& lua) {
+    return lua.PushBoolean(Mission::Instance().GetXmlMode());
+}
 
 int SetXmlMode(Lua& lua) {
     Mission& mission = Mission::Instance();
@@ -212,23 +216,23 @@ int UpdateBase(Lua& lua) {
         if (given >= 0 && given <= 3) kind = given;
     }
     switch (kind) {
-    case 0:
-        mission::MissionBase::Update(mission::MissionBase::MultiplayerMissions);
-        mission::MissionBase::Update(mission::MissionBase::SingleMissions);
-        break;
-    case 1:
-        mission::MissionBase::Update(mission::MissionBase::SingleMissions);
-        break;
-    case 2:
-        mission::MissionBase::Update(mission::MissionBase::MultiplayerMissions);
-        break;
-    default:
-        return 0;
+        case 0:
+            mission::MissionBase::Update(mission::MissionBase::MultiplayerMissions);
+            mission::MissionBase::Update(mission::MissionBase::SingleMissions);
+            break;
+        case 1:
+            mission::MissionBase::Update(mission::MissionBase::SingleMissions);
+            break;
+        case 2:
+            mission::MissionBase::Update(mission::MissionBase::MultiplayerMissions);
+            break;
+        default:
+            return 0;
     }
     return lua.PushBoolean(true);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterCommandTable(Lua& lua) {
     Lua::StackTopGuard guard(lua);
@@ -262,4 +266,4 @@ int PushMissionDescList(Lua& lua, const GameObjectList& objects) {
     return 1;
 }
 
-}  // namespace console
+} // namespace console

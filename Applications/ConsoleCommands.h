@@ -24,4 +24,4 @@ void RegisterCommandTable(Lua& lua);
 int PushMissionDescList(Lua& lua,
                         const std::vector<boost::intrusive_ptr<objects::GameObject>>& objects);
 
-}  // namespace console
+} // namespace console

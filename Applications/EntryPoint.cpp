@@ -48,9 +48,7 @@ int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
         return application.Finish();
     } catch (const common::exception& exception) {
         error = exception.GetText();
-    } catch (const std::exception& exception) {
-        error = common::FromAnsi(exception.what());
-    }
+    } catch (const std::exception& exception) { error = common::FromAnsi(exception.what()); }
     // Left unfinished: the log writes the pending line when it closes at exit.
     log.Stream() << L"Exception: " << error << L"!";
     return 1;

@@ -7,7 +7,7 @@ packages=(
   liblua5.1-0-dev zlib1g-dev libopenal-dev libogg-dev libvorbis-dev
   libloki-dev libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zip unzip python3
+  zip unzip python3 clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

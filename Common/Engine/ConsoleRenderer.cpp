@@ -2,8 +2,10 @@
 
 namespace render {
 
-ConsoleRenderer::ConsoleRenderer() { windowed_ = true; }
+ConsoleRenderer::ConsoleRenderer() {
+    windowed_ = true;
+}
 
 ConsoleRenderer::~ConsoleRenderer() = default;
 
-}  // namespace render
+} // namespace render

@@ -13,4 +13,4 @@ public:
     bool IsWindowed() const override { return true; }
 };
 
-}  // namespace render
+} // namespace render

@@ -35,4 +35,4 @@ protected:
     bool windowed_ = false;
 };
 
-}  // namespace render
+} // namespace render

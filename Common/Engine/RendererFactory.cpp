@@ -24,7 +24,7 @@ std::vector<std::unique_ptr<render::Renderer>>& Made() {
     return made.renderers;
 }
 
-}  // namespace
+} // namespace
 
 render::Renderer* CreateRenderer(int kind) {
     std::unique_ptr<render::Renderer> made;
@@ -43,7 +43,9 @@ render::Renderer* CreateRenderer(int kind) {
     return current;
 }
 
-render::Renderer* GetRenderer() { return current; }
+render::Renderer* GetRenderer() {
+    return current;
+}
 
 void DeleteRenderer() {
     current = nullptr;

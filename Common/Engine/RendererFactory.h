@@ -5,11 +5,11 @@
 namespace render {
 
 enum RendererKind : int {
-    ConsoleRendererKind = 0,  // draws nothing: the console tool's back end
+    ConsoleRendererKind = 0, // draws nothing: the console tool's back end
     Direct3DRendererKind = 1,
 };
 
-}  // namespace render
+} // namespace render
 
 // Kind 0 makes a console renderer, kind 1 the Direct3D back end; the new renderer becomes the
 // process-wide one and is returned. Any other kind returns the current renderer unchanged

@@ -17,26 +17,29 @@ public:
     explicit DumpWriter(int file) : file_(file) {}
 
     void Text(const char* text) {
-        while (*text != '\0') Put(*text++);
+        while (*text != '\0')
+            Put(*text++);
     }
     void Line(const char* key, const char* value) {
         Text(key);
         Text(": ");
         // One record per line: a line break inside the value would start a false record.
-        for (; *value != '\0'; ++value) Put(*value == '\n' || *value == '\r' ? ' ' : *value);
+        for (; *value != '\0'; ++value)
+            Put(*value == '\n' || *value == '\r' ? ' ' : *value);
         Put('\n');
     }
     void Decimal(long value) {
         char digits[24];
         int count = 0;
-        unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                            : static_cast<unsigned long>(value);
+        unsigned long magnitude =
+            value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         do {
             digits[count++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude != 0);
         if (value < 0) Put('-');
-        while (count > 0) Put(digits[--count]);
+        while (count > 0)
+            Put(digits[--count]);
     }
     void Hex(std::uintptr_t value) {
         Text("0x");
@@ -72,7 +75,7 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace
+} // namespace
 
 bool MiniDumpWriteDump(const char* path, const CrashRecord& record, const char* comment) {
     const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -101,4 +104,4 @@ bool MiniDumpWriteDump(const char* path, const CrashRecord& record, const char* 
     return written;
 }
 
-}  // namespace platform
+} // namespace platform

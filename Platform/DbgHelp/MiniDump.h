@@ -10,4 +10,4 @@ namespace platform {
 // written; a partly written file is removed then.
 bool MiniDumpWriteDump(const char* path, const CrashRecord& record, const char* comment);
 
-}  // namespace platform
+} // namespace platform

@@ -9,4 +9,4 @@ constexpr int CRT_RAND_MAX = 32767;
 void crt_srand(unsigned seed);
 int crt_rand();
 
-}  // namespace platform
+} // namespace platform

@@ -21,10 +21,14 @@ public:
 MonotonicClock systemClock;
 Clock* currentClock = &systemClock;
 
-}  // namespace
+} // namespace
 
-Clock& GetClock() { return *currentClock; }
+Clock& GetClock() {
+    return *currentClock;
+}
 
-void SetClock(Clock* clock) { currentClock = clock ? clock : &systemClock; }
+void SetClock(Clock* clock) {
+    currentClock = clock ? clock : &systemClock;
+}
 
-}  // namespace platform
+} // namespace platform

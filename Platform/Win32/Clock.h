@@ -18,4 +18,4 @@ Clock& GetClock();
 // Replaces the clock; nullptr restores the system clock. The caller keeps ownership.
 void SetClock(Clock* clock);
 
-}  // namespace platform
+} // namespace platform

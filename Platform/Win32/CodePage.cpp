@@ -10,14 +10,15 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned bytes map to the C1 controls as Windows does.
 constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool IsValidCodePoint(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool IsValidCodePoint(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 std::string EncodeUtf8(const std::wstring& text) {
     std::string out;
@@ -53,15 +54,32 @@ std::wstring DecodeUtf8(const unsigned char* p, std::size_t count) {
         std::size_t length = 0;
         char32_t value = 0;
         char32_t minimum = 0;
-        if (lead < 0x80) { out += static_cast<wchar_t>(lead); ++i; continue; }
-        if (lead >= 0xC2 && lead <= 0xDF) { length = 2; value = lead & 0x1F; minimum = 0x80; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0F; minimum = 0x800; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; value = lead & 0x07; minimum = 0x10000; }
+        if (lead < 0x80) {
+            out += static_cast<wchar_t>(lead);
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1F;
+            minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0F;
+            minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07;
+            minimum = 0x10000;
+        }
         std::size_t taken = 1;
         bool good = length != 0 && i + length <= count;
         for (; good && taken < length; ++taken) {
             const unsigned char next = p[i + taken];
-            if ((next & 0xC0) != 0x80) { good = false; break; }
+            if ((next & 0xC0) != 0x80) {
+                good = false;
+                break;
+            }
             value = (value << 6) | (next & 0x3F);
         }
         if (good && value >= minimum && IsValidCodePoint(value)) {
@@ -80,10 +98,16 @@ std::string EncodeCp1252(const std::wstring& text) {
     out.reserve(text.size());
     for (wchar_t wc : text) {
         const char32_t c = static_cast<char32_t>(wc);
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) { out += static_cast<char>(c); continue; }
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
         char encoded = '?';
         for (int k = 0; k < 32; ++k) {
-            if (kCp1252High[k] == c) { encoded = static_cast<char>(0x80 + k); break; }
+            if (kCp1252High[k] == c) {
+                encoded = static_cast<char>(0x80 + k);
+                break;
+            }
         }
         out += encoded;
     }
@@ -105,7 +129,9 @@ std::wstring DecodeCp1252(const unsigned char* p, std::size_t count) {
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Iconv() { if (Valid()) iconv_close(handle_); }
+    ~Iconv() {
+        if (Valid()) iconv_close(handle_);
+    }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
     bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
@@ -128,7 +154,9 @@ private:
     iconv_t handle_;
 };
 
-std::string IconvName(unsigned codePage) { return "CP" + std::to_string(codePage); }
+std::string IconvName(unsigned codePage) {
+    return "CP" + std::to_string(codePage);
+}
 
 std::string EncodeIconv(unsigned codePage, const std::wstring& text) {
     Iconv converter(IconvName(codePage).c_str(), "WCHAR_T");
@@ -136,15 +164,18 @@ std::string EncodeIconv(unsigned codePage, const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) {
         std::string piece;
-        if (converter.Convert(reinterpret_cast<const char*>(&c), sizeof c, piece)) out += piece;
-        else out += '?';
+        if (converter.Convert(reinterpret_cast<const char*>(&c), sizeof c, piece))
+            out += piece;
+        else
+            out += '?';
     }
     return out;
 }
 
 std::wstring DecodeIconv(unsigned codePage, const char* bytes, std::size_t count) {
     Iconv converter("WCHAR_T", IconvName(codePage).c_str());
-    if (!converter.Valid()) return DecodeCp1252(reinterpret_cast<const unsigned char*>(bytes), count);
+    if (!converter.Valid())
+        return DecodeCp1252(reinterpret_cast<const unsigned char*>(bytes), count);
     std::wstring out;
     std::size_t i = 0;
     while (i < count) {
@@ -160,14 +191,19 @@ std::wstring DecodeIconv(unsigned codePage, const char* bytes, std::size_t count
                 done = true;
             }
         }
-        if (!done) { out += kReplacement; ++i; }
+        if (!done) {
+            out += kReplacement;
+            ++i;
+        }
     }
     return out;
 }
 
-unsigned Resolve(unsigned codePage) { return codePage == CP_ACP_ ? GetAnsiCodePage() : codePage; }
+unsigned Resolve(unsigned codePage) {
+    return codePage == CP_ACP_ ? GetAnsiCodePage() : codePage;
+}
 
-}  // namespace
+} // namespace
 
 unsigned GetAnsiCodePage() {
     const char* setting = std::getenv("HV3_CODEPAGE");
@@ -181,9 +217,12 @@ unsigned GetAnsiCodePage() {
 
 std::string WideCharToMultiByte(unsigned codePage, const std::wstring& text) {
     switch (const unsigned cp = Resolve(codePage)) {
-    case CP_UTF8_: return EncodeUtf8(text);
-    case 1252: return EncodeCp1252(text);
-    default: return EncodeIconv(cp, text);
+        case CP_UTF8_:
+            return EncodeUtf8(text);
+        case 1252:
+            return EncodeCp1252(text);
+        default:
+            return EncodeIconv(cp, text);
     }
 }
 
@@ -191,10 +230,13 @@ std::wstring MultiByteToWideChar(unsigned codePage, const char* bytes, std::size
     if (!bytes || count == 0) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     switch (const unsigned cp = Resolve(codePage)) {
-    case CP_UTF8_: return DecodeUtf8(p, count);
-    case 1252: return DecodeCp1252(p, count);
-    default: return DecodeIconv(cp, bytes, count);
+        case CP_UTF8_:
+            return DecodeUtf8(p, count);
+        case 1252:
+            return DecodeCp1252(p, count);
+        default:
+            return DecodeIconv(cp, bytes, count);
     }
 }
 
-}  // namespace platform
+} // namespace platform

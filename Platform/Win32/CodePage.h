@@ -17,4 +17,4 @@ unsigned GetAnsiCodePage();
 std::string WideCharToMultiByte(unsigned codePage, const std::wstring& text);
 std::wstring MultiByteToWideChar(unsigned codePage, const char* bytes, std::size_t count);
 
-}  // namespace platform
+} // namespace platform

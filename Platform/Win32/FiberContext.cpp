@@ -21,22 +21,18 @@ thread_local fiber_activation_record* currentRecord = nullptr;
 thread_local std::size_t initializerCount = 0;
 } // namespace
 
-fiber_activation_record_initializer::fiber_activation_record_initializer() noexcept
-{
-    if (initializerCount++ == 0)
-        currentRecord = new fiber_activation_record();
+fiber_activation_record_initializer::fiber_activation_record_initializer() noexcept {
+    if (initializerCount++ == 0) currentRecord = new fiber_activation_record();
 }
 
-fiber_activation_record_initializer::~fiber_activation_record_initializer()
-{
+fiber_activation_record_initializer::~fiber_activation_record_initializer() {
     if (--initializerCount == 0) {
         delete currentRecord;
         currentRecord = nullptr;
     }
 }
 
-fiber_activation_record*& fiber_activation_record::current() noexcept
-{
+fiber_activation_record*& fiber_activation_record::current() noexcept {
     // Made on the thread's first fiber switch, freed when the thread ends.
     thread_local fiber_activation_record_initializer initializer;
     return currentRecord;

@@ -13,4 +13,4 @@ int MessageBoxW(void*, const std::wstring& text, const std::wstring& caption, un
     return IDOK_;
 }
 
-}  // namespace platform
+} // namespace platform

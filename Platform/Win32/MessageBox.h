@@ -12,4 +12,4 @@ constexpr int IDOK_ = 1;
 // error and is answered with OK at once, so nothing ever waits for a click.
 int MessageBoxW(void* owner, const std::wstring& text, const std::wstring& caption, unsigned flags);
 
-}  // namespace platform
+} // namespace platform

@@ -12,14 +12,13 @@ namespace platform {
 namespace {
 
 std::string NativePath(const wchar_t* fileName) {
-    return WideCharToMultiByte(CP_UTF8_, fileName != nullptr ? std::wstring(fileName) : std::wstring());
+    return WideCharToMultiByte(CP_UTF8_,
+                               fileName != nullptr ? std::wstring(fileName) : std::wstring());
 }
 
 // Copies one text NUL-terminated, cut to fit.
 std::uint32_t CopyText(const std::wstring& text, wchar_t* buffer, std::uint32_t size) {
-    if (buffer == nullptr || size == 0) {
-        return 0;
-    }
+    if (buffer == nullptr || size == 0) { return 0; }
     const std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
     text.copy(buffer, count);
     buffer[count] = L'\0';
@@ -28,10 +27,9 @@ std::uint32_t CopyText(const std::wstring& text, wchar_t* buffer, std::uint32_t 
 
 // Copies a list of texts, each NUL-terminated, with one more NUL after the last. A list
 // that does not fit is cut inside a text, which still ends with two NULs.
-std::uint32_t CopyList(const std::vector<std::wstring>& items, wchar_t* buffer, std::uint32_t size) {
-    if (buffer == nullptr || size == 0) {
-        return 0;
-    }
+std::uint32_t CopyList(const std::vector<std::wstring>& items, wchar_t* buffer,
+                       std::uint32_t size) {
+    if (buffer == nullptr || size == 0) { return 0; }
     if (size == 1) {
         buffer[0] = L'\0';
         return 0;
@@ -50,13 +48,13 @@ std::uint32_t CopyList(const std::vector<std::wstring>& items, wchar_t* buffer, 
         buffer[used++] = L'\0';
     }
     buffer[used] = L'\0';
-    if (used == 0 && size >= 2) {
-        buffer[1] = L'\0';
-    }
+    if (used == 0 && size >= 2) { buffer[1] = L'\0'; }
     return static_cast<std::uint32_t>(used);
 }
 
-bool IsComment(const std::wstring& name) { return !name.empty() && name[0] == L';'; }
+bool IsComment(const std::wstring& name) {
+    return !name.empty() && name[0] == L';';
+}
 
 std::wstring StripQuotes(const std::wstring& value) {
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
@@ -66,7 +64,7 @@ std::wstring StripQuotes(const std::wstring& value) {
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
                                        const wchar_t* defaultValue, wchar_t* buffer,
@@ -84,9 +82,7 @@ std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* ke
         std::vector<std::wstring> names;
         if (found != nullptr) {
             for (const auto& line : found->keys) {
-                if (line.value && !IsComment(line.name)) {
-                    names.push_back(line.name);
-                }
+                if (line.value && !IsComment(line.name)) { names.push_back(line.name); }
             }
         }
         return CopyList(names, buffer, size);
@@ -103,16 +99,14 @@ std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* ke
     return CopyText(fallback, buffer, size);
 }
 
-std::uint32_t GetPrivateProfileSectionW(const wchar_t* section, wchar_t* buffer,
-                                        std::uint32_t size, const wchar_t* fileName) {
+std::uint32_t GetPrivateProfileSectionW(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                        const wchar_t* fileName) {
     std::vector<std::wstring> lines;
     if (section != nullptr) {
         const ProfileFile file = ProfileFile::Load(NativePath(fileName));
         if (const ProfileFile::Section* found = file.FindSection(section)) {
             for (const auto& line : found->keys) {
-                if (IsComment(line.name)) {
-                    continue;
-                }
+                if (IsComment(line.name)) { continue; }
                 lines.push_back(line.value ? line.name + L"=" + *line.value : line.name);
             }
         }
@@ -127,14 +121,10 @@ std::uint32_t GetPrivateProfileSectionNamesW(wchar_t* buffer, std::uint32_t size
 
 bool WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                                 const wchar_t* fileName) {
-    if (section == nullptr || fileName == nullptr || *fileName == L'\0') {
-        return false;
-    }
+    if (section == nullptr || fileName == nullptr || *fileName == L'\0') { return false; }
     const std::string path = NativePath(fileName);
     std::optional<ProfileFile> loaded = ProfileFile::LoadForUpdate(path);
-    if (!loaded) {
-        return false;
-    }
+    if (!loaded) { return false; }
     ProfileFile& file = *loaded;
     if (key == nullptr) {
         file.RemoveSection(section);
@@ -146,4 +136,4 @@ bool WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, cons
     return file.Save(path);
 }
 
-}  // namespace platform
+} // namespace platform

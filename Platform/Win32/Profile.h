@@ -21,8 +21,8 @@ std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* ke
 
 // The lines of the first section of that name as "key=value" (a line without '=' as it
 // stands), comments and blank lines left out; the list as above.
-std::uint32_t GetPrivateProfileSectionW(const wchar_t* section, wchar_t* buffer,
-                                        std::uint32_t size, const wchar_t* fileName);
+std::uint32_t GetPrivateProfileSectionW(const wchar_t* section, wchar_t* buffer, std::uint32_t size,
+                                        const wchar_t* fileName);
 
 std::uint32_t GetPrivateProfileSectionNamesW(wchar_t* buffer, std::uint32_t size,
                                              const wchar_t* fileName);
@@ -32,4 +32,4 @@ std::uint32_t GetPrivateProfileSectionNamesW(wchar_t* buffer, std::uint32_t size
 bool WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                                 const wchar_t* fileName);
 
-}  // namespace platform
+} // namespace platform

@@ -22,13 +22,14 @@ std::wstring DecodeUtf16Le(const std::string& bytes, std::size_t start) {
     std::wstring text;
     text.reserve((bytes.size() - start) / 2);
     for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
-        const unsigned unit = static_cast<unsigned char>(bytes[i]) |
-                              (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned unit =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
             const unsigned low = static_cast<unsigned char>(bytes[i + 2]) |
                                  (static_cast<unsigned char>(bytes[i + 3]) << 8);
             if (low >= 0xDC00 && low < 0xE000) {
-                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                text.push_back(
+                    static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 i += 2;
                 continue;
             }
@@ -65,16 +66,12 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
         if (c == L'\r' || c == L'\n') {
             lines.push_back(line);
             line.clear();
-            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
-                ++i;
-            }
+            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') { ++i; }
         } else {
             line.push_back(c);
         }
     }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
+    if (!line.empty()) { lines.push_back(line); }
     return lines;
 }
 
@@ -88,16 +85,14 @@ std::wstring Trim(const std::wstring& text, std::size_t begin, std::size_t end) 
     return text.substr(begin, end - begin);
 }
 
-}  // namespace
+} // namespace
 
 bool ProfileFile::IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
 bool ProfileFile::EqualNoCase(const std::wstring& first, const std::wstring& second) {
-    if (first.size() != second.size()) {
-        return false;
-    }
+    if (first.size() != second.size()) { return false; }
     const std::locale locale;
     const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -114,9 +109,7 @@ enum class ReadResult { Read, Missing, Failed };
 
 ReadResult ReadBytes(const std::string& nativePath, std::string& bytes) {
     const int descriptor = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
+    if (descriptor < 0) { return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed; }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
@@ -125,13 +118,9 @@ ReadResult ReadBytes(const std::string& nativePath, std::string& bytes) {
     char block[16384];
     for (;;) {
         const ssize_t count = ::read(descriptor, block, sizeof block);
-        if (count == 0) {
-            break;
-        }
+        if (count == 0) { break; }
         if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+            if (errno == EINTR) { continue; }
             ::close(descriptor);
             return ReadResult::Failed;
         }
@@ -141,25 +130,23 @@ ReadResult ReadBytes(const std::string& nativePath, std::string& bytes) {
     return ReadResult::Read;
 }
 
-}  // namespace
+} // namespace
 
 ProfileFile ProfileFile::Load(const std::string& nativePath) {
     std::string bytes;
-    if (ReadBytes(nativePath, bytes) != ReadResult::Read) {
-        return ProfileFile();
-    }
+    if (ReadBytes(nativePath, bytes) != ReadResult::Read) { return ProfileFile(); }
     return FromBytes(bytes);
 }
 
 std::optional<ProfileFile> ProfileFile::LoadForUpdate(const std::string& nativePath) {
     std::string bytes;
     switch (ReadBytes(nativePath, bytes)) {
-    case ReadResult::Read:
-        return FromBytes(bytes);
-    case ReadResult::Missing:
-        return ProfileFile();
-    case ReadResult::Failed:
-        break;
+        case ReadResult::Read:
+            return FromBytes(bytes);
+        case ReadResult::Missing:
+            return ProfileFile();
+        case ReadResult::Failed:
+            break;
     }
     return std::nullopt;
 }
@@ -188,15 +175,15 @@ std::string ProfileFile::ToBytes() const {
         text += L"\r\n";
     }
     switch (encoding_) {
-    case Encoding::Utf16LeBom: {
-        std::string bytes(kUtf16LeBom);
-        AppendUtf16Le(bytes, text);
-        return bytes;
-    }
-    case Encoding::Utf8Bom:
-        return kUtf8Bom + WideCharToMultiByte(CP_UTF8_, text);
-    case Encoding::Ansi:
-        break;
+        case Encoding::Utf16LeBom: {
+            std::string bytes(kUtf16LeBom);
+            AppendUtf16Le(bytes, text);
+            return bytes;
+        }
+        case Encoding::Utf8Bom:
+            return kUtf8Bom + WideCharToMultiByte(CP_UTF8_, text);
+        case Encoding::Ansi:
+            break;
     }
     return WideCharToMultiByte(CP_ACP_, text);
 }
@@ -205,9 +192,7 @@ bool ProfileFile::Save(const std::string& nativePath) const {
     const std::string temporary = nativePath + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
+        if (!out) { return false; }
         const std::string bytes = ToBytes();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
@@ -234,7 +219,7 @@ void ProfileFile::Parse() {
             ++begin;
         }
         if (begin == line.size()) {
-            continue;  // blank lines belong to no key and do not extend a section
+            continue; // blank lines belong to no key and do not extend a section
         }
         if (line[begin] == L'[') {
             const std::size_t close = line.rfind(L']');
@@ -250,7 +235,7 @@ void ProfileFile::Parse() {
             // Without a closing bracket the line is an ordinary line of the section.
         }
         if (current == nullptr) {
-            continue;  // lines before the first header belong to no named section
+            continue; // lines before the first header belong to no named section
         }
         KeyLine key;
         key.line = index;
@@ -268,9 +253,7 @@ void ProfileFile::Parse() {
 
 const ProfileFile::Section* ProfileFile::FindSection(const std::wstring& name) const {
     for (const auto& section : sections_) {
-        if (EqualNoCase(section.name, name)) {
-            return &section;
-        }
+        if (EqualNoCase(section.name, name)) { return &section; }
     }
     return nullptr;
 }
@@ -281,9 +264,7 @@ ProfileFile::Section* ProfileFile::FindSectionMutable(const std::wstring& name) 
 
 const ProfileFile::KeyLine* ProfileFile::FindKey(const Section& section, const std::wstring& key) {
     for (const auto& line : section.keys) {
-        if (line.value && EqualNoCase(line.name, key)) {
-            return &line;
-        }
+        if (line.value && EqualNoCase(line.name, key)) { return &line; }
     }
     return nullptr;
 }
@@ -300,16 +281,15 @@ void ProfileFile::SetValue(const std::wstring& sectionName, const std::wstring& 
     } else {
         // New keys go after the section's last line, ahead of the blank lines that
         // separate it from the next section.
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(section->endLine), key + L"=" + value);
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(section->endLine),
+                      key + L"=" + value);
     }
     Parse();
 }
 
 void ProfileFile::RemoveKey(const std::wstring& sectionName, const std::wstring& key) {
     const Section* section = FindSection(sectionName);
-    if (section == nullptr) {
-        return;
-    }
+    if (section == nullptr) { return; }
     if (const KeyLine* existing = FindKey(*section, key)) {
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(existing->line));
         Parse();
@@ -318,12 +298,10 @@ void ProfileFile::RemoveKey(const std::wstring& sectionName, const std::wstring&
 
 void ProfileFile::RemoveSection(const std::wstring& sectionName) {
     const Section* section = FindSection(sectionName);
-    if (section == nullptr) {
-        return;
-    }
+    if (section == nullptr) { return; }
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(section->headerLine),
                  lines_.begin() + static_cast<std::ptrdiff_t>(section->endLine));
     Parse();
 }
 
-}  // namespace platform
+} // namespace platform

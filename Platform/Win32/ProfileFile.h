@@ -16,16 +16,16 @@ public:
     enum class Encoding { Ansi, Utf8Bom, Utf16LeBom };
 
     struct KeyLine {
-        std::wstring name;                  // trimmed text before the first '=' (the whole line without one)
-        std::optional<std::wstring> value;  // trimmed text after '=', none for a line without '='
-        std::size_t line = 0;               // index into the lines
+        std::wstring name; // trimmed text before the first '=' (the whole line without one)
+        std::optional<std::wstring> value; // trimmed text after '=', none for a line without '='
+        std::size_t line = 0;              // index into the lines
     };
 
     struct Section {
-        std::wstring name;                  // text between '[' and the last ']', as written
+        std::wstring name; // text between '[' and the last ']', as written
         std::size_t headerLine = 0;
-        std::vector<KeyLine> keys;          // non-blank lines of the section, in file order
-        std::size_t endLine = 0;            // one past the section's last non-blank line
+        std::vector<KeyLine> keys; // non-blank lines of the section, in file order
+        std::size_t endLine = 0;   // one past the section's last non-blank line
     };
 
     ProfileFile() = default;
@@ -69,4 +69,4 @@ private:
     Encoding encoding_ = Encoding::Ansi;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -57,9 +57,7 @@ void CopyReason(CrashRecord& record, const char* text) {
     if (std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
-        } catch (const std::exception& error) {
-            CopyReason(record, error.what());
-        } catch (...) {
+        } catch (const std::exception& error) { CopyReason(record, error.what()); } catch (...) {
             CopyReason(record, "unknown exception");
         }
     }
@@ -84,12 +82,13 @@ void Install() {
     action.sa_sigaction = &OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int signal : FatalSignals) sigaction(signal, &action, nullptr);
+    for (int signal : FatalSignals)
+        sigaction(signal, &action, nullptr);
     std::set_terminate(&OnTerminate);
     installed = true;
 }
 
-}  // namespace
+} // namespace
 
 TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filter) {
     if (!installed) Install();
@@ -98,13 +97,19 @@ TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filt
 
 const char* GetSignalName(int signal) {
     switch (signal) {
-        case SIGSEGV: return "SIGSEGV";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGILL: return "SIGILL";
-        case SIGABRT: return "SIGABRT";
-        default: return "signal";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        case SIGABRT:
+            return "SIGABRT";
+        default:
+            return "signal";
     }
 }
 
-}  // namespace platform
+} // namespace platform

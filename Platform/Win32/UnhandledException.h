@@ -6,11 +6,11 @@ namespace platform {
 // What the top-level handler learns about a crash. It is filled inside a signal handler, so
 // it holds only fixed-size data.
 struct CrashRecord {
-    int signal = 0;               // SIGSEGV, SIGBUS, SIGFPE, SIGILL or SIGABRT
-    int code = 0;                 // the signal's si_code; 0 for an uncaught exception
+    int signal = 0;                 // SIGSEGV, SIGBUS, SIGFPE, SIGILL or SIGABRT
+    int code = 0;                   // the signal's si_code; 0 for an uncaught exception
     const void* address = nullptr;  // the faulting address (si_addr)
-    bool uncaughtException = false;  // std::terminate: an exception that nobody caught
-    char reason[256] = {};        // the uncaught exception's what(), when there is one
+    bool uncaughtException = false; // std::terminate: an exception that nobody caught
+    char reason[256] = {};          // the uncaught exception's what(), when there is one
     void* frames[64] = {};
     int frameCount = 0;
 };
@@ -28,4 +28,4 @@ TopLevelExceptionFilter SetUnhandledExceptionFilter(TopLevelExceptionFilter filt
 // "SIGSEGV" and so on; "signal" for any other number. Async-signal-safe.
 const char* GetSignalName(int signal);
 
-}  // namespace platform
+} // namespace platform

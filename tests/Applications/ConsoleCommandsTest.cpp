@@ -50,12 +50,12 @@ private:
     friend class boost::serialization::access;
     template <class Archive>
     void serialize(Archive& archive, const unsigned int) {
-        archive & poly::BaseItem<descs::BasicDesc>(*this);
-        archive & boost::serialization::make_nvp("Armor", armor);
+        archive& poly::BaseItem<descs::BasicDesc>(*this);
+        archive& boost::serialization::make_nvp("Armor", armor);
     }
 };
 
-}  // namespace console_test
+} // namespace console_test
 
 BOOST_CLASS_EXPORT_KEY2(console_test::ArmorDesc, "ArmorDesc")
 HV3_INSTANTIATE_SERIALIZE(console_test::ArmorDesc)
@@ -182,7 +182,8 @@ TEST_F(ConsoleDescCommands, ResaveDescRewritesTheFileInTheCurrentFormWithoutTheC
     const std::string canonical = DescBytes("a.dsc");
     // The same desc as another writer may lay it out: the resave writes it in the tool's form.
     std::string loose = canonical;
-    for (std::size_t at = loose.find(">\n<"); at != std::string::npos; at = loose.find(">\n<", at + 4)) {
+    for (std::size_t at = loose.find(">\n<"); at != std::string::npos;
+         at = loose.find(">\n<", at + 4)) {
         loose.replace(at, 3, ">\n\n<");
     }
     ASSERT_NE(canonical, loose);
@@ -228,5 +229,5 @@ TEST(ConsoleMissionDescList, KeysTheDescNamesByObjectIdAndALaterObjectWins) {
     EXPECT_EQ(L"Houses/h\u00e9.dsc", lua.ToString(-1));
 }
 
-}  // namespace
-}  // namespace console_test
+} // namespace
+} // namespace console_test

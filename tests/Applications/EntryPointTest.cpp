@@ -48,9 +48,7 @@ bool IsDead(T& (*instance)()) {
     try {
         instance();
         return false;
-    } catch (const std::logic_error&) {
-        return true;
-    }
+    } catch (const std::logic_error&) { return true; }
 }
 
 // Whether start-up came as far as the particle-system manager (asking for it would make it).
@@ -78,7 +76,8 @@ void ProbeAfterLog() {
 
 int CallEntry(std::vector<std::wstring> arguments) {
     std::vector<wchar_t*> argv;
-    for (std::wstring& argument : arguments) argv.push_back(argument.data());
+    for (std::wstring& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     wchar_t* environment[] = {nullptr};
     return wmain(static_cast<int>(arguments.size()), argv.data(), environment);
@@ -92,7 +91,9 @@ struct LifetimeCase {
 };
 
 // Test names in listings show the case, not its bytes.
-void PrintTo(const LifetimeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LifetimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // The test needs a process in which no singleton exists yet: its child is a fresh run of this
 // program that runs only this test, with the variable below naming the working directory.
@@ -119,9 +120,10 @@ TEST_P(ProcessLifetime, SingletonsGoAfterTheApplicationAndTheLogGoesLast) {
     MakeMediaTree(dir);
     if (GetParam().breakStartUp) std::filesystem::remove(dir / "Media/Descs/Effects");
     WriteFileBytes(dir / "t.lua", "_ALERT('ran')\n");
-    const std::string filter = std::string("--gtest_filter=") +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                               "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string filter =
+        std::string("--gtest_filter=") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const testing_support::ChildResult result = RunInChild(
         [&] {
             setenv(ChildDirectoryVariable, dir.Path().c_str(), 1);
@@ -186,4 +188,4 @@ TEST_F(ConsoleApplicationTest, InitPreparesEverythingAndFinishPutsItBack) {
     EXPECT_FALSE(application.GetLua().IsOpen());
 }
 
-}  // namespace
+} // namespace

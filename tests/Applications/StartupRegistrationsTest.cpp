@@ -21,29 +21,26 @@ const std::set<std::string>& ProgramExportKeys() {
         "Mine", "Obstacle", "Ruin", "Shell", "Ship", "Soldier", "Stand", "Submarine", "Supply",
         "Tank", "Torpedo", "Train", "Tree", "Trench", "Trigger", "Vehicle",
         // descriptions
-        "AirfieldDesc", "AirplaneDesc", "BridgeDesc", "CannonDesc", "DetonationDesc",
-        "EffectDesc", "HarborDesc", "HouseDesc", "MineDesc", "ObstacleDesc", "RuinDesc",
-        "ShellDesc", "ShipDesc", "SoldierDesc", "StandDesc", "SubmarineDesc", "SupplyDesc",
-        "TankDesc", "TorpedoDesc", "TrainDesc", "TreeDesc", "TrenchDesc", "TriggerDesc",
-        "VehicleDesc",
+        "AirfieldDesc", "AirplaneDesc", "BridgeDesc", "CannonDesc", "DetonationDesc", "EffectDesc",
+        "HarborDesc", "HouseDesc", "MineDesc", "ObstacleDesc", "RuinDesc", "ShellDesc", "ShipDesc",
+        "SoldierDesc", "StandDesc", "SubmarineDesc", "SupplyDesc", "TankDesc", "TorpedoDesc",
+        "TrainDesc", "TreeDesc", "TrenchDesc", "TriggerDesc", "VehicleDesc",
         // save records
-        "AirfieldSave", "AirplaneSave", "BridgeSave", "CannonSave", "DetonationSave",
-        "EffectSave", "HarborSave", "HouseSave", "MineSave", "ObstacleSave", "RuinSave",
-        "ShellSave", "ShipSave", "SoldierSave", "StandSave", "SubmarineSave", "SupplySave",
-        "TankSave", "TorpedoSave", "TrainSave", "TreeSave", "TrenchSave", "TriggerSave",
-        "VehicleSave",
+        "AirfieldSave", "AirplaneSave", "BridgeSave", "CannonSave", "DetonationSave", "EffectSave",
+        "HarborSave", "HouseSave", "MineSave", "ObstacleSave", "RuinSave", "ShellSave", "ShipSave",
+        "SoldierSave", "StandSave", "SubmarineSave", "SupplySave", "TankSave", "TorpedoSave",
+        "TrainSave", "TreeSave", "TrenchSave", "TriggerSave", "VehicleSave",
         // orders
         "AssaultCommand", "AttackFromHouseCommand", "AttackObjectCommand", "AttackPlaceCommand",
         "BinocularViewCommand", "BoardCommand", "BoardToTrenchCommand", "CancelCommand",
         "ChangeCargoGroupCommand", "ChangeDislocationCommand", "ChangeFiringBehaviourCommand",
         "ChangeGroupCommand", "ChangeMicroAIBehaviourCommand", "ChangeMovingBehaviourCommand",
         "ConnectCommand", "DemineCommand", "DieCommand", "DisappearCommand", "DisconnectCommand",
-        "EscapeCommand", "FollowCommand", "GroupAssaultCommand", "GroupMoveCommand",
-        "HealCommand", "LoadCommand", "MineCommand", "MineSearchCommand", "MoveToZoneCommand",
-        "RefuelCommand", "RefuelFromCommand", "RepairCommand", "RotateCommand",
-        "SetEventCommand", "StartPlane", "StormHouseCommand", "SupplyCommand",
-        "SupplyFromCommand", "UnloadAllCommand", "UnloadAllScriptCommand", "UnloadCommand",
-        "UnloadToCommand",
+        "EscapeCommand", "FollowCommand", "GroupAssaultCommand", "GroupMoveCommand", "HealCommand",
+        "LoadCommand", "MineCommand", "MineSearchCommand", "MoveToZoneCommand", "RefuelCommand",
+        "RefuelFromCommand", "RepairCommand", "RotateCommand", "SetEventCommand", "StartPlane",
+        "StormHouseCommand", "SupplyCommand", "SupplyFromCommand", "UnloadAllCommand",
+        "UnloadAllScriptCommand", "UnloadCommand", "UnloadToCommand",
         // terrain patches, lights, texture data, undo
         "ReliefPatch", "OceanPatch", "PointLight", "DynamicPointLight",
         "render::_StaticTextureData", "render::_DynamicTextureData", "BaseAction",
@@ -89,4 +86,4 @@ TEST(StartupRegistrations, ProcessLocaleConvertsWideTextToUtf8) {
     EXPECT_EQ(&GetProcessLocale(), &GetProcessLocale()) << "built once";
 }
 
-}  // namespace
+} // namespace

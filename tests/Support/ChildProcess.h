@@ -31,9 +31,7 @@ inline ChildResult RunInChild(const std::function<int()>& body,
         int code = 99;
         try {
             code = body();
-        } catch (...) {
-            code = 98;
-        }
+        } catch (...) { code = 98; }
         _exit(code);
     }
     ChildResult result;
@@ -41,4 +39,4 @@ inline ChildResult RunInChild(const std::function<int()>& body,
     return result;
 }
 
-}  // namespace testing_support
+} // namespace testing_support

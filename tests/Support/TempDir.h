@@ -39,4 +39,4 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace testing_support
+} // namespace testing_support

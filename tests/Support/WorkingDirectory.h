@@ -23,4 +23,4 @@ private:
     std::filesystem::path previous_;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

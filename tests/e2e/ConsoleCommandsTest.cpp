@@ -31,7 +31,8 @@ protected:
     // Runs one script that shows each call; returns the log's lines.
     std::vector<std::string> RunCalls(const std::vector<Call>& calls) {
         std::string script = ShowFunction;
-        for (const Call& call : calls) script += "show([[" + call.call + "]], " + call.call + ")\n";
+        for (const Call& call : calls)
+            script += "show([[" + call.call + "]], " + call.call + ")\n";
         Write("t.lua", script);
         EXPECT_EQ(0, Run({"./t.lua"}));
         return LogLines();
@@ -39,26 +40,27 @@ protected:
 
     static std::vector<std::string> Shown(const std::vector<Call>& calls) {
         std::vector<std::string> lines;
-        for (const Call& call : calls) lines.push_back(call.call + ": " + call.shown);
+        for (const Call& call : calls)
+            lines.push_back(call.call + ": " + call.shown);
         return lines;
     }
 };
 
 TEST_F(ConsoleCommands, TableHoldsExactlyTheSeventeenCommands) {
-    Write("t.lua",
-          "local names = {}\n"
-          "for name, value in pairs(console) do names[#names + 1] = name .. '=' .. type(value) end\n"
-          "table.sort(names)\n"
-          "for _, name in ipairs(names) do _ALERT(name) end\n");
+    Write(
+        "t.lua",
+        "local names = {}\n"
+        "for name, value in pairs(console) do names[#names + 1] = name .. '=' .. type(value) end\n"
+        "table.sort(names)\n"
+        "for _, name in ipairs(names) do _ALERT(name) end\n");
     EXPECT_EQ(0, Run({"./t.lua"}));
     EXPECT_EQ((std::vector<std::string>{
-                  "CalcDirectDamage=function", "CalcSplashDamage=function",
-                  "CreateDesc=function", "GetMissionDescList=function", "GetXmlMode=function",
-                  "LoadDesc=function", "LoadMission=function", "LoadModel=function",
-                  "LoadPartSys=function", "ReleaseAllDescs=function",
-                  "ReleaseAllModels=function", "ResaveDesc=function", "ResaveModel=function",
-                  "ResavePartSys=function", "SaveMission=function", "SetXmlMode=function",
-                  "UpdateBase=function"}),
+                  "CalcDirectDamage=function", "CalcSplashDamage=function", "CreateDesc=function",
+                  "GetMissionDescList=function", "GetXmlMode=function", "LoadDesc=function",
+                  "LoadMission=function", "LoadModel=function", "LoadPartSys=function",
+                  "ReleaseAllDescs=function", "ReleaseAllModels=function", "ResaveDesc=function",
+                  "ResaveModel=function", "ResavePartSys=function", "SaveMission=function",
+                  "SetXmlMode=function", "UpdateBase=function"}),
               LogLines());
 }
 
@@ -121,9 +123,8 @@ TEST_F(ConsoleCommands, DamageFormulasTakeARoundedKindAndThreeReals) {
 }
 
 TEST_F(ConsoleCommands, CreateDescOfAnUnknownNameIsReportedAndTheScriptGoesOn) {
-    Write("t.lua", std::string(ShowFunction) +
-                       "show('TankDesc', console.CreateDesc('TankDesc'))\n"
-                       "show('Nothing', console.CreateDesc('Nothing'))\n");
+    Write("t.lua", std::string(ShowFunction) + "show('TankDesc', console.CreateDesc('TankDesc'))\n"
+                                               "show('Nothing', console.CreateDesc('Nothing'))\n");
     EXPECT_EQ(0, Run({"./t.lua"}));
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(4u, lines.size()) << Log();
@@ -178,10 +179,8 @@ TEST_F(ConsoleCommands, DescFailuresOfLoadAndResaveStaySilent) {
     const std::string broken = "not a desc file";
     Write("Media/Descs/broken.dsc", broken);
     const std::vector<Call> calls = {
-        {"console.LoadDesc('missing.dsc')", "0"},
-        {"console.ResaveDesc('missing.dsc')", "0"},
-        {"console.LoadDesc('broken.dsc')", "0"},
-        {"console.ResaveDesc('broken.dsc')", "0"},
+        {"console.LoadDesc('missing.dsc')", "0"}, {"console.ResaveDesc('missing.dsc')", "0"},
+        {"console.LoadDesc('broken.dsc')", "0"},  {"console.ResaveDesc('broken.dsc')", "0"},
         {"console.ReleaseAllDescs()", "0"},
     };
     EXPECT_EQ(Shown(calls), RunCalls(calls));
@@ -198,7 +197,7 @@ TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
     const std::string list = "Error in Lua(Mission lists are not available in this build (kind ";
     struct Case {
         std::string call;
-        std::string report;  // empty: silent
+        std::string report; // empty: silent
     };
     const std::vector<Case> cases = {
         {"console.LoadModel('tank.xmdl')", "LoadModel: " + models},
@@ -228,4 +227,4 @@ TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
     EXPECT_EQ(expected, RunCalls(calls));
 }
 
-}  // namespace
+} // namespace

@@ -30,14 +30,17 @@ protected:
         fs::create_directories(dir_ / "Media/Descs/Effects");
     }
 
-    void Write(const std::string& name, const std::string& text) { WriteFileBytes(dir_ / name, text); }
+    void Write(const std::string& name, const std::string& text) {
+        WriteFileBytes(dir_ / name, text);
+    }
 
     // Starts the tool in the working directory with the arguments after the program name.
     pid_t Start(const std::vector<std::string>& arguments) {
         std::vector<std::string> all{HV3_CONSOLE_PATH};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (std::string& argument : all) argv.push_back(argument.data());
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
 
         const pid_t child = fork();
@@ -88,4 +91,4 @@ protected:
     TempDir dir_;
 };
 
-}  // namespace e2e_testing
+} // namespace e2e_testing

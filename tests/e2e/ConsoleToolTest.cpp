@@ -52,12 +52,14 @@ TEST_F(ConsoleTool, ConsoleTableIsThere) {
 
 struct BrokenScriptCase {
     const char* name;
-    const char* script;  // null: the file does not exist
+    const char* script; // null: the file does not exist
     const char* expectedInReport;
 };
 
 // Test names in listings show the case, not its bytes.
-void PrintTo(const BrokenScriptCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BrokenScriptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BrokenScript : public ConsoleTool, public ::testing::WithParamInterface<BrokenScriptCase> {};
 
@@ -98,13 +100,15 @@ TEST_F(ConsoleTool, MissingPreloadFolderEndsWithOneBeforeAnyScript) {
 }
 
 TEST_F(ConsoleTool, LogThatCannotBeCreatedIsNamedOnStandardError) {
-    fs::create_directories(dir_ / "HV3Console.log");  // a folder where the log should go
+    fs::create_directories(dir_ / "HV3Console.log"); // a folder where the log should go
     Write("t.lua", "_ALERT('nowhere to go')\n");
     EXPECT_EQ(0, Run({"./t.lua"}));
     // (A sanitizer build may add notes of its own after it.)
     const std::string error = ReadFileBytes(dir_ / "stderr.txt");
-    EXPECT_EQ(0u, error.rfind("HV3Console: cannot create the log \"HV3Console.log\"; reports of this "
-                              "run are lost\n", 0))
+    EXPECT_EQ(0u,
+              error.rfind("HV3Console: cannot create the log \"HV3Console.log\"; reports of this "
+                          "run are lost\n",
+                          0))
         << error;
 }
 
@@ -140,4 +144,4 @@ TEST_F(ConsoleTool, BadCommonSettingEndsWithOneAndItsText) {
     EXPECT_EQ(std::string::npos, log.find("must not run")) << log;
 }
 
-}  // namespace
+} // namespace

@@ -13,10 +13,10 @@ using e2e_testing::ConsoleTool;
 namespace fs = std::filesystem;
 using testing_support::ReadFileBytes;
 
-const char* const Kinds[] = {"Airfield", "Airplane", "Bridge",  "Cannon",  "Detonation", "Effect",
-                             "Harbor",   "House",    "Mine",    "Obstacle", "Ruin",      "Shell",
-                             "Ship",     "Soldier",  "Stand",   "Submarine", "Supply",   "Tank",
-                             "Torpedo",  "Train",    "Tree",    "Trench",  "Trigger",    "Vehicle"};
+const char* const Kinds[] = {
+    "Airfield", "Airplane", "Bridge",  "Cannon", "Detonation", "Effect",  "Harbor",  "House",
+    "Mine",     "Obstacle", "Ruin",    "Shell",  "Ship",       "Soldier", "Stand",   "Submarine",
+    "Supply",   "Tank",     "Torpedo", "Train",  "Tree",       "Trench",  "Trigger", "Vehicle"};
 
 // Creates a desc of every kind with values of its own and saves it twice: "Kinds/<kind>.dsc"
 // as XML, "Kinds/Binary/<kind>.dsc" as binary.
@@ -135,9 +135,9 @@ TEST_F(DescFiles, ValuesReadBackInBothForms) {
     for (const char* form : {"xml", "binary"}) {
         for (const char* kind : Kinds) {
             const std::string prefix = std::string(form) + " " + kind + " ";
-            const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-                return line.rfind(prefix, 0) == 0;
-            });
+            const auto found =
+                std::find_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
             ASSERT_NE(found, lines.end()) << prefix;
             const std::string kindName = kind;
             // Kinds whose files hold no common items read back the common defaults.
@@ -151,7 +151,8 @@ TEST_F(DescFiles, ValuesReadBackInBothForms) {
                               kindName == "Soldier" || kindName == "Submarine" ||
                               kindName == "Tank" || kindName == "Train" || kindName == "Vehicle";
             if (unit)
-                expected += " angle 90.0000 back -57.2958 microai 2.5000 speed 15.0000 firing 2.0000";
+                expected +=
+                    " angle 90.0000 back -57.2958 microai 2.5000 speed 15.0000 firing 2.0000";
             EXPECT_EQ(*found, expected);
         }
     }
@@ -167,4 +168,4 @@ TEST_F(DescFiles, ASecondResaveChangesNoByte) {
     EXPECT_EQ(Files(), first);
 }
 
-}  // namespace
+} // namespace

@@ -41,4 +41,4 @@ constexpr char kBaseItemName[] = "_Base";
 constexpr char kLeafItemName[] = "Leaf";
 constexpr char kIntrusivePtrItemName[] = "intrusive_ptr";
 
-}  // namespace poly::archive_format
+} // namespace poly::archive_format

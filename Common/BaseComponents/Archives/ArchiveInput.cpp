@@ -18,7 +18,8 @@ std::string ReadRest(std::istream& stream) {
     for (;;) {
         const std::size_t used = bytes.size();
         bytes.resize(used + kChunk);
-        const std::streamsize got = buffer->sgetn(&bytes[used], static_cast<std::streamsize>(kChunk));
+        const std::streamsize got =
+            buffer->sgetn(&bytes[used], static_cast<std::streamsize>(kChunk));
         bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
         if (got < static_cast<std::streamsize>(kChunk)) break;
     }
@@ -26,7 +27,7 @@ std::string ReadRest(std::istream& stream) {
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 ArchiveInput::ArchiveInput(std::istream& stream)
     : owned_(ReadRest(stream)), data_(owned_.data()), size_(owned_.size()) {}
@@ -44,16 +45,20 @@ void MemoryStreamBuf::Skip(std::size_t count) {
     setg(eback(), gptr() + count, egptr());
 }
 
-MemoryStreamBuf::pos_type MemoryStreamBuf::seekoff(off_type offset, std::ios_base::seekdir direction,
+MemoryStreamBuf::pos_type MemoryStreamBuf::seekoff(off_type offset,
+                                                   std::ios_base::seekdir direction,
                                                    std::ios_base::openmode which) {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type base = 0;
-    if (direction == std::ios_base::cur) base = gptr() - eback();
-    else if (direction == std::ios_base::end) base = egptr() - eback();
+    if (direction == std::ios_base::cur)
+        base = gptr() - eback();
+    else if (direction == std::ios_base::end)
+        base = egptr() - eback();
     return seekpos(pos_type(base + offset), which);
 }
 
-MemoryStreamBuf::pos_type MemoryStreamBuf::seekpos(pos_type position, std::ios_base::openmode which) {
+MemoryStreamBuf::pos_type MemoryStreamBuf::seekpos(pos_type position,
+                                                   std::ios_base::openmode which) {
     const off_type target = off_type(position);
     if (!(which & std::ios_base::in) || target < 0 || target > egptr() - eback()) {
         return pos_type(off_type(-1));
@@ -62,4 +67,4 @@ MemoryStreamBuf::pos_type MemoryStreamBuf::seekpos(pos_type position, std::ios_b
     return position;
 }
 
-}  // namespace poly::detail
+} // namespace poly::detail

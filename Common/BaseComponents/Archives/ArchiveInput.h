@@ -45,4 +45,4 @@ protected:
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 };
 
-}  // namespace poly::detail
+} // namespace poly::detail

@@ -38,4 +38,4 @@ void RequireInput(Archive& ar, std::size_t byteCount) {
     if constexpr (Archive::is_loading::value) ar.RequireInput(byteCount);
 }
 
-}  // namespace poly
+} // namespace poly

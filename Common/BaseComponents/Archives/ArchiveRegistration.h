@@ -67,4 +67,4 @@ void RegisterBaseClass() {
     boost::serialization::void_cast_register<Derived, Base>();
 }
 
-}  // namespace poly
+} // namespace poly

@@ -23,7 +23,7 @@ bool HasSerializer(const boost::serialization::extended_type_info& type) {
     return boost::archive::detail::archive_serializer_map<Archive>::find(type) != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> GetRegisteredExportKeys() {
     return {ExportKeys().begin(), ExportKeys().end()};
@@ -48,8 +48,10 @@ std::vector<std::string> FindUnresolvedExportKeys(const std::vector<std::string>
 
 namespace detail {
 
-void RecordExportKey(const char* key) { ExportKeys().insert(key); }
+void RecordExportKey(const char* key) {
+    ExportKeys().insert(key);
+}
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace poly
+} // namespace poly

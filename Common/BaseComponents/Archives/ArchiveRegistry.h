@@ -18,6 +18,6 @@ std::vector<std::string> FindUnresolvedExportKeys(const std::vector<std::string>
 
 namespace detail {
 void RecordExportKey(const char* key);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace poly
+} // namespace poly

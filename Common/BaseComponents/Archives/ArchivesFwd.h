@@ -8,4 +8,4 @@ class BinaryOArchive;
 class BinaryIArchive;
 class XmlOArchive;
 class XmlIArchive;
-}  // namespace poly
+} // namespace poly

@@ -18,18 +18,16 @@ using boost::archive::archive_exception;
     boost::serialization::throw_exception(archive_exception(code, detail));
 }
 
-}  // namespace
+} // namespace
 
 BinaryIArchive::BinaryIArchive(std::istream& stream)
-    : basic_binary_iarchive<BinaryIArchive>(0),
-      input_(stream),
+    : basic_binary_iarchive<BinaryIArchive>(0), input_(stream),
       guard_(&boost::archive::detail::archive_serializer_map<BinaryIArchive>::find) {
     ReadHeader();
 }
 
 BinaryIArchive::BinaryIArchive(const char* data, std::size_t size)
-    : basic_binary_iarchive<BinaryIArchive>(0),
-      input_(data, size),
+    : basic_binary_iarchive<BinaryIArchive>(0), input_(data, size),
       guard_(&boost::archive::detail::archive_serializer_map<BinaryIArchive>::find) {
     ReadHeader();
 }
@@ -85,20 +83,23 @@ void BinaryIArchive::load_binary(void* address, std::size_t count) {
     std::memcpy(address, Take(count), count);
 }
 
-void BinaryIArchive::load_object(void* t, const boost::archive::detail::basic_iserializer& serializer) {
+void BinaryIArchive::load_object(void* t,
+                                 const boost::archive::detail::basic_iserializer& serializer) {
     guard_.BeginObject(serializer);
     basic_binary_iarchive<BinaryIArchive>::load_object(t, serializer);
 }
 
-const boost::archive::detail::basic_pointer_iserializer* BinaryIArchive::load_pointer(
-    void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
-    const boost::archive::detail::basic_pointer_iserializer* (*finder)(
-        const boost::serialization::extended_type_info&)) {
+const boost::archive::detail::basic_pointer_iserializer*
+BinaryIArchive::load_pointer(void*& t,
+                             const boost::archive::detail::basic_pointer_iserializer* declared,
+                             const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+                                 const boost::serialization::extended_type_info&)) {
     guard_.BeginPointer(declared);
     return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder);
 }
 
-void BinaryIArchive::register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer) {
+void BinaryIArchive::register_basic_serializer(
+    const boost::archive::detail::basic_iserializer& serializer) {
     guard_.RegisterClass(serializer);
     basic_binary_iarchive<BinaryIArchive>::register_basic_serializer(serializer);
 }
@@ -196,6 +197,6 @@ void BinaryIArchive::load(std::wstring& text) {
     text = common::FromUtf16(units);
 }
 
-}  // namespace poly
+} // namespace poly
 
 template class boost::archive::detail::archive_serializer_map<poly::BinaryIArchive>;

@@ -43,10 +43,10 @@ public:
     // The library's entry points for objects and pointers, seen first by the guard of class
     // and object references (not for callers).
     void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
-    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
-        void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
-        const boost::archive::detail::basic_pointer_iserializer* (*finder)(
-            const boost::serialization::extended_type_info&));
+    const boost::archive::detail::basic_pointer_iserializer*
+    load_pointer(void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+                 const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+                     const boost::serialization::extended_type_info&));
     void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
 
 private:
@@ -91,7 +91,8 @@ private:
     std::uint64_t ReadLittleEndian() {
         const unsigned char* bytes = Take(Bytes);
         std::uint64_t value = 0;
-        for (std::size_t i = 0; i < Bytes; ++i) value |= std::uint64_t(bytes[i]) << (8 * i);
+        for (std::size_t i = 0; i < Bytes; ++i)
+            value |= std::uint64_t(bytes[i]) << (8 * i);
         return value;
     }
     const unsigned char* Take(std::size_t count);
@@ -103,6 +104,6 @@ private:
     detail::ReferenceGuard guard_;
 };
 
-}  // namespace poly
+} // namespace poly
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(poly::BinaryIArchive)

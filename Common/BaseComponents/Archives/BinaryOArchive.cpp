@@ -30,7 +30,7 @@ std::uint32_t ToWidth32(std::uint64_t value) {
     return static_cast<std::uint32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 BinaryOArchive::BinaryOArchive(std::ostream& stream)
     : basic_binary_oarchive<BinaryOArchive>(0), buffer_(BufferOf(stream)) {
@@ -64,7 +64,9 @@ void BinaryOArchive::save_binary(const void* address, std::size_t count) {
     if (count != 0) Write(address, count);
 }
 
-void BinaryOArchive::save(bool value) { WriteLittleEndian<1>(static_cast<unsigned char>(value ? 1 : 0)); }
+void BinaryOArchive::save(bool value) {
+    WriteLittleEndian<1>(static_cast<unsigned char>(value ? 1 : 0));
+}
 
 void BinaryOArchive::save(wchar_t value) {
     // The original's wchar_t is one UTF-16 unit.
@@ -82,7 +84,9 @@ void BinaryOArchive::save(long value) {
     WriteLittleEndian<4>(static_cast<std::uint32_t>(value));
 }
 
-void BinaryOArchive::save(unsigned long value) { WriteLittleEndian<4>(ToWidth32(value)); }
+void BinaryOArchive::save(unsigned long value) {
+    WriteLittleEndian<4>(ToWidth32(value));
+}
 
 void BinaryOArchive::save(float value) {
     static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
@@ -124,7 +128,7 @@ void BinaryOArchive::save(const boost::serialization::collection_size_type& coun
     WriteLittleEndian<4>(ToWidth32(static_cast<std::size_t>(count)));
 }
 
-}  // namespace poly
+} // namespace poly
 
 // The library's archive templates, instantiated once for this archive.
 template class boost::archive::basic_binary_oarchive<poly::BinaryOArchive>;

@@ -86,6 +86,6 @@ private:
     std::streambuf& buffer_;
 };
 
-}  // namespace poly
+} // namespace poly
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(poly::BinaryOArchive)

@@ -37,4 +37,4 @@ void serialize(Archive& ar, boost::intrusive_ptr<T>& pointer, const unsigned int
     boost::serialization::split_free(ar, pointer, version);
 }
 
-}  // namespace boost::serialization
+} // namespace boost::serialization

@@ -52,16 +52,15 @@ PolyPath WithLastComponent(const PolyPath& path, const std::wstring& name) {
 // recognisable), the process and a counter.
 std::wstring TemporaryName(const std::wstring& targetName) {
     static std::atomic<unsigned> counter{0};
-    return targetName + L".~" + std::to_wstring(::getpid()) + L'-' +
-           std::to_wstring(++counter) + L".tmp";
+    return targetName + L".~" + std::to_wstring(::getpid()) + L'-' + std::to_wstring(++counter) +
+           L".tmp";
 }
 
 // An error about the temporary file, told about the target instead: the caller never
 // asked for the temporary file and should not see its name.
 template <class Error>
 bool RethrowAs(const common::io_error& error, const std::wstring& path) {
-    if (dynamic_cast<const Error*>(&error) == nullptr)
-        return false;
+    if (dynamic_cast<const Error*>(&error) == nullptr) return false;
     throw Error(path, error.GetCode());
 }
 
@@ -69,8 +68,7 @@ bool RethrowAs(const common::io_error& error, const std::wstring& path) {
                                    const std::wstring& target) {
     std::wstring path = error.GetPath();
     const auto at = path.rfind(temporary);
-    if (at != std::wstring::npos)
-        path.replace(at, temporary.size(), target);
+    if (at != std::wstring::npos) path.replace(at, temporary.size(), target);
     RethrowAs<common::access_violation_error>(error, path);
     RethrowAs<common::path_not_found_error>(error, path);
     RethrowAs<common::file_not_found_error>(error, path);
@@ -85,18 +83,17 @@ bool RethrowAs(const common::io_error& error, const std::wstring& path) {
 FileReplacement::FileReplacement(PolyContext context, const std::wstring& path)
     : context_(std::move(context)), target_(path) {
     inPlace_ = target_.Empty() || GetFileSystem().IsRegisteredFile(target_);
-    if (!inPlace_)
-        temporary_ = WithLastComponent(target_, TemporaryName(target_.Back()));
+    if (!inPlace_) temporary_ = WithLastComponent(target_, TemporaryName(target_.Back()));
 }
 
-FileReplacement::~FileReplacement() { Discard(); }
+FileReplacement::~FileReplacement() {
+    Discard();
+}
 
 PolyContext::BufferPtr FileReplacement::Open() {
-    if (inPlace_)
-        return OpenBuffer(context_, target_, PolyStreamDefs::OpenWrite);
+    if (inPlace_) return OpenBuffer(context_, target_, PolyStreamDefs::OpenWrite);
     try {
-        PolyContext::BufferPtr buffer =
-            OpenBuffer(context_, temporary_, PolyStreamDefs::OpenWrite);
+        PolyContext::BufferPtr buffer = OpenBuffer(context_, temporary_, PolyStreamDefs::OpenWrite);
         open_ = true;
         return buffer;
     } catch (const common::io_error& error) {
@@ -105,8 +102,7 @@ PolyContext::BufferPtr FileReplacement::Open() {
 }
 
 void FileReplacement::Commit() {
-    if (inPlace_ || !open_)
-        return;
+    if (inPlace_ || !open_) return;
     std::wstring target;
     try {
         target = ResolveDiskPath(context_.GetInnerPath(target_));
@@ -118,8 +114,7 @@ void FileReplacement::Commit() {
         if (::stat(from.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             throw common::read_write_error(target, errno);
         // The new file takes the old one's permissions, as an overwrite would keep them.
-        if (::stat(to.c_str(), &status) == 0)
-            ::chmod(from.c_str(), status.st_mode & 07777);
+        if (::stat(to.c_str(), &status) == 0) ::chmod(from.c_str(), status.st_mode & 07777);
         if (std::rename(from.c_str(), to.c_str()) != 0)
             throw common::read_write_error(target, errno);
         open_ = false;
@@ -130,8 +125,7 @@ void FileReplacement::Commit() {
 }
 
 void FileReplacement::Discard() noexcept {
-    if (!open_)
-        return;
+    if (!open_) return;
     open_ = false;
     try {
         context_.RemoveFile(temporary_);
@@ -145,16 +139,13 @@ void FileReplacement::Discard() noexcept {
 
 template <class Archive>
 PathOutputArchive<Archive>::PathOutputArchive(PolyContext context, const std::wstring& path)
-    : file_(std::move(context), path),
-      buffer_(file_.Open()),
+    : file_(std::move(context), path), buffer_(file_.Open()),
       stream_(std::make_unique<std::iostream>(buffer_->GetStreamBuf())),
-      archive_(std::make_unique<Archive>(*stream_)),
-      uncaughtAtStart_(std::uncaught_exceptions()) {}
+      archive_(std::make_unique<Archive>(*stream_)), uncaughtAtStart_(std::uncaught_exceptions()) {}
 
 template <class Archive>
 PathOutputArchive<Archive>::~PathOutputArchive() {
-    if (!buffer_)
-        return;
+    if (!buffer_) return;
     const bool unwinding = std::uncaught_exceptions() > uncaughtAtStart_;
     try {
         Finish(!unwinding);
@@ -165,8 +156,7 @@ PathOutputArchive<Archive>::~PathOutputArchive() {
 
 template <class Archive>
 void PathOutputArchive<Archive>::Close() {
-    if (buffer_)
-        Finish(true);
+    if (buffer_) Finish(true);
 }
 
 template <class Archive>

@@ -17,7 +17,7 @@ using boost::archive::archive_exception;
     boost::serialization::throw_exception(archive_exception(code, detail));
 }
 
-}  // namespace
+} // namespace
 
 ReferenceGuard::ReferenceGuard(Finder finder) : finder_(finder) {}
 
@@ -34,7 +34,8 @@ void ReferenceGuard::BeginObject(const boost::archive::detail::basic_iserializer
     current_ = &serializer.get_eti();
 }
 
-void ReferenceGuard::BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared) {
+void ReferenceGuard::BeginPointer(
+    const boost::archive::detail::basic_pointer_iserializer* declared) {
     declared_ = declared != nullptr ? &declared->get_eti() : nullptr;
     newClassAllowed_ = declared == nullptr || declared->get_basic_serializer().is_polymorphic();
     current_ = nullptr;
@@ -45,12 +46,13 @@ void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info
     // The library converts through its registered casts; only addresses are computed.
     alignas(16) static char probe[64];
     if (boost::serialization::void_upcast(type, *declared_, probe + 32) == nullptr) {
-        Refuse(archive_exception::unregistered_class, "class of a pointer is not its declared type");
+        Refuse(archive_exception::unregistered_class,
+               "class of a pointer is not its declared type");
     }
 }
 
 void ReferenceGuard::CheckClassId(int classId) {
-    if (classId == -1) return;  // the null pointer
+    if (classId == -1) return; // the null pointer
     if (classId < 0 || static_cast<std::size_t>(classId) > classes_.size()) {
         Refuse(archive_exception::input_stream_error, "invalid class id");
     }
@@ -65,7 +67,8 @@ void ReferenceGuard::CheckClassId(int classId) {
 }
 
 void ReferenceGuard::CheckClassName(const char* key) {
-    const auto* type = key[0] != '\0' ? boost::serialization::extended_type_info::find(key) : nullptr;
+    const auto* type =
+        key[0] != '\0' ? boost::serialization::extended_type_info::find(key) : nullptr;
     if (type == nullptr || finder_(*type) == nullptr) {
         Refuse(archive_exception::unregistered_class, key);
     }
@@ -78,11 +81,12 @@ void ReferenceGuard::CheckClassName(const char* key) {
 void ReferenceGuard::CheckObjectId(std::uint32_t objectId) {
     if (objectId < objects_.size()) {
         if (objects_[objectId] != current_) {
-            Refuse(archive_exception::input_stream_error, "reference to an object of another class");
+            Refuse(archive_exception::input_stream_error,
+                   "reference to an object of another class");
         }
         return;
     }
     objects_.push_back(current_);
 }
 
-}  // namespace poly::detail
+} // namespace poly::detail

@@ -10,7 +10,7 @@ namespace boost::archive::detail {
 class basic_iserializer;
 class basic_pointer_iserializer;
 class basic_serializer;
-}  // namespace boost::archive::detail
+} // namespace boost::archive::detail
 
 namespace poly::detail {
 
@@ -30,8 +30,8 @@ namespace poly::detail {
 // - a reference to a tracked object of another class.
 class ReferenceGuard {
 public:
-    using Finder =
-        const boost::archive::detail::basic_serializer* (*)(const boost::serialization::extended_type_info&);
+    using Finder = const boost::archive::detail::
+        basic_serializer* (*)(const boost::serialization::extended_type_info&);
 
     // Finds the pointer serializer of a class for the archive that owns the guard.
     explicit ReferenceGuard(Finder finder);
@@ -62,4 +62,4 @@ private:
     bool newClassAllowed_ = false;
 };
 
-}  // namespace poly::detail
+} // namespace poly::detail

@@ -43,35 +43,35 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 
-#define HV3_INSTANTIATE_SERIALIZE(Type)                                                         \
-    template void Type::serialize<::poly::BinaryOArchive>(::poly::BinaryOArchive&,              \
-                                                          const unsigned int);                  \
-    template void Type::serialize<::poly::BinaryIArchive>(::poly::BinaryIArchive&,              \
-                                                          const unsigned int);                  \
-    template void Type::serialize<::poly::XmlOArchive>(::poly::XmlOArchive&, const unsigned int); \
+#define HV3_INSTANTIATE_SERIALIZE(Type)                                                            \
+    template void Type::serialize<::poly::BinaryOArchive>(::poly::BinaryOArchive&,                 \
+                                                          const unsigned int);                     \
+    template void Type::serialize<::poly::BinaryIArchive>(::poly::BinaryIArchive&,                 \
+                                                          const unsigned int);                     \
+    template void Type::serialize<::poly::XmlOArchive>(::poly::XmlOArchive&, const unsigned int);  \
     template void Type::serialize<::poly::XmlIArchive>(::poly::XmlIArchive&, const unsigned int);
 
-#define HV3_INSTANTIATE_SAVE_LOAD(Type)                                                         \
-    template void Type::save<::poly::BinaryOArchive>(::poly::BinaryOArchive&, const unsigned int) \
-        const;                                                                                  \
+#define HV3_INSTANTIATE_SAVE_LOAD(Type)                                                            \
+    template void Type::save<::poly::BinaryOArchive>(::poly::BinaryOArchive&, const unsigned int)  \
+        const;                                                                                     \
     template void Type::save<::poly::XmlOArchive>(::poly::XmlOArchive&, const unsigned int) const; \
     template void Type::load<::poly::BinaryIArchive>(::poly::BinaryIArchive&, const unsigned int); \
     template void Type::load<::poly::XmlIArchive>(::poly::XmlIArchive&, const unsigned int);
 
-#define HV3_INSTANTIATE_FREE_SERIALIZE(Function, Type)                                          \
-    template void Function<::poly::BinaryOArchive>(::poly::BinaryOArchive&, Type&,              \
-                                                   const unsigned int);                         \
-    template void Function<::poly::BinaryIArchive>(::poly::BinaryIArchive&, Type&,              \
-                                                   const unsigned int);                         \
-    template void Function<::poly::XmlOArchive>(::poly::XmlOArchive&, Type&, const unsigned int); \
+#define HV3_INSTANTIATE_FREE_SERIALIZE(Function, Type)                                             \
+    template void Function<::poly::BinaryOArchive>(::poly::BinaryOArchive&, Type&,                 \
+                                                   const unsigned int);                            \
+    template void Function<::poly::BinaryIArchive>(::poly::BinaryIArchive&, Type&,                 \
+                                                   const unsigned int);                            \
+    template void Function<::poly::XmlOArchive>(::poly::XmlOArchive&, Type&, const unsigned int);  \
     template void Function<::poly::XmlIArchive>(::poly::XmlIArchive&, Type&, const unsigned int);
 
-#define HV3_INSTANTIATE_FREE_SAVE_LOAD(Namespace, Type)                                         \
-    template void Namespace::save<::poly::BinaryOArchive>(::poly::BinaryOArchive&, const Type&, \
-                                                          const unsigned int);                  \
-    template void Namespace::save<::poly::XmlOArchive>(::poly::XmlOArchive&, const Type&,       \
-                                                       const unsigned int);                     \
-    template void Namespace::load<::poly::BinaryIArchive>(::poly::BinaryIArchive&, Type&,       \
-                                                          const unsigned int);                  \
-    template void Namespace::load<::poly::XmlIArchive>(::poly::XmlIArchive&, Type&,             \
+#define HV3_INSTANTIATE_FREE_SAVE_LOAD(Namespace, Type)                                            \
+    template void Namespace::save<::poly::BinaryOArchive>(::poly::BinaryOArchive&, const Type&,    \
+                                                          const unsigned int);                     \
+    template void Namespace::save<::poly::XmlOArchive>(::poly::XmlOArchive&, const Type&,          \
+                                                       const unsigned int);                        \
+    template void Namespace::load<::poly::BinaryIArchive>(::poly::BinaryIArchive&, Type&,          \
+                                                          const unsigned int);                     \
+    template void Namespace::load<::poly::XmlIArchive>(::poly::XmlIArchive&, Type&,                \
                                                        const unsigned int);

@@ -51,22 +51,18 @@ std::size_t Base64Length(std::size_t byteCount) {
     return (byteCount * 4 + 2) / 3;
 }
 
-}  // namespace
+} // namespace
 
 XmlIArchive::XmlIArchive(std::istream& stream)
-    : basic_xml_iarchive<XmlIArchive>(0),
-      input_(stream),
-      streamBuffer_(input_.Data(), input_.Size()),
-      stream_(&streamBuffer_),
+    : basic_xml_iarchive<XmlIArchive>(0), input_(stream),
+      streamBuffer_(input_.Data(), input_.Size()), stream_(&streamBuffer_),
       guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
     Open();
 }
 
 XmlIArchive::XmlIArchive(const char* data, std::size_t size)
-    : basic_xml_iarchive<XmlIArchive>(0),
-      input_(data, size),
-      streamBuffer_(input_.Data(), input_.Size()),
-      stream_(&streamBuffer_),
+    : basic_xml_iarchive<XmlIArchive>(0), input_(data, size),
+      streamBuffer_(input_.Data(), input_.Size()), stream_(&streamBuffer_),
       guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
     Open();
 }
@@ -78,7 +74,8 @@ XmlIArchive::~XmlIArchive() = default;
 void XmlIArchive::Open() {
     const char* begin = input_.Data();
     const char* end = begin + input_.Size();
-    while (end != begin && IsSpace(end[-1])) --end;
+    while (end != begin && IsSpace(end[-1]))
+        --end;
     const std::size_t tagLength = std::strlen(archive_format::kXmlClosingTag);
     if (static_cast<std::size_t>(end - begin) < tagLength ||
         std::memcmp(end - tagLength, archive_format::kXmlClosingTag, tagLength) != 0) {
@@ -87,7 +84,8 @@ void XmlIArchive::Open() {
     stream_.imbue(std::locale::classic());
     gimpl = std::make_unique<boost::archive::xml_grammar>();
     gimpl->init(stream_);
-    if (boost::serialization::library_version_type(gimpl->rv.version) > boost::archive::BOOST_ARCHIVE_VERSION()) {
+    if (boost::serialization::library_version_type(gimpl->rv.version) >
+        boost::archive::BOOST_ARCHIVE_VERSION()) {
         Refuse(archive_exception::unsupported_version);
     }
     set_library_version(boost::serialization::library_version_type(gimpl->rv.version));
@@ -154,34 +152,60 @@ Float XmlIArchive::LoadFloat() {
 
 void XmlIArchive::load(bool& value) {
     const int number = LoadInteger<int>();
-    if (number != 0 && number != 1) Refuse(archive_exception::input_stream_error, "invalid boolean");
+    if (number != 0 && number != 1)
+        Refuse(archive_exception::input_stream_error, "invalid boolean");
     value = number != 0;
 }
 
 // Characters are written as numbers; the library keeps the low byte.
-void XmlIArchive::load(char& value) { value = static_cast<char>(LoadInteger<short>()); }
-void XmlIArchive::load(signed char& value) { value = static_cast<signed char>(LoadInteger<short>()); }
+void XmlIArchive::load(char& value) {
+    value = static_cast<char>(LoadInteger<short>());
+}
+void XmlIArchive::load(signed char& value) {
+    value = static_cast<signed char>(LoadInteger<short>());
+}
 void XmlIArchive::load(unsigned char& value) {
     value = static_cast<unsigned char>(LoadInteger<unsigned short>());
 }
 
 void XmlIArchive::load(wchar_t& value) {
     const int number = LoadInteger<int>();
-    if (number < 0 || number > 0xFFFF) Refuse(archive_exception::input_stream_error, "invalid wide character");
+    if (number < 0 || number > 0xFFFF)
+        Refuse(archive_exception::input_stream_error, "invalid wide character");
     value = static_cast<wchar_t>(number);
 }
 
-void XmlIArchive::load(short& value) { value = LoadInteger<short>(); }
-void XmlIArchive::load(unsigned short& value) { value = LoadInteger<unsigned short>(); }
-void XmlIArchive::load(int& value) { value = LoadInteger<int>(); }
-void XmlIArchive::load(unsigned int& value) { value = LoadInteger<unsigned int>(); }
+void XmlIArchive::load(short& value) {
+    value = LoadInteger<short>();
+}
+void XmlIArchive::load(unsigned short& value) {
+    value = LoadInteger<unsigned short>();
+}
+void XmlIArchive::load(int& value) {
+    value = LoadInteger<int>();
+}
+void XmlIArchive::load(unsigned int& value) {
+    value = LoadInteger<unsigned int>();
+}
 // The original's long is 32 bits wide.
-void XmlIArchive::load(long& value) { value = LoadInteger<std::int32_t>(); }
-void XmlIArchive::load(unsigned long& value) { value = LoadInteger<std::uint32_t>(); }
-void XmlIArchive::load(long long& value) { value = LoadInteger<long long>(); }
-void XmlIArchive::load(unsigned long long& value) { value = LoadInteger<unsigned long long>(); }
-void XmlIArchive::load(float& value) { value = LoadFloat<float>(); }
-void XmlIArchive::load(double& value) { value = LoadFloat<double>(); }
+void XmlIArchive::load(long& value) {
+    value = LoadInteger<std::int32_t>();
+}
+void XmlIArchive::load(unsigned long& value) {
+    value = LoadInteger<std::uint32_t>();
+}
+void XmlIArchive::load(long long& value) {
+    value = LoadInteger<long long>();
+}
+void XmlIArchive::load(unsigned long long& value) {
+    value = LoadInteger<unsigned long long>();
+}
+void XmlIArchive::load(float& value) {
+    value = LoadFloat<float>();
+}
+void XmlIArchive::load(double& value) {
+    value = LoadFloat<double>();
+}
 
 void XmlIArchive::load(std::string& text) {
     if (!gimpl->parse_string(stream_, text)) RefuseParse();
@@ -228,20 +252,23 @@ void XmlIArchive::load_override(boost::archive::object_id_type& id) {
     guard_.CheckObjectId(static_cast<std::uint32_t>(id));
 }
 
-void XmlIArchive::load_object(void* t, const boost::archive::detail::basic_iserializer& serializer) {
+void XmlIArchive::load_object(void* t,
+                              const boost::archive::detail::basic_iserializer& serializer) {
     guard_.BeginObject(serializer);
     basic_xml_iarchive<XmlIArchive>::load_object(t, serializer);
 }
 
-const boost::archive::detail::basic_pointer_iserializer* XmlIArchive::load_pointer(
-    void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
-    const boost::archive::detail::basic_pointer_iserializer* (*finder)(
-        const boost::serialization::extended_type_info&)) {
+const boost::archive::detail::basic_pointer_iserializer*
+XmlIArchive::load_pointer(void*& t,
+                          const boost::archive::detail::basic_pointer_iserializer* declared,
+                          const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+                              const boost::serialization::extended_type_info&)) {
     guard_.BeginPointer(declared);
     return basic_xml_iarchive<XmlIArchive>::load_pointer(t, declared, finder);
 }
 
-void XmlIArchive::register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer) {
+void XmlIArchive::register_basic_serializer(
+    const boost::archive::detail::basic_iserializer& serializer) {
     guard_.RegisterClass(serializer);
     basic_xml_iarchive<XmlIArchive>::register_basic_serializer(serializer);
 }
@@ -260,7 +287,8 @@ void XmlIArchive::load_binary(void* address, std::size_t count) {
     unsigned bits = 0;
     int bitCount = 0;
     while (produced < count) {
-        if (streamBuffer_.Remaining() == 0) Refuse(archive_exception::input_stream_error, "input ends early");
+        if (streamBuffer_.Remaining() == 0)
+            Refuse(archive_exception::input_stream_error, "input ends early");
         const char c = *streamBuffer_.Current();
         streamBuffer_.Skip(1);
         if (IsSpace(c)) continue;
@@ -281,7 +309,7 @@ void XmlIArchive::load_binary(void* address, std::size_t count) {
     }
 }
 
-}  // namespace poly
+} // namespace poly
 
 template class boost::archive::basic_xml_iarchive<poly::XmlIArchive>;
 template class boost::archive::detail::archive_serializer_map<poly::XmlIArchive>;

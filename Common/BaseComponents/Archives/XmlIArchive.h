@@ -16,7 +16,7 @@ namespace boost::archive {
 template <class CharType>
 class basic_xml_grammar;
 typedef basic_xml_grammar<char> xml_grammar;
-}  // namespace boost::archive
+} // namespace boost::archive
 
 namespace poly {
 
@@ -49,10 +49,10 @@ public:
     // The library's entry points for objects and pointers, seen first by the guard of class
     // and object references (not for callers).
     void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
-    const boost::archive::detail::basic_pointer_iserializer* load_pointer(
-        void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
-        const boost::archive::detail::basic_pointer_iserializer* (*finder)(
-            const boost::serialization::extended_type_info&));
+    const boost::archive::detail::basic_pointer_iserializer*
+    load_pointer(void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
+                 const boost::archive::detail::basic_pointer_iserializer* (*finder)(
+                     const boost::serialization::extended_type_info&));
     void register_basic_serializer(const boost::archive::detail::basic_iserializer& serializer);
 
 private:
@@ -102,9 +102,9 @@ private:
     detail::MemoryStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
-    std::unique_ptr<boost::archive::xml_grammar> gimpl;  // named as the library's templates expect
+    std::unique_ptr<boost::archive::xml_grammar> gimpl; // named as the library's templates expect
 };
 
-}  // namespace poly
+} // namespace poly
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(poly::XmlIArchive)

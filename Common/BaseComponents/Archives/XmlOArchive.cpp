@@ -51,14 +51,12 @@ std::size_t FormatFloat(Float value, int precision, char* out, std::size_t capac
     return head + padding + digits;
 }
 
-constexpr char kBase64Digits[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-}  // namespace
+} // namespace
 
 XmlOArchive::XmlOArchive(std::ostream& stream)
-    : basic_xml_oarchive<XmlOArchive>(0),
-      buffer_(BufferOf(stream)),
+    : basic_xml_oarchive<XmlOArchive>(0), buffer_(BufferOf(stream)),
       uncaughtAtStart_(std::uncaught_exceptions()) {
     WriteHeader();
 }
@@ -95,7 +93,9 @@ void XmlOArchive::put(char c) {
     if (buffer_.sputc(c) == std::streambuf::traits_type::eof()) ThrowOutputError(nullptr);
 }
 
-void XmlOArchive::put(const char* text) { Write(text, std::strlen(text)); }
+void XmlOArchive::put(const char* text) {
+    Write(text, std::strlen(text));
+}
 
 void XmlOArchive::SaveEscaped(const char* text, std::size_t length) {
     const char* run = text;
@@ -103,12 +103,23 @@ void XmlOArchive::SaveEscaped(const char* text, std::size_t length) {
     for (const char* p = text; p != end; ++p) {
         const char* entity = nullptr;
         switch (*p) {
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '&': entity = "&amp;"; break;
-            case '"': entity = "&quot;"; break;
-            case '\'': entity = "&apos;"; break;
-            default: continue;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '&':
+                entity = "&amp;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&apos;";
+                break;
+            default:
+                continue;
         }
         Write(run, static_cast<std::size_t>(p - run));
         put(entity);
@@ -129,7 +140,9 @@ void XmlOArchive::SaveInteger(unsigned long long value) {
     Write(text, static_cast<std::size_t>(result.ptr - text));
 }
 
-void XmlOArchive::save(bool value) { put(value ? '1' : '0'); }
+void XmlOArchive::save(bool value) {
+    put(value ? '1' : '0');
+}
 
 void XmlOArchive::save(wchar_t value) {
     if (static_cast<std::uint32_t>(value) > 0xFFFF) ThrowOutputError("wide character above U+FFFF");
@@ -165,9 +178,13 @@ void XmlOArchive::save(double value) {
     Write(text, FormatFloat(value, std::numeric_limits<double>::digits10 + 2, text, sizeof text));
 }
 
-void XmlOArchive::save(const char* text) { SaveEscaped(text, std::strlen(text)); }
+void XmlOArchive::save(const char* text) {
+    SaveEscaped(text, std::strlen(text));
+}
 
-void XmlOArchive::save(const std::string& text) { SaveEscaped(text.data(), text.size()); }
+void XmlOArchive::save(const std::string& text) {
+    SaveEscaped(text.data(), text.size());
+}
 
 void XmlOArchive::save(const std::wstring& text) {
     const std::string utf8 = common::ToUtf8(text);
@@ -179,8 +196,10 @@ void XmlOArchive::save_binary(const void* address, std::size_t count) {
     if (count != 0) {
         const auto* bytes = static_cast<const unsigned char*>(address);
         std::string text;
-        text.reserve(1 + (count + 2) / 3 * 4 * (archive_format::kBase64LineLength + 1) /
-                             archive_format::kBase64LineLength + 2);
+        text.reserve(1 +
+                     (count + 2) / 3 * 4 * (archive_format::kBase64LineLength + 1) /
+                         archive_format::kBase64LineLength +
+                     2);
         text += '\n';
         std::size_t onLine = 0;
         auto emit = [&](unsigned sextet) {
@@ -220,7 +239,7 @@ void XmlOArchive::save_binary(const void* address, std::size_t count) {
     indent_next = true;
 }
 
-}  // namespace poly
+} // namespace poly
 
 template class boost::archive::basic_xml_oarchive<poly::XmlOArchive>;
 template class boost::archive::detail::archive_serializer_map<poly::XmlOArchive>;

@@ -86,6 +86,6 @@ private:
     int uncaughtAtStart_;
 };
 
-}  // namespace poly
+} // namespace poly
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(poly::XmlOArchive)

@@ -31,7 +31,11 @@ private:
     std::int32_t count_ = 0;
 };
 
-inline void intrusive_ptr_add_ref(basic_counted* object) { object->AddRef(); }
-inline void intrusive_ptr_release(basic_counted* object) { object->Release(); }
+inline void intrusive_ptr_add_ref(basic_counted* object) {
+    object->AddRef();
+}
+inline void intrusive_ptr_release(basic_counted* object) {
+    object->Release();
+}
 
-}  // namespace common
+} // namespace common

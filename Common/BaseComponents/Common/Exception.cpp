@@ -26,7 +26,9 @@ const char* exception::what() const noexcept {
     return narrow_.c_str();
 }
 
-std::wstring exception::GetText() const { return message_; }
+std::wstring exception::GetText() const {
+    return message_;
+}
 
 namespace {
 boost::wformat MakeFormatter(const std::wstring& format) {
@@ -41,7 +43,7 @@ boost::wformat MakeFormatter(const std::wstring& format) {
     }
     return formatter;
 }
-}  // namespace
+} // namespace
 
 formated_exception::formated_exception(const std::wstring& format)
     : exception(L"unknown"), formatter_(MakeFormatter(format)) {}
@@ -49,9 +51,7 @@ formated_exception::formated_exception(const std::wstring& format)
 std::wstring formated_exception::GetText() const {
     try {
         return formatter_.str();
-    } catch (...) {
-        return exception::GetText();
-    }
+    } catch (...) { return exception::GetText(); }
 }
 
 failure::failure(const std::wstring& sourceFile, int line, const std::wstring& format)
@@ -80,4 +80,4 @@ std::wstring GetSystemMessage(int systemCode) {
     return FromAnsi(text) + L"\n";
 }
 
-}  // namespace common
+} // namespace common

@@ -77,11 +77,11 @@ private:
     int code_;
 };
 
-#define HV3_IO_ERROR_KIND(name, text)                                        \
-    class name : public io_error {                                           \
-    public:                                                                  \
-        using io_error::io_error;                                            \
-        std::wstring GetKindText() const override { return text; }           \
+#define HV3_IO_ERROR_KIND(name, text)                                                              \
+    class name : public io_error {                                                                 \
+    public:                                                                                        \
+        using io_error::io_error;                                                                  \
+        std::wstring GetKindText() const override { return text; }                                 \
     };
 
 HV3_IO_ERROR_KIND(access_violation_error, L"Access violation")
@@ -97,4 +97,4 @@ HV3_IO_ERROR_KIND(unknown_error, L"Unknown error")
 // The system's message for an error code: strerror's text and a line break.
 std::wstring GetSystemMessage(int systemCode);
 
-}  // namespace common
+} // namespace common

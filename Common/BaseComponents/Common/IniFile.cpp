@@ -22,7 +22,7 @@ void SplitList(const wchar_t* buffer, std::uint32_t length, std::vector<std::wst
     }
 }
 
-}  // namespace
+} // namespace
 
 IniFile::IniFile(const std::wstring& fileName) : fileName_(fileName) {}
 
@@ -31,7 +31,9 @@ IniFile::IniFile(const std::wstring& fileName, const std::wstring& sectionName)
 
 // Ini files are named as Windows names files, ignoring letter case; a file that does not
 // exist yet keeps the spelling it was given.
-std::wstring IniFile::GetDiskPath() const { return poly::ResolveDiskPath(fileName_); }
+std::wstring IniFile::GetDiskPath() const {
+    return poly::ResolveDiskPath(fileName_);
+}
 
 IniFile::~IniFile() = default;
 
@@ -55,17 +57,15 @@ void IniFile::GetKeyNames(std::vector<std::wstring>& names) {
     GetSectionLines(names);
     for (auto& line : names) {
         const std::size_t equal = line.find(L'=');
-        if (equal != std::wstring::npos) {
-            line.erase(equal);
-        }
+        if (equal != std::wstring::npos) { line.erase(equal); }
     }
 }
 
 std::wstring IniFile::GetString(const std::wstring& key, const std::wstring& defaultValue) {
     auto buffer = std::make_unique<wchar_t[]>(BufferSize);
-    const std::uint32_t length = platform::GetPrivateProfileStringW(
-        sectionName_.c_str(), key.c_str(), defaultValue.c_str(), buffer.get(), BufferSize,
-        GetDiskPath().c_str());
+    const std::uint32_t length =
+        platform::GetPrivateProfileStringW(sectionName_.c_str(), key.c_str(), defaultValue.c_str(),
+                                           buffer.get(), BufferSize, GetDiskPath().c_str());
     return std::wstring(buffer.get(), length);
 }
 
@@ -81,4 +81,4 @@ void IniFile::GetBool(const std::wstring& key, bool& value, bool defaultValue) {
     value = boost::lexical_cast<bool>(text);
 }
 
-}  // namespace common
+} // namespace common

@@ -39,4 +39,4 @@ private:
     std::wstring sectionName_;
 };
 
-}  // namespace common
+} // namespace common

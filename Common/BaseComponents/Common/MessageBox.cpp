@@ -6,10 +6,7 @@ namespace common {
 
 MessageBox::MessageBox(const std::wstring& format, const std::wstring& caption, unsigned flags,
                        void* owner, bool showAtConstruction)
-    : formatter_(format),
-      caption_(caption),
-      owner_(owner),
-      flags_(flags | platform::MB_TASKMODAL_),
+    : formatter_(format), caption_(caption), owner_(owner), flags_(flags | platform::MB_TASKMODAL_),
       showAtConstruction_(showAtConstruction) {
     if (showAtConstruction_ && formatter_.expected_args() == 0) Show();
 }
@@ -21,4 +18,4 @@ int MessageBox::Show() {
     return result_;
 }
 
-}  // namespace common
+} // namespace common

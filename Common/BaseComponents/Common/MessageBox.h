@@ -32,4 +32,4 @@ private:
     int result_ = 0;
 };
 
-}  // namespace common
+} // namespace common

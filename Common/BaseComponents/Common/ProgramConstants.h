@@ -15,4 +15,4 @@ inline constexpr const wchar_t* UserProductFolderName = L"HV3Project/HV3Console"
 // Where users send crash dumps (a reserved documentation domain: no real mailbox).
 inline constexpr const wchar_t* SupportAddress = L"support@hv3console.example";
 
-}  // namespace common
+} // namespace common

@@ -4,7 +4,9 @@
 
 namespace common {
 
-Progress& Progress::Instance() { return Singleton<Progress>::Instance(); }
+Progress& Progress::Instance() {
+    return Singleton<Progress>::Instance();
+}
 
 void Progress::SetRange(double minimum, double maximum) {
     if (sink_ != nullptr) sink_->SetRange(minimum, maximum);
@@ -35,4 +37,4 @@ void Progress::Start(const std::wstring& text) {
     if (sink_ != nullptr) sink_->Start(text);
 }
 
-}  // namespace common
+} // namespace common

@@ -37,4 +37,4 @@ private:
     BasicProgress* sink_ = nullptr;
 };
 
-}  // namespace common
+} // namespace common

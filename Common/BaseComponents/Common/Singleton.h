@@ -7,7 +7,7 @@ namespace common {
 // first use; used afterwards they throw std::logic_error "Dead Reference Detected".
 // A class T declares `friend struct Loki::CreateUsingNew<T>;` when its constructor is private.
 template <class T>
-using Singleton = Loki::SingletonHolder<T, Loki::CreateUsingNew, Loki::DefaultLifetime,
-                                        Loki::SingleThreaded>;
+using Singleton =
+    Loki::SingletonHolder<T, Loki::CreateUsingNew, Loki::DefaultLifetime, Loki::SingleThreaded>;
 
-}  // namespace common
+} // namespace common

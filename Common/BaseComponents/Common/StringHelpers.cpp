@@ -46,7 +46,8 @@ std::wstring& ReplaceChar(std::wstring& text, wchar_t from, wchar_t to) {
     return text;
 }
 
-int CompareNoCase(const std::wstring& first, const std::wstring& second, const std::locale& locale) {
+int CompareNoCase(const std::wstring& first, const std::wstring& second,
+                  const std::locale& locale) {
     const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
     std::size_t i = 0;
     for (; i < first.size() && i < second.size(); ++i) {
@@ -58,4 +59,4 @@ int CompareNoCase(const std::wstring& first, const std::wstring& second, const s
     return 1;
 }
 
-}  // namespace common
+} // namespace common

@@ -18,4 +18,4 @@ std::wstring& ReplaceChar(std::wstring& text, wchar_t from, wchar_t to);
 int CompareNoCase(const std::wstring& first, const std::wstring& second,
                   const std::locale& locale = std::locale());
 
-}  // namespace common
+} // namespace common

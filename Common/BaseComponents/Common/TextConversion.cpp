@@ -9,9 +9,13 @@ std::string ToMultiByte(const std::wstring& text, unsigned codePage) {
     return platform::WideCharToMultiByte(codePage, text);
 }
 
-std::string ToAnsi(const std::wstring& text) { return ToMultiByte(text, CP_ACP_); }
+std::string ToAnsi(const std::wstring& text) {
+    return ToMultiByte(text, CP_ACP_);
+}
 
-std::string ToUtf8(const std::wstring& text) { return ToMultiByte(text, CP_UTF8_); }
+std::string ToUtf8(const std::wstring& text) {
+    return ToMultiByte(text, CP_UTF8_);
+}
 
 void FromMultiByte(const char* bytes, std::size_t count, std::wstring& out, unsigned codePage) {
     if (count == 0 || !bytes) {
@@ -32,7 +36,9 @@ std::wstring FromAnsi(const char* bytes, std::size_t count) {
     return out;
 }
 
-std::wstring FromAnsi(const std::string& text) { return FromAnsi(text.data(), text.size()); }
+std::wstring FromAnsi(const std::string& text) {
+    return FromAnsi(text.data(), text.size());
+}
 
 std::wstring FromUtf8(const std::string& text) {
     std::wstring out;
@@ -76,4 +82,4 @@ std::wstring FromUtf16(const std::u16string& text) {
     return out;
 }
 
-}  // namespace common
+} // namespace common

@@ -16,7 +16,7 @@ std::string ToUtf8(const std::wstring& text);
 
 // A count of 0 clears the output.
 void FromMultiByte(const char* bytes, std::size_t count, std::wstring& out, unsigned codePage);
-std::wstring FromAnsi(const char* text);  // a null pointer gives an empty string
+std::wstring FromAnsi(const char* text); // a null pointer gives an empty string
 std::wstring FromAnsi(const char* bytes, std::size_t count);
 std::wstring FromAnsi(const std::string& text);
 std::wstring FromUtf8(const std::string& text);
@@ -26,4 +26,4 @@ std::wstring FromUtf8(const std::string& text);
 std::u16string ToUtf16(const std::wstring& text);
 std::wstring FromUtf16(const std::u16string& text);
 
-}  // namespace common
+} // namespace common

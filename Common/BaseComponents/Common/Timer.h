@@ -7,15 +7,9 @@ namespace common {
 // The game's high-resolution clock: real time from the performance counter (through
 // platform::GetClock, so tests can drive it) and a game time that runs at an adjustable speed
 // in steps of 1/32. Ticks are counter ticks scaled by 32 (real) or by the speed (game).
-class Timer
-{
+class Timer {
 public:
-    enum State : std::int32_t
-    {
-        RUNNING = 0,
-        STOPPED = 1,
-        PAUSED = 2
-    };
+    enum State : std::int32_t { RUNNING = 0, STOPPED = 1, PAUSED = 2 };
 
     static constexpr std::int32_t NORMAL_SPEED = 32;
 

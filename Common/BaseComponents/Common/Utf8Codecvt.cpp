@@ -12,11 +12,15 @@ int SequenceLength(unsigned char lead) {
     return 0;
 }
 
-bool IsValidCodePoint(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool IsValidCodePoint(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
-int EncodedLength(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+int EncodedLength(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
 
-}  // namespace
+} // namespace
 
 utf8_codecvt::result utf8_codecvt::do_out(state_type&, const intern_type* from,
                                           const intern_type* fromEnd, const intern_type*& fromNext,
@@ -113,6 +117,8 @@ int utf8_codecvt::do_length(state_type&, const extern_type* from, const extern_t
     return static_cast<int>(p - from);
 }
 
-std::locale MakeUtf8Locale() { return std::locale(std::locale::classic(), new utf8_codecvt); }
+std::locale MakeUtf8Locale() {
+    return std::locale(std::locale::classic(), new utf8_codecvt);
+}
 
-}  // namespace common
+} // namespace common

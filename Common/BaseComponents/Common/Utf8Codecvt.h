@@ -8,7 +8,8 @@ namespace common {
 // are whole code points; malformed input stops the stream with an error instead of guessing.
 class utf8_codecvt : public std::codecvt<wchar_t, char, std::mbstate_t> {
 public:
-    explicit utf8_codecvt(std::size_t refs = 0) : std::codecvt<wchar_t, char, std::mbstate_t>(refs) {}
+    explicit utf8_codecvt(std::size_t refs = 0)
+        : std::codecvt<wchar_t, char, std::mbstate_t>(refs) {}
 
 protected:
     result do_out(state_type& state, const intern_type* from, const intern_type* fromEnd,
@@ -29,4 +30,4 @@ protected:
 // The classic locale with the UTF-8 facet: the program's global locale.
 std::locale MakeUtf8Locale();
 
-}  // namespace common
+} // namespace common

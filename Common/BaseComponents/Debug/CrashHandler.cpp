@@ -25,7 +25,7 @@ struct CrashState {
     wchar_t configuredName[MaxPath] = L"crash.dmp";
     wchar_t dumpPath[MaxPath] = L"crash.dmp";
     wchar_t nameTag[MaxTag] = L"";
-    std::size_t nameTagLength = 0;  // characters with the terminating zero; 0 without a tag
+    std::size_t nameTagLength = 0; // characters with the terminating zero; 0 without a tag
     char dumpPathUtf8[MaxPath * 4] = "crash.dmp";
     char nameTagUtf8[MaxTag * 4] = "";
 };
@@ -70,7 +70,7 @@ void ReleaseDisplay() {
     if (void (*hook)() = releaseHook.load()) hook();
 }
 
-}  // namespace
+} // namespace
 
 void InstallCrashHandler(const wchar_t* dumpName, const wchar_t* nameTag) {
     if (dumpName != nullptr) {
@@ -84,11 +84,17 @@ void InstallCrashHandler(const wchar_t* dumpName, const wchar_t* nameTag) {
     platform::SetUnhandledExceptionFilter(&CrashFilter);
 }
 
-std::wstring GetCrashDumpPath() { return state.dumpPath; }
+std::wstring GetCrashDumpPath() {
+    return state.dumpPath;
+}
 
-std::wstring GetCrashNameTag() { return state.nameTag; }
+std::wstring GetCrashNameTag() {
+    return state.nameTag;
+}
 
-void SetCrashReleaseHook(void (*hook)()) { releaseHook = hook; }
+void SetCrashReleaseHook(void (*hook)()) {
+    releaseHook = hook;
+}
 
 int CrashFilter(const platform::CrashRecord& record) {
     // Taken on entry rather than after the dump, so that a crash inside this filter
@@ -106,13 +112,13 @@ int CrashFilter(const platform::CrashRecord& record) {
         } else {
             LogLine(L"Unhandled exception (without dump)");
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     ReleaseDisplay();
     if (dumped) {
         // A dump path is no format: it is put in as an argument, never as format text.
         const std::wstring text =
-            (boost::wformat(L"Error dumped.\nPlease, send file \"%s\" to ") % state.dumpPath).str() +
+            (boost::wformat(L"Error dumped.\nPlease, send file \"%s\" to ") % state.dumpPath)
+                .str() +
             common::SupportAddress;
         platform::MessageBoxW(nullptr, text, L"Unknown error", platform::MB_ICONERROR_);
     } else {
@@ -123,4 +129,4 @@ int CrashFilter(const platform::CrashRecord& record) {
     return platform::EXCEPTION_EXECUTE_HANDLER_;
 }
 
-}  // namespace debug
+} // namespace debug

@@ -25,4 +25,4 @@ void SetCrashReleaseHook(void (*hook)());
 // EXCEPTION_EXECUTE_HANDLER: the process ends afterwards.
 int CrashFilter(const platform::CrashRecord& record);
 
-}  // namespace debug
+} // namespace debug

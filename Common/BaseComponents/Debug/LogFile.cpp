@@ -11,7 +11,9 @@
 
 namespace debug {
 
-bool logbuf::IsEnabled() const { return (owner_.GetLevelMask() & level_) != 0; }
+bool logbuf::IsEnabled() const {
+    return (owner_.GetLevelMask() & level_) != 0;
+}
 
 logbuf::int_type logbuf::overflow(int_type c) {
     if (!traits_type::eq_int_type(c, traits_type::eof()) && IsEnabled()) {
@@ -30,9 +32,13 @@ logstream::logstream(LogFile& owner, std::uint32_t level)
     rdbuf(&buffer_);
 }
 
-LogFile& LogFile::Instance() { return common::Singleton<LogFile>::Instance(); }
+LogFile& LogFile::Instance() {
+    return common::Singleton<LogFile>::Instance();
+}
 
-LogFile::LogFile() : stream_(*this, 0xFFFFFFFFu) { imbue(common::MakeUtf8Locale()); }
+LogFile::LogFile() : stream_(*this, 0xFFFFFFFFu) {
+    imbue(common::MakeUtf8Locale());
+}
 
 LogFile::~LogFile() {
     FlushPending();
@@ -56,7 +62,8 @@ void LogFile::WritePrefixes() {
                          (local.tm_year + 1900);
         }
         if (flags_ & Time) {
-            *this << boost::wformat(L"%02d:%02d:%02d ") % local.tm_hour % local.tm_min % local.tm_sec;
+            *this << boost::wformat(L"%02d:%02d:%02d ") % local.tm_hour % local.tm_min %
+                         local.tm_sec;
         }
     }
     if (flags_ & Tick) {
@@ -111,7 +118,9 @@ std::wostream& WriteFormatLine(logstream& stream, const boost::wformat& message)
     return stream;
 }
 
-void Log(const boost::wformat& message) { WriteFormatLine(LogFile::Instance().Stream(), message); }
+void Log(const boost::wformat& message) {
+    WriteFormatLine(LogFile::Instance().Stream(), message);
+}
 
 void LogLine(const std::wstring& text) {
     logstream& stream = LogFile::Instance().Stream();
@@ -119,4 +128,4 @@ void LogLine(const std::wstring& text) {
     if (stream.IsEnabled()) LogFile::Instance().EndLine();
 }
 
-}  // namespace debug
+} // namespace debug

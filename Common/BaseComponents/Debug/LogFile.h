@@ -82,4 +82,4 @@ std::wostream& WriteFormatLine(logstream& stream, const boost::wformat& message)
 void Log(const boost::wformat& message);
 void LogLine(const std::wstring& text);
 
-}  // namespace debug
+} // namespace debug

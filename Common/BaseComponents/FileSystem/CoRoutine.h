@@ -12,12 +12,11 @@ namespace poly {
 // It turns a producer that pushes values into a callback into something that can be
 // pulled one value at a time. Exceptions never cross a fiber switch: an error escaping
 // the body is carried out of the fiber and rethrown by Resume.
-class CoRoutine
-{
+class CoRoutine {
 public:
     enum State {
         Running = 0,
-        Suspended = 1,  // created and not yet entered, or waiting after a yield
+        Suspended = 1, // created and not yet entered, or waiting after a yield
         Finished = 2,
         Destroying = 3,
     };
@@ -25,9 +24,7 @@ public:
     // Thrown inside the fiber to unwind a body whose coroutine is destroyed before the
     // body finished, so that the body's destructors run. Deliberately not derived from
     // std::exception: a body's ordinary handlers must not swallow it.
-    struct EuthanasiaException
-    {
-    };
+    struct EuthanasiaException {};
 
     using YieldFunction = std::function<void()>;
     using Body = std::function<void(const YieldFunction& yield)>;
@@ -38,7 +35,7 @@ public:
 
     // The body does not run until the first Resume.
     explicit CoRoutine(Body body);
-    CoRoutine();  // already finished, with no body
+    CoRoutine(); // already finished, with no body
     // An unfinished body is unwound by EuthanasiaException before the fiber is freed.
     ~CoRoutine();
 
@@ -62,8 +59,8 @@ private:
 
     Body body_;
     State state_ = Finished;
-    boost::context::fiber fiber_;   // the coroutine, while it is suspended
-    boost::context::fiber caller_;  // the resumer, while the coroutine runs
+    boost::context::fiber fiber_;  // the coroutine, while it is suspended
+    boost::context::fiber caller_; // the resumer, while the coroutine runs
     std::exception_ptr error_;
     bool hasFiber_ = false;
 };

@@ -19,18 +19,14 @@ namespace {
 std::size_t openFolders = 0;
 
 // A folder open for reading; closed when the scope ends, however it ends.
-class OpenFolder
-{
+class OpenFolder {
 public:
     explicit OpenFolder(const std::wstring& folder)
-        : dir_(::opendir(folder.empty() ? "." : ToNativePath(folder).c_str()))
-        , error_(dir_ ? 0 : errno)
-    {
-        if (dir_)
-            ++openFolders;
+        : dir_(::opendir(folder.empty() ? "." : ToNativePath(folder).c_str())),
+          error_(dir_ ? 0 : errno) {
+        if (dir_) ++openFolders;
     }
-    ~OpenFolder()
-    {
+    ~OpenFolder() {
         if (dir_) {
             ::closedir(dir_);
             --openFolders;
@@ -44,15 +40,12 @@ public:
     // The next entry other than "." and "..", in the wide form; false at the end. Names
     // that do not survive the trip to wide characters and back are skipped: they could
     // not be opened by the name we would give them.
-    bool Next(std::wstring& name)
-    {
+    bool Next(std::wstring& name) {
         while (dirent* entry = ::readdir(dir_)) {
             const std::string native = entry->d_name;
-            if (native == "." || native == "..")
-                continue;
+            if (native == "." || native == "..") continue;
             name = common::FromUtf8(native);
-            if (common::ToUtf8(name) == native)
-                return true;
+            if (common::ToUtf8(name) == native) return true;
         }
         return false;
     }
@@ -62,44 +55,36 @@ private:
     int error_;
 };
 
-bool Exists(const std::wstring& path)
-{
+bool Exists(const std::wstring& path) {
     struct stat status;
     return ::lstat(ToNativePath(path).c_str(), &status) == 0;
 }
 
 // Windows folds the case of every letter in a file name, not only of ASCII ones; the
 // "C" locale folds ASCII alone, the built-in UTF-8 one all of Unicode.
-const std::locale& NameLocale()
-{
+const std::locale& NameLocale() {
     static const std::locale locale = [] {
         try {
             return std::locale("C.UTF-8");
-        } catch (const std::runtime_error&) {
-            return std::locale::classic();
-        }
+        } catch (const std::runtime_error&) { return std::locale::classic(); }
     }();
     return locale;
 }
 
-int CompareNames(const std::wstring& a, const std::wstring& b)
-{
+int CompareNames(const std::wstring& a, const std::wstring& b) {
     return common::CompareNoCase(a, b, NameLocale());
 }
 
-bool OrderNoCase(const std::wstring& a, const std::wstring& b)
-{
+bool OrderNoCase(const std::wstring& a, const std::wstring& b) {
     const int order = CompareNames(a, b);
     return order != 0 ? order < 0 : a < b;
 }
 
 // The entry of the folder whose name equals name ignoring case; the first in listing
 // order when several do, so that the choice is the same on every run.
-bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match)
-{
+bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match) {
     OpenFolder dir(folder);
-    if (dir.GetError())
-        return false;
+    if (dir.GetError()) return false;
     bool found = false;
     std::wstring entry;
     while (dir.Next(entry)) {
@@ -113,23 +98,19 @@ bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstri
 
 } // namespace
 
-std::string ToNativePath(const std::wstring& path)
-{
+std::string ToNativePath(const std::wstring& path) {
     return common::ToUtf8(path);
 }
 
-std::wstring ResolveDiskPath(const std::wstring& path)
-{
-    if (path.empty() || Exists(path))
-        return path;
+std::wstring ResolveDiskPath(const std::wstring& path) {
+    if (path.empty() || Exists(path)) return path;
 
     std::wstring resolved;
     bool matching = true;
     std::wstring::size_type start = 0;
     for (;;) {
         std::wstring::size_type stop = path.find(L'/', start);
-        if (stop == std::wstring::npos)
-            stop = path.size();
+        if (stop == std::wstring::npos) stop = path.size();
         std::wstring component = path.substr(start, stop - start);
         if (matching && !component.empty() && !Exists(resolved + component)) {
             std::wstring match;
@@ -139,21 +120,18 @@ std::wstring ResolveDiskPath(const std::wstring& path)
                 matching = false;
         }
         resolved += component;
-        if (stop == path.size())
-            break;
+        if (stop == path.size()) break;
         resolved += L'/';
         start = stop + 1;
     }
     return resolved;
 }
 
-int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries)
-{
+int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries) {
     entries.clear();
     {
         OpenFolder dir(folder);
-        if (dir.GetError())
-            return dir.GetError();
+        if (dir.GetError()) return dir.GetError();
         std::wstring name;
         while (dir.Next(name)) {
             if (name[0] != L'.') {
@@ -164,11 +142,11 @@ int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries)
         }
     }
     std::wstring base = folder;
-    if (!base.empty() && base.back() != L'/')
-        base += L'/';
+    if (!base.empty() && base.back() != L'/') base += L'/';
     for (DiskEntry& entry : entries) {
         struct stat status;
-        if (::stat(ToNativePath(base + entry.name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        if (::stat(ToNativePath(base + entry.name).c_str(), &status) == 0 &&
+            S_ISDIR(status.st_mode)) {
             entry.isDirectory = true;
             entry.device = status.st_dev;
             entry.inode = status.st_ino;
@@ -179,24 +157,22 @@ int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries)
     return 0;
 }
 
-std::size_t GetOpenDiskFolderCount()
-{
+std::size_t GetOpenDiskFolderCount() {
     return openFolders;
 }
 
-void ThrowDiskError(const std::wstring& path, int error, int code)
-{
+void ThrowDiskError(const std::wstring& path, int error, int code) {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        throw common::path_not_found_error(path, code);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        // Windows refuses to remove a folder as a file with "access denied".
-        throw common::access_violation_error(path, code);
-    default:
-        throw common::unknown_error(path, code);
+        case ENOENT:
+        case ENOTDIR:
+            throw common::path_not_found_error(path, code);
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            // Windows refuses to remove a folder as a file with "access denied".
+            throw common::access_violation_error(path, code);
+        default:
+            throw common::unknown_error(path, code);
     }
 }
 

@@ -20,11 +20,10 @@ std::string ToNativePath(const std::wstring& path);
 // Separators are kept as they stand.
 std::wstring ResolveDiskPath(const std::wstring& path);
 
-struct DiskEntry
-{
+struct DiskEntry {
     std::wstring name;
-    bool isDirectory = false;  // following symbolic links
-    dev_t device = 0;          // of the folder the entry leads to
+    bool isDirectory = false; // following symbolic links
+    dev_t device = 0;         // of the folder the entry leads to
     ino_t inode = 0;
 };
 

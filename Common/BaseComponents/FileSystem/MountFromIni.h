@@ -14,4 +14,4 @@ namespace poly {
 // A missing file or section mounts nothing. Errors of opening a package pass to the caller.
 void MountFromIni(const std::wstring& baseFolder, const std::wstring& iniFileName);
 
-}  // namespace poly
+} // namespace poly

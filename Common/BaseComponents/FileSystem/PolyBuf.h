@@ -10,11 +10,9 @@
 namespace poly {
 
 // A whole file in memory as one block; a counted handle.
-class PolyBuf
-{
+class PolyBuf {
 public:
-    class Impl : public common::basic_counted
-    {
+    class Impl : public common::basic_counted {
     public:
         virtual std::size_t GetSize() const = 0;
         virtual char* GetData() = 0;
@@ -36,8 +34,7 @@ private:
 
 // A heap block of the given size plus one byte that is always 0, so that a text file
 // read this way is also a NUL-terminated string.
-class PolyBuf_Impl_HeapMem : public PolyBuf::Impl
-{
+class PolyBuf_Impl_HeapMem : public PolyBuf::Impl {
 public:
     explicit PolyBuf_Impl_HeapMem(std::size_t size);
 

@@ -10,129 +10,100 @@ namespace poly {
 
 // ---- Defaults of the interface: only virtual folders keep file overrides ----
 
-void PolyContext::Impl::RegisterFiles(const std::vector<std::wstring>&)
-{
-}
+void PolyContext::Impl::RegisterFiles(const std::vector<std::wstring>&) {}
 
-void PolyContext::Impl::LoadFileList(const std::wstring&)
-{
-}
+void PolyContext::Impl::LoadFileList(const std::wstring&) {}
 
-bool PolyContext::Impl::IsRegisteredFile(const PolyPath&)
-{
+bool PolyContext::Impl::IsRegisteredFile(const PolyPath&) {
     return false;
 }
 
-void PolyContext::Impl::RegisterFile(const std::wstring&, const ImplPtr&)
-{
-}
+void PolyContext::Impl::RegisterFile(const std::wstring&, const ImplPtr&) {}
 
 // ---- The handle ----
 
-PolyContext::PolyContext(ImplPtr impl)
-    : impl_(std::move(impl))
-{
-}
+PolyContext::PolyContext(ImplPtr impl) : impl_(std::move(impl)) {}
 
-std::wstring PolyContext::GetFullPath(const PolyPath& path) const
-{
+std::wstring PolyContext::GetFullPath(const PolyPath& path) const {
     return impl_->GetFullPath(path);
 }
 
-std::wstring PolyContext::GetInnerPath(const PolyPath& path) const
-{
+std::wstring PolyContext::GetInnerPath(const PolyPath& path) const {
     return impl_->GetInnerPath(path);
 }
 
-PolyContext PolyContext::OpenDirectory(const PolyPath& path, bool create) const
-{
+PolyContext PolyContext::OpenDirectory(const PolyPath& path, bool create) const {
     return PolyContext(impl_->OpenDirectory(path, create));
 }
 
-void PolyContext::Mount(const std::wstring& name, const PolyContext& context) const
-{
+void PolyContext::Mount(const std::wstring& name, const PolyContext& context) const {
     impl_->Mount(name, context.impl_);
 }
 
-void PolyContext::Unmount(const std::wstring& name) const
-{
+void PolyContext::Unmount(const std::wstring& name) const {
     impl_->Unmount(name);
 }
 
-PolyContext PolyContext::MountPackage(const std::wstring& name, const std::wstring& packagePath) const
-{
+PolyContext PolyContext::MountPackage(const std::wstring& name,
+                                      const std::wstring& packagePath) const {
     ImplPtr package = CreatePackContext(packagePath);
     impl_->Mount(name, package);
     return PolyContext(std::move(package));
 }
 
-void PolyContext::RegisterFiles(const std::vector<std::wstring>& paths) const
-{
+void PolyContext::RegisterFiles(const std::vector<std::wstring>& paths) const {
     impl_->RegisterFiles(paths);
 }
 
-void PolyContext::LoadFileList(const std::wstring& path) const
-{
+void PolyContext::LoadFileList(const std::wstring& path) const {
     impl_->LoadFileList(path);
 }
 
-bool PolyContext::IsRegisteredFile(const PolyPath& path) const
-{
+bool PolyContext::IsRegisteredFile(const PolyPath& path) const {
     return impl_->IsRegisteredFile(path);
 }
 
-void PolyContext::RegisterFile(const std::wstring& name, const PolyContext& context) const
-{
+void PolyContext::RegisterFile(const std::wstring& name, const PolyContext& context) const {
     impl_->RegisterFile(name, context.impl_);
 }
 
-bool PolyContext::IsFile(const PolyPath& path) const
-{
+bool PolyContext::IsFile(const PolyPath& path) const {
     return impl_->IsFile(path);
 }
 
-bool PolyContext::IsDirectory(const PolyPath& path) const
-{
+bool PolyContext::IsDirectory(const PolyPath& path) const {
     return impl_->IsDirectory(path);
 }
 
-PolyContext::BufferPtr PolyContext::OpenBuffer(const PolyPath& path, unsigned mode) const
-{
+PolyContext::BufferPtr PolyContext::OpenBuffer(const PolyPath& path, unsigned mode) const {
     return impl_->OpenBuffer(path, mode);
 }
 
-PolyStream PolyContext::OpenStream(const PolyPath& path, unsigned mode) const
-{
+PolyStream PolyContext::OpenStream(const PolyPath& path, unsigned mode) const {
     return PolyStream(impl_->OpenStream(path, mode));
 }
 
-FileHandle PolyContext::OpenFile(const PolyPath& path, unsigned mode) const
-{
+FileHandle PolyContext::OpenFile(const PolyPath& path, unsigned mode) const {
     return impl_->OpenFile(path, mode);
 }
 
-void PolyContext::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) const
-{
+void PolyContext::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) const {
     impl_->ReadBytes(path, bytes);
 }
 
-std::string PolyContext::ReadString(const PolyPath& path) const
-{
+std::string PolyContext::ReadString(const PolyPath& path) const {
     return impl_->ReadString(path);
 }
 
-void PolyContext::RemoveFile(const PolyPath& path) const
-{
+void PolyContext::RemoveFile(const PolyPath& path) const {
     impl_->RemoveFile(path);
 }
 
-void PolyContext::RemoveDirectory(const PolyPath& path) const
-{
+void PolyContext::RemoveDirectory(const PolyPath& path) const {
     impl_->RemoveDirectory(path);
 }
 
-std::uint32_t PolyContext::GetFileCrc(const PolyPath& path) const
-{
+std::uint32_t PolyContext::GetFileCrc(const PolyPath& path) const {
     return impl_->GetFileCrc(path);
 }
 
@@ -144,31 +115,25 @@ using EnumIteratorImpl = CoRoutineIteratorImpl<PolyContext::EnumValue>;
 
 } // namespace
 
-PolyContext::EnumIterator PolyContext::Enumerate() const
-{
+PolyContext::EnumIterator PolyContext::Enumerate() const {
     // The producer holds the context, which must outlive an unfinished enumeration.
     ImplPtr context = impl_;
-    return EnumIterator(new EnumIteratorImpl([context](const EnumSink& sink) {
-        context->Enumerate(sink, std::wstring());
-    }));
+    return EnumIterator(new EnumIteratorImpl(
+        [context](const EnumSink& sink) { context->Enumerate(sink, std::wstring()); }));
 }
 
-PolyContext::EnumIterator PolyContext::EnumerateRecursive() const
-{
+PolyContext::EnumIterator PolyContext::EnumerateRecursive() const {
     ImplPtr context = impl_;
-    return EnumIterator(new EnumIteratorImpl([context](const EnumSink& sink) {
-        context->EnumerateRecursive(sink, std::wstring());
-    }));
+    return EnumIterator(new EnumIteratorImpl(
+        [context](const EnumSink& sink) { context->EnumerateRecursive(sink, std::wstring()); }));
 }
 
-PolyContext::EnumIterator PolyContext::EnumEnd()
-{
+PolyContext::EnumIterator PolyContext::EnumEnd() {
     static const EnumIterator end(new EnumIteratorImpl());
     return end;
 }
 
-void PolyContext::ClearDirectory(bool recursive) const
-{
+void PolyContext::ClearDirectory(bool recursive) const {
     const EnumIterator end = EnumEnd();
     for (EnumIterator entry = Enumerate(); entry != end; ++entry) {
         // What cannot be removed stays; an error opening a sub-folder passes on.
@@ -176,13 +141,11 @@ void PolyContext::ClearDirectory(bool recursive) const
             OpenDirectory(entry->name, false).ClearDirectory(true);
             try {
                 RemoveDirectory(entry->name);
-            } catch (const common::io_error&) {
-            }
+            } catch (const common::io_error&) {}
         } else {
             try {
                 RemoveFile(entry->name);
-            } catch (const common::io_error&) {
-            }
+            } catch (const common::io_error&) {}
         }
     }
 }

@@ -19,13 +19,11 @@ namespace poly {
 // folder, a folder inside a package or a virtual folder holding mounts of other
 // contexts. Paths are relative to the folder; every operation parses its path once and
 // forwards it to the implementation.
-class PolyContext
-{
+class PolyContext {
 public:
     // One entry of an enumeration: the prefix given to the enumeration followed by the
     // entry's name, and whether it is a folder.
-    struct EnumValue
-    {
+    struct EnumValue {
         std::wstring name;
         bool isDirectory = false;
     };
@@ -34,16 +32,14 @@ public:
 
     // A whole-file stream buffer on which archives build their standard streams; the last
     // release closes the file.
-    class BufferImpl : public common::basic_counted
-    {
+    class BufferImpl : public common::basic_counted {
     public:
         virtual std::streambuf* GetStreamBuf() = 0;
     };
     using BufferPtr = boost::intrusive_ptr<BufferImpl>;
 
     // The interface every kind of folder implements. Errors are common::io_error kinds.
-    class Impl : public common::basic_counted
-    {
+    class Impl : public common::basic_counted {
     public:
         using ImplPtr = boost::intrusive_ptr<Impl>;
 

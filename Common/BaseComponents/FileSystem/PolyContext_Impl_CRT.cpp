@@ -17,33 +17,26 @@
 
 namespace poly {
 
-class PolyContext_Impl_CRT::FileBuffer_Impl_CRT : public PolyContext::BufferImpl
-{
+class PolyContext_Impl_CRT::FileBuffer_Impl_CRT : public PolyContext::BufferImpl {
 public:
     FileBuffer_Impl_CRT(FileHandle file, std::ios_base::openmode mode)
-        : file_(std::move(file))
-        , buffer_(file_.get(), mode)
-    {
-    }
+        : file_(std::move(file)), buffer_(file_.get(), mode) {}
 
     std::streambuf* GetStreamBuf() override { return &buffer_; }
 
 private:
-    FileHandle file_;  // closed after the buffer below has written out what it holds
+    FileHandle file_; // closed after the buffer below has written out what it holds
     __gnu_cxx::stdio_filebuf<char> buffer_;
 };
 
 namespace {
 
 // Closes a descriptor when the scope ends.
-class Descriptor
-{
+class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -53,55 +46,42 @@ private:
     int fd_;
 };
 
-bool StatPath(const std::wstring& path, struct stat& status)
-{
+bool StatPath(const std::wstring& path, struct stat& status) {
     return ::stat(ToNativePath(path.empty() ? L"." : path).c_str(), &status) == 0;
 }
 
-bool IsDirectoryOnDisk(const std::wstring& resolved)
-{
+bool IsDirectoryOnDisk(const std::wstring& resolved) {
     struct stat status;
     return StatPath(resolved, status) && S_ISDIR(status.st_mode);
 }
 
-std::wstring WithSlash(std::wstring folder)
-{
-    if (!folder.empty() && folder.back() != L'/')
-        folder += L'/';
+std::wstring WithSlash(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
     return folder;
 }
 
 } // namespace
 
-PolyContext_Impl_CRT::PolyContext_Impl_CRT(std::wstring root)
-    : root_(std::move(root))
-{
-}
+PolyContext_Impl_CRT::PolyContext_Impl_CRT(std::wstring root) : root_(std::move(root)) {}
 
-PolyContext::ImplPtr CreateDiskContext(const std::wstring& folder)
-{
+PolyContext::ImplPtr CreateDiskContext(const std::wstring& folder) {
     return new PolyContext_Impl_CRT(folder);
 }
 
-std::wstring PolyContext_Impl_CRT::GetNativePath(const PolyPath& path) const
-{
+std::wstring PolyContext_Impl_CRT::GetNativePath(const PolyPath& path) const {
     return root_ + path.Join(L"/");
 }
 
-std::wstring PolyContext_Impl_CRT::GetFullPath(const PolyPath& path)
-{
+std::wstring PolyContext_Impl_CRT::GetFullPath(const PolyPath& path) {
     return GetNativePath(path);
 }
 
-std::wstring PolyContext_Impl_CRT::GetInnerPath(const PolyPath& path)
-{
+std::wstring PolyContext_Impl_CRT::GetInnerPath(const PolyPath& path) {
     return GetNativePath(path);
 }
 
-PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, bool create)
-{
-    if (path.Empty())
-        return this;
+PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, bool create) {
+    if (path.Empty()) return this;
     // One level at a time, so that creation makes every missing folder along the path.
     std::wstring folder = root_;
     bool found = false;
@@ -114,48 +94,48 @@ PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, b
         }
         folder += L'/';
     }
-    if (!found)
-        throw common::path_not_found_error(path.Join(L"/"), 0);
+    if (!found) throw common::path_not_found_error(path.Join(L"/"), 0);
     return new PolyContext_Impl_CRT(folder);
 }
 
-void PolyContext_Impl_CRT::Mount(const std::wstring& name, const ImplPtr&)
-{
+void PolyContext_Impl_CRT::Mount(const std::wstring& name, const ImplPtr&) {
     throw common::unsupported_error(name, 0);
 }
 
-void PolyContext_Impl_CRT::Unmount(const std::wstring& name)
-{
+void PolyContext_Impl_CRT::Unmount(const std::wstring& name) {
     throw common::unsupported_error(name, 0);
 }
 
-bool PolyContext_Impl_CRT::IsFile(const PolyPath& path)
-{
+bool PolyContext_Impl_CRT::IsFile(const PolyPath& path) {
     struct stat status;
     return StatPath(ResolveDiskPath(GetNativePath(path)), status) && S_ISREG(status.st_mode);
 }
 
-bool PolyContext_Impl_CRT::IsDirectory(const PolyPath& path)
-{
+bool PolyContext_Impl_CRT::IsDirectory(const PolyPath& path) {
     return IsDirectoryOnDisk(ResolveDiskPath(GetNativePath(path)));
 }
 
-FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode)
-{
+FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
     const std::wstring native = GetNativePath(path);
     // The share bits of the mode word (8-11) are not enforced: POSIX files have no share
     // modes, and this program is the only writer of its data.
     const char* modeText;
     switch (mode & PolyStreamDefs::OpenModeMask) {
-    case PolyStreamDefs::OpenRead: modeText = "rbe"; break;
-    case PolyStreamDefs::OpenUpdate: modeText = "r+be"; break;
-    case PolyStreamDefs::OpenWrite:
-    case PolyStreamDefs::OpenCreate: modeText = "wbe"; break;
-    default: throw common::file_open_error(native, 0);
+        case PolyStreamDefs::OpenRead:
+            modeText = "rbe";
+            break;
+        case PolyStreamDefs::OpenUpdate:
+            modeText = "r+be";
+            break;
+        case PolyStreamDefs::OpenWrite:
+        case PolyStreamDefs::OpenCreate:
+            modeText = "wbe";
+            break;
+        default:
+            throw common::file_open_error(native, 0);
     }
     FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(native)).c_str(), modeText));
-    if (!file)
-        throw common::file_open_error(native, 0);
+    if (!file) throw common::file_open_error(native, 0);
     // Linux opens a folder for reading; Windows does not, and neither does this program.
     struct stat status;
     if (::fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode))
@@ -163,34 +143,34 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode)
     return file;
 }
 
-PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBuffer(const PolyPath& path, unsigned mode)
-{
+PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBuffer(const PolyPath& path, unsigned mode) {
     std::ios_base::openmode streamMode;
     switch (mode & PolyStreamDefs::OpenModeMask) {
-    case PolyStreamDefs::OpenRead: streamMode = std::ios_base::in; break;
-    case PolyStreamDefs::OpenUpdate: streamMode = std::ios_base::in | std::ios_base::out; break;
-    default: streamMode = std::ios_base::out; break;
+        case PolyStreamDefs::OpenRead:
+            streamMode = std::ios_base::in;
+            break;
+        case PolyStreamDefs::OpenUpdate:
+            streamMode = std::ios_base::in | std::ios_base::out;
+            break;
+        default:
+            streamMode = std::ios_base::out;
+            break;
     }
     return new FileBuffer_Impl_CRT(OpenFile(path, mode), streamMode);
 }
 
-PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsigned mode)
-{
+PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsigned mode) {
     return new PolyStream_Impl_CRT(OpenFile(path, mode));
 }
 
 template <class Result>
-Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path)
-{
+Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
     Descriptor file(::open(ToNativePath(ResolveDiskPath(native)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        throw common::file_open_error(native, errno);
+    if (file.Get() < 0) throw common::file_open_error(native, errno);
     struct stat status;
-    if (::fstat(file.Get(), &status) != 0)
-        throw common::file_open_error(native, errno);
-    if (S_ISDIR(status.st_mode))
-        throw common::file_open_error(native, EISDIR);
+    if (::fstat(file.Get(), &status) != 0) throw common::file_open_error(native, errno);
+    if (S_ISDIR(status.st_mode)) throw common::file_open_error(native, EISDIR);
 
     // Straight into the result, one copy; read until the end rather than trusting the
     // size, which may change meanwhile. An empty file is simply empty.
@@ -198,68 +178,59 @@ Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path)
     result.resize(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 4096);
     std::size_t have = 0;
     for (;;) {
-        if (have == result.size())
-            result.resize(result.size() * 2);
+        if (have == result.size()) result.resize(result.size() * 2);
         const ssize_t count = ::read(file.Get(), &result[have], result.size() - have);
         if (count < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw common::read_write_error(native, errno);
         }
-        if (count == 0)
-            break;
+        if (count == 0) break;
         have += static_cast<std::size_t>(count);
     }
     result.resize(have);
     return result;
 }
 
-void PolyContext_Impl_CRT::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes)
-{
+void PolyContext_Impl_CRT::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) {
     bytes = ReadWhole<std::vector<std::uint8_t>>(path);
 }
 
-std::string PolyContext_Impl_CRT::ReadString(const PolyPath& path)
-{
+std::string PolyContext_Impl_CRT::ReadString(const PolyPath& path) {
     return ReadWhole<std::string>(path);
 }
 
-void PolyContext_Impl_CRT::Enumerate(const PolyContext::EnumSink& sink, const std::wstring& prefix)
-{
+void PolyContext_Impl_CRT::Enumerate(const PolyContext::EnumSink& sink,
+                                     const std::wstring& prefix) {
     EnumerateTree(sink, prefix, false);
 }
 
-void PolyContext_Impl_CRT::EnumerateRecursive(const PolyContext::EnumSink& sink, const std::wstring& prefix)
-{
+void PolyContext_Impl_CRT::EnumerateRecursive(const PolyContext::EnumSink& sink,
+                                              const std::wstring& prefix) {
     EnumerateTree(sink, prefix, true);
 }
 
 namespace {
 
 // One folder being listed during a walk.
-struct WalkLevel
-{
+struct WalkLevel {
     std::vector<DiskEntry> entries;
     std::size_t next = 0;
-    std::wstring folder;  // resolved, ending in '/' unless empty
+    std::wstring folder; // resolved, ending in '/' unless empty
     std::wstring prefix;
     std::pair<dev_t, ino_t> id;
 };
 
 // Lists the folder into a new level; a folder that is not there lists nothing, as
 // Windows' find does. Other failures are errors.
-void PushLevel(std::vector<WalkLevel>& levels, const std::wstring& folder, const std::wstring& prefix)
-{
+void PushLevel(std::vector<WalkLevel>& levels, const std::wstring& folder,
+               const std::wstring& prefix) {
     WalkLevel level;
     const std::wstring resolved = ResolveDiskPath(folder);
     const int error = ListDiskFolder(resolved, level.entries);
-    if (error == ENOENT || error == ENOTDIR)
-        return;
-    if (error)
-        ThrowDiskError(folder.empty() ? L"." : folder, error, error);
+    if (error == ENOENT || error == ENOTDIR) return;
+    if (error) ThrowDiskError(folder.empty() ? L"." : folder, error, error);
     struct stat status;
-    if (StatPath(resolved, status))
-        level.id = {status.st_dev, status.st_ino};
+    if (StatPath(resolved, status)) level.id = {status.st_dev, status.st_ino};
     level.folder = WithSlash(resolved);
     level.prefix = prefix;
     levels.push_back(std::move(level));
@@ -267,8 +238,8 @@ void PushLevel(std::vector<WalkLevel>& levels, const std::wstring& folder, const
 
 } // namespace
 
-void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink, const std::wstring& prefix, bool recursive)
-{
+void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
+                                         const std::wstring& prefix, bool recursive) {
     // Pre-order, depth first, with the folders being walked kept on the heap rather than
     // in nested calls: the walk runs on a coroutine's small stack, and a deep tree must
     // not overflow it. Each listing is read whole and its folder closed before the first
@@ -286,47 +257,39 @@ void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink, cons
         const std::wstring folder = level.folder + entry.name + L"/";
         const PolyContext::EnumValue value{level.prefix + entry.name, entry.isDirectory};
         sink(value);
-        if (!recursive || !entry.isDirectory)
-            continue;
+        if (!recursive || !entry.isDirectory) continue;
         // A link back to a folder being walked is listed but not walked again, so a cycle
         // of links cannot make the walk endless.
         const std::pair<dev_t, ino_t> id(entry.device, entry.inode);
         const bool cycle = std::any_of(levels.begin(), levels.end(),
                                        [&](const WalkLevel& walked) { return walked.id == id; });
-        if (!cycle)
-            PushLevel(levels, folder, value.name + L"/");
+        if (!cycle) PushLevel(levels, folder, value.name + L"/");
     }
 }
 
-void PolyContext_Impl_CRT::RemoveFile(const PolyPath& path)
-{
+void PolyContext_Impl_CRT::RemoveFile(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
     if (::unlink(ToNativePath(ResolveDiskPath(native)).c_str()) != 0)
         ThrowDiskError(native, errno, 0);
 }
 
-void PolyContext_Impl_CRT::RemoveDirectory(const PolyPath& path)
-{
+void PolyContext_Impl_CRT::RemoveDirectory(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
     if (::rmdir(ToNativePath(ResolveDiskPath(native)).c_str()) != 0)
         ThrowDiskError(native, errno, 0);
 }
 
-std::uint32_t PolyContext_Impl_CRT::GetFileCrc(const PolyPath& path)
-{
+std::uint32_t PolyContext_Impl_CRT::GetFileCrc(const PolyPath& path) {
     FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(GetNativePath(path))).c_str(), "rbe"));
-    if (!file)
-        return 0;
+    if (!file) return 0;
     struct stat status;
-    if (::fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))
-        return 0;
+    if (::fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) return 0;
     std::vector<unsigned char> block(0x8000);
     uLong crc = crc32(0L, Z_NULL, 0);
     std::size_t count;
     while ((count = std::fread(block.data(), 1, block.size(), file.get())) > 0)
         crc = crc32(crc, block.data(), static_cast<uInt>(count));
-    if (std::ferror(file.get()))
-        return 0;
+    if (std::ferror(file.get())) return 0;
     return static_cast<std::uint32_t>(crc);
 }
 

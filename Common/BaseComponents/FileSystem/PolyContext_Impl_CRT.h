@@ -10,8 +10,7 @@ namespace poly {
 // A folder of the machine's file system. Its root is the folder's path as given,
 // normally ending in '/'; the native path of a relative path is root + the components
 // joined with '/'. Names that do not exist as spelled are found ignoring case.
-class PolyContext_Impl_CRT : public PolyContext::Impl
-{
+class PolyContext_Impl_CRT : public PolyContext::Impl {
 public:
     explicit PolyContext_Impl_CRT(std::wstring root);
 
@@ -41,7 +40,8 @@ public:
     class FileBuffer_Impl_CRT;
 
 private:
-    void EnumerateTree(const PolyContext::EnumSink& sink, const std::wstring& prefix, bool recursive);
+    void EnumerateTree(const PolyContext::EnumSink& sink, const std::wstring& prefix,
+                       bool recursive);
     template <class Result>
     Result ReadWhole(const PolyPath& path);
 

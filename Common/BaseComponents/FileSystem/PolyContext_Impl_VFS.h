@@ -10,8 +10,7 @@ namespace poly {
 
 // A virtual folder: named mounts of other contexts, and file overrides that redirect
 // every open of a file name to another context. The root of the file system is one.
-class PolyContext_Impl_VFS : public PolyContext::Impl
-{
+class PolyContext_Impl_VFS : public PolyContext::Impl {
 public:
     std::wstring GetFullPath(const PolyPath& path) override;
     std::wstring GetInnerPath(const PolyPath& path) override;

@@ -34,36 +34,30 @@ const wchar_t* const PackageExtension = L".pack";
 namespace {
 
 // Released when the process exits.
-PolyContext::ImplPtr& Root()
-{
+PolyContext::ImplPtr& Root() {
     static PolyContext::ImplPtr root;
     return root;
 }
 
 } // namespace
 
-void CreateFileSystem()
-{
+void CreateFileSystem() {
     Root() = new PolyContext_Impl_VFS;
 }
 
-void InitFileSystem()
-{
+void InitFileSystem() {
     CreateFileSystem();
     Root()->Mount(L"./", CreateDiskContext(L"./"));
     // Windows lists drive letters here; the one root of this system is "/".
     Root()->Mount(FileSystemMountName, CreateDiskContext(L"/"));
 }
 
-PolyContext GetFileSystem()
-{
-    if (!Root())
-        CreateFileSystem();
+PolyContext GetFileSystem() {
+    if (!Root()) CreateFileSystem();
     return PolyContext(Root());
 }
 
-void MountList(const MountEntry* begin, const MountEntry* end, const std::wstring& base)
-{
+void MountList(const MountEntry* begin, const MountEntry* end, const std::wstring& base) {
     const PolyContext root = GetFileSystem();
     for (const MountEntry* entry = begin; entry != end; ++entry) {
         const std::wstring folder = entry->folder;
@@ -74,28 +68,23 @@ void MountList(const MountEntry* begin, const MountEntry* end, const std::wstrin
     }
 }
 
-PolyContext::ImplPtr MountPackage(const std::wstring& packagePath)
-{
+PolyContext::ImplPtr MountPackage(const std::wstring& packagePath) {
     PolyContext::ImplPtr package = CreatePackContext(packagePath);
     const PolyPath path(packagePath);
     GetFileSystem().GetImpl()->Mount(path.Empty() ? std::wstring() : path.Back(), package);
     return package;
 }
 
-PolyContext::BufferPtr OpenBuffer(const PolyContext& context, const PolyPath& path, unsigned mode)
-{
+PolyContext::BufferPtr OpenBuffer(const PolyContext& context, const PolyPath& path, unsigned mode) {
     // The root wins, so that an override applies whatever folder the caller holds.
     const PolyContext root = GetFileSystem();
-    if (root.IsRegisteredFile(path))
-        return root.OpenBuffer(path, mode);
+    if (root.IsRegisteredFile(path)) return root.OpenBuffer(path, mode);
     return context.OpenBuffer(path, mode);
 }
 
-PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned mode)
-{
+PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned mode) {
     const PolyContext root = GetFileSystem();
-    if (root.IsRegisteredFile(path))
-        return root.OpenStream(path, mode);
+    if (root.IsRegisteredFile(path)) return root.OpenStream(path, mode);
     return context.OpenStream(path, mode);
 }
 

@@ -21,16 +21,15 @@ void InitFileSystem();
 PolyContext GetFileSystem();
 
 // One entry of a mount table: logical name and folder below the base folder.
-struct MountEntry
-{
+struct MountEntry {
     const wchar_t* name;
     const wchar_t* folder;
 };
 
 // The program's mount table, in mounting order.
 extern const MountEntry DefaultMountTable[19];
-extern const wchar_t* const FileSystemMountName;  // "FS/"
-extern const wchar_t* const PackageExtension;     // ".pack"
+extern const wchar_t* const FileSystemMountName; // "FS/"
+extern const wchar_t* const PackageExtension;    // ".pack"
 
 // Mounts each entry in the root: a folder ending in ".pack" (exactly, letter case
 // included) as a package under the package's file name, any other as a disk folder

@@ -11,8 +11,7 @@ namespace poly {
 
 // A counted pull iterator. Use: while (!it.Equal(end)) { read Get(); Advance(); }.
 template <class T>
-class PolyIteratorImpl : public common::basic_counted
-{
+class PolyIteratorImpl : public common::basic_counted {
 public:
     virtual const T& Get() = 0;
     virtual const T* GetPtr() = 0;
@@ -23,8 +22,7 @@ public:
 // Value handle over a PolyIteratorImpl, usable as an input iterator. The value read
 // stays valid until the next advance.
 template <class T>
-class PolyIterator
-{
+class PolyIterator {
 public:
     using Impl = PolyIteratorImpl<T>;
     using ImplPtr = boost::intrusive_ptr<Impl>;
@@ -42,8 +40,7 @@ public:
 
     const T& operator*() const { return impl_->Get(); }
     const T* operator->() const { return impl_->GetPtr(); }
-    PolyIterator& operator++()
-    {
+    PolyIterator& operator++() {
         impl_->Advance();
         return *this;
     }

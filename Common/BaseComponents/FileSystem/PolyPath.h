@@ -13,8 +13,7 @@ namespace poly {
 // A path of the virtual file system, parsed once into its components. Each context
 // consumes the components it resolves and hands the tail to the next one; the tails
 // share the parsed list, so walking a path down a chain of contexts copies nothing.
-class PolyPath
-{
+class PolyPath {
 public:
     // Components are split at '/' and '\'; empty parts vanish (leading, trailing and
     // doubled separators). "." and ".." are kept as written: the virtual folders do not
@@ -41,8 +40,7 @@ public:
     std::wstring Join(const std::wstring& separator = L"/") const;
 
 private:
-    struct Body : common::basic_counted
-    {
+    struct Body : common::basic_counted {
         std::vector<std::wstring> components;
     };
 

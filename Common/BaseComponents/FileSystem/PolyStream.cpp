@@ -6,65 +6,59 @@
 
 namespace poly {
 
-void FileCloser::operator()(std::FILE* file) const
-{
+void FileCloser::operator()(std::FILE* file) const {
     std::fclose(file);
 }
 
-PolyStream::PolyStream(ImplPtr impl)
-    : impl_(std::move(impl))
-{
-}
+PolyStream::PolyStream(ImplPtr impl) : impl_(std::move(impl)) {}
 
-std::size_t PolyStream::Read(void* destination, std::size_t count)
-{
+std::size_t PolyStream::Read(void* destination, std::size_t count) {
     return impl_->Read(destination, count);
 }
 
-std::size_t PolyStream::Write(const void* source, std::size_t count)
-{
+std::size_t PolyStream::Write(const void* source, std::size_t count) {
     return impl_->Write(source, count);
 }
 
-std::int64_t PolyStream::Seek(std::int32_t offset, int origin)
-{
+std::int64_t PolyStream::Seek(std::int32_t offset, int origin) {
     return impl_->Seek(offset, origin);
 }
 
-std::int64_t PolyStream::Tell()
-{
+std::int64_t PolyStream::Tell() {
     return impl_->Tell();
 }
 
-std::int64_t PolyStream::GetSize()
-{
+std::int64_t PolyStream::GetSize() {
     return impl_->GetSize();
 }
 
-std::FILE* PolyStream::GetFile()
-{
+std::FILE* PolyStream::GetFile() {
     return impl_->GetFile();
 }
 
-bool PolyStream::Close()
-{
+bool PolyStream::Close() {
     return impl_->Close();
 }
 
-std::size_t PolyStream::WriteText(const std::wstring& text, int lineEnd)
-{
+std::size_t PolyStream::WriteText(const std::wstring& text, int lineEnd) {
     std::string bytes = common::ToUtf8(text);
     switch (lineEnd) {
-    case LineEndLF: bytes += '\n'; break;
-    case LineEndCR: bytes += '\r'; break;
-    case LineEndCRLF: bytes += "\r\n"; break;
-    default: break;
+        case LineEndLF:
+            bytes += '\n';
+            break;
+        case LineEndCR:
+            bytes += '\r';
+            break;
+        case LineEndCRLF:
+            bytes += "\r\n";
+            break;
+        default:
+            break;
     }
     return Write(bytes.data(), bytes.size());
 }
 
-std::size_t PolyStream::ReadLine(std::wstring& line, const TextFormat& format)
-{
+std::size_t PolyStream::ReadLine(std::wstring& line, const TextFormat& format) {
     std::string bytes;
     std::size_t consumed = 0;
     const int lineEnd = format.lineEnd;
@@ -72,10 +66,8 @@ std::size_t PolyStream::ReadLine(std::wstring& line, const TextFormat& format)
         char c;
         while (Read(&c, 1) == 1) {
             ++consumed;
-            if (lineEnd == LineEndLF && c == '\n')
-                break;
-            if (lineEnd == LineEndCR && c == '\r')
-                break;
+            if (lineEnd == LineEndLF && c == '\n') break;
+            if (lineEnd == LineEndCR && c == '\r') break;
             if (lineEnd == LineEndCRLF && c == '\n' && !bytes.empty() && bytes.back() == '\r') {
                 bytes.pop_back();
                 break;
@@ -87,15 +79,13 @@ std::size_t PolyStream::ReadLine(std::wstring& line, const TextFormat& format)
     return consumed;
 }
 
-std::wstring& PolyStream::ReadText(std::wstring& text, const TextFormat& format)
-{
+std::wstring& PolyStream::ReadText(std::wstring& text, const TextFormat& format) {
     std::string bytes;
     char block[1024];
     for (;;) {
         const std::size_t count = Read(block, sizeof block);
         bytes.append(block, count);
-        if (count < sizeof block)
-            break;
+        if (count < sizeof block) break;
     }
     common::FromMultiByte(bytes.data(), bytes.size(), text, format.codePage);
     return text;

@@ -14,19 +14,16 @@
 namespace poly {
 
 // Closes a C runtime file handed out by a context's OpenFile.
-struct FileCloser
-{
+struct FileCloser {
     void operator()(std::FILE* file) const;
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // A file opened for sequential reading and writing; a counted handle, the last release
 // closes the file.
-class PolyStream : public PolyStreamDefs
-{
+class PolyStream : public PolyStreamDefs {
 public:
-    class Impl : public common::basic_counted, public PolyStreamDefs
-    {
+    class Impl : public common::basic_counted, public PolyStreamDefs {
     public:
         // Counts of bytes actually moved; a short count is the only sign of an end or a
         // failure once the stream is open.

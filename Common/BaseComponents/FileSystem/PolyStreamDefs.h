@@ -3,14 +3,13 @@
 namespace poly {
 
 // Constants shared by every open and every stream of the virtual file system.
-struct PolyStreamDefs
-{
+struct PolyStreamDefs {
     // Mode word, bits 0-7: how the file is opened.
     enum OpenMode : unsigned {
-        OpenRead = 0,      // existing file, reading ("rb")
-        OpenUpdate = 1,    // existing file, reading and writing ("r+b")
-        OpenWrite = 2,     // created or truncated, writing ("wb")
-        OpenCreate = 3,    // the same as OpenWrite
+        OpenRead = 0,   // existing file, reading ("rb")
+        OpenUpdate = 1, // existing file, reading and writing ("r+b")
+        OpenWrite = 2,  // created or truncated, writing ("wb")
+        OpenCreate = 3, // the same as OpenWrite
         OpenModeMask = 0xFF,
     };
 
@@ -32,14 +31,13 @@ struct PolyStreamDefs
 
     enum LineEnd : int {
         LineEndNone = 0,
-        LineEndLF = 1,     // "\n"
-        LineEndCR = 2,     // "\r"
-        LineEndCRLF = 3,   // "\r\n"
+        LineEndLF = 1,   // "\n"
+        LineEndCR = 2,   // "\r"
+        LineEndCRLF = 3, // "\r\n"
     };
 
     // How text is stored: the line end and the Windows code page of the bytes.
-    struct TextFormat
-    {
+    struct TextFormat {
         int lineEnd = LineEndCRLF;
         unsigned codePage = 65001;
     };

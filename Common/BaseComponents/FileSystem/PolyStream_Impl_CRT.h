@@ -5,8 +5,7 @@
 namespace poly {
 
 // A stream on a disk file, over one C runtime file.
-class PolyStream_Impl_CRT : public PolyStream::Impl
-{
+class PolyStream_Impl_CRT : public PolyStream::Impl {
 public:
     explicit PolyStream_Impl_CRT(FileHandle file);
 

@@ -9,4 +9,4 @@ void OffsetIndices(std::uint16_t* output, const std::uint16_t* input, std::uint1
     }
 }
 
-}  // namespace geometry
+} // namespace geometry

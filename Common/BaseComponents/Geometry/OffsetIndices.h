@@ -9,4 +9,4 @@ namespace geometry {
 void OffsetIndices(std::uint16_t* output, const std::uint16_t* input, std::uint16_t base,
                    std::size_t count);
 
-}  // namespace geometry
+} // namespace geometry

@@ -1,7 +1,7 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -46,13 +46,15 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
     lua_call(state, 1, 0);
 }
 
-}  // namespace
+} // namespace
 
 // Native functions see the wrapper with the state of the thread that called them, so that a
 // function called from a coroutine reads that coroutine's stack. Restored on every way out.
 class LuaDispatchScope {
 public:
-    LuaDispatchScope(Lua& lua, lua_State* state) : lua_(lua), saved_(lua.state_) { lua.state_ = state; }
+    LuaDispatchScope(Lua& lua, lua_State* state) : lua_(lua), saved_(lua.state_) {
+        lua.state_ = state;
+    }
     ~LuaDispatchScope() { lua_.state_ = saved_; }
     LuaDispatchScope(const LuaDispatchScope&) = delete;
     LuaDispatchScope& operator=(const LuaDispatchScope&) = delete;
@@ -66,7 +68,9 @@ Lua::Lua(bool openNow) {
     if (openNow) Open();
 }
 
-Lua::~Lua() { Close(); }
+Lua::~Lua() {
+    Close();
+}
 
 void Lua::Open() {
     if (owned_ && state_ != nullptr) {
@@ -158,14 +162,21 @@ void* Lua::Allocate(void* userData, void* block, std::size_t oldSize, std::size_
 }
 
 double Lua::GetProfilingTime() const {
-    return static_cast<double>(platform::GetClock().PerformanceCounter() - startTime_) * secondsPerTick;
+    return static_cast<double>(platform::GetClock().PerformanceCounter() - startTime_) *
+           secondsPerTick;
 }
 
 // ---- typed stack access ----
 
-int Lua::GetTop() const { return lua_gettop(state_); }
-void Lua::SetTop(int index) { lua_settop(state_, index); }
-void Lua::Pop(int count) { lua_settop(state_, -count - 1); }
+int Lua::GetTop() const {
+    return lua_gettop(state_);
+}
+void Lua::SetTop(int index) {
+    lua_settop(state_, index);
+}
+void Lua::Pop(int count) {
+    lua_settop(state_, -count - 1);
+}
 
 int Lua::PushValue(int index) {
     lua_pushvalue(state_, index);
@@ -198,7 +209,9 @@ int Lua::PushString(const std::wstring& value) {
     return 1;
 }
 
-double Lua::ToNumber(int index) const { return lua_tonumber(state_, index); }
+double Lua::ToNumber(int index) const {
+    return lua_tonumber(state_, index);
+}
 
 int Lua::ToInteger(int index) const {
     const double value = lua_tonumber(state_, index);
@@ -211,7 +224,9 @@ int Lua::ToInteger(int index) const {
     return static_cast<int>(rounded);
 }
 
-bool Lua::ToBoolean(int index) const { return lua_toboolean(state_, index) != 0; }
+bool Lua::ToBoolean(int index) const {
+    return lua_toboolean(state_, index) != 0;
+}
 
 std::wstring Lua::ToString(int index) const {
     const int type = lua_type(state_, index);
@@ -230,14 +245,28 @@ std::wstring Lua::ToString(int index) const {
     return result;
 }
 
-void* Lua::ToUserData(int index) const { return lua_touserdata(state_, index); }
+void* Lua::ToUserData(int index) const {
+    return lua_touserdata(state_, index);
+}
 
-bool Lua::IsNil(int index) const { return lua_type(state_, index) == LUA_TNIL; }
-bool Lua::IsBoolean(int index) const { return lua_type(state_, index) == LUA_TBOOLEAN; }
-bool Lua::IsNumber(int index) const { return lua_type(state_, index) == LUA_TNUMBER; }
-bool Lua::IsString(int index) const { return lua_type(state_, index) == LUA_TSTRING; }
-bool Lua::IsTable(int index) const { return lua_type(state_, index) == LUA_TTABLE; }
-bool Lua::IsFunction(int index) const { return lua_type(state_, index) == LUA_TFUNCTION; }
+bool Lua::IsNil(int index) const {
+    return lua_type(state_, index) == LUA_TNIL;
+}
+bool Lua::IsBoolean(int index) const {
+    return lua_type(state_, index) == LUA_TBOOLEAN;
+}
+bool Lua::IsNumber(int index) const {
+    return lua_type(state_, index) == LUA_TNUMBER;
+}
+bool Lua::IsString(int index) const {
+    return lua_type(state_, index) == LUA_TSTRING;
+}
+bool Lua::IsTable(int index) const {
+    return lua_type(state_, index) == LUA_TTABLE;
+}
+bool Lua::IsFunction(int index) const {
+    return lua_type(state_, index) == LUA_TFUNCTION;
+}
 
 bool Lua::IsUserData(int index) const {
     const int type = lua_type(state_, index);
@@ -249,42 +278,66 @@ int Lua::GetField(const char* name, int tableIndex) {
     return 1;
 }
 
-int Lua::GetField(const std::string& name, int tableIndex) { return GetField(name.c_str(), tableIndex); }
+int Lua::GetField(const std::string& name, int tableIndex) {
+    return GetField(name.c_str(), tableIndex);
+}
 
 int Lua::GetField(const std::wstring& name, int tableIndex) {
     return GetField(common::ToAnsi(name).c_str(), tableIndex);
 }
 
-void Lua::SetField(const char* name, int tableIndex) { lua_setfield(state_, tableIndex, name); }
-void Lua::SetField(const std::string& name, int tableIndex) { SetField(name.c_str(), tableIndex); }
+void Lua::SetField(const char* name, int tableIndex) {
+    lua_setfield(state_, tableIndex, name);
+}
+void Lua::SetField(const std::string& name, int tableIndex) {
+    SetField(name.c_str(), tableIndex);
+}
 
 void Lua::SetField(const std::wstring& name, int tableIndex) {
     SetField(common::ToAnsi(name).c_str(), tableIndex);
 }
 
-int Lua::GetGlobal(const char* name) { return GetField(name, LUA_GLOBALSINDEX); }
-void Lua::SetGlobal(const char* name) { SetField(name, LUA_GLOBALSINDEX); }
+int Lua::GetGlobal(const char* name) {
+    return GetField(name, LUA_GLOBALSINDEX);
+}
+void Lua::SetGlobal(const char* name) {
+    SetField(name, LUA_GLOBALSINDEX);
+}
 
-int Lua::GetRegistryField(const std::wstring& name) { return GetField(name, LUA_REGISTRYINDEX); }
-void Lua::SetRegistryField(const std::wstring& name) { SetField(name, LUA_REGISTRYINDEX); }
+int Lua::GetRegistryField(const std::wstring& name) {
+    return GetField(name, LUA_REGISTRYINDEX);
+}
+void Lua::SetRegistryField(const std::wstring& name) {
+    SetField(name, LUA_REGISTRYINDEX);
+}
 
 int Lua::RawGetI(int n, int tableIndex) {
     lua_rawgeti(state_, tableIndex, n);
     return 1;
 }
 
-void Lua::RawSetI(int n, int tableIndex) { lua_rawseti(state_, tableIndex, n); }
+void Lua::RawSetI(int n, int tableIndex) {
+    lua_rawseti(state_, tableIndex, n);
+}
 
-bool Lua::RawEqual(int index1, int index2) const { return lua_rawequal(state_, index1, index2) != 0; }
+bool Lua::RawEqual(int index1, int index2) const {
+    return lua_rawequal(state_, index1, index2) != 0;
+}
 
 int Lua::CreateTable(int arraySize, int recordSize) {
     lua_createtable(state_, arraySize, recordSize);
     return 1;
 }
 
-bool Lua::Next(int tableIndex) { return lua_next(state_, tableIndex) != 0; }
-void Lua::SetMetatable(int index) { lua_setmetatable(state_, index); }
-void Lua::CollectGarbage() { lua_gc(state_, LUA_GCCOLLECT, 0); }
+bool Lua::Next(int tableIndex) {
+    return lua_next(state_, tableIndex) != 0;
+}
+void Lua::SetMetatable(int index) {
+    lua_setmetatable(state_, index);
+}
+void Lua::CollectGarbage() {
+    lua_gc(state_, LUA_GCCOLLECT, 0);
+}
 
 // ---- calls and errors ----
 
@@ -315,7 +368,7 @@ void Lua::RaiseError(const char* message, int level) {
     lua_pushstring(state_, message);
     lua_concat(state_, 2);
     lua_error(state_);
-    std::abort();  // lua_error does not return
+    std::abort(); // lua_error does not return
 }
 
 void Lua::RaiseError(const std::string& message, int level) {
@@ -326,9 +379,13 @@ void Lua::RaiseError(const std::string& message, int level) {
     std::abort();
 }
 
-void Lua::RaiseError(const std::wstring& message, int level) { RaiseError(common::ToAnsi(message), level); }
+void Lua::RaiseError(const std::wstring& message, int level) {
+    RaiseError(common::ToAnsi(message), level);
+}
 
-void Lua::RaiseArgumentError(int level) { RaiseError("Incorrect argument", level); }
+void Lua::RaiseArgumentError(int level) {
+    RaiseError("Incorrect argument", level);
+}
 
 // ---- native functions ----
 
@@ -351,7 +408,8 @@ void Lua::RegisterGlobalFunction(const char* name, Function function) {
 
 int Lua::Dispatch(lua_State* state) {
     Lua* lua = FromState(state);
-    if (lua == nullptr) return luaL_error(state, "native function called on a state without its wrapper");
+    if (lua == nullptr)
+        return luaL_error(state, "native function called on a state without its wrapper");
     const auto function = reinterpret_cast<Function>(lua_touserdata(state, lua_upvalueindex(2)));
 
     std::string message;
@@ -368,9 +426,7 @@ int Lua::Dispatch(lua_State* state) {
             message = "Error in Lua(" + lua_host::ErrorText(error) + ")";
         } catch (const std::exception& error) {
             message = std::string("Error in Lua(") + error.what() + ")";
-        } catch (...) {
-            message = "Unknown exception when calling Lua";
-        }
+        } catch (...) { message = "Unknown exception when calling Lua"; }
     }
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_pushstring(state, ": ");

@@ -17,7 +17,8 @@ using Held = boost::intrusive_ptr<common::basic_counted>;
 // value: both kinds of metatable name their class in "_Class". The metamethods are reachable
 // from scripts (getmetatable), so they never trust their argument.
 Held* ToHeld(lua_State* state, int index) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(Held)) return nullptr;
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(Held))
+        return nullptr;
     if (lua_getmetatable(state, index) == 0) return nullptr;
     lua_pushstring(state, "_Class");
     lua_rawget(state, -2);
@@ -43,7 +44,7 @@ const char* KeyText(lua_State* state, int index) {
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return luaL_typename(state, index);
     lua_pushvalue(state, index);
     const char* text = lua_tostring(state, -1);
-    lua_replace(state, index);  // keeps the text alive on the stack
+    lua_replace(state, index); // keeps the text alive on the stack
     return text;
 }
 
@@ -74,8 +75,9 @@ bool PushOwnFields(lua_State* state, int objectIndex) {
 // __index (object, key)
 int Index(lua_State* state) {
     lua_settop(state, 2);
-    if (IsHookName(state, 2)) return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
-    if (!PushMethods(state, 1)) return 0;  // 3: method table
+    if (IsHookName(state, 2))
+        return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
+    if (!PushMethods(state, 1)) return 0; // 3: method table
     lua_pushvalue(state, 2);
     lua_gettable(state, 3);
     if (!lua_isnil(state, -1)) return 1;
@@ -97,11 +99,13 @@ int Index(lua_State* state) {
 // __newindex (object, key, value)
 int NewIndex(lua_State* state) {
     lua_settop(state, 3);
-    if (IsHookName(state, 2)) return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
-    if (PushMethods(state, 1)) {  // 4: method table
+    if (IsHookName(state, 2))
+        return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
+    if (PushMethods(state, 1)) { // 4: method table
         lua_pushvalue(state, 2);
         lua_gettable(state, 4);
-        if (!lua_isnil(state, -1)) return luaL_error(state, "write protected field(%s)", KeyText(state, 2));
+        if (!lua_isnil(state, -1))
+            return luaL_error(state, "write protected field(%s)", KeyText(state, 2));
         lua_pop(state, 1);
         lua_getfield(state, 4, "__SetValue");
         if (lua_type(state, -1) == LUA_TFUNCTION) {
@@ -148,11 +152,11 @@ void SetFunction(lua_State* state, const char* name, lua_CFunction function) {
     lua_setfield(state, -2, name);
 }
 
-}  // namespace
+} // namespace
 
 void Lua::RegisterClass(const std::wstring& className, int expectedMethods) {
     const std::string name = common::ToAnsi(className);
-    lua_createtable(state_, 0, expectedMethods);  // the method table, left for the caller
+    lua_createtable(state_, 0, expectedMethods); // the method table, left for the caller
     lua_getfield(state_, LUA_REGISTRYINDEX, "_Classes");
     lua_createtable(state_, 0, 6);
     lua_pushvalue(state_, -3);
@@ -167,7 +171,8 @@ void Lua::RegisterClass(const std::wstring& className, int expectedMethods) {
     lua_pop(state_, 1);
 }
 
-bool Lua::PushObject(const boost::intrusive_ptr<common::basic_counted>& object, const std::wstring& className) {
+bool Lua::PushObject(const boost::intrusive_ptr<common::basic_counted>& object,
+                     const std::wstring& className) {
     lua_getfield(state_, LUA_REGISTRYINDEX, "_Classes");
     lua_getfield(state_, -1, common::ToAnsi(className).c_str());
     if (lua_type(state_, -1) != LUA_TTABLE) {
@@ -184,7 +189,8 @@ bool Lua::PushObject(const boost::intrusive_ptr<common::basic_counted>& object, 
     return true;
 }
 
-int Lua::PushPointer(const boost::intrusive_ptr<common::basic_counted>& object, const std::wstring& className) {
+int Lua::PushPointer(const boost::intrusive_ptr<common::basic_counted>& object,
+                     const std::wstring& className) {
     const std::string name = common::ToAnsi(className);
     NewHeld(state_, object);
     lua_createtable(state_, 0, 4);
@@ -206,13 +212,15 @@ boost::intrusive_ptr<common::basic_counted> Lua::ToObject(int index) const {
 }
 
 std::wstring Lua::GetObjectClass(int index) const {
-    if (lua_type(state_, index) != LUA_TUSERDATA || lua_getmetatable(state_, index) == 0) return std::wstring();
+    if (lua_type(state_, index) != LUA_TUSERDATA || lua_getmetatable(state_, index) == 0)
+        return std::wstring();
     lua_pushstring(state_, "_IntrusivePtr");
     lua_rawget(state_, -2);
     lua_pushstring(state_, "_Class");
     lua_rawget(state_, -3);
     std::wstring result;
-    if (lua_type(state_, -2) == LUA_TBOOLEAN && lua_toboolean(state_, -2) && lua_type(state_, -1) == LUA_TSTRING) {
+    if (lua_type(state_, -2) == LUA_TBOOLEAN && lua_toboolean(state_, -2) &&
+        lua_type(state_, -1) == LUA_TSTRING) {
         std::size_t length = 0;
         const char* name = lua_tolstring(state_, -1, &length);
         result = common::FromAnsi(name, length);

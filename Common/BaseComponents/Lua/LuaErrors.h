@@ -15,9 +15,7 @@ namespace lua_host {
 inline std::string ErrorText(const common::exception& error) {
     try {
         return common::ToAnsi(error.GetText());
-    } catch (...) {
-        return error.what();
-    }
+    } catch (...) { return error.what(); }
 }
 
 // The text of the exception being handled: call it only inside a catch block. Lua's own error
@@ -25,15 +23,11 @@ inline std::string ErrorText(const common::exception& error) {
 inline std::string CurrentErrorText() {
     try {
         throw;
-    } catch (void*) {
-        throw;
-    } catch (const boost::context::detail::forced_unwind&) {
+    } catch (void*) { throw; } catch (const boost::context::detail::forced_unwind&) {
         throw;
     } catch (const common::exception& error) {
         return ErrorText(error);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
+    } catch (const std::exception& error) { return error.what(); } catch (...) {
         return "Unknown exception";
     }
 }
@@ -46,10 +40,8 @@ int Protected(lua_State* state) {
     std::string message;
     try {
         return Function(state);
-    } catch (...) {
-        message = CurrentErrorText();
-    }
+    } catch (...) { message = CurrentErrorText(); }
     return luaL_error(state, "%s", message.c_str());
 }
 
-}  // namespace lua_host
+} // namespace lua_host

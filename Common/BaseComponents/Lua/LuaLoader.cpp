@@ -41,9 +41,7 @@ const char* FileLoader::Read(lua_State* state, void* data, std::size_t* size) {
     try {
         *size = loader->stream_.Read(loader->buffer_.get(), BlockSize);
         return *size == 0 ? nullptr : loader->buffer_.get();
-    } catch (...) {
-        message = lua_host::CurrentErrorText();
-    }
+    } catch (...) { message = lua_host::CurrentErrorText(); }
     // The reader runs inside lua_load's protected parser: the load fails with this message.
     lua_pushlstring(state, message.data(), message.size());
     lua_error(state);
@@ -56,7 +54,7 @@ int ChunkSaver::Write(lua_State*, const void* block, std::size_t size, void* dat
     try {
         saver->bytes_.insert(saver->bytes_.end(), bytes, bytes + size);
     } catch (...) {
-        return 1;  // lua_dump stops and reports the failure
+        return 1; // lua_dump stops and reports the failure
     }
     return 0;
 }

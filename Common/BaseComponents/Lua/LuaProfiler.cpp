@@ -76,25 +76,25 @@ private:
         const char* type = nullptr;
         int depth = 0;
         switch (event->event) {
-        case LUA_HOOKCALL:
-            type = "C";
-            depth = lua->depth_++;
-            break;
-        case LUA_HOOKRET:
-            type = "R";
-            depth = --lua->depth_;
-            break;
-        case LUA_HOOKTAILRET:
-            type = "T";
-            depth = --lua->depth_;
-            break;
-        default:
-            return;
+            case LUA_HOOKCALL:
+                type = "C";
+                depth = lua->depth_++;
+                break;
+            case LUA_HOOKRET:
+                type = "R";
+                depth = --lua->depth_;
+                break;
+            case LUA_HOOKTAILRET:
+                type = "T";
+                depth = --lua->depth_;
+                break;
+            default:
+                return;
         }
         // Write errors are ignored: the profile is a diagnostic aid.
-        std::fprintf(lua->profilingLog_.get(), "%.6f\t%s\t%i\t\"%s\":%i,%i\t\"%s\"\t\"%s\":%i\n", time, type,
-                     depth, event->source, event->linedefined, event->lastlinedefined, name, callerSource,
-                     callerLine);
+        std::fprintf(lua->profilingLog_.get(), "%.6f\t%s\t%i\t\"%s\":%i,%i\t\"%s\"\t\"%s\":%i\n",
+                     time, type, depth, event->source, event->linedefined, event->lastlinedefined,
+                     name, callerSource, callerLine);
     }
 };
 

@@ -38,9 +38,7 @@ std::unique_ptr<FileLoader> OpenFile(lua_State* state, const std::wstring& path)
     std::string message;
     try {
         return std::make_unique<FileLoader>(path);
-    } catch (...) {
-        message = lua_host::CurrentErrorText();
-    }
+    } catch (...) { message = lua_host::CurrentErrorText(); }
     luaL_where(state, 1);
     lua_pushlstring(state, message.data(), message.size());
     lua_concat(state, 2);
@@ -79,7 +77,7 @@ int LoadFileGlobal(lua_State* state) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 void Lua::ReplaceLoaders() {
     lua_pushcfunction(state_, &lua_host::Protected<DoFileGlobal>);

@@ -6,8 +6,7 @@
 
 namespace math {
 
-BaseCamera::BaseCamera()
-{
+BaseCamera::BaseCamera() {
     Aspect = 1.0f;
     FovY = PI / 4.0f;
     Height = -1.0f;
@@ -19,8 +18,7 @@ BaseCamera::BaseCamera()
     UpdateProjection();
 }
 
-void BaseCamera::SetView(const vec3& eye, const vec3& dir, const vec3& up)
-{
+void BaseCamera::SetView(const vec3& eye, const vec3& dir, const vec3& up) {
     Eye = eye;
     Dir = dir;
     Up = up;
@@ -30,33 +28,26 @@ void BaseCamera::SetView(const vec3& eye, const vec3& dir, const vec3& up)
     m_changed = true;
 }
 
-void BaseCamera::SetOrbit(const vec3& target, float polar, float azimuth, float distance)
-{
+void BaseCamera::SetOrbit(const vec3& target, float polar, float azimuth, float distance) {
     vec3 eye, dir, up;
     ComputeOrbitView(target, polar, azimuth, distance, eye, dir, up);
     SetView(eye, Normalized(dir), Normalized(up));
 }
 
-void BaseCamera::ApplyLimits()
-{
-}
+void BaseCamera::ApplyLimits() {}
 
-void BaseCamera::Update()
-{
+void BaseCamera::Update() {
     UpdateViewMatrix();
     frustrum::Update(Eye, Dir, Up, Right);
 }
 
-void BaseCamera::UpdateViewMatrix()
-{
+void BaseCamera::UpdateViewMatrix() {
     m_view.LookAt(Eye, Eye + Dir, Up);
     MultiplyTo(m_viewProjection, m_view, m_projection);
 }
 
-void BaseCamera::UpdateProjection()
-{
-    if (Height < 0.0f)
-    {
+void BaseCamera::UpdateProjection() {
+    if (Height < 0.0f) {
         const float f = 1.0f / std::tan(FovY / 2.0f);
         m_projection = mat4x4::Zero();
         m_projection[0] = f / Aspect;
@@ -64,16 +55,13 @@ void BaseCamera::UpdateProjection()
         m_projection[10] = ZFar / (ZFar - ZNear);
         m_projection[11] = 1.0f;
         m_projection[14] = -ZNear * ZFar / (ZFar - ZNear);
-    }
-    else
-    {
+    } else {
         m_projection.Orthographic(Aspect * Height, Height, ZNear, ZFar);
     }
     MultiplyTo(m_viewProjection, m_view, m_projection);
 }
 
-void BaseCamera::SetPerspective(float fovY, float zNear, float zFar)
-{
+void BaseCamera::SetPerspective(float fovY, float zNear, float zFar) {
     FovY = fovY;
     ZNear = zNear;
     ZFar = zFar;
@@ -82,8 +70,7 @@ void BaseCamera::SetPerspective(float fovY, float zNear, float zFar)
     m_changed = true;
 }
 
-void BaseCamera::SetOrthographic(float height, float zNear, float zFar)
-{
+void BaseCamera::SetOrthographic(float height, float zNear, float zFar) {
     Height = height;
     ZNear = zNear;
     ZFar = zFar;
@@ -92,16 +79,14 @@ void BaseCamera::SetOrthographic(float height, float zNear, float zFar)
     m_changed = true;
 }
 
-void BaseCamera::SetAspect(float aspect)
-{
+void BaseCamera::SetAspect(float aspect) {
     Aspect = aspect;
     UpdateProjection();
     m_changed = true;
 }
 
-void BaseCamera::ComputeOrbitView(const vec3& target, float polar, float azimuth, float distance, vec3& eye,
-                                  vec3& dir, vec3& up)
-{
+void BaseCamera::ComputeOrbitView(const vec3& target, float polar, float azimuth, float distance,
+                                  vec3& eye, vec3& dir, vec3& up) {
     const float sinPolar = std::sin(polar), cosPolar = std::cos(polar);
     const float sinAzimuth = std::sin(azimuth), cosAzimuth = std::cos(azimuth);
     dir = vec3(cosAzimuth * sinPolar, -cosPolar, sinAzimuth * sinPolar);
@@ -109,26 +94,20 @@ void BaseCamera::ComputeOrbitView(const vec3& target, float polar, float azimuth
     eye = target - dir * distance;
 }
 
-ray BaseCamera::GetEdgeRay(int corner) const
-{
-    if (Height < 0.0f)
-    {
-        if (corner < 0 || corner >= CORNER_COUNT)
-            return ray::FromDirection(Eye, Dir);
+ray BaseCamera::GetEdgeRay(int corner) const {
+    if (Height < 0.0f) {
+        if (corner < 0 || corner >= CORNER_COUNT) return ray::FromDirection(Eye, Dir);
         return ray::FromDirection(Eye, Corners[corner] - Eye);
     }
-    if (corner < FAR_TOP_LEFT || corner >= CORNER_COUNT)
-        return ray::FromDirection(Eye, Dir);
+    if (corner < FAR_TOP_LEFT || corner >= CORNER_COUNT) return ray::FromDirection(Eye, Dir);
     const vec3& nearCorner = Corners[corner - FAR_TOP_LEFT];
     const vec3& farCorner = Corners[corner];
     return ray::FromDirection(nearCorner - Dir * ZNear, farCorner - nearCorner);
 }
 
-bool BaseCamera::IsChanged(bool clear)
-{
+bool BaseCamera::IsChanged(bool clear) {
     const bool changed = m_changed;
-    if (clear)
-        m_changed = false;
+    if (clear) m_changed = false;
     return changed;
 }
 

@@ -10,8 +10,7 @@ namespace math {
 // The camera every view is built on: eye, direction, up and the derived right vector, a
 // left-handed look-at view, a perspective or orthographic projection with depth 0..1, their
 // product, and the frustum kept in step by SetView and Update.
-class BaseCamera : public frustrum
-{
+class BaseCamera : public frustrum {
 public:
     BaseCamera();
     virtual ~BaseCamera() = default;
@@ -34,8 +33,8 @@ public:
     void SetOrthographic(float height, float zNear, float zFar);
     void SetAspect(float aspect);
 
-    static void ComputeOrbitView(const vec3& target, float polar, float azimuth, float distance, vec3& eye,
-                                 vec3& dir, vec3& up);
+    static void ComputeOrbitView(const vec3& target, float polar, float azimuth, float distance,
+                                 vec3& eye, vec3& dir, vec3& up);
 
     // A ray along the frustum edge through corner i (0..7 in the frustum's order). An
     // orthographic camera has edges only for 4..7: the ray starts on the eye plane and runs
@@ -65,15 +64,16 @@ private:
 };
 
 // A stored camera placement.
-struct CameraPosition
-{
+struct CameraPosition {
     vec3 Eye;
     vec3 Dir;
     vec3 Up;
 };
 
 // Archive forms: "frustrum", "Eye", "Dir", "Up", "Right"; "Eye", "Dir", "Up".
-template <class Archive> void serialize(Archive& ar, BaseCamera& camera, unsigned int version);
-template <class Archive> void serialize(Archive& ar, CameraPosition& position, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, BaseCamera& camera, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, CameraPosition& position, unsigned int version);
 
 } // namespace math

@@ -10,8 +10,7 @@ struct ray;
 
 // Axis-aligned box: the centre and the half extents (non-negative). Every test allows
 // EPSILON so that touching counts as overlapping.
-struct box
-{
+struct box {
     vec3 Origin;
     vec3 Size;
 
@@ -57,6 +56,7 @@ struct box
 };
 
 // Archive form: "Origin", "Size".
-template <class Archive> void serialize(Archive& ar, box& b, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, box& b, unsigned int version);
 
 } // namespace math

@@ -5,8 +5,7 @@
 namespace math {
 
 // RGBA colour, channels nominally 0..1.
-struct color4
-{
+struct color4 {
     float r = 0.0f;
     float g = 0.0f;
     float b = 0.0f;
@@ -21,11 +20,14 @@ struct color4
     // expected in 0..1.
     std::uint32_t ToARGB() const;
 
-    constexpr bool operator==(const color4& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    constexpr bool operator==(const color4& o) const {
+        return r == o.r && g == o.g && b == o.b && a == o.a;
+    }
     constexpr bool operator!=(const color4& o) const { return !(*this == o); }
 };
 
 // Archive form: "R", "G", "B", "A", floats.
-template <class Archive> void serialize(Archive& ar, color4& c, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, color4& c, unsigned int version);
 
 } // namespace math

@@ -8,10 +8,8 @@ namespace math {
 struct box;
 
 // The view volume. A perspective frustum has Height -1, an orthographic one FovY -1.
-struct frustrum
-{
-    enum PlaneIndex
-    {
+struct frustrum {
+    enum PlaneIndex {
         NEAR_PLANE = 0,
         FAR_PLANE = 1,
         LEFT_PLANE = 2,
@@ -20,8 +18,7 @@ struct frustrum
         BOTTOM_PLANE = 5,
         PLANE_COUNT = 6
     };
-    enum CornerIndex
-    {
+    enum CornerIndex {
         NEAR_TOP_LEFT = 0,
         NEAR_TOP_RIGHT = 1,
         NEAR_BOTTOM_RIGHT = 2,
@@ -33,12 +30,12 @@ struct frustrum
         CORNER_COUNT = 8
     };
 
-    float Aspect = 1.0f;          // width / height
-    float FovY = 0.7853982f;      // vertical field of view, radians
-    float Height = -1.0f;         // orthographic height in world units
+    float Aspect = 1.0f;     // width / height
+    float FovY = 0.7853982f; // vertical field of view, radians
+    float Height = -1.0f;    // orthographic height in world units
     float ZNear = 1.0f;
     float ZFar = 128.0f;
-    plane Planes[PLANE_COUNT];    // normals pointing inward
+    plane Planes[PLANE_COUNT]; // normals pointing inward
     vec3 Corners[CORNER_COUNT];
 
     bool IsOrthographic() const;
@@ -52,6 +49,7 @@ struct frustrum
 };
 
 // Archive form: "FovY", "Height", "ZNear", "ZFar"; the rest is rebuilt by its owner.
-template <class Archive> void serialize(Archive& ar, frustrum& f, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, frustrum& f, unsigned int version);
 
 } // namespace math

@@ -7,8 +7,7 @@ namespace math {
 // 4 x 4 floats for row vectors (v' = v x M), stored row by row: element index = 4 x row + column.
 // The translation of an affine matrix is in the fourth row (elements 12, 13, 14).
 // Views and projections are left-handed with depth 0..1.
-struct mat4x4
-{
+struct mat4x4 {
     float data[4][4];
 
     // The identity.
@@ -16,20 +15,14 @@ struct mat4x4
         : data{{1.0f, 0.0f, 0.0f, 0.0f},
                {0.0f, 1.0f, 0.0f, 0.0f},
                {0.0f, 0.0f, 1.0f, 0.0f},
-               {0.0f, 0.0f, 0.0f, 1.0f}}
-    {
-    }
-    constexpr mat4x4(float m0, float m1, float m2, float m3,
-                     float m4, float m5, float m6, float m7,
-                     float m8, float m9, float m10, float m11,
-                     float m12, float m13, float m14, float m15)
-        : data{{m0, m1, m2, m3}, {m4, m5, m6, m7}, {m8, m9, m10, m11}, {m12, m13, m14, m15}}
-    {
-    }
+               {0.0f, 0.0f, 0.0f, 1.0f}} {}
+    constexpr mat4x4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7,
+                     float m8, float m9, float m10, float m11, float m12, float m13, float m14,
+                     float m15)
+        : data{{m0, m1, m2, m3}, {m4, m5, m6, m7}, {m8, m9, m10, m11}, {m12, m13, m14, m15}} {}
 
     static constexpr mat4x4 Identity() { return mat4x4(); }
-    static constexpr mat4x4 Zero()
-    {
+    static constexpr mat4x4 Zero() {
         return mat4x4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
 
@@ -40,7 +33,11 @@ struct mat4x4
     float operator()(int row, int column) const { return data[row][column]; }
 
     vec3 GetTranslation() const { return {data[3][0], data[3][1], data[3][2]}; }
-    void SetTranslation(const vec3& t) { data[3][0] = t.x; data[3][1] = t.y; data[3][2] = t.z; }
+    void SetTranslation(const vec3& t) {
+        data[3][0] = t.x;
+        data[3][1] = t.y;
+        data[3][2] = t.z;
+    }
 
     mat4x4& SetIdentity() { return *this = mat4x4(); }
     mat4x4& Add(const mat4x4& other);
@@ -83,6 +80,7 @@ void MultiplyTo(mat4x4& out, const mat4x4& a, const mat4x4& b);
 void Transpose(mat4x4& out, const mat4x4& m);
 
 // Archive form: "data", the 4 x 4 array.
-template <class Archive> void serialize(Archive& ar, mat4x4& m, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, mat4x4& m, unsigned int version);
 
 } // namespace math

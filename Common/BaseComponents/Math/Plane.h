@@ -7,8 +7,7 @@ namespace math {
 struct ray;
 
 // How a line meets a plane.
-enum class PlaneIntersection : int
-{
+enum class PlaneIntersection : int {
     Crossing = 0, // one point, at the returned parameter
     Parallel = 1, // parallel and apart
     InPlane = 2,  // the line lies in the plane
@@ -16,8 +15,7 @@ enum class PlaneIntersection : int
 
 // A point and a normal (unit length when built by the makers below). The signed distance of q
 // is N.(q - P); the positive side is the one the normal points to.
-struct plane
-{
+struct plane {
     vec3 Point;
     vec3 Normal;
 

@@ -6,8 +6,7 @@ namespace math {
 
 // Linear congruential generator whose whole state is one 32-bit word, so a holder can reset it
 // to a known value and replay the same sequence.
-class RandomGenerator
-{
+class RandomGenerator {
 public:
     explicit RandomGenerator(std::uint32_t state = 1) : m_state(state) {}
 

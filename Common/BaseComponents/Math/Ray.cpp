@@ -4,13 +4,11 @@
 
 namespace math {
 
-ray ray::FromDirection(const vec3& origin, const vec3& direction)
-{
+ray ray::FromDirection(const vec3& origin, const vec3& direction) {
     return ray(origin, Normalized(direction));
 }
 
-void ray::Transformed(ray& out, const ray& r, const mat4x4& m)
-{
+void ray::Transformed(ray& out, const ray& r, const mat4x4& m) {
     const ray source = r;
     out.Origin = TransformCoord(source.Origin, m);
     out.Direction = TransformNormal(source.Direction, m);

@@ -6,14 +6,14 @@ namespace math {
 
 // An origin and a direction. A segment or line is held in the same shape, as its two end
 // points.
-struct ray
-{
+struct ray {
     vec3 Origin;
     vec3 Direction;
 
     constexpr ray() = default;
     // Both copied as given.
-    constexpr ray(const vec3& origin, const vec3& direction) : Origin(origin), Direction(direction) {}
+    constexpr ray(const vec3& origin, const vec3& direction)
+        : Origin(origin), Direction(direction) {}
 
     // The direction normalised, (0, 0, 0) when |direction| <= EPSILON.
     static ray FromDirection(const vec3& origin, const vec3& direction);

@@ -7,8 +7,7 @@
 
 namespace math {
 
-vec3& vec3::Normalize()
-{
+vec3& vec3::Normalize() {
     const float length = Length();
     if (length <= EPSILON)
         *this = vec3();
@@ -17,8 +16,7 @@ vec3& vec3::Normalize()
     return *this;
 }
 
-vec3& vec3::TransformCoord(const mat4x4& m)
-{
+vec3& vec3::TransformCoord(const mat4x4& m) {
     const vec3 v = *this;
     x = v.x * m.data[0][0] + v.y * m.data[1][0] + v.z * m.data[2][0] + m.data[3][0];
     y = v.x * m.data[0][1] + v.y * m.data[1][1] + v.z * m.data[2][1] + m.data[3][1];
@@ -26,8 +24,7 @@ vec3& vec3::TransformCoord(const mat4x4& m)
     return *this;
 }
 
-vec3& vec3::TransformNormal(const mat4x4& m)
-{
+vec3& vec3::TransformNormal(const mat4x4& m) {
     const vec3 v = *this;
     x = v.x * m.data[0][0] + v.y * m.data[1][0] + v.z * m.data[2][0];
     y = v.x * m.data[0][1] + v.y * m.data[1][1] + v.z * m.data[2][1];
@@ -35,14 +32,12 @@ vec3& vec3::TransformNormal(const mat4x4& m)
     return *this;
 }
 
-vec3 vec3::Transformed(const mat4x4& m) const
-{
+vec3 vec3::Transformed(const mat4x4& m) const {
     vec3 result = *this;
     return result.TransformCoord(m);
 }
 
-vec4& vec4::Transform(const mat4x4& m)
-{
+vec4& vec4::Transform(const mat4x4& m) {
     const vec4 v = *this;
     x = v.x * m.data[0][0] + v.y * m.data[1][0] + v.z * m.data[2][0] + v.w * m.data[3][0];
     y = v.x * m.data[0][1] + v.y * m.data[1][1] + v.z * m.data[2][1] + v.w * m.data[3][1];
@@ -51,50 +46,42 @@ vec4& vec4::Transform(const mat4x4& m)
     return *this;
 }
 
-vec3 Normalized(const vec3& v)
-{
+vec3 Normalized(const vec3& v) {
     vec3 result = v;
     return result.Normalize();
 }
 
-vec2 Normalized(const vec2& v)
-{
+vec2 Normalized(const vec2& v) {
     const float length = v.Length();
-    if (length <= EPSILON)
-        return vec2();
+    if (length <= EPSILON) return vec2();
     return v / length;
 }
 
-bool IsParallel(const vec3& a, const vec3& b)
-{
-    return std::fabs(a.x * b.y - a.y * b.x) <= EPSILON && std::fabs(a.y * b.z - b.y * a.z) <= EPSILON &&
+bool IsParallel(const vec3& a, const vec3& b) {
+    return std::fabs(a.x * b.y - a.y * b.x) <= EPSILON &&
+           std::fabs(a.y * b.z - b.y * a.z) <= EPSILON &&
            std::fabs(a.x * b.z - b.x * a.z) <= EPSILON;
 }
 
-vec3 TransformCoord(const vec3& v, const mat4x4& m)
-{
+vec3 TransformCoord(const vec3& v, const mat4x4& m) {
     vec3 result = v;
     return result.TransformCoord(m);
 }
 
-vec3 TransformNormal(const vec3& v, const mat4x4& m)
-{
+vec3 TransformNormal(const vec3& v, const mat4x4& m) {
     vec3 result = v;
     return result.TransformNormal(m);
 }
 
-std::wostream& operator<<(std::wostream& out, const vec2& v)
-{
+std::wostream& operator<<(std::wostream& out, const vec2& v) {
     return out << v.x << L", " << v.y;
 }
 
-std::wostream& operator<<(std::wostream& out, const vec3& v)
-{
+std::wostream& operator<<(std::wostream& out, const vec3& v) {
     return out << v.x << L", " << v.y << L", " << v.z;
 }
 
-std::wostream& operator<<(std::wostream& out, const vec4& v)
-{
+std::wostream& operator<<(std::wostream& out, const vec4& v) {
     return out << v.x << L", " << v.y << L", " << v.z << L", " << v.w;
 }
 

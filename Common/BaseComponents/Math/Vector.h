@@ -8,8 +8,7 @@ namespace math {
 struct mat4x4;
 
 // Two floats. In the ground-plane helpers the second component carries a world Z.
-struct vec2
-{
+struct vec2 {
     float x = 0.0f;
     float y = 0.0f;
 
@@ -24,16 +23,31 @@ struct vec2
     constexpr vec2 operator-(const vec2& o) const { return {x - o.x, y - o.y}; }
     constexpr vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr vec2 operator/(float s) const { return {x / s, y / s}; }
-    vec2& operator+=(const vec2& o) { x += o.x; y += o.y; return *this; }
-    vec2& operator-=(const vec2& o) { x -= o.x; y -= o.y; return *this; }
-    vec2& operator*=(float s) { x *= s; y *= s; return *this; }
-    vec2& operator/=(float s) { x /= s; y /= s; return *this; }
+    vec2& operator+=(const vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    vec2& operator-=(const vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    vec2& operator/=(float s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     constexpr bool operator==(const vec2& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const vec2& o) const { return !(*this == o); }
 };
 
-struct vec3
-{
+struct vec3 {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -60,8 +74,7 @@ struct vec3
     // A copy carried through M as a point.
     vec3 Transformed(const mat4x4& m) const;
     // Every absolute component is at most the limit.
-    bool IsWithin(float limit) const
-    {
+    bool IsWithin(float limit) const {
         return std::fabs(x) <= limit && std::fabs(y) <= limit && std::fabs(z) <= limit;
     }
 
@@ -70,10 +83,30 @@ struct vec3
     constexpr vec3 operator-(const vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    vec3& operator+=(const vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    vec3& operator-=(const vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    vec3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    vec3& operator+=(const vec3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    vec3& operator-=(const vec3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    vec3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const vec3& o) const { return x == o.x && y == o.y && z == o.z; }
     constexpr bool operator!=(const vec3& o) const { return !(*this == o); }
 };
@@ -86,8 +119,7 @@ inline constexpr vec3 vec3::UNIT_Z{0.0f, 0.0f, 1.0f};
 inline constexpr vec3 vec3::NEG_UNIT_Z{0.0f, 0.0f, -1.0f};
 
 // Also a quaternion: (x, y, z) the vector part, w the scalar part.
-struct vec4
-{
+struct vec4 {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -105,40 +137,65 @@ struct vec4
     constexpr vec4 operator+(const vec4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
     constexpr vec4 operator-(const vec4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
     constexpr vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
-    constexpr bool operator==(const vec4& o) const
-    {
+    constexpr bool operator==(const vec4& o) const {
         return x == o.x && y == o.y && z == o.z && w == o.w;
     }
     constexpr bool operator!=(const vec4& o) const { return !(*this == o); }
 };
 
-constexpr vec2 operator*(float s, const vec2& v) { return v * s; }
-constexpr vec3 operator*(float s, const vec3& v) { return v * s; }
-constexpr vec4 operator*(float s, const vec4& v) { return v * s; }
+constexpr vec2 operator*(float s, const vec2& v) {
+    return v * s;
+}
+constexpr vec3 operator*(float s, const vec3& v) {
+    return v * s;
+}
+constexpr vec4 operator*(float s, const vec4& v) {
+    return v * s;
+}
 
-inline float Length(const vec2& v) { return v.Length(); }
-inline float Length(const vec3& v) { return v.Length(); }
-inline float LengthSquared(const vec3& v) { return v.LengthSquared(); }
-inline float Distance(const vec3& a, const vec3& b) { return (b - a).Length(); }
-inline float DistanceSquared(const vec3& a, const vec3& b) { return (b - a).LengthSquared(); }
-inline float Distance(const vec2& a, const vec2& b) { return (b - a).Length(); }
+inline float Length(const vec2& v) {
+    return v.Length();
+}
+inline float Length(const vec3& v) {
+    return v.Length();
+}
+inline float LengthSquared(const vec3& v) {
+    return v.LengthSquared();
+}
+inline float Distance(const vec3& a, const vec3& b) {
+    return (b - a).Length();
+}
+inline float DistanceSquared(const vec3& a, const vec3& b) {
+    return (b - a).LengthSquared();
+}
+inline float Distance(const vec2& a, const vec2& b) {
+    return (b - a).Length();
+}
 // Distance over the first two components only.
-inline float Distance2D(const vec3& a, const vec3& b) { return vec2(b.x - a.x, b.y - a.y).Length(); }
-inline float Distance2D(const vec2& a, const vec2& b) { return (b - a).Length(); }
+inline float Distance2D(const vec3& a, const vec3& b) {
+    return vec2(b.x - a.x, b.y - a.y).Length();
+}
+inline float Distance2D(const vec2& a, const vec2& b) {
+    return (b - a).Length();
+}
 
-constexpr float Dot(const vec2& a, const vec2& b) { return a.x * b.x + a.y * b.y; }
-constexpr float Dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr float Dot(const vec4& a, const vec4& b)
-{
+constexpr float Dot(const vec2& a, const vec2& b) {
+    return a.x * b.x + a.y * b.y;
+}
+constexpr float Dot(const vec3& a, const vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+constexpr float Dot(const vec4& a, const vec4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
-constexpr vec3 Cross(const vec3& a, const vec3& b)
-{
+constexpr vec3 Cross(const vec3& a, const vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 // out may alias a or b.
-inline void Cross(vec3& out, const vec3& a, const vec3& b) { out = Cross(a, b); }
+inline void Cross(vec3& out, const vec3& a, const vec3& b) {
+    out = Cross(a, b);
+}
 
 // Unit vector, or the zero vector when |v| <= EPSILON.
 vec3 Normalized(const vec3& v);
@@ -157,8 +214,11 @@ std::wostream& operator<<(std::wostream& out, const vec4& v);
 
 // Archive form: "X", "Y" (, "Z", "W"), floats. Instantiated for the four poly archive classes
 // (see ArchivesFwd.h), in MathSerialization.cpp only.
-template <class Archive> void serialize(Archive& ar, vec2& v, unsigned int version);
-template <class Archive> void serialize(Archive& ar, vec3& v, unsigned int version);
-template <class Archive> void serialize(Archive& ar, vec4& v, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, vec2& v, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, vec3& v, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, vec4& v, unsigned int version);
 
 } // namespace math

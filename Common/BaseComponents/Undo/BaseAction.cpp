@@ -13,14 +13,18 @@ BaseAction::BaseAction(std::wstring action) : action_(std::move(action)) {}
 
 BaseAction::~BaseAction() = default;
 
-int BaseAction::Apply() { return 0; }
+int BaseAction::Apply() {
+    return 0;
+}
 
 template <class Archive>
 void BaseAction::serialize(Archive& archive, const unsigned int) {
-    archive & boost::serialization::make_nvp("Action", action_);
+    archive& boost::serialization::make_nvp("Action", action_);
 }
 
-void RegisterArchiveTypes() { poly::RegisterExportedClass<BaseAction>(); }
+void RegisterArchiveTypes() {
+    poly::RegisterExportedClass<BaseAction>();
+}
 
 } // namespace undo
 

@@ -16,9 +16,7 @@ MemMapFile::MemMapFile(const std::wstring& path) : path_(path) {
     // Packages are named as Windows names files, ignoring letter case.
     const std::string native = poly::ToNativePath(poly::ResolveDiskPath(path));
     const int descriptor = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw common::file_open_error(path, errno);
-    }
+    if (descriptor < 0) { throw common::file_open_error(path, errno); }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         // Only a regular file can be mapped whole; a folder or a device is refused.
@@ -46,9 +44,7 @@ MemMapFile::MemMapFile(const std::wstring& path) : path_(path) {
 }
 
 MemMapFile::~MemMapFile() {
-    if (view_ != nullptr) {
-        ::munmap(const_cast<unsigned char*>(view_), size_);
-    }
+    if (view_ != nullptr) { ::munmap(const_cast<unsigned char*>(view_), size_); }
 }
 
-}  // namespace zip
+} // namespace zip

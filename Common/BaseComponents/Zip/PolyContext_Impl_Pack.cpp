@@ -28,7 +28,7 @@ void ThrowIfWriting(unsigned mode, const std::wstring& packageName) {
     }
 }
 
-}  // namespace
+} // namespace
 
 PolyContext_Impl_Pack::PolyContext_Impl_Pack(boost::intrusive_ptr<zip::ZipFile> package,
                                              std::wstring prefix)
@@ -42,20 +42,20 @@ std::wstring PolyContext_Impl_Pack::MakePackageName(const PolyPath& path) const 
     return package_->GetPath() + L"#" + MakeInnerPath(path);
 }
 
-std::wstring PolyContext_Impl_Pack::GetFullPath(const PolyPath& path) { return MakePackageName(path); }
+std::wstring PolyContext_Impl_Pack::GetFullPath(const PolyPath& path) {
+    return MakePackageName(path);
+}
 
-std::wstring PolyContext_Impl_Pack::GetInnerPath(const PolyPath& path) { return MakeInnerPath(path); }
+std::wstring PolyContext_Impl_Pack::GetInnerPath(const PolyPath& path) {
+    return MakeInnerPath(path);
+}
 
 PolyContext::ImplPtr PolyContext_Impl_Pack::OpenDirectory(const PolyPath& path, bool create) {
-    if (path.Empty()) {
-        return this;
-    }
+    if (path.Empty()) { return this; }
     // Folder contexts are found by their exact name, as stored.
     auto found = folders_.find(path.Front());
     if (found == folders_.end()) {
-        if (!create) {
-            throw common::path_not_found_error(path.Join(L"/"), 0);
-        }
+        if (!create) { throw common::path_not_found_error(path.Join(L"/"), 0); }
         boost::intrusive_ptr<PolyContext_Impl_Pack> folder(
             new PolyContext_Impl_Pack(package_, prefix_ + path.Front() + L"/"));
         found = folders_.emplace(path.Front(), std::move(folder)).first;
@@ -78,11 +78,9 @@ bool PolyContext_Impl_Pack::IsFile(const PolyPath& path) {
 
 bool PolyContext_Impl_Pack::IsDirectory(const PolyPath& path) {
     std::wstring inner = MakeInnerPath(path);
-    if (inner.empty()) {
-        return false;
-    }
+    if (inner.empty()) { return false; }
     if (inner.back() == L'/' || inner.back() == L'\\') {
-        inner.pop_back();  // folder entries are kept without their separator
+        inner.pop_back(); // folder entries are kept without their separator
     }
     zip::ZipEntry entry;
     return package_->FindEntry(inner, entry) && entry.isDirectory;
@@ -112,7 +110,7 @@ PolyStream::ImplPtr PolyContext_Impl_Pack::OpenStream(const PolyPath& path, unsi
 }
 
 FileHandle PolyContext_Impl_Pack::OpenFile(const PolyPath&, unsigned) {
-    return FileHandle();  // an entry has no C runtime file
+    return FileHandle(); // an entry has no C runtime file
 }
 
 void PolyContext_Impl_Pack::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) {
@@ -140,23 +138,24 @@ void PolyContext_Impl_Pack::ProduceEntries(const PolyContext::EnumSink& sink,
     };
     if (prefix_.empty()) {
         for (const auto& entry : entries) {
-            if (!entry.name.empty() && entry.name[0] != L'.' && entry.name.find(L'/') == std::wstring::npos) {
+            if (!entry.name.empty() && entry.name[0] != L'.' &&
+                entry.name.find(L'/') == std::wstring::npos) {
                 produce(entry, entry.name);
             }
         }
         return;
     }
-    for (int i = package_->FirstInFolder(prefix_); i != -1; i = package_->NextInFolder(prefix_, i)) {
+    for (int i = package_->FirstInFolder(prefix_); i != -1;
+         i = package_->NextInFolder(prefix_, i)) {
         const zip::ZipEntry& entry = entries[static_cast<std::size_t>(i)];
         const std::wstring child = entry.name.substr(prefix_.size());
-        if (recursive && !child.empty() && child[0] == L'.') {
-            continue;
-        }
+        if (recursive && !child.empty() && child[0] == L'.') { continue; }
         produce(entry, child);
     }
 }
 
-void PolyContext_Impl_Pack::Enumerate(const PolyContext::EnumSink& sink, const std::wstring& prefix) {
+void PolyContext_Impl_Pack::Enumerate(const PolyContext::EnumSink& sink,
+                                      const std::wstring& prefix) {
     ProduceEntries(sink, prefix, false);
 }
 
@@ -182,11 +181,9 @@ PolyContext::ImplPtr CreatePackContext(const std::wstring& packagePath) {
     boost::intrusive_ptr<zip::ZipFile> package(new zip::ZipFile(packagePath));
     boost::intrusive_ptr<PolyContext_Impl_Pack> root(new PolyContext_Impl_Pack(package, L""));
     for (const auto& entry : package->GetEntries()) {
-        if (entry.isDirectory) {
-            root->OpenDirectory(PolyPath(entry.name), true);
-        }
+        if (entry.isDirectory) { root->OpenDirectory(PolyPath(entry.name), true); }
     }
     return root;
 }
 
-}  // namespace poly
+} // namespace poly

@@ -50,11 +50,12 @@ private:
     template <class Error>
     zip::ZipEntry FindFile(const PolyPath& path) const;
     std::string ReadFile(const PolyPath& path, unsigned mode) const;
-    void ProduceEntries(const PolyContext::EnumSink& sink, const std::wstring& prefix, bool recursive);
+    void ProduceEntries(const PolyContext::EnumSink& sink, const std::wstring& prefix,
+                        bool recursive);
 
     std::map<std::wstring, boost::intrusive_ptr<PolyContext_Impl_Pack>> folders_;
     boost::intrusive_ptr<zip::ZipFile> package_;
     std::wstring prefix_;
 };
 
-}  // namespace poly
+} // namespace poly

@@ -30,4 +30,4 @@ private:
     std::size_t position_ = 0;
 };
 
-}  // namespace poly
+} // namespace poly

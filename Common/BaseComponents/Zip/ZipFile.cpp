@@ -25,7 +25,9 @@ constexpr unsigned kUtf8NameFlag = 0x800;
 // Deflate cannot do better than 258 bytes in two bits.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
-unsigned Read16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+unsigned Read16(const unsigned char* p) {
+    return p[0] | (p[1] << 8);
+}
 
 std::uint32_t Read32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -40,9 +42,7 @@ bool IsEndRecord(const unsigned char* p) {
 // record there would leave no room for the archive it describes.
 bool FindEndRecord(const unsigned char* data, std::size_t size, std::size_t& position) {
     const std::size_t span = std::min(size, kSearchLimit);
-    if (span <= 4) {
-        return false;
-    }
+    if (span <= 4) { return false; }
     std::size_t back = 4;
     while (back < span) {
         back = std::min(back + kSearchStep, span);
@@ -50,7 +50,7 @@ bool FindEndRecord(const unsigned char* data, std::size_t size, std::size_t& pos
         const std::size_t length = std::min(back, kSearchWindow);
         for (std::size_t candidate = start + length - 4 + 1; candidate-- > start;) {
             if (candidate + kEndRecordSize > size) {
-                continue;  // a signature too near the end to hold the record's fields
+                continue; // a signature too near the end to hold the record's fields
             }
             if (IsEndRecord(data + candidate) && candidate != 0) {
                 position = candidate;
@@ -78,7 +78,8 @@ std::size_t CountComponents(const std::wstring& path) {
 // The stored CRC-32 guards what the sizes cannot: a stored entry cut short by a broken
 // copy, or a deflate stream damaged in a way that still decodes.
 bool MatchesCrc(const ZipEntry& entry, const void* bytes) {
-    const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(bytes), entry.uncompressedSize);
+    const uLong crc =
+        crc32_z(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(bytes), entry.uncompressedSize);
     return crc == entry.crc32;
 }
 
@@ -87,17 +88,17 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
            common::CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-}  // namespace
+} // namespace
 
-ZipFile::ZipFile(const std::wstring& path) : MemMapFile(path) { ReadEntries(); }
+ZipFile::ZipFile(const std::wstring& path) : MemMapFile(path) {
+    ReadEntries();
+}
 
 void ZipFile::ReadEntries() {
     const unsigned char* data = GetData();
     const std::size_t size = GetSize();
     std::size_t record = 0;
-    if (!FindEndRecord(data, size, record)) {
-        return;
-    }
+    if (!FindEndRecord(data, size, record)) { return; }
     const unsigned char* end = data + record;
     const unsigned thisDisk = Read16(end + 4);
     const unsigned directoryDisk = Read16(end + 6);
@@ -105,12 +106,8 @@ void ZipFile::ReadEntries() {
     const unsigned total = Read16(end + 10);
     const std::uint64_t directorySize = Read32(end + 12);
     const std::uint64_t directoryOffset = Read32(end + 16);
-    if (thisDisk != 0 || directoryDisk != 0 || count != total) {
-        return;
-    }
-    if (record < directorySize + directoryOffset) {
-        return;
-    }
+    if (thisDisk != 0 || directoryDisk != 0 || count != total) { return; }
+    if (record < directorySize + directoryOffset) { return; }
     std::uint64_t cursor = record - directorySize - directoryOffset;
 
     entries_.resize(count);
@@ -119,7 +116,8 @@ void ZipFile::ReadEntries() {
         if (cursor + kLocalHeaderSize > size) {
             debug::LogLine((boost::wformat(L"Package %s: the header of entry %d lies past the end "
                                            L"of the file; the entries from there on are dropped") %
-                            GetPath() % i).str());
+                            GetPath() % i)
+                               .str());
             entries_.resize(i);
             break;
         }
@@ -139,9 +137,11 @@ void ZipFile::ReadEntries() {
         const std::uint64_t extraLength = Read16(header + 28);
         const std::uint64_t dataStart = cursor + kLocalHeaderSize + nameLength + extraLength;
         if (dataStart + compressedSize > size) {
-            debug::LogLine((boost::wformat(L"Package %s: the name or data of entry %d lies past the "
-                                           L"end of the file; the entries from there on are dropped") %
-                            GetPath() % i).str());
+            debug::LogLine(
+                (boost::wformat(L"Package %s: the name or data of entry %d lies past the "
+                                L"end of the file; the entries from there on are dropped") %
+                 GetPath() % i)
+                    .str());
             entries_.resize(i);
             break;
         }
@@ -195,9 +195,7 @@ bool ZipFile::ExtractEntry(const ZipEntry& entry, void* destination, std::size_t
         return MatchesCrc(entry, destination);
     }
     z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return false;
-    }
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) { return false; }
     stream.next_in = const_cast<Bytef*>(source);
     stream.avail_in = entry.compressedSize;
     stream.next_out = static_cast<Bytef*>(destination);
@@ -208,7 +206,7 @@ bool ZipFile::ExtractEntry(const ZipEntry& entry, void* destination, std::size_t
         const uLong produced = stream.total_out;
         result = inflate(&stream, Z_SYNC_FLUSH);
         if (result == Z_OK && stream.total_in == consumed && stream.total_out == produced) {
-            break;  // no progress: the input ended inside the stream
+            break; // no progress: the input ended inside the stream
         }
     }
     const bool complete = result == Z_STREAM_END && stream.total_out == entry.uncompressedSize;
@@ -217,9 +215,10 @@ bool ZipFile::ExtractEntry(const ZipEntry& entry, void* destination, std::size_t
 }
 
 std::string ZipFile::ReadEntry(const ZipEntry& entry) const {
-    const bool plausible = entry.isCompressed
-        ? entry.uncompressedSize <= static_cast<std::uint64_t>(entry.compressedSize) * kMaxDeflateRatio
-        : entry.uncompressedSize == entry.compressedSize;
+    const bool plausible =
+        entry.isCompressed ? entry.uncompressedSize <=
+                                 static_cast<std::uint64_t>(entry.compressedSize) * kMaxDeflateRatio
+                           : entry.uncompressedSize == entry.compressedSize;
     if (plausible) {
         std::string bytes(static_cast<std::size_t>(entry.uncompressedSize) + ExtractSlack, '\0');
         if (ExtractEntry(entry, bytes.data(), bytes.size())) {
@@ -236,16 +235,16 @@ bool ZipFile::IsInFolder(const ZipEntry& entry, const std::wstring& prefix,
            StartsWithNoCase(entry.name, prefix);
 }
 
-int ZipFile::FirstInFolder(const std::wstring& prefix) const { return NextInFolder(prefix, -1); }
+int ZipFile::FirstInFolder(const std::wstring& prefix) const {
+    return NextInFolder(prefix, -1);
+}
 
 int ZipFile::NextInFolder(const std::wstring& prefix, int index) const {
     const std::size_t depth = CountComponents(prefix);
     for (std::size_t i = static_cast<std::size_t>(index + 1); i < entries_.size(); ++i) {
-        if (IsInFolder(entries_[i], prefix, depth)) {
-            return static_cast<int>(i);
-        }
+        if (IsInFolder(entries_[i], prefix, depth)) { return static_cast<int>(i); }
     }
     return -1;
 }
 
-}  // namespace zip
+} // namespace zip

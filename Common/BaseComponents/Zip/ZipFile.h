@@ -58,9 +58,10 @@ public:
 
 private:
     void ReadEntries();
-    bool IsInFolder(const ZipEntry& entry, const std::wstring& prefix, std::size_t prefixDepth) const;
+    bool IsInFolder(const ZipEntry& entry, const std::wstring& prefix,
+                    std::size_t prefixDepth) const;
 
     std::vector<ZipEntry> entries_;
 };
 
-}  // namespace zip
+} // namespace zip

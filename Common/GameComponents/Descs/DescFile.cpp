@@ -30,16 +30,13 @@ DescPtr LoadDesc(const std::wstring& fileName, const poly::PolyContext& folder) 
         }
         desc.reset(loaded);
     }
-    if (!desc)
-        throw COMMON_FAILURE(L"The desc file %s holds no desc") % fileName;
+    if (!desc) throw COMMON_FAILURE(L"The desc file %s holds no desc") % fileName;
     return desc;
 }
 
 template <class OutputArchive>
-void SaveDesc(const DescPtr& desc, const std::wstring& fileName,
-              const poly::PolyContext& folder) {
-    if (!desc)
-        throw COMMON_FAILURE(L"No desc to save as %s") % fileName;
+void SaveDesc(const DescPtr& desc, const std::wstring& fileName, const poly::PolyContext& folder) {
+    if (!desc) throw COMMON_FAILURE(L"No desc to save as %s") % fileName;
     OutputArchive archive(folder, fileName);
     const BasicDesc* saved = desc.get();
     archive.GetArchive() << boost::serialization::make_nvp(RootItem, saved);

@@ -19,12 +19,10 @@ const wchar_t* const MetatableName = L"BasicDesc";
 // The desc held by the "Pointer" of the desc table at index 1, or null when index 1 is
 // not a desc table.
 DescPtr GetTableDesc(Lua& lua) {
-    if (!lua.IsTable(1))
-        return nullptr;
+    if (!lua.IsTable(1)) return nullptr;
     Lua::StackTopGuard guard(lua);
     lua.GetField(PointerKey, 1);
-    if (lua.GetObjectClass(-1) != DescClassName)
-        return nullptr;
+    if (lua.GetObjectClass(-1) != DescClassName) return nullptr;
     return DescPtr(dynamic_cast<BasicDesc*>(lua.ToObject(-1).get()));
 }
 
@@ -49,11 +47,9 @@ void SetDescMetatable(Lua& lua) {
 }
 
 int LuaDescRelease(Lua& lua) {
-    if (!GetTableDesc(lua))
-        return 0;
+    if (!GetTableDesc(lua)) return 0;
     lua.GetField(DescFileNameKey, 1);
-    if (lua.IsString(-1))
-        DescManager::Instance().ReleaseDesc(lua.ToString(-1));
+    if (lua.IsString(-1)) DescManager::Instance().ReleaseDesc(lua.ToString(-1));
     lua.Pop(1);
     for (const char* key : {DescFileNameKey, PointerKey, ClassKey}) {
         lua.PushNil();
@@ -64,19 +60,15 @@ int LuaDescRelease(Lua& lua) {
 
 int LuaDescSave(Lua& lua) {
     const DescPtr desc = GetTableDesc(lua);
-    if (!desc)
-        return 0;
+    if (!desc) return 0;
     std::wstring fileName;
-    if (lua.GetTop() >= 2 && lua.IsString(2))
-        fileName = lua.ToString(2);
+    if (lua.GetTop() >= 2 && lua.IsString(2)) fileName = lua.ToString(2);
     if (fileName.empty()) {
         lua.GetField(DescFileNameKey, 1);
-        if (lua.IsString(-1))
-            fileName = lua.ToString(-1);
+        if (lua.IsString(-1)) fileName = lua.ToString(-1);
         lua.Pop(1);
     }
-    if (fileName.empty())
-        return 0;
+    if (fileName.empty()) return 0;
     const bool binary = lua.GetTop() >= 3 && lua.ToBoolean(3);
 
     // The table's values go into the shared desc itself, so every object and cache entry

@@ -7,9 +7,9 @@ class Lua;
 namespace descs {
 
 // The keys every desc table carries, and the class its pointer object is pushed under.
-extern const char* const DescFileNameKey; // "DescFileName"
-extern const char* const ClassKey;        // "Class"
-extern const char* const PointerKey;      // "Pointer"
+extern const char* const DescFileNameKey;  // "DescFileName"
+extern const char* const ClassKey;         // "Class"
+extern const char* const PointerKey;       // "Pointer"
 extern const wchar_t* const DescClassName; // "Desc"
 
 // Gives the table on top of the stack the metatable shared by every desc table, made on

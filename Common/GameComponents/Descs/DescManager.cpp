@@ -8,9 +8,13 @@
 
 #include <utility>
 
-DescManager& DescManager::Instance() { return common::Singleton<DescManager>::Instance(); }
+DescManager& DescManager::Instance() {
+    return common::Singleton<DescManager>::Instance();
+}
 
-DescManager::DescManager() { RegisterDescClasses(); }
+DescManager::DescManager() {
+    RegisterDescClasses();
+}
 
 DescManager::~DescManager() = default;
 
@@ -32,8 +36,7 @@ poly::PolyContext DescManager::GetDescsFolder() const {
 
 descs::DescPtr DescManager::GetDesc(const std::wstring& fileName) {
     const auto found = descs_.find(fileName);
-    if (found != descs_.end())
-        return found->second;
+    if (found != descs_.end()) return found->second;
     descs::DescPtr desc = LoadDescFile(fileName);
     return descs_.emplace(fileName, std::move(desc)).first->second;
 }
@@ -56,8 +59,7 @@ descs::DescPtr DescManager::LoadDescFile(const std::wstring& fileName) {
 }
 
 void DescManager::PreloadDesc(const std::wstring& fileName) {
-    if (fileName.empty() || descs_.count(fileName) != 0)
-        return;
+    if (fileName.empty() || descs_.count(fileName) != 0) return;
     try {
         descs::DescPtr desc = LoadDescFile(fileName);
         descs_.emplace(fileName, std::move(desc));
@@ -69,8 +71,7 @@ void DescManager::PreloadDesc(const std::wstring& fileName) {
 void DescManager::PreloadDirectory(const std::wstring& folder) {
     const poly::PolyContext directory = GetDescsFolder().OpenDirectory(folder, false);
     std::wstring prefix = folder;
-    if (!prefix.empty() && prefix.back() != L'/' && prefix.back() != L'\\')
-        prefix += L'/';
+    if (!prefix.empty() && prefix.back() != L'/' && prefix.back() != L'\\') prefix += L'/';
     const auto end = poly::PolyContext::EnumEnd();
     for (auto entry = directory.Enumerate(); entry != end; ++entry) {
         if (!entry->isDirectory && common::HasExtension(entry->name, L".dsc"))
@@ -78,9 +79,13 @@ void DescManager::PreloadDirectory(const std::wstring& folder) {
     }
 }
 
-void DescManager::ReleaseDesc(const std::wstring& fileName) { descs_.erase(fileName); }
+void DescManager::ReleaseDesc(const std::wstring& fileName) {
+    descs_.erase(fileName);
+}
 
-void DescManager::ReleaseAll() { descs_.clear(); }
+void DescManager::ReleaseAll() {
+    descs_.clear();
+}
 
 bool DescManager::IsLoadInProgress(const std::wstring& fileName) const {
     return loading_.count(fileName) != 0;
@@ -92,8 +97,7 @@ bool DescManager::IsCached(const std::wstring& fileName) const {
 
 descs::DescPtr DescManager::CreateDesc(const std::wstring& objectTypeName) {
     const auto found = classes_.find(objectTypeName);
-    if (found == classes_.end())
-        throw COMMON_FAILURE(L"Unknown ClassName %s") % objectTypeName;
+    if (found == classes_.end()) throw COMMON_FAILURE(L"Unknown ClassName %s") % objectTypeName;
     return found->second();
 }
 

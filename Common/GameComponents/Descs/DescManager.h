@@ -66,8 +66,8 @@ public:
     // Enters a creator; a name already registered keeps its creator.
     void RegisterDescClass(const std::wstring& objectTypeName, Creator creator);
 
-    void AddDescError(const std::wstring& objectName, int objectId,
-                      const math::mat4x4& transform, int flag, const std::wstring& message);
+    void AddDescError(const std::wstring& objectName, int objectId, const math::mat4x4& transform,
+                      int flag, const std::wstring& message);
     const std::list<DescError>& GetDescErrors() const { return descErrors_; }
 
     // Instance() is the program's manager; tests build their own.

@@ -9,10 +9,8 @@ namespace common {
 ArrayFieldDescriptor::ArrayFieldDescriptor(void* container, std::wstring name,
                                            std::wstring itemName,
                                            const ItemDescriptor* itemDescriptor, int flags)
-    : FieldDescriptor(container, Array, std::move(name)),
-      flags_(flags),
-      itemName_(std::move(itemName)),
-      itemDescriptor_(itemDescriptor) {}
+    : FieldDescriptor(container, Array, std::move(name)), flags_(flags),
+      itemName_(std::move(itemName)), itemDescriptor_(itemDescriptor) {}
 
 ArrayFieldDescriptor::~ArrayFieldDescriptor() = default;
 

@@ -9,6 +9,8 @@ FieldDescriptor::FieldDescriptor(void* data, int kind, std::wstring name)
 
 FieldDescriptor::~FieldDescriptor() = default;
 
-void FieldDescriptor::SetData(void* data) { data_ = data; }
+void FieldDescriptor::SetData(void* data) {
+    data_ = data;
+}
 
 } // namespace common

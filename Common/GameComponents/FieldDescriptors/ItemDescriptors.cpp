@@ -15,10 +15,8 @@ FileItemDescriptor::FileItemDescriptor() = default;
 
 FileItemDescriptor::FileItemDescriptor(std::wstring rootFolder, std::wstring filter,
                                        std::wstring initialFolder, int flags)
-    : rootFolder_(std::move(rootFolder)),
-      filter_(std::move(filter)),
-      initialFolder_(std::move(initialFolder)),
-      flags_(flags) {}
+    : rootFolder_(std::move(rootFolder)), filter_(std::move(filter)),
+      initialFolder_(std::move(initialFolder)), flags_(flags) {}
 
 void FileItemDescriptor::Assign(std::wstring rootFolder, std::wstring filter,
                                 std::wstring initialFolder, int flags) {
@@ -36,8 +34,7 @@ void* FileItemDescriptor::GetItem(void* container, std::size_t index) const {
     return Names(container).data() + index;
 }
 
-std::unique_ptr<FieldDescriptor> FileItemDescriptor::InsertItem(void* container,
-                                                                std::size_t index,
+std::unique_ptr<FieldDescriptor> FileItemDescriptor::InsertItem(void* container, std::size_t index,
                                                                 const std::wstring& name) const {
     auto& names = Names(container);
     auto inserted =

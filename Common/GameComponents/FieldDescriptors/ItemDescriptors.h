@@ -85,8 +85,7 @@ public:
     std::unique_ptr<FieldDescriptor> InsertItem(void* container, std::size_t index,
                                                 const std::wstring& name) const override {
         auto& items = Items(container);
-        auto inserted =
-            items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), minimum_);
+        auto inserted = items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), minimum_);
         return std::make_unique<NumericFieldDescriptor<T>>(&*inserted, name, step_, minimum_,
                                                            maximum_);
     }

@@ -25,8 +25,8 @@ template <class T, int KindCode = NumericKind<T>::value>
 class NumericFieldDescriptor : public ValueFieldDescriptor<T, KindCode> {
 public:
     NumericFieldDescriptor(T* data, std::wstring name, T step, T minimum, T maximum)
-        : ValueFieldDescriptor<T, KindCode>(data, std::move(name)),
-          step_(step), minimum_(minimum), maximum_(maximum) {}
+        : ValueFieldDescriptor<T, KindCode>(data, std::move(name)), step_(step), minimum_(minimum),
+          maximum_(maximum) {}
 
     T GetStep() const { return step_; }
     T GetMinimum() const { return minimum_; }

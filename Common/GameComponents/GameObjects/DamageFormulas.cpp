@@ -11,10 +11,11 @@ namespace {
 // Arithmetic is single precision; a logarithm or root is taken in double and its quotient
 // stored back as a float, as the balancing values were computed.
 float DivideByLog10(float value, float argument) {
-    return static_cast<float>(static_cast<double>(value) / std::log10(static_cast<double>(argument)));
+    return static_cast<float>(static_cast<double>(value) /
+                              std::log10(static_cast<double>(argument)));
 }
 
-}  // namespace
+} // namespace
 
 float CalcDirectDamage(int kind, float power, float armor, float distance) {
     // Long shots lose power; at 10 or closer they keep all of it.
@@ -60,4 +61,4 @@ float CalcSplashDamage(int kind, float power, float armor, float factor) {
     }
 }
 
-}  // namespace objects
+} // namespace objects

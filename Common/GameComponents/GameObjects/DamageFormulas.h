@@ -16,4 +16,4 @@ float CalcDirectDamage(int kind, float power, float armor, float distance);
 // Damage of a blast; factor is the closeness to its centre, 0..1.
 float CalcSplashDamage(int kind, float power, float armor, float factor);
 
-}  // namespace objects
+} // namespace objects

@@ -25,4 +25,4 @@ private:
     std::wstring descFileName_;
 };
 
-}  // namespace objects
+} // namespace objects

@@ -2,7 +2,9 @@
 
 #include "Common/BaseComponents/Common/Singleton.h"
 
-GameTimer& GameTimer::Instance() { return common::Singleton<GameTimer>::Instance(); }
+GameTimer& GameTimer::Instance() {
+    return common::Singleton<GameTimer>::Instance();
+}
 
 GameTimer::GameTimer() : timer_(false), clock_(&timer_) {}
 

@@ -4,10 +4,12 @@
 
 namespace managers {
 
-ObjectManager& ObjectManager::Instance() { return common::Singleton<ObjectManager>::Instance(); }
+ObjectManager& ObjectManager::Instance() {
+    return common::Singleton<ObjectManager>::Instance();
+}
 
 ObjectManager::ObjectManager() = default;
 
 ObjectManager::~ObjectManager() = default;
 
-}  // namespace managers
+} // namespace managers

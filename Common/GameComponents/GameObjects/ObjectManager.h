@@ -14,4 +14,4 @@ public:
     ObjectManager& operator=(const ObjectManager&) = delete;
 };
 
-}  // namespace managers
+} // namespace managers

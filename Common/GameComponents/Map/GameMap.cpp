@@ -4,10 +4,12 @@
 
 namespace map {
 
-GameMap& GameMap::Instance() { return common::Singleton<GameMap>::Instance(); }
+GameMap& GameMap::Instance() {
+    return common::Singleton<GameMap>::Instance();
+}
 
 GameMap::GameMap() = default;
 
 GameMap::~GameMap() = default;
 
-}  // namespace map
+} // namespace map

@@ -14,4 +14,4 @@ public:
     GameMap& operator=(const GameMap&) = delete;
 };
 
-}  // namespace map
+} // namespace map

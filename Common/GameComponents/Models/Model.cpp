@@ -14,13 +14,15 @@ int FindByName(const std::vector<Entry>& entries, const std::wstring& name) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 Model::Model(const std::wstring& name) : name_(name) {}
 
 Model::~Model() = default;
 
-int Model::FindGroupIndex(const std::wstring& name) const { return FindByName(Groups, name); }
+int Model::FindGroupIndex(const std::wstring& name) const {
+    return FindByName(Groups, name);
+}
 
 int Model::FindDamageZoneIndex(const std::wstring& name) const {
     return FindByName(DamageZones, name);
@@ -30,7 +32,9 @@ int Model::FindAnimationTrackIndex(const std::wstring& name) const {
     return FindByName(Animation.Tracks, name);
 }
 
-int Model::FindLocatorIndex(const std::wstring& name) const { return FindByName(Locators, name); }
+int Model::FindLocatorIndex(const std::wstring& name) const {
+    return FindByName(Locators, name);
+}
 
 const FrameGroup& Model::GetGroup(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Groups.size())
@@ -48,4 +52,4 @@ int Model::GetAttachedLocatorBone(int index) const {
     return locator.Type == 0 ? locator.ParentBone : -1;
 }
 
-}  // namespace models
+} // namespace models

@@ -12,9 +12,9 @@ namespace models {
 // A named attachment point of a model.
 struct Locator {
     std::wstring Name = L"Unnamed";
-    math::mat4x4 Transform;  // relative to the parent bone when there is one
-    int ParentBone = -1;     // bone id, -1 for none
-    int Type = 2;            // 0: attached to its bone
+    math::mat4x4 Transform; // relative to the parent bone when there is one
+    int ParentBone = -1;    // bone id, -1 for none
+    int Type = 2;           // 0: attached to its bone
 };
 
 // Frames switched or queried together.
@@ -25,13 +25,13 @@ struct FrameGroup {
 
 struct DamageZone {
     std::wstring Name;
-    math::box Box;     // in model space
-    int Locator = -1;  // locator index, -1 for none
+    math::box Box;    // in model space
+    int Locator = -1; // locator index, -1 for none
 };
 
 struct AnimationTrack {
     std::wstring Name;
-    float TrackTime = -1.0f;  // seconds
+    float TrackTime = -1.0f; // seconds
     bool Loop = false;
 };
 
@@ -81,4 +81,4 @@ private:
     std::wstring name_;
 };
 
-}  // namespace models
+} // namespace models

@@ -9,4 +9,4 @@ void SaveModelFile(const boost::intrusive_ptr<Model>&, const std::wstring&) {
     throw common::exception(L"Models are not available in this build");
 }
 
-}  // namespace models
+} // namespace models

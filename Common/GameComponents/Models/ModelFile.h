@@ -12,4 +12,4 @@ class Model;
 // else binary, root item "Model". Errors leave as exceptions.
 void SaveModelFile(const boost::intrusive_ptr<Model>& model, const std::wstring& fileName);
 
-}  // namespace models
+} // namespace models

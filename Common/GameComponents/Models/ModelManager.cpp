@@ -10,9 +10,11 @@ namespace {
     throw common::exception(L"Models are not available in this build");
 }
 
-}  // namespace
+} // namespace
 
-ModelManager& ModelManager::Instance() { return common::Singleton<ModelManager>::Instance(); }
+ModelManager& ModelManager::Instance() {
+    return common::Singleton<ModelManager>::Instance();
+}
 
 ModelManager::ModelManager() = default;
 
@@ -23,6 +25,10 @@ boost::intrusive_ptr<models::Model> ModelManager::GetModel(const std::wstring& f
     ModelsNotAvailable();
 }
 
-void ModelManager::ReleaseModel(const std::wstring&) { ModelsNotAvailable(); }
+void ModelManager::ReleaseModel(const std::wstring&) {
+    ModelsNotAvailable();
+}
 
-void ModelManager::ReleaseAll() { ModelsNotAvailable(); }
+void ModelManager::ReleaseAll() {
+    ModelsNotAvailable();
+}

@@ -17,8 +17,8 @@ void PartSysManager::Reset() {
     ++resetCount_;
 }
 
-boost::intrusive_ptr<partsys::ParticleSystem> PartSysManager::CreateParticleSystem(
-    const std::wstring& fileName) {
+boost::intrusive_ptr<partsys::ParticleSystem>
+PartSysManager::CreateParticleSystem(const std::wstring& fileName) {
     // No prototype is ever cached yet: every request loads, and loading says why it fails.
     return new partsys::ParticleSystem(fileName);
 }

@@ -26,7 +26,8 @@ public:
 
     // A new particle system copied from the prototype cached for the file name, loading the
     // prototype from "Particles/" first on a miss. Loading errors leave as exceptions.
-    boost::intrusive_ptr<partsys::ParticleSystem> CreateParticleSystem(const std::wstring& fileName);
+    boost::intrusive_ptr<partsys::ParticleSystem>
+    CreateParticleSystem(const std::wstring& fileName);
 
 private:
     int resetCount_ = 0;

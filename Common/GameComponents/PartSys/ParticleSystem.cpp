@@ -10,12 +10,14 @@ namespace {
     throw common::exception(L"Particle systems are not available in this build");
 }
 
-}  // namespace
+} // namespace
 
-ParticleSystem::ParticleSystem(const std::wstring&) { ParticleSystemsNotAvailable(); }
+ParticleSystem::ParticleSystem(const std::wstring&) {
+    ParticleSystemsNotAvailable();
+}
 
 void SaveParticleSystemFile(const ParticleSystem&, const std::wstring&) {
     ParticleSystemsNotAvailable();
 }
 
-}  // namespace partsys
+} // namespace partsys

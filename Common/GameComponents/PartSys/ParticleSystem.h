@@ -19,4 +19,4 @@ public:
 // as exceptions.
 void SaveParticleSystemFile(const ParticleSystem& system, const std::wstring& fileName);
 
-}  // namespace partsys
+} // namespace partsys

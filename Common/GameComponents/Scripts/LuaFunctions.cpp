@@ -15,7 +15,9 @@ int PushPoint(Lua& lua, float x, float y, float z) {
     return 1;
 }
 
-int PushPoint(Lua& lua, const math::vec3& point) { return PushPoint(lua, point.x, point.y, point.z); }
+int PushPoint(Lua& lua, const math::vec3& point) {
+    return PushPoint(lua, point.x, point.y, point.z);
+}
 
 int PushStringList(Lua& lua, const std::vector<std::wstring>& list) {
     lua.CreateTable(0, 0);
@@ -40,4 +42,4 @@ bool ReadStringList(Lua& lua, std::vector<std::wstring>& list) {
     return true;
 }
 
-}  // namespace scripts
+} // namespace scripts

@@ -21,4 +21,4 @@ int PushStringList(Lua& lua, const std::vector<std::wstring>& list);
 // is left alone and the answer is false.
 bool ReadStringList(Lua& lua, std::vector<std::wstring>& list);
 
-}  // namespace scripts
+} // namespace scripts

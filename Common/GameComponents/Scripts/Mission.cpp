@@ -17,18 +17,19 @@ void Mission::Reinstancer::RestoreResources() {
     static_cast<void>(mission_);
 }
 
-Mission& Mission::Instance() { return common::Singleton<Mission>::Instance(); }
+Mission& Mission::Instance() {
+    return common::Singleton<Mission>::Instance();
+}
 
 // The map, the object manager and the game clock are taken in this order, so that they are
 // destroyed after the mission and in the reverse order.
 Mission::Mission()
-    : map_(map::GameMap::Instance()),
-      objectManager_(managers::ObjectManager::Instance()),
-      timer_(false),
-      gameTimer_(GameTimer::Instance()),
-      reinstancer_(*this) {}
+    : map_(map::GameMap::Instance()), objectManager_(managers::ObjectManager::Instance()),
+      timer_(false), gameTimer_(GameTimer::Instance()), reinstancer_(*this) {}
 
-Mission::~Mission() { LeaveRenderer(); }
+Mission::~Mission() {
+    LeaveRenderer();
+}
 
 void Mission::ReadCommonSettings() {
     bool xmlFiles = true;
@@ -56,13 +57,19 @@ namespace {
     throw common::exception(L"Missions are not available in this build");
 }
 
-}  // namespace
+} // namespace
 
-void Mission::Load(std::int32_t, const std::wstring&) { MissionsNotAvailable(); }
+void Mission::Load(std::int32_t, const std::wstring&) {
+    MissionsNotAvailable();
+}
 
-void Mission::Save(bool) { MissionsNotAvailable(); }
+void Mission::Save(bool) {
+    MissionsNotAvailable();
+}
 
-void Mission::SaveAs(const std::wstring&) { MissionsNotAvailable(); }
+void Mission::SaveAs(const std::wstring&) {
+    MissionsNotAvailable();
+}
 
 void Mission::ReadObjectList(std::int32_t, const std::wstring&,
                              std::vector<boost::intrusive_ptr<objects::GameObject>>&) {

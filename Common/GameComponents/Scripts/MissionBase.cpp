@@ -10,4 +10,4 @@ void MissionBase::Update(int kind) {
         kind;
 }
 
-}  // namespace mission
+} // namespace mission

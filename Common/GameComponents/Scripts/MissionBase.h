@@ -17,4 +17,4 @@ public:
     static void Update(int kind);
 };
 
-}  // namespace mission
+} // namespace mission

@@ -14,7 +14,7 @@ int Alert(Lua& lua) {
     return lua.GetTop() > 0 ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterUtilityFunctions(Lua& lua) {
     Lua::StackTopGuard guard(lua);

@@ -53,4 +53,4 @@ TEST_F(RendererFactoryTest, RestoreHandlerIsKeptUntilRemoved) {
     EXPECT_EQ(nullptr, renderer->GetRestoreHandler());
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,9 @@ TEST(CRand, MatchesTheOriginalRuntimeSequence) {
 
 TEST(MessageBox, WritesCaptionAndTextToStandardErrorAndAnswersOk) {
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(platform::MessageBoxW(nullptr, L"Dump can not be created.", L"Error", 0), platform::IDOK_);
+    EXPECT_EQ(platform::MessageBoxW(nullptr, L"Dump can not be created.", L"Error", 0),
+              platform::IDOK_);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Dump can not be created.\n");
 }
 
-}  // namespace
+} // namespace

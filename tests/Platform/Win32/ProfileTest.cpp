@@ -13,7 +13,9 @@ using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 
-std::wstring Wide(const std::filesystem::path& path) { return path.wstring(); }
+std::wstring Wide(const std::filesystem::path& path) {
+    return path.wstring();
+}
 
 // Splits a NUL-separated list as the profile functions return it.
 std::vector<std::wstring> List(const wchar_t* buffer, std::uint32_t length) {
@@ -34,22 +36,21 @@ std::wstring Get(const std::wstring& file, const wchar_t* section, const wchar_t
     return std::wstring(buffer, length);
 }
 
-const char kSample[] =
-    "; settings of the tool\r\n"
-    "orphan=before any section\r\n"
-    "[Mounts]\r\n"
-    "  Models =  Media/Models2/  \r\n"
-    "Sounds\t=\tSounds.pack\r\n"
-    "; Textures=commented out\r\n"
-    "NoEqualsSign\r\n"
-    "\r\n"
-    "[options]\r\n"
-    "Quoted=\"  spaced value  \"\r\n"
-    "Single='x'\r\n"
-    "Lonely=\"\r\n"
-    "Empty=\r\n"
-    "[MOUNTS]\r\n"
-    "Models=second section of the same name\r\n";
+const char kSample[] = "; settings of the tool\r\n"
+                       "orphan=before any section\r\n"
+                       "[Mounts]\r\n"
+                       "  Models =  Media/Models2/  \r\n"
+                       "Sounds\t=\tSounds.pack\r\n"
+                       "; Textures=commented out\r\n"
+                       "NoEqualsSign\r\n"
+                       "\r\n"
+                       "[options]\r\n"
+                       "Quoted=\"  spaced value  \"\r\n"
+                       "Single='x'\r\n"
+                       "Lonely=\"\r\n"
+                       "Empty=\r\n"
+                       "[MOUNTS]\r\n"
+                       "Models=second section of the same name\r\n";
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -83,11 +84,13 @@ TEST_F(ProfileTest, ListsSectionNamesAndSectionLinesInFileOrder) {
 
     // The first section of the name wins; comments and blank lines are left out.
     length = platform::GetPrivateProfileSectionW(L"MOUNTS", buffer, 512, file.c_str());
-    EXPECT_EQ(List(buffer, length), (std::vector<std::wstring>{
-                                        L"Models=Media/Models2/", L"Sounds=Sounds.pack", L"NoEqualsSign"}));
+    EXPECT_EQ(List(buffer, length),
+              (std::vector<std::wstring>{L"Models=Media/Models2/", L"Sounds=Sounds.pack",
+                                         L"NoEqualsSign"}));
     EXPECT_EQ(buffer[length], L'\0');
 
-    length = platform::GetPrivateProfileStringW(L"mounts", nullptr, nullptr, buffer, 512, file.c_str());
+    length =
+        platform::GetPrivateProfileStringW(L"mounts", nullptr, nullptr, buffer, 512, file.c_str());
     EXPECT_EQ(List(buffer, length), (std::vector<std::wstring>{L"Models", L"Sounds"}));
 
     length = platform::GetPrivateProfileSectionW(L"absent", buffer, 512, file.c_str());
@@ -100,7 +103,8 @@ TEST_F(ProfileTest, CutsResultsToTheBufferAsWindowsDoes) {
     const std::wstring file = Wide(file_);
     wchar_t buffer[8];
     // A value: size - 1 characters and a NUL.
-    EXPECT_EQ(platform::GetPrivateProfileStringW(L"Mounts", L"Models", L"", buffer, 8, file.c_str()), 7u);
+    EXPECT_EQ(
+        platform::GetPrivateProfileStringW(L"Mounts", L"Models", L"", buffer, 8, file.c_str()), 7u);
     EXPECT_EQ(std::wstring(buffer), L"Media/M");
     // A list: cut inside an item, which still ends with two NULs; size - 2 is returned.
     EXPECT_EQ(platform::GetPrivateProfileSectionNamesW(buffer, 8, file.c_str()), 6u);
@@ -110,8 +114,10 @@ TEST_F(ProfileTest, CutsResultsToTheBufferAsWindowsDoes) {
 
 TEST_F(ProfileTest, WritesKeepOtherLinesAndReadBack) {
     const std::wstring file = Wide(file_);
-    ASSERT_TRUE(platform::WritePrivateProfileStringW(L"mounts", L"MODELS", L"Other/", file.c_str()));
-    ASSERT_TRUE(platform::WritePrivateProfileStringW(L"Mounts", L"Scripts", L"Media/Scripts2/", file.c_str()));
+    ASSERT_TRUE(
+        platform::WritePrivateProfileStringW(L"mounts", L"MODELS", L"Other/", file.c_str()));
+    ASSERT_TRUE(platform::WritePrivateProfileStringW(L"Mounts", L"Scripts", L"Media/Scripts2/",
+                                                     file.c_str()));
     ASSERT_TRUE(platform::WritePrivateProfileStringW(L"New", L"Key", L"Value", file.c_str()));
     ASSERT_TRUE(platform::WritePrivateProfileStringW(L"Options", L"Single", nullptr, file.c_str()));
 
@@ -122,28 +128,28 @@ TEST_F(ProfileTest, WritesKeepOtherLinesAndReadBack) {
 
     // The key keeps its spelling, a new key joins the end of its section ahead of the blank
     // line, a new section goes to the end, and comments stay.
-    EXPECT_EQ(ReadFileBytes(file_),
-              "; settings of the tool\r\n"
-              "orphan=before any section\r\n"
-              "[Mounts]\r\n"
-              "Models=Other/\r\n"
-              "Sounds\t=\tSounds.pack\r\n"
-              "; Textures=commented out\r\n"
-              "NoEqualsSign\r\n"
-              "Scripts=Media/Scripts2/\r\n"
-              "\r\n"
-              "[options]\r\n"
-              "Quoted=\"  spaced value  \"\r\n"
-              "Lonely=\"\r\n"
-              "Empty=\r\n"
-              "[MOUNTS]\r\n"
-              "Models=second section of the same name\r\n"
-              "[New]\r\n"
-              "Key=Value\r\n");
+    EXPECT_EQ(ReadFileBytes(file_), "; settings of the tool\r\n"
+                                    "orphan=before any section\r\n"
+                                    "[Mounts]\r\n"
+                                    "Models=Other/\r\n"
+                                    "Sounds\t=\tSounds.pack\r\n"
+                                    "; Textures=commented out\r\n"
+                                    "NoEqualsSign\r\n"
+                                    "Scripts=Media/Scripts2/\r\n"
+                                    "\r\n"
+                                    "[options]\r\n"
+                                    "Quoted=\"  spaced value  \"\r\n"
+                                    "Lonely=\"\r\n"
+                                    "Empty=\r\n"
+                                    "[MOUNTS]\r\n"
+                                    "Models=second section of the same name\r\n"
+                                    "[New]\r\n"
+                                    "Key=Value\r\n");
 
     ASSERT_TRUE(platform::WritePrivateProfileStringW(L"OPTIONS", nullptr, nullptr, file.c_str()));
     wchar_t buffer[512];
-    const std::uint32_t length = platform::GetPrivateProfileSectionNamesW(buffer, 512, file.c_str());
+    const std::uint32_t length =
+        platform::GetPrivateProfileSectionNamesW(buffer, 512, file.c_str());
     EXPECT_EQ(List(buffer, length), (std::vector<std::wstring>{L"Mounts", L"MOUNTS", L"New"}));
 }
 
@@ -179,7 +185,8 @@ TEST(Profile, ReadsAnsiUtf8AndUtf16FilesAndKeepsTheirEncoding) {
     };
     const std::vector<Case> cases = {
         {"ansi.ini", "[S]\r\nk=caf\xE9\r\n", platform::ProfileFile::Encoding::Ansi},
-        {"utf8.ini", "\xEF\xBB\xBF[S]\r\nk=caf\xC3\xA9\r\n", platform::ProfileFile::Encoding::Utf8Bom},
+        {"utf8.ini", "\xEF\xBB\xBF[S]\r\nk=caf\xC3\xA9\r\n",
+         platform::ProfileFile::Encoding::Utf8Bom},
         {"utf16.ini", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0c\0a\0f\0\xE9\0\r\0\n\0", 28),
          platform::ProfileFile::Encoding::Utf16LeBom},
     };
@@ -209,4 +216,4 @@ TEST(Profile, SplitsLinesAtEveryKindOfLineEnd) {
     EXPECT_EQ(broken.Sections()[0].keys[0].name, L"[B");
 }
 
-}  // namespace
+} // namespace

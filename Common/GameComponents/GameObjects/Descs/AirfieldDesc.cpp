@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr AirfieldDesc::Create() { return descs::DescPtr(new AirfieldDesc()); }
+descs::DescPtr AirfieldDesc::Create() {
+    return descs::DescPtr(new AirfieldDesc());
+}
 
 const std::wstring& AirfieldDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Airfield";
     return name;
 }
 
-int AirfieldDesc::GetLeafId() const { return 1; }
+int AirfieldDesc::GetLeafId() const {
+    return 1;
+}
 
 template <class Archive>
 void AirfieldDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void AirfieldDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(AirfieldDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr AirplaneDesc::Create() { return descs::DescPtr(new AirplaneDesc()); }
+descs::DescPtr AirplaneDesc::Create() {
+    return descs::DescPtr(new AirplaneDesc());
+}
 
 const std::wstring& AirplaneDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Airplane";
     return name;
 }
 
-int AirplaneDesc::GetLeafId() const { return 2; }
+int AirplaneDesc::GetLeafId() const {
+    return 2;
+}
 
 // A dive of 25 degrees.
 AirplaneDesc::AirplaneDesc() : AssaultAngle(0.1388889f * units::Pi) {}
@@ -39,4 +43,4 @@ void AirplaneDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(AirplaneDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -17,22 +17,22 @@ public:
 
     AirplaneDesc();
 
-    std::wstring ExplosionDescName;  // made where a falling airplane hits the sea
+    std::wstring ExplosionDescName; // made where a falling airplane hits the sea
     ExhaustDescriptor FallSmokeDesc;
     std::wstring AccelerationSound;
     std::wstring SlowdownSound;
     float FlyingHeight = 100.0f;
     float SlowdownDistance = 150.0f;
-    float AssaultAngle;  // radians
+    float AssaultAngle; // radians
     float AssaultMinHeight = 20.0f;
-    float HeightSpeed = 0.0f;         // per tick
-    float HeightAcceleration = 0.0f;  // per tick
-    int AirplaneType = 0;  // 0 scout, 1 interceptor, 2 bomber, 3 light bomber, 4 transport
+    float HeightSpeed = 0.0f;        // per tick
+    float HeightAcceleration = 0.0f; // per tick
+    int AirplaneType = 0; // 0 scout, 1 interceptor, 2 bomber, 3 light bomber, 4 transport
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::AirplaneDesc, "AirplaneDesc")

@@ -1,8 +1,8 @@
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
 
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -38,7 +38,7 @@ void PushRecordList(Lua& lua, const std::vector<Record>& records) {
     }
 }
 
-}  // namespace
+} // namespace
 
 template <class Archive>
 void ArmamentDesc::serialize(Archive& ar, unsigned int) {
@@ -135,4 +135,4 @@ void ArmamentDesc::CheckPriorityArray(const std::wstring& descName) {
     PriorityTable.resize(PriorityRows, std::vector<float>(GunDescs.size(), 1.0f));
 }
 
-}  // namespace objects
+} // namespace objects

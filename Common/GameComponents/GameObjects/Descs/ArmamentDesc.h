@@ -22,7 +22,7 @@ public:
     std::vector<GunDescriptor> GunDescs;
     // Row per target type, one priority per gun in each row.
     std::vector<std::vector<float>> PriorityTable;
-    int FiringTimeOut = 20;  // ticks
+    int FiringTimeOut = 20; // ticks
     int NumberOfTries = 3;
     int Ammo1 = 0;
     int Ammo2 = 0;
@@ -48,4 +48,4 @@ public:
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects

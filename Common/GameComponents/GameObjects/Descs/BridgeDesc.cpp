@@ -7,24 +7,27 @@
 
 namespace objects {
 
-descs::DescPtr BridgeDesc::Create() { return descs::DescPtr(new BridgeDesc()); }
+descs::DescPtr BridgeDesc::Create() {
+    return descs::DescPtr(new BridgeDesc());
+}
 
 const std::wstring& BridgeDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Bridge";
     return name;
 }
 
-int BridgeDesc::GetLeafId() const { return 3; }
+int BridgeDesc::GetLeafId() const {
+    return 3;
+}
 
 BridgeDesc::BridgeDesc()
-    : PathSurfaceDescPassable{0, 0, 2, 1.0f},
-      PathSurfaceDescImpassable{100, 100, 2, 1.0f},
+    : PathSurfaceDescPassable{0, 0, 2, 1.0f}, PathSurfaceDescImpassable{100, 100, 2, 1.0f},
       PathSurfaceDescBroken{100, 100, 0, 1.0f} {}
 
 template <class Archive>
 void BridgeDesc::serialize(Archive& ar, unsigned int) {
-    ar& boost::serialization::make_nvp("BaseType",
-                                       boost::serialization::base_object<StandingObjectDesc>(*this));
+    ar& boost::serialization::make_nvp(
+        "BaseType", boost::serialization::base_object<StandingObjectDesc>(*this));
     using namespace desc_serialization;
     Item(ar, "PathSurfaceDescPassable", PathSurfaceDescPassable);
     Item(ar, "PathSurfaceDescImpassable", PathSurfaceDescImpassable);
@@ -36,4 +39,4 @@ void BridgeDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(BridgeDesc)
 
-}  // namespace objects
+} // namespace objects

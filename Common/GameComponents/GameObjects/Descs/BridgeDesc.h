@@ -18,17 +18,17 @@ public:
 
     BridgeDesc();
 
-    PathSurfaceDescriptor PathSurfaceDescPassable;    // the intact bridge
-    PathSurfaceDescriptor PathSurfaceDescImpassable;  // the collapsed bridge
-    PathSurfaceDescriptor PathSurfaceDescBroken;      // the broken part
+    PathSurfaceDescriptor PathSurfaceDescPassable;   // the intact bridge
+    PathSurfaceDescriptor PathSurfaceDescImpassable; // the collapsed bridge
+    PathSurfaceDescriptor PathSurfaceDescBroken;     // the broken part
     int SupplyRepairCost = 0;
     float AshesPerHit = 0.0f;
-    float FixedHealth = 0.0f;  // health of a repaired bridge
+    float FixedHealth = 0.0f; // health of a repaired bridge
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::BridgeDesc, "BridgeDesc")

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr CannonDesc::Create() { return descs::DescPtr(new CannonDesc()); }
+descs::DescPtr CannonDesc::Create() {
+    return descs::DescPtr(new CannonDesc());
+}
 
 const std::wstring& CannonDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Cannon";
     return name;
 }
 
-int CannonDesc::GetLeafId() const { return 4; }
+int CannonDesc::GetLeafId() const {
+    return 4;
+}
 
 template <class Archive>
 void CannonDesc::serialize(Archive& ar, unsigned int) {
@@ -28,4 +32,4 @@ void CannonDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(CannonDesc)
 
-}  // namespace objects
+} // namespace objects

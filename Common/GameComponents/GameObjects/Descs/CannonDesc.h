@@ -15,13 +15,13 @@ public:
     int GetLeafId() const override;
 
     int DeadAnimation = -1;
-    int MinDragging = -1;  // crew needed to drag; 0 or less: never dragged
+    int MinDragging = -1; // crew needed to drag; 0 or less: never dragged
     float DraggingRange = 0.0f;
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::CannonDesc, "CannonDesc")

@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
 
-#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -28,4 +28,4 @@ void CargoDescription::ReadLua(Lua& lua, int tableIndex) {
     desc_lua::GetInteger(lua, table, "Animation", Animation);
 }
 
-}  // namespace objects
+} // namespace objects

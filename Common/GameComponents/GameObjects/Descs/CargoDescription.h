@@ -18,4 +18,4 @@ struct CargoDescription {
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects

@@ -36,7 +36,7 @@ bool ReadList(Lua& lua, int index, std::vector<T>& values, IsType isType, Read r
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int AbsoluteIndex(Lua& lua, int index) {
     // Pseudo-indices (registry, globals) lie far below the stack and stay as they are.
@@ -137,4 +137,4 @@ bool ReadIntegerList(Lua& lua, int index, std::vector<int>& values) {
     return ReadList(lua, index, values, &Lua::IsNumber, &Lua::ToInteger);
 }
 
-}  // namespace objects::desc_lua
+} // namespace objects::desc_lua

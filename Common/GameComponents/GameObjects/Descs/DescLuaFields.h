@@ -39,4 +39,4 @@ void PushIntegerList(Lua& lua, const std::vector<int>& values);
 bool ReadNumberList(Lua& lua, int index, std::vector<float>& values);
 bool ReadIntegerList(Lua& lua, int index, std::vector<int>& values);
 
-}  // namespace objects::desc_lua
+} // namespace objects::desc_lua

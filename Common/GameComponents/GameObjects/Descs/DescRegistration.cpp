@@ -36,7 +36,7 @@ void RegisterLeaf() {
     poly::RegisterExportedClass<Leaf>();
 }
 
-}  // namespace
+} // namespace
 
 void RegisterDescArchiveTypes() {
     // The intermediate classes have no key: they never are the class of a stored desc.
@@ -72,4 +72,4 @@ void RegisterDescArchiveTypes() {
     RegisterLeaf<VehicleDesc, UnitDesc>();
 }
 
-}  // namespace objects
+} // namespace objects

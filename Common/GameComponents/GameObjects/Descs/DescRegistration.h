@@ -9,4 +9,4 @@ namespace objects {
 // serializers and every inheritance step between them and descs::BasicDesc.
 void RegisterDescArchiveTypes();
 
-}  // namespace objects
+} // namespace objects

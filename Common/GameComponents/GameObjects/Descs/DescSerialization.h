@@ -59,4 +59,4 @@ void MarkedAngleItem(Archive& ar, const char* name, float& radians) {
     ConvertedItem(ar, name, radians, units::MarkedAngleToDegrees, units::MarkedAngleToRadians);
 }
 
-}  // namespace objects::desc_serialization
+} // namespace objects::desc_serialization

@@ -4,7 +4,11 @@
 
 namespace objects::units {
 
-float TicksPerSecond() { return GameTimer::Instance().GetTicksPerSecond(); }
-float SecondsPerTick() { return GameTimer::Instance().GetSecondsPerTick(); }
+float TicksPerSecond() {
+    return GameTimer::Instance().GetTicksPerSecond();
+}
+float SecondsPerTick() {
+    return GameTimer::Instance().GetSecondsPerTick();
+}
 
-}  // namespace objects::units
+} // namespace objects::units

@@ -47,16 +47,24 @@ inline int SecondsToTicks(float seconds) {
     return static_cast<int>(seconds * TicksPerSecond());
 }
 // A Lua number is a double: it is made a float first, so Lua and files truncate alike.
-inline int SecondsToTicks(double seconds) { return SecondsToTicks(static_cast<float>(seconds)); }
-inline float TicksToSeconds(int ticks) { return static_cast<float>(ticks) * SecondsPerTick(); }
+inline int SecondsToTicks(double seconds) {
+    return SecondsToTicks(static_cast<float>(seconds));
+}
+inline float TicksToSeconds(int ticks) {
+    return static_cast<float>(ticks) * SecondsPerTick();
+}
 
-inline float PerTickToPerSecond(float perTick) { return perTick * TicksPerSecond(); }
+inline float PerTickToPerSecond(float perTick) {
+    return perTick * TicksPerSecond();
+}
 inline float PerSecondToPerTick(float perSecond) {
     return HeldValue(
         perSecond, [](float s) { return s * SecondsPerTick(); }, PerTickToPerSecond);
 }
 
-inline float RadiansToDegrees(float radians) { return radians * RadiansToDegreesFactor; }
+inline float RadiansToDegrees(float radians) {
+    return radians * RadiansToDegreesFactor;
+}
 inline float DegreesToRadians(float degrees) {
     return HeldValue(
         degrees, [](float d) { return d * DegreesToRadiansFactor; }, RadiansToDegrees);
@@ -72,10 +80,12 @@ inline float MarkedAngleToRadians(float degrees) {
 }
 
 // A sight sector is held as the cosine of its angle, which the sight test compares with.
-inline float CosineToDegrees(float cosine) { return RadiansToDegrees(std::acos(cosine)); }
+inline float CosineToDegrees(float cosine) {
+    return RadiansToDegrees(std::acos(cosine));
+}
 inline float DegreesToCosine(float degrees) {
     return HeldValue(
         degrees, [](float d) { return std::cos(d * DegreesToRadiansFactor); }, CosineToDegrees);
 }
 
-}  // namespace objects::units
+} // namespace objects::units

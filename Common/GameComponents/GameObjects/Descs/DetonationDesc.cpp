@@ -5,14 +5,18 @@
 
 namespace objects {
 
-descs::DescPtr DetonationDesc::Create() { return descs::DescPtr(new DetonationDesc()); }
+descs::DescPtr DetonationDesc::Create() {
+    return descs::DescPtr(new DetonationDesc());
+}
 
 const std::wstring& DetonationDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Detonation";
     return name;
 }
 
-int DetonationDesc::GetLeafId() const { return 5; }
+int DetonationDesc::GetLeafId() const {
+    return 5;
+}
 
 template <class Archive>
 void DetonationDesc::TerrainDescriptor::serialize(Archive& ar, unsigned int) {
@@ -39,4 +43,4 @@ void DetonationDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(DetonationDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -38,13 +38,13 @@ public:
     std::wstring ObjectSound;
     float DecalSize = -1.0f;
     float DecalSizeDispersion = 0.0f;
-    int TimeToLive = 0;  // ticks
+    int TimeToLive = 0; // ticks
     TerrainDescriptor Terrains[TerrainCount];
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::DetonationDesc, "DetonationDesc")

@@ -5,14 +5,18 @@
 
 namespace objects {
 
-descs::DescPtr EffectDesc::Create() { return descs::DescPtr(new EffectDesc()); }
+descs::DescPtr EffectDesc::Create() {
+    return descs::DescPtr(new EffectDesc());
+}
 
 const std::wstring& EffectDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Effect";
     return name;
 }
 
-int EffectDesc::GetLeafId() const { return 6; }
+int EffectDesc::GetLeafId() const {
+    return 6;
+}
 
 template <class Archive>
 void EffectDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void EffectDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(EffectDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -15,13 +15,13 @@ public:
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
 
-    std::vector<std::wstring> ParticleSystems;  // one is picked at random per effect
-    int TimeToLive = 0;  // ticks; 0 or less: until something else ends it
+    std::vector<std::wstring> ParticleSystems; // one is picked at random per effect
+    int TimeToLive = 0;                        // ticks; 0 or less: until something else ends it
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::EffectDesc, "EffectDesc")

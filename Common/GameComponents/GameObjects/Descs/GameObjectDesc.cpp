@@ -1,14 +1,14 @@
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
 
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/Scripts/LuaFunctions.h"
 #include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelManager.h"
+#include "Common/GameComponents/Scripts/LuaFunctions.h"
 
 #include <boost/format.hpp>
 
@@ -42,7 +42,7 @@ void PushList(Lua& lua, const char* key, const std::vector<std::wstring>& list) 
     lua.SetField(key, -2);
 }
 
-}  // namespace
+} // namespace
 
 template <class Archive>
 void GameObjectDesc::RotationDescriptor::serialize(Archive& ar, unsigned int) {
@@ -144,9 +144,7 @@ void GameObjectDesc::ValidateEffectDescs() {
         if (name.empty()) continue;
         try {
             if (IsObjectDesc(name)) valid.push_back(name);
-        } catch (...) {
-            debug::Log(boost::wformat(L"Unknown desc(%s) in %s") % name % ModelFile);
-        }
+        } catch (...) { debug::Log(boost::wformat(L"Unknown desc(%s) in %s") % name % ModelFile); }
     }
     EffectDescs.swap(valid);
 }
@@ -166,11 +164,19 @@ boost::intrusive_ptr<models::Model> GameObjectDesc::GetModel() {
     return model_;
 }
 
-void GameObjectDesc::ReleaseModel() { model_.reset(); }
+void GameObjectDesc::ReleaseModel() {
+    model_.reset();
+}
 
-std::wstring GameObjectDesc::GetRuinDesc(unsigned index) const { return PickEntry(RuinDescs, index); }
-std::wstring GameObjectDesc::GetDecalDesc(unsigned index) const { return PickEntry(DecalDescs, index); }
-std::wstring GameObjectDesc::GetEffectDesc(unsigned index) const { return PickEntry(EffectDescs, index); }
+std::wstring GameObjectDesc::GetRuinDesc(unsigned index) const {
+    return PickEntry(RuinDescs, index);
+}
+std::wstring GameObjectDesc::GetDecalDesc(unsigned index) const {
+    return PickEntry(DecalDescs, index);
+}
+std::wstring GameObjectDesc::GetEffectDesc(unsigned index) const {
+    return PickEntry(EffectDescs, index);
+}
 
 int GameObjectDesc::FindAnimationTrack(const models::Model& model, const std::wstring& name) {
     return model.FindAnimationTrackIndex(name);
@@ -303,4 +309,4 @@ void GameObjectDesc::ImportFromLua(Lua& lua) {
     GetInteger(lua, table, "VisibilityType", VisibilityType);
 }
 
-}  // namespace objects
+} // namespace objects

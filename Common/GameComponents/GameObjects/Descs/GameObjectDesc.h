@@ -76,7 +76,7 @@ public:
 
     std::wstring ModelFile;
     float BoundingRadius = 1.0f;
-    math::box BoundingBox;  // rebuilt from the bounding radius on reading
+    math::box BoundingBox; // rebuilt from the bounding radius on reading
     std::wstring Name;
     int NameId = -1;
     int UnitType = 1;
@@ -116,9 +116,9 @@ public:
     // Bound from the model.
     int UnloadLocator = -1;
     int UnloadStartLocator = -1;
-    int UnloadDelay = 5;  // ticks
+    int UnloadDelay = 5; // ticks
     int SupplyType = 0;
-    float SupplyingRate = 0.0f;  // per tick
+    float SupplyingRate = 0.0f; // per tick
     // Copied from the model when bound.
     float MaxSquare = 1.0f;
     float IgnoreSquare = 0.2f;
@@ -139,4 +139,4 @@ private:
     boost::intrusive_ptr<models::Model> model_;
 };
 
-}  // namespace objects
+} // namespace objects

@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/GunDescriptor.h"
 
-#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Scripts/LuaFunctions.h"
@@ -168,4 +168,4 @@ void GunDescriptor::ReadLua(Lua& lua, int tableIndex) {
     GetNumber(lua, table, "ReloadTimeIncCoef", ReloadTimeIncCoef);
 }
 
-}  // namespace objects
+} // namespace objects

@@ -11,9 +11,9 @@ namespace objects {
 // Lua tables show seconds, degrees and per second.
 struct GunDescriptor {
     std::wstring Name;
-    int NameId = -1;         // string-table id of the name
-    int TurretNumber = -1;   // index into the turrets; -1: the unit itself turns to aim
-    std::vector<int> FireLocators;  // muzzles; the first is the fire origin
+    int NameId = -1;               // string-table id of the name
+    int TurretNumber = -1;         // index into the turrets; -1: the unit itself turns to aim
+    std::vector<int> FireLocators; // muzzles; the first is the fire origin
     int ReloadTime = 0;
     int BurstReloadTime = 0;
     int DelayTime = 0;
@@ -34,13 +34,13 @@ struct GunDescriptor {
     float BallisticMaxRadius = 200.0f;
     float ZenithMaxRadius = 100.0f;
     int StockLocator = -1;
-    float StockDirectAngle = 0.17453292f;  // 10 degrees; < 0: none
+    float StockDirectAngle = 0.17453292f; // 10 degrees; < 0: none
     float StockBallisticAngle = -1.0f;
     float StockZenithAngle = -1.0f;
     float StockRotationSpeed = 0.0f;
     float LeftFiringSector = 0.0f;
     float RightFiringSector = 0.0f;
-    int UseAmmo = 0;  // 0 the first ammunition, 1 the second
+    int UseAmmo = 0; // 0 the first ammunition, 1 the second
     int AmmoAmount = 1;
     float Caliber = 0.0f;
     float Damage = 0.0f;
@@ -63,4 +63,4 @@ struct GunDescriptor {
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr HarborDesc::Create() { return descs::DescPtr(new HarborDesc()); }
+descs::DescPtr HarborDesc::Create() {
+    return descs::DescPtr(new HarborDesc());
+}
 
 const std::wstring& HarborDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Harbor";
     return name;
 }
 
-int HarborDesc::GetLeafId() const { return 7; }
+int HarborDesc::GetLeafId() const {
+    return 7;
+}
 
 template <class Archive>
 void HarborDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void HarborDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(HarborDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -7,25 +7,28 @@
 
 namespace objects {
 
-descs::DescPtr HouseDesc::Create() { return descs::DescPtr(new HouseDesc()); }
+descs::DescPtr HouseDesc::Create() {
+    return descs::DescPtr(new HouseDesc());
+}
 
 const std::wstring& HouseDesc::GetObjectTypeName() const {
     static const std::wstring name = L"House";
     return name;
 }
 
-int HouseDesc::GetLeafId() const { return 8; }
+int HouseDesc::GetLeafId() const {
+    return 8;
+}
 
 HouseDesc::HouseDesc()
     : RoofBreakEffect(L"Effects/buildings/roof_break.dsc"),
       WallBreakEffect(L"Effects/buildings/stone_brick_big.dsc"),
-      SmokeHouseEffect(L"Effects/smoke/house_bigger.dsc"),
-      DeadDecal(L"spot_08.dcd") {}
+      SmokeHouseEffect(L"Effects/smoke/house_bigger.dsc"), DeadDecal(L"spot_08.dcd") {}
 
 template <class Archive>
 void HouseDesc::serialize(Archive& ar, unsigned int) {
-    ar& boost::serialization::make_nvp("BaseType",
-                                       boost::serialization::base_object<StandingObjectDesc>(*this));
+    ar& boost::serialization::make_nvp(
+        "BaseType", boost::serialization::base_object<StandingObjectDesc>(*this));
     using namespace desc_serialization;
     Item(ar, "Armament", Armament);
     Item(ar, "Garrison", Garrison);
@@ -49,4 +52,4 @@ void HouseDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(HouseDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -22,21 +22,21 @@ public:
     HouseDesc();
 
     ArmamentDesc Armament;
-    int Garrison = 0;  // soldiers the house holds; 0 or less: it cannot be occupied
+    int Garrison = 0; // soldiers the house holds; 0 or less: it cannot be occupied
     std::wstring DestructionRules;
     // Factor of the view range of soldiers inside; 1 leaves it unchanged.
     float AdjustVisibilityRange = 1.0f;
     float AlarmRange = 50.0f;
-    int MicroAIMinTimeout = 20;  // ticks
-    int MicroAIMaxTimeout = 50;  // ticks
+    int MicroAIMinTimeout = 20; // ticks
+    int MicroAIMaxTimeout = 50; // ticks
     float DamageToInside = 0.1f;
     std::wstring RoofBreakEffect;
     std::wstring WallBreakEffect;
     std::wstring SmokeHouseEffect;
     std::wstring DeadDecal;
     float AshesPerHit = 0.0f;
-    float RadarRadius = -1.0f;  // above 0: a radar station of its owner
-    float RadarSector = 0.0f;   // radians
+    float RadarRadius = -1.0f; // above 0: a radar station of its owner
+    float RadarSector = 0.0f;  // radians
     std::wstring RadarAlarm;
     std::wstring RadarAlarmVoice;
     std::wstring RadarAlarmShip;
@@ -45,6 +45,6 @@ public:
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::HouseDesc, "HouseDesc")

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr MineDesc::Create() { return descs::DescPtr(new MineDesc()); }
+descs::DescPtr MineDesc::Create() {
+    return descs::DescPtr(new MineDesc());
+}
 
 const std::wstring& MineDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Mine";
     return name;
 }
 
-int MineDesc::GetLeafId() const { return 9; }
+int MineDesc::GetLeafId() const {
+    return 9;
+}
 
 template <class Archive>
 void MineDesc::serialize(Archive& ar, unsigned int) {
@@ -27,4 +31,4 @@ void MineDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(MineDesc)
 
-}  // namespace objects
+} // namespace objects

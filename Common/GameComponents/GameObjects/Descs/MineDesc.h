@@ -16,12 +16,12 @@ public:
     int GetLeafId() const override;
 
     std::wstring DetonationDescName;
-    int Type = 0;  // 0 anti-tank (soldiers do not set it off), 1 anti-personnel
+    int Type = 0; // 0 anti-tank (soldiers do not set it off), 1 anti-personnel
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::MineDesc, "MineDesc")

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr ObstacleDesc::Create() { return descs::DescPtr(new ObstacleDesc()); }
+descs::DescPtr ObstacleDesc::Create() {
+    return descs::DescPtr(new ObstacleDesc());
+}
 
 const std::wstring& ObstacleDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Obstacle";
     return name;
 }
 
-int ObstacleDesc::GetLeafId() const { return 10; }
+int ObstacleDesc::GetLeafId() const {
+    return 10;
+}
 
 template <class Archive>
 void ObstacleDesc::serialize(Archive& ar, unsigned int) {
@@ -26,4 +30,4 @@ void ObstacleDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(ObstacleDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -14,12 +14,12 @@ public:
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
 
-    float Damage = 100.0f;  // the obstacle's initial strength
+    float Damage = 100.0f; // the obstacle's initial strength
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::ObstacleDesc, "ObstacleDesc")

@@ -16,4 +16,4 @@ void PathSurfaceDescriptor::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(PathSurfaceDescriptor)
 
-}  // namespace objects
+} // namespace objects

@@ -6,11 +6,11 @@ namespace objects {
 struct PathSurfaceDescriptor {
     int VehiclePassability = 0;
     int HumanPassability = 0;
-    int TerrainType = 0;  // a terrain type code
+    int TerrainType = 0; // a terrain type code
     float Transparency = 1.0f;
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects

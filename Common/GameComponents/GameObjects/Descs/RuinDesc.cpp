@@ -5,14 +5,18 @@
 
 namespace objects {
 
-descs::DescPtr RuinDesc::Create() { return descs::DescPtr(new RuinDesc()); }
+descs::DescPtr RuinDesc::Create() {
+    return descs::DescPtr(new RuinDesc());
+}
 
 const std::wstring& RuinDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Ruin";
     return name;
 }
 
-int RuinDesc::GetLeafId() const { return 11; }
+int RuinDesc::GetLeafId() const {
+    return 11;
+}
 
 template <class Archive>
 void RuinDesc::serialize(Archive& ar, unsigned int) {
@@ -35,4 +39,4 @@ void RuinDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(RuinDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -16,12 +16,12 @@ public:
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
 
-    int TimeToLive = 0;  // ticks; 0 or less: forever
+    int TimeToLive = 0; // ticks; 0 or less: forever
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::RuinDesc, "RuinDesc")

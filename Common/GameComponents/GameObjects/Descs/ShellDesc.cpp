@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr ShellDesc::Create() { return descs::DescPtr(new ShellDesc()); }
+descs::DescPtr ShellDesc::Create() {
+    return descs::DescPtr(new ShellDesc());
+}
 
 const std::wstring& ShellDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Shell";
     return name;
 }
 
-int ShellDesc::GetLeafId() const { return 12; }
+int ShellDesc::GetLeafId() const {
+    return 12;
+}
 
 template <class Archive>
 void ShellDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void ShellDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(ShellDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -26,4 +26,4 @@ void ShellObjectDesc::serialize(Archive& ar, unsigned int) {
 HV3_INSTANTIATE_SERIALIZE(ShellObjectDesc::TraceDescriptor)
 HV3_INSTANTIATE_SERIALIZE(ShellObjectDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -20,11 +20,11 @@ public:
         void serialize(Archive& ar, unsigned int version);
     };
 
-    float Speed = 15.0f;  // horizontal speed per tick; per second in files
+    float Speed = 15.0f; // horizontal speed per tick; per second in files
     std::vector<TraceDescriptor> Traces;
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr ShipDesc::Create() { return descs::DescPtr(new ShipDesc()); }
+descs::DescPtr ShipDesc::Create() {
+    return descs::DescPtr(new ShipDesc());
+}
 
 const std::wstring& ShipDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Ship";
     return name;
 }
 
-int ShipDesc::GetLeafId() const { return 13; }
+int ShipDesc::GetLeafId() const {
+    return 13;
+}
 
 template <class Archive>
 void ShipDesc::ShipTurretDescriptor::serialize(Archive& ar, unsigned int) {
@@ -34,4 +38,4 @@ void ShipDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(ShipDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -27,12 +27,12 @@ public:
     };
 
     std::vector<ShipTurretDescriptor> ShipTurrets;
-    int UnloadType = 0;  // 0 anywhere, 1 on land, 2 only in a harbor dock
+    int UnloadType = 0; // 0 anywhere, 1 on land, 2 only in a harbor dock
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::ShipDesc, "ShipDesc")

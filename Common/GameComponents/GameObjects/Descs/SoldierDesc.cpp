@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr SoldierDesc::Create() { return descs::DescPtr(new SoldierDesc()); }
+descs::DescPtr SoldierDesc::Create() {
+    return descs::DescPtr(new SoldierDesc());
+}
 
 const std::wstring& SoldierDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Soldier";
     return name;
 }
 
-int SoldierDesc::GetLeafId() const { return 14; }
+int SoldierDesc::GetLeafId() const {
+    return 14;
+}
 
 template <class Archive>
 void SoldierDesc::MineDisarmChance::serialize(Archive& ar, unsigned int) {
@@ -56,4 +60,4 @@ void SoldierDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(SoldierDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -21,18 +21,18 @@ public:
     enum FirePosition { Standing = 0, Sitting = 1, Crawling = 2 };
 
     struct MineDisarmChance {
-        float TankDisarmChance = 0.0f;       // anti-tank mines (type 0)
-        float PersonnelDisarmChance = 0.0f;  // any other mine
+        float TankDisarmChance = 0.0f;      // anti-tank mines (type 0)
+        float PersonnelDisarmChance = 0.0f; // any other mine
 
         template <class Archive>
         void serialize(Archive& ar, unsigned int version);
     };
 
     struct SapperDescription {
-        int MineScanTime = -1;  // ticks; -1: cannot search for mines
-        int SetMineTime = -1;   // ticks; -1: cannot lay mines
+        int MineScanTime = -1; // ticks; -1: cannot search for mines
+        int SetMineTime = -1;  // ticks; -1: cannot lay mines
         float MineScanRadius = 0.0f;
-        int MineAmmoIndex = 1;  // the ammunition counter the mine stock is taken from
+        int MineAmmoIndex = 1; // the ammunition counter the mine stock is taken from
         int MineAmmoAmount = 0;
         std::wstring MineDescName;
         MineDisarmChance DisarmChance;
@@ -46,15 +46,15 @@ public:
     bool CanBeCrew = false;
     bool CanBePilot = false;
     SapperDescription SapperDesc;
-    int Position = Standing;     // the posture taken to aim
-    int ChangePositionTime = 0;  // ticks
+    int Position = Standing;    // the posture taken to aim
+    int ChangePositionTime = 0; // ticks
     float BinocularDistance = 0.0f;
-    float BinocularSector = 0.0f;  // radians
+    float BinocularSector = 0.0f; // radians
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::SoldierDesc, "SoldierDesc")

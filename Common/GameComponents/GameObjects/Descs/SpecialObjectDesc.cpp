@@ -15,4 +15,4 @@ void SpecialObjectDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(SpecialObjectDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -7,21 +7,25 @@
 
 namespace objects {
 
-descs::DescPtr StandDesc::Create() { return descs::DescPtr(new StandDesc()); }
+descs::DescPtr StandDesc::Create() {
+    return descs::DescPtr(new StandDesc());
+}
 
 const std::wstring& StandDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Stand";
     return name;
 }
 
-int StandDesc::GetLeafId() const { return 15; }
+int StandDesc::GetLeafId() const {
+    return 15;
+}
 
 template <class Archive>
 void StandDesc::serialize(Archive& ar, unsigned int) {
-    ar& boost::serialization::make_nvp("BaseType",
-                                       boost::serialization::base_object<StandingObjectDesc>(*this));
+    ar& boost::serialization::make_nvp(
+        "BaseType", boost::serialization::base_object<StandingObjectDesc>(*this));
 }
 
 HV3_INSTANTIATE_SERIALIZE(StandDesc)
 
-}  // namespace objects
+} // namespace objects

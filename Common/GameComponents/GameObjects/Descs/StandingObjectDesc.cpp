@@ -15,4 +15,4 @@ void StandingObjectDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(StandingObjectDesc)
 
-}  // namespace objects
+} // namespace objects

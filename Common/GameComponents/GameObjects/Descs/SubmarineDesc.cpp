@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr SubmarineDesc::Create() { return descs::DescPtr(new SubmarineDesc()); }
+descs::DescPtr SubmarineDesc::Create() {
+    return descs::DescPtr(new SubmarineDesc());
+}
 
 const std::wstring& SubmarineDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Submarine";
     return name;
 }
 
-int SubmarineDesc::GetLeafId() const { return 16; }
+int SubmarineDesc::GetLeafId() const {
+    return 16;
+}
 
 template <class Archive>
 void SubmarineDesc::serialize(Archive& ar, unsigned int) {
@@ -27,4 +31,4 @@ void SubmarineDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(SubmarineDesc)
 
-}  // namespace objects
+} // namespace objects

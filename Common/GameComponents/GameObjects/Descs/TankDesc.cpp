@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr TankDesc::Create() { return descs::DescPtr(new TankDesc()); }
+descs::DescPtr TankDesc::Create() {
+    return descs::DescPtr(new TankDesc());
+}
 
 const std::wstring& TankDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Tank";
     return name;
 }
 
-int TankDesc::GetLeafId() const { return 18; }
+int TankDesc::GetLeafId() const {
+    return 18;
+}
 
 template <class Archive>
 void TankDesc::serialize(Archive& ar, unsigned int) {
@@ -26,4 +30,4 @@ void TankDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(TankDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr TorpedoDesc::Create() { return descs::DescPtr(new TorpedoDesc()); }
+descs::DescPtr TorpedoDesc::Create() {
+    return descs::DescPtr(new TorpedoDesc());
+}
 
 const std::wstring& TorpedoDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Torpedo";
     return name;
 }
 
-int TorpedoDesc::GetLeafId() const { return 19; }
+int TorpedoDesc::GetLeafId() const {
+    return 19;
+}
 
 template <class Archive>
 void TorpedoDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void TorpedoDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(TorpedoDesc)
 
-}  // namespace objects
+} // namespace objects

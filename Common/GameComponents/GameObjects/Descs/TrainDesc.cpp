@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr TrainDesc::Create() { return descs::DescPtr(new TrainDesc()); }
+descs::DescPtr TrainDesc::Create() {
+    return descs::DescPtr(new TrainDesc());
+}
 
 const std::wstring& TrainDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Train";
     return name;
 }
 
-int TrainDesc::GetLeafId() const { return 20; }
+int TrainDesc::GetLeafId() const {
+    return 20;
+}
 
 template <class Archive>
 void TrainDesc::serialize(Archive& ar, unsigned int) {
@@ -27,4 +31,4 @@ void TrainDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(TrainDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -21,6 +21,6 @@ public:
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::TrainDesc, "TrainDesc")

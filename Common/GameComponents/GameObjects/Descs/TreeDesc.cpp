@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr TreeDesc::Create() { return descs::DescPtr(new TreeDesc()); }
+descs::DescPtr TreeDesc::Create() {
+    return descs::DescPtr(new TreeDesc());
+}
 
 const std::wstring& TreeDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Tree";
     return name;
 }
 
-int TreeDesc::GetLeafId() const { return 21; }
+int TreeDesc::GetLeafId() const {
+    return 21;
+}
 
 TreeDesc::TreeDesc()
     : WaveEffect(L"Effects/trees/green_tree_touch.dsc"),
@@ -23,8 +27,8 @@ TreeDesc::TreeDesc()
 
 template <class Archive>
 void TreeDesc::serialize(Archive& ar, unsigned int) {
-    ar& boost::serialization::make_nvp("BaseType",
-                                       boost::serialization::base_object<StandingObjectDesc>(*this));
+    ar& boost::serialization::make_nvp(
+        "BaseType", boost::serialization::base_object<StandingObjectDesc>(*this));
     using namespace desc_serialization;
     Item(ar, "CrownLevel", CrownLevel);
     Item(ar, "WaveEffect", WaveEffect);
@@ -34,4 +38,4 @@ void TreeDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(TreeDesc)
 
-}  // namespace objects
+} // namespace objects

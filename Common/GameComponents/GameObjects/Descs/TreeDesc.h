@@ -16,7 +16,7 @@ public:
 
     TreeDesc();
 
-    int CrownLevel = 20;  // health below which the crown disappears
+    int CrownLevel = 20; // health below which the crown disappears
     std::wstring WaveEffect;
     std::wstring DestructionEffect;
     std::wstring LeavesEffect;
@@ -25,6 +25,6 @@ public:
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects
 
 BOOST_CLASS_EXPORT_KEY2(objects::TreeDesc, "TreeDesc")

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr TrenchDesc::Create() { return descs::DescPtr(new TrenchDesc()); }
+descs::DescPtr TrenchDesc::Create() {
+    return descs::DescPtr(new TrenchDesc());
+}
 
 const std::wstring& TrenchDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Trench";
     return name;
 }
 
-int TrenchDesc::GetLeafId() const { return 22; }
+int TrenchDesc::GetLeafId() const {
+    return 22;
+}
 
 template <class Archive>
 void TrenchDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void TrenchDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(TrenchDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -4,14 +4,18 @@
 
 namespace objects {
 
-descs::DescPtr TriggerDesc::Create() { return descs::DescPtr(new TriggerDesc()); }
+descs::DescPtr TriggerDesc::Create() {
+    return descs::DescPtr(new TriggerDesc());
+}
 
 const std::wstring& TriggerDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Trigger";
     return name;
 }
 
-int TriggerDesc::GetLeafId() const { return 23; }
+int TriggerDesc::GetLeafId() const {
+    return 23;
+}
 
 // Nothing is stored.
 template <class Archive>
@@ -19,4 +23,4 @@ void TriggerDesc::serialize(Archive&, unsigned int) {}
 
 HV3_INSTANTIATE_SERIALIZE(TriggerDesc)
 
-}  // namespace objects
+} // namespace objects

@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TurretDescriptor.h"
 
-#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -49,4 +49,4 @@ void TurretDescriptor::ReadLua(Lua& lua, int tableIndex) {
     GetString(lua, table, "TurnSound", TurnTurretSound);
 }
 
-}  // namespace objects
+} // namespace objects

@@ -11,8 +11,8 @@ namespace objects {
 struct TurretDescriptor {
     std::wstring Name;
     int BaseLocator = -1;
-    float TurnLeftAngle;   // largest turn for a positive bearing difference; < 0: none
-    float TurnRightAngle;  // largest turn for a negative bearing difference; < 0: none
+    float TurnLeftAngle;  // largest turn for a positive bearing difference; < 0: none
+    float TurnRightAngle; // largest turn for a negative bearing difference; < 0: none
     float RotationSpeed = 0.0f;
     int WaitingCommandTime = 0;
     std::wstring TurnTurretSound;
@@ -28,4 +28,4 @@ struct TurretDescriptor {
     void serialize(Archive& ar, unsigned int version);
 };
 
-}  // namespace objects
+} // namespace objects

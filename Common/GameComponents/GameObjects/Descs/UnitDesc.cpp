@@ -1,8 +1,8 @@
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -14,20 +14,72 @@
 
 namespace objects {
 
-const char* const UnitDesc::AcknowledgeSound::Names[VoiceCount] = {
-    "UnitSelected", "CommandAccepted", "CommandFailed", "CommandCanceled", "ShipStartMoving",
-    "ShipStopMoving", "FireObjectAccepted", "FirePointAccepted", "PeriodicFire", "FireFailed",
-    "TooClose", "TooFar", "InvalidTarget", "LowAmmo", "OutOfAmmo", "LowFuel", "OutOfFuel",
-    "MineField", "TakeOff", "Landing", "Attack", "AirDamage", "AckDamage", "Damage",
-    "CriticalDamage", "OutOfSpace", "BeginSupply", "EndSupply", "Idle", "EnemySighted",
-    "EngineHit", "Immobilized"};
+const char* const UnitDesc::AcknowledgeSound::Names[VoiceCount] = {"UnitSelected",
+                                                                   "CommandAccepted",
+                                                                   "CommandFailed",
+                                                                   "CommandCanceled",
+                                                                   "ShipStartMoving",
+                                                                   "ShipStopMoving",
+                                                                   "FireObjectAccepted",
+                                                                   "FirePointAccepted",
+                                                                   "PeriodicFire",
+                                                                   "FireFailed",
+                                                                   "TooClose",
+                                                                   "TooFar",
+                                                                   "InvalidTarget",
+                                                                   "LowAmmo",
+                                                                   "OutOfAmmo",
+                                                                   "LowFuel",
+                                                                   "OutOfFuel",
+                                                                   "MineField",
+                                                                   "TakeOff",
+                                                                   "Landing",
+                                                                   "Attack",
+                                                                   "AirDamage",
+                                                                   "AckDamage",
+                                                                   "Damage",
+                                                                   "CriticalDamage",
+                                                                   "OutOfSpace",
+                                                                   "BeginSupply",
+                                                                   "EndSupply",
+                                                                   "Idle",
+                                                                   "EnemySighted",
+                                                                   "EngineHit",
+                                                                   "Immobilized"};
 
 const UnitDesc::AcknowledgeSound::Voice UnitDesc::AcknowledgeSound::ArchiveOrder[VoiceCount] = {
-    UnitSelected, CommandAccepted, CommandFailed, CommandCanceled, FireObjectAccepted,
-    FirePointAccepted, FireFailed, OutOfAmmo, LowFuel, ShipStartMoving, ShipStopMoving,
-    PeriodicFire, TooClose, TooFar, InvalidTarget, LowAmmo, OutOfFuel, MineField, TakeOff,
-    Landing, Attack, AirDamage, AckDamage, Damage, CriticalDamage, OutOfSpace, BeginSupply,
-    EndSupply, Idle, EnemySighted, EngineHit, Immobilized};
+    UnitSelected,
+    CommandAccepted,
+    CommandFailed,
+    CommandCanceled,
+    FireObjectAccepted,
+    FirePointAccepted,
+    FireFailed,
+    OutOfAmmo,
+    LowFuel,
+    ShipStartMoving,
+    ShipStopMoving,
+    PeriodicFire,
+    TooClose,
+    TooFar,
+    InvalidTarget,
+    LowAmmo,
+    OutOfFuel,
+    MineField,
+    TakeOff,
+    Landing,
+    Attack,
+    AirDamage,
+    AckDamage,
+    Damage,
+    CriticalDamage,
+    OutOfSpace,
+    BeginSupply,
+    EndSupply,
+    Idle,
+    EnemySighted,
+    EngineHit,
+    Immobilized};
 
 namespace {
 
@@ -76,7 +128,7 @@ void ReadSpeeds(Lua& lua, int table, float& speed, float& acceleration) {
     desc_lua::GetRate(lua, table, "Acceleration", acceleration);
 }
 
-}  // namespace
+} // namespace
 
 // ---- sub-records ----
 
@@ -162,7 +214,8 @@ void UnitDesc::UnitSound::serialize(Archive& ar, unsigned int) {
 
 template <class Archive>
 void UnitDesc::AcknowledgeSound::serialize(Archive& ar, unsigned int) {
-    for (Voice voice : ArchiveOrder) desc_serialization::Item(ar, Names[voice], Sounds[voice]);
+    for (Voice voice : ArchiveOrder)
+        desc_serialization::Item(ar, Names[voice], Sounds[voice]);
 }
 
 HV3_INSTANTIATE_SERIALIZE(UnitDesc::Armor)
@@ -451,8 +504,7 @@ void UnitDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {
     if (leafId != 1 && leafId != 14) BindDamageParts(*model, leafId);
 
     if (SupplyType == 3) {
-        static const wchar_t* const boxes[4] = {L"boxes_01", L"boxes_02", L"boxes_03",
-                                                L"boxes_04"};
+        static const wchar_t* const boxes[4] = {L"boxes_01", L"boxes_02", L"boxes_03", L"boxes_04"};
         int found = 0;
         while (found < 4) {
             const int group = model->FindGroupIndex(boxes[found]);
@@ -472,7 +524,8 @@ void UnitDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {
             const int bone = model->GetLocatorParentBone(seat.Locator);
             if (bone == -1) continue;
             for (const TurretDescriptor& turret : Armament.TurretDescs)
-                if (turret.BaseLocator != -1 && model->GetLocatorParentBone(turret.BaseLocator) == bone)
+                if (turret.BaseLocator != -1 &&
+                    model->GetLocatorParentBone(turret.BaseLocator) == bone)
                     return true;
             for (const GunDescriptor& gun : Armament.GunDescs)
                 if (gun.StockLocator != -1 && model->GetLocatorParentBone(gun.StockLocator) == bone)
@@ -493,7 +546,9 @@ void UnitDesc::BindDamageParts(const models::Model& model, int leafId) {
         destroyed = model.FindGroupIndex(part + L"_destroyed");
         if (group == -1 || destroyed == -1) report(part);
     };
-    auto zone = [&](const std::wstring& name) { return model.FindDamageZoneIndex(L"damagezone_" + name); };
+    auto zone = [&](const std::wstring& name) {
+        return model.FindDamageZoneIndex(L"damagezone_" + name);
+    };
     auto part = [&](const std::wstring& name, int& zoneIndex, int& group, int& destroyed) {
         zoneIndex = zone(name);
         if (zoneIndex != -1) groups(name, group, destroyed);
@@ -552,4 +607,4 @@ void UnitDesc::BindDamageParts(const models::Model& model, int leafId) {
     if (Parts.EngineLocator == -1) Parts.EngineLocator = model.FindLocatorIndex(L"locator_body");
 }
 
-}  // namespace objects
+} // namespace objects

@@ -76,11 +76,39 @@ public:
     // of their own.
     struct AcknowledgeSound {
         enum Voice {
-            UnitSelected, CommandAccepted, CommandFailed, CommandCanceled, ShipStartMoving,
-            ShipStopMoving, FireObjectAccepted, FirePointAccepted, PeriodicFire, FireFailed,
-            TooClose, TooFar, InvalidTarget, LowAmmo, OutOfAmmo, LowFuel, OutOfFuel, MineField,
-            TakeOff, Landing, Attack, AirDamage, AckDamage, Damage, CriticalDamage, OutOfSpace,
-            BeginSupply, EndSupply, Idle, EnemySighted, EngineHit, Immobilized, VoiceCount
+            UnitSelected,
+            CommandAccepted,
+            CommandFailed,
+            CommandCanceled,
+            ShipStartMoving,
+            ShipStopMoving,
+            FireObjectAccepted,
+            FirePointAccepted,
+            PeriodicFire,
+            FireFailed,
+            TooClose,
+            TooFar,
+            InvalidTarget,
+            LowAmmo,
+            OutOfAmmo,
+            LowFuel,
+            OutOfFuel,
+            MineField,
+            TakeOff,
+            Landing,
+            Attack,
+            AirDamage,
+            AckDamage,
+            Damage,
+            CriticalDamage,
+            OutOfSpace,
+            BeginSupply,
+            EndSupply,
+            Idle,
+            EnemySighted,
+            EngineHit,
+            Immobilized,
+            VoiceCount
         };
         // Key names in declaration (Lua) order, and the voices in file order.
         static const char* const Names[VoiceCount];
@@ -128,7 +156,7 @@ public:
     void ImportFromLua(Lua& lua) override;
     void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
 
-    float FuelRate = 0.0f;  // per tick
+    float FuelRate = 0.0f; // per tick
     int CriticalSupplying = 0;
     int SupplyRepairCost = 0;
     int SupplyAmmo1Cost = 0;
@@ -139,9 +167,9 @@ public:
     float VisibleSector = -1.0f;  // the cosine of the sector angle (-1: 180 degrees)
     float VisibleRange = 16.0f;
     float AlarmRange = 100.0f;
-    float MaxTurnSpeed = 0.05f;      // per tick
-    float TurnAcceleration = 0.04f;  // per tick
-    float AngleToDestination;        // radians
+    float MaxTurnSpeed = 0.05f;     // per tick
+    float TurnAcceleration = 0.04f; // per tick
+    float AngleToDestination;       // radians
     float DistanceToDestination = 4.0f;
     // Movement tuning of the unit layer; neither stored nor shown.
     float MovementTuningFloats[5] = {2.5f, 0.25f, 3.0f, 0.5f, 5.0f};
@@ -151,7 +179,7 @@ public:
     int MovementTuningInts[4] = {4, 7, 5, 5};
     float WaterDepth = 0.5f;
     int UnitBattleState = 1;
-    float BackMovingAngle;  // radians
+    float BackMovingAngle; // radians
     float BackMovingSpeedCoef = 0.8f;
     int MaxPassability = 100;
     ArmamentDesc Armament;
@@ -165,9 +193,9 @@ public:
     int CargoType = 0;
     std::vector<CargoDescription> CrewDescriptors;
     std::vector<CargoDescription> PassengersDescriptors;
-    bool FullTurn = false;  // set when bound
+    bool FullTurn = false; // set when bound
     bool IsAmphibian = false;
-    bool CrewAtWeapon = false;  // set when bound
+    bool CrewAtWeapon = false; // set when bound
     int WaterlineLocator = -1;
     int BattleFrameGroupId = -1;
     int MarchFrameGroupId = -1;
@@ -189,15 +217,15 @@ public:
     std::wstring EngineFireParticles;
     std::wstring CargoExplosionDesc;
     std::wstring DieExplosionDesc;
-    int AmmoBoxCount = 0;  // set when bound
+    int AmmoBoxCount = 0; // set when bound
     int AmmoBoxGroups[4] = {-1, -1, -1, -1};
     std::wstring AmmoBoxesDesc;
     float DamageDecCoef = 1.0f;
     float FiringRangeIncCoef = 0.0f;
     float VisibilityRangeIncCoef = 0.0f;
     float SupplyIncCoef = 0.0f;
-    int RegenerateTimeOut = 0;  // ticks
-    int IdleSoundDelay = 600;   // ticks
+    int RegenerateTimeOut = 0; // ticks
+    int IdleSoundDelay = 600;  // ticks
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
@@ -208,4 +236,4 @@ protected:
     void BindDamageParts(const models::Model& model, int leafId);
 };
 
-}  // namespace objects
+} // namespace objects

@@ -7,14 +7,18 @@
 
 namespace objects {
 
-descs::DescPtr VehicleDesc::Create() { return descs::DescPtr(new VehicleDesc()); }
+descs::DescPtr VehicleDesc::Create() {
+    return descs::DescPtr(new VehicleDesc());
+}
 
 const std::wstring& VehicleDesc::GetObjectTypeName() const {
     static const std::wstring name = L"Vehicle";
     return name;
 }
 
-int VehicleDesc::GetLeafId() const { return 24; }
+int VehicleDesc::GetLeafId() const {
+    return 24;
+}
 
 template <class Archive>
 void VehicleDesc::serialize(Archive& ar, unsigned int) {
@@ -24,4 +28,4 @@ void VehicleDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(VehicleDesc)
 
-}  // namespace objects
+} // namespace objects

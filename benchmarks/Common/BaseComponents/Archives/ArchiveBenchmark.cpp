@@ -35,8 +35,8 @@ struct SmallRecord {
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
-        ar & make_nvp("Id", Id) & make_nvp("X", X) & make_nvp("Y", Y) & make_nvp("Time", Time);
-        ar & make_nvp("Alive", Alive) & make_nvp("Name", Name);
+        ar& make_nvp("Id", Id) & make_nvp("X", X) & make_nvp("Y", Y) & make_nvp("Time", Time);
+        ar& make_nvp("Alive", Alive) & make_nvp("Name", Name);
     }
 };
 
@@ -46,8 +46,12 @@ const std::vector<SmallRecord>& Records() {
     static const std::vector<SmallRecord> records = [] {
         std::vector<SmallRecord> result(kRecords);
         for (std::size_t i = 0; i < kRecords; ++i) {
-            result[i] = {static_cast<int>(i), i * 0.25f, -static_cast<float>(i) / 3, i * 0.1,
-                         i % 3 == 0, "unit" + std::to_string(i % 100)};
+            result[i] = {static_cast<int>(i),
+                         i * 0.25f,
+                         -static_cast<float>(i) / 3,
+                         i * 0.1,
+                         i % 3 == 0,
+                         "unit" + std::to_string(i % 100)};
         }
         return result;
     }();
@@ -76,7 +80,8 @@ std::vector<SmallRecord> Read(const std::string& bytes) {
 template <class OArchive>
 void BM_Write(benchmark::State& state) {
     Records();
-    for (auto _ : state) benchmark::DoNotOptimize(Write<OArchive>());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Write<OArchive>());
 }
 
 template <class OArchive, class IArchive>
@@ -89,20 +94,30 @@ void BM_Read(benchmark::State& state) {
     }
 }
 
-BENCHMARK_TEMPLATE(BM_Write, poly::BinaryOArchive)->Name("BinaryWrite/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Write, poly::BinaryOArchive)
+    ->Name("BinaryWrite/ours")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Write, boost::archive::binary_oarchive)
-    ->Name("BinaryWrite/native")->Unit(benchmark::kMillisecond);
+    ->Name("BinaryWrite/native")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Read, poly::BinaryOArchive, poly::BinaryIArchive)
-    ->Name("BinaryRead/ours")->Unit(benchmark::kMillisecond);
+    ->Name("BinaryRead/ours")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Read, boost::archive::binary_oarchive, boost::archive::binary_iarchive)
-    ->Name("BinaryRead/native")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Write, poly::XmlOArchive)->Name("XmlWrite/ours")->Unit(benchmark::kMillisecond);
+    ->Name("BinaryRead/native")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Write, poly::XmlOArchive)
+    ->Name("XmlWrite/ours")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Write, boost::archive::xml_oarchive)
-    ->Name("XmlWrite/native")->Unit(benchmark::kMillisecond);
+    ->Name("XmlWrite/native")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Read, poly::XmlOArchive, poly::XmlIArchive)
-    ->Name("XmlRead/ours")->Unit(benchmark::kMillisecond);
+    ->Name("XmlRead/ours")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Read, boost::archive::xml_oarchive, boost::archive::xml_iarchive)
-    ->Name("XmlRead/native")->Unit(benchmark::kMillisecond);
+    ->Name("XmlRead/native")
+    ->Unit(benchmark::kMillisecond);
 
 // The console report, keeping each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -120,7 +135,8 @@ public:
         struct Target {
             const char* name;
             double limit;
-        } const targets[] = {{"BinaryWrite", 1.2}, {"BinaryRead", 1.2}, {"XmlWrite", 1.3}, {"XmlRead", 1.3}};
+        } const targets[] = {
+            {"BinaryWrite", 1.2}, {"BinaryRead", 1.2}, {"XmlWrite", 1.3}, {"XmlRead", 1.3}};
         std::cout << "\nours / native (target):\n";
         for (const Target& target : targets) {
             const auto ours = times_.find(std::string(target.name) + "/ours");
@@ -136,7 +152,7 @@ private:
     std::map<std::string, double> times_;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

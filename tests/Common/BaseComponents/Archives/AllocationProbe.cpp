@@ -14,15 +14,27 @@ void* Allocate(std::size_t size) {
     throw std::bad_alloc();
 }
 
-}  // namespace
+} // namespace
 
 // The test program's allocation functions: they only add the probe to malloc and free.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace archive_test {
 
@@ -31,8 +43,12 @@ AllocationProbe::AllocationProbe() {
     largest = 0;
 }
 
-AllocationProbe::~AllocationProbe() { probing = false; }
+AllocationProbe::~AllocationProbe() {
+    probing = false;
+}
 
-std::size_t AllocationProbe::Largest() const { return largest; }
+std::size_t AllocationProbe::Largest() const {
+    return largest;
+}
 
-}  // namespace archive_test
+} // namespace archive_test

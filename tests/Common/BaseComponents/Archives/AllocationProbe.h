@@ -15,4 +15,4 @@ public:
     std::size_t Largest() const;
 };
 
-}  // namespace archive_test
+} // namespace archive_test

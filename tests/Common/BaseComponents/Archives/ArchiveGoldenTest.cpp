@@ -20,7 +20,9 @@ struct GoldenCase {
     std::function<void(const std::string&)> readAndCheck;
 };
 
-std::ostream& operator<<(std::ostream& out, const GoldenCase& c) { return out << c.fixture; }
+std::ostream& operator<<(std::ostream& out, const GoldenCase& c) {
+    return out << c.fixture;
+}
 
 const std::wstring kWideText = L"Gr\u00fc\u00dfe \u20ac\U0001F600";
 
@@ -47,7 +49,9 @@ std::vector<GoldenCase> BinaryCases() {
              { poly::BinaryOArchive archive(out); }
              return out.str();
          },
-         [](const std::string& bytes) { poly::BinaryIArchive archive(bytes.data(), bytes.size()); }},
+         [](const std::string& bytes) {
+             poly::BinaryIArchive archive(bytes.data(), bytes.size());
+         }},
         {"string", [] { return SaveBinary("Text", std::string("Hello, <world>")); },
          [](const std::string& bytes) {
              std::string text;
@@ -60,14 +64,19 @@ std::vector<GoldenCase> BinaryCases() {
              LoadBinary(bytes, "Text", text);
              EXPECT_EQ(text, kWideText);
          }},
-        {"vector-int", [] { return SaveBinary("Values", std::vector<int>{1, -2, 300}); },
+        {"vector-int",
+         [] {
+             return SaveBinary("Values", std::vector<int>{1, -2, 300});
+         },
          [](const std::string& bytes) {
              std::vector<int> values;
              LoadBinary(bytes, "Values", values);
              EXPECT_EQ(values, (std::vector<int>{1, -2, 300}));
          }},
         {"vector-records",
-         [] { return SaveBinary("Points", std::vector<Point>{{1, 0.5f}, {2, -1.25f}}); },
+         [] {
+             return SaveBinary("Points", std::vector<Point>{{1, 0.5f}, {2, -1.25f}});
+         },
          [](const std::string& bytes) {
              std::vector<Point> points;
              LoadBinary(bytes, "Points", points);
@@ -129,7 +138,10 @@ std::vector<GoldenCase> BinaryCases() {
              EXPECT_EQ(pair.A->Value, 42);
              EXPECT_EQ(pair.A->GetRefCount(), 2);
          }},
-        {"binary-object", [] { return SaveBinary("Blob", Blob{{1, 2, 3, 0xfe, 0xff}}); },
+        {"binary-object",
+         [] {
+             return SaveBinary("Blob", Blob{{1, 2, 3, 0xfe, 0xff}});
+         },
          [](const std::string& bytes) {
              Blob blob;
              LoadBinary(bytes, "Blob", blob);
@@ -141,7 +153,8 @@ std::vector<GoldenCase> BinaryCases() {
 class BinaryGoldenTest : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(BinaryGoldenTest, WritesTheFixtureByteForByte) {
-    const std::string expected = ReadHexFixture(std::string("binary/") + GetParam().fixture + ".hex");
+    const std::string expected =
+        ReadHexFixture(std::string("binary/") + GetParam().fixture + ".hex");
     const std::string written = GetParam().write();
     EXPECT_EQ(testing::PrintToString(std::vector<unsigned char>(written.begin(), written.end())),
               testing::PrintToString(std::vector<unsigned char>(expected.begin(), expected.end())));
@@ -161,5 +174,5 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BinaryGoldenTest, testing::ValuesIn(BinaryCas
                              return name;
                          });
 
-}  // namespace
-}  // namespace archive_test
+} // namespace
+} // namespace archive_test

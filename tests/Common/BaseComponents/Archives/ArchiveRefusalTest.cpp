@@ -106,8 +106,12 @@ std::vector<FixtureReader> XmlReaders() {
     };
 }
 
-std::string BinaryFixture(const char* name) { return ReadHexFixture(std::string("binary/") + name + ".hex"); }
-std::string XmlFixture(const char* name) { return ReadFixture(std::string("xml/") + name + ".xml"); }
+std::string BinaryFixture(const char* name) {
+    return ReadHexFixture(std::string("binary/") + name + ".hex");
+}
+std::string XmlFixture(const char* name) {
+    return ReadFixture(std::string("xml/") + name + ".xml");
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -129,37 +133,49 @@ struct RefusalCase {
     std::function<void(const std::string&)> read;
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+    return out << c.name;
+}
 
 std::vector<RefusalCase> RefusalCases() {
     const auto binaryRecord = BinaryReader<Primitives>("Record");
     return {
         {"XmlOpenedAsBinary", [] { return XmlFixture("record"); }, binaryRecord},
-        {"BinaryOpenedAsXml", [] { return BinaryFixture("vector-int"); }, XmlReader<std::vector<int>>("Values")},
+        {"BinaryOpenedAsXml", [] { return BinaryFixture("vector-int"); },
+         XmlReader<std::vector<int>>("Values")},
         {"EmptyBinary", [] { return std::string(); }, binaryRecord},
         {"EmptyXml", [] { return std::string(); }, XmlReader<Primitives>("Record")},
         {"WrongBinarySignature",
-         [] { return SetBytes(BinaryFixture("header"), 4, "serialization::archivX"); }, binaryRecord},
-        {"WrongSignatureLength", [] { return SetBytes(BinaryFixture("header"), 0, "\x15"); }, binaryRecord},
-        {"NewerLibraryVersion", [] { return SetBytes(BinaryFixture("header"), kVersionOffset, "\x12"); },
+         [] { return SetBytes(BinaryFixture("header"), 4, "serialization::archivX"); },
          binaryRecord},
-        {"OlderLibraryVersion", [] { return SetBytes(BinaryFixture("header"), kVersionOffset, "\x02"); },
+        {"WrongSignatureLength", [] { return SetBytes(BinaryFixture("header"), 0, "\x15"); },
          binaryRecord},
+        {"NewerLibraryVersion",
+         [] { return SetBytes(BinaryFixture("header"), kVersionOffset, "\x12"); }, binaryRecord},
+        {"OlderLibraryVersion",
+         [] { return SetBytes(BinaryFixture("header"), kVersionOffset, "\x02"); }, binaryRecord},
         {"HeaderWithEightByteLong",
-         [] { return SetBytes(BinaryFixture("header"), kVersionOffset + 2, "\x08"); }, binaryRecord},
-        {"HeaderWithFourByteDouble",
-         [] { return SetBytes(BinaryFixture("header"), kVersionOffset + 4, "\x04"); }, binaryRecord},
-        {"BigEndianHeader",
-         [] { return SetBytes(BinaryFixture("header"), kVersionOffset + 5, std::string("\0\0\0\1", 4)); },
+         [] { return SetBytes(BinaryFixture("header"), kVersionOffset + 2, "\x08"); },
          binaryRecord},
-        {"HugeCount", [] { return SetBytes(BinaryFixture("vector-int"), kBody, "\xf0\xff\xff\xff"); },
+        {"HeaderWithFourByteDouble",
+         [] { return SetBytes(BinaryFixture("header"), kVersionOffset + 4, "\x04"); },
+         binaryRecord},
+        {"BigEndianHeader",
+         [] {
+             return SetBytes(BinaryFixture("header"), kVersionOffset + 5,
+                             std::string("\0\0\0\1", 4));
+         },
+         binaryRecord},
+        {"HugeCount",
+         [] { return SetBytes(BinaryFixture("vector-int"), kBody, "\xf0\xff\xff\xff"); },
          BinaryReader<std::vector<int>>("Values")},
         {"CountBeyondTheInput", [] { return SetBytes(BinaryFixture("vector-int"), kBody, "\x04"); },
          BinaryReader<std::vector<int>>("Values")},
         {"HugeRecordCount",
          [] { return SetBytes(BinaryFixture("vector-records"), kBody + 2, "\xff\xff\xff\x7f"); },
          BinaryReader<std::vector<Point>>("Points")},
-        {"HugeStringLength", [] { return SetBytes(BinaryFixture("string"), kBody, "\xff\xff\xff\xff"); },
+        {"HugeStringLength",
+         [] { return SetBytes(BinaryFixture("string"), kBody, "\xff\xff\xff\xff"); },
          BinaryReader<std::string>("Text")},
         {"HugeWideStringLength",
          [] { return SetBytes(BinaryFixture("wide-string"), kBody, "\xff\xff\xff\x7f"); },
@@ -171,55 +187,83 @@ std::vector<RefusalCase> RefusalCases() {
          [] {
              Primitives record;
              std::string bytes = SaveBinary("Record", record);
-             return SetBytes(bytes, kBody + 2, "\x02");  // after the class information
+             return SetBytes(bytes, kBody + 2, "\x02"); // after the class information
          },
          binaryRecord},
         {"UnknownExportKey",
-         [] { return Replace(BinaryFixture("pointer-polymorphic"), "Circle", "Circus"); }, ReadShapeBinary},
+         [] { return Replace(BinaryFixture("pointer-polymorphic"), "Circle", "Circus"); },
+         ReadShapeBinary},
         {"ClassIdBeyondTheKnownOnes",
          [] { return SetBytes(BinaryFixture("pointer-twice"), kBody + 2, "\x05"); },
          BinaryReader<NodePair>("Pair")},
-        {"NegativeClassId", [] { return SetBytes(BinaryFixture("pointer-twice"), kBody + 2, "\xfe\xff"); },
+        {"NegativeClassId",
+         [] { return SetBytes(BinaryFixture("pointer-twice"), kBody + 2, "\xfe\xff"); },
          BinaryReader<NodePair>("Pair")},
         {"WrongXmlSignature",
-         [] { return Replace(XmlFixture("record"), "serialization::archive", "serialization::archivX"); },
+         [] {
+             return Replace(XmlFixture("record"), "serialization::archive",
+                            "serialization::archivX");
+         },
          XmlReader<Primitives>("Record")},
-        {"NewerXmlVersion", [] { return Replace(XmlFixture("record"), "version=\"4\"", "version=\"99\""); },
+        {"NewerXmlVersion",
+         [] { return Replace(XmlFixture("record"), "version=\"4\"", "version=\"99\""); },
          XmlReader<Primitives>("Record")},
         {"XmlWithoutClosingTag",
          [] { return Replace(XmlFixture("record"), "</boost_serialization>", ""); },
          XmlReader<Primitives>("Record")},
-        {"XmlClosingTagOnly",
-         [] { return std::string("</boost_serialization>\n"); }, XmlReader<Primitives>("Record")},
-        {"XmlHugeCount", [] { return Replace(XmlFixture("record"), "<count>3</count>", "<count>4000000000</count>"); },
+        {"XmlClosingTagOnly", [] { return std::string("</boost_serialization>\n"); },
+         XmlReader<Primitives>("Record")},
+        {"XmlHugeCount",
+         [] {
+             return Replace(XmlFixture("record"), "<count>3</count>", "<count>4000000000</count>");
+         },
          XmlReader<Primitives>("Record")},
         {"XmlCountBeyondTheInput",
          [] { return Replace(XmlFixture("record"), "<count>3</count>", "<count>2000</count>"); },
          XmlReader<Primitives>("Record")},
         {"XmlHugeBinaryObject",
-         [] { return Replace(XmlFixture("binary-object"), "<Size>60</Size>", "<Size>2000000000</Size>"); },
+         [] {
+             return Replace(XmlFixture("binary-object"), "<Size>60</Size>",
+                            "<Size>2000000000</Size>");
+         },
          ReadBlobsXml},
-        {"XmlBadBase64", [] { return Replace(XmlFixture("binary-object"), "AQIDBA", "AQ*DBA"); }, ReadBlobsXml},
-        {"XmlShortBase64", [] { return Replace(XmlFixture("binary-object"), "AQIDBA", "AQ"); }, ReadBlobsXml},
+        {"XmlBadBase64", [] { return Replace(XmlFixture("binary-object"), "AQIDBA", "AQ*DBA"); },
+         ReadBlobsXml},
+        {"XmlShortBase64", [] { return Replace(XmlFixture("binary-object"), "AQIDBA", "AQ"); },
+         ReadBlobsXml},
         {"XmlMismatchedTag", [] { return Replace(XmlFixture("record"), "</Flag>", "</Flog>"); },
          XmlReader<Primitives>("Record")},
-        {"XmlNotANumber", [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int>12x</Int>"); },
+        {"XmlNotANumber",
+         [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int>12x</Int>"); },
          XmlReader<Primitives>("Record")},
-        {"XmlEmptyNumber", [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int></Int>"); },
+        {"XmlEmptyNumber",
+         [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int></Int>"); },
          XmlReader<Primitives>("Record")},
         {"XmlIntOutOfRange",
-         [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int>5000000000</Int>"); },
+         [] {
+             return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int>5000000000</Int>");
+         },
          XmlReader<Primitives>("Record")},
         {"XmlLongBeyondThirtyTwoBits",
-         [] { return Replace(XmlFixture("record"), "<Long>-2000000000</Long>", "<Long>-3000000000</Long>"); },
+         [] {
+             return Replace(XmlFixture("record"), "<Long>-2000000000</Long>",
+                            "<Long>-3000000000</Long>");
+         },
          XmlReader<Primitives>("Record")},
         {"XmlClassIdBeyondTheKnownOnes",
-         [] { return Replace(XmlFixture("pointers"), "class_id_reference=\"3\"", "class_id_reference=\"9\""); },
+         [] {
+             return Replace(XmlFixture("pointers"), "class_id_reference=\"3\"",
+                            "class_id_reference=\"9\"");
+         },
          ReadPointersXml},
         {"XmlReferenceToAnObjectOfAnotherClass",
-         [] { return Replace(XmlFixture("pointers"), "object_id_reference=\"_1\"", "object_id_reference=\"_0\""); },
+         [] {
+             return Replace(XmlFixture("pointers"), "object_id_reference=\"_1\"",
+                            "object_id_reference=\"_0\"");
+         },
          ReadPointersXml},
-        {"XmlUnknownExportKey", [] { return Replace(XmlFixture("pointers"), "\"Circle\"", "\"Circus\""); },
+        {"XmlUnknownExportKey",
+         [] { return Replace(XmlFixture("pointers"), "\"Circle\"", "\"Circus\""); },
          ReadPointersXml},
     };
 }
@@ -235,7 +279,9 @@ TEST_P(RefusalTest, GivesTheArchiveExceptionWithoutAllocatingForIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(RefusalCases()),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                             return info.param.name;
+                         });
 
 // Reads damaged input and reports anything but success or the archive exception.
 testing::AssertionResult ReadsOrRefuses(const FixtureReader& reader, const std::string& input,
@@ -293,7 +339,8 @@ void FlipBytes(const std::vector<FixtureReader>& readers, bool xml) {
     EnsureRegistered();
     constexpr int kVariants = 3000;
     for (const FixtureReader& reader : readers) {
-        const std::string original = xml ? XmlFixture(reader.fixture) : BinaryFixture(reader.fixture);
+        const std::string original =
+            xml ? XmlFixture(reader.fixture) : BinaryFixture(reader.fixture);
         std::mt19937 random(12345);
         int failures = 0;
         for (int variant = 0; variant < kVariants && failures < 5; ++variant) {
@@ -303,17 +350,22 @@ void FlipBytes(const std::vector<FixtureReader>& readers, bool xml) {
                 const std::size_t at = random() % damaged.size();
                 damaged[at] = static_cast<char>(damaged[at] ^ (1 + random() % 255));
             }
-            const auto result = ReadsOrRefuses(
-                reader, damaged, std::string(reader.fixture) + " variant " + std::to_string(variant));
+            const auto result =
+                ReadsOrRefuses(reader, damaged,
+                               std::string(reader.fixture) + " variant " + std::to_string(variant));
             if (!result) ++failures;
             EXPECT_TRUE(result);
         }
     }
 }
 
-TEST(ArchiveDamageTest, ChangedBytesOfBinaryFixturesReadOrAreRefused) { FlipBytes(BinaryReaders(), false); }
+TEST(ArchiveDamageTest, ChangedBytesOfBinaryFixturesReadOrAreRefused) {
+    FlipBytes(BinaryReaders(), false);
+}
 
-TEST(ArchiveDamageTest, ChangedBytesOfXmlFixturesReadOrAreRefused) { FlipBytes(XmlReaders(), true); }
+TEST(ArchiveDamageTest, ChangedBytesOfXmlFixturesReadOrAreRefused) {
+    FlipBytes(XmlReaders(), true);
+}
 
-}  // namespace
-}  // namespace archive_test
+} // namespace
+} // namespace archive_test

@@ -25,5 +25,5 @@ TEST(ArchiveRegistrationTest, AKeyWithoutAClassDoesNotResolve) {
               (std::vector<std::string>{"Square", ""}));
 }
 
-}  // namespace
-}  // namespace archive_test
+} // namespace
+} // namespace archive_test

@@ -131,7 +131,8 @@ TEST(ArchiveRoundTripTest, LargeCollectionsAndSharedCountedObjects) {
         std::ostringstream out;
         {
             auto archive = save(out);
-            *archive << make_nvp("Points", points) << make_nvp("Pair", pair) << make_nvp("Apart", apart);
+            *archive << make_nvp("Points", points) << make_nvp("Pair", pair)
+                     << make_nvp("Apart", apart);
         }
         const std::string bytes = out.str();
         auto archive = load(bytes);
@@ -148,9 +149,13 @@ TEST(ArchiveRoundTripTest, LargeCollectionsAndSharedCountedObjects) {
         EXPECT_EQ(readApart.B->Value, 3);
     };
     check([](std::ostream& out) { return std::make_unique<poly::BinaryOArchive>(out); },
-          [](const std::string& in) { return std::make_unique<poly::BinaryIArchive>(in.data(), in.size()); });
+          [](const std::string& in) {
+              return std::make_unique<poly::BinaryIArchive>(in.data(), in.size());
+          });
     check([](std::ostream& out) { return std::make_unique<poly::XmlOArchive>(out); },
-          [](const std::string& in) { return std::make_unique<poly::XmlIArchive>(in.data(), in.size()); });
+          [](const std::string& in) {
+              return std::make_unique<poly::XmlIArchive>(in.data(), in.size());
+          });
 }
 
 TEST(ArchiveRoundTripTest, WideStringsBeyondTheBasicPlane) {
@@ -183,8 +188,7 @@ TEST(ArchiveRoundTripTest, XmlOutputLeftByAnExceptionHasNoClosingTag) {
         const int value = 5;
         archive << make_nvp("Value", value);
         throw std::runtime_error("stop");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(out.str().find("</boost_serialization>"), std::string::npos);
     Primitives record;
     const std::string text = out.str();
@@ -200,7 +204,8 @@ struct CommaNumbers : std::numpunct<char> {
 
 TEST(ArchiveRoundTripTest, XmlTextIgnoresTheProcessLocales) {
     const std::string expected = SaveXml("Record", Extremes());
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
     const std::string previousC = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C.UTF-8");
     std::ostringstream out;
@@ -228,7 +233,7 @@ struct LibraryNode {
     int Value = 0;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
-        ar & make_nvp("Value", Value);
+        ar& make_nvp("Value", Value);
     }
 };
 
@@ -251,10 +256,10 @@ struct LibraryRecord {
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
-        ar & make_nvp("Int", Int) & make_nvp("Float", Float) & make_nvp("Double", Double);
-        ar & make_nvp("Text", Text) & make_nvp("Ints", Ints) & make_nvp("Bytes", Bytes);
-        ar & make_nvp("Blob", boost::serialization::make_binary_object(Bytes.data(), Bytes.size()));
-        ar & make_nvp("First", First) & make_nvp("Second", Second);
+        ar& make_nvp("Int", Int) & make_nvp("Float", Float) & make_nvp("Double", Double);
+        ar& make_nvp("Text", Text) & make_nvp("Ints", Ints) & make_nvp("Bytes", Bytes);
+        ar& make_nvp("Blob", boost::serialization::make_binary_object(Bytes.data(), Bytes.size()));
+        ar& make_nvp("First", First) & make_nvp("Second", Second);
     }
 };
 
@@ -264,7 +269,8 @@ void Fill(LibraryRecord& record) {
     record.Double = 1e-300;
     record.Text = "<a & b>";
     record.Ints = {5, 6, 7};
-    for (int i = 0; i < 99; ++i) record.Bytes.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 99; ++i)
+        record.Bytes.push_back(static_cast<char>(i * 7));
     record.First = record.Second = new LibraryNode{12};
 }
 
@@ -318,5 +324,5 @@ TEST(ArchiveRoundTripTest, TheLibraryReadsOurXmlAndWeReadItsXml) {
     }
 }
 
-}  // namespace
-}  // namespace archive_test
+} // namespace
+} // namespace archive_test

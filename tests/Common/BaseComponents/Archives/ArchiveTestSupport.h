@@ -33,7 +33,8 @@ inline std::string ReadHexFixture(const std::string& name) {
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '#') {
-            while (i < text.size() && text[i] != '\n') ++i;
+            while (i < text.size() && text[i] != '\n')
+                ++i;
         } else if (c == '"') {
             const std::size_t end = text.find('"', i + 1);
             if (end == std::string::npos) throw std::runtime_error("open quote in " + name);
@@ -95,4 +96,4 @@ void LoadXml(const std::string& bytes, const char* name, T& value) {
     Load<poly::XmlIArchive>(bytes, name, value);
 }
 
-}  // namespace archive_test
+} // namespace archive_test

@@ -20,7 +20,7 @@ template <class Float>
 bool SameBits(Float a, Float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-}  // namespace
+} // namespace
 
 bool operator==(const Primitives& a, const Primitives& b) {
     if (a.Floats.size() != b.Floats.size()) return false;
@@ -29,51 +29,51 @@ bool operator==(const Primitives& a, const Primitives& b) {
     }
     return a.Flag == b.Flag && a.Letter == b.Letter && a.Small == b.Small && a.Byte == b.Byte &&
            a.Wide == b.Wide && a.Short == b.Short && a.UShort == b.UShort && a.Int == b.Int &&
-           a.UInt == b.UInt && a.Long == b.Long && a.ULong == b.ULong &&
-           a.LongLong == b.LongLong && a.ULongLong == b.ULongLong && SameBits(a.Float, b.Float) &&
+           a.UInt == b.UInt && a.Long == b.Long && a.ULong == b.ULong && a.LongLong == b.LongLong &&
+           a.ULongLong == b.ULongLong && SameBits(a.Float, b.Float) &&
            SameBits(a.Double, b.Double) && a.Text == b.Text && a.WideText == b.WideText &&
            a.Paint == b.Paint && a.Ints == b.Ints;
 }
 
 template <class Archive>
 void Primitives::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("Flag", Flag);
-    ar & make_nvp("Letter", Letter);
-    ar & make_nvp("Small", Small);
-    ar & make_nvp("Byte", Byte);
-    ar & make_nvp("Wide", Wide);
-    ar & make_nvp("Short", Short);
-    ar & make_nvp("UShort", UShort);
-    ar & make_nvp("Int", Int);
-    ar & make_nvp("UInt", UInt);
-    ar & make_nvp("Long", Long);
-    ar & make_nvp("ULong", ULong);
-    ar & make_nvp("LongLong", LongLong);
-    ar & make_nvp("ULongLong", ULongLong);
-    ar & make_nvp("Float", Float);
-    ar & make_nvp("Double", Double);
-    ar & make_nvp("Text", Text);
-    ar & make_nvp("WideText", WideText);
-    ar & make_nvp("Paint", Paint);
-    ar & make_nvp("Ints", Ints);
-    ar & make_nvp("Floats", Floats);
+    ar& make_nvp("Flag", Flag);
+    ar& make_nvp("Letter", Letter);
+    ar& make_nvp("Small", Small);
+    ar& make_nvp("Byte", Byte);
+    ar& make_nvp("Wide", Wide);
+    ar& make_nvp("Short", Short);
+    ar& make_nvp("UShort", UShort);
+    ar& make_nvp("Int", Int);
+    ar& make_nvp("UInt", UInt);
+    ar& make_nvp("Long", Long);
+    ar& make_nvp("ULong", ULong);
+    ar& make_nvp("LongLong", LongLong);
+    ar& make_nvp("ULongLong", ULongLong);
+    ar& make_nvp("Float", Float);
+    ar& make_nvp("Double", Double);
+    ar& make_nvp("Text", Text);
+    ar& make_nvp("WideText", WideText);
+    ar& make_nvp("Paint", Paint);
+    ar& make_nvp("Ints", Ints);
+    ar& make_nvp("Floats", Floats);
 }
 
 template <class Archive>
 void Point::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("X", X);
-    ar & make_nvp("Y", Y);
+    ar& make_nvp("X", X);
+    ar& make_nvp("Y", Y);
 }
 
 template <class Archive>
 void Point3::serialize(Archive& ar, const unsigned int) {
-    ar & poly::BaseItem<Point>(*this);
-    ar & make_nvp("Z", Z);
+    ar& poly::BaseItem<Point>(*this);
+    ar& make_nvp("Z", Z);
 }
 
 template <class Archive>
 void Node::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("Value", Value);
+    ar& make_nvp("Value", Value);
 }
 
 NodePair::~NodePair() {
@@ -83,30 +83,30 @@ NodePair::~NodePair() {
 
 template <class Archive>
 void NodePair::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("First", First);
-    ar & make_nvp("Second", Second);
+    ar& make_nvp("First", First);
+    ar& make_nvp("Second", Second);
 }
 
 template <class Archive>
 void Shape::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("Id", Id);
+    ar& make_nvp("Id", Id);
 }
 
 template <class Archive>
 void Circle::serialize(Archive& ar, const unsigned int) {
-    ar & poly::BaseItem<Shape>(*this);
-    ar & make_nvp("Radius", Radius);
+    ar& poly::BaseItem<Shape>(*this);
+    ar& make_nvp("Radius", Radius);
 }
 
 template <class Archive>
 void CountedValue::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("Value", Value);
+    ar& make_nvp("Value", Value);
 }
 
 template <class Archive>
 void SharedPair::serialize(Archive& ar, const unsigned int) {
-    ar & make_nvp("A", A);
-    ar & make_nvp("B", B);
+    ar& make_nvp("A", A);
+    ar& make_nvp("B", B);
 }
 
 template <class Archive>
@@ -127,8 +127,8 @@ void Blob::load(Archive& ar, const unsigned int) {
 
 template <class Archive>
 void serialize(Archive& ar, FreeRecord& record, const unsigned int) {
-    ar & make_nvp("A", record.A);
-    ar & make_nvp("B", record.B);
+    ar& make_nvp("A", record.A);
+    ar& make_nvp("B", record.B);
 }
 
 void RegisterArchiveTypes() {
@@ -136,7 +136,7 @@ void RegisterArchiveTypes() {
     poly::RegisterExportedClass<Circle>();
 }
 
-}  // namespace archive_test
+} // namespace archive_test
 
 HV3_INSTANTIATE_SERIALIZE(archive_test::Primitives)
 HV3_INSTANTIATE_SERIALIZE(archive_test::Point)
@@ -161,5 +161,5 @@ void load(Archive& ar, archive_test::FreeSplit& value, const unsigned int) {
     ar >> make_nvp("Name", value.Name);
     if (!value.Name.empty()) value.Name.pop_back();
 }
-}  // namespace boost::serialization
+} // namespace boost::serialization
 HV3_INSTANTIATE_FREE_SAVE_LOAD(boost::serialization, archive_test::FreeSplit)

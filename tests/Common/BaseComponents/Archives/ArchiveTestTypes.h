@@ -53,7 +53,9 @@ struct Point {
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
-inline bool operator==(const Point& a, const Point& b) { return a.X == b.X && a.Y == b.Y; }
+inline bool operator==(const Point& a, const Point& b) {
+    return a.X == b.X && a.Y == b.Y;
+}
 
 // A base part under "_Base".
 struct Point3 : Point {
@@ -139,7 +141,9 @@ struct FreeRecord {
     int A = 0;
     float B = 0;
 };
-inline bool operator==(const FreeRecord& a, const FreeRecord& b) { return a.A == b.A && a.B == b.B; }
+inline bool operator==(const FreeRecord& a, const FreeRecord& b) {
+    return a.A == b.A && a.B == b.B;
+}
 template <class Archive>
 void serialize(Archive& ar, FreeRecord& record, const unsigned int version);
 
@@ -150,7 +154,7 @@ struct FreeSplit {
 // This test program's registrations, as a subsystem makes them.
 void RegisterArchiveTypes();
 
-}  // namespace archive_test
+} // namespace archive_test
 
 BOOST_CLASS_EXPORT_KEY2(archive_test::Circle, "Circle")
 
@@ -159,5 +163,5 @@ template <class Archive>
 void save(Archive& ar, const archive_test::FreeSplit& value, const unsigned int version);
 template <class Archive>
 void load(Archive& ar, archive_test::FreeSplit& value, const unsigned int version);
-}  // namespace boost::serialization
+} // namespace boost::serialization
 BOOST_SERIALIZATION_SPLIT_FREE(archive_test::FreeSplit)

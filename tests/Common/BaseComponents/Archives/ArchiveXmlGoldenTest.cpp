@@ -22,7 +22,8 @@ using boost::serialization::make_nvp;
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -54,7 +55,9 @@ testing::AssertionResult SameXml(const std::string& written, const std::string& 
             ma[1] == mb[1] && ParseNumber(ma[3], va) && ParseNumber(mb[3], vb) && va == vb) {
             continue;
         }
-        return testing::AssertionFailure() << "line " << i + 1 << ": wrote\n" << a << "\nexpected\n" << b;
+        return testing::AssertionFailure() << "line " << i + 1 << ": wrote\n"
+                                           << a << "\nexpected\n"
+                                           << b;
     }
     return testing::AssertionSuccess();
 }
@@ -93,7 +96,8 @@ Circle MakeCircle() {
 
 std::vector<unsigned char> Counting(std::size_t count) {
     std::vector<unsigned char> bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(i);
     return bytes;
 }
 
@@ -103,7 +107,9 @@ struct XmlCase {
     std::function<void(const std::string&)> readAndCheck;
 };
 
-std::ostream& operator<<(std::ostream& out, const XmlCase& c) { return out << c.fixture; }
+std::ostream& operator<<(std::ostream& out, const XmlCase& c) {
+    return out << c.fixture;
+}
 
 std::vector<XmlCase> XmlCases() {
     return {
@@ -244,7 +250,7 @@ TEST(XmlNumberTextTest, ReadsEveryNotationOfNumbers) {
         const char* text;
         float expected;
     } const cases[] = {
-        {"3.75000000e-01", 0.375f},  // the library's newer text
+        {"3.75000000e-01", 0.375f}, // the library's newer text
         {"+0.375", 0.375f},
         {"  0.375 ", 0.375f},
         {"1e+010", 1e10f},
@@ -270,5 +276,5 @@ TEST(XmlNumberTextTest, ReadsEveryNotationOfNumbers) {
     }
 }
 
-}  // namespace
-}  // namespace archive_test
+} // namespace
+} // namespace archive_test

@@ -1,6 +1,6 @@
+#include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
-#include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/BaseComponents/Common/Exception.h"
@@ -43,9 +43,8 @@ struct Sample {
     void serialize(Archive& archive, const unsigned int) {
         int items = 0;
         const auto item = [&](const char* itemName, auto& value) {
-            if (items++ == failAfter)
-                throw std::runtime_error("failed half-way");
-            archive & boost::serialization::make_nvp(itemName, value);
+            if (items++ == failAfter) throw std::runtime_error("failed half-way");
+            archive& boost::serialization::make_nvp(itemName, value);
         };
         item("Count", count);
         item("Name", name);
@@ -227,9 +226,7 @@ TEST_F(PolyArchivesTest, AFileThatCannotBeWrittenCompletelyIsReportedAndReplaces
         } catch (const common::read_write_error& error) {
             reported = test.reportedByClose;
             EXPECT_EQ(L"big.bin", error.GetPath());
-        } catch (const boost::archive::archive_exception&) {
-            reported = !test.reportedByClose;
-        }
+        } catch (const boost::archive::archive_exception&) { reported = !test.reportedByClose; }
         EXPECT_TRUE(reported);
         EXPECT_EQ(old, ReadFileBytes(dir_ / "big.bin"));
         EXPECT_EQ((std::vector<std::string>{"big.bin"}), FileNames(dir_.Path()));

@@ -12,7 +12,9 @@
 namespace {
 
 template <class E>
-void Throw(int code) { throw E(L"Media/a.dsc", code); }
+void Throw(int code) {
+    throw E(L"Media/a.dsc", code);
+}
 
 TEST(IoError, KindTextsWithAndWithoutSystemCode) {
     const std::vector<std::pair<void (*)(int), std::wstring>> kinds = {
@@ -111,4 +113,4 @@ TEST(BasicCounted, StaticInstanceIsNeverFreed) {
     EXPECT_EQ(probe.GetRefCount(), common::basic_counted::StaticCount);
 }
 
-}  // namespace
+} // namespace

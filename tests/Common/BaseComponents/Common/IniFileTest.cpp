@@ -14,15 +14,14 @@ using testing_support::WriteFileBytes;
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFileBytes(path_,
-                       "[Sounds]\r\n"
-                       "[Options]\r\n"
-                       "Verbose = 1\r\n"
-                       "Quiet=0\r\n"
-                       "Wordy=true\r\n"
-                       "Models = Media/Models/\r\n"
-                       "JustAName\r\n"
-                       "[Mounts]\r\n");
+        WriteFileBytes(path_, "[Sounds]\r\n"
+                              "[Options]\r\n"
+                              "Verbose = 1\r\n"
+                              "Quiet=0\r\n"
+                              "Wordy=true\r\n"
+                              "Models = Media/Models/\r\n"
+                              "JustAName\r\n"
+                              "[Mounts]\r\n");
     }
     TempDir dir_;
     std::filesystem::path path_ = dir_ / "Common.ini";
@@ -39,7 +38,8 @@ TEST_F(IniFileTest, ListsSectionsLinesAndKeys) {
     EXPECT_EQ(items, (std::vector<std::wstring>{L"Verbose=1", L"Quiet=0", L"Wordy=true",
                                                 L"Models=Media/Models/", L"JustAName"}));
     options.GetKeyNames(items);
-    EXPECT_EQ(items, (std::vector<std::wstring>{L"Verbose", L"Quiet", L"Wordy", L"Models", L"JustAName"}));
+    EXPECT_EQ(items,
+              (std::vector<std::wstring>{L"Verbose", L"Quiet", L"Wordy", L"Models", L"JustAName"}));
 
     common::IniFile(file_, L"Mounts").GetSectionLines(items);
     EXPECT_TRUE(items.empty());
@@ -85,4 +85,4 @@ TEST_F(IniFileTest, WritesAndReadsBack) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -31,4 +31,4 @@ TEST(Singleton, CreatedOnFirstUseAndDeadAfterExit) {
     EXPECT_EQ(common::Singleton<Registry>::Instance().value, 7);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,8 @@ TEST_F(ProgressTest, WithoutSinkReportsAreDroppedAndQueriesAreNeutral) {
     progress.GetRange(minimum, maximum);
     EXPECT_EQ(0.0, minimum);
     EXPECT_EQ(100.0, maximum);
-    for (double position : {-10.0, 0.0, 50.0, 1e9}) EXPECT_TRUE(progress.SetPos(position));
+    for (double position : {-10.0, 0.0, 50.0, 1e9})
+        EXPECT_TRUE(progress.SetPos(position));
     progress.SetText(L"x");
     progress.Start(L"y");
     progress.Reset();
@@ -68,4 +69,4 @@ TEST_F(ProgressTest, EveryCallReachesTheSinkWithItsArgumentsAndResult) {
     progress.Reset();
 }
 
-}  // namespace
+} // namespace

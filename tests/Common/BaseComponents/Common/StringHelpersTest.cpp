@@ -36,11 +36,12 @@ struct CompareCase {
 
 TEST(CompareNoCase, Table) {
     const CompareCase cases[] = {
-        {L"abc", L"abcd", -1}, {L"abcd", L"abc", 1}, {L"ABC", L"abc", 0}, {L"", L"", 0},
+        {L"abc", L"abcd", -1}, {L"abcd", L"abc", 1}, {L"ABC", L"abc", 0},  {L"", L"", 0},
         {L"", L"a", -1},       {L"abd", L"ABC", 1},  {L"Abc", L"abd", -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(common::CompareNoCase(c.first, c.second), c.expected) << c.first << " " << c.second;
+        EXPECT_EQ(common::CompareNoCase(c.first, c.second), c.expected)
+            << c.first << " " << c.second;
     }
 }
 
@@ -53,4 +54,4 @@ TEST(OffsetIndices, AddsTheBase) {
     EXPECT_EQ(output[3], 65100);
 }
 
-}  // namespace
+} // namespace

@@ -40,19 +40,23 @@ TEST_P(Utf8RoundTrip, ConversionsAndFacetAgree) {
     EXPECT_EQ(read.str(), c.wide);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, Utf8RoundTrip,
-    ::testing::Values(Utf8Case{L"plain ASCII", "plain ASCII"},
-                      Utf8Case{L"\u00e9", "\xC3\xA9"},
-                      Utf8Case{L"\u20ac", "\xE2\x82\xAC"},
-                      Utf8Case{L"\U0001F600", "\xF0\x9F\x98\x80"},
-                      Utf8Case{L"a\u00e9\u20ac\U0001F600z", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"}));
+INSTANTIATE_TEST_SUITE_P(Characters, Utf8RoundTrip,
+                         ::testing::Values(Utf8Case{L"plain ASCII", "plain ASCII"},
+                                           Utf8Case{L"\u00e9", "\xC3\xA9"},
+                                           Utf8Case{L"\u20ac", "\xE2\x82\xAC"},
+                                           Utf8Case{L"\U0001F600", "\xF0\x9F\x98\x80"},
+                                           Utf8Case{L"a\u00e9\u20ac\U0001F600z",
+                                                    "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"}));
 
 TEST(Utf8, InvalidBytesDecodeAsReplacementCharacters) {
-    EXPECT_EQ(common::FromUtf8("a\x80" "b"), L"a\uFFFDb");
-    EXPECT_EQ(common::FromUtf8("a\xC3"), L"a\uFFFD");        // truncated sequence
-    EXPECT_EQ(common::FromUtf8("\xE2\x82" "x"), L"\uFFFDx");  // cut short by an ASCII byte
-    EXPECT_EQ(common::FromUtf8("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong form
+    EXPECT_EQ(common::FromUtf8("a\x80"
+                               "b"),
+              L"a\uFFFDb");
+    EXPECT_EQ(common::FromUtf8("a\xC3"), L"a\uFFFD"); // truncated sequence
+    EXPECT_EQ(common::FromUtf8("\xE2\x82"
+                               "x"),
+              L"\uFFFDx");                                    // cut short by an ASCII byte
+    EXPECT_EQ(common::FromUtf8("\xC0\xAF"), L"\uFFFD\uFFFD"); // overlong form
 }
 
 struct FacetCase {
@@ -80,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, Utf8FacetIn,
     ::testing::Values(FacetCase{"ab", std::codecvt_base::ok, 2},
                       FacetCase{"a\xF0\x9F\x98\x80", std::codecvt_base::ok, 5},
-                      FacetCase{"a\x80", std::codecvt_base::error, 1},   // stray continuation
-                      FacetCase{"\xF8", std::codecvt_base::error, 0},    // no such lead byte
-                      FacetCase{"a\xE2\x82", std::codecvt_base::partial, 1},  // truncated
+                      FacetCase{"a\x80", std::codecvt_base::error, 1},       // stray continuation
+                      FacetCase{"\xF8", std::codecvt_base::error, 0},        // no such lead byte
+                      FacetCase{"a\xE2\x82", std::codecvt_base::partial, 1}, // truncated
                       FacetCase{"\xE2\x41\x41", std::codecvt_base::error, 0},
-                      FacetCase{"\xED\xA0\x80", std::codecvt_base::error, 0}));  // surrogate
+                      FacetCase{"\xED\xA0\x80", std::codecvt_base::error, 0})); // surrogate
 
 TEST(Utf8Facet, LengthCountsWholeCharacters) {
     common::utf8_codecvt facet(1);
@@ -92,7 +96,8 @@ TEST(Utf8Facet, LengthCountsWholeCharacters) {
     const std::string bytes = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), 2), 3);
     EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + bytes.size(), 10), 10);
-    EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + 5, 10), 3);  // stops before a cut character
+    EXPECT_EQ(facet.length(state, bytes.data(), bytes.data() + 5, 10),
+              3); // stops before a cut character
 }
 
 TEST(Ansi, Windows1252ByDefault) {
@@ -128,4 +133,4 @@ TEST(Utf16, SurrogatePairsBothWays) {
     EXPECT_EQ(common::FromUtf16(std::u16string{0xD83D, u'x'}), (std::wstring{0xD83D, L'x'}));
 }
 
-}  // namespace
+} // namespace

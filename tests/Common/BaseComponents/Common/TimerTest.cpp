@@ -8,8 +8,7 @@ namespace common {
 namespace {
 
 // A counter of 1000 ticks per second that moves only when told to.
-class ManualClock : public platform::Clock
-{
+class ManualClock : public platform::Clock {
 public:
     std::int64_t PerformanceCounter() override { return counter; }
     std::int64_t PerformanceFrequency() override { return 1000; }
@@ -20,15 +19,13 @@ public:
     std::int64_t counter = 5000;
 };
 
-class TimerTest : public ::testing::Test
-{
+class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::SetClock(&clock); }
     void TearDown() override { platform::SetClock(nullptr); }
 
     // Advances the counter and updates the timer.
-    void Run(Timer& timer, double seconds)
-    {
+    void Run(Timer& timer, double seconds) {
         clock.Advance(seconds);
         timer.Update();
     }
@@ -36,8 +33,7 @@ protected:
     ManualClock clock;
 };
 
-TEST_F(TimerTest, ConstructedStoppedOrStarted)
-{
+TEST_F(TimerTest, ConstructedStoppedOrStarted) {
     Timer stopped;
     EXPECT_EQ(Timer::STOPPED, stopped.GetState());
     EXPECT_EQ(32, stopped.GetSpeed());
@@ -55,16 +51,13 @@ TEST_F(TimerTest, ConstructedStoppedOrStarted)
     EXPECT_EQ(250 * 32, started.GetGameTicks());
 }
 
-TEST_F(TimerTest, SpeedScalesGameTimeOnly)
-{
-    struct Case
-    {
+TEST_F(TimerTest, SpeedScalesGameTimeOnly) {
+    struct Case {
         std::int32_t speed;
         float gameTime;
     };
     const Case cases[] = {{32, 1.0f}, {16, 0.5f}, {64, 2.0f}, {0, 0.0f}, {1, 1.0f / 32}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Timer timer(true);
         timer.SetSpeed(c.speed);
         Run(timer, 1.0);
@@ -83,8 +76,7 @@ TEST_F(TimerTest, SpeedScalesGameTimeOnly)
     EXPECT_FLOAT_EQ(1.5f, timer.GetRealTime());
 }
 
-TEST_F(TimerTest, PausedRunsRealAndPausedTimeOnly)
-{
+TEST_F(TimerTest, PausedRunsRealAndPausedTimeOnly) {
     Timer timer(true);
     Run(timer, 1.0);
     timer.SetState(Timer::PAUSED);
@@ -110,8 +102,7 @@ TEST_F(TimerTest, PausedRunsRealAndPausedTimeOnly)
     EXPECT_FLOAT_EQ(1.0f, paused.GetPausedTime());
 }
 
-TEST_F(TimerTest, StopAndStart)
-{
+TEST_F(TimerTest, StopAndStart) {
     Timer stopped;
     Run(stopped, 1.0);
     clock.Advance(1.0);
@@ -151,8 +142,7 @@ TEST_F(TimerTest, StopAndStart)
     EXPECT_FLOAT_EQ(3.0f, timer.GetGameTime());
 }
 
-TEST_F(TimerTest, FrozenAndSkip)
-{
+TEST_F(TimerTest, FrozenAndSkip) {
     Timer timer(true);
     timer.SetFrozen(true);
     Run(timer, 1.0);
@@ -174,8 +164,7 @@ TEST_F(TimerTest, FrozenAndSkip)
     EXPECT_FLOAT_EQ(0.5f, timer.GetFrameTime());
 }
 
-TEST_F(TimerTest, SetTimeJumpsTheGameClock)
-{
+TEST_F(TimerTest, SetTimeJumpsTheGameClock) {
     Timer timer(true);
     Run(timer, 1.0);
     EXPECT_FLOAT_EQ(1.0f, timer.SetTime(2.501f));

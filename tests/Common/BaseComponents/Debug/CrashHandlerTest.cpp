@@ -83,7 +83,7 @@ TEST_F(CrashHandlerTest, StackOverflowIsCaughtOnTheHandlersOwnStack) {
             __attribute__((noinline)) static int Down(volatile int depth) {
                 volatile char frame[4096];
                 frame[0] = static_cast<char>(depth);
-                if (depth < 0) return 0;  // never: keeps the recursion unbounded but not endless
+                if (depth < 0) return 0; // never: keeps the recursion unbounded but not endless
                 return Down(depth + 1) + frame[0];
             }
         };
@@ -99,9 +99,7 @@ TEST_F(CrashHandlerTest, UncaughtExceptionIsDumpedOnceWithItsText) {
     const ChildResult result = RunCrashing(common::FromUtf8(dump), nullptr, [] {
         try {
             throw std::runtime_error("no handler\nfor this");
-        } catch (...) {
-            std::terminate();
-        }
+        } catch (...) { std::terminate(); }
     });
 
     EXPECT_EQ(SIGABRT, result.Signal());
@@ -116,18 +114,21 @@ TEST_F(CrashHandlerTest, UncaughtExceptionIsDumpedOnceWithItsText) {
 
 struct UnwritableCase {
     const char* name;
-    const char* blocker;  // a regular file made before the crash, relative to the folder
-    const char* dump;     // the dump name, relative to the folder
+    const char* blocker; // a regular file made before the crash, relative to the folder
+    const char* dump;    // the dump name, relative to the folder
 };
 
 // Test names in listings show the case, not its bytes.
-void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CrashWithoutDump : public CrashHandlerTest,
                          public ::testing::WithParamInterface<UnwritableCase> {};
 
 TEST_P(CrashWithoutDump, ReportsThatNoDumpExistsInsteadOfNamingOne) {
-    if (*GetParam().blocker != '\0') testing_support::WriteFileBytes(dir_ / GetParam().blocker, "x");
+    if (*GetParam().blocker != '\0')
+        testing_support::WriteFileBytes(dir_ / GetParam().blocker, "x");
     const std::filesystem::path dump = dir_ / GetParam().dump;
     const ChildResult result = RunCrashing(dump.wstring(), nullptr, AccessViolation);
 
@@ -180,7 +181,9 @@ struct PathCase {
 };
 
 // Test names in listings show the case, not its bytes.
-void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CrashDumpPath : public ::testing::TestWithParam<PathCase> {};
 
@@ -212,8 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"NameWithoutTag", L"HV3Console.dmp", nullptr, L"HV3Console.dmp", L""},
         PathCase{"BackslashesBecomeSlashes", L"dumps\\sub\\HV3Console.dmp", nullptr,
                  L"dumps/sub/HV3Console.dmp", L""},
-        PathCase{"TagGoesBeforeTheFilePart", L"dumps/x.dmp", L"run7", L"dumps/run7_x.dmp",
-                 L"run7"},
+        PathCase{"TagGoesBeforeTheFilePart", L"dumps/x.dmp", L"run7", L"dumps/run7_x.dmp", L"run7"},
         PathCase{"TagWithoutFolder", L"x.dmp", L"run7", L"run7_x.dmp", L"run7"},
         // The path takes the whole tag, the comment its first 31 characters.
         PathCase{"LongTag", L"dumps/x.dmp", Tag40.c_str(), L"dumps/" + Tag40 + L"_x.dmp",
@@ -226,4 +228,4 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"NoRoomForTheTag", LongName, L"run7", LongName.substr(0, 259), L"run7"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
-}  // namespace
+} // namespace

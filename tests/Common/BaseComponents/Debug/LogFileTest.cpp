@@ -24,7 +24,7 @@ public:
 
 struct PrefixCase {
     std::uint32_t flags;
-    const char* pattern;  // the whole file, as a regular expression
+    const char* pattern; // the whole file, as a regular expression
 };
 
 class LogPrefixes : public ::testing::TestWithParam<PrefixCase> {};
@@ -124,4 +124,4 @@ TEST(LogFile, ProcessLogWritesItsPendingLineAtExit) {
     EXPECT_EQ(ReadFileBytes(dir / "exit.log"), " line\n tail");
 }
 
-}  // namespace
+} // namespace

@@ -12,15 +12,13 @@ namespace {
 using poly::CoRoutine;
 
 // Notes its destruction, to see a body's frame unwound.
-struct Guard
-{
+struct Guard {
     explicit Guard(int& counter) : counter_(counter) {}
     ~Guard() { ++counter_; }
     int& counter_;
 };
 
-TEST(CoRoutineTest, BodyAndResumerTakeTurns)
-{
+TEST(CoRoutineTest, BodyAndResumerTakeTurns) {
     std::string log;
     CoRoutine coroutine([&](const CoRoutine::YieldFunction& yield) {
         for (char c : std::string("abc")) {
@@ -30,7 +28,7 @@ TEST(CoRoutineTest, BodyAndResumerTakeTurns)
         log += '.';
     });
     EXPECT_EQ(coroutine.GetState(), CoRoutine::Suspended);
-    EXPECT_EQ(log, "");  // nothing runs before the first resume
+    EXPECT_EQ(log, ""); // nothing runs before the first resume
     for (char expected : std::string("abc")) {
         coroutine.Resume();
         EXPECT_EQ(log.back(), expected);
@@ -40,12 +38,11 @@ TEST(CoRoutineTest, BodyAndResumerTakeTurns)
     coroutine.Resume();
     EXPECT_EQ(log, "a|b|c|.");
     EXPECT_EQ(coroutine.GetState(), CoRoutine::Finished);
-    coroutine.Resume();  // finished: nothing happens
+    coroutine.Resume(); // finished: nothing happens
     EXPECT_EQ(log, "a|b|c|.");
 }
 
-TEST(CoRoutineTest, DestroyingAnUnfinishedCoroutineUnwindsItsBody)
-{
+TEST(CoRoutineTest, DestroyingAnUnfinishedCoroutineUnwindsItsBody) {
     const std::size_t fibers = CoRoutine::GetLiveFiberCount();
     int unwound = 0;
     bool ranOn = false;
@@ -75,8 +72,7 @@ TEST(CoRoutineTest, DestroyingAnUnfinishedCoroutineUnwindsItsBody)
     EXPECT_EQ(CoRoutine::GetLiveFiberCount(), fibers);
 }
 
-TEST(CoRoutineTest, AnErrorOfTheBodyReachesTheResumer)
-{
+TEST(CoRoutineTest, AnErrorOfTheBodyReachesTheResumer) {
     const std::size_t fibers = CoRoutine::GetLiveFiberCount();
     int unwound = 0;
     CoRoutine coroutine([&](const CoRoutine::YieldFunction& yield) {
@@ -88,17 +84,14 @@ TEST(CoRoutineTest, AnErrorOfTheBodyReachesTheResumer)
     try {
         coroutine.Resume();
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "producer failed");
-    }
+    } catch (const std::runtime_error& error) { EXPECT_STREQ(error.what(), "producer failed"); }
     EXPECT_EQ(unwound, 1);
     EXPECT_EQ(coroutine.GetState(), CoRoutine::Finished);
     EXPECT_EQ(CoRoutine::GetLiveFiberCount(), fibers);
     EXPECT_NO_THROW(coroutine.Resume());
 }
 
-TEST(CoRoutineTest, ABodyThatSwallowsItsUnwindingIsUnwoundAgain)
-{
+TEST(CoRoutineTest, ABodyThatSwallowsItsUnwindingIsUnwoundAgain) {
     int swallowed = 0;
     int unwound = 0;
     {
@@ -106,9 +99,7 @@ TEST(CoRoutineTest, ABodyThatSwallowsItsUnwindingIsUnwoundAgain)
             Guard guard(unwound);
             try {
                 yield();
-            } catch (...) {
-                ++swallowed;
-            }
+            } catch (...) { ++swallowed; }
             yield();
         });
         coroutine.Resume();
@@ -117,18 +108,18 @@ TEST(CoRoutineTest, ABodyThatSwallowsItsUnwindingIsUnwoundAgain)
     EXPECT_EQ(unwound, 1);
 }
 
-TEST(CoRoutineTest, CoroutinesNestAndDeepRecursionFitsTheStack)
-{
+TEST(CoRoutineTest, CoroutinesNestAndDeepRecursionFitsTheStack) {
     std::string log;
-    std::function<int(int, const CoRoutine::YieldFunction&)> depth = [&](int n, const CoRoutine::YieldFunction& yield) {
-        char frame[256];
-        frame[0] = static_cast<char>(n);
-        if (n == 0) {
-            yield();
-            return 0;
-        }
-        return depth(n - 1, yield) + frame[0] - n + 1;
-    };
+    std::function<int(int, const CoRoutine::YieldFunction&)> depth =
+        [&](int n, const CoRoutine::YieldFunction& yield) {
+            char frame[256];
+            frame[0] = static_cast<char>(n);
+            if (n == 0) {
+                yield();
+                return 0;
+            }
+            return depth(n - 1, yield) + frame[0] - n + 1;
+        };
     CoRoutine outer([&](const CoRoutine::YieldFunction& yieldOuter) {
         CoRoutine inner([&](const CoRoutine::YieldFunction& yieldInner) {
             log += "i";

@@ -15,8 +15,7 @@ using poly::PolyContext;
 using poly_test::FileSystemTest;
 
 // Entries as "name" for files and "name/" for folders.
-std::vector<std::wstring> List(PolyContext::EnumIterator it)
-{
+std::vector<std::wstring> List(PolyContext::EnumIterator it) {
     std::vector<std::wstring> names;
     for (const PolyContext::EnumIterator end = PolyContext::EnumEnd(); it != end; ++it)
         names.push_back(it->name + (it->isDirectory ? L"/" : L""));
@@ -25,46 +24,60 @@ std::vector<std::wstring> List(PolyContext::EnumIterator it)
 
 using Names = std::vector<std::wstring>;
 
-class EnumerationTest : public FileSystemTest
-{
+class EnumerationTest : public FileSystemTest {
 protected:
-    PolyContext Disk(const std::string& relative = "") const
-    {
+    PolyContext Disk(const std::string& relative = "") const {
         return PolyContext(poly::CreateDiskContext(Root() + poly_test::Wide(relative)));
     }
 };
 
-TEST_F(EnumerationTest, RootListsItsMountKeysInCodeUnitOrder)
-{
+TEST_F(EnumerationTest, RootListsItsMountKeysInCodeUnitOrder) {
     poly::InitFileSystem();
     poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable), Root());
-    EXPECT_EQ(List(poly::GetFileSystem().Enumerate()),
-              (Names{L"./", L"CampaignTextures/", L"Cursors/", L"Decals/", L"Descs/", L"Effects/", L"FS/",
-                     L"Fonts/", L"Grass/", L"Locale/", L"MapTextures/", L"Media/", L"Missions/", L"ModelTextures/",
-                     L"Models/", L"Particles/", L"Profiles/", L"Scripts/", L"Sounds/", L"Textures/",
-                     L"WaterTextures/"}));
+    EXPECT_EQ(List(poly::GetFileSystem().Enumerate()), (Names{L"./",
+                                                              L"CampaignTextures/",
+                                                              L"Cursors/",
+                                                              L"Decals/",
+                                                              L"Descs/",
+                                                              L"Effects/",
+                                                              L"FS/",
+                                                              L"Fonts/",
+                                                              L"Grass/",
+                                                              L"Locale/",
+                                                              L"MapTextures/",
+                                                              L"Media/",
+                                                              L"Missions/",
+                                                              L"ModelTextures/",
+                                                              L"Models/",
+                                                              L"Particles/",
+                                                              L"Profiles/",
+                                                              L"Scripts/",
+                                                              L"Sounds/",
+                                                              L"Textures/",
+                                                              L"WaterTextures/"}));
 }
 
-TEST_F(EnumerationTest, DiskFoldersSkipDotNamesAndListSortedIgnoringCase)
-{
+TEST_F(EnumerationTest, DiskFoldersSkipDotNamesAndListSortedIgnoringCase) {
     Write("f/b", "");
     Write("f/A", "");
     Write("f/c", "");
     Write("f/B2", "");
     Write("f/a1", "");
     Write("f/D/x", "");
-    Write("f/\xC3\x84" "b", "");
+    Write("f/\xC3\x84"
+          "b",
+          "");
     Write("f/.hidden", "");
     // Not UTF-8: no wide name could open it again, so it is left out.
     Write("f/bad\xFF", "");
     Write("f/.dotdir/y", "");
-    EXPECT_EQ(List(Disk("f/").Enumerate()), (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"\u00C4b"}));
+    EXPECT_EQ(List(Disk("f/").Enumerate()),
+              (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"\u00C4b"}));
     EXPECT_EQ(List(Disk("f/").EnumerateRecursive()),
               (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"D/x", L"\u00C4b"}));
 }
 
-TEST_F(EnumerationTest, RecursiveEnumerationIsPreOrderThroughMounts)
-{
+TEST_F(EnumerationTest, RecursiveEnumerationIsPreOrderThroughMounts) {
     Write("Media/Descs/a.dsc", "");
     Write("Media/Descs/sub/b.dsc", "");
     Write("Media/Descs/sub/deeper/c.dsc", "");
@@ -76,15 +89,14 @@ TEST_F(EnumerationTest, RecursiveEnumerationIsPreOrderThroughMounts)
     folder.OpenDirectory(L"Virtual/Inner", true);
 
     EXPECT_EQ(List(folder.EnumerateRecursive()),
-              (Names{L"Descs/", L"Descs/a.dsc", L"Descs/sub/", L"Descs/sub/b.dsc", L"Descs/sub/deeper/",
-                     L"Descs/sub/deeper/c.dsc", L"Descs/z.dsc", L"Models/", L"Models/m.mdl", L"Virtual/",
-                     L"Virtual/Inner/"}));
+              (Names{L"Descs/", L"Descs/a.dsc", L"Descs/sub/", L"Descs/sub/b.dsc",
+                     L"Descs/sub/deeper/", L"Descs/sub/deeper/c.dsc", L"Descs/z.dsc", L"Models/",
+                     L"Models/m.mdl", L"Virtual/", L"Virtual/Inner/"}));
     EXPECT_EQ(List(folder.OpenDirectory(L"Descs/sub", false).EnumerateRecursive()),
               (Names{L"b.dsc", L"deeper/", L"deeper/c.dsc"}));
 }
 
-TEST_F(EnumerationTest, EmptyAndMissingFoldersAreAtTheirEndAtOnce)
-{
+TEST_F(EnumerationTest, EmptyAndMissingFoldersAreAtTheirEndAtOnce) {
     std::filesystem::create_directory(Dir() / "empty");
     const PolyContext::EnumIterator end = PolyContext::EnumEnd();
     EXPECT_TRUE(Disk("empty/").Enumerate() == end);
@@ -92,8 +104,7 @@ TEST_F(EnumerationTest, EmptyAndMissingFoldersAreAtTheirEndAtOnce)
     EXPECT_TRUE(PolyContext(new poly::PolyContext_Impl_VFS).Enumerate() == end);
 }
 
-TEST_F(EnumerationTest, OnlyEndedIteratorsAreEqual)
-{
+TEST_F(EnumerationTest, OnlyEndedIteratorsAreEqual) {
     Write("f/a", "");
     const PolyContext folder = Disk("f/");
     PolyContext::EnumIterator first = folder.Enumerate();
@@ -109,8 +120,7 @@ TEST_F(EnumerationTest, OnlyEndedIteratorsAreEqual)
     EXPECT_THROW(*first, std::logic_error);
 }
 
-TEST_F(EnumerationTest, AbandonedIteratorsFreeTheirFiberAndFolders)
-{
+TEST_F(EnumerationTest, AbandonedIteratorsFreeTheirFiberAndFolders) {
     Write("t/l1/l2/l3/deep.txt", "");
     Write("t/l1/l2/l3/deeper.txt", "");
     Write("t/z.txt", "");
@@ -135,15 +145,12 @@ TEST_F(EnumerationTest, AbandonedIteratorsFreeTheirFiberAndFolders)
 
 // A folder whose listing fails after some entries, and which notes when its producer's
 // frame is unwound.
-class FailingFolder : public poly::PolyContext_Impl_VFS
-{
+class FailingFolder : public poly::PolyContext_Impl_VFS {
 public:
     FailingFolder(int goodEntries, int& unwound) : goodEntries_(goodEntries), unwound_(unwound) {}
 
-    void Enumerate(const PolyContext::EnumSink& sink, const std::wstring& prefix) override
-    {
-        struct Unwind
-        {
+    void Enumerate(const PolyContext::EnumSink& sink, const std::wstring& prefix) override {
+        struct Unwind {
             int& count;
             ~Unwind() { ++count; }
         } unwind{unwound_};
@@ -151,8 +158,8 @@ public:
             sink(PolyContext::EnumValue{prefix + std::to_wstring(i), false});
         throw common::access_violation_error(L"broken/folder", 13);
     }
-    void EnumerateRecursive(const PolyContext::EnumSink& sink, const std::wstring& prefix) override
-    {
+    void EnumerateRecursive(const PolyContext::EnumSink& sink,
+                            const std::wstring& prefix) override {
         Enumerate(sink, prefix);
     }
 
@@ -161,8 +168,7 @@ private:
     int& unwound_;
 };
 
-TEST_F(EnumerationTest, AnErrorWhileProducingReachesTheCaller)
-{
+TEST_F(EnumerationTest, AnErrorWhileProducingReachesTheCaller) {
     int unwound = 0;
     const PolyContext failing(new FailingFolder(2, unwound));
     PolyContext::EnumIterator it = failing.Enumerate();
@@ -181,7 +187,8 @@ TEST_F(EnumerationTest, AnErrorWhileProducingReachesTheCaller)
 
     // Failing before the first entry throws from the enumeration itself; through a mount
     // the error passes the same way.
-    EXPECT_THROW(PolyContext(new FailingFolder(0, unwound)).Enumerate(), common::access_violation_error);
+    EXPECT_THROW(PolyContext(new FailingFolder(0, unwound)).Enumerate(),
+                 common::access_violation_error);
     PolyContext folder(new poly::PolyContext_Impl_VFS);
     folder.Mount(L"Broken", PolyContext(new FailingFolder(1, unwound)));
     it = folder.EnumerateRecursive();
@@ -192,15 +199,13 @@ TEST_F(EnumerationTest, AnErrorWhileProducingReachesTheCaller)
     EXPECT_EQ(poly::CoRoutine::GetLiveFiberCount(), 0u);
 }
 
-TEST_F(EnumerationTest, LinksBackUpTheTreeAreListedButNotWalkedAgain)
-{
+TEST_F(EnumerationTest, LinksBackUpTheTreeAreListedButNotWalkedAgain) {
     Write("loop/a/file", "");
     std::filesystem::create_directory_symlink("..", Dir() / "loop/a/up");
     EXPECT_EQ(List(Disk("loop/").EnumerateRecursive()), (Names{L"a/", L"a/file", L"a/up/"}));
 }
 
-TEST_F(EnumerationTest, DeepTreesFitTheFiberStack)
-{
+TEST_F(EnumerationTest, DeepTreesFitTheFiberStack) {
     std::string path = "deep";
     for (int i = 0; i < 60; ++i)
         path += "/level" + std::to_string(i);
@@ -210,8 +215,7 @@ TEST_F(EnumerationTest, DeepTreesFitTheFiberStack)
     EXPECT_EQ(names.back().size(), poly_test::Wide(path + "/leaf").size() - 5);
 }
 
-TEST_F(EnumerationTest, ClearDirectoryRemovesFilesAndOptionallySubFolders)
-{
+TEST_F(EnumerationTest, ClearDirectoryRemovesFilesAndOptionallySubFolders) {
     Write("c/a.txt", "");
     Write("c/B.txt", "");
     Write("c/sub/x.txt", "");
@@ -223,7 +227,8 @@ TEST_F(EnumerationTest, ClearDirectoryRemovesFilesAndOptionallySubFolders)
 
     folder.ClearDirectory(false);
     EXPECT_EQ(List(folder.EnumerateRecursive()),
-              (Names{L"gone/", L"gone/z.txt", L"sub/", L"sub/deeper/", L"sub/deeper/y.txt", L"sub/x.txt"}));
+              (Names{L"gone/", L"gone/z.txt", L"sub/", L"sub/deeper/", L"sub/deeper/y.txt",
+                     L"sub/x.txt"}));
 
     folder.ClearDirectory(true);
     // What the enumeration does not see stays, and so does the folder holding it.

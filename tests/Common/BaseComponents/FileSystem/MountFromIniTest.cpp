@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/FileSystemFixture.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/PackageFixtures.h"
-#include "Common/BaseComponents/FileSystem/FileSystemFixture.h"
 
 namespace {
 
@@ -21,12 +21,14 @@ protected:
         Write("Media/Models/builtin.mdl", "built-in");
         Write("Media/Models2/x.mdl", "override");
         Write("Elsewhere/Abs Folder/y.txt", "absolute");
-        Write("Packs/Sounds.pack", testing_support::ReadFileBytes(zip_fixtures::DataPath("zipfile-writer.pack")));
+        Write("Packs/Sounds.pack",
+              testing_support::ReadFileBytes(zip_fixtures::DataPath("zipfile-writer.pack")));
         Write("Packs/Folder.PACK/z.txt", "capitals");
         Write("Media/First/f.txt", "first");
         Write("Media/Second/s.txt", "second");
         poly::InitFileSystem();
-        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable), Root());
+        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
+                        Root());
     }
 
     std::vector<std::wstring> RootKeys() const {
@@ -53,20 +55,21 @@ TEST_F(MountFromIniTest, MountsFoldersPackagesAndAbsolutePathsOverTheBuiltInTabl
     for (auto& c : absolute) {
         if (c == L'/') c = L'\\';
     }
-    Write("HV3Console.ini",
-          "[Other]\r\n"
-          "Ignored=Media/First\r\n"
-          "[Mounts]\r\n"
-          "Models=Media\\Models2\r\n"
-          "Abs=!" + common::ToUtf8(absolute) + "\r\n"
-          "Sounds=Packs/Sounds.pack\r\n"
-          "Upper=Packs\\Folder.PACK\r\n"
-          "Twice=Media/First/\r\n"
-          "Twice=Media/Second\r\n"
-          "=Media/First\r\n"
-          "Empty=\r\n"
-          "Bang=!\r\n"
-          "NoEqualsSign\r\n");
+    Write("HV3Console.ini", "[Other]\r\n"
+                            "Ignored=Media/First\r\n"
+                            "[Mounts]\r\n"
+                            "Models=Media\\Models2\r\n"
+                            "Abs=!" +
+                                common::ToUtf8(absolute) +
+                                "\r\n"
+                                "Sounds=Packs/Sounds.pack\r\n"
+                                "Upper=Packs\\Folder.PACK\r\n"
+                                "Twice=Media/First/\r\n"
+                                "Twice=Media/Second\r\n"
+                                "=Media/First\r\n"
+                                "Empty=\r\n"
+                                "Bang=!\r\n"
+                                "NoEqualsSign\r\n");
     const auto before = RootKeys();
     poly::MountFromIni(Base(), L"HV3Console.ini");
     const PolyContext root = poly::GetFileSystem();
@@ -87,7 +90,8 @@ TEST_F(MountFromIniTest, MountsFoldersPackagesAndAbsolutePathsOverTheBuiltInTabl
     EXPECT_EQ(root.ReadString(L"Twice/s.txt"), "second");
 
     std::vector<std::wstring> expected = before;
-    for (const wchar_t* key : {L"Abs", L"Twice", L"Upper"}) expected.push_back(key);
+    for (const wchar_t* key : {L"Abs", L"Twice", L"Upper"})
+        expected.push_back(key);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(RootKeys(), expected);
 }
@@ -109,7 +113,8 @@ TEST_F(MountFromIniTest, APackageMountEnumeratesThroughTheRoot) {
     // Reads through the root's open functions reach the package; writes are refused.
     EXPECT_EQ(poly::ReadWholeFile(poly::GetFileSystem(), L"Data/Docs/b/c.txt").GetSize(),
               zip_fixtures::Lines(3).size());
-    EXPECT_THROW(poly::OpenBuffer(poly::GetFileSystem(), L"Data/Docs/b/c.txt", 2), common::unsupported_error);
+    EXPECT_THROW(poly::OpenBuffer(poly::GetFileSystem(), L"Data/Docs/b/c.txt", 2),
+                 common::unsupported_error);
 }
 
 TEST_F(MountFromIniTest, AMissingFileOrSectionMountsNothing) {
@@ -123,15 +128,14 @@ TEST_F(MountFromIniTest, AMissingFileOrSectionMountsNothing) {
 }
 
 TEST_F(MountFromIniTest, APackageThatCannotOpenEndsTheMounting) {
-    Write("HV3Console.ini",
-          "[Mounts]\r\n"
-          "First=Media/First\r\n"
-          "Broken=Packs/Missing.pack\r\n"
-          "Second=Media/Second\r\n");
+    Write("HV3Console.ini", "[Mounts]\r\n"
+                            "First=Media/First\r\n"
+                            "Broken=Packs/Missing.pack\r\n"
+                            "Second=Media/Second\r\n");
     EXPECT_THROW(poly::MountFromIni(Base(), L"HV3Console.ini"), common::file_open_error);
     const PolyContext root = poly::GetFileSystem();
     EXPECT_TRUE(root.IsFile(L"First/f.txt"));
     EXPECT_FALSE(root.IsFile(L"Second/s.txt"));
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/Common/Exception.h"
 #include "FileSystemFixture.h"
 
 #include <sys/stat.h>
@@ -15,15 +15,13 @@ using poly::PolyContext;
 using poly::PolyStreamDefs;
 using poly_test::FileSystemTest;
 
-class DiskFolderTest : public FileSystemTest
-{
+class DiskFolderTest : public FileSystemTest {
 protected:
     PolyContext Disk() const { return PolyContext(poly::CreateDiskContext(Root())); }
 
     // Expects the call to throw the io_error kind E with this text.
     template <class E, class F>
-    void ExpectError(F call, const std::wstring& text, int code = 0)
-    {
+    void ExpectError(F call, const std::wstring& text, int code = 0) {
         try {
             call();
             ADD_FAILURE() << "no error, expected " << common::ToUtf8(text);
@@ -34,15 +32,13 @@ protected:
     }
 };
 
-TEST_F(DiskFolderTest, OpenModesOnExistingAndMissingFiles)
-{
-    struct Case
-    {
+TEST_F(DiskFolderTest, OpenModesOnExistingAndMissingFiles) {
+    struct Case {
         unsigned mode;
         bool exists;
         bool opens;
         std::string readBack;   // what a read right after the open gives
-        std::string afterWrite;  // the file after writing "new" (when the mode writes)
+        std::string afterWrite; // the file after writing "new" (when the mode writes)
     };
     const Case cases[] = {
         {0x000, true, true, "old", ""},
@@ -59,10 +55,10 @@ TEST_F(DiskFolderTest, OpenModesOnExistingAndMissingFiles)
     };
     const PolyContext disk = Disk();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.exists ? " existing" : " missing"));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << (c.exists ? " existing" : " missing"));
         std::filesystem::remove(Dir() / "f.bin");
-        if (c.exists)
-            Write("f.bin", "old");
+        if (c.exists) Write("f.bin", "old");
         if (!c.opens) {
             ExpectError<common::file_open_error>([&] { disk.OpenStream(L"f.bin", c.mode); },
                                                  Root() + L"f.bin\nFileOpen error");
@@ -77,28 +73,28 @@ TEST_F(DiskFolderTest, OpenModesOnExistingAndMissingFiles)
             stream.Seek(0, PolyStreamDefs::SeekBegin);
             EXPECT_EQ(stream.Write("new", 3), 3u);
         }
-        stream = poly::PolyStream();  // closes
+        stream = poly::PolyStream(); // closes
         EXPECT_EQ(Read("f.bin"), c.afterWrite.empty() ? c.readBack : c.afterWrite);
     }
 }
 
-TEST_F(DiskFolderTest, FoldersAreNotOpenedAsFiles)
-{
+TEST_F(DiskFolderTest, FoldersAreNotOpenedAsFiles) {
     std::filesystem::create_directory(Dir() / "folder");
     const PolyContext disk = Disk();
-    ExpectError<common::file_open_error>([&] { disk.OpenStream(L"folder", 0); }, Root() + L"folder\nFileOpen error");
-    ExpectError<common::file_open_error>([&] { disk.ReadString(L"folder"); }, Root() + L"folder\nFileOpen error",
-                                         EISDIR);
+    ExpectError<common::file_open_error>([&] { disk.OpenStream(L"folder", 0); },
+                                         Root() + L"folder\nFileOpen error");
+    ExpectError<common::file_open_error>([&] { disk.ReadString(L"folder"); },
+                                         Root() + L"folder\nFileOpen error", EISDIR);
     EXPECT_EQ(disk.GetFileCrc(L"folder"), 0u);
     EXPECT_FALSE(disk.IsFile(L"folder"));
     EXPECT_TRUE(disk.IsDirectory(L"folder"));
 }
 
-TEST_F(DiskFolderTest, OpenDirectoryProbesAndCreatesEachLevel)
-{
+TEST_F(DiskFolderTest, OpenDirectoryProbesAndCreatesEachLevel) {
     const PolyContext disk = Disk();
     EXPECT_EQ(disk.OpenDirectory(L"", false).GetImpl(), disk.GetImpl());
-    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"a/b/c", false); }, L"a/b/c\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"a/b/c", false); },
+                                              L"a/b/c\nPath not found");
     EXPECT_FALSE(Exists("a"));
 
     const PolyContext created = disk.OpenDirectory(L"a\\b//c", true);
@@ -110,26 +106,30 @@ TEST_F(DiskFolderTest, OpenDirectoryProbesAndCreatesEachLevel)
 
     // A file is no folder, and no folder can be made in its place.
     Write("file", "x");
-    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"file", false); }, L"file\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"file", false); },
+                                              L"file\nPath not found");
     ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"file/sub", true); },
                                               L"file/sub\nPath not found");
 }
 
-TEST_F(DiskFolderTest, RemovalErrorsTellWhatWentWrong)
-{
+TEST_F(DiskFolderTest, RemovalErrorsTellWhatWentWrong) {
     Write("full/f", "x");
     Write("file", "x");
     std::filesystem::create_directory(Dir() / "empty");
     const PolyContext disk = Disk();
 
-    ExpectError<common::path_not_found_error>([&] { disk.RemoveFile(L"missing"); }, Root() + L"missing\nPath not found");
-    ExpectError<common::path_not_found_error>([&] { disk.RemoveFile(L"nope/f"); }, Root() + L"nope/f\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveFile(L"missing"); },
+                                              Root() + L"missing\nPath not found");
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveFile(L"nope/f"); },
+                                              Root() + L"nope/f\nPath not found");
     ExpectError<common::access_violation_error>([&] { disk.RemoveFile(L"empty"); },
                                                 Root() + L"empty\nAccess violation");
     ExpectError<common::path_not_found_error>([&] { disk.RemoveDirectory(L"missing"); },
                                               Root() + L"missing\nPath not found");
-    ExpectError<common::path_not_found_error>([&] { disk.RemoveDirectory(L"file"); }, Root() + L"file\nPath not found");
-    ExpectError<common::unknown_error>([&] { disk.RemoveDirectory(L"full"); }, Root() + L"full\nUnknown error");
+    ExpectError<common::path_not_found_error>([&] { disk.RemoveDirectory(L"file"); },
+                                              Root() + L"file\nPath not found");
+    ExpectError<common::unknown_error>([&] { disk.RemoveDirectory(L"full"); },
+                                       Root() + L"full\nUnknown error");
     EXPECT_TRUE(Exists("full/f"));
 
     disk.RemoveFile(L"full/f");
@@ -139,8 +139,7 @@ TEST_F(DiskFolderTest, RemovalErrorsTellWhatWentWrong)
     EXPECT_FALSE(Exists("full") || Exists("empty") || Exists("file"));
 }
 
-TEST_F(DiskFolderTest, NamesAreFoundIgnoringCase)
-{
+TEST_F(DiskFolderTest, NamesAreFoundIgnoringCase) {
     Write("Media/Descs/Tank.DSC", "tank");
     // Even the context's own folder may be spelt differently from the disk.
     const PolyContext descs(poly::CreateDiskContext(Root() + L"media/DESCS/"));
@@ -168,8 +167,7 @@ TEST_F(DiskFolderTest, NamesAreFoundIgnoringCase)
     EXPECT_FALSE(descs.IsFile(L"nothing.dsc"));
 }
 
-TEST_F(DiskFolderTest, CrcIsZipsCrc32)
-{
+TEST_F(DiskFolderTest, CrcIsZipsCrc32) {
     Write("check.txt", "123456789");
     std::string large(100000, '\0');
     for (std::size_t i = 0; i < large.size(); ++i)
@@ -184,8 +182,7 @@ TEST_F(DiskFolderTest, CrcIsZipsCrc32)
     EXPECT_EQ(disk.GetFileCrc(L"missing.bin"), 0u);
 }
 
-TEST_F(DiskFolderTest, WholeFileReads)
-{
+TEST_F(DiskFolderTest, WholeFileReads) {
     Write("data.bin", std::string("a\0b\xff", 4));
     Write("empty.bin", "");
     const PolyContext disk = Disk();
@@ -206,12 +203,12 @@ TEST_F(DiskFolderTest, WholeFileReads)
         disk.ReadBytes(L"missing.bin", bytes);
         ADD_FAILURE() << "no error";
     } catch (const common::file_open_error& error) {
-        EXPECT_EQ(error.GetText(), Root() + L"missing.bin\nFileOpen error\nNo such file or directory\n (2)");
+        EXPECT_EQ(error.GetText(),
+                  Root() + L"missing.bin\nFileOpen error\nNo such file or directory\n (2)");
     }
 }
 
-TEST_F(DiskFolderTest, PathsAndWhatADiskFolderDoesNotDo)
-{
+TEST_F(DiskFolderTest, PathsAndWhatADiskFolderDoesNotDo) {
     const PolyContext disk = Disk();
     EXPECT_EQ(disk.GetFullPath(L"a\\b/c"), Root() + L"a/b/c");
     EXPECT_EQ(disk.GetInnerPath(L""), Root());
@@ -224,8 +221,10 @@ TEST_F(DiskFolderTest, PathsAndWhatADiskFolderDoesNotDo)
     Write("here.txt", "here");
     EXPECT_TRUE(bare.IsFile(L"here.txt"));
 
-    ExpectError<common::unsupported_error>([&] { disk.Mount(L"Descs/", disk); }, L"Descs/\nUnsupported");
-    ExpectError<common::unsupported_error>([&] { disk.Unmount(L"Descs/"); }, L"Descs/\nUnsupported");
+    ExpectError<common::unsupported_error>([&] { disk.Mount(L"Descs/", disk); },
+                                           L"Descs/\nUnsupported");
+    ExpectError<common::unsupported_error>([&] { disk.Unmount(L"Descs/"); },
+                                           L"Descs/\nUnsupported");
     disk.RegisterFiles({L"a/x.dsc"});
     disk.RegisterFile(L"x.dsc", disk);
     EXPECT_FALSE(disk.IsRegisteredFile(L"x.dsc"));

@@ -1,6 +1,6 @@
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_VFS.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
-#include "Common/BaseComponents/FileSystem/PolyContext_Impl_VFS.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "FileSystemFixture.h"
 
@@ -12,17 +12,14 @@ namespace {
 using poly::PolyContext;
 using poly_test::FileSystemTest;
 
-std::string ReadAll(const PolyContext::BufferPtr& buffer)
-{
+std::string ReadAll(const PolyContext::BufferPtr& buffer) {
     std::istream in(buffer->GetStreamBuf());
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class VirtualFolderTest : public FileSystemTest
-{
+class VirtualFolderTest : public FileSystemTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FileSystemTest::SetUp();
         Write("Media/Descs/sub/x.dsc", "descs x");
         Write("Media/Descs/x.dsc", "top x");
@@ -34,22 +31,20 @@ protected:
     PolyContext folder_{new poly::PolyContext_Impl_VFS};
 };
 
-TEST_F(VirtualFolderTest, SpellingsOfOnePathReachTheSameFile)
-{
+TEST_F(VirtualFolderTest, SpellingsOfOnePathReachTheSameFile) {
     for (const wchar_t* path : {L"Descs/sub\\x.dsc", L"/Descs//sub/x.dsc", L"Descs/sub/x.dsc"}) {
         EXPECT_EQ(folder_.ReadString(path), "descs x") << path;
         EXPECT_TRUE(folder_.IsFile(path));
     }
     // The dots go to the disk folder of "Models/", where the system resolves them.
     EXPECT_EQ(folder_.ReadString(L"Models/../Descs/x.dsc"), "top x");
-    EXPECT_EQ(folder_.GetFullPath(L"Models/../Descs/x.dsc"), Root() + L"Media/Models/../Descs/x.dsc");
+    EXPECT_EQ(folder_.GetFullPath(L"Models/../Descs/x.dsc"),
+              Root() + L"Media/Models/../Descs/x.dsc");
     EXPECT_EQ(folder_.GetInnerPath(L"Descs/sub/x.dsc"), Root() + L"Media/Descs/sub/x.dsc");
 }
 
-TEST_F(VirtualFolderTest, UnmountedNamesFailWithPathNotFound)
-{
-    struct Case
-    {
+TEST_F(VirtualFolderTest, UnmountedNamesFailWithPathNotFound) {
+    struct Case {
         const wchar_t* path;
         const wchar_t* text;
     };
@@ -79,8 +74,7 @@ TEST_F(VirtualFolderTest, UnmountedNamesFailWithPathNotFound)
     EXPECT_EQ(folder_.GetFullPath(L""), L"");
 }
 
-TEST_F(VirtualFolderTest, MountingReplacesAndUnmountingRemovesByFirstComponent)
-{
+TEST_F(VirtualFolderTest, MountingReplacesAndUnmountingRemovesByFirstComponent) {
     Write("Other/x.dsc", "other x");
     folder_.Mount(L"Descs/", poly::CreateDiskContext(Root() + L"Other/"));
     EXPECT_EQ(folder_.ReadString(L"Descs/x.dsc"), "other x");
@@ -88,15 +82,14 @@ TEST_F(VirtualFolderTest, MountingReplacesAndUnmountingRemovesByFirstComponent)
     folder_.Unmount(L"Descs");
     EXPECT_FALSE(folder_.IsFile(L"Descs/x.dsc"));
     EXPECT_THROW(folder_.ReadString(L"Descs/x.dsc"), common::path_not_found_error);
-    folder_.Unmount(L"Descs/");  // not mounted any more: nothing happens
+    folder_.Unmount(L"Descs/"); // not mounted any more: nothing happens
 
     // Only the first component of a name counts.
     folder_.Mount(L"Textures/Map/", poly::CreateDiskContext(Root() + L"Media/Descs/"));
     EXPECT_EQ(folder_.ReadString(L"Textures/x.dsc"), "top x");
 }
 
-TEST_F(VirtualFolderTest, OpenDirectoryFindsMountsAndCreatesVirtualFolders)
-{
+TEST_F(VirtualFolderTest, OpenDirectoryFindsMountsAndCreatesVirtualFolders) {
     EXPECT_EQ(folder_.OpenDirectory(L"", false).GetImpl(), folder_.GetImpl());
     EXPECT_EQ(folder_.OpenDirectory(L"Descs/sub", false).ReadString(L"x.dsc"), "descs x");
 
@@ -114,8 +107,7 @@ TEST_F(VirtualFolderTest, OpenDirectoryFindsMountsAndCreatesVirtualFolders)
     EXPECT_EQ(folder_.ReadString(L"A/B/D/x.dsc"), "top x");
 }
 
-TEST_F(VirtualFolderTest, FileOverridesRedirectOpensOfAFileName)
-{
+TEST_F(VirtualFolderTest, FileOverridesRedirectOpensOfAFileName) {
     Write("Override/x.dsc", "override x");
     folder_.RegisterFiles({Root() + L"Override/x.dsc"});
     EXPECT_TRUE(folder_.IsRegisteredFile(L"Descs/x.dsc"));
@@ -129,12 +121,12 @@ TEST_F(VirtualFolderTest, FileOverridesRedirectOpensOfAFileName)
     EXPECT_FALSE(folder_.IsFile(L"Models/a/x.dsc"));
 }
 
-TEST_F(VirtualFolderTest, FileListsRegisterOneOverridePerLine)
-{
+TEST_F(VirtualFolderTest, FileListsRegisterOneOverridePerLine) {
     Write("Over/a.dsc", "over a");
     Write("Over/b b.dsc", "over b");
     Write("Here.dsc", "here");
-    Write("Lists/list.txt", "Over\\a.dsc\r\n\r\n" + common::ToUtf8(Root()) + "Over/b b.dsc\r\nHere.dsc");
+    Write("Lists/list.txt",
+          "Over\\a.dsc\r\n\r\n" + common::ToUtf8(Root()) + "Over/b b.dsc\r\nHere.dsc");
     folder_.Mount(L"./", poly::CreateDiskContext(L"./"));
     folder_.LoadFileList(L"./Lists/list.txt");
 
@@ -144,8 +136,7 @@ TEST_F(VirtualFolderTest, FileListsRegisterOneOverridePerLine)
     EXPECT_EQ(ReadAll(folder_.OpenBuffer(L"Models/Here.dsc", 0)), "here");
 }
 
-TEST_F(FileSystemTest, RootMountsTheWorkingDirectoryAndAbsolutePaths)
-{
+TEST_F(FileSystemTest, RootMountsTheWorkingDirectoryAndAbsolutePaths) {
     Write("w.txt", "working");
     poly::InitFileSystem();
     const PolyContext root = poly::GetFileSystem();
@@ -160,8 +151,7 @@ TEST_F(FileSystemTest, RootMountsTheWorkingDirectoryAndAbsolutePaths)
     EXPECT_FALSE(poly::GetFileSystem().IsFile(L"./w.txt"));
 }
 
-TEST_F(FileSystemTest, MountListMountsTheTableBelowTheBase)
-{
+TEST_F(FileSystemTest, MountListMountsTheTableBelowTheBase) {
     Write("Media/Textures/Campaign/c.dds", "campaign");
     Write("Media/Scripts/s.lua", "script");
     poly::InitFileSystem();
@@ -180,8 +170,7 @@ TEST_F(FileSystemTest, MountListMountsTheTableBelowTheBase)
     EXPECT_EQ(root.ReadString(L"Sounds/s.wav"), "sound");
 }
 
-TEST_F(FileSystemTest, RootOverridesApplyWhateverContextTheCallerHolds)
-{
+TEST_F(FileSystemTest, RootOverridesApplyWhateverContextTheCallerHolds) {
     Write("Media/Descs/x.dsc", "disk x");
     Write("Over/x.dsc", "override x");
     poly::InitFileSystem();

@@ -7,15 +7,12 @@
 
 namespace {
 
-std::vector<std::wstring> Components(const poly::PolyPath& path)
-{
+std::vector<std::wstring> Components(const poly::PolyPath& path) {
     return std::vector<std::wstring>(path.begin(), path.end());
 }
 
-TEST(PolyPathTest, ParsesSeparatorsDotsAndCase)
-{
-    struct Case
-    {
+TEST(PolyPathTest, ParsesSeparatorsDotsAndCase) {
+    struct Case {
         const wchar_t* text;
         std::vector<std::wstring> components;
     };
@@ -42,16 +39,14 @@ TEST(PolyPathTest, ParsesSeparatorsDotsAndCase)
     }
 }
 
-TEST(PolyPathTest, JoinsWithoutOuterSeparators)
-{
+TEST(PolyPathTest, JoinsWithoutOuterSeparators) {
     EXPECT_EQ(poly::PolyPath(L"/Descs//sub\\x.dsc/").Join(), L"Descs/sub/x.dsc");
     EXPECT_EQ(poly::PolyPath(L"a/b").Join(L"\\"), L"a\\b");
     EXPECT_EQ(poly::PolyPath(L"//").Join(), L"");
     EXPECT_EQ(poly::PolyPath(static_cast<const wchar_t*>(nullptr)).Join(), L"");
 }
 
-TEST(PolyPathTest, TailsShareTheParsedComponents)
-{
+TEST(PolyPathTest, TailsShareTheParsedComponents) {
     const poly::PolyPath path(L"a/b/c");
     const poly::PolyPath tail = path.Tail();
     EXPECT_EQ(tail.Join(), L"b/c");

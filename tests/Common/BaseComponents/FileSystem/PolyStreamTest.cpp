@@ -19,19 +19,16 @@ using poly::PolyStreamDefs;
 using poly_test::FileSystemTest;
 
 // A stream over bytes in memory, to test what is built on the stream interface alone.
-class MemoryStream : public PolyStream::Impl
-{
+class MemoryStream : public PolyStream::Impl {
 public:
     explicit MemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t Read(void* destination, std::size_t count) override
-    {
+    std::size_t Read(void* destination, std::size_t count) override {
         count = std::min(count, bytes_.size() - position_);
         std::memcpy(destination, bytes_.data() + position_, count);
         position_ += count;
         return count;
     }
-    std::size_t Write(const void* source, std::size_t count) override
-    {
+    std::size_t Write(const void* source, std::size_t count) override {
         bytes_.append(static_cast<const char*>(source), count);
         return count;
     }
@@ -44,24 +41,20 @@ public:
     std::size_t position_ = 0;
 };
 
-PolyStream Memory(const std::string& bytes)
-{
+PolyStream Memory(const std::string& bytes) {
     return PolyStream(new MemoryStream(bytes));
 }
 
-std::string Bytes(const PolyStream& stream)
-{
+std::string Bytes(const PolyStream& stream) {
     return static_cast<MemoryStream*>(stream.GetImpl().get())->bytes_;
 }
 
-TEST(PolyStreamTextTest, ReadLineSplitsAtTheFormatsLineEnd)
-{
-    struct Case
-    {
+TEST(PolyStreamTextTest, ReadLineSplitsAtTheFormatsLineEnd) {
+    struct Case {
         int lineEnd;
         unsigned codePage;
         std::string bytes;
-        std::vector<std::pair<std::wstring, std::size_t>> lines;  // text, bytes consumed
+        std::vector<std::pair<std::wstring, std::size_t>> lines; // text, bytes consumed
     };
     const Case cases[] = {
         {3, 65001, "a\r\nb\nc\r\n", {{L"a", 3}, {L"b\nc", 5}}},
@@ -77,7 +70,8 @@ TEST(PolyStreamTextTest, ReadLineSplitsAtTheFormatsLineEnd)
         {3, 65001, "", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line end " << c.lineEnd << " bytes " << testing::PrintToString(c.bytes));
+        SCOPED_TRACE(testing::Message()
+                     << "line end " << c.lineEnd << " bytes " << testing::PrintToString(c.bytes));
         PolyStream stream = Memory(c.bytes);
         PolyStreamDefs::TextFormat format;
         format.lineEnd = c.lineEnd;
@@ -92,10 +86,11 @@ TEST(PolyStreamTextTest, ReadLineSplitsAtTheFormatsLineEnd)
     }
 }
 
-TEST(PolyStreamTextTest, WriteTextWritesUtf8AndTheLineEnd)
-{
-    const std::pair<int, std::string> cases[] = {
-        {0, "x\xE2\x82\xAC"}, {1, "x\xE2\x82\xAC\n"}, {2, "x\xE2\x82\xAC\r"}, {3, "x\xE2\x82\xAC\r\n"}};
+TEST(PolyStreamTextTest, WriteTextWritesUtf8AndTheLineEnd) {
+    const std::pair<int, std::string> cases[] = {{0, "x\xE2\x82\xAC"},
+                                                 {1, "x\xE2\x82\xAC\n"},
+                                                 {2, "x\xE2\x82\xAC\r"},
+                                                 {3, "x\xE2\x82\xAC\r\n"}};
     for (const auto& c : cases) {
         PolyStream stream = Memory("");
         EXPECT_EQ(stream.WriteText(L"x\u20AC", c.first), c.second.size());
@@ -103,8 +98,7 @@ TEST(PolyStreamTextTest, WriteTextWritesUtf8AndTheLineEnd)
     }
 }
 
-TEST(PolyStreamTextTest, ReadTextReadsToTheEndInBlocks)
-{
+TEST(PolyStreamTextTest, ReadTextReadsToTheEndInBlocks) {
     PolyStreamDefs::TextFormat format;
     for (std::size_t size : {0u, 5u, 1023u, 1024u, 1025u, 4096u}) {
         std::string bytes;
@@ -117,11 +111,9 @@ TEST(PolyStreamTextTest, ReadTextReadsToTheEndInBlocks)
     }
 }
 
-class DiskStreamTest : public FileSystemTest
-{
+class DiskStreamTest : public FileSystemTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FileSystemTest::SetUp();
         poly::InitFileSystem();
         disk_ = PolyContext(poly::CreateDiskContext(Root()));
@@ -130,8 +122,7 @@ protected:
     PolyContext disk_;
 };
 
-TEST_F(DiskStreamTest, SeekTellAndSizeOfADiskStream)
-{
+TEST_F(DiskStreamTest, SeekTellAndSizeOfADiskStream) {
     PolyStream stream = disk_.OpenStream(L"s.bin", PolyStreamDefs::OpenWrite);
     EXPECT_EQ(stream.Write("0123456789", 10), 10u);
     // Still in the C runtime's buffer, and counted all the same.
@@ -151,14 +142,13 @@ TEST_F(DiskStreamTest, SeekTellAndSizeOfADiskStream)
     EXPECT_EQ(stream.Read(&c, 1), 1u);
     EXPECT_EQ(c, '3');
     EXPECT_EQ(stream.Seek(-1, PolyStreamDefs::SeekBegin), -1);
-    EXPECT_EQ(stream.Write("x", 1), 0u);  // opened for reading
+    EXPECT_EQ(stream.Write("x", 1), 0u); // opened for reading
     EXPECT_EQ(stream.GetSize(), 10);
     EXPECT_TRUE(stream.Close());
     EXPECT_EQ(stream.Read(&c, 1), 0u);
 }
 
-TEST_F(DiskStreamTest, BuffersAreStandardStreamBuffersOnTheFile)
-{
+TEST_F(DiskStreamTest, BuffersAreStandardStreamBuffersOnTheFile) {
     {
         PolyContext::BufferPtr buffer = disk_.OpenBuffer(L"b.txt", PolyStreamDefs::OpenWrite);
         std::ostream out(buffer->GetStreamBuf());
@@ -175,8 +165,7 @@ TEST_F(DiskStreamTest, BuffersAreStandardStreamBuffersOnTheFile)
     EXPECT_EQ(number, 42);
 }
 
-TEST_F(DiskStreamTest, ReadWholeFileAddsANulAndTakesEmptyFiles)
-{
+TEST_F(DiskStreamTest, ReadWholeFileAddsANulAndTakesEmptyFiles) {
     Write("t.txt", "text");
     Write("e.txt", "");
     poly::PolyBuf text = poly::ReadWholeFile(disk_, L"t.txt");
@@ -191,8 +180,7 @@ TEST_F(DiskStreamTest, ReadWholeFileAddsANulAndTakesEmptyFiles)
     EXPECT_THROW(poly::ReadWholeFile(disk_, L"missing.txt"), common::file_open_error);
 }
 
-TEST_F(DiskStreamTest, CopyFileCopiesEveryBlock)
-{
+TEST_F(DiskStreamTest, CopyFileCopiesEveryBlock) {
     std::string bytes(40000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 13 % 256);
@@ -206,8 +194,7 @@ TEST_F(DiskStreamTest, CopyFileCopiesEveryBlock)
     EXPECT_EQ(disk_.GetFileCrc(L"from.bin"), root.GetFileCrc(L"./to.bin"));
 }
 
-TEST_F(DiskStreamTest, CopyFileReportsAFullDisk)
-{
+TEST_F(DiskStreamTest, CopyFileReportsAFullDisk) {
     // /dev/full takes the open and fails every write with ENOSPC. Large copies fail in a
     // write, small ones only when the buffered bytes are written at the close.
     for (std::size_t size : {40000u, 100u}) {
@@ -218,13 +205,13 @@ TEST_F(DiskStreamTest, CopyFileReportsAFullDisk)
         } catch (const common::read_write_error& error) {
             EXPECT_EQ(error.GetPath(), L"/dev/full");
             EXPECT_EQ(error.GetCode(), ENOSPC);
-            EXPECT_EQ(error.GetText(), L"/dev/full\nReadWrite error\nNo space left on device\n (28)");
+            EXPECT_EQ(error.GetText(),
+                      L"/dev/full\nReadWrite error\nNo space left on device\n (28)");
         }
     }
 }
 
-TEST_F(DiskStreamTest, CopyFileOfAMissingSourceCreatesNothing)
-{
+TEST_F(DiskStreamTest, CopyFileOfAMissingSourceCreatesNothing) {
     EXPECT_THROW(poly::CopyFile(disk_, L"missing.bin", L"to.bin", disk_), common::file_open_error);
     EXPECT_FALSE(Exists("to.bin"));
 }

@@ -73,7 +73,8 @@ protected:
 };
 
 TEST_F(LuaClasses, HookNamesAndMethodsAreProtected) {
-    EXPECT_EQ(ErrorOf("local x = unit.__GetValue"), "[string \"test\"]:2: protected field(__GetValue)");
+    EXPECT_EQ(ErrorOf("local x = unit.__GetValue"),
+              "[string \"test\"]:2: protected field(__GetValue)");
     EXPECT_EQ(ErrorOf("unit.__SetValue = 1"), "[string \"test\"]:2: protected field(__SetValue)");
     EXPECT_EQ(ErrorOf("unit.Heal = 1"), "[string \"test\"]:2: write protected field(Heal)");
     EXPECT_EQ(ErrorOf("unit.MaxCrew = 1"), "[string \"test\"]:2: write protected field(MaxCrew)");
@@ -81,8 +82,9 @@ TEST_F(LuaClasses, HookNamesAndMethodsAreProtected) {
 }
 
 TEST_F(LuaClasses, MethodsAndPropertiesReachTheObject) {
-    RunScript(lua, "unit:Heal(5)  h = unit.Health  crew = unit.MaxCrew  unit.Health = 12  id = unit.Id\n"
-             "same = tostring(unit.Heal == getmetatable(unit).Static.Heal)  none = unit.Unknown");
+    RunScript(lua,
+              "unit:Heal(5)  h = unit.Health  crew = unit.MaxCrew  unit.Health = 12  id = unit.Id\n"
+              "same = tostring(unit.Heal == getmetatable(unit).Static.Heal)  none = unit.Unknown");
     EXPECT_EQ(lua_test::GlobalNumber(lua, "h"), 105);
     EXPECT_EQ(lua_test::GlobalNumber(lua, "crew"), 3);
     EXPECT_EQ(lua_test::GlobalNumber(lua, "id"), 7);
@@ -95,8 +97,8 @@ TEST_F(LuaClasses, KeysTheClassDoesNotKnowAreKeptOnTheObject) {
     ASSERT_TRUE(lua.PushObject(unit, L"Unit"));
     lua.SetGlobal("other");
     RunScript(lua, "unit.note = 'scout'  unit[1] = 'first'\n"
-             "a, b, c = unit.note, unit[1], other.note\n"
-             "unit.note = nil  d = unit.note");
+                   "a, b, c = unit.note, unit[1], other.note\n"
+                   "unit.note = nil  d = unit.note");
     EXPECT_EQ(lua_test::GlobalString(lua, "a"), "scout");
     EXPECT_EQ(lua_test::GlobalString(lua, "b"), "first");
     EXPECT_EQ(lua_test::GlobalType(lua, "c"), LUA_TNIL) << "fields belong to one script object";
@@ -187,4 +189,4 @@ TEST_F(LuaClasses, RegisteringAgainReplacesTheClassForNewObjectsOnly) {
     EXPECT_EQ(lua_test::GlobalString(lua, "text").rfind("Unit: ", 0), 0u);
 }
 
-}  // namespace
+} // namespace

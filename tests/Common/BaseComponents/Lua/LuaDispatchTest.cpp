@@ -54,7 +54,7 @@ int PushesTwo(Lua& lua) {
 struct DispatchCase {
     const char* name;
     Lua::Function function;
-    const char* alert;  // nullptr: no report
+    const char* alert; // nullptr: no report
     int results;
 };
 
@@ -66,7 +66,7 @@ TEST_P(Dispatcher, TurnsExceptionsIntoReportsAndLetsLuaErrorsThrough) {
     lua.RegisterGlobalFunction(c.name, c.function);
     destroyedLocals = 0;
     RunScript(lua, std::string("ok, count = pcall(function() return select('#', ") + c.name +
-                 "()) end)\n after = true");
+                       "()) end)\n after = true");
 
     EXPECT_EQ(destroyedLocals, 1);
     EXPECT_EQ(lua_test::GlobalType(lua, "after"), LUA_TBOOLEAN) << "the script went on";
@@ -90,7 +90,8 @@ TEST_P(Dispatcher, TurnsExceptionsIntoReportsAndLetsLuaErrorsThrough) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Dispatcher,
     ::testing::Values(
-        DispatchCase{"LoadMission", &ThrowsFailure, "LoadMission: Error in Lua(Mission m1 not found)", 0},
+        DispatchCase{"LoadMission", &ThrowsFailure,
+                     "LoadMission: Error in Lua(Mission m1 not found)", 0},
         DispatchCase{"Save", &ThrowsRuntimeError, "Save: Error in Lua(disk full)", 0},
         DispatchCase{"Spin", &ThrowsInt, "Spin: Unknown exception when calling Lua", 0},
         DispatchCase{"Draw", &ThrowsWideText, "Draw: Unknown exception when calling Lua", 0},
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Dispatcher, FailureTextKeepsTheSourceLocation) {
     AlertingLua lua;
-    lua.RegisterGlobalFunction("Located", [](Lua&) -> int { throw COMMON_FAILURE(L"code %d") % 7; });
+    lua.RegisterGlobalFunction("Located",
+                               [](Lua&) -> int { throw COMMON_FAILURE(L"code %d") % 7; });
     RunScript(lua, "Located()");
     ASSERT_EQ(Alerts().size(), 1u);
     const std::string& alert = Alerts()[0];
@@ -132,16 +134,19 @@ TEST(Dispatcher, RegistersInTablesAndOnTheStack) {
     EXPECT_EQ(Alerts()[0], "Spin: Unknown exception when calling Lua");
 }
 
-int Add(Lua& lua) { return lua.PushNumber(lua.ToNumber(1) + lua.ToNumber(2)); }
+int Add(Lua& lua) {
+    return lua.PushNumber(lua.ToNumber(1) + lua.ToNumber(2));
+}
 
 TEST(Dispatcher, ANativeFunctionCalledFromACoroutineReadsThatCoroutinesStack) {
     AlertingLua lua;
     lua.RegisterGlobalFunction("Add", &Add);
-    RunScript(lua, "sum = coroutine.wrap(function(a) local s = Add(a, 3) coroutine.yield(s) end)(2)\n"
-             "direct = Add(10, 20)");
+    RunScript(lua,
+              "sum = coroutine.wrap(function(a) local s = Add(a, 3) coroutine.yield(s) end)(2)\n"
+              "direct = Add(10, 20)");
     EXPECT_EQ(lua_test::GlobalNumber(lua, "sum"), 5);
     EXPECT_EQ(lua_test::GlobalNumber(lua, "direct"), 30);
     EXPECT_EQ(lua.GetState(), Lua::FromState(lua.GetState())->GetState());
 }
 
-}  // namespace
+} // namespace

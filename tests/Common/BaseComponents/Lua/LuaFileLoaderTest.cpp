@@ -17,9 +17,7 @@ using lua_test::RunScript;
 std::string OpenErrorText(const std::string& path) {
     try {
         poly::OpenStream(poly::GetFileSystem(), poly::PolyPath(common::FromAnsi(path)), 0);
-    } catch (const common::exception& error) {
-        return common::ToAnsi(error.GetText());
-    }
+    } catch (const common::exception& error) { return common::ToAnsi(error.GetText()); }
     return "opened";
 }
 
@@ -63,24 +61,25 @@ TEST_F(LuaFiles, DoFileReportsEveryFailureThroughAlert) {
 
 TEST_F(LuaFiles, LargeFilesAreReadInBlocks) {
     std::string text = "total = 0\n";
-    while (text.size() < 3 * 16384) text += "total = total + 1\n";
+    while (text.size() < 3 * 16384)
+        text += "total = total + 1\n";
     const std::size_t lines = (text.size() - 10) / 18;
     EXPECT_TRUE(lua.DoFile(common::FromAnsi(Write("big.lua", text))));
     EXPECT_EQ(lua_test::GlobalNumber(lua, "total"), static_cast<double>(lines));
 }
 
 struct LoaderCase {
-    const char* script;  // may use the file names good, broken and failing
-    const char* alert;   // nullptr: none
-    int values;          // what the call gave (r)
+    const char* script; // may use the file names good, broken and failing
+    const char* alert;  // nullptr: none
+    int values;         // what the call gave (r)
 };
 
 class ReplacedLoaders : public LuaFiles, public ::testing::WithParamInterface<LoaderCase> {};
 
 TEST_P(ReplacedLoaders, ReportArgumentsAndErrorsAsSpecified) {
-    const std::string setup = "good = '" + Write("good.lua", "return 7, 8") + "'\n" +
-                              "broken = '" + Write("broken.lua", "x = = 1") + "'\n" +
-                              "failing = '" + Write("failing.lua", "error('inside', 0)") + "'\n";
+    const std::string setup = "good = '" + Write("good.lua", "return 7, 8") + "'\n" + "broken = '" +
+                              Write("broken.lua", "x = = 1") + "'\n" + "failing = '" +
+                              Write("failing.lua", "error('inside', 0)") + "'\n";
     RunScript(lua, setup + GetParam().script);
     EXPECT_EQ(lua_test::GlobalNumber(lua, "r"), GetParam().values);
     if (GetParam().alert == nullptr) {
@@ -116,4 +115,4 @@ TEST_F(LuaFiles, OpeningAMissingFileStopsTheCallingScript) {
     EXPECT_TRUE(Alerts().empty());
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,8 @@ std::vector<std::vector<std::string>> ReadLog(const std::filesystem::path& path)
         std::vector<std::string> columns;
         std::istringstream fields(line);
         std::string column;
-        while (std::getline(fields, column, '\t')) columns.push_back(column);
+        while (std::getline(fields, column, '\t'))
+            columns.push_back(column);
         lines.push_back(columns);
     }
     return lines;
@@ -56,30 +57,32 @@ public:
 
 class LuaProfiler : public ::testing::Test {
 protected:
-
     void RunFile(const std::string& script) {
         const std::string text = "local path = '" + (dir / "profile.txt").string() + "'\n" + script;
-        ASSERT_TRUE(lua.DoString(common::FromAnsi(text), L"@prof.lua")) << lua_test::Alerts().back();
+        ASSERT_TRUE(lua.DoString(common::FromAnsi(text), L"@prof.lua"))
+            << lua_test::Alerts().back();
     }
 
     SteppingClock clock;
-    ClockInPlace clockInPlace{clock};  // before the state opens: its start time comes from this clock
+    ClockInPlace clockInPlace{
+        clock}; // before the state opens: its start time comes from this clock
     testing_support::TempDir dir;
     AlertingLua lua;
 };
 
 TEST_F(LuaProfiler, AProfiledFunctionGivesACallAndAReturnLineAtOneDepth) {
-    RunFile("function work()\n"           // line 2
+    RunFile("function work()\n" // line 2
             "  return 1\n"
-            "end\n"                        // line 4
+            "end\n" // line 4
             "SetProfilingLog(path)\n"
             "ResumeProfiling()\n"
-            "work()\n"                     // line 7
+            "work()\n" // line 7
             "PauseProfiling()\n"
             "StopProfiling()\n");
     const auto log = ReadLog(dir / "profile.txt");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], (std::vector<std::string>{"time", "type", "stack", "source", "name", "called"}));
+    EXPECT_EQ(log[0],
+              (std::vector<std::string>{"time", "type", "stack", "source", "name", "called"}));
 
     const auto work = LinesOf(log, "work");
     ASSERT_EQ(work.size(), 2u);
@@ -136,7 +139,8 @@ TEST_F(LuaProfiler, AppendModeAddsNoSecondHeader) {
             "SetProfilingLog(path, true) ResumeProfiling() f() StopProfiling()\n");
     const auto log = ReadLog(dir / "profile.txt");
     int headers = 0;
-    for (const auto& line : log) headers += !line.empty() && line[0] == "time";
+    for (const auto& line : log)
+        headers += !line.empty() && line[0] == "time";
     EXPECT_EQ(headers, 1);
     EXPECT_EQ(log[0][0], "time");
     EXPECT_EQ(LinesOf(log, "f").size(), 4u);
@@ -148,7 +152,7 @@ TEST_F(LuaProfiler, AppendModeAddsNoSecondHeader) {
 
 TEST_F(LuaProfiler, SetProfilingLogWithoutAPathRaisesIncorrectParameter) {
     RunScript(lua, "a = select(2, pcall(function()\n SetProfilingLog(5) end))\n"
-             "b = select(2, pcall(function() SetProfilingLog() end))");
+                   "b = select(2, pcall(function() SetProfilingLog() end))");
     EXPECT_EQ(lua_test::GlobalString(lua, "a"), "[string \"test\"]:2: Incorrect parameter");
     EXPECT_EQ(lua_test::GlobalString(lua, "b"), "[string \"test\"]:3: Incorrect parameter");
 }
@@ -156,7 +160,8 @@ TEST_F(LuaProfiler, SetProfilingLogWithoutAPathRaisesIncorrectParameter) {
 TEST_F(LuaProfiler, ResumeWithoutALogInstallsNoHook) {
     RunScript(lua, "ResumeProfiling()");
     EXPECT_EQ(lua_gethook(lua.GetState()), nullptr);
-    RunScript(lua, "SetProfilingLog('" + (dir / "missing/folder/p.txt").string() + "') ResumeProfiling()");
+    RunScript(lua, "SetProfilingLog('" + (dir / "missing/folder/p.txt").string() +
+                       "') ResumeProfiling()");
     EXPECT_EQ(lua_gethook(lua.GetState()), nullptr);
 }
 
@@ -184,4 +189,4 @@ TEST_F(LuaProfiler, ProfilingTimeCountsFromTheOpening) {
     EXPECT_GT(t2, t1);
 }
 
-}  // namespace
+} // namespace

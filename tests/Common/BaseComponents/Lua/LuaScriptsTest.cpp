@@ -30,7 +30,7 @@ TEST(LuaScripts, DoStringReportsCompileAndRunErrors) {
 }
 
 struct LoadStringCase {
-    const char* script;  // sets r to the number of values loadstring gave
+    const char* script; // sets r to the number of values loadstring gave
     int values;
     bool incorrectArgument;
 };
@@ -104,4 +104,4 @@ TEST(LuaScripts, AChunkThatDoesNotLoadLeavesItsMessage) {
     EXPECT_TRUE(lua.IsFunction(-1));
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,9 @@
 #include "Support/TempDir.h"
 
 // Lets the allocator test see a failed allocation under AddressSanitizer too.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -84,14 +86,14 @@ TEST(Lua, MemoryGrowsWithScriptDataAndShrinksAfterCollection) {
 TEST(Lua, TypeTestsAreExact) {
     Lua lua;
     Lua::StackTopGuard guard(lua);
-    lua.PushNumber(5);                   // 1
-    lua.PushString(L"5");                // 2
-    lua.PushBoolean(false);              // 3
-    lua.PushNil();                       // 4
-    lua.CreateTable(0, 0);               // 5
-    lua_pushlightuserdata(lua.GetState(), &lua);  // 6
-    lua_newuserdata(lua.GetState(), 4);  // 7
-    lua.GetGlobal("print");              // 8
+    lua.PushNumber(5);                           // 1
+    lua.PushString(L"5");                        // 2
+    lua.PushBoolean(false);                      // 3
+    lua.PushNil();                               // 4
+    lua.CreateTable(0, 0);                       // 5
+    lua_pushlightuserdata(lua.GetState(), &lua); // 6
+    lua_newuserdata(lua.GetState(), 4);          // 7
+    lua.GetGlobal("print");                      // 8
 
     EXPECT_TRUE(lua.IsNumber(1));
     EXPECT_FALSE(lua.IsNumber(2));
@@ -114,15 +116,15 @@ TEST(Lua, ToIntegerRoundsToNearestTiesToEven) {
     const struct {
         double value;
         int expected;
-    } cases[] = {{2.6, 3},   {2.4, 2},       {2.5, 2},        {3.5, 4},      {-2.5, -2},
-                 {-2.6, -3}, {-0.4, 0},      {7.0, 7},        {1e20, INT_MAX}, {-1e20, INT_MIN},
-                 {std::nan(""), 0}};
+    } cases[] = {{2.6, 3},        {2.4, 2},         {2.5, 2},         {3.5, 4},
+                 {-2.5, -2},      {-2.6, -3},       {-0.4, 0},        {7.0, 7},
+                 {1e20, INT_MAX}, {-1e20, INT_MIN}, {std::nan(""), 0}};
     for (const auto& c : cases) {
         lua.PushNumber(c.value);
         EXPECT_EQ(lua.ToInteger(-1), c.expected) << c.value;
         lua.Pop(1);
     }
-    lua.PushString(L"12.7");  // numeric strings convert as Lua converts them
+    lua.PushString(L"12.7"); // numeric strings convert as Lua converts them
     EXPECT_EQ(lua.ToInteger(-1), 13);
 }
 
@@ -202,11 +204,13 @@ TEST(Lua, StackTopGuardRestoresTheTop) {
 
 TEST(Lua, OpensOnlyTheSafeLibraries) {
     AlertingLua lua;
-    for (const char* absent : {"io", "os", "debug"}) EXPECT_EQ(lua_test::GlobalType(lua, absent), LUA_TNIL) << absent;
+    for (const char* absent : {"io", "os", "debug"})
+        EXPECT_EQ(lua_test::GlobalType(lua, absent), LUA_TNIL) << absent;
     for (const char* present : {"string", "table", "math", "package", "coroutine"})
         EXPECT_EQ(lua_test::GlobalType(lua, present), LUA_TTABLE) << present;
-    for (const char* present : {"require", "pcall", "dofile", "loadfile", "loadstring", "GetProfilingTime",
-                                "SetProfilingLog", "StopProfiling", "PauseProfiling", "ResumeProfiling"})
+    for (const char* present :
+         {"require", "pcall", "dofile", "loadfile", "loadstring", "GetProfilingTime",
+          "SetProfilingLog", "StopProfiling", "PauseProfiling", "ResumeProfiling"})
         EXPECT_EQ(lua_test::GlobalType(lua, present), LUA_TFUNCTION) << present;
 
     RunScript(lua, "path, cpath = package.path, package.cpath");
@@ -222,7 +226,8 @@ TEST(Lua, OpensOnlyTheSafeLibraries) {
 // Runs the test body in a working directory of its own.
 class WorkingDirectory {
 public:
-    explicit WorkingDirectory(const std::filesystem::path& path) : saved_(std::filesystem::current_path()) {
+    explicit WorkingDirectory(const std::filesystem::path& path)
+        : saved_(std::filesystem::current_path()) {
         std::filesystem::current_path(path);
     }
     ~WorkingDirectory() { std::filesystem::current_path(saved_); }
@@ -234,11 +239,13 @@ private:
 TEST(Lua, RequireSearchesThePackagePathBelowTheWorkingDirectory) {
     testing_support::TempDir dir;
     testing_support::WriteFileBytes(dir / "lualib/lua/first.lua", "return { name = 'first' }");
-    testing_support::WriteFileBytes(dir / "Media/Scripts/second.lua", "loaded_second = true return 'second'");
+    testing_support::WriteFileBytes(dir / "Media/Scripts/second.lua",
+                                    "loaded_second = true return 'second'");
     WorkingDirectory cwd(dir.Path());
 
     AlertingLua lua;
-    RunScript(lua, "a = require('first').name  b = require('second')  c = select(2, pcall(require, 'missing'))");
+    RunScript(lua, "a = require('first').name  b = require('second')  c = select(2, pcall(require, "
+                   "'missing'))");
     EXPECT_EQ(lua_test::GlobalString(lua, "a"), "first");
     EXPECT_EQ(lua_test::GlobalString(lua, "b"), "second");
     const std::string missing = lua_test::GlobalString(lua, "c");
@@ -249,7 +256,8 @@ TEST(Lua, RequireSearchesThePackagePathBelowTheWorkingDirectory) {
 
 TEST(Lua, CallReportsFailuresThroughAlert) {
     AlertingLua lua;
-    RunScript(lua, "function fails(x) error('bad ' .. x, 0) end  function adds(a, b) return a + b end");
+    RunScript(lua,
+              "function fails(x) error('bad ' .. x, 0) end  function adds(a, b) return a + b end");
     lua.GetGlobal("adds");
     lua.PushInteger(2);
     lua.PushInteger(3);
@@ -271,7 +279,7 @@ TEST(Lua, CallAlertKeepsTheStackHeight) {
     ASSERT_EQ(Alerts().size(), 1u);
     EXPECT_EQ(Alerts()[0], "message");
     EXPECT_EQ(lua.GetTop(), 1);
-    EXPECT_TRUE(lua.IsNil(-1));  // consumed
+    EXPECT_TRUE(lua.IsNil(-1)); // consumed
     lua.Pop(1);
 
     // Without a function "_ALERT" the message stays where it was.
@@ -309,12 +317,13 @@ TEST(Lua, AnUnprotectedErrorBecomesAnException) {
 
 TEST(Lua, RaiseErrorPrefixesTheCallersPosition) {
     AlertingLua lua;
-    lua.RegisterGlobalFunction("Wide", [](Lua& l) -> int { l.RaiseError(std::wstring(L"wide text"), 1); });
+    lua.RegisterGlobalFunction("Wide",
+                               [](Lua& l) -> int { l.RaiseError(std::wstring(L"wide text"), 1); });
     lua.RegisterGlobalFunction("Arg", [](Lua& l) -> int { l.RaiseArgumentError(1); });
     RunScript(lua, "a = select(2, pcall(function() Wide() end))\n"
-             "b = select(2, pcall(function()\n Arg() end))");
+                   "b = select(2, pcall(function()\n Arg() end))");
     EXPECT_EQ(lua_test::GlobalString(lua, "a"), "[string \"test\"]:1: wide text");
     EXPECT_EQ(lua_test::GlobalString(lua, "b"), "[string \"test\"]:3: Incorrect argument");
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ public:
 inline void RunScript(Lua& lua, const std::string& script) {
     const std::size_t before = Alerts().size();
     if (!lua.DoString(common::FromAnsi(script), L"test")) {
-        const std::string alert = Alerts().size() > before ? Alerts().back() : std::string("no alert");
+        const std::string alert =
+            Alerts().size() > before ? Alerts().back() : std::string("no alert");
         throw std::runtime_error("script failed: " + alert);
     }
 }
@@ -57,4 +58,4 @@ inline int GlobalType(Lua& lua, const char* name) {
     return lua_type(lua.GetState(), -1);
 }
 
-}  // namespace lua_test
+} // namespace lua_test

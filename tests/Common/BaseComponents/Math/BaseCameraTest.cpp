@@ -12,14 +12,12 @@ namespace {
 
 using test::Near;
 
-vec4 Project(const vec3& p, const mat4x4& m)
-{
+vec4 Project(const vec3& p, const mat4x4& m) {
     vec4 v(p.x, p.y, p.z, 1.0f);
     return v.Transform(m);
 }
 
-TEST(BaseCameraTest, FreshCamera)
-{
+TEST(BaseCameraTest, FreshCamera) {
     BaseCamera camera;
     EXPECT_TRUE(Near(vec3(0, 0, 1), camera.Eye));
     EXPECT_TRUE(Near(vec3(0, 0, -1), camera.Dir));
@@ -34,12 +32,11 @@ TEST(BaseCameraTest, FreshCamera)
     // Looking down -Z from (0, 0, 1): x axis (-1, 0, 0), y (0, 1, 0), z (0, 0, -1).
     EXPECT_TRUE(Near(mat4x4(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 1, 1), camera.GetView()));
     const float f = 2.4142135f; // 1 / tan(pi / 8)
-    EXPECT_TRUE(Near(mat4x4(f, 0, 0, 0,
-                            0, f, 0, 0,
-                            0, 0, 128.0f / 127.0f, 1,
-                            0, 0, -128.0f / 127.0f, 0),
-                     camera.GetProjection(), 1e-6f));
-    EXPECT_TRUE(Near(Multiply(camera.GetView(), camera.GetProjection()), camera.GetViewProjection()));
+    EXPECT_TRUE(
+        Near(mat4x4(f, 0, 0, 0, 0, f, 0, 0, 0, 0, 128.0f / 127.0f, 1, 0, 0, -128.0f / 127.0f, 0),
+             camera.GetProjection(), 1e-6f));
+    EXPECT_TRUE(
+        Near(Multiply(camera.GetView(), camera.GetProjection()), camera.GetViewProjection()));
 
     // Depth 0 at the near plane, 1 at the far plane.
     const vec4 nearCentre = Project(vec3(0, 0, 0), camera.GetViewProjection());
@@ -55,8 +52,7 @@ TEST(BaseCameraTest, FreshCamera)
     EXPECT_TRUE(camera.IsChanged(false));
 }
 
-TEST(BaseCameraTest, OrbitPlacement)
-{
+TEST(BaseCameraTest, OrbitPlacement) {
     BaseCamera camera;
     camera.SetOrbit(vec3(0, 0, 0), 0.0f, 0.0f, 10.0f);
     EXPECT_TRUE(Near(vec3(0, 10, 0), camera.Eye));
@@ -77,8 +73,7 @@ TEST(BaseCameraTest, OrbitPlacement)
     EXPECT_TRUE(Near(vec3(-2 * h, 2 * h, 0), eye));
 }
 
-TEST(BaseCameraTest, ChangedFlag)
-{
+TEST(BaseCameraTest, ChangedFlag) {
     BaseCamera camera;
     EXPECT_TRUE(camera.IsChanged(false));
     EXPECT_TRUE(camera.IsChanged(false));
@@ -90,8 +85,7 @@ TEST(BaseCameraTest, ChangedFlag)
     camera.UpdateProjection();
     EXPECT_FALSE(camera.IsChanged(false));
 
-    struct Step
-    {
+    struct Step {
         const char* name;
         void (*apply)(BaseCamera&);
     };
@@ -102,16 +96,14 @@ TEST(BaseCameraTest, ChangedFlag)
         {"SetOrthographic", [](BaseCamera& c) { c.SetOrthographic(10.0f, 0.5f, 50.0f); }},
         {"SetAspect", [](BaseCamera& c) { c.SetAspect(1.5f); }},
     };
-    for (const Step& step : steps)
-    {
+    for (const Step& step : steps) {
         camera.IsChanged(true);
         step.apply(camera);
         EXPECT_TRUE(camera.IsChanged(true)) << step.name;
     }
 }
 
-TEST(BaseCameraTest, ProjectionSettersLeaveTheFrustumUntilUpdate)
-{
+TEST(BaseCameraTest, ProjectionSettersLeaveTheFrustumUntilUpdate) {
     BaseCamera camera;
     const vec3 oldFar = camera.Planes[frustrum::FAR_PLANE].Point;
     const vec3 oldLeft = camera.Planes[frustrum::LEFT_PLANE].Normal;
@@ -128,24 +120,22 @@ TEST(BaseCameraTest, ProjectionSettersLeaveTheFrustumUntilUpdate)
     EXPECT_TRUE(Near(vec3(-h, 0, -h), camera.Planes[frustrum::LEFT_PLANE].Normal, 1e-6f));
 }
 
-TEST(BaseCameraTest, OrthographicProjectionUsesAspectTimesHeight)
-{
+TEST(BaseCameraTest, OrthographicProjectionUsesAspectTimesHeight) {
     BaseCamera camera;
     camera.SetAspect(2.0f);
     camera.SetOrthographic(10.0f, 0.0f, 100.0f);
     EXPECT_FLOAT_EQ(-1.0f, camera.FovY);
-    EXPECT_TRUE(Near(mat4x4(0.1f, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1), camera.GetProjection()));
+    EXPECT_TRUE(Near(mat4x4(0.1f, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1),
+                     camera.GetProjection()));
     camera.SetPerspective(PI / 4, 1.0f, 128.0f);
     EXPECT_FLOAT_EQ(-1.0f, camera.Height);
     EXPECT_NEAR(2.4142135f / 2.0f, camera.GetProjection()[0], 1e-6f);
 }
 
-TEST(BaseCameraTest, EdgeRays)
-{
+TEST(BaseCameraTest, EdgeRays) {
     BaseCamera camera;
     // Perspective: from the eye through the corner.
-    for (int i = 0; i < 8; ++i)
-    {
+    for (int i = 0; i < 8; ++i) {
         const ray r = camera.GetEdgeRay(i);
         EXPECT_TRUE(Near(camera.Eye, r.Origin)) << i;
         EXPECT_TRUE(Near(Normalized(camera.Corners[i] - camera.Eye), r.Direction)) << i;

@@ -18,13 +18,11 @@ using test::Near;
 // The unit box: centre 0, half extents 1.
 const box UNIT(vec3(0, 0, 0), vec3(1, 1, 1));
 
-vec3 Along(int axis, float value)
-{
+vec3 Along(int axis, float value) {
     return vec3(axis == 0 ? value : 0.0f, axis == 1 ? value : 0.0f, axis == 2 ? value : 0.0f);
 }
 
-TEST(BoxTest, CornersSetAndSupportPoint)
-{
+TEST(BoxTest, CornersSetAndSupportPoint) {
     box b;
     b.SetFromCorners(vec3(1, 2, 3), vec3(3, 6, 9));
     EXPECT_TRUE(Near(vec3(2, 4, 6), b.Origin));
@@ -43,8 +41,7 @@ TEST(BoxTest, CornersSetAndSupportPoint)
     EXPECT_TRUE(Near(vec3(9, 22, 33), c.SupportPoint(vec3(-0.1f, 5, 1e-30f))));
 }
 
-TEST(BoxTest, TransformEnclosesTheCarriedBox)
-{
+TEST(BoxTest, TransformEnclosesTheCarriedBox) {
     mat4x4 m;
     m.RotationAxis(vec3::UNIT_Y, PI / 2);
     m.SetTranslation(vec3(10, 0, 0));
@@ -57,18 +54,16 @@ TEST(BoxTest, TransformEnclosesTheCarriedBox)
     EXPECT_TRUE(Near(vec3(std::sqrt(2.0f), std::sqrt(2.0f), 1), r.Size, 1e-5f));
 }
 
-TEST(BoxTest, FacesWithinEpsilonTouch)
-{
+TEST(BoxTest, FacesWithinEpsilonTouch) {
     // Gap between the unit box and a second unit box along each axis.
-    struct Case
-    {
+    struct Case {
         float gap;
         bool overlaps;
     };
-    const Case cases[] = {{-0.5f, true}, {0.0f, true}, {1e-5f, true}, {1e-4f, false}, {1.0f, false}};
+    const Case cases[] = {
+        {-0.5f, true}, {0.0f, true}, {1e-5f, true}, {1e-4f, false}, {1.0f, false}};
     for (int axis = 0; axis < 3; ++axis)
-        for (const Case& c : cases)
-        {
+        for (const Case& c : cases) {
             const box other(Along(axis, 2.0f + c.gap), vec3(1, 1, 1));
             EXPECT_EQ(c.overlaps, UNIT.Overlaps(other)) << "axis " << axis << " gap " << c.gap;
             EXPECT_EQ(c.overlaps, other.Overlaps(UNIT)) << "axis " << axis << " gap " << c.gap;
@@ -77,10 +72,8 @@ TEST(BoxTest, FacesWithinEpsilonTouch)
         }
 }
 
-TEST(BoxTest, ContainsWithinEpsilon)
-{
-    for (int axis = 0; axis < 3; ++axis)
-    {
+TEST(BoxTest, ContainsWithinEpsilon) {
+    for (int axis = 0; axis < 3; ++axis) {
         EXPECT_TRUE(UNIT.Contains(Along(axis, 1.0f)));
         EXPECT_TRUE(UNIT.Contains(Along(axis, -1.00001f)));
         EXPECT_FALSE(UNIT.Contains(Along(axis, 1.0001f)));
@@ -93,11 +86,9 @@ TEST(BoxTest, ContainsWithinEpsilon)
     EXPECT_FALSE(b.ContainsXZ(vec2(1.0001f, 10)));
 }
 
-TEST(BoxTest, DistanceXZIsSignedOffsetOutside)
-{
+TEST(BoxTest, DistanceXZIsSignedOffsetOutside) {
     const box b(vec3(0, 5, 10), vec3(1, 1, 2));
-    struct Case
-    {
+    struct Case {
         vec2 q;
         vec2 expected;
     };
@@ -108,8 +99,7 @@ TEST(BoxTest, DistanceXZIsSignedOffsetOutside)
         {{0.5f, 7}, {0, -1}},
         {{1.00001f, 12}, {1.00001f - 1.0f, 0}}, // no tolerance
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         vec2 out(99, 99);
         b.DistanceXZ(out, c.q);
         EXPECT_FLOAT_EQ(c.expected.x, out.x);
@@ -117,22 +107,20 @@ TEST(BoxTest, DistanceXZIsSignedOffsetOutside)
     }
 }
 
-TEST(BoxTest, SphereTestsAndClosestPoint)
-{
-    struct Case
-    {
+TEST(BoxTest, SphereTestsAndClosestPoint) {
+    struct Case {
         vec3 centre;
         float radius;
         bool overlaps;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0.1f, true},                  // inside
-        {{2, 0, 0}, 1.0f, true},                  // touching a face
+        {{0, 0, 0}, 0.1f, true}, // inside
+        {{2, 0, 0}, 1.0f, true}, // touching a face
         {{2.001f, 0, 0}, 1.0f, false},
-        {{2, 2, 0}, std::sqrt(2.0f), true},       // touching an edge
+        {{2, 2, 0}, std::sqrt(2.0f), true}, // touching an edge
         {{2, 2, 0}, 1.41f, false},
-        {{2, 2, 2}, 1.0f, false},                 // within reach on each axis, not at the corner
-        {{0, 0, 5}, 3.9f, false},                 // rejected on one axis at once
+        {{2, 2, 2}, 1.0f, false}, // within reach on each axis, not at the corner
+        {{0, 0, 5}, 3.9f, false}, // rejected on one axis at once
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.overlaps, UNIT.OverlapsSphere(c.centre, c.radius)) << test::Describe(c.centre);
@@ -144,10 +132,8 @@ TEST(BoxTest, SphereTestsAndClosestPoint)
     EXPECT_TRUE(Near(vec3(0.25f, 0.5f, 0), closest));
 }
 
-TEST(BoxTest, OverlapsRayBySeparatingAxes)
-{
-    struct Case
-    {
+TEST(BoxTest, OverlapsRayBySeparatingAxes) {
+    struct Case {
         const char* name;
         ray r;
         bool overlaps;
@@ -166,10 +152,8 @@ TEST(BoxTest, OverlapsRayBySeparatingAxes)
         EXPECT_EQ(c.overlaps, UNIT.OverlapsRay(c.r)) << c.name;
 }
 
-TEST(BoxTest, OverlapsSegmentBySeparatingAxes)
-{
-    struct Case
-    {
+TEST(BoxTest, OverlapsSegmentBySeparatingAxes) {
+    struct Case {
         const char* name;
         vec3 a, b;
         bool overlaps;
@@ -187,10 +171,8 @@ TEST(BoxTest, OverlapsSegmentBySeparatingAxes)
         EXPECT_EQ(c.overlaps, UNIT.OverlapsSegment(c.a, c.b)) << c.name;
 }
 
-TEST(BoxTest, IntersectRaySlabsTakeToleranceOnXAndYOnly)
-{
-    struct Case
-    {
+TEST(BoxTest, IntersectRaySlabsTakeToleranceOnXAndYOnly) {
+    struct Case {
         const char* name;
         ray r;
         bool hits;
@@ -199,42 +181,51 @@ TEST(BoxTest, IntersectRaySlabsTakeToleranceOnXAndYOnly)
     const Case cases[] = {
         {"head on", ray(vec3(-5, 0, 0), vec3(1, 0, 0)), true, {-1, 0, 0}},
         {"scaled direction", ray(vec3(0, 0, 7), vec3(0, 0, -2)), true, {0, 0, 1}},
-        {"from inside: entry behind the origin", ray(vec3(0, 0, 0), vec3(1, 0, 0)), true, {-1, 0, 0}},
+        {"from inside: entry behind the origin",
+         ray(vec3(0, 0, 0), vec3(1, 0, 0)),
+         true,
+         {-1, 0, 0}},
         {"pointing away", ray(vec3(-5, 0, 0), vec3(-1, 0, 0)), false, {}},
-        {"parallel to the X faces, 1e-5 outside", ray(vec3(1.00001f, 0, -5), vec3(0, 0, 1)), true,
+        {"parallel to the X faces, 1e-5 outside",
+         ray(vec3(1.00001f, 0, -5), vec3(0, 0, 1)),
+         true,
          {1.00001f, 0, -1}},
-        {"parallel to the Y faces, 1e-5 outside", ray(vec3(0, -1.00001f, -5), vec3(0, 0, 1)), true,
+        {"parallel to the Y faces, 1e-5 outside",
+         ray(vec3(0, -1.00001f, -5), vec3(0, 0, 1)),
+         true,
          {0, -1.00001f, -1}},
-        {"parallel to the Z faces, 1e-5 outside", ray(vec3(-5, 0, 1.00001f), vec3(1, 0, 0)), false, {}},
-        {"parallel to the Z faces, on the face", ray(vec3(-5, 0, 1), vec3(1, 0, 0)), true, {-1, 0, 1}},
-        {"parallel to the X faces, 1e-3 outside", ray(vec3(1.001f, 0, -5), vec3(0, 0, 1)), false, {}},
+        {"parallel to the Z faces, 1e-5 outside",
+         ray(vec3(-5, 0, 1.00001f), vec3(1, 0, 0)),
+         false,
+         {}},
+        {"parallel to the Z faces, on the face",
+         ray(vec3(-5, 0, 1), vec3(1, 0, 0)),
+         true,
+         {-1, 0, 1}},
+        {"parallel to the X faces, 1e-3 outside",
+         ray(vec3(1.001f, 0, -5), vec3(0, 0, 1)),
+         false,
+         {}},
         {"oblique", ray(vec3(-3, -2, 0), vec3(1, 1, 0)), true, {-1, 0, 0}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         vec3 hit(99, 99, 99);
         EXPECT_EQ(c.hits, UNIT.IntersectRay(hit, c.r)) << c.name;
-        if (c.hits)
-        {
-            EXPECT_TRUE(Near(c.hit, hit)) << c.name;
-        }
+        if (c.hits) { EXPECT_TRUE(Near(c.hit, hit)) << c.name; }
     }
 }
 
-TEST(BoxTest, IntersectsPlaneByExtremeCorners)
-{
+TEST(BoxTest, IntersectsPlaneByExtremeCorners) {
     EXPECT_TRUE(UNIT.IntersectsPlane(plane(vec3(0, 0, 0), vec3(0, 1, 0))));
-    EXPECT_TRUE(UNIT.IntersectsPlane(plane(vec3(0, 1, 0), vec3(0, 1, 0))));  // touching
+    EXPECT_TRUE(UNIT.IntersectsPlane(plane(vec3(0, 1, 0), vec3(0, 1, 0)))); // touching
     EXPECT_TRUE(UNIT.IntersectsPlane(plane(vec3(0, -1, 0), vec3(0, 1, 0))));
     EXPECT_FALSE(UNIT.IntersectsPlane(plane(vec3(0, 1.001f, 0), vec3(0, 1, 0))));
     EXPECT_TRUE(UNIT.IntersectsPlane(plane(vec3(2.5f, 0, 0), Normalized(vec3(1, 1, 1)))));
     EXPECT_FALSE(UNIT.IntersectsPlane(plane(vec3(3.5f, 0, 0), Normalized(vec3(1, 1, 1)))));
 }
 
-TEST(BoxTest, OverlapsTriangleBySeparatingAxes)
-{
-    struct Case
-    {
+TEST(BoxTest, OverlapsTriangleBySeparatingAxes) {
+    struct Case {
         const char* name;
         vec3 a, b, c;
         bool overlaps;
@@ -251,10 +242,8 @@ TEST(BoxTest, OverlapsTriangleBySeparatingAxes)
         EXPECT_EQ(c.overlaps, UNIT.OverlapsTriangle(c.a, c.b, c.c)) << c.name;
 }
 
-TEST(BoxTest, OverlapsTransformedOrientedBoxes)
-{
-    struct Case
-    {
+TEST(BoxTest, OverlapsTransformedOrientedBoxes) {
+    struct Case {
         const char* name;
         float angle;
         vec3 position;
@@ -273,8 +262,7 @@ TEST(BoxTest, OverlapsTransformedOrientedBoxes)
         {"rotated, corner into a face", PI / 4, {2.4f, 0, 0}, true},
         {"rotated, corner short of a face", PI / 4, {2.43f, 0, 0}, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         mat4x4 m;
         m.RotationAxis(vec3::UNIT_Y, c.angle);
         m.SetTranslation(c.position);

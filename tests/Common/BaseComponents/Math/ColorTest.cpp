@@ -5,8 +5,7 @@
 namespace math {
 namespace {
 
-TEST(ColorTest, FromARGBTakesBytesTimesOneOver255)
-{
+TEST(ColorTest, FromARGBTakesBytesTimesOneOver255) {
     const color4 c = color4::FromARGB(0x80FF0000u);
     EXPECT_FLOAT_EQ(1.0f, c.r);
     EXPECT_EQ(0.0f, c.g);
@@ -19,8 +18,7 @@ TEST(ColorTest, FromARGBTakesBytesTimesOneOver255)
     EXPECT_EQ(0.0f, d.a);
 }
 
-TEST(ColorTest, ToARGBTruncatesEachChannel)
-{
+TEST(ColorTest, ToARGBTruncatesEachChannel) {
     EXPECT_EQ(0xFFFFFFFFu, color4(1, 1, 1, 1).ToARGB());
     EXPECT_EQ(0xFF7F3F00u, color4(0.5f, 0.25f, 0.0f, 1.0f).ToARGB()); // 127.5 and 63.75 truncate
     EXPECT_EQ(0x00000000u, color4(0, 0, 0, 0).ToARGB());

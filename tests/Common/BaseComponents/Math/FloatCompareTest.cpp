@@ -11,10 +11,8 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-TEST(FloatCompareTest, ToleranceIsInclusiveAndNaNHandlingIsPerFunction)
-{
-    struct Case
-    {
+TEST(FloatCompareTest, ToleranceIsInclusiveAndNaNHandlingIsPerFunction) {
+    struct Case {
         const char* name;
         bool actual;
         bool expected;

@@ -15,8 +15,7 @@ using test::Near;
 
 // Eye at the origin looking along +Z, up +Y, right +X; 90 degrees high, twice as wide,
 // near 1, far 10.
-frustrum MakePerspective()
-{
+frustrum MakePerspective() {
     frustrum f;
     f.Aspect = 2.0f;
     f.FovY = PI / 2;
@@ -27,8 +26,7 @@ frustrum MakePerspective()
     return f;
 }
 
-TEST(FrustrumTest, PerspectiveCornersAndPlanes)
-{
+TEST(FrustrumTest, PerspectiveCornersAndPlanes) {
     const frustrum f = MakePerspective();
     const vec3 corners[8] = {{-2, 1, 1},    {2, 1, 1},    {2, -1, 1},    {-2, -1, 1},
                              {-20, 10, 10}, {20, 10, 10}, {20, -10, 10}, {-20, -10, 10}};
@@ -36,16 +34,19 @@ TEST(FrustrumTest, PerspectiveCornersAndPlanes)
         EXPECT_TRUE(Near(corners[i], f.Corners[i], 1e-5f)) << i;
 
     const float r5 = std::sqrt(5.0f), r2 = std::sqrt(2.0f);
-    const vec3 normals[6] = {{0, 0, 1}, {0, 0, -1}, {1 / r5, 0, 2 / r5}, {0, -1 / r2, 1 / r2},
-                             {-1 / r5, 0, 2 / r5}, {0, 1 / r2, 1 / r2}};
+    const vec3 normals[6] = {{0, 0, 1},
+                             {0, 0, -1},
+                             {1 / r5, 0, 2 / r5},
+                             {0, -1 / r2, 1 / r2},
+                             {-1 / r5, 0, 2 / r5},
+                             {0, 1 / r2, 1 / r2}};
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(Near(normals[i], f.Planes[i].Normal, 1e-6f)) << i;
     EXPECT_TRUE(Near(vec3(0, 0, 1), f.Planes[frustrum::NEAR_PLANE].Point));
     EXPECT_TRUE(Near(vec3(0, 0, 10), f.Planes[frustrum::FAR_PLANE].Point));
 }
 
-TEST(FrustrumTest, OrthographicCornersShareTheirHalfVectors)
-{
+TEST(FrustrumTest, OrthographicCornersShareTheirHalfVectors) {
     frustrum f;
     f.Aspect = 2.0f;
     f.FovY = -1.0f;
@@ -59,11 +60,9 @@ TEST(FrustrumTest, OrthographicCornersShareTheirHalfVectors)
     EXPECT_TRUE(Near(vec3(0, 1, 0), f.Planes[frustrum::BOTTOM_PLANE].Normal));
 }
 
-TEST(FrustrumTest, ContainsPointWithEpsilonOutside)
-{
+TEST(FrustrumTest, ContainsPointWithEpsilonOutside) {
     const frustrum f = MakePerspective();
-    struct Case
-    {
+    struct Case {
         const char* name;
         vec3 q;
         bool inside;
@@ -85,11 +84,9 @@ TEST(FrustrumTest, ContainsPointWithEpsilonOutside)
         EXPECT_EQ(c.inside, f.ContainsPoint(c.q)) << c.name;
 }
 
-TEST(FrustrumTest, OverlapsBoxIsConservative)
-{
+TEST(FrustrumTest, OverlapsBoxIsConservative) {
     const frustrum f = MakePerspective();
-    struct Case
-    {
+    struct Case {
         const char* name;
         box b;
         bool overlaps;

@@ -23,8 +23,7 @@ namespace {
 using boost::serialization::make_nvp;
 using test::Near;
 
-struct Sample
-{
+struct Sample {
     vec2 v2{1.5f, -2.0f};
     vec3 v3{1.0f, 2.0f, 3.0f};
     vec4 v4{0.0f, 0.5f, 0.25f, -1.0f};
@@ -33,20 +32,19 @@ struct Sample
     box bounds{vec3(1, 2, 3), vec3(4, 5, 6)};
     CameraPosition position{vec3(1, 0, 0), vec3(0, 0, 1), vec3(0, 1, 0)};
 
-    template <class Archive> void Serialize(Archive& ar)
-    {
-        ar & make_nvp("Vec2", v2);
-        ar & make_nvp("Vec3", v3);
-        ar & make_nvp("Vec4", v4);
-        ar & make_nvp("Colour", colour);
-        ar & make_nvp("Matrix", matrix);
-        ar & make_nvp("Box", bounds);
-        ar & make_nvp("Position", position);
+    template <class Archive>
+    void Serialize(Archive& ar) {
+        ar& make_nvp("Vec2", v2);
+        ar& make_nvp("Vec3", v3);
+        ar& make_nvp("Vec4", v4);
+        ar& make_nvp("Colour", colour);
+        ar& make_nvp("Matrix", matrix);
+        ar& make_nvp("Box", bounds);
+        ar& make_nvp("Position", position);
     }
 };
 
-void ExpectEqual(const Sample& a, const Sample& b)
-{
+void ExpectEqual(const Sample& a, const Sample& b) {
     EXPECT_EQ(a.v2, b.v2);
     EXPECT_EQ(a.v3, b.v3);
     EXPECT_EQ(a.v4, b.v4);
@@ -59,8 +57,8 @@ void ExpectEqual(const Sample& a, const Sample& b)
 }
 
 // Saves through a fresh output archive; the XML closing tag is written when it goes away.
-template <class OArchive, class Body> std::string Save(Body body)
-{
+template <class OArchive, class Body>
+std::string Save(Body body) {
     std::ostringstream out;
     {
         OArchive archive(out);
@@ -69,14 +67,13 @@ template <class OArchive, class Body> std::string Save(Body body)
     return out.str();
 }
 
-template <class IArchive, class Body> void Load(const std::string& bytes, Body body)
-{
+template <class IArchive, class Body>
+void Load(const std::string& bytes, Body body) {
     IArchive archive(bytes.data(), bytes.size());
     body(archive);
 }
 
-Sample Blank()
-{
+Sample Blank() {
     Sample s;
     s.v2 = vec2();
     s.v3 = vec3();
@@ -88,18 +85,18 @@ Sample Blank()
     return s;
 }
 
-TEST(MathSerializationTest, XmlCarriesTheItemNames)
-{
+TEST(MathSerializationTest, XmlCarriesTheItemNames) {
     Sample original;
     const std::string xml = Save<poly::XmlOArchive>([&](auto& ar) { original.Serialize(ar); });
-    const char* const inOrder[] = {"<Vec2", "<X>", "<Y>", "</Vec2>", "<Vec3", "<X>", "<Y>", "<Z>", "</Vec3>",
-                                   "<Vec4", "<X>", "<Y>", "<Z>", "<W>", "</Vec4>", "<Colour", "<R>", "<G>", "<B>",
-                                   "<A>", "</Colour>", "<Matrix", "<data>", "</data>", "</Matrix>", "<Box",
-                                   "<Origin", "<X>", "</Origin>", "<Size", "</Box>", "<Position", "<Eye", "<Dir",
-                                   "<Up", "</Position>"};
+    const char* const inOrder[] = {
+        "<Vec2",     "<X>",       "<Y>",       "</Vec2>", "<Vec3",     "<X>",
+        "<Y>",       "<Z>",       "</Vec3>",   "<Vec4",   "<X>",       "<Y>",
+        "<Z>",       "<W>",       "</Vec4>",   "<Colour", "<R>",       "<G>",
+        "<B>",       "<A>",       "</Colour>", "<Matrix", "<data>",    "</data>",
+        "</Matrix>", "<Box",      "<Origin",   "<X>",     "</Origin>", "<Size",
+        "</Box>",    "<Position", "<Eye",      "<Dir",    "<Up",       "</Position>"};
     std::size_t at = 0;
-    for (const char* item : inOrder)
-    {
+    for (const char* item : inOrder) {
         at = xml.find(item, at);
         ASSERT_NE(std::string::npos, at) << item << " in\n" << xml;
     }
@@ -109,8 +106,7 @@ TEST(MathSerializationTest, XmlCarriesTheItemNames)
     ExpectEqual(original, loaded);
 }
 
-TEST(MathSerializationTest, BinaryRoundTrip)
-{
+TEST(MathSerializationTest, BinaryRoundTrip) {
     Sample original;
     const std::string bytes = Save<poly::BinaryOArchive>([&](auto& ar) { original.Serialize(ar); });
     Sample loaded = Blank();
@@ -120,8 +116,7 @@ TEST(MathSerializationTest, BinaryRoundTrip)
 
 // Written out by hand from the library's XML form: floats in plain notation, the matrix as a
 // nested fixed array, one line break after the closing tag.
-TEST(MathSerializationTest, XmlTextOfVectorAndMatrix)
-{
+TEST(MathSerializationTest, XmlTextOfVectorAndMatrix) {
     const vec3 position(1.5f, -2.0f, 0.25f);
     const mat4x4 matrix(1.5f, -0.25f, 0.1f, 0.0f, //
                         0.0f, 1.0f, 0.0f, 0.0f,   //
@@ -186,21 +181,20 @@ TEST(MathSerializationTest, XmlTextOfVectorAndMatrix)
     EXPECT_EQ(matrix, loadedMatrix);
 }
 
-TEST(MathSerializationTest, BinaryBytesOfVector)
-{
+TEST(MathSerializationTest, BinaryBytesOfVector) {
     const vec3 position(1.5f, -2.0f, 0.25f);
     const unsigned char expected[] = {
-        0x16, 0x00, 0x00, 0x00,                               // length of the signature, 22
-        's', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'a', 't', 'i', 'o', 'n', ':', ':', //
-        'a', 'r', 'c', 'h', 'i', 'v', 'e',                    //
-        0x04,                                                 // library version
-        0x04, 0x04, 0x04, 0x08,                               // sizeof int, long, float, double
-        0x01, 0x00, 0x00, 0x00,                               // the int 1
-        0x00,                                                 // vec3: tracking level 0
-        0x00,                                                 // class version 0
-        0x00, 0x00, 0xc0, 0x3f,                               // X 1.5
-        0x00, 0x00, 0x00, 0xc0,                               // Y -2
-        0x00, 0x00, 0x80, 0x3e,                               // Z 0.25
+        0x16, 0x00, 0x00, 0x00, // length of the signature, 22
+        's',  'e',  'r',  'i',  'a', 'l', 'i', 'z', 'a', 't', 'i', 'o', 'n', ':', ':', //
+        'a',  'r',  'c',  'h',  'i', 'v', 'e',                                         //
+        0x04,                   // library version
+        0x04, 0x04, 0x04, 0x08, // sizeof int, long, float, double
+        0x01, 0x00, 0x00, 0x00, // the int 1
+        0x00,                   // vec3: tracking level 0
+        0x00,                   // class version 0
+        0x00, 0x00, 0xc0, 0x3f, // X 1.5
+        0x00, 0x00, 0x00, 0xc0, // Y -2
+        0x00, 0x00, 0x80, 0x3e, // Z 0.25
     };
     const std::string expectedBytes(reinterpret_cast<const char*>(expected), sizeof(expected));
     const std::string bytes =
@@ -208,17 +202,18 @@ TEST(MathSerializationTest, BinaryBytesOfVector)
     EXPECT_EQ(expectedBytes, bytes);
 
     vec3 loaded;
-    Load<poly::BinaryIArchive>(expectedBytes, [&](auto& ar) { ar >> make_nvp("Position", loaded); });
+    Load<poly::BinaryIArchive>(expectedBytes,
+                               [&](auto& ar) { ar >> make_nvp("Position", loaded); });
     EXPECT_EQ(position, loaded);
 }
 
-TEST(MathSerializationTest, CameraStoresFrustumParametersAndAxesOnly)
-{
+TEST(MathSerializationTest, CameraStoresFrustumParametersAndAxesOnly) {
     BaseCamera camera;
     camera.SetPerspective(1.0f, 2.0f, 300.0f);
     camera.SetView(vec3(5, 6, 7), vec3(1, 0, 0), vec3(0, 1, 0));
     camera.SetAspect(1.5f);
-    const std::string xml = Save<poly::XmlOArchive>([&](auto& ar) { ar << make_nvp("Camera", camera); });
+    const std::string xml =
+        Save<poly::XmlOArchive>([&](auto& ar) { ar << make_nvp("Camera", camera); });
     const std::size_t frustum = xml.find("<frustrum");
     ASSERT_NE(std::string::npos, frustum);
     EXPECT_LT(frustum, xml.find("<FovY>"));
@@ -232,9 +227,9 @@ TEST(MathSerializationTest, CameraStoresFrustumParametersAndAxesOnly)
     EXPECT_LT(xml.find("<Up"), xml.find("<Right"));
     EXPECT_EQ(std::string::npos, xml.find("Aspect"));
 
-    const std::string binary = Save<poly::BinaryOArchive>([&](auto& ar) { ar << make_nvp("Camera", camera); });
-    for (const bool fromXml : {true, false})
-    {
+    const std::string binary =
+        Save<poly::BinaryOArchive>([&](auto& ar) { ar << make_nvp("Camera", camera); });
+    for (const bool fromXml : {true, false}) {
         SCOPED_TRACE(fromXml ? "XML" : "binary");
         BaseCamera loaded;
         if (fromXml)

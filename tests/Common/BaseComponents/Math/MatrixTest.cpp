@@ -12,15 +12,13 @@ namespace {
 
 using test::Near;
 
-mat4x4 Translation(float x, float y, float z)
-{
+mat4x4 Translation(float x, float y, float z) {
     mat4x4 m;
     m.SetTranslation(vec3(x, y, z));
     return m;
 }
 
-TEST(MatrixTest, DefaultIsIdentityStoredRowByRow)
-{
+TEST(MatrixTest, DefaultIsIdentityStoredRowByRow) {
     const mat4x4 m;
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, m[i]) << i;
@@ -30,12 +28,8 @@ TEST(MatrixTest, DefaultIsIdentityStoredRowByRow)
     EXPECT_EQ(3.0f, t.data[3][2]);
 }
 
-TEST(MatrixTest, ProductIsThisTimesOtherInEveryForm)
-{
-    const mat4x4 a(1, 2, 0, 0,
-                   0, 1, 0, 0,
-                   0, 0, 1, 0,
-                   0, 0, 0, 1);
+TEST(MatrixTest, ProductIsThisTimesOtherInEveryForm) {
+    const mat4x4 a(1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     const mat4x4 b = Translation(5, 6, 7);
     // a x b keeps a's rows and adds b's translation; b x a shears the translation.
     const mat4x4 ab(1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1);
@@ -54,8 +48,7 @@ TEST(MatrixTest, ProductIsThisTimesOtherInEveryForm)
     EXPECT_TRUE(Near(ab, m));
 }
 
-TEST(MatrixTest, ElementWiseOperations)
-{
+TEST(MatrixTest, ElementWiseOperations) {
     mat4x4 m(1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13, -14, 15, -16);
     mat4x4 n = m;
     n.Abs();
@@ -74,8 +67,7 @@ TEST(MatrixTest, ElementWiseOperations)
     EXPECT_EQ(m[14], t[11]);
 }
 
-TEST(MatrixTest, EqualsToleratesEpsilonPerElement)
-{
+TEST(MatrixTest, EqualsToleratesEpsilonPerElement) {
     mat4x4 a;
     mat4x4 b;
     b[7] = 1e-5f;
@@ -84,8 +76,7 @@ TEST(MatrixTest, EqualsToleratesEpsilonPerElement)
     EXPECT_FALSE(a.Equals(b));
 }
 
-TEST(MatrixTest, DeterminantAndInverse)
-{
+TEST(MatrixTest, DeterminantAndInverse) {
     const mat4x4 m(1, 2, 3, 4, 5, 6, 7, 8, 2, 6, 4, 8, 3, 1, 1, 2);
     EXPECT_NEAR(72.0f, m.Determinant(), 1e-3f);
     EXPECT_NEAR(24.0f, mat4x4(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1).Determinant(), 1e-6f);
@@ -96,10 +87,8 @@ TEST(MatrixTest, DeterminantAndInverse)
     EXPECT_TRUE(Near(mat4x4(), Multiply(inverse, m), 1e-5f));
 }
 
-TEST(MatrixTest, InverseLeavesNearSingularMatricesUnchanged)
-{
-    struct Case
-    {
+TEST(MatrixTest, InverseLeavesNearSingularMatricesUnchanged) {
+    struct Case {
         const char* name;
         mat4x4 m;
     };
@@ -109,8 +98,7 @@ TEST(MatrixTest, InverseLeavesNearSingularMatricesUnchanged)
         // Invertible in exact arithmetic, but its determinant 1e-6 is within EPSILON.
         {"tiny scale", mat4x4(0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1)},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         mat4x4 m = c.m;
         m.Inverse();
         EXPECT_EQ(c.m, m) << c.name;
@@ -121,8 +109,7 @@ TEST(MatrixTest, InverseLeavesNearSingularMatricesUnchanged)
     EXPECT_NEAR(20.0f, small[0], 1e-3f);
 }
 
-TEST(MatrixTest, FastInverseOfRigidMatrixMatchesGeneralInverse)
-{
+TEST(MatrixTest, FastInverseOfRigidMatrixMatchesGeneralInverse) {
     mat4x4 rigid;
     rigid.RotationAxis(vec3(1, 2, 3), 0.7f);
     rigid.SetTranslation(vec3(4, -5, 6));
@@ -137,15 +124,11 @@ TEST(MatrixTest, FastInverseOfRigidMatrixMatchesGeneralInverse)
     EXPECT_TRUE(Near(general, rigid, 1e-5f));
 }
 
-TEST(MatrixTest, LookAtBuildsLeftHandedView)
-{
+TEST(MatrixTest, LookAtBuildsLeftHandedView) {
     // Looking from (2, 3, 4) along +X: x axis = up x z = (0, 0, -1), y = z x x = (0, 1, 0).
     mat4x4 view;
     view.LookAt(vec3(2, 3, 4), vec3(3, 3, 4), vec3(0, 1, 0));
-    const mat4x4 expected(0, 0, 1, 0,
-                          0, 1, 0, 0,
-                          -1, 0, 0, 0,
-                          4, -3, -2, 1);
+    const mat4x4 expected(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 4, -3, -2, 1);
     EXPECT_TRUE(Near(expected, view));
     // The target lands one unit down +Z.
     EXPECT_TRUE(Near(vec3(0, 0, 1), TransformCoord(vec3(3, 3, 4), view)));
@@ -155,8 +138,7 @@ TEST(MatrixTest, LookAtBuildsLeftHandedView)
     EXPECT_TRUE(Near(mat4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1), view));
 }
 
-TEST(MatrixTest, OrthographicProjection)
-{
+TEST(MatrixTest, OrthographicProjection) {
     mat4x4 m;
     m.Orthographic(4, 2, 1, 11);
     EXPECT_TRUE(Near(mat4x4(0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.1f, 0, 0, 0, -0.1f, 1), m));
@@ -164,13 +146,9 @@ TEST(MatrixTest, OrthographicProjection)
     EXPECT_NEAR(1.0f, TransformCoord(vec3(0, 0, 11), m).z, 1e-6f);
 }
 
-TEST(MatrixTest, RotationAxisTurnsAsRowVectorsDo)
-{
+TEST(MatrixTest, RotationAxisTurnsAsRowVectorsDo) {
     // A quarter turn about +Y takes +X to -Z (left-handed).
-    const mat4x4 expected(0, 0, -1, 0,
-                          0, 1, 0, 0,
-                          1, 0, 0, 0,
-                          0, 0, 0, 1);
+    const mat4x4 expected(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1);
     mat4x4 m;
     m.RotationAxis(vec3::UNIT_Y, PI / 2);
     EXPECT_TRUE(Near(expected, m, 1e-6f));
@@ -179,8 +157,7 @@ TEST(MatrixTest, RotationAxisTurnsAsRowVectorsDo)
     EXPECT_TRUE(Near(vec3(0, 0, -1), TransformNormal(vec3::UNIT_X, m), 1e-6f));
 }
 
-TEST(MatrixTest, FromQuaternionScalesByTwoOverLength)
-{
+TEST(MatrixTest, FromQuaternionScalesByTwoOverLength) {
     mat4x4 m;
     m[3] = 7.0f;
     m.FromQuaternion(vec4(0, 0, 0, 0));
@@ -189,11 +166,7 @@ TEST(MatrixTest, FromQuaternionScalesByTwoOverLength)
     // (0, 0, 1, 1) has length sqrt 2: products scaled by 2 / sqrt 2, not by 1.
     const float r2 = std::sqrt(2.0f);
     m.FromQuaternion(vec4(0, 0, 1, 1));
-    EXPECT_TRUE(Near(mat4x4(1 - r2, r2, 0, 0,
-                            -r2, 1 - r2, 0, 0,
-                            0, 0, 1, 0,
-                            0, 0, 0, 1),
-                     m));
+    EXPECT_TRUE(Near(mat4x4(1 - r2, r2, 0, 0, -r2, 1 - r2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), m));
     EXPECT_NEAR(-0.4142136f, m[0], 1e-6f);
 
     // Normalised first: a clean quarter turn about Z.
@@ -212,22 +185,19 @@ TEST(MatrixTest, FromQuaternionScalesByTwoOverLength)
     EXPECT_TRUE(Near(byAxis, mat4x4().FromNormalizedQuaternion(q * 3.0f), 1e-6f));
 }
 
-TEST(MatrixTest, RotationBetweenTurnsOneDirectionOntoTheOther)
-{
-    struct Case
-    {
+TEST(MatrixTest, RotationBetweenTurnsOneDirectionOntoTheOther) {
+    struct Case {
         vec3 from;
         vec3 to;
     };
     const Case cases[] = {
         {vec3::UNIT_X, vec3::UNIT_Y},
         {vec3(1, 2, 3), vec3(-2, 0.5f, 1)},
-        {vec3::UNIT_Y, vec3::NEG_UNIT_Y},                 // opposite, perpendicular to X
-        {vec3::UNIT_X, vec3(-1, 0, 0)},                   // opposite along X itself
+        {vec3::UNIT_Y, vec3::NEG_UNIT_Y},                         // opposite, perpendicular to X
+        {vec3::UNIT_X, vec3(-1, 0, 0)},                           // opposite along X itself
         {Normalized(vec3(1, 1, 0)), Normalized(vec3(-1, -1, 0))}, // opposite, oblique to X
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         mat4x4 m;
         m.RotationBetween(c.from, c.to);
         EXPECT_TRUE(Near(Normalized(c.to), Normalized(TransformNormal(c.from, m)), 1e-5f))

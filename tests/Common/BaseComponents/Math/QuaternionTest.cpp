@@ -12,8 +12,7 @@ namespace {
 
 using test::Near;
 
-TEST(QuaternionTest, FromMatrixOnTheTracePath)
-{
+TEST(QuaternionTest, FromMatrixOnTheTracePath) {
     mat4x4 m;
     m.RotationAxis(vec3::UNIT_Z, PI / 2);
     const float h = std::sqrt(0.5f);
@@ -21,10 +20,8 @@ TEST(QuaternionTest, FromMatrixOnTheTracePath)
     EXPECT_TRUE(Near(vec4(0, 0, 0, 1), QuaternionFromMatrix(mat4x4()), 1e-6f));
 }
 
-TEST(QuaternionTest, FromMatrixRoundTripsEveryBranch)
-{
-    struct Case
-    {
+TEST(QuaternionTest, FromMatrixRoundTripsEveryBranch) {
+    struct Case {
         const char* name;
         vec3 axis;
         float angle;
@@ -41,8 +38,7 @@ TEST(QuaternionTest, FromMatrixRoundTripsEveryBranch)
         // Still the trace path, where the small trace + 1 costs precision.
         {"near half turn", vec3(0.3f, -0.2f, 1), 3.1f, 5e-4f},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         mat4x4 m;
         m.RotationAxis(c.axis, c.angle);
         const vec4 q = QuaternionFromMatrix(m);
@@ -55,8 +51,7 @@ TEST(QuaternionTest, FromMatrixRoundTripsEveryBranch)
     EXPECT_NEAR(1.0f, std::fabs(q.x), 1e-6f);
 }
 
-TEST(QuaternionTest, SlerpEndsMiddleAndNearlyEqualCase)
-{
+TEST(QuaternionTest, SlerpEndsMiddleAndNearlyEqualCase) {
     const vec4 identity(0, 0, 0, 1);
     const float h = std::sqrt(0.5f);
     const vec4 quarterZ(0, 0, h, h);

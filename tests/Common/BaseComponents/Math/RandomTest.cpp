@@ -9,8 +9,7 @@
 namespace math {
 namespace {
 
-TEST(RandomTest, FirstValuesFromStateOne)
-{
+TEST(RandomTest, FirstValuesFromStateOne) {
     RandomGenerator generator(1);
     EXPECT_EQ(41, generator.Next(32768));
     EXPECT_EQ(2745024u, generator.GetState());
@@ -24,12 +23,10 @@ TEST(RandomTest, FirstValuesFromStateOne)
     EXPECT_EQ(18467 % 100, generator.Next(100));
 }
 
-TEST(RandomTest, RangesBoundTheResult)
-{
+TEST(RandomTest, RangesBoundTheResult) {
     RandomGenerator generator(12345);
     int largest = 0;
-    for (int i = 0; i < 20000; ++i)
-    {
+    for (int i = 0; i < 20000; ++i) {
         EXPECT_EQ(0, generator.Next(1));
         const int wide = generator.Next(100000);
         largest = std::max(largest, wide);
@@ -49,15 +46,13 @@ TEST(RandomTest, RangesBoundTheResult)
     EXPECT_EQ(1u, generator.GetState());
 }
 
-TEST(RandomTest, FloatDraws)
-{
+TEST(RandomTest, FloatDraws) {
     RandomGenerator generator(1);
     // 41 % 32767 = 41, then 18467.
     EXPECT_FLOAT_EQ(41.0f * 2.0f / 32767.0f, generator.NextFloat(2.0f));
     EXPECT_FLOAT_EQ(18467.0f * 2.0f / 32767.0f - 1.0f, generator.NextSignedFloat(1.0f));
 
-    for (int i = 0; i < 10000; ++i)
-    {
+    for (int i = 0; i < 10000; ++i) {
         const float unsignedValue = generator.NextFloat(3.0f);
         ASSERT_GE(unsignedValue, 0.0f);
         ASSERT_LT(unsignedValue, 3.0f);
@@ -67,8 +62,7 @@ TEST(RandomTest, FloatDraws)
     }
 }
 
-TEST(RandomTest, ProcessWideGenerators)
-{
+TEST(RandomTest, ProcessWideGenerators) {
     // Until a mission sets it, the game generator is where a mission load leaves it.
     EXPECT_EQ(1u, GetGameRandom().GetState());
     EXPECT_EQ(&GetGameRandom(), &GetGameRandom());
@@ -78,16 +72,14 @@ TEST(RandomTest, ProcessWideGenerators)
     GetGameRandom().SetState(1);
 }
 
-TEST(RandomTest, RuntimeHelpersStayInRange)
-{
+TEST(RandomTest, RuntimeHelpersStayInRange) {
     platform::crt_srand(1);
     EXPECT_FLOAT_EQ(41.0f / 32767.0f, RandomFloat());
     EXPECT_FLOAT_EQ((18467.0f / 32767.0f - 0.5f) * 4.0f, RandomRange(2.0f));
 
     platform::crt_srand(99);
     float lowest = 1.0f, highest = 0.0f;
-    for (int i = 0; i < 100000; ++i)
-    {
+    for (int i = 0; i < 100000; ++i) {
         const float value = RandomFloat();
         ASSERT_GE(value, 0.0f);
         ASSERT_LE(value, 1.0f);
@@ -101,13 +93,11 @@ TEST(RandomTest, RuntimeHelpersStayInRange)
     EXPECT_GT(highest, 0.999f);
 }
 
-TEST(RandomTest, GaussianPairsShareOneDraw)
-{
+TEST(RandomTest, GaussianPairsShareOneDraw) {
     // The first pair of runtime values after seeding decides the first two results.
     platform::crt_srand(7);
     float a = 0.0f, b = 0.0f, s = 1.0f;
-    do
-    {
+    do {
         const int r1 = platform::crt_rand();
         const int r2 = platform::crt_rand();
         a = r2 * 3.0518509e-05f * 2.0f - 1.0f;
@@ -122,14 +112,12 @@ TEST(RandomTest, GaussianPairsShareOneDraw)
     EXPECT_FLOAT_EQ(m * a, RandomGaussian());
 }
 
-TEST(RandomTest, GaussianHasMeanZeroAndUnitDeviation)
-{
+TEST(RandomTest, GaussianHasMeanZeroAndUnitDeviation) {
     platform::crt_srand(2024);
     ClearRandomGaussianCache();
     const int count = 40000;
     double sum = 0.0, sumSquares = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const double value = RandomGaussian();
         ASSERT_TRUE(std::isfinite(value));
         sum += value;

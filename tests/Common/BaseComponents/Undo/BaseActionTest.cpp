@@ -39,7 +39,8 @@ protected:
     void SetUp() override { undo::RegisterArchiveTypes(); }
 
     testing_support::TempDir dir_;
-    poly::PolyContext folder_{poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/")};
+    poly::PolyContext folder_{
+        poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/")};
 };
 
 TEST_F(BaseActionTest, ADefaultActionHasNoTextAndNothingToApply) {
@@ -50,7 +51,8 @@ TEST_F(BaseActionTest, ADefaultActionHasNoTextAndNothingToApply) {
 
 TEST_F(BaseActionTest, ReadBackAsAPointerItIsANewObjectWithTheText) {
     for (const std::wstring text : {L"Move", L""}) {
-        const ActionPtr xml = RoundTrip<poly::XmlOutputArchive, poly::XmlInputArchive>(folder_, text);
+        const ActionPtr xml =
+            RoundTrip<poly::XmlOutputArchive, poly::XmlInputArchive>(folder_, text);
         ASSERT_TRUE(xml);
         EXPECT_EQ(text, xml->GetAction());
         const ActionPtr binary =

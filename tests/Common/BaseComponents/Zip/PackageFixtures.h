@@ -28,7 +28,7 @@ inline std::string DataPath(const std::string& name) {
 }
 
 struct Expected {
-    std::wstring name;  // as the table holds it
+    std::wstring name; // as the table holds it
     std::string content;
     bool isDirectory;
     bool isCompressed;
@@ -82,7 +82,7 @@ inline void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
 // Where the structures of a well-formed package lie, read from its central directory.
 struct Layout {
     struct Local {
-        std::size_t header;  // absolute position of the local header
+        std::size_t header; // absolute position of the local header
         std::size_t nameLength;
         std::size_t extraLength;
         std::size_t dataSize;
@@ -90,7 +90,7 @@ struct Layout {
         std::size_t End() const { return Data() + dataSize; }
     };
     std::size_t endRecord = 0;
-    std::size_t directory = 0;  // absolute position of the central directory
+    std::size_t directory = 0; // absolute position of the central directory
     std::size_t zipStart = 0;
     std::vector<Local> locals;
 };
@@ -115,4 +115,4 @@ inline Layout ReadLayout(const std::string& bytes) {
     return layout;
 }
 
-}  // namespace zip_fixtures
+} // namespace zip_fixtures

@@ -37,14 +37,13 @@ void ExpectIoError(const std::function<void()>& action, const std::wstring& path
     } catch (const Error& error) {
         EXPECT_EQ(error.GetPath(), path);
         EXPECT_EQ(error.GetCode(), code);
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "another error: " << error.what();
-    }
+    } catch (const std::exception& error) { ADD_FAILURE() << "another error: " << error.what(); }
 }
 
 using Listing = std::vector<std::pair<std::wstring, bool>>;
 
-Listing List(const poly::PolyContext::ImplPtr& context, bool recursive, const std::wstring& prefix = L"") {
+Listing List(const poly::PolyContext::ImplPtr& context, bool recursive,
+             const std::wstring& prefix = L"") {
     Listing listing;
     auto sink = [&listing](const poly::PolyContext::EnumValue& value) {
         listing.emplace_back(value.name, value.isDirectory);
@@ -66,8 +65,8 @@ TEST_F(PackContextTest, FindsFilesIgnoringCaseAndFoldersByTheirStoredName) {
     // Stored as Models\Tank.MDL, with no folder entry for Models.
     EXPECT_TRUE(root_->IsFile(PolyPath(L"models/tank.mdl")));
     EXPECT_TRUE(root_->IsFile(PolyPath(L"MODELS\\TANK.MDL")));
-    ExpectIoError<common::path_not_found_error>([&] { root_->OpenDirectory(PolyPath(L"Models"), false); },
-                                                L"Models");
+    ExpectIoError<common::path_not_found_error>(
+        [&] { root_->OpenDirectory(PolyPath(L"Models"), false); }, L"Models");
     EXPECT_EQ(root_->ReadString(PolyPath(L"Models/Tank.MDL")), Pattern(300, 7));
 
     // Docs/ is stored: its context exists from the open, found by its exact name.
@@ -76,8 +75,8 @@ TEST_F(PackContextTest, FindsFilesIgnoringCaseAndFoldersByTheirStoredName) {
     EXPECT_TRUE(root_->IsDirectory(PolyPath(L"docs")));
     EXPECT_FALSE(root_->IsFile(PolyPath(L"Docs")));
     EXPECT_FALSE(root_->IsDirectory(PolyPath(L"")));
-    ExpectIoError<common::path_not_found_error>([&] { root_->OpenDirectory(PolyPath(L"docs"), false); },
-                                                L"docs");
+    ExpectIoError<common::path_not_found_error>(
+        [&] { root_->OpenDirectory(PolyPath(L"docs"), false); }, L"docs");
     EXPECT_TRUE(root_->IsFile(PolyPath(L"docs/a.txt")));
     EXPECT_EQ(root_->OpenDirectory(PolyPath(L""), false), root_);
 
@@ -87,9 +86,11 @@ TEST_F(PackContextTest, FindsFilesIgnoringCaseAndFoldersByTheirStoredName) {
     EXPECT_EQ(folder->GetInnerPath(PolyPath(L"c.txt")), L"Docs/b/c.txt");
     EXPECT_EQ(folder->GetFullPath(PolyPath(L"c.txt")), kPackage + L"#Docs/b/c.txt");
     EXPECT_EQ(folder->ReadString(PolyPath(L"c.txt")), Lines(3));
-    EXPECT_EQ(root_->OpenDirectory(PolyPath(L"Docs"), false)->OpenDirectory(PolyPath(L"b"), false), folder);
+    EXPECT_EQ(root_->OpenDirectory(PolyPath(L"Docs"), false)->OpenDirectory(PolyPath(L"b"), false),
+              folder);
     ExpectIoError<common::path_not_found_error>(
-        [&] { root_->OpenDirectory(PolyPath(L"Docs/b/missing/deeper"), false); }, L"missing/deeper");
+        [&] { root_->OpenDirectory(PolyPath(L"Docs/b/missing/deeper"), false); },
+        L"missing/deeper");
 }
 
 TEST_F(PackContextTest, ReadsEntriesThroughEveryKindOfOpen) {
@@ -116,10 +117,12 @@ TEST_F(PackContextTest, MissingEntriesAndFoldersGiveThePackageName) {
     for (const wchar_t* name : {L"Docs/none.txt", L"Docs/b"}) {
         const PolyPath path(name);
         const std::wstring packageName = kPackage + L"#" + name;
-        ExpectIoError<common::file_not_found_error>([&] { root_->OpenBuffer(path, 0); }, packageName);
+        ExpectIoError<common::file_not_found_error>([&] { root_->OpenBuffer(path, 0); },
+                                                    packageName);
         ExpectIoError<common::file_not_found_error>([&] { root_->ReadString(path); }, packageName);
         std::vector<std::uint8_t> bytes;
-        ExpectIoError<common::file_not_found_error>([&] { root_->ReadBytes(path, bytes); }, packageName);
+        ExpectIoError<common::file_not_found_error>([&] { root_->ReadBytes(path, bytes); },
+                                                    packageName);
         ExpectIoError<common::file_open_error>([&] { root_->OpenStream(path, 0); }, packageName);
     }
 }
@@ -128,14 +131,18 @@ TEST_F(PackContextTest, RefusesEveryWrite) {
     for (unsigned mode : {1u, 2u, 3u, 0x302u}) {
         for (const wchar_t* name : {L"Docs/a.txt", L"Docs/new.txt"}) {
             const std::wstring packageName = kPackage + L"#" + name;
-            ExpectIoError<common::unsupported_error>([&] { root_->OpenBuffer(PolyPath(name), mode); }, packageName);
-            ExpectIoError<common::unsupported_error>([&] { root_->OpenStream(PolyPath(name), mode); }, packageName);
+            ExpectIoError<common::unsupported_error>(
+                [&] { root_->OpenBuffer(PolyPath(name), mode); }, packageName);
+            ExpectIoError<common::unsupported_error>(
+                [&] { root_->OpenStream(PolyPath(name), mode); }, packageName);
         }
     }
     ExpectIoError<common::unsupported_error>([&] { root_->Mount(L"X", root_); }, kPackage + L"#X");
     ExpectIoError<common::unsupported_error>([&] { root_->Unmount(L"X"); }, kPackage + L"#X");
-    ExpectIoError<common::unsupported_error>([&] { root_->RemoveFile(PolyPath(L"Docs/a.txt")); }, kPackage);
-    ExpectIoError<common::unsupported_error>([&] { root_->RemoveDirectory(PolyPath(L"Docs")); }, kPackage);
+    ExpectIoError<common::unsupported_error>([&] { root_->RemoveFile(PolyPath(L"Docs/a.txt")); },
+                                             kPackage);
+    ExpectIoError<common::unsupported_error>([&] { root_->RemoveDirectory(PolyPath(L"Docs")); },
+                                             kPackage);
     root_->RegisterFile(L"x.dsc", root_);
     EXPECT_FALSE(root_->IsRegisteredFile(PolyPath(L"x.dsc")));
     EXPECT_EQ(root_->ReadString(PolyPath(L"Docs/a.txt")), Lines(40));
@@ -144,7 +151,8 @@ TEST_F(PackContextTest, RefusesEveryWrite) {
 TEST_F(PackContextTest, GivesTheStoredCrc) {
     const std::string content = Lines(40);
     EXPECT_EQ(root_->GetFileCrc(PolyPath(L"docs/A.TXT")),
-              crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+              crc32(0L, reinterpret_cast<const Bytef*>(content.data()),
+                    static_cast<uInt>(content.size())));
     EXPECT_EQ(root_->GetFileCrc(PolyPath(L"Docs")), 0u);
     EXPECT_EQ(root_->GetFileCrc(PolyPath(L"none")), 0u);
 }
@@ -152,16 +160,20 @@ TEST_F(PackContextTest, GivesTheStoredCrc) {
 TEST(PackContext, ADamagedEntryIsAReadErrorForEveryOpen) {
     std::string bytes = ReadFileBytes(DataPath("zipfile-writer.pack"));
     const Layout layout = ReadLayout(bytes);
-    for (std::size_t i = 0; i < 64; ++i) bytes[layout.locals[4].Data() + 500 + i] = '\xFF';
+    for (std::size_t i = 0; i < 64; ++i)
+        bytes[layout.locals[4].Data() + 500 + i] = '\xFF';
     TempDir dir;
     WriteFileBytes(dir / "damaged.pack", bytes);
     const auto root = poly::CreatePackContext((dir / "damaged.pack").wstring());
     const PolyPath path(L"Textures/Big.BIN");
-    ExpectIoError<common::read_write_error>([&] { root->OpenBuffer(path, 0); }, L"Textures/Big.BIN");
-    ExpectIoError<common::read_write_error>([&] { root->OpenStream(path, 0); }, L"Textures/Big.BIN");
+    ExpectIoError<common::read_write_error>([&] { root->OpenBuffer(path, 0); },
+                                            L"Textures/Big.BIN");
+    ExpectIoError<common::read_write_error>([&] { root->OpenStream(path, 0); },
+                                            L"Textures/Big.BIN");
     ExpectIoError<common::read_write_error>([&] { root->ReadString(path); }, L"Textures/Big.BIN");
     std::vector<std::uint8_t> read;
-    ExpectIoError<common::read_write_error>([&] { root->ReadBytes(path, read); }, L"Textures/Big.BIN");
+    ExpectIoError<common::read_write_error>([&] { root->ReadBytes(path, read); },
+                                            L"Textures/Big.BIN");
     EXPECT_EQ(root->ReadString(PolyPath(L"Docs/a.txt")), Lines(40));
 }
 
@@ -174,31 +186,32 @@ TEST(PackContext, AMissingPackageFailsToOpen) {
 TEST_F(PackContextTest, EnumeratesInTableOrder) {
     // The root lists the top-level entries that do not start with '.'; Models has no
     // folder entry and so does not appear.
-    EXPECT_EQ(List(root_, false), (Listing{{L"empty.txt", false}, {L"EmptyDeflated.txt", false}, {L"Docs", true}}));
-    EXPECT_EQ(List(root_, true, L"P/"),
-              (Listing{{L"P/empty.txt", false},
-                       {L"P/EmptyDeflated.txt", false},
-                       {L"P/Docs", true},
-                       {L"P/Docs/a.txt", false},
-                       {L"P/Docs/b", true},
-                       {L"P/Docs/b/c.txt", false}}));
+    EXPECT_EQ(List(root_, false),
+              (Listing{{L"empty.txt", false}, {L"EmptyDeflated.txt", false}, {L"Docs", true}}));
+    EXPECT_EQ(List(root_, true, L"P/"), (Listing{{L"P/empty.txt", false},
+                                                 {L"P/EmptyDeflated.txt", false},
+                                                 {L"P/Docs", true},
+                                                 {L"P/Docs/a.txt", false},
+                                                 {L"P/Docs/b", true},
+                                                 {L"P/Docs/b/c.txt", false}}));
     // Inside a folder one level keeps names starting with '.'.
     const auto docs = root_->OpenDirectory(PolyPath(L"Docs"), false);
     EXPECT_EQ(List(docs, false), (Listing{{L"a.txt", false}, {L"b", true}, {L".keep", false}}));
-    EXPECT_EQ(List(docs->OpenDirectory(PolyPath(L"b"), false), false), (Listing{{L"c.txt", false}}));
+    EXPECT_EQ(List(docs->OpenDirectory(PolyPath(L"b"), false), false),
+              (Listing{{L"c.txt", false}}));
 
-    const auto tool = poly::CreatePackContext(std::filesystem::path(DataPath("zip-tool.pack")).wstring());
-    EXPECT_EQ(List(tool, true),
-              (Listing{{L"Maps", true},
-                       {L"Maps/Readme.TXT", false},
-                       {L"Maps/Sub", true},
-                       {L"Maps/Sub/x.bin", false},
-                       {L"Maps/Level1.map", false}}));
+    const auto tool =
+        poly::CreatePackContext(std::filesystem::path(DataPath("zip-tool.pack")).wstring());
+    EXPECT_EQ(List(tool, true), (Listing{{L"Maps", true},
+                                         {L"Maps/Readme.TXT", false},
+                                         {L"Maps/Sub", true},
+                                         {L"Maps/Sub/x.bin", false},
+                                         {L"Maps/Level1.map", false}}));
 }
 
 TEST_F(PackContextTest, StreamsKeepThePackageAndFollowTheirSeekRules) {
     poly::PolyStream::ImplPtr stream = root_->OpenStream(PolyPath(L"Models/Tank.MDL"), 0);
-    root_.reset();  // the stream holds the package on its own
+    root_.reset(); // the stream holds the package on its own
     const std::string expected = Pattern(300, 7);
     char bytes[10];
     EXPECT_EQ(stream->GetSize(), 300);
@@ -235,4 +248,4 @@ TEST_F(PackContextTest, BuffersAreCopiesOpenForInputAndOutput) {
     EXPECT_EQ(poly::CreatePackContext(kPackage)->ReadString(PolyPath(L"Docs/b/c.txt")), Lines(3));
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,8 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
-#include "Support/TempDir.h"
 #include "Common/BaseComponents/Zip/PackageFixtures.h"
+#include "Support/TempDir.h"
 
 namespace {
 
@@ -77,18 +77,18 @@ TEST(ZipFile, FindsEntriesIgnoringCaseWithEitherSeparator) {
     ASSERT_TRUE(package->FindEntry(L"docs/b", entry));
     EXPECT_TRUE(entry.isDirectory);
     EXPECT_FALSE(package->FindEntry(L"Docs/b/", entry));
-    EXPECT_FALSE(package->FindEntry(L"Models", entry));  // no folder entry stored for it
+    EXPECT_FALSE(package->FindEntry(L"Models", entry)); // no folder entry stored for it
     EXPECT_FALSE(package->FindEntry(L"", entry));
 }
 
 TEST(ZipFile, WalksTheDirectChildrenOfAFolder) {
     const ZipPtr package = Open(DataPath("zipfile-writer.pack"));
     int index = package->FirstInFolder(L"Docs/");
-    EXPECT_EQ(index, 1);  // Docs/a.txt
+    EXPECT_EQ(index, 1); // Docs/a.txt
     index = package->NextInFolder(L"Docs/", index);
-    EXPECT_EQ(index, 2);  // the folder Docs/b
+    EXPECT_EQ(index, 2); // the folder Docs/b
     index = package->NextInFolder(L"Docs/", index);
-    EXPECT_EQ(index, 9);  // Docs/.keep, stored after the folder entry Docs/
+    EXPECT_EQ(index, 9); // Docs/.keep, stored after the folder entry Docs/
     EXPECT_EQ(package->NextInFolder(L"Docs/", index), -1);
     EXPECT_EQ(package->FirstInFolder(L"docs/B/"), 3);
     EXPECT_EQ(package->NextInFolder(L"Docs/b/", 3), -1);
@@ -133,7 +133,7 @@ std::size_t ReadableEntries(const zip::ZipFile& package, const std::vector<Expec
     std::size_t readable = 0;
     for (const auto& entry : package.GetEntries()) {
         if (entry.name.empty()) {
-            continue;  // a slot left empty by a broken header
+            continue; // a slot left empty by a broken header
         }
         const Expected* original = nullptr;
         for (const auto& candidate : expected) {
@@ -141,14 +141,13 @@ std::size_t ReadableEntries(const zip::ZipFile& package, const std::vector<Expec
         }
         try {
             const std::string bytes = package.ReadEntry(entry);
-            EXPECT_TRUE(original != nullptr || bytes.empty()) << "a made-up entry read without error";
+            EXPECT_TRUE(original != nullptr || bytes.empty())
+                << "a made-up entry read without error";
             if (original != nullptr) {
                 EXPECT_EQ(bytes, original->content);
                 ++readable;
             }
-        } catch (const common::read_write_error& error) {
-            EXPECT_EQ(error.GetPath(), entry.name);
-        }
+        } catch (const common::read_write_error& error) { EXPECT_EQ(error.GetPath(), entry.name); }
     }
     return readable;
 }
@@ -179,7 +178,8 @@ TEST(ZipFile, ATruncatedBodyBehindAnIntactEndRecordKeepsTheEntriesBeforeTheCut) 
         const ZipPtr package = Open((dir / "cut.pack").string());
         SCOPED_TRACE(cut);
         std::size_t complete = 0;
-        while (complete < layout.locals.size() && layout.locals[complete].End() <= cut) ++complete;
+        while (complete < layout.locals.size() && layout.locals[complete].End() <= cut)
+            ++complete;
         ASSERT_GE(package->GetEntries().size(), complete);
         EXPECT_GE(ReadableEntries(*package, expected), complete);
     }
@@ -188,15 +188,17 @@ TEST(ZipFile, ATruncatedBodyBehindAnIntactEndRecordKeepsTheEntriesBeforeTheCut) 
 struct Corruption {
     const char* name;
     std::function<void(std::string& bytes, const Layout& layout)> apply;
-    std::size_t tableSize;                 // entries in the damaged table (kAny: not checked)
-    std::vector<std::wstring> readable;     // entries still read byte-exact
-    std::vector<std::wstring> damaged;      // entries that give read_write_error
-    bool logged;                            // one line names the package and the entry
+    std::size_t tableSize;              // entries in the damaged table (kAny: not checked)
+    std::vector<std::wstring> readable; // entries still read byte-exact
+    std::vector<std::wstring> damaged;  // entries that give read_write_error
+    bool logged;                        // one line names the package and the entry
 };
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-void PrintTo(const Corruption& corruption, std::ostream* out) { *out << corruption.name; }
+void PrintTo(const Corruption& corruption, std::ostream* out) {
+    *out << corruption.name;
+}
 
 class ZipCorruption : public ::testing::TestWithParam<Corruption> {};
 
@@ -217,9 +219,7 @@ TEST_P(ZipCorruption, GivesTheErrorOrAnEmptyResultAndKeepsGoodEntries) {
         zip::ZipEntry entry;
         ASSERT_TRUE(package->FindEntry(name, entry));
         for (const auto& original : expected) {
-            if (original.name == name) {
-                EXPECT_EQ(package->ReadEntry(entry), original.content);
-            }
+            if (original.name == name) { EXPECT_EQ(package->ReadEntry(entry), original.content); }
         }
     }
     for (const auto& name : corruption.damaged) {
@@ -235,129 +235,248 @@ TEST_P(ZipCorruption, GivesTheErrorOrAnEmptyResultAndKeepsGoodEntries) {
     const std::string text = log.Text();
     if (corruption.logged) {
         EXPECT_NE(text.find("damaged.pack"), std::string::npos) << text;
-        EXPECT_NE(text.find("entry " + std::to_string(package->GetEntries().size())), std::string::npos) << text;
+        EXPECT_NE(text.find("entry " + std::to_string(package->GetEntries().size())),
+                  std::string::npos)
+            << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     } else if (corruption.tableSize != kAny) {
         EXPECT_EQ(text, "");
     }
 }
 
-const std::vector<std::wstring> kAll = {L"Models/Tank.MDL", L"Docs/a.txt", L"Docs/b", L"Docs/b/c.txt",
-                                        L"Textures/Big.BIN", L"empty.txt", L"EmptyDeflated.txt",
-                                        L".hidden", L"Docs", L"Docs/.keep"};
+const std::vector<std::wstring> kAll = {
+    L"Models/Tank.MDL", L"Docs/a.txt",        L"Docs/b",  L"Docs/b/c.txt", L"Textures/Big.BIN",
+    L"empty.txt",       L"EmptyDeflated.txt", L".hidden", L"Docs",         L"Docs/.keep"};
 
 std::vector<std::wstring> AllBut(std::initializer_list<const wchar_t*> names) {
     std::vector<std::wstring> rest;
     for (const auto& name : kAll) {
         bool excluded = false;
-        for (const wchar_t* other : names) excluded = excluded || name == other;
+        for (const wchar_t* other : names)
+            excluded = excluded || name == other;
         if (!excluded) rest.push_back(name);
     }
     return rest;
 }
 
 std::vector<std::wstring> FirstOf(std::size_t count) {
-    return std::vector<std::wstring>(kAll.begin(), kAll.begin() + static_cast<std::ptrdiff_t>(count));
+    return std::vector<std::wstring>(kAll.begin(),
+                                     kAll.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 // Entry 4 is Textures/Big.BIN (deflated, 100000 bytes), entry 0 Models/Tank.MDL (stored).
-INSTANTIATE_TEST_SUITE_P(
-    Table, ZipCorruption,
-    ::testing::Values(
-        Corruption{"CompressedSizePastTheEnd",
-                   [](std::string& b, const Layout& l) { Put32(b, l.locals[4].header + 18, 0x7FFFFFF0); },
-                   4, FirstOf(4), {}, true},
-        Corruption{"NameLengthPastTheEnd",
-                   [](std::string& b, const Layout& l) { Put16(b, l.locals[3].header + 26, 0xFFFF); },
-                   3, FirstOf(3), {}, true},
-        Corruption{"ExtraLengthPastTheEnd",
-                   [](std::string& b, const Layout& l) { Put16(b, l.locals[6].header + 28, 0xFFFF); },
-                   6, FirstOf(6), {}, true},
-        Corruption{"HeaderPastTheEnd",
-                   // The archive seems to start 4 bytes before the end record: the first
-                   // header would run 4 bytes past the end of the file.
-                   [](std::string& b, const Layout& l) {
-                       Put32(b, l.endRecord + 12, 0);
-                       Put32(b, l.endRecord + 16, 4);
-                   },
-                   0, {}, {}, true},
-        Corruption{"LyingUncompressedSize",
-                   [](std::string& b, const Layout& l) { Put32(b, l.locals[4].header + 22, 100001); },
-                   10, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
-        Corruption{"HugeUncompressedSize",
-                   [](std::string& b, const Layout& l) { Put32(b, l.locals[4].header + 22, 0xFFFFFFF0); },
-                   10, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
-        Corruption{"StoredSizesDisagree",
-                   [](std::string& b, const Layout& l) { Put32(b, l.locals[0].header + 22, 400); },
-                   10, AllBut({L"Models/Tank.MDL"}), {L"Models/Tank.MDL"}, false},
-        Corruption{"StoredBytesChanged",
-                   [](std::string& b, const Layout& l) { b[l.locals[0].Data() + 150] ^= 0x20; },
-                   10, AllBut({L"Models/Tank.MDL"}), {L"Models/Tank.MDL"}, false},
-        Corruption{"DamagedDeflateStream",
-                   [](std::string& b, const Layout& l) {
-                       for (std::size_t i = 0; i < 64; ++i) b[l.locals[4].Data() + 500 + i] = '\xFF';
-                   },
-                   10, AllBut({L"Textures/Big.BIN"}), {L"Textures/Big.BIN"}, false},
-        Corruption{"DeflateStreamCutShort",
-                   // The last bytes, holding the end of the final block, are zeroed.
-                   [](std::string& b, const Layout& l) {
-                       for (std::size_t i = 1; i <= 8; ++i) b[l.locals[1].End() - i] = 0;
-                   },
-                   10, AllBut({L"Docs/a.txt"}), {L"Docs/a.txt"}, false},
-        Corruption{"EmptyDeflatedEntryWithoutData",
-                   // An empty deflated entry with no stream at all is damaged, not empty.
-                   [](std::string& b, const Layout& l) {
-                       b.erase(l.locals[6].Data(), 2);
-                       Put32(b, l.locals[6].header + 18, 0);
-                       const std::size_t record = l.endRecord - 2;
-                       Put32(b, record + 16, Get32(b, record + 16) - 2);
-                       for (std::size_t at = l.directory - 2; at < record;) {
-                           const std::uint32_t offset = Get32(b, at + 42);
-                           if (l.zipStart + offset > l.locals[6].header) Put32(b, at + 42, offset - 2);
-                           at += 46 + Get16(b, at + 28) + Get16(b, at + 30) + Get16(b, at + 32);
-                       }
-                   },
-                   10, AllBut({L"EmptyDeflated.txt"}), {L"EmptyDeflated.txt"}, false},
-        Corruption{"LocalSignatureBroken",
-                   // Past a broken signature the reader steps on two bytes per entry and
-                   // finds no further header: the rest of the table stays empty.
-                   [](std::string& b, const Layout& l) { b[l.locals[2].header] = 'X'; },
-                   10, FirstOf(2), {}, false},
-        Corruption{"ArchiveStartShiftedByEightBytes",
-                   // Four two-byte steps through the prefix reach the real first header.
-                   [](std::string& b, const Layout& l) { Put32(b, l.endRecord + 16, Get32(b, l.endRecord + 16) + 8); },
-                   10, FirstOf(5), {}, false},
-        Corruption{"ArchiveStartShiftedByAnOddOffset",
-                   [](std::string& b, const Layout& l) { Put32(b, l.endRecord + 16, Get32(b, l.endRecord + 16) + 7); },
-                   10, {}, {}, false},
-        Corruption{"SeveralDisks",
-                   [](std::string& b, const Layout& l) { Put16(b, l.endRecord + 4, 1); }, 0, {}, {}, false},
-        Corruption{"DirectoryOnAnotherDisk",
-                   [](std::string& b, const Layout& l) { Put16(b, l.endRecord + 6, 1); }, 0, {}, {}, false},
-        Corruption{"CountsDisagree",
-                   [](std::string& b, const Layout& l) { Put16(b, l.endRecord + 8, 8); }, 0, {}, {}, false},
-        Corruption{"DirectoryLargerThanTheFile",
-                   [](std::string& b, const Layout& l) { Put32(b, l.endRecord + 12, 0x10000000); }, 0, {}, {}, false},
-        Corruption{"FewerEntriesCounted",
-                   [](std::string& b, const Layout& l) {
-                       Put16(b, l.endRecord + 8, 2);
-                       Put16(b, l.endRecord + 10, 2);
-                   },
-                   2, FirstOf(2), {}, false},
-        Corruption{"MoreEntriesCounted",
-                   // The reader runs into the central directory, whose records start with
-                   // "PK" too; what it makes of them must stay inside the file.
-                   [](std::string& b, const Layout& l) {
-                       Put16(b, l.endRecord + 8, 40);
-                       Put16(b, l.endRecord + 10, 40);
-                   },
-                   kAny, kAll, {}, false}),
-    [](const ::testing::TestParamInfo<Corruption>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ZipCorruption,
+                         ::testing::Values(Corruption{"CompressedSizePastTheEnd",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.locals[4].header + 18,
+                                                                0x7FFFFFF0);
+                                                      },
+                                                      4,
+                                                      FirstOf(4),
+                                                      {},
+                                                      true},
+                                           Corruption{"NameLengthPastTheEnd",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put16(b, l.locals[3].header + 26, 0xFFFF);
+                                                      },
+                                                      3,
+                                                      FirstOf(3),
+                                                      {},
+                                                      true},
+                                           Corruption{"ExtraLengthPastTheEnd",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put16(b, l.locals[6].header + 28, 0xFFFF);
+                                                      },
+                                                      6,
+                                                      FirstOf(6),
+                                                      {},
+                                                      true},
+                                           Corruption{"HeaderPastTheEnd",
+                                                      // The archive seems to start 4 bytes before
+                                                      // the end record: the first header would run
+                                                      // 4 bytes past the end of the file.
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.endRecord + 12, 0);
+                                                          Put32(b, l.endRecord + 16, 4);
+                                                      },
+                                                      0,
+                                                      {},
+                                                      {},
+                                                      true},
+                                           Corruption{"LyingUncompressedSize",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.locals[4].header + 22, 100001);
+                                                      },
+                                                      10,
+                                                      AllBut({L"Textures/Big.BIN"}),
+                                                      {L"Textures/Big.BIN"},
+                                                      false},
+                                           Corruption{"HugeUncompressedSize",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.locals[4].header + 22,
+                                                                0xFFFFFFF0);
+                                                      },
+                                                      10,
+                                                      AllBut({L"Textures/Big.BIN"}),
+                                                      {L"Textures/Big.BIN"},
+                                                      false},
+                                           Corruption{"StoredSizesDisagree",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.locals[0].header + 22, 400);
+                                                      },
+                                                      10,
+                                                      AllBut({L"Models/Tank.MDL"}),
+                                                      {L"Models/Tank.MDL"},
+                                                      false},
+                                           Corruption{"StoredBytesChanged",
+                                                      [](std::string& b, const Layout& l) {
+                                                          b[l.locals[0].Data() + 150] ^= 0x20;
+                                                      },
+                                                      10,
+                                                      AllBut({L"Models/Tank.MDL"}),
+                                                      {L"Models/Tank.MDL"},
+                                                      false},
+                                           Corruption{"DamagedDeflateStream",
+                                                      [](std::string& b, const Layout& l) {
+                                                          for (std::size_t i = 0; i < 64; ++i)
+                                                              b[l.locals[4].Data() + 500 + i] =
+                                                                  '\xFF';
+                                                      },
+                                                      10,
+                                                      AllBut({L"Textures/Big.BIN"}),
+                                                      {L"Textures/Big.BIN"},
+                                                      false},
+                                           Corruption{"DeflateStreamCutShort",
+                                                      // The last bytes, holding the end of the
+                                                      // final block, are zeroed.
+                                                      [](std::string& b, const Layout& l) {
+                                                          for (std::size_t i = 1; i <= 8; ++i)
+                                                              b[l.locals[1].End() - i] = 0;
+                                                      },
+                                                      10,
+                                                      AllBut({L"Docs/a.txt"}),
+                                                      {L"Docs/a.txt"},
+                                                      false},
+                                           Corruption{
+                                               "EmptyDeflatedEntryWithoutData",
+                                               // An empty deflated entry with no stream at all is
+                                               // damaged, not empty.
+                                               [](std::string& b, const Layout& l) {
+                                                   b.erase(l.locals[6].Data(), 2);
+                                                   Put32(b, l.locals[6].header + 18, 0);
+                                                   const std::size_t record = l.endRecord - 2;
+                                                   Put32(b, record + 16, Get32(b, record + 16) - 2);
+                                                   for (std::size_t at = l.directory - 2;
+                                                        at < record;) {
+                                                       const std::uint32_t offset =
+                                                           Get32(b, at + 42);
+                                                       if (l.zipStart + offset > l.locals[6].header)
+                                                           Put32(b, at + 42, offset - 2);
+                                                       at += 46 + Get16(b, at + 28) +
+                                                             Get16(b, at + 30) + Get16(b, at + 32);
+                                                   }
+                                               },
+                                               10,
+                                               AllBut({L"EmptyDeflated.txt"}),
+                                               {L"EmptyDeflated.txt"},
+                                               false},
+                                           Corruption{"LocalSignatureBroken",
+                                                      // Past a broken signature the reader steps on
+                                                      // two bytes per entry and finds no further
+                                                      // header: the rest of the table stays empty.
+                                                      [](std::string& b, const Layout& l) {
+                                                          b[l.locals[2].header] = 'X';
+                                                      },
+                                                      10,
+                                                      FirstOf(2),
+                                                      {},
+                                                      false},
+                                           Corruption{"ArchiveStartShiftedByEightBytes",
+                                                      // Four two-byte steps through the prefix
+                                                      // reach the real first header.
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.endRecord + 16,
+                                                                Get32(b, l.endRecord + 16) + 8);
+                                                      },
+                                                      10,
+                                                      FirstOf(5),
+                                                      {},
+                                                      false},
+                                           Corruption{"ArchiveStartShiftedByAnOddOffset",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.endRecord + 16,
+                                                                Get32(b, l.endRecord + 16) + 7);
+                                                      },
+                                                      10,
+                                                      {},
+                                                      {},
+                                                      false},
+                                           Corruption{"SeveralDisks",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put16(b, l.endRecord + 4, 1);
+                                                      },
+                                                      0,
+                                                      {},
+                                                      {},
+                                                      false},
+                                           Corruption{
+                                               "DirectoryOnAnotherDisk",
+                                               [](std::string& b, const Layout& l) {
+                                                   Put16(b, l.endRecord + 6, 1);
+                                               },
+                                               0,
+                                               {},
+                                               {},
+                                               false},
+                                           Corruption{
+                                               "CountsDisagree",
+                                               [](std::string& b, const Layout& l) {
+                                                   Put16(b, l.endRecord + 8, 8);
+                                               },
+                                               0,
+                                               {},
+                                               {},
+                                               false},
+                                           Corruption{"DirectoryLargerThanTheFile",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put32(b, l.endRecord + 12, 0x10000000);
+                                                      },
+                                                      0,
+                                                      {},
+                                                      {},
+                                                      false},
+                                           Corruption{"FewerEntriesCounted",
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put16(b, l.endRecord + 8, 2);
+                                                          Put16(b, l.endRecord + 10, 2);
+                                                      },
+                                                      2,
+                                                      FirstOf(2),
+                                                      {},
+                                                      false},
+                                           Corruption{"MoreEntriesCounted",
+                                                      // The reader runs into the central directory,
+                                                      // whose records start with "PK" too; what it
+                                                      // makes of them must stay inside the file.
+                                                      [](std::string& b, const Layout& l) {
+                                                          Put16(b, l.endRecord + 8, 40);
+                                                          Put16(b, l.endRecord + 10, 40);
+                                                      },
+                                                      kAny,
+                                                      kAll,
+                                                      {},
+                                                      false}),
+                         [](const ::testing::TestParamInfo<Corruption>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ZipFile, TinyFilesAndARecordAtTheStartAreEmptyPackages) {
     TempDir dir;
     const std::vector<std::string> cases = {
-        "", "P", "PK\x05\x06", std::string("PK\x05\x06\0", 5),
+        "",
+        "P",
+        "PK\x05\x06",
+        std::string("PK\x05\x06\0", 5),
         // A well-formed empty zip is one end record at offset 0.
         std::string("PK\x05\x06", 4) + std::string(18, '\0'),
     };
@@ -393,4 +512,4 @@ TEST(ZipFile, NamesFlaggedAsUtf8AreReadAsUtf8AndOthersInTheAnsiCodePage) {
     EXPECT_EQ(package->ReadEntry(package->GetEntries()[1]), "");
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include "DescTestSupport.h"
 
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
-#include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Common/Exception.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -39,7 +39,8 @@ TEST_F(DescFileTest, ADescReadsBackEqualInBothForms) {
     }
     // The root item is "Desc", naming the class by its export key.
     const std::string text = ReadFileBytes(DescPath("probe.dsc"));
-    EXPECT_NE(std::string::npos, text.find("<Desc class_id=\"0\" class_name=\"ProbeDesc\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("<Desc class_id=\"0\" class_name=\"ProbeDesc\""))
+        << text;
 }
 
 TEST_F(DescFileTest, AFileOfTheOtherFormIsRefused) {

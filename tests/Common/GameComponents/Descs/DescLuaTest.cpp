@@ -44,7 +44,8 @@ protected:
         lua_.SetGlobal(name);
     }
     void Run(const std::wstring& script) {
-        ASSERT_TRUE(lua_.DoString(script, L"test")) << common::ToUtf8(alerts.empty() ? L"" : alerts.back());
+        ASSERT_TRUE(lua_.DoString(script, L"test"))
+            << common::ToUtf8(alerts.empty() ? L"" : alerts.back());
         lua_.SetTop(0);
     }
     // The value of a Lua expression, as a string ("nil", "true", numbers as Lua writes them).

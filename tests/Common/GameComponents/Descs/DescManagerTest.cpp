@@ -25,8 +25,7 @@ protected:
     std::vector<std::wstring> Cached(const std::vector<std::wstring>& names) const {
         std::vector<std::wstring> cached;
         for (const auto& name : names)
-            if (manager_.IsCached(name))
-                cached.push_back(name);
+            if (manager_.IsCached(name)) cached.push_back(name);
         return cached;
     }
 
@@ -82,10 +81,14 @@ TEST_F(DescManagerTest, PreloadTakesTheDescFilesOfOneFolderOnly) {
     WriteProbe(L"Effects/sub/d.dsc", 4);
     WriteProbe(L"Effects/notes.txt", 5);
     WriteFileBytes(DescPath("Effects/broken.dsc"), "garbage");
-    const std::vector<std::wstring> names{L"Effects/a.dsc",       L"Effects/B.DSC",
-                                          L"Effects/c.dsc.bak",   L"Effects/sub/d.dsc",
-                                          L"Effects/notes.txt",   L"Effects/broken.dsc",
-                                          L"a.dsc",               L"B.DSC"};
+    const std::vector<std::wstring> names{L"Effects/a.dsc",
+                                          L"Effects/B.DSC",
+                                          L"Effects/c.dsc.bak",
+                                          L"Effects/sub/d.dsc",
+                                          L"Effects/notes.txt",
+                                          L"Effects/broken.dsc",
+                                          L"a.dsc",
+                                          L"B.DSC"};
 
     manager_.PreloadDirectory(L"Effects");
     EXPECT_EQ((std::vector<std::wstring>{L"Effects/a.dsc", L"Effects/B.DSC"}), Cached(names));
@@ -205,7 +208,8 @@ TEST_F(DescManagerTest, DescErrorsAreKeptInTheOrderReported) {
     math::mat4x4 transform = math::mat4x4::Identity();
     transform[12] = 5.0f;
     manager_.AddDescError(L"Tank1", 17, transform, 1, L"Can't load desc (Units/t.dsc)");
-    manager_.AddDescError(L"House", 3, math::mat4x4::Identity(), 0, L"Incorrect class (House, desc: Probe)");
+    manager_.AddDescError(L"House", 3, math::mat4x4::Identity(), 0,
+                          L"Incorrect class (House, desc: Probe)");
     manager_.ReleaseAll();
     const auto& errors = manager_.GetDescErrors();
     ASSERT_EQ(2u, errors.size());

@@ -22,8 +22,7 @@ const std::wstring& ProbeDesc::GetObjectTypeName() const {
 
 int ProbeDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
     const int pushed = BasicDesc::ExportToLua(lua, fileName);
-    if (pushed != 1)
-        return pushed;
+    if (pushed != 1) return pushed;
     lua.PushInteger(health);
     lua.SetField("Health", -2);
     lua.PushNumber(speed);
@@ -35,14 +34,11 @@ int ProbeDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
 
 void ProbeDesc::ImportFromLua(Lua& lua) {
     lua.GetField("Health", 1);
-    if (lua.IsNumber(-1))
-        health = lua.ToInteger(-1);
+    if (lua.IsNumber(-1)) health = lua.ToInteger(-1);
     lua.GetField("Speed", 1);
-    if (lua.IsNumber(-1))
-        speed = static_cast<float>(lua.ToNumber(-1));
+    if (lua.IsNumber(-1)) speed = static_cast<float>(lua.ToNumber(-1));
     lua.GetField("Name", 1);
-    if (lua.IsString(-1))
-        name = lua.ToString(-1);
+    if (lua.IsString(-1)) name = lua.ToString(-1);
     lua.Pop(3);
 }
 
@@ -52,7 +48,7 @@ void ProbeDesc::serialize(Archive& archive, const unsigned int) {
     const auto item = [&](const char* itemName, auto& value) {
         if (items++ == failAfterItems)
             throw std::runtime_error("probe serialization failed on purpose");
-        archive & boost::serialization::make_nvp(itemName, value);
+        archive& boost::serialization::make_nvp(itemName, value);
     };
     item("Health", health);
     item("Speed", speed);

@@ -41,8 +41,7 @@ const helper::VectorItemDescriptor<Trace>& TraceItems() {
 // The array of a vector as a tree builder makes it: one child per element.
 template <class T>
 std::unique_ptr<ArrayFieldDescriptor> DescribeList(std::vector<T>& list,
-                                                   const common::ItemDescriptor& items,
-                                                   int flags) {
+                                                   const common::ItemDescriptor& items, int flags) {
     auto array = std::make_unique<ArrayFieldDescriptor>(&list, L"List", L"Item", &items, flags);
     for (std::size_t i = 0; i < list.size(); ++i) {
         // The element's descriptor is made on a scratch element, so building leaves the
@@ -58,7 +57,8 @@ std::unique_ptr<ArrayFieldDescriptor> DescribeList(std::vector<T>& list,
 TEST(ArrayFieldDescriptorTest, InsertIntoAnEmptyListGivesOneElementAndItsDescriptor) {
     std::vector<std::wstring> names;
     const auto& items = helper::SharedTextItemDescriptor();
-    ArrayFieldDescriptor array(&names, L"Names", L"Name", &items, ArrayFieldDescriptor::PlainValues);
+    ArrayFieldDescriptor array(&names, L"Names", L"Name", &items,
+                               ArrayFieldDescriptor::PlainValues);
     EXPECT_TRUE(array.GetFields().empty());
 
     auto field = items.InsertItem(array.GetData(), 0, L"Name");
@@ -135,9 +135,10 @@ TEST(ArrayFieldDescriptorTest, SetDataAfterReallocationMovesEveryChildToItsEleme
         EXPECT_EQ(&traces[i].particles, child.GetFields()[0]->GetData());
         EXPECT_EQ(static_cast<int>(i), *static_cast<int*>(child.GetFields()[1]->GetData()));
     }
-    EXPECT_EQ(L"a", *dynamic_cast<TextFieldDescriptor&>(
-                        *dynamic_cast<StructFieldDescriptor&>(*array->GetFields()[1])
-                             .GetFields()[0]).GetValue());
+    EXPECT_EQ(L"a",
+              *dynamic_cast<TextFieldDescriptor&>(
+                   *dynamic_cast<StructFieldDescriptor&>(*array->GetFields()[1]).GetFields()[0])
+                   .GetValue());
 }
 
 TEST(ArrayFieldDescriptorTest, SetDataAfterReallocationOfPlainNumbers) {

@@ -1,7 +1,7 @@
+#include "Common/GameComponents/FieldDescriptors/StructFieldDescriptor.h"
 #include "Common/GameComponents/FieldDescriptors/ArrayFieldDescriptor.h"
 #include "Common/GameComponents/FieldDescriptors/ItemDescriptors.h"
 #include "Common/GameComponents/FieldDescriptors/NumericFieldDescriptor.h"
-#include "Common/GameComponents/FieldDescriptors/StructFieldDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +32,16 @@ struct Record {
 // Builds the tree an editor would get for a Record: nested structure and array included.
 std::unique_ptr<StructFieldDescriptor> Describe(Record& record) {
     auto root = std::make_unique<StructFieldDescriptor>(&record, L"Record");
-    root->AddField(std::make_unique<NumericFieldDescriptor<int>>(&record.count, L"Count", 1, 0, 100));
+    root->AddField(
+        std::make_unique<NumericFieldDescriptor<int>>(&record.count, L"Count", 1, 0, 100));
     root->AddField(std::make_unique<TextFieldDescriptor>(&record.title, L"Title"));
     auto inner = std::make_unique<StructFieldDescriptor>(&record.inner, L"Inner");
     inner->AddField(std::make_unique<NumericFieldDescriptor<float>>(&record.inner.weight, L"Weight",
                                                                     0.5f, 0.0f, 10.0f));
     root->AddField(std::move(inner));
     auto& items = helper::SharedIntItemDescriptor();
-    auto locators = std::make_unique<ArrayFieldDescriptor>(&record.locators, L"Locators",
-                                                           L"Locator", &items,
-                                                           ArrayFieldDescriptor::PlainValues);
+    auto locators = std::make_unique<ArrayFieldDescriptor>(
+        &record.locators, L"Locators", L"Locator", &items, ArrayFieldDescriptor::PlainValues);
     for (std::size_t i = 0; i < record.locators.size(); ++i)
         locators->AddField(std::make_unique<NumericFieldDescriptor<int>>(
             static_cast<int*>(items.GetItem(&record.locators, i)), L"Locator", 1, 0, 100));

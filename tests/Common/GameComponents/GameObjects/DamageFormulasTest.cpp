@@ -19,11 +19,13 @@ struct DamageCase {
     float armor;
     float distanceOrFactor;
     float expected;
-    float tolerance;  // 0: the float result exactly
+    float tolerance; // 0: the float result exactly
 };
 
 // Test names in listings show the case, not its bytes.
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DamageFormula : public ::testing::TestWithParam<DamageCase> {};
 
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DirectObjectAtTen", &CalcDirectDamage, 0, 30, 0, 10, 10, 0},
         DamageCase{"DirectObjectAtHundred", &CalcDirectDamage, 0, 30, 0, 100, 5, 0},
         DamageCase{"DirectUnitArmorOneIsUnarmoured", &CalcDirectDamage, 1, 12, 1, 3, 6, 0},
-        DamageCase{"DirectUnitUnarmouredFar", &CalcDirectDamage, 1, 40, 0.5f, 1000, 40.0f / 3 * 0.5f, 1e-5f},
+        DamageCase{"DirectUnitUnarmouredFar", &CalcDirectDamage, 1, 40, 0.5f, 1000,
+                   40.0f / 3 * 0.5f, 1e-5f},
         DamageCase{"DirectUnitArmoured", &CalcDirectDamage, 1, 10, 10, 0, 0.3247f, 1e-4f},
         // r exceeds the power: the result is capped at power x 0.2.
         DamageCase{"DirectUnitCappedAtPower", &CalcDirectDamage, 1, 1000, 2, 0, 200, 0},
@@ -56,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DirectNegativeKind", &CalcDirectDamage, -1, 30, 0, 0, 0, 0},
         DamageCase{"SplashObject", &CalcSplashDamage, 0, 30, 5, 0.5f, 5, 0},
         DamageCase{"SplashUnitArmorTen", &CalcSplashDamage, 1, 50, 10, 0.5f, 5, 0},
-        DamageCase{"SplashUnitArmoured", &CalcSplashDamage, 1, 100, 100, 1, 100.0f / 3 * 0.2f, 1e-5f},
-        DamageCase{"SplashSoldierIgnoresPowerAndArmor", &CalcSplashDamage, 2, 999, 999, 0.5f, 100, 0},
+        DamageCase{"SplashUnitArmoured", &CalcSplashDamage, 1, 100, 100, 1, 100.0f / 3 * 0.2f,
+                   1e-5f},
+        DamageCase{"SplashSoldierIgnoresPowerAndArmor", &CalcSplashDamage, 2, 999, 999, 0.5f, 100,
+                   0},
         DamageCase{"SplashUnknownKind", &CalcSplashDamage, 3, 30, 0, 1, 0, 0},
         DamageCase{"SplashNegativeKind", &CalcSplashDamage, -1, 30, 0, 1, 0, 0}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
@@ -74,4 +79,4 @@ TEST(DamageFormula, DirectHitOnSoldierDrawsOnceForItsBonus) {
     EXPECT_EQ(100.0f, CalcDirectDamage(objects::SoldierTarget, 100, 0, 100));
 }
 
-}  // namespace
+} // namespace

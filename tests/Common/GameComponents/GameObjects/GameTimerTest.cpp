@@ -28,4 +28,4 @@ TEST(GameTimer, IsOneProcessWideInstance) {
     EXPECT_EQ(&GameTimer::Instance(), &GameTimer::Instance());
 }
 
-}  // namespace
+} // namespace

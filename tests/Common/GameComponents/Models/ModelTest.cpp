@@ -36,7 +36,7 @@ TEST(Model, LocatorBonesAndGroupIndices) {
     const models::Model model = Sample();
     EXPECT_EQ(model.GetLocatorParentBone(-1), -1);
     EXPECT_EQ(model.GetLocatorParentBone(0), 4);
-    EXPECT_EQ(model.GetAttachedLocatorBone(0), -1);  // type 2: not attached
+    EXPECT_EQ(model.GetAttachedLocatorBone(0), -1); // type 2: not attached
     EXPECT_EQ(model.GetAttachedLocatorBone(1), 2);
     EXPECT_EQ(model.GetGroup(1).Name, L"gun");
     for (int index : {-1, 3}) {
@@ -52,4 +52,4 @@ TEST(Model, LocatorBonesAndGroupIndices) {
     }
 }
 
-}  // namespace
+} // namespace

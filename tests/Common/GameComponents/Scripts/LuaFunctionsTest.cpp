@@ -12,7 +12,9 @@ TEST(LuaFunctions, PushPointMakesAnXyzTable) {
     lua.SetGlobal("p");
     EXPECT_EQ(scripts::PushPoint(lua, math::vec3(1.5f, -2.0f, 3.25f)), 1);
     lua.SetGlobal("q");
-    ASSERT_TRUE(lua.DoString(L"n = #p  x, y, z = p[1], p[2], p[3]  assert(q[1] == x and q[2] == y and q[3] == z)", L"t"));
+    ASSERT_TRUE(lua.DoString(
+        L"n = #p  x, y, z = p[1], p[2], p[3]  assert(q[1] == x and q[2] == y and q[3] == z)",
+        L"t"));
     const char* names[] = {"n", "x", "y", "z"};
     const double expected[] = {3, 1.5, -2.0, 3.25};
     for (int i = 0; i < 4; ++i) {
@@ -50,7 +52,7 @@ TEST(LuaFunctions, ReadStringListStopsAtTheFirstValueThatIsNoString) {
         std::vector<std::wstring> expected;
     } cases[] = {
         {L"{[0] = 'a', [1] = 'b', [2] = 3, [3] = 'd'}", {L"a", L"b"}},
-        {L"{'one', 'two'}", {}},  // a literal array starts at key 1
+        {L"{'one', 'two'}", {}}, // a literal array starts at key 1
         {L"{}", {}},
     };
     for (const auto& c : cases) {
@@ -67,4 +69,4 @@ TEST(LuaFunctions, ReadStringListStopsAtTheFirstValueThatIsNoString) {
     EXPECT_EQ(kept, std::vector<std::wstring>{L"kept"});
 }
 
-}  // namespace
+} // namespace

@@ -57,12 +57,14 @@ TEST_F(MissionTest, FreshMissionIsEmptyInXmlModeAndReportsToAMessageBox) {
 
 struct SettingsCase {
     const char* name;
-    const char* commonIni;  // null: no file
+    const char* commonIni; // null: no file
     bool expectedXml;
 };
 
 // Test names in listings show the case, not its bytes.
-void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommonSettings : public MissionTest, public ::testing::WithParamInterface<SettingsCase> {};
 
@@ -121,7 +123,7 @@ TEST_F(MissionTest, ResetLeavesTheRendererAndRestoresNormalSpeed) {
     EXPECT_EQ(nullptr, renderer_->GetRestoreHandler());
     EXPECT_EQ(common::Timer::NORMAL_SPEED, mission.GetTimer().GetSpeed());
     EXPECT_EQ(L"", mission.GetName());
-    mission.Reset();  // twice is harmless
+    mission.Reset(); // twice is harmless
 }
 
 TEST_F(MissionTest, DestroyedMissionLeavesTheRendererButNotAnotherHandler) {
@@ -138,4 +140,4 @@ TEST_F(MissionTest, DestroyedMissionLeavesTheRendererButNotAnotherHandler) {
     EXPECT_EQ(&other, renderer_->GetRestoreHandler());
 }
 
-}  // namespace
+} // namespace

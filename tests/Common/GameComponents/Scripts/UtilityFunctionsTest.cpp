@@ -34,9 +34,10 @@ TEST_F(ProcessLog, AlertWritesAStringAsALineOfItsOwn) {
     RegisterUtilityFunctions(lua);
     EXPECT_EQ(lua.GetTop(), 0);
     debug::LogFile::Instance().Stream() << L"pending";
-    ASSERT_TRUE(lua.DoString(L"r1 = _ALERT('hello')  r2 = _ALERT(5)  r3 = _ALERT({})  r4 = select('#', _ALERT())\n"
-                             L"r5 = _ALERT('first', 'last')",
-                             L"t"));
+    ASSERT_TRUE(lua.DoString(
+        L"r1 = _ALERT('hello')  r2 = _ALERT(5)  r3 = _ALERT({})  r4 = select('#', _ALERT())\n"
+        L"r5 = _ALERT('first', 'last')",
+        L"t"));
     EXPECT_EQ(Content(), " pending\n hello\n first\n");
 
     lua.GetGlobal("r1");
@@ -58,4 +59,4 @@ TEST_F(ProcessLog, ReportsOfTheDispatcherAndScriptErrorsReachTheLog) {
     EXPECT_EQ(Content(), " Save: Error in Lua(disk full)\n stopped\n");
 }
 
-}  // namespace
+} // namespace

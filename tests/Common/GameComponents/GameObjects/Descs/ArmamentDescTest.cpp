@@ -55,7 +55,7 @@ ArmamentDesc SampleArmament() {
     turret.Name = L"main";
     turret.BaseLocator = 4;
     turret.TurnLeftAngle = 1.5707964f;
-    turret.TurnRightAngle = -1.0f;  // no limit
+    turret.TurnRightAngle = -1.0f; // no limit
     turret.RotationSpeed = 0.05f;
     turret.WaitingCommandTime = 35;
     turret.TurnTurretSound = L"turret_turn";
@@ -159,17 +159,17 @@ TEST(ArmamentDescArchive, FullArmamentComesBackInBothForms) {
 
 TEST(ArmamentDescArchive, ItemsAndUnitsInTheFile) {
     const std::string xml = SaveArmamentXml(SampleArmament());
-    EXPECT_EQ(ChildElements(xml, "ArmamentDesc"),
-              (std::vector<std::string>{"GunDescs", "TurretDescs", "FiringTimeOut", "NumberOfTries",
-                                        "Ammo1", "Ammo2", "DispersionDecCoef",
-                                        "BurstReloadDecCoef", "PriorityTable", "TargetPriorities",
-                                        "GrenadeSecondaryFire"}));
-    EXPECT_EQ(ChildElements(xml, "TurretDescs").size(), 3u);  // count, item_version, one item
+    EXPECT_EQ(
+        ChildElements(xml, "ArmamentDesc"),
+        (std::vector<std::string>{"GunDescs", "TurretDescs", "FiringTimeOut", "NumberOfTries",
+                                  "Ammo1", "Ammo2", "DispersionDecCoef", "BurstReloadDecCoef",
+                                  "PriorityTable", "TargetPriorities", "GrenadeSecondaryFire"}));
+    EXPECT_EQ(ChildElements(xml, "TurretDescs").size(), 3u); // count, item_version, one item
     EXPECT_EQ(ElementText(xml, "FiringTimeOut"), "2.5");
     EXPECT_EQ(ElementText(xml, "TurnLeftAngle"), "90");
-    EXPECT_EQ(ElementText(xml, "TurnRightAngle"), "-1");  // the marker, not converted
+    EXPECT_EQ(ElementText(xml, "TurnRightAngle"), "-1"); // the marker, not converted
     EXPECT_EQ(ElementText(xml, "WaitingCommandTime"), "3.5");
-    EXPECT_EQ(ElementText(xml, "Speed"), "300");  // per second
+    EXPECT_EQ(ElementText(xml, "Speed"), "300"); // per second
     EXPECT_EQ(ElementText(xml, "BurstReloadTime"), "4.5");
     EXPECT_EQ(ElementText(xml, "StockZenithAngle"), "-1");
 }
@@ -178,18 +178,49 @@ TEST(ArmamentDescArchive, GunItemsInFileOrder) {
     const std::string xml = SaveArmamentXml(SampleArmament());
     const std::size_t gun = xml.find("<item ", xml.find("<GunDescs"));
     const std::vector<std::string> items = ChildElements(xml.substr(gun), "item");
-    EXPECT_EQ(items,
-              (std::vector<std::string>{
-                  "NameId", "Name", "Caliber", "Damage", "Accuracy", "Speed", "Particles",
-                  "DetonationDesc", "ShellDesc", "Sound", "CanFireDirect", "CanFireBallistic",
-                  "CanFireZenith", "DirectOrder", "IsBazooka", "TurretNumber", "FireLocators",
-                  "BarrelLocator", "StockLocator", "StockDirectAngle", "StockBallisticAngle",
-                  "StockZenithAngle", "StockRotationSpeed", "ReloadTime", "BurstReloadTime",
-                  "BurstShots", "BurstDispersion", "DelayTime", "RecoilSpeed", "RecoilSpring",
-                  "DefaultFireType", "DirectDeadZone", "DirectMaxRadius", "BallisticDeadZone",
-                  "BallisticMaxRadius", "ZenithMaxRadius", "LeftFiringSector",
-                  "RightFiringSector", "UseAmmo", "AmmoAmount", "RockPower", "MinShooting",
-                  "ReloadTimeIncCoef"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"NameId",
+                                               "Name",
+                                               "Caliber",
+                                               "Damage",
+                                               "Accuracy",
+                                               "Speed",
+                                               "Particles",
+                                               "DetonationDesc",
+                                               "ShellDesc",
+                                               "Sound",
+                                               "CanFireDirect",
+                                               "CanFireBallistic",
+                                               "CanFireZenith",
+                                               "DirectOrder",
+                                               "IsBazooka",
+                                               "TurretNumber",
+                                               "FireLocators",
+                                               "BarrelLocator",
+                                               "StockLocator",
+                                               "StockDirectAngle",
+                                               "StockBallisticAngle",
+                                               "StockZenithAngle",
+                                               "StockRotationSpeed",
+                                               "ReloadTime",
+                                               "BurstReloadTime",
+                                               "BurstShots",
+                                               "BurstDispersion",
+                                               "DelayTime",
+                                               "RecoilSpeed",
+                                               "RecoilSpring",
+                                               "DefaultFireType",
+                                               "DirectDeadZone",
+                                               "DirectMaxRadius",
+                                               "BallisticDeadZone",
+                                               "BallisticMaxRadius",
+                                               "ZenithMaxRadius",
+                                               "LeftFiringSector",
+                                               "RightFiringSector",
+                                               "UseAmmo",
+                                               "AmmoAmount",
+                                               "RockPower",
+                                               "MinShooting",
+                                               "ReloadTimeIncCoef"}));
 }
 
 TEST(ArmamentDescArchive, WithoutGunsOnlyTheGunListIsStored) {
@@ -226,7 +257,7 @@ TEST(ArmamentDescArchive, NegativeLimitAnglesStayTheMarker) {
     std::string xml = SaveArmamentXml(SampleArmament());
     xml = ReplaceElementText(xml, "StockBallisticAngle", "-5");
     xml = ReplaceElementText(xml, "TurnLeftAngle", "-30");
-    xml = ReplaceElementText(xml, "StockRotationSpeed", "-90");  // converted without the rule
+    xml = ReplaceElementText(xml, "StockRotationSpeed", "-90"); // converted without the rule
     const ArmamentDesc loaded = LoadArmamentXml(xml);
     EXPECT_EQ(loaded.GunDescs[0].StockBallisticAngle, -1.0f);
     EXPECT_EQ(loaded.TurretDescs[0].TurnLeftAngle, -1.0f);
@@ -243,8 +274,8 @@ struct PriorityCase {
 
 TEST(ArmamentDescCheckPriorityArray, RepairsShortTablesOnly) {
     const PriorityCase cases[] = {
-        {3, 10, 16, true}, {2, 0, 16, true}, {2, 16, 16, false}, {1, 20, 20, false},
-        {0, 4, 4, false},
+        {3, 10, 16, true},  {2, 0, 16, true}, {2, 16, 16, false},
+        {1, 20, 20, false}, {0, 4, 4, false},
     };
     for (const PriorityCase& c : cases) {
         LogCapture log;
@@ -261,7 +292,8 @@ TEST(ArmamentDescCheckPriorityArray, RepairsShortTablesOnly) {
         }
         const std::vector<std::string> lines = log.Lines();
         if (c.logged)
-            EXPECT_EQ(lines, std::vector<std::string>{"Incorrect PriorityArray in Units/tank.xmdl"});
+            EXPECT_EQ(lines,
+                      std::vector<std::string>{"Incorrect PriorityArray in Units/tank.xmdl"});
         else
             EXPECT_TRUE(lines.empty());
     }
@@ -329,16 +361,16 @@ TEST_F(ArmamentDescLua, ReaderRules) {
     EXPECT_EQ(gun.FireLocators, (std::vector<int>{3, 4}));
     EXPECT_EQ(gun.ReloadTime, 5);
     EXPECT_EQ(gun.StockZenithAngle, -1.0f);
-    EXPECT_EQ(gun.Name, L"");        // a number is not a name: the default stays
-    EXPECT_EQ(gun.BurstShots, 1);    // every entry starts from the defaults
+    EXPECT_EQ(gun.Name, L"");     // a number is not a name: the default stays
+    EXPECT_EQ(gun.BurstShots, 1); // every entry starts from the defaults
     EXPECT_TRUE(armament.GunDescs[1].Particles.empty());
-    EXPECT_TRUE(armament.TurretDescs.empty());  // not a table: the list is cleared
+    EXPECT_TRUE(armament.TurretDescs.empty()); // not a table: the list is cleared
     EXPECT_EQ(armament.PriorityTable, (std::vector<std::vector<float>>{{1.0f, 2.0f}}));
     EXPECT_EQ(armament.TargetPriorities, std::vector<float>{4.0f});
     EXPECT_EQ(armament.FiringTimeOut, 20);
     EXPECT_EQ(armament.NumberOfTries, 5);         // a string is ignored
     EXPECT_TRUE(armament.GrenadeSecondaryFire);   // a number is not a boolean
-    EXPECT_EQ(armament.BurstReloadDecCoef, 0.5f);  // absent: kept
+    EXPECT_EQ(armament.BurstReloadDecCoef, 0.5f); // absent: kept
 }
 
 TEST_F(ArmamentDescLua, GunListStartsAtKeyZero) {
@@ -355,4 +387,4 @@ TEST_F(ArmamentDescLua, WithoutAnArmamentTableNothingChanges) {
     ExpectSameArmament(SampleArmament(), armament);
 }
 
-}  // namespace
+} // namespace

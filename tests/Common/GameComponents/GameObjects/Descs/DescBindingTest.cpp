@@ -1,10 +1,10 @@
+#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
-#include "Common/BaseComponents/Lua/Lua.h"
 #include "DescTestSupport.h"
 #include "ModelFixture.h"
 
@@ -25,8 +25,8 @@ TEST(GameObjectDescBinding, TakesSquaresPivotsUnloadLocatorsAndGroups) {
     shape.maxSquare = 9.0f;
     shape.ignoreSquare = 0.5f;
     shape.fullSquare = 4.0f;
-    shape.locators = {{L"pivot_b"}, {L"pivot_a"}, {L"pivot_d"}, {L"locator_unload"},
-                     {L"locator_unload_start"}};
+    shape.locators = {
+        {L"pivot_b"}, {L"pivot_a"}, {L"pivot_d"}, {L"locator_unload"}, {L"locator_unload_start"}};
     shape.groups = {L"body_destroyed", L"all", L"body"};
     auto stand = Make<objects::StandDesc>();
     stand->TakeModel(MakeModel(shape));
@@ -34,7 +34,7 @@ TEST(GameObjectDescBinding, TakesSquaresPivotsUnloadLocatorsAndGroups) {
     EXPECT_EQ(stand->MaxSquare, 9.0f);
     EXPECT_EQ(stand->IgnoreSquare, 0.5f);
     EXPECT_EQ(stand->FullSquare, 4.0f);
-    EXPECT_EQ(stand->PivotCount, 2);  // a and b lead; c is missing, so d does not count
+    EXPECT_EQ(stand->PivotCount, 2); // a and b lead; c is missing, so d does not count
     EXPECT_EQ(stand->PivotLocators[0], 1);
     EXPECT_EQ(stand->PivotLocators[1], 0);
     EXPECT_EQ(stand->PivotLocators[2], -1);
@@ -65,12 +65,12 @@ TEST(GameObjectDescBinding, RunwayLocatorsStopAtTheFirstMissing) {
     EXPECT_EQ(desc->LandingEndLocator, 77);
 
     ModelShape runway;
-    runway.locators = {{L"locator_airfield_start"}, {L"locator_airfield_end"},
-                       {L"locator_airfield_spawn"}};
+    runway.locators = {
+        {L"locator_airfield_start"}, {L"locator_airfield_end"}, {L"locator_airfield_spawn"}};
     desc->TakeModel(MakeModel(runway));
     EXPECT_EQ(desc->AirfieldSpawnLocator, 2);
-    EXPECT_EQ(desc->LandingStartLocator, 1);  // the runway's end
-    EXPECT_EQ(desc->LandingEndLocator, 0);    // the runway's start
+    EXPECT_EQ(desc->LandingStartLocator, 1); // the runway's end
+    EXPECT_EQ(desc->LandingEndLocator, 0);   // the runway's start
 
     runway.locators.push_back({L"locator_landing_end"});
     runway.locators.push_back({L"locator_landing_start"});
@@ -96,12 +96,20 @@ TEST(GameObjectDescBinding, ChangingTheModelNameFromLuaReleasesTheModel) {
 ModelShape TankModel() {
     ModelShape shape;
     shape.name = L"tank.xmdl";
-    shape.damageZones = {L"damagezone_turret", L"damagezone_gun",   L"damagezone_front",
-                        L"damagezone_back",   L"damagezone_left",  L"damagezone_right",
-                        L"damagezone_engine", L"damagezone_chassis"};
-    shape.groups = {L"turret", L"turret_destroyed", L"gun",        L"gun_destroyed",
-                   L"body",   L"body_destroyed",   L"track_left", L"track_left_01_destroyed",
-                   L"track_left_02_destroyed", L"track_right", L"track_right_destroyed"};
+    shape.damageZones = {L"damagezone_turret", L"damagezone_gun",    L"damagezone_front",
+                         L"damagezone_back",   L"damagezone_left",   L"damagezone_right",
+                         L"damagezone_engine", L"damagezone_chassis"};
+    shape.groups = {L"turret",
+                    L"turret_destroyed",
+                    L"gun",
+                    L"gun_destroyed",
+                    L"body",
+                    L"body_destroyed",
+                    L"track_left",
+                    L"track_left_01_destroyed",
+                    L"track_left_02_destroyed",
+                    L"track_right",
+                    L"track_right_destroyed"};
     shape.locators = {{L"locator_body"}, {L"seat", 3}, {L"turret_base", 3}, {L"stock", 5}};
     return shape;
 }
@@ -122,7 +130,7 @@ TEST(UnitDescBinding, BindsTheDamagePartsOfTheModel) {
     EXPECT_EQ(parts.BodyDestroyedGroup, 5);
     EXPECT_EQ(parts.LeftZone, 4);
     EXPECT_EQ(parts.LeftTrackGroup, 6);
-    EXPECT_EQ(parts.LeftTrackDestroyedGroup, 7);  // broken in two pieces
+    EXPECT_EQ(parts.LeftTrackDestroyedGroup, 7); // broken in two pieces
     EXPECT_EQ(parts.LeftTrackSecondDestroyedGroup, 8);
     EXPECT_EQ(parts.RightTrackGroup, 9);
     EXPECT_EQ(parts.RightTrackDestroyedGroup, 10);
@@ -130,7 +138,7 @@ TEST(UnitDescBinding, BindsTheDamagePartsOfTheModel) {
     EXPECT_EQ(parts.EngineZone, 6);
     EXPECT_EQ(parts.ChassisZone, 7);
     EXPECT_EQ(parts.CrewZone, -1);
-    EXPECT_EQ(parts.EngineLocator, 0);  // "locator_body" stands in for the engine
+    EXPECT_EQ(parts.EngineLocator, 0); // "locator_body" stands in for the engine
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -142,8 +150,9 @@ TEST(UnitDescBinding, ReportsMissingPartGroups) {
     shape.groups = {L"turret", L"track_right", L"track_right_destroyed"};
     auto tank = Make<objects::TankDesc>();
     tank->TakeModel(MakeModel(shape));
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Incorrect damage part(broken.xmdl): turret",
-                                                     "Incorrect damage part(broken.xmdl): track_left"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"Incorrect damage part(broken.xmdl): turret",
+                                        "Incorrect damage part(broken.xmdl): track_left"}));
     EXPECT_EQ(tank->Parts.TurretGroup, 0);
     EXPECT_EQ(tank->Parts.LeftTrackDestroyedGroup, -1);
 }
@@ -213,17 +222,17 @@ TEST(UnitDescBinding, RepairsThePriorityTableAndSetsTheFlags) {
     auto tank = Make<objects::TankDesc>();
     tank->ModelFile = L"Models/tank.xmdl";
     tank->Armament.GunDescs.resize(2);
-    tank->Armament.GunDescs[1].StockLocator = 3;  // on bone 5
+    tank->Armament.GunDescs[1].StockLocator = 3; // on bone 5
     tank->AngleToDestination = 3.1415927f;
-    tank->CrewDescriptors = {{-1, 3}, {1, 0}};  // the second seat is on bone 3
+    tank->CrewDescriptors = {{-1, 3}, {1, 0}}; // the second seat is on bone 3
     tank->TakeModel(MakeModel(TankModel()));
     EXPECT_EQ(tank->Armament.PriorityTable.size(), 16u);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Incorrect PriorityArray in Models/tank.xmdl"});
     EXPECT_TRUE(tank->FullTurn);
-    EXPECT_FALSE(tank->CrewAtWeapon);  // no weapon on bone 3 yet
+    EXPECT_FALSE(tank->CrewAtWeapon); // no weapon on bone 3 yet
 
     objects::TurretDescriptor turret;
-    turret.BaseLocator = 2;  // on bone 3
+    turret.BaseLocator = 2; // on bone 3
     tank->Armament.TurretDescs.push_back(turret);
     tank->TakeModel(MakeModel(TankModel()));
     EXPECT_TRUE(tank->CrewAtWeapon);
@@ -232,11 +241,11 @@ TEST(UnitDescBinding, RepairsThePriorityTableAndSetsTheFlags) {
 TEST(UnitDescBinding, PassengerSeatsCountForTheCrewAtTheWeapon) {
     auto vehicle = Make<objects::VehicleDesc>();
     vehicle->Armament.GunDescs.resize(1);
-    vehicle->Armament.GunDescs[0].StockLocator = 3;  // bone 5
+    vehicle->Armament.GunDescs[0].StockLocator = 3; // bone 5
     vehicle->PassengersDescriptors = {{3, 0}};
     vehicle->TakeModel(MakeModel(TankModel()));
     EXPECT_TRUE(vehicle->CrewAtWeapon);
     EXPECT_FALSE(vehicle->FullTurn);
 }
 
-}  // namespace
+} // namespace

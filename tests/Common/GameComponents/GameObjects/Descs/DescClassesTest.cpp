@@ -1,3 +1,6 @@
+#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
@@ -23,9 +26,6 @@
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
-#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
-#include "Common/BaseComponents/Common/TextConversion.h"
-#include "Common/BaseComponents/Lua/Lua.h"
 #include "DescTestSupport.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -61,7 +61,8 @@ std::function<void(GameObjectDesc&)> NoOwnFields() {
 const std::vector<Kind>& Kinds() {
     static const std::vector<Kind> kinds = {
         {L"Airfield", 1, typeid(AirfieldDesc), "AirfieldDesc", NoOwnFields<AirfieldDesc>()},
-        {L"Airplane", 2, typeid(AirplaneDesc), "AirplaneDesc", Fill<AirplaneDesc>([](AirplaneDesc& d) {
+        {L"Airplane", 2, typeid(AirplaneDesc), "AirplaneDesc",
+         Fill<AirplaneDesc>([](AirplaneDesc& d) {
              d.ExplosionDescName = L"Detonations/sea.dsc";
              d.FallSmokeDesc = {L"smoke", 4, L"fall.psy"};
              d.AccelerationSound = L"takeoff";
@@ -214,7 +215,8 @@ TEST_F(DescClassesTest, EveryTypeNameCreatesItsClass) {
 TEST_F(DescClassesTest, EveryExportKeyResolves) {
     const std::vector<std::string> keys = poly::GetRegisteredExportKeys();
     for (const Kind& kind : Kinds())
-        EXPECT_NE(std::find(keys.begin(), keys.end(), kind.exportKey), keys.end()) << kind.exportKey;
+        EXPECT_NE(std::find(keys.begin(), keys.end(), kind.exportKey), keys.end())
+            << kind.exportKey;
     EXPECT_TRUE(poly::FindUnresolvedExportKeys().empty());
 }
 
@@ -228,7 +230,8 @@ TEST_F(DescClassesTest, EveryKindRoundTripsInBothForms) {
 
         const std::string xml = SaveXml(desc);
         const std::string binary = SaveBinary(desc);
-        EXPECT_NE(xml.find("class_name=\"" + std::string(kind.exportKey) + "\""), std::string::npos);
+        EXPECT_NE(xml.find("class_name=\"" + std::string(kind.exportKey) + "\""),
+                  std::string::npos);
 
         const descs::DescPtr fromXml = LoadXml(xml);
         const descs::DescPtr fromBinary = LoadBinary(binary);
@@ -251,8 +254,8 @@ TEST_F(DescClassesTest, KindValuesReadBack) {
     const descs::DescPtr airplane = DescManager::Instance().CreateDesc(L"Airplane");
     Kinds()[1].fill(dynamic_cast<GameObjectDesc&>(*airplane));
     const std::string airplaneXml = SaveXml(airplane);
-    EXPECT_EQ(ElementText(airplaneXml, "HeightSpeed"), "5");   // per second
-    EXPECT_EQ(ElementText(airplaneXml, "AssaultAngle"), "28.647888");  // degrees
+    EXPECT_EQ(ElementText(airplaneXml, "HeightSpeed"), "5");          // per second
+    EXPECT_EQ(ElementText(airplaneXml, "AssaultAngle"), "28.647888"); // degrees
     const auto airplaneBack = LoadBinaryAs<AirplaneDesc>(SaveBinary(airplane));
     EXPECT_EQ(airplaneBack->FallSmokeDesc.ParticleSystem, L"fall.psy");
     EXPECT_EQ(airplaneBack->AirplaneType, 2);
@@ -273,7 +276,8 @@ TEST_F(DescClassesTest, KindValuesReadBack) {
     const descs::DescPtr detonation = DescManager::Instance().CreateDesc(L"Detonation");
     Kinds()[4].fill(dynamic_cast<GameObjectDesc&>(*detonation));
     const auto detonationBack = LoadBinaryAs<DetonationDesc>(SaveBinary(detonation));
-    EXPECT_EQ(detonationBack->Terrains[9].ParticleSystems, std::vector<std::wstring>{L"splash.psy"});
+    EXPECT_EQ(detonationBack->Terrains[9].ParticleSystems,
+              std::vector<std::wstring>{L"splash.psy"});
     EXPECT_EQ(detonationBack->Terrains[12].Sound, L"splash");
     EXPECT_EQ(detonationBack->TimeToLive, 35);
 }
@@ -284,26 +288,30 @@ TEST_F(DescClassesTest, KindsStoreOnlyTheirOwnItems) {
         std::vector<std::string> items;
     };
     const Shape shapes[] = {
-        {L"Detonation", {"Damage", "Radius", "ObjectParticles", "ObjectSound", "DecalSize",
-                         "DecalSizeDispersion", "Terrains", "TimeToLive"}},
+        {L"Detonation",
+         {"Damage", "Radius", "ObjectParticles", "ObjectSound", "DecalSize", "DecalSizeDispersion",
+          "Terrains", "TimeToLive"}},
         {L"Effect", {"Sounds", "ParticleSystems", "TimeToLive"}},
-        {L"Ruin", {"Sounds", "TimeToLive", "Transparency", "Passability", "HumanPassability",
-                   "RuinDescs", "DecalDescs", "EffectDescs", "EffectLocator"}},
+        {L"Ruin",
+         {"Sounds", "TimeToLive", "Transparency", "Passability", "HumanPassability", "RuinDescs",
+          "DecalDescs", "EffectDescs", "EffectLocator"}},
         {L"Trigger", {}},
         {L"Tank", {"BaseType", "TrackParticles"}},
-        {L"House", {"BaseType", "Armament", "Garrison", "DestructionRules",
-                    "AdjustVisibilityRange", "AlarmRange", "MicroAIMinTimeout",
-                    "MicroAIMaxTimeout", "RoofBreakEffect", "WallBreakEffect", "SmokeHouseEffect",
-                    "DeadDecal", "DamageToInside", "AshesPerHit", "RadarRadius", "RadarSector",
-                    "RadarAlarm", "RadarAlarmVoice", "RadarAlarmShip"}},
-        {L"Airplane", {"BaseType", "ExplosionDescName", "FallSmokeDesc", "AccelerationSound",
-                       "SlowdownSound", "FlyingHeight", "SlowdownDistance", "AssaultAngle",
-                       "AssaultMinHeight", "HeightSpeed", "HeightAcceleration", "AirplaneType"}},
-        {L"Bridge", {"BaseType", "PathSurfaceDescPassable", "PathSurfaceDescImpassable",
-                     "PathSurfaceDescBroken", "AshesPerHit", "SupplyRepairCost", "FixedHealth"}},
-        {L"Soldier", {"BaseType", "Experience", "SoldierType", "CanBeCrew", "CanBePilot",
-                      "SapperDesc", "FirePosition", "ChangePositionTime", "BinocularDistance",
-                      "BinocularSector"}},
+        {L"House",
+         {"BaseType", "Armament", "Garrison", "DestructionRules", "AdjustVisibilityRange",
+          "AlarmRange", "MicroAIMinTimeout", "MicroAIMaxTimeout", "RoofBreakEffect",
+          "WallBreakEffect", "SmokeHouseEffect", "DeadDecal", "DamageToInside", "AshesPerHit",
+          "RadarRadius", "RadarSector", "RadarAlarm", "RadarAlarmVoice", "RadarAlarmShip"}},
+        {L"Airplane",
+         {"BaseType", "ExplosionDescName", "FallSmokeDesc", "AccelerationSound", "SlowdownSound",
+          "FlyingHeight", "SlowdownDistance", "AssaultAngle", "AssaultMinHeight", "HeightSpeed",
+          "HeightAcceleration", "AirplaneType"}},
+        {L"Bridge",
+         {"BaseType", "PathSurfaceDescPassable", "PathSurfaceDescImpassable",
+          "PathSurfaceDescBroken", "AshesPerHit", "SupplyRepairCost", "FixedHealth"}},
+        {L"Soldier",
+         {"BaseType", "Experience", "SoldierType", "CanBeCrew", "CanBePilot", "SapperDesc",
+          "FirePosition", "ChangePositionTime", "BinocularDistance", "BinocularSector"}},
         {L"Shell", {"BaseType"}},
         {L"Ship", {"BaseType", "ShipTurrets", "UnloadType"}},
     };
@@ -387,4 +395,4 @@ TEST_F(DescClassesTest, UnitKindsShowTheUnitTable) {
     }
 }
 
-}  // namespace
+} // namespace

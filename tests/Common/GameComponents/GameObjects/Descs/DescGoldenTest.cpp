@@ -29,11 +29,11 @@ public:
         bytes_ += text;
         return *this;
     }
-    Bytes& EmptyWide() { return U32(0); }  // a wide string's length in UTF-16 units
+    Bytes& EmptyWide() { return U32(0); } // a wide string's length in UTF-16 units
     // Class information of a class stored by value: tracking level and version (the class
     // id itself is not written in the binary form).
     Bytes& ClassInfo() { return U8(0).U8(0); }
-    Bytes& EmptyCollection() { return U32(0).U32(0); }  // count, item_version
+    Bytes& EmptyCollection() { return U32(0).U32(0); } // count, item_version
     const std::string& str() const { return bytes_; }
 
 private:
@@ -46,9 +46,9 @@ private:
 
 Bytes Header() {
     Bytes bytes;
-    bytes.Text("serialization::archive").U8(4);  // library version 4
-    bytes.U8(4).U8(4).U8(4).U8(8);                // int, long, float, double
-    bytes.I32(1);                                  // byte order
+    bytes.Text("serialization::archive").U8(4); // library version 4
+    bytes.U8(4).U8(4).U8(4).U8(8);              // int, long, float, double
+    bytes.I32(1);                               // byte order
     return bytes;
 }
 
@@ -87,7 +87,8 @@ protected:
 
     // The desc file the desc writer makes of a new desc of that kind.
     std::string WriteBinary(const wchar_t* typeName) const {
-        descs::SaveDescBinary(DescManager::Instance().CreateDesc(typeName), L"golden.dsc", Folder());
+        descs::SaveDescBinary(DescManager::Instance().CreateDesc(typeName), L"golden.dsc",
+                              Folder());
         return testing_support::ReadFileBytes(dir_ / "golden.dsc");
     }
     std::string WriteXml(const wchar_t* typeName) const {
@@ -100,7 +101,8 @@ protected:
         return descs::LoadDescBinary(L"read.dsc", Folder());
     }
     poly::PolyContext Folder() const {
-        return poly::PolyContext(poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/"));
+        return poly::PolyContext(
+            poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/"));
     }
 
     testing_support::TempDir dir_;
@@ -136,10 +138,10 @@ TEST_F(DescGoldenTest, TriggerHoldsItsClassOnly) {
 TEST_F(DescGoldenTest, ObstacleNestsItsBaseTwice) {
     Bytes expected = Header();
     RootPointer(expected, "ObstacleDesc");
-    expected.ClassInfo();  // BaseType: the special-object part
-    expected.ClassInfo();  // GameObjectDesc: the common part
+    expected.ClassInfo(); // BaseType: the special-object part
+    expected.ClassInfo(); // GameObjectDesc: the common part
     DefaultCommonItems(expected);
-    expected.F32(100.0f);  // Damage
+    expected.F32(100.0f); // Damage
     ExpectBytes(WriteBinary(L"Obstacle"), expected.str());
     EXPECT_EQ(SaveBinary(ReadBinary(expected.str())), expected.str());
 }
@@ -147,12 +149,12 @@ TEST_F(DescGoldenTest, ObstacleNestsItsBaseTwice) {
 TEST_F(DescGoldenTest, MineHoldsTheCommonItemsInItsBase) {
     Bytes expected = Header();
     RootPointer(expected, "MineDesc");
-    expected.ClassInfo();  // BaseType: the common part itself
+    expected.ClassInfo(); // BaseType: the common part itself
     DefaultCommonItems(expected);
-    expected.EmptyWide();  // DetonationDescName
-    expected.I32(0);       // Type
+    expected.EmptyWide(); // DetonationDescName
+    expected.I32(0);      // Type
     ExpectBytes(WriteBinary(L"Mine"), expected.str());
     EXPECT_EQ(SaveBinary(ReadBinary(expected.str())), expected.str());
 }
 
-}  // namespace
+} // namespace

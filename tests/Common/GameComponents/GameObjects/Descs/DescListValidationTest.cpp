@@ -77,12 +77,14 @@ TEST_F(DescListValidationTest, LongerCycleThroughRuinsAndEffects) {
 TEST_F(DescListValidationTest, MissingFollowUpsAreDropped) {
     LogCapture log;
     WriteStand("ruin.dsc", {}, {});
-    WriteStand("main.dsc", {L"ruin.dsc", L"", L"gone.dsc"}, {L"gone.dsc", L"ruin.dsc", L"lost.dsc"});
+    WriteStand("main.dsc", {L"ruin.dsc", L"", L"gone.dsc"},
+               {L"gone.dsc", L"ruin.dsc", L"lost.dsc"});
     GameObjectDesc& desc = Get(L"main.dsc");
     EXPECT_EQ(desc.RuinDescs, Names{L"ruin.dsc"});
     EXPECT_EQ(desc.EffectDescs, Names{L"ruin.dsc"});
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Unknown desc(gone.dsc) in Models/main.dsc.xmdl",
-                                                     "Unknown desc(lost.dsc) in Models/main.dsc.xmdl"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"Unknown desc(gone.dsc) in Models/main.dsc.xmdl",
+                                        "Unknown desc(lost.dsc) in Models/main.dsc.xmdl"}));
     // Written again, the file no longer names them.
     const std::string xml = SaveXml(DescManager::Instance().GetDesc(L"main.dsc"));
     EXPECT_EQ(xml.find("gone.dsc"), std::string::npos);
@@ -96,10 +98,10 @@ TEST_F(DescListValidationTest, RuinDescCleansItsListsToo) {
     ruin->DecalDescs = {L"", L"spot.dcd"};
     testing_support::WriteFileBytes(dir_ / "Media/Descs/ruin.dsc", SaveXml(ruin));
     GameObjectDesc& desc = Get(L"ruin.dsc");
-    EXPECT_EQ(desc.RuinDescs, Names{L"ruin.dsc"});  // itself, while it loads
+    EXPECT_EQ(desc.RuinDescs, Names{L"ruin.dsc"}); // itself, while it loads
     EXPECT_TRUE(desc.EffectDescs.empty());
     EXPECT_EQ(desc.DecalDescs, Names{L"spot.dcd"});
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Unknown desc(nothing.dsc) in "});
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,7 @@ descs::DescPtr Load(const std::string& bytes) {
     return descs::DescPtr(raw);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterDescTypes() {
     static const bool registered = [] {
@@ -47,10 +47,18 @@ void RegisterDescTypes() {
     (void)registered;
 }
 
-std::string SaveXml(const descs::DescPtr& desc) { return Save<poly::XmlOArchive>(desc); }
-std::string SaveBinary(const descs::DescPtr& desc) { return Save<poly::BinaryOArchive>(desc); }
-descs::DescPtr LoadXml(const std::string& text) { return Load<poly::XmlIArchive>(text); }
-descs::DescPtr LoadBinary(const std::string& bytes) { return Load<poly::BinaryIArchive>(bytes); }
+std::string SaveXml(const descs::DescPtr& desc) {
+    return Save<poly::XmlOArchive>(desc);
+}
+std::string SaveBinary(const descs::DescPtr& desc) {
+    return Save<poly::BinaryOArchive>(desc);
+}
+descs::DescPtr LoadXml(const std::string& text) {
+    return Load<poly::XmlIArchive>(text);
+}
+descs::DescPtr LoadBinary(const std::string& bytes) {
+    return Load<poly::BinaryIArchive>(bytes);
+}
 
 std::string ElementText(const std::string& xml, const std::string& element) {
     const std::string open = "<" + element + ">";
@@ -82,7 +90,7 @@ std::vector<std::string> ChildElements(const std::string& xml, const std::string
         position = xml.find('<', position);
         if (position == std::string::npos) break;
         if (xml[position + 1] == '/') {
-            if (depth == 0) break;  // the element's own end
+            if (depth == 0) break; // the element's own end
             --depth;
             position = xml.find('>', position) + 1;
             continue;
@@ -145,7 +153,7 @@ void ImportFromGlobal(Lua& lua, descs::BasicDesc& desc) {
     lua.SetTop(top);
 }
 
-}  // namespace desc_testing
+} // namespace desc_testing
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 
@@ -179,4 +187,4 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-}  // namespace desc_testing
+} // namespace desc_testing

@@ -74,7 +74,7 @@ bool LuaIsNil(Lua& lua, const std::string& expression);
 void ExportToGlobal(Lua& lua, descs::BasicDesc& desc);
 void ImportFromGlobal(Lua& lua, descs::BasicDesc& desc);
 
-}  // namespace desc_testing
+} // namespace desc_testing
 
 namespace desc_testing {
 
@@ -93,4 +93,4 @@ private:
     std::string path_;
 };
 
-}  // namespace desc_testing
+} // namespace desc_testing

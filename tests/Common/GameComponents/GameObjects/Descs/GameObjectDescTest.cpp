@@ -27,7 +27,7 @@ public:
     }
 };
 
-}  // namespace desc_testing
+} // namespace desc_testing
 
 BOOST_CLASS_EXPORT_KEY2(desc_testing::TestObjectDesc, "TestObjectDesc")
 HV3_INSTANTIATE_SERIALIZE(desc_testing::TestObjectDesc)
@@ -121,14 +121,36 @@ protected:
 
 TEST_F(GameObjectDescTest, CommonItemsInFileOrder) {
     const std::string xml = SaveXml(Sample());
-    EXPECT_EQ(ChildElements(xml, "BaseType"),
-              (std::vector<std::string>{
-                  "ModelFile", "Name", "NameId", "TargetType", "TargetCost", "UnitType", "Tag",
-                  "Score", "DamageDiagramIndex", "Fuel", "Ammo", "SupplyingRate", "SupplyType",
-                  "Health", "HealthBarSize", "Transparency", "Passability", "HumanPassability",
-                  "BoundingRadius", "RuinDescs", "DecalDescs", "EffectDescs", "EffectLocator",
-                  "Rotations", "GameObjectSound", "IconIndex", "StrategicIconIndex",
-                  "UnloadDelay", "CollisionType", "VisibilityType"}));
+    EXPECT_EQ(ChildElements(xml, "BaseType"), (std::vector<std::string>{"ModelFile",
+                                                                        "Name",
+                                                                        "NameId",
+                                                                        "TargetType",
+                                                                        "TargetCost",
+                                                                        "UnitType",
+                                                                        "Tag",
+                                                                        "Score",
+                                                                        "DamageDiagramIndex",
+                                                                        "Fuel",
+                                                                        "Ammo",
+                                                                        "SupplyingRate",
+                                                                        "SupplyType",
+                                                                        "Health",
+                                                                        "HealthBarSize",
+                                                                        "Transparency",
+                                                                        "Passability",
+                                                                        "HumanPassability",
+                                                                        "BoundingRadius",
+                                                                        "RuinDescs",
+                                                                        "DecalDescs",
+                                                                        "EffectDescs",
+                                                                        "EffectLocator",
+                                                                        "Rotations",
+                                                                        "GameObjectSound",
+                                                                        "IconIndex",
+                                                                        "StrategicIconIndex",
+                                                                        "UnloadDelay",
+                                                                        "CollisionType",
+                                                                        "VisibilityType"}));
     EXPECT_EQ(ChildElements(xml, "GameObjectSound"),
               (std::vector<std::string>{"IdleSound", "DeathSound"}));
 }
@@ -143,13 +165,13 @@ TEST_F(GameObjectDescTest, RatesAndTimesAreConvertedInTheFile) {
     const std::string xml = SaveXml(Sample());
     EXPECT_EQ(ElementText(xml, "SupplyingRate"), "3");
     EXPECT_EQ(ElementText(xml, "UnloadDelay"), "2.5");
-    EXPECT_EQ(ElementText(xml, "Speed"), "2");  // the rotation, per second
+    EXPECT_EQ(ElementText(xml, "Speed"), "2"); // the rotation, per second
 
     std::string edited = ReplaceElementText(xml, "UnloadDelay", "0.55");
     edited = ReplaceElementText(edited, "SupplyingRate", "3");
     edited = ReplaceElementText(edited, "Speed", "15");
     const Ptr loaded = LoadXmlAs<TestObjectDesc>(edited);
-    EXPECT_EQ(loaded->UnloadDelay, 5);  // truncated to whole ticks
+    EXPECT_EQ(loaded->UnloadDelay, 5); // truncated to whole ticks
     EXPECT_NEAR(loaded->SupplyingRate, 0.3f, 1e-7);
     EXPECT_NEAR(loaded->Rotations[0].Speed, 1.5f, 1e-6);
 
@@ -165,7 +187,7 @@ TEST_F(GameObjectDescTest, RatesAndTimesAreConvertedInTheFile) {
 TEST_F(GameObjectDescTest, ReadingRebuildsTheBoundingBox) {
     Ptr desc = Sample();
     desc->BoundingRadius = -2.0f;
-    EXPECT_EQ(desc->BoundingBox.Origin, math::vec3(0.0f, 1.0f, 0.0f));  // constructor's
+    EXPECT_EQ(desc->BoundingBox.Origin, math::vec3(0.0f, 1.0f, 0.0f)); // constructor's
     const Ptr loaded = LoadBinaryAs<TestObjectDesc>(SaveBinary(desc));
     EXPECT_EQ(loaded->BoundingBox.Origin, math::vec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(loaded->BoundingBox.Size, math::vec3(2.0f, 2.0f, 2.0f));
@@ -227,7 +249,7 @@ TEST_F(GameObjectDescLua, ImportReadsEveryKeyBack) {
     const Ptr desc = Sample();
     ExportToGlobal(lua_, *desc);
     Ptr read(new TestObjectDesc);
-    read->Rotations = desc->Rotations;  // not part of the table
+    read->Rotations = desc->Rotations; // not part of the table
     ImportFromGlobal(lua_, *read);
     ExpectSameStoredFields(*desc, *read);
 }
@@ -244,12 +266,12 @@ TEST_F(GameObjectDescLua, ImportConvertsAndIgnoresWrongTypes) {
     EXPECT_EQ(desc->UnloadDelay, 5);
     EXPECT_NEAR(desc->SupplyingRate, 0.5f, 1e-7);
     EXPECT_EQ(desc->Health, 450.0f);
-    EXPECT_EQ(desc->Fuel, 3);  // rounded to nearest, as the game's Lua did
+    EXPECT_EQ(desc->Fuel, 3); // rounded to nearest, as the game's Lua did
     EXPECT_EQ(desc->Sounds.IdleSound, L"engine_idle");
     EXPECT_EQ(desc->Sounds.DeathSound, L"boom");
     EXPECT_EQ(desc->RuinDescs, (std::vector<std::wstring>{L"a.dsc", L"b.dsc"}));
-    EXPECT_TRUE(desc->DecalDescs.empty());   // a list starting at 1 is empty
-    EXPECT_EQ(desc->EffectDescs, std::vector<std::wstring>{L"Effects/fire.dsc"});  // kept
+    EXPECT_TRUE(desc->DecalDescs.empty()); // a list starting at 1 is empty
+    EXPECT_EQ(desc->EffectDescs, std::vector<std::wstring>{L"Effects/fire.dsc"}); // kept
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@ boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape) {
         locator.ParentBone = entry.parentBone;
         model->Locators.push_back(locator);
     }
-    for (const std::wstring& group : shape.groups) model->Groups.push_back({group, {0}});
+    for (const std::wstring& group : shape.groups)
+        model->Groups.push_back({group, {0}});
     for (const std::wstring& zone : shape.damageZones) {
         models::DamageZone damageZone;
         damageZone.Name = zone;
@@ -27,4 +28,4 @@ boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape) {
     return model;
 }
 
-}  // namespace desc_testing
+} // namespace desc_testing

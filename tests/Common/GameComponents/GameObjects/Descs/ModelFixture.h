@@ -29,4 +29,4 @@ struct ModelShape {
 
 boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape);
 
-}  // namespace desc_testing
+} // namespace desc_testing

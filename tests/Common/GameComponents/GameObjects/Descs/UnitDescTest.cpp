@@ -70,37 +70,107 @@ protected:
 
 TEST_F(UnitDescTest, UnitItemsInFileOrder) {
     const std::string xml = SaveXml(Sample());
-    EXPECT_EQ(ChildElements(xml, "BaseType"),
-              (std::vector<std::string>{
-                  "GameObjectDesc", "UnitTypeName", "FuelRate", "CriticalSupplying",
-                  "SupplyRepairCost", "SupplyAmmo1Cost", "SupplyAmmo2Cost", "MaxTurnSpeed",
-                  "TurnAcceleration", "AngleToDestination", "DistanceToDestination",
-                  "SmoothingFactor", "TerrainDescriptors", "MicroAIMinTimeout", "MicroAIMaxTimeout",
-                  "MicroAIMoveTimeout", "VisibleSector", "VisibleRange", "AlarmRange",
-                  "ArmamentDesc", "Armor", "Traces", "Exhausts", "UnitBattleState",
-                  "BattleFrameGroupId", "MarchFrameGroupId", "AcknowledgeSound", "UnitSound",
-                  "BackMovingAngle", "BackMovingSpeedCoef", "WaterDepth", "ObstacleExtent", "Crew",
-                  "CrewDescName", "CrewDescriptors", "Passengers", "PassengersDescName",
-                  "PassengersDescriptors", "CargoType", "ConnectorLocator", "IsAmphibian",
-                  "WaterlineLocator", "PathfindDelay", "MaxPassability", "ExperiencePerWound",
-                  "ExperiencePerAmmo1", "ExperiencePerAmmo2", "RockPower", "AshesPerHit",
-                  "EngineEffectDesc", "EngineFireParticles", "CargoExplosionDesc",
-                  "FloodTurnAngle", "FloodDepth", "DamageToInside", "AmmoBoxesDesc",
-                  "DamageDecCoef", "FiringRangeIncCoef", "VisibilityRangeIncCoef",
-                  "SupplyIncCoef", "RegerateTimeOut", "DieExplosionDesc", "IdleSoundDelay"}));
+    EXPECT_EQ(ChildElements(xml, "BaseType"), (std::vector<std::string>{"GameObjectDesc",
+                                                                        "UnitTypeName",
+                                                                        "FuelRate",
+                                                                        "CriticalSupplying",
+                                                                        "SupplyRepairCost",
+                                                                        "SupplyAmmo1Cost",
+                                                                        "SupplyAmmo2Cost",
+                                                                        "MaxTurnSpeed",
+                                                                        "TurnAcceleration",
+                                                                        "AngleToDestination",
+                                                                        "DistanceToDestination",
+                                                                        "SmoothingFactor",
+                                                                        "TerrainDescriptors",
+                                                                        "MicroAIMinTimeout",
+                                                                        "MicroAIMaxTimeout",
+                                                                        "MicroAIMoveTimeout",
+                                                                        "VisibleSector",
+                                                                        "VisibleRange",
+                                                                        "AlarmRange",
+                                                                        "ArmamentDesc",
+                                                                        "Armor",
+                                                                        "Traces",
+                                                                        "Exhausts",
+                                                                        "UnitBattleState",
+                                                                        "BattleFrameGroupId",
+                                                                        "MarchFrameGroupId",
+                                                                        "AcknowledgeSound",
+                                                                        "UnitSound",
+                                                                        "BackMovingAngle",
+                                                                        "BackMovingSpeedCoef",
+                                                                        "WaterDepth",
+                                                                        "ObstacleExtent",
+                                                                        "Crew",
+                                                                        "CrewDescName",
+                                                                        "CrewDescriptors",
+                                                                        "Passengers",
+                                                                        "PassengersDescName",
+                                                                        "PassengersDescriptors",
+                                                                        "CargoType",
+                                                                        "ConnectorLocator",
+                                                                        "IsAmphibian",
+                                                                        "WaterlineLocator",
+                                                                        "PathfindDelay",
+                                                                        "MaxPassability",
+                                                                        "ExperiencePerWound",
+                                                                        "ExperiencePerAmmo1",
+                                                                        "ExperiencePerAmmo2",
+                                                                        "RockPower",
+                                                                        "AshesPerHit",
+                                                                        "EngineEffectDesc",
+                                                                        "EngineFireParticles",
+                                                                        "CargoExplosionDesc",
+                                                                        "FloodTurnAngle",
+                                                                        "FloodDepth",
+                                                                        "DamageToInside",
+                                                                        "AmmoBoxesDesc",
+                                                                        "DamageDecCoef",
+                                                                        "FiringRangeIncCoef",
+                                                                        "VisibilityRangeIncCoef",
+                                                                        "SupplyIncCoef",
+                                                                        "RegerateTimeOut",
+                                                                        "DieExplosionDesc",
+                                                                        "IdleSoundDelay"}));
 }
 
 TEST_F(UnitDescTest, AcknowledgementsAreStoredInTheirFileOrder) {
     const Ptr desc = WithVoices();
     const std::string xml = SaveXml(desc);
     EXPECT_EQ(ChildElements(xml, "AcknowledgeSound"),
-              (std::vector<std::string>{
-                  "UnitSelected", "CommandAccepted", "CommandFailed", "CommandCanceled",
-                  "FireObjectAccepted", "FirePointAccepted", "FireFailed", "OutOfAmmo", "LowFuel",
-                  "ShipStartMoving", "ShipStopMoving", "PeriodicFire", "TooClose", "TooFar",
-                  "InvalidTarget", "LowAmmo", "OutOfFuel", "MineField", "TakeOff", "Landing",
-                  "Attack", "AirDamage", "AckDamage", "Damage", "CriticalDamage", "OutOfSpace",
-                  "BeginSupply", "EndSupply", "Idle", "EnemySighted", "EngineHit", "Immobilized"}));
+              (std::vector<std::string>{"UnitSelected",
+                                        "CommandAccepted",
+                                        "CommandFailed",
+                                        "CommandCanceled",
+                                        "FireObjectAccepted",
+                                        "FirePointAccepted",
+                                        "FireFailed",
+                                        "OutOfAmmo",
+                                        "LowFuel",
+                                        "ShipStartMoving",
+                                        "ShipStopMoving",
+                                        "PeriodicFire",
+                                        "TooClose",
+                                        "TooFar",
+                                        "InvalidTarget",
+                                        "LowAmmo",
+                                        "OutOfFuel",
+                                        "MineField",
+                                        "TakeOff",
+                                        "Landing",
+                                        "Attack",
+                                        "AirDamage",
+                                        "AckDamage",
+                                        "Damage",
+                                        "CriticalDamage",
+                                        "OutOfSpace",
+                                        "BeginSupply",
+                                        "EndSupply",
+                                        "Idle",
+                                        "EnemySighted",
+                                        "EngineHit",
+                                        "Immobilized"}));
     EXPECT_EQ(ElementText(xml, "LowFuel"), "voice_LowFuel");
     // The binary form has no names: each voice must still come back to its own place.
     const Ptr binary = LoadBinaryAs<VehicleDesc>(SaveBinary(desc));
@@ -118,7 +188,7 @@ TEST_F(UnitDescTest, AcknowledgementsInLuaUseTheirOwnKeys) {
         EXPECT_EQ(LuaString(lua, std::string("d.Sounds.Acknowledges.") + name),
                   std::string("voice_") + name);
     EXPECT_EQ(LuaString(lua, "d.Sounds.Moving"), "truck_move");
-    EXPECT_EQ(LuaString(lua, "d.Sounds.Idle"), "");  // the common part's sounds stay beside
+    EXPECT_EQ(LuaString(lua, "d.Sounds.Idle"), ""); // the common part's sounds stay beside
 
     RunLua(lua, "d.Sounds.Acknowledges.OutOfAmmo = 'empty'; d.Sounds.Acknowledges.Idle = 4");
     ImportFromGlobal(lua, *desc);
@@ -157,7 +227,7 @@ TEST_F(UnitDescTest, EveryFieldComesBackInBothForms) {
 
 TEST_F(UnitDescTest, FileUnitsAreDegreesSecondsAndPerSecond) {
     const std::string xml = SaveXml(Sample());
-    EXPECT_EQ(ElementText(xml, "AngleToDestination"), "62.999996");  // 0.7 x pi/2
+    EXPECT_EQ(ElementText(xml, "AngleToDestination"), "62.999996"); // 0.7 x pi/2
     EXPECT_EQ(ElementText(xml, "BackMovingAngle"), "144");
     EXPECT_EQ(ElementText(xml, "VisibleSector"), "180");
     EXPECT_EQ(ElementText(xml, "MicroAIMinTimeout"), "2.5");
@@ -171,7 +241,7 @@ TEST_F(UnitDescTest, FileUnitsAreDegreesSecondsAndPerSecond) {
     edited = ReplaceElementText(edited, "MicroAIMinTimeout", "2.57");
     const Ptr loaded = LoadXmlAs<VehicleDesc>(edited);
     EXPECT_NEAR(loaded->AngleToDestination, 1.5707963f, 1e-6);
-    EXPECT_NEAR(loaded->VisibleSector, 0.0f, 1e-6);  // cos 90 degrees
+    EXPECT_NEAR(loaded->VisibleSector, 0.0f, 1e-6); // cos 90 degrees
     EXPECT_EQ(loaded->MicroAIMinTimeout, 25);
     const std::string again = SaveXml(loaded);
     EXPECT_EQ(ElementText(again, "MicroAIMinTimeout"), "2.5");
@@ -223,7 +293,7 @@ TEST_F(UnitDescTest, FixedArraysWithFewerEntriesKeepTheRest) {
     const Ptr loaded = LoadXmlAs<VehicleDesc>(shorter);
     ASSERT_TRUE(loaded);
     EXPECT_NEAR(loaded->TerrainDescriptors[0].MaxSpeed, 1.5f, 1e-6);
-    EXPECT_EQ(loaded->TerrainDescriptors[9].MaxSpeed, 0.0f);  // the constructor's value
+    EXPECT_EQ(loaded->TerrainDescriptors[9].MaxSpeed, 0.0f); // the constructor's value
     EXPECT_EQ(loaded->Traces[0].ParticleSystems[9], L"mud.psy");
 }
 
@@ -291,7 +361,7 @@ TEST_F(UnitDescLua, TrailsBelongToTheTableSeatsAreKept) {
     EXPECT_EQ(desc->CrewDescriptors[0].Locator, 2);
     ASSERT_EQ(desc->Exhausts.size(), 1u);
     EXPECT_EQ(desc->Exhausts[0].Name, L"x");
-    EXPECT_EQ(desc->Exhausts[0].Locator, 0);  // a new entry's default
+    EXPECT_EQ(desc->Exhausts[0].Locator, 0); // a new entry's default
     ASSERT_EQ(desc->PassengersDescriptors.size(), 1u);
     EXPECT_EQ(desc->PassengersDescriptors[0].Locator, 7);
     EXPECT_EQ(desc->PassengersDescriptors[0].Animation, 3);
@@ -308,4 +378,4 @@ TEST_F(UnitDescLua, TraceNamesThatAreNotStringsAreCleared) {
     EXPECT_EQ(desc->Traces[0].ParticleSystems[9], L"mud.psy");
 }
 
-}  // namespace
+} // namespace
