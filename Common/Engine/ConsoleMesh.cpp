@@ -5,7 +5,7 @@
 namespace render {
 
 ConsoleMesh::ConsoleMesh(ConsoleRenderer& renderer, MeshOwnerProxy& owner)
-    : owner_(owner), renderer_(renderer) {}
+    : RenderMesh(&owner), renderer_(renderer) {}
 
 ConsoleMesh::~ConsoleMesh() {
     LeaveRegistry();
@@ -16,7 +16,7 @@ void ConsoleMesh::SetStreams(const MeshSubset&) {}
 void ConsoleMesh::Draw(const MeshSubset&) {}
 
 void ConsoleMesh::Prepare() {
-    const MeshParams params = owner_.GetMeshParams();
+    const MeshParams params = GetOwner() ? GetOwner()->GetMeshParams() : MeshParams();
     vertexFormat_ = params.VertexFormat;
     stride_ = params.Stride;
     vertexCount_ = params.VertexCount;

@@ -22,6 +22,7 @@ public:
     std::int32_t GetPrimitiveType() const override { return primitiveType_; }
     MeshSubset GetWholeSubset() const override { return subset_; }
 
+    // Without an owner the mesh becomes empty.
     void Prepare() override;
     // A range within the buffer: from offset, count elements (0 and 0: all of them). A range
     // past the end of the buffer is refused.
@@ -36,7 +37,6 @@ public:
     std::int32_t GetStride() const { return stride_; }
 
 private:
-    MeshOwnerProxy& owner_;
     MeshSubset subset_;
     std::int32_t vertexCount_ = 0;
     std::int32_t indexCount_ = 0;

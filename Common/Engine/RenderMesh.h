@@ -10,14 +10,6 @@
 
 namespace render {
 
-// Primitive codes shared with the CPU meshes.
-enum PrimitiveType : std::int32_t {
-    PrimitivePointList = 1,
-    PrimitiveLineStrip = 2,
-    PrimitiveLineList = 3,
-    PrimitiveTriangleList = 4,
-};
-
 // Where a back end keeps a mesh's buffers.
 enum MeshLocation : std::int32_t {
     LocationDynamic = 1,
@@ -31,6 +23,7 @@ struct MeshParams {
     std::int32_t Stride = 0;
     std::int32_t VertexCount = 0;
     std::int32_t IndexCount = 0;
+    // A geometry::PrimitiveType.
     std::int32_t PrimitiveType = 0;
     std::int32_t Location = LocationManaged;
 };
@@ -77,6 +70,8 @@ public:
 // It leaves its back end's mesh registry when it goes.
 class RenderMesh : public MeshInterface, public common::basic_counted, public BasicManagedResource {
 public:
+    explicit RenderMesh(MeshOwnerProxy* owner = nullptr) : owner_(owner) {}
+
     // Asks the owner for the mesh parameters and allocates the buffers.
     virtual void Prepare() = 0;
     // offset 0 and count 0 lock every vertex.
@@ -91,6 +86,14 @@ public:
     // A render mesh has no name.
     std::wstring GetName() const override { return std::wstring(); }
     bool HasName() const override { return false; }
+
+    // The owner that describes and fills the mesh, or none once it went: a render mesh is
+    // counted and may outlive it (in a render queue), and a later Prepare must not reach it.
+    MeshOwnerProxy* GetOwner() const { return owner_; }
+    void DetachOwner() { owner_ = nullptr; }
+
+private:
+    MeshOwnerProxy* owner_;
 };
 
 using RenderMeshPtr = boost::intrusive_ptr<RenderMesh>;

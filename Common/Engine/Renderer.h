@@ -27,10 +27,6 @@
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/TextureImpl.h"
 
-namespace geometry {
-class Mesh;
-}
-
 namespace render {
 
 class Camera;

@@ -21,7 +21,7 @@ private:
     render::MeshParams params_;
 };
 
-render::MeshParams Params(int vertices, int indices, int type = render::PrimitiveTriangleList) {
+render::MeshParams Params(int vertices, int indices, int type = geometry::TriangleList) {
     return {0x002, 12, vertices, indices, type, render::LocationManaged};
 }
 

@@ -103,9 +103,9 @@ public:
     void Draw(const render::MeshSubset&) override { journal_.push_back("Draw " + name_); }
     std::int32_t GetVertexCount() const override { return vertices_; }
     std::int32_t GetIndexCount() const override { return 0; }
-    std::int32_t GetPrimitiveType() const override { return render::PrimitiveTriangleList; }
+    std::int32_t GetPrimitiveType() const override { return geometry::TriangleList; }
     render::MeshSubset GetWholeSubset() const override {
-        return render::MakeWholeSubset(render::PrimitiveTriangleList, vertices_, 0);
+        return render::MakeWholeSubset(geometry::TriangleList, vertices_, 0);
     }
     void Prepare() override {}
     render::VertexLock LockVertices(std::int32_t, std::int32_t) override { return {}; }
