@@ -12,6 +12,7 @@ void RegisterStartupTypes() {
     undo::RegisterArchiveTypes();
     render::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
+    objects::RegisterDescClasses();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
