@@ -110,47 +110,55 @@ void HeightMap::GetRange(float& minHeight, float& maxHeight) const {
     maxHeight = std::max(Decode(*high), parameters_.SeaLevel()) + 5.0f;
 }
 
-void HeightMap::GetEdgeHeights(int edgeSide, std::vector<float>& heights) const {
+bool HeightMap::EdgeSample(int edgeSide, int k, int& i, int& j) const {
     const int m = inner_ - 1;
-    for (int k = 0; k <= m; ++k) {
-        switch (edgeSide) {
-            case 0:
-                heights.push_back(GetHeight(k, m));
-                break;
-            case 1:
-                heights.push_back(GetHeight(m, k));
-                break;
-            case 2:
-                heights.push_back(GetHeight(k, 0));
-                break;
-            case 3:
-                heights.push_back(GetHeight(0, k));
-                break;
-            default:
-                return;
-        }
+    switch (edgeSide) {
+        case 0:
+            i = k, j = m;
+            return true;
+        case 1:
+            i = m, j = k;
+            return true;
+        case 2:
+            i = k, j = 0;
+            return true;
+        case 3:
+            i = 0, j = k;
+            return true;
+        default:
+            return false;
     }
 }
 
+void HeightMap::GetEdgeHeights(int edgeSide, std::vector<float>& heights) const {
+    int i = 0, j = 0;
+    for (int k = 0; k < inner_ && EdgeSample(edgeSide, k, i, j); ++k)
+        heights.push_back(GetHeight(i, j));
+}
+
 void HeightMap::SetEdgeHeights(int edgeSide, const std::vector<float>& heights) {
-    const int m = inner_ - 1;
-    for (int k = 0; k <= m && k < static_cast<int>(heights.size()); ++k) {
-        switch (edgeSide) {
-            case 0:
-                SetHeight(k, m, heights[k]);
-                break;
-            case 1:
-                SetHeight(m, k, heights[k]);
-                break;
-            case 2:
-                SetHeight(k, 0, heights[k]);
-                break;
-            case 3:
-                SetHeight(0, k, heights[k]);
-                break;
-            default:
-                return;
-        }
+    int i = 0, j = 0;
+    const int count = std::min(inner_, static_cast<int>(heights.size()));
+    for (int k = 0; k < count && EdgeSample(edgeSide, k, i, j); ++k)
+        SetHeight(i, j, heights[k]);
+}
+
+void HeightMap::CopyEdge(int edgeSide, const HeightMap& other, int otherSide) {
+    if (other.parameters_.MinHeight() != parameters_.MinHeight() ||
+        other.parameters_.MaxHeight() != parameters_.MaxHeight()) {
+        std::vector<float> heights;
+        other.GetEdgeHeights(otherSide, heights);
+        SetEdgeHeights(edgeSide, heights);
+        return;
+    }
+    const std::uint16_t sea = parameters_.SeaLevelCode();
+    int i = 0, j = 0, oi = 0, oj = 0;
+    for (int k = 0; k < std::min(inner_, other.inner_) && EdgeSample(edgeSide, k, i, j) &&
+                    other.EdgeSample(otherSide, k, oi, oj);
+         ++k) {
+        const std::uint32_t at = Index(i, j);
+        heights_[at] = other.heights_[other.Index(oi, oj)];
+        water_.waterMap[at] = sea >= heights_[at] ? 1 : 0;
     }
 }
 

@@ -76,6 +76,10 @@ public:
     void GetEdgeHeights(int edgeSide, std::vector<float>& heights) const;
     // Writes the heights along the same edge in the same order, stopping where the list ends.
     void SetEdgeHeights(int edgeSide, const std::vector<float>& heights);
+    // The heights of other's edge otherSide onto this one's edgeSide, as far as both reach.
+    // Over the same height range the codes themselves are copied: coding a decoded height
+    // again can come out one code lower, which would leave a step between the patches.
+    void CopyEdge(int edgeSide, const HeightMap& other, int otherSide);
     // A grid sized for the new parameters, each sample the bilinear interpolation of the old
     // samples at its place (the old grid's last sample where it runs out), coded over the new
     // height range with the new sea level. Variance and split flags are cleared.
@@ -94,6 +98,8 @@ private:
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
     void AdoptParameters(const MapInfo& parameters);
+    // The sample k of an edge of the inner grid; false for a side that is none.
+    bool EdgeSample(int edgeSide, int k, int& i, int& j) const;
     std::uint32_t Index(int i, int j) const {
         return static_cast<std::uint32_t>((j + border_) * side_ + (i + border_));
     }

@@ -157,6 +157,11 @@ void ReliefPatch::SetEdgeHeights(int edgeSide, const std::vector<float>& heights
 
 bool ReliefPatch::CopyEdgeHeights(const BasePatch* neighbour, int edgeSide) {
     if (neighbour == nullptr || !neighbour->IsRelief()) return false;
+    const auto* relief = dynamic_cast<const ReliefPatch*>(neighbour);
+    if (relief != nullptr && !heightMap_.Empty() && !relief->heightMap_.Empty()) {
+        heightMap_.CopyEdge(edgeSide, relief->heightMap_, GetOppositeEdge(edgeSide));
+        return true;
+    }
     std::vector<float> own;
     std::vector<float> theirs;
     GetEdgeHeights(edgeSide, own);

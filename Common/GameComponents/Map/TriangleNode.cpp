@@ -101,30 +101,38 @@ void TriangleNode::Split() {
 
 void TriangleNode::MatchNeighbour(std::int32_t edge, TriangleNode* across,
                                   std::int32_t acrossEdge) {
-    if (across == nullptr || !across->IsSplit()) return;
-    if (!IsSplit()) {
-        Split();
-        if (!IsSplit()) return;
+    if (across != nullptr) MatchEdge(this, edge, across, acrossEdge);
+}
+
+void TriangleNode::MatchEdge(TriangleNode* a, std::int32_t ea, TriangleNode* b, std::int32_t eb) {
+    const bool aLeg = ea != BaseEdge;
+    const bool bLeg = eb != BaseEdge;
+    if (aLeg && !bLeg) return MatchEdge(b, eb, a, ea);
+    a->LinkRef(ea) = b;
+    b->LinkRef(eb) = a;
+    if (aLeg) {
+        // Leg against leg, one level: each side's child along the leg has the whole edge as
+        // its base.
+        if (!a->IsSplit() && !b->IsSplit()) return;
+        if (a->IsSplit() && b->IsSplit()) {
+            return MatchEdge(a->ChildAlong(ea), BaseEdge, b->ChildAlong(eb), BaseEdge);
+        }
+        if (a->IsSplit()) return MatchEdge(a->ChildAlong(ea), BaseEdge, b, eb);
+        return MatchEdge(a, ea, b->ChildAlong(eb), BaseEdge);
     }
-    if (edge != BaseEdge && acrossEdge != BaseEdge) {
-        // Leg against leg: the children along them share the whole edge as their bases.
-        TriangleNode* mine = ChildAlong(edge);
-        TriangleNode* theirs = across->ChildAlong(acrossEdge);
-        mine->baseNeighbour_ = theirs;
-        theirs->baseNeighbour_ = mine;
-        mine->MatchNeighbour(BaseEdge, theirs, BaseEdge);
-    } else if (edge == BaseEdge && acrossEdge == BaseEdge) {
-        // A diamond: each half of the shared base pairs with the opposite child's leg.
-        TriangleNode* theirLeft = across->leftChild_.get();
-        TriangleNode* theirRight = across->rightChild_.get();
-        leftChild_->rightNeighbour_ = theirRight;
-        theirRight->leftNeighbour_ = leftChild_.get();
-        rightChild_->leftNeighbour_ = theirLeft;
-        theirLeft->rightNeighbour_ = rightChild_.get();
-        leftChild_->MatchNeighbour(RightEdge, theirRight, LeftEdge);
-        rightChild_->MatchNeighbour(LeftEdge, theirLeft, RightEdge);
+    if (!bLeg) {
+        // A diamond: it splits as a pair, each half of the base then pairs with the other
+        // side's opposite child.
+        if (a->IsSplit() != b->IsSplit()) (a->IsSplit() ? b : a)->Split();
+        if (!a->IsSplit() || !b->IsSplit()) return;
+        MatchEdge(a->leftChild_.get(), RightEdge, b->rightChild_.get(), LeftEdge);
+        MatchEdge(a->rightChild_.get(), LeftEdge, b->leftChild_.get(), RightEdge);
+        return;
     }
-    // A leg against a base lies between two levels; the forced split links those.
+    // a's base against b's leg: a lies a level below b. Once a has a vertex in the middle of
+    // the edge, b must split too; b's child along the edge then makes a diamond with a.
+    if (a->IsSplit() && !b->IsSplit()) b->Split();
+    if (b->IsSplit()) MatchEdge(a, BaseEdge, b->ChildAlong(eb), BaseEdge);
 }
 
 } // namespace map

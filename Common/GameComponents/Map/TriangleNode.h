@@ -32,13 +32,15 @@ public:
     // splits as a pair, then makes the children and links them in. Marks the patches whose
     // trees change. A node that cannot get children stays a leaf.
     void Split();
-    // When across, the triangle on the other side of this node's edge (touching it with its
-    // own edge acrossEdge), is split more finely than this one, splits this one along the edge
-    // as far as needed, linking the children pairwise, so that the edge has no T-junction.
+    // Links this node with across, the triangle on the other side of its edge (touching it
+    // with its own edge acrossEdge, along the whole of it), and the triangles below them
+    // along that edge pairwise, splitting where one side is finer than the other, so that the
+    // edge has no T-junction.
     void MatchNeighbour(std::int32_t edge, TriangleNode* across, std::int32_t acrossEdge);
 
 private:
     TriangleNode*& LinkRef(std::int32_t edge);
+    static void MatchEdge(TriangleNode* a, std::int32_t ea, TriangleNode* b, std::int32_t eb);
     // Which of this node's links points at other (0 when none does).
     std::int32_t EdgeTowards(const TriangleNode* other) const;
     // The child of this split node that lies along one of its legs.
