@@ -5,7 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/split_member.hpp>
 
-#include "Common/BaseComponents/Common/SimpleArray.h"
+#include "Common/BaseComponents/Containers/SimpleArray.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 

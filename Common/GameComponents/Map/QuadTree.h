@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Common/BaseComponents/Common/Exception.h"
-#include "Common/BaseComponents/Common/PodVector.h"
+#include "Common/BaseComponents/Containers/PodVector.h"
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Frustrum.h"
 #include "Common/BaseComponents/Math/MathConstants.h"

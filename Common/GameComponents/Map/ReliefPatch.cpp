@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/Map/PatchSides.h"
+#include "Common/GameComponents/Map/TerrainVertices.h"
 
 namespace map {
 
@@ -100,6 +102,65 @@ void TessellateWater(TriangleNode& node, const Corner& l, const Corner& a, const
     if (!node.IsSplit() || IsFinest(l, r)) return;
     TessellateWater(*node.GetLeftChild(), a, m, l, heights);
     TessellateWater(*node.GetRightChild(), r, m, a, heights);
+}
+
+// Emits the leaf triangles of a tree into a mesh. A corner becomes a vertex the first time an
+// emitted triangle uses it; midpoints are made once per split node, so a sample shared by
+// two parents may become two vertices.
+template <class Vertex, class MakeVertex, class Wanted>
+class MeshEmitter {
+public:
+    struct MeshCorner {
+        Corner at;
+        std::int32_t vertex = -1;
+    };
+
+    MeshEmitter(geometry::Mesh& mesh, const MakeVertex& make, const Wanted& wanted)
+        : mesh_(mesh), make_(make), wanted_(wanted) {}
+
+    void Emit(const TriangleNode& node, MeshCorner& l, MeshCorner& a, MeshCorner& r) {
+        if (node.IsSplit()) {
+            MeshCorner m{Midpoint(l.at, r.at)};
+            Emit(*node.GetLeftChild(), a, m, l);
+            Emit(*node.GetRightChild(), r, m, a);
+            return;
+        }
+        if (!wanted_(l.at, a.at, r.at)) return;
+        const std::uint16_t il = VertexOf(l);
+        const std::uint16_t ia = VertexOf(a);
+        const std::uint16_t ir = VertexOf(r);
+        mesh_.GetIndexBuffer().AddTriangle(il, ia, ir);
+    }
+
+private:
+    std::uint16_t VertexOf(MeshCorner& corner) {
+        if (corner.vertex < 0) {
+            geometry::VertexBuffer& vertices = mesh_.GetVertexBuffer();
+            if (vertices.GetSize() > 0xFFFF) {
+                throw COMMON_FAILURE(L"Patch mesh needs more than 65536 vertices");
+            }
+            const Vertex vertex = make_(corner.at);
+            const std::uint32_t index = vertices.Grow(1);
+            std::memcpy(vertices.GetVertex(index), &vertex, sizeof(Vertex));
+            corner.vertex = static_cast<std::int32_t>(index);
+        }
+        return static_cast<std::uint16_t>(corner.vertex);
+    }
+
+    geometry::Mesh& mesh_;
+    const MakeVertex& make_;
+    const Wanted& wanted_;
+};
+
+template <class Vertex, class MakeVertex, class Wanted>
+void EmitTrees(geometry::Mesh& mesh, const TriangleNode& a, const TriangleNode& b,
+               const HeightMap& heights, const MakeVertex& make, const Wanted& wanted) {
+    using Emitter = MeshEmitter<Vertex, MakeVertex, Wanted>;
+    Emitter emitter(mesh, make, wanted);
+    const RootCorners roots(heights);
+    typename Emitter::MeshCorner c[4] = {{roots.c[0]}, {roots.c[1]}, {roots.c[2]}, {roots.c[3]}};
+    emitter.Emit(a, c[3], c[2], c[0]);
+    emitter.Emit(b, c[0], c[1], c[3]);
 }
 
 void CollectLeaves(const TriangleNode& node, const Corner& l, const Corner& a, const Corner& r,
@@ -293,6 +354,61 @@ void ReliefPatch::Tessellate(std::uint8_t varianceThreshold, float) {
     TessellateRelief(*reliefRootB_, c[0], c[1], c[3], heightMap_, varianceThreshold);
     TessellateWater(*waterRootB_, c[0], c[1], c[3], heightMap_);
     SetDirty(MeshDirty);
+}
+
+void ReliefPatch::BuildMesh() {
+    if ((dirty_ & MeshDirty) == 0 || !HasTrees()) return;
+    static_assert(sizeof(ModifierVertex) == 32);
+    const MapInfo& info = MapInfo::Instance();
+    const float texelStep = info.ReliefDetail() * info.TexelScale();
+    const float border = info.TerrainCellStep();
+    const auto make = [&](const Corner& c) {
+        ModifierVertex v;
+        v.Position = origin_ + heightMap_.GetPosition(c.i, c.j);
+        v.Normal = heightMap_.GetNormal(c.i, c.j);
+        // The terrain map's one-texel border is never sampled.
+        v.U = static_cast<float>(c.i) * texelStep + border;
+        v.V = static_cast<float>(c.j) * texelStep + border;
+        return v;
+    };
+    const auto every = [](const Corner&, const Corner&, const Corner&) { return true; };
+    geometry::Mesh mesh;
+    mesh.Reset(ModifierVertex::FVF, geometry::TriangleList, 128, 256);
+    EmitTrees<ModifierVertex>(mesh, *reliefRootA_, *reliefRootB_, heightMap_, make, every);
+    mesh.UpdateSubset();
+    BuildWaterMesh();
+    relief_.Swap(mesh);
+    ClearDirty(MeshDirty);
+}
+
+void ReliefPatch::RebuildMesh() {
+    SetDirty(MeshDirty);
+    BuildMesh();
+}
+
+void ReliefPatch::BuildWaterMesh() {
+    if (!HasTrees()) return;
+    geometry::Mesh mesh;
+    mesh.Reset(WaterVertex::FVF, geometry::TriangleList, 0, 0);
+    if (hasOcean_) {
+        mesh.Reset(WaterVertex::FVF, geometry::TriangleList, 128, 256);
+        const MapInfo& info = MapInfo::Instance();
+        const float step = heightMap_.GetParameters().ReliefDetail();
+        const auto make = [&](const Corner& c) {
+            WaterVertex v;
+            v.Position = origin_ + math::vec3(static_cast<float>(c.i) * step, info.SeaLevel(),
+                                              static_cast<float>(c.j) * step);
+            v.Depth = heightMap_.GetWaterDepth(c.i, c.j);
+            return v;
+        };
+        const auto wet = [&](const Corner& l, const Corner& a, const Corner& r) {
+            return heightMap_.IsBelowSea(l.i, l.j) || heightMap_.IsBelowSea(a.i, a.j) ||
+                   heightMap_.IsBelowSea(r.i, r.j);
+        };
+        EmitTrees<WaterVertex>(mesh, *waterRootA_, *waterRootB_, heightMap_, make, wet);
+    }
+    mesh.UpdateSubset();
+    water_.Swap(mesh);
 }
 
 std::vector<ReliefPatch::GridTriangle> ReliefPatch::GetLeafTriangles(Tree tree) const {

@@ -5,6 +5,7 @@
 
 #include <boost/serialization/export.hpp>
 
+#include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/HeightMap.h"
@@ -49,6 +50,12 @@ public:
     void ComputeVariance() override;
     void SetDirty(std::uint32_t bits) override;
     void ClearDirty(std::uint32_t bits) override;
+    // While the mesh is dirty: the relief mesh from the leaves of the relief trees (vertices
+    // of ModifierVertex, a triangle list), then the water mesh. A patch without trees (read
+    // to be drawn) keeps the meshes it has. A mesh that would need a vertex number beyond
+    // 16 bits throws common::failure and leaves the meshes as they were.
+    void BuildMesh() override;
+    void RebuildMesh() override;
     bool CopyEdgeHeights(const BasePatch* neighbour, int edgeSide) override;
     bool IsRelief() const override;
     void GetEdgeHeights(int edgeSide, std::vector<float>& heights) const override;
@@ -56,6 +63,9 @@ public:
     void GetEdgeTriangles(int side, EdgeTriangles& edge) override;
     // Clears the tree links along the side first, then unlinks the neighbour.
     void ClearNeighbour(int side) override;
+    // The water surface from the leaves of the water trees that have a corner below the sea
+    // (WaterVertex at the sea level); empty when no sample lies below the sea.
+    virtual void BuildWaterMesh();
 
     HeightMap& GetHeightMap() { return heightMap_; }
     const HeightMap& GetHeightMap() const { return heightMap_; }
@@ -63,6 +73,8 @@ public:
     std::uint32_t GetDirty() const { return dirty_; }
     bool HasOcean() const { return hasOcean_; }
     bool HasTrees() const { return reliefRootA_ != nullptr; }
+    const geometry::Mesh& GetRelief() const { return relief_; }
+    const geometry::Mesh& GetWater() const { return water_; }
 
     // A tree triangle by the grid samples of its corners.
     struct GridTriangle {
@@ -87,6 +99,8 @@ private:
     std::unique_ptr<TriangleNode> waterRootA_;
     std::unique_ptr<TriangleNode> waterRootB_;
     HeightMap heightMap_;
+    geometry::Mesh relief_;
+    geometry::Mesh water_;
     math::vec3 origin_;
     std::uint32_t dirty_ = 0;
     bool hasOcean_ = false;

@@ -9,6 +9,9 @@
 #include <set>
 #include <vector>
 
+#include <cstring>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "Common/GameComponents/Map/ReliefPatch.h"
@@ -256,6 +259,55 @@ struct Block {
     }
 };
 
+// The relief vertices of a patch that lie on a line x = c (alongX false) or z = c, by their
+// other coordinate, with their heights.
+std::map<float, float> VerticesOnLine(const ReliefPatch& patch, bool alongX, float c) {
+    std::map<float, float> out;
+    const geometry::VertexBuffer& vertices = patch.GetRelief().GetVertexBuffer();
+    for (std::uint32_t v = 0; v < vertices.GetSize(); ++v) {
+        const math::vec3 p = vertices.GetPosition(v);
+        if ((alongX ? p.z : p.x) == c) out[alongX ? p.x : p.z] = p.y;
+    }
+    return out;
+}
+
+// Every relief vertex on an edge between two patches is a vertex of both, at one height.
+testing::AssertionResult MeshesMeet(const Block& block) {
+    const struct {
+        int a, b;
+        bool alongX;
+    } edges[] = {{0, 1, false}, {2, 3, false}, {0, 2, true}, {1, 3, true}};
+    for (const auto& e : edges) {
+        const auto one = VerticesOnLine(*block.patches[e.a], e.alongX, 128.0f);
+        const auto other = VerticesOnLine(*block.patches[e.b], e.alongX, 128.0f);
+        if (one.size() < 2 || one != other) {
+            return testing::AssertionFailure()
+                   << "patches " << e.a << " and " << e.b << ": " << one.size() << " and "
+                   << other.size() << " vertices on their edge";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+bool SameMeshes(const Block& a, const Block& b) {
+    for (int p = 0; p < 4; ++p) {
+        for (const auto meshes : {&ReliefPatch::GetRelief, &ReliefPatch::GetWater}) {
+            const geometry::Mesh& x = (a.patches[p].get()->*meshes)();
+            const geometry::Mesh& y = (b.patches[p].get()->*meshes)();
+            const auto& vx = x.GetVertexBuffer();
+            const auto& vy = y.GetVertexBuffer();
+            if (vx.GetSize() != vy.GetSize() ||
+                x.GetIndexBuffer().GetSize() != y.GetIndexBuffer().GetSize() ||
+                std::memcmp(vx.GetData(), vy.GetData(), vx.GetSize() * vx.GetStride()) != 0 ||
+                std::memcmp(x.GetIndexBuffer().GetData(), y.GetIndexBuffer().GetData(),
+                            x.GetIndexBuffer().GetSize() * 2) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 TEST(Tessellation, CopiedEdgesMatchTheirNeighbours) {
     ScopedMapParameters defaults;
     Block block(3);
@@ -288,6 +340,12 @@ TEST(Tessellation, NeighboursTessellatedInEveryOrderMeetWithoutTJunctions) {
             for (auto p = order.rbegin(); p != order.rend(); ++p)
                 block.patches[*p]->Tessellate(threshold, 0.0f);
             ASSERT_TRUE(HasNoTJunction(block.Triangles(Tree::Relief)));
+            // Splits forced into a neighbour marked it for a new mesh: every patch builds.
+            for (auto& patch : block.patches) {
+                ASSERT_NE(patch->GetDirty() & ReliefPatch::MeshDirty, 0u);
+                patch->BuildMesh();
+            }
+            ASSERT_TRUE(MeshesMeet(block));
 
             // The same heights in the same order give the same triangles.
             Block again(seed);
@@ -295,6 +353,9 @@ TEST(Tessellation, NeighboursTessellatedInEveryOrderMeetWithoutTJunctions) {
                 again.patches[p]->Tessellate(threshold, 0.0f);
             for (auto p = order.rbegin(); p != order.rend(); ++p)
                 again.patches[*p]->Tessellate(threshold, 0.0f);
+            for (auto& patch : again.patches)
+                patch->BuildMesh();
+            ASSERT_TRUE(SameMeshes(block, again));
             for (int p = 0; p < 4; ++p) {
                 ASSERT_EQ(again.patches[p]->GetLeafTriangles(Tree::Relief).size(),
                           block.patches[p]->GetLeafTriangles(Tree::Relief).size());

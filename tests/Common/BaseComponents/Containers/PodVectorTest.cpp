@@ -1,4 +1,4 @@
-#include "Common/BaseComponents/Common/PodVector.h"
+#include "Common/BaseComponents/Containers/PodVector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Common/BaseComponents/Common/SimpleArray.h"
+#include "Common/BaseComponents/Containers/SimpleArray.h"
 
 #include <boost/serialization/binary_object.hpp>
 

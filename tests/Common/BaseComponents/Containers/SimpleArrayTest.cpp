@@ -1,5 +1,5 @@
 // The owned block with a 32-bit count, and its record: "Size" and one binary block.
-#include "Common/BaseComponents/Common/SimpleArray.h"
+#include "Common/BaseComponents/Containers/SimpleArray.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <gtest/gtest.h>
