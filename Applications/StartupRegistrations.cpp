@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Undo/BaseAction.h"
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
+#include "Common/GameComponents/Map/MapArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -13,6 +14,7 @@ void RegisterStartupTypes() {
     render::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
+    map::RegisterArchiveTypes();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
