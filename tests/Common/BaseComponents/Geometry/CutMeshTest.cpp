@@ -136,7 +136,7 @@ TEST_P(CutMeshCaseTest, LeavesTheAreaWithInterpolatedVerticesInTheSourceTurn) {
         CutMesh(GetParam().operation, mesh, GetParam().clip, LinearHelper());
         const double area = CheckCut(mesh);
         EXPECT_NEAR(turn == Turn::Counter ? area : -area, GetParam().area, 1e-4);
-        if (GetParam().area == 0.0) EXPECT_EQ(mesh.GetVertexBuffer().GetSize(), 0u);
+        if (GetParam().area == 0.0) { EXPECT_EQ(mesh.GetVertexBuffer().GetSize(), 0u); }
     }
 }
 
