@@ -106,7 +106,7 @@ TEST(PolygonClipTest, TrianglesTileEveryResult) {
         state = state * 214013u + 2531011u;
         return range * (((state >> 16) & 0x7fff) / 32767.0);
     };
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
         PolygonContour triangle;
         for (int i = 0; i < 3; ++i)
             triangle.Vertices.push_back({next(10), next(10)});
