@@ -38,14 +38,14 @@ public:
         : source_(source.GetVertexBuffer()), helper_(helper),
           result_(source.GetVertexBuffer().GetFVF(), TriangleList, 0) {}
 
-    void Cut(ClipOperation operation, const IndexBuffer& indices, const Polygon& clip) {
+    void Cut(ClipOperation operation, const IndexBuffer& indices, const ClipPolygon& clip) {
         Bounds clipBounds;
         for (const PolygonContour& contour : clip.Contours) {
             for (const PolygonVertex& v : contour.Vertices)
                 clipBounds.Add(v.x, v.y);
         }
         const std::uint32_t vertexCount = source_.GetSize();
-        Polygon subject;
+        ClipPolygon subject;
         PolygonTriangles pieces;
         for (std::uint32_t i = 0; i + 2 < indices.GetSize(); i += 3) {
             const std::uint16_t corner[3] = {indices[i], indices[i + 1], indices[i + 2]};
@@ -138,7 +138,7 @@ private:
 
 } // namespace
 
-void CutMesh(ClipOperation operation, Mesh& mesh, const Polygon& clip,
+void CutMesh(ClipOperation operation, Mesh& mesh, const ClipPolygon& clip,
              const VertexCutHelper& helper) {
     MeshCutter cutter(mesh, helper);
     cutter.Cut(operation, mesh.GetIndexBuffer(), clip);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/BaseComponents/Geometry/Polygon.h"
+#include "Common/BaseComponents/Geometry/ClipPolygon.h"
 
 namespace geometry {
 
@@ -14,7 +14,7 @@ class VertexCutHelper;
 // keeps the turn of its triangle. Triangles with an index past the vertices or without area
 // on the ground plane leave nothing. On failure (a result needing more than 16-bit indices can
 // number: common::failure) the mesh is left as it was.
-void CutMesh(ClipOperation operation, Mesh& mesh, const Polygon& clip,
+void CutMesh(ClipOperation operation, Mesh& mesh, const ClipPolygon& clip,
              const VertexCutHelper& helper);
 
 } // namespace geometry

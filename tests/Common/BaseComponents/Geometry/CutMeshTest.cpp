@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ClipPolygonTestSupport.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Geometry/VertexCutHelper.h"
-#include "PolygonTestSupport.h"
 
 namespace geometry {
 namespace {
@@ -120,7 +120,7 @@ double CheckCut(const Mesh& mesh) {
 struct CutCase {
     const char* name;
     ClipOperation operation;
-    Polygon clip;
+    ClipPolygon clip;
     double area; // of the 4 x 4 grid left
 };
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CutCase{"a polygon that misses", ClipOperation::Difference,
                 MakePolygon({Rectangle(10, 10, 12, 12)}), 16},
-        CutCase{"nothing to cut", ClipOperation::Difference, Polygon(), 16},
+        CutCase{"nothing to cut", ClipOperation::Difference, ClipPolygon(), 16},
         CutCase{"a square out of the middle", ClipOperation::Difference,
                 MakePolygon({Rectangle(1.5, 1.5, 2.5, 2.5)}), 15},
         CutCase{"a hole inside one triangle", ClipOperation::Difference,
@@ -215,7 +215,7 @@ TEST(CutMeshTest, AFailedCutLeavesTheMeshAsItWas) {
     Mesh big = Grid(149);
     const std::uint32_t vertices = big.GetVertexBuffer().GetSize();
     const std::uint32_t indices = big.GetIndexBuffer().GetSize();
-    EXPECT_THROW(CutMesh(ClipOperation::Difference, big, Polygon(), LinearHelper()),
+    EXPECT_THROW(CutMesh(ClipOperation::Difference, big, ClipPolygon(), LinearHelper()),
                  common::failure);
     EXPECT_EQ(big.GetVertexBuffer().GetSize(), vertices);
     EXPECT_EQ(big.GetIndexBuffer().GetSize(), indices);

@@ -24,7 +24,7 @@ struct PolygonContour {
     bool IsHole = false;
 };
 
-struct Polygon {
+struct ClipPolygon {
     std::vector<PolygonContour> Contours;
 };
 
@@ -38,19 +38,19 @@ enum class ClipOperation : std::int32_t {
 };
 
 // No contours; the storage is kept.
-void ClearPolygon(Polygon& polygon);
+void ClearPolygon(ClipPolygon& polygon);
 // No contours and no storage.
-void FreePolygon(Polygon& polygon);
+void FreePolygon(ClipPolygon& polygon);
 // One contour (a.x, a.z), (b.x, b.z), (c.x, c.z).
-void TriangleToPolygon(Polygon& polygon, const math::vec3& a, const math::vec3& b,
+void TriangleToPolygon(ClipPolygon& polygon, const math::vec3& a, const math::vec3& b,
                        const math::vec3& c);
 
 // The clipper. Coordinates are taken to a grid of 2^-20 world units and must be finite and
 // below 2^40 in size (common::failure otherwise); the result lies on the same grid.
-void ClipPolygons(ClipOperation operation, const Polygon& subject, const Polygon& clip,
-                  Polygon& result);
+void ClipPolygons(ClipOperation operation, const ClipPolygon& subject, const ClipPolygon& clip,
+                  ClipPolygon& result);
 // The part of the subject over the box's X/Z footprint.
-void BoxToPolygon(const Polygon& subject, Polygon& result, const math::box& box);
+void BoxToPolygon(const ClipPolygon& subject, ClipPolygon& result, const math::box& box);
 
 // The clipper's result as triangles: every outer contour with the holes it holds, cut into
 // triangles that are counter-clockwise with x to the right and y up. Triangles number the
@@ -59,11 +59,11 @@ struct PolygonTriangles {
     std::vector<PolygonVertex> Vertices;
     std::vector<TriangleIndices> Triangles;
 };
-void ClipToTriangles(ClipOperation operation, const Polygon& subject, const Polygon& clip,
+void ClipToTriangles(ClipOperation operation, const ClipPolygon& subject, const ClipPolygon& clip,
                      PolygonTriangles& result);
 
 // The area covered by the even-odd rule: outer contours count, holes subtract. For the
 // clipper's results, whose holes lie inside their outlines.
-double GetPolygonArea(const Polygon& polygon);
+double GetPolygonArea(const ClipPolygon& polygon);
 
 } // namespace geometry

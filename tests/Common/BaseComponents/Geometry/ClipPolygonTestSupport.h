@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Common/BaseComponents/Geometry/Polygon.h"
+#include "Common/BaseComponents/Geometry/ClipPolygon.h"
 
 namespace geometry::test {
 
@@ -11,8 +11,8 @@ inline PolygonContour Rectangle(double minX, double minY, double maxX, double ma
     return PolygonContour{{{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}}, hole};
 }
 
-inline Polygon MakePolygon(std::vector<PolygonContour> contours) {
-    return Polygon{std::move(contours)};
+inline ClipPolygon MakePolygon(std::vector<PolygonContour> contours) {
+    return ClipPolygon{std::move(contours)};
 }
 
 // Twice the signed area of a, b, c: positive counter-clockwise with x to the right, y up.
@@ -21,7 +21,7 @@ inline double TwiceArea(const PolygonVertex& a, const PolygonVertex& b, const Po
 }
 
 // Inside by the even-odd rule over every contour.
-inline bool Covers(const Polygon& polygon, double x, double y) {
+inline bool Covers(const ClipPolygon& polygon, double x, double y) {
     bool inside = false;
     for (const PolygonContour& contour : polygon.Contours) {
         const std::vector<PolygonVertex>& v = contour.Vertices;

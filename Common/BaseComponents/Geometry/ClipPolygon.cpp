@@ -1,4 +1,4 @@
-#include "Common/BaseComponents/Geometry/Polygon.h"
+#include "Common/BaseComponents/Geometry/ClipPolygon.h"
 
 #include <algorithm>
 #include <clipper.hpp>
@@ -43,7 +43,7 @@ double FromGrid(ClipperLib::cInt value) {
     return static_cast<double>(value) / kGridScale;
 }
 
-ClipperLib::Paths ToPaths(const Polygon& polygon) {
+ClipperLib::Paths ToPaths(const ClipPolygon& polygon) {
     ClipperLib::Paths paths;
     paths.reserve(polygon.Contours.size());
     for (const PolygonContour& contour : polygon.Contours) {
@@ -56,7 +56,7 @@ ClipperLib::Paths ToPaths(const Polygon& polygon) {
     return paths;
 }
 
-void Execute(ClipOperation operation, const Polygon& subject, const Polygon& clip,
+void Execute(ClipOperation operation, const ClipPolygon& subject, const ClipPolygon& clip,
              ClipperLib::PolyTree& tree) {
     const ClipperLib::ClipType type = ToClipType(operation);
     const ClipperLib::Paths subjectPaths = ToPaths(subject);
@@ -158,26 +158,26 @@ void AddSlicedTriangles(const ClipperLib::PolyNode& outline, PolygonTriangles& o
 
 } // namespace
 
-void ClearPolygon(Polygon& polygon) {
+void ClearPolygon(ClipPolygon& polygon) {
     polygon.Contours.clear();
 }
 
-void FreePolygon(Polygon& polygon) {
+void FreePolygon(ClipPolygon& polygon) {
     std::vector<PolygonContour>().swap(polygon.Contours);
 }
 
-void TriangleToPolygon(Polygon& polygon, const math::vec3& a, const math::vec3& b,
+void TriangleToPolygon(ClipPolygon& polygon, const math::vec3& a, const math::vec3& b,
                        const math::vec3& c) {
     PolygonContour contour;
     contour.Vertices = {{a.x, a.z}, {b.x, b.z}, {c.x, c.z}};
     polygon.Contours.assign(1, std::move(contour));
 }
 
-void ClipPolygons(ClipOperation operation, const Polygon& subject, const Polygon& clip,
-                  Polygon& result) {
+void ClipPolygons(ClipOperation operation, const ClipPolygon& subject, const ClipPolygon& clip,
+                  ClipPolygon& result) {
     ClipperLib::PolyTree tree;
     Execute(operation, subject, clip, tree);
-    Polygon out;
+    ClipPolygon out;
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node != nullptr;
          node = node->GetNext()) {
         PolygonContour contour;
@@ -190,16 +190,16 @@ void ClipPolygons(ClipOperation operation, const Polygon& subject, const Polygon
     result = std::move(out);
 }
 
-void BoxToPolygon(const Polygon& subject, Polygon& result, const math::box& box) {
+void BoxToPolygon(const ClipPolygon& subject, ClipPolygon& result, const math::box& box) {
     const math::vec3 min = box.GetMin();
     const math::vec3 max = box.GetMax();
-    Polygon footprint;
+    ClipPolygon footprint;
     footprint.Contours.push_back(
         PolygonContour{{{min.x, min.z}, {max.x, min.z}, {max.x, max.z}, {min.x, max.z}}, false});
     ClipPolygons(ClipOperation::Intersection, subject, footprint, result);
 }
 
-void ClipToTriangles(ClipOperation operation, const Polygon& subject, const Polygon& clip,
+void ClipToTriangles(ClipOperation operation, const ClipPolygon& subject, const ClipPolygon& clip,
                      PolygonTriangles& result) {
     ClipperLib::PolyTree tree;
     Execute(operation, subject, clip, tree);
@@ -216,7 +216,7 @@ void ClipToTriangles(ClipOperation operation, const Polygon& subject, const Poly
     result = std::move(out);
 }
 
-double GetPolygonArea(const Polygon& polygon) {
+double GetPolygonArea(const ClipPolygon& polygon) {
     double total = 0.0;
     for (const PolygonContour& contour : polygon.Contours) {
         const std::vector<PolygonVertex>& v = contour.Vertices;

@@ -1,14 +1,14 @@
 // The polygon clipper and the triangles made of its results.
-#include "Common/BaseComponents/Geometry/Polygon.h"
+#include "Common/BaseComponents/Geometry/ClipPolygon.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+#include "ClipPolygonTestSupport.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/Box.h"
-#include "PolygonTestSupport.h"
 
 namespace geometry {
 namespace {
@@ -20,7 +20,7 @@ using test::TwiceArea;
 
 // Every triangle counter-clockwise and inside the expected cover (slivers below the given
 // area aside: rounding may set their middle just outside); returns their total area.
-double CheckTriangles(const PolygonTriangles& triangles, const Polygon& cover,
+double CheckTriangles(const PolygonTriangles& triangles, const ClipPolygon& cover,
                       double sliverArea = 0.0) {
     double total = 0.0;
     for (const TriangleIndices& t : triangles.Triangles) {
@@ -45,8 +45,8 @@ struct OperationCase {
 };
 
 TEST(PolygonClipTest, OperationsOfTwoOverlappingSquares) {
-    const Polygon a = MakePolygon({Rectangle(0, 0, 2, 2)});
-    const Polygon b = MakePolygon({Rectangle(1, 1, 3, 3)});
+    const ClipPolygon a = MakePolygon({Rectangle(0, 0, 2, 2)});
+    const ClipPolygon b = MakePolygon({Rectangle(1, 1, 3, 3)});
     const OperationCase cases[] = {
         {ClipOperation::Difference, 3},
         {ClipOperation::Intersection, 1},
@@ -54,7 +54,7 @@ TEST(PolygonClipTest, OperationsOfTwoOverlappingSquares) {
         {ClipOperation::Union, 7},
     };
     for (const OperationCase& c : cases) {
-        Polygon result;
+        ClipPolygon result;
         ClipPolygons(c.operation, a, b, result);
         EXPECT_DOUBLE_EQ(GetPolygonArea(result), c.area) << static_cast<int>(c.operation);
 
@@ -66,9 +66,9 @@ TEST(PolygonClipTest, OperationsOfTwoOverlappingSquares) {
 }
 
 TEST(PolygonClipTest, APolygonInsideLeavesAHole) {
-    const Polygon square = MakePolygon({Rectangle(0, 0, 4, 4)});
-    const Polygon inner = MakePolygon({Rectangle(1, 1, 2, 3)});
-    Polygon result;
+    const ClipPolygon square = MakePolygon({Rectangle(0, 0, 4, 4)});
+    const ClipPolygon inner = MakePolygon({Rectangle(1, 1, 2, 3)});
+    ClipPolygon result;
     ClipPolygons(ClipOperation::Difference, square, inner, result);
     ASSERT_EQ(result.Contours.size(), 2u);
     EXPECT_NE(result.Contours[0].IsHole, result.Contours[1].IsHole);
@@ -81,14 +81,14 @@ TEST(PolygonClipTest, APolygonInsideLeavesAHole) {
 
 TEST(PolygonClipTest, InputContoursCombineByTheEvenOddRule) {
     // An outline and a contour inside it, whatever its flag, make a ring.
-    const Polygon ring = MakePolygon({Rectangle(0, 0, 4, 4), Rectangle(1, 1, 3, 3, false)});
-    const Polygon all = MakePolygon({Rectangle(-1, -1, 7, 7)});
-    Polygon result;
+    const ClipPolygon ring = MakePolygon({Rectangle(0, 0, 4, 4), Rectangle(1, 1, 3, 3, false)});
+    const ClipPolygon all = MakePolygon({Rectangle(-1, -1, 7, 7)});
+    ClipPolygon result;
     ClipPolygons(ClipOperation::Intersection, all, ring, result);
     EXPECT_DOUBLE_EQ(GetPolygonArea(result), 12.0); // 16 - 4
 
     // Islands in holes: three nested squares.
-    const Polygon nested =
+    const ClipPolygon nested =
         MakePolygon({Rectangle(0, 0, 6, 6), Rectangle(1, 1, 5, 5, true), Rectangle(2, 2, 4, 4)});
     ClipPolygons(ClipOperation::Intersection, all, nested, result);
     EXPECT_DOUBLE_EQ(GetPolygonArea(result), 36.0 - 16.0 + 4.0);
@@ -114,10 +114,10 @@ TEST(PolygonClipTest, TrianglesTileEveryResult) {
         const int points = 3 + static_cast<int>(next(9));
         for (int i = 0; i < points; ++i)
             clip.Vertices.push_back({next(12) - 1, next(12) - 1});
-        const Polygon subject = MakePolygon({triangle}), cutter = MakePolygon({clip});
+        const ClipPolygon subject = MakePolygon({triangle}), cutter = MakePolygon({clip});
         for (ClipOperation operation : {ClipOperation::Difference, ClipOperation::Intersection,
                                         ClipOperation::ExclusiveOr, ClipOperation::Union}) {
-            Polygon result;
+            ClipPolygon result;
             ClipPolygons(operation, subject, cutter, result);
             PolygonTriangles triangles;
             ClipToTriangles(operation, subject, cutter, triangles);
@@ -129,16 +129,16 @@ TEST(PolygonClipTest, TrianglesTileEveryResult) {
 }
 
 TEST(PolygonClipTest, BoxToPolygonKeepsThePartOverTheFootprint) {
-    const Polygon subject = MakePolygon({Rectangle(0, 0, 4, 4)});
-    Polygon result;
+    const ClipPolygon subject = MakePolygon({Rectangle(0, 0, 4, 4)});
+    ClipPolygon result;
     BoxToPolygon(subject, result, math::box(math::vec3(4, 100, 1), math::vec3(1, 50, 2)));
     EXPECT_DOUBLE_EQ(GetPolygonArea(result), 3.0); // x in [3, 4], z in [0, 3]
 }
 
 TEST(PolygonClipTest, CoordinatesLieOnAFineGrid) {
-    const Polygon a = MakePolygon({{{{0.1, 0.2}, {1.3, 0.2}, {0.1, 2.7}}, false}});
-    const Polygon none;
-    Polygon result;
+    const ClipPolygon a = MakePolygon({{{{0.1, 0.2}, {1.3, 0.2}, {0.1, 2.7}}, false}});
+    const ClipPolygon none;
+    ClipPolygon result;
     ClipPolygons(ClipOperation::Union, a, none, result);
     ASSERT_EQ(result.Contours.size(), 1u);
     for (const PolygonVertex& v : result.Contours[0].Vertices) {
@@ -151,23 +151,23 @@ TEST(PolygonClipTest, CoordinatesLieOnAFineGrid) {
 }
 
 TEST(PolygonClipTest, CoordinatesOutsideTheRangeAreRefused) {
-    const Polygon square = MakePolygon({Rectangle(0, 0, 1, 1)});
+    const ClipPolygon square = MakePolygon({Rectangle(0, 0, 1, 1)});
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double bad : {nan, 1e13, -1e13, std::numeric_limits<double>::infinity()}) {
-        const Polygon clip = MakePolygon({{{{0, 0}, {bad, 0}, {0, 1}}, false}});
-        Polygon result;
+        const ClipPolygon clip = MakePolygon({{{{0, 0}, {bad, 0}, {0, 1}}, false}});
+        ClipPolygon result;
         EXPECT_THROW(ClipPolygons(ClipOperation::Difference, square, clip, result), common::failure)
             << bad;
     }
     // Far but within range.
-    Polygon result;
+    ClipPolygon result;
     ClipPolygons(ClipOperation::Union, square, MakePolygon({Rectangle(1e11, 0, 1e11 + 1, 1)}),
                  result);
     EXPECT_DOUBLE_EQ(GetPolygonArea(result), 2.0);
 }
 
 TEST(PolygonClipTest, ClearAndFree) {
-    Polygon polygon = MakePolygon({Rectangle(0, 0, 1, 1), Rectangle(2, 2, 3, 3)});
+    ClipPolygon polygon = MakePolygon({Rectangle(0, 0, 1, 1), Rectangle(2, 2, 3, 3)});
     ClearPolygon(polygon);
     EXPECT_TRUE(polygon.Contours.empty());
     EXPECT_GE(polygon.Contours.capacity(), 2u);
