@@ -18,14 +18,19 @@ function(hv3_library name)
   endif()
 endfunction()
 
-# hv3_tests(<name> <folder below tests/> [EXCLUDE <subfolder>...] DEPS <target>...)
-# One test program per library, made of every *Test.cpp below the folder.
+# hv3_tests(<name> <folder below tests/> [EXCLUDE <subfolder>...] [SHARED <file>...]
+#           DEPS <target>...)
+# One test program per library, made of every .cpp below the folder but the SHARED ones,
+# which a library of their own (among the DEPS) holds for other programs too.
 function(hv3_tests name folder)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;SHARED;DEPS" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/tests/${folder}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   foreach(sub IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
+  foreach(file IN LISTS ARG_SHARED)
+    list(REMOVE_ITEM sources "${dir}/${file}")
   endforeach()
   if(NOT sources)
     return()
