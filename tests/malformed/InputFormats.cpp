@@ -1,5 +1,6 @@
 #include "InputFormats.h"
 
+#include <optional>
 #include <typeinfo>
 
 #include <boost/archive/archive_exception.hpp>
@@ -161,10 +162,11 @@ const Format* FindFormat(const std::string& folder) {
 Outcome Run(const Format& format, const fs::path& file) {
     EnsureRegistered();
     // A ".hex" file holds its bytes as text; the reader gets them under the name without it.
-    testing_support::TempDir decoded;
+    std::optional<testing_support::TempDir> decoded;
     fs::path input = file;
     if (file.extension() == ".hex") {
-        input = decoded / file.stem().string();
+        decoded.emplace();
+        input = *decoded / file.stem().string();
         testing_support::WriteFileBytes(
             input, testing_support::DecodeHexText(ReadFileBytes(file), file.string()));
     }
