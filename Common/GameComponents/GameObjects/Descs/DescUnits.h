@@ -43,8 +43,15 @@ float HeldValue(float stored, ToHeld toHeld, ToStored toStored) {
     return held;
 }
 
+// A time beyond the int range of ticks (or not a number) gives what the game's conversion
+// gives on its processor, the "integer indefinite" INT_MIN, without the plain cast's undefined
+// behaviour: such a file loads as it does in the game.
 inline int SecondsToTicks(float seconds) {
-    return static_cast<int>(seconds * TicksPerSecond());
+    const float ticks = seconds * TicksPerSecond();
+    // 2^31 is exact in float: every float in [-2^31, 2^31) truncates to an int.
+    constexpr float kLimit = 2147483648.0f;
+    if (!(ticks >= -kLimit && ticks < kLimit)) return std::numeric_limits<int>::min();
+    return static_cast<int>(ticks);
 }
 // A Lua number is a double: it is made a float first, so Lua and files truncate alike.
 inline int SecondsToTicks(double seconds) {

@@ -248,11 +248,12 @@ TEST(ArchiveDamageTest, EveryCutOfAnXmlFixtureIsRefusedUnlessItKeepsTheClosingTa
     }
 }
 
-// A few thousand variants of each fixture with one to three bytes changed, the same on every
-// run: each reads or is refused with the archive exception.
+// Some hundred variants of each fixture with one to three bytes changed, the same on every
+// run: each reads or is refused with the archive exception. (The fuzzers of scripts/fuzz.sh
+// go far wider; these keep the common damage in every run.)
 void FlipBytes(const std::vector<FixtureReader>& readers, bool xml) {
     EnsureRegistered();
-    constexpr int kVariants = 3000;
+    constexpr int kVariants = 600;
     for (const FixtureReader& reader : readers) {
         const std::string original =
             xml ? XmlFixture(reader.fixture) : BinaryFixture(reader.fixture);

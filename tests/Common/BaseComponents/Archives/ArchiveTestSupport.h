@@ -31,6 +31,14 @@ inline std::string ReadHexFixture(const std::string& name) {
     return testing_support::DecodeHexText(ReadFixture(name), name);
 }
 
+// The circle of the fixtures "pointer-polymorphic" and "pointers".
+inline Circle MakeCircle() {
+    Circle circle;
+    circle.Id = 5;
+    circle.Radius = 2.5f;
+    return circle;
+}
+
 // The registrations a program makes at start-up, made once before the first archive.
 inline void EnsureRegistered() {
     static const bool registered = (RegisterArchiveTypes(), true);
