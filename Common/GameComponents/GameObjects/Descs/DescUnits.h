@@ -43,14 +43,14 @@ float HeldValue(float stored, ToHeld toHeld, ToStored toStored) {
     return held;
 }
 
-// A time beyond the int range of ticks (or not a number) gives what the game's conversion
-// gives on its processor, the "integer indefinite" INT_MIN, without the plain cast's undefined
-// behaviour: such a file loads as it does in the game.
+// A time beyond the int range saturates at its end and a NaN gives 0: converting such a
+// float to int is undefined, and the largest time an editor offers must not turn negative.
 inline int SecondsToTicks(float seconds) {
     const float ticks = seconds * TicksPerSecond();
-    // 2^31 is exact in float: every float in [-2^31, 2^31) truncates to an int.
-    constexpr float kLimit = 2147483648.0f;
-    if (!(ticks >= -kLimit && ticks < kLimit)) return std::numeric_limits<int>::min();
+    if (std::isnan(ticks)) return 0;
+    // 2147483648 is the first float above the int range; -2147483648 is still inside it.
+    if (ticks >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (ticks < -2147483648.0f) return std::numeric_limits<int>::min();
     return static_cast<int>(ticks);
 }
 // A Lua number is a double: it is made a float first, so Lua and files truncate alike.

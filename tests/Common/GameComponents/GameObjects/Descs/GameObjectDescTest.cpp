@@ -186,16 +186,16 @@ TEST_F(GameObjectDescTest, RatesAndTimesAreConvertedInTheFile) {
     EXPECT_EQ(ElementText(again, "Speed"), "15");
 }
 
-TEST_F(GameObjectDescTest, ATimeBeyondTheTickRangeReadsAsTheGamesConversionGivesIt) {
+TEST_F(GameObjectDescTest, ATimeBeyondTheTickRangeReadsSaturated) {
     const std::string xml = SaveXml(Sample());
     const struct {
         const char* seconds;
         int ticks;
     } cases[] = {{"200000000", 2000000000},
                  {"-200000000", -2000000000},
-                 {"1e30", std::numeric_limits<int>::min()},
+                 {"1e30", std::numeric_limits<int>::max()},
                  {"-3e9", std::numeric_limits<int>::min()},
-                 {"214748365", std::numeric_limits<int>::min()}};
+                 {"214748365", std::numeric_limits<int>::max()}};
     for (const auto& c : cases) {
         const Ptr loaded =
             LoadXmlAs<TestObjectDesc>(ReplaceElementText(xml, "UnloadDelay", c.seconds));
