@@ -11,7 +11,7 @@
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
-#include "Support/HexFixture.h"
+#include "Support/HexText.h"
 #include "Support/TempDir.h"
 
 namespace archive_test {
@@ -28,7 +28,15 @@ inline std::string ReadFixture(const std::string& name) {
 
 // Pairs of hex digits, "quoted" ASCII runs, # comments to the end of the line.
 inline std::string ReadHexFixture(const std::string& name) {
-    return testing_support::ParseHexFixture(ReadFixture(name), name);
+    return testing_support::DecodeHexText(ReadFixture(name), name);
+}
+
+// The circle of the fixtures "pointer-polymorphic" and "pointers".
+inline Circle MakeCircle() {
+    Circle circle;
+    circle.Id = 5;
+    circle.Radius = 2.5f;
+    return circle;
 }
 
 // The registrations a program makes at start-up, made once before the first archive.

@@ -1,13 +1,13 @@
 #pragma once
-// Binary fixtures written as text: pairs of hex digits, "quoted" ASCII runs, # comments to the
-// end of the line.
 #include <cctype>
 #include <stdexcept>
 #include <string>
 
 namespace testing_support {
 
-inline std::string ParseHexFixture(const std::string& text, const std::string& name) {
+// Bytes written as text: pairs of hex digits, "quoted" ASCII runs, # comments to the end of
+// the line. The name only goes into errors.
+inline std::string DecodeHexText(const std::string& text, const std::string& name) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
