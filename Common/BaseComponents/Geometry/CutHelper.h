@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -40,10 +41,11 @@ public:
             const float a = plane.Distance(previous_->Position);
             const float d = plane.Distance(current_->Position);
             if (a >= -math::EPSILON) Append(*previous_);
-            // An edge lying in the plane has no crossing point of its own (0 / 0): its end
-            // points already stand for it.
-            const bool inPlane = std::fabs(a) <= math::EPSILON && std::fabs(d) <= math::EPSILON;
-            if (d * a <= math::EPSILON && !inPlane) {
+            // Only an edge that crosses the plane adds its crossing point. An end on the plane
+            // (within EPSILON) stands for it already: adding it again would leave a twin
+            // vertex and empty triangles, and an edge in the plane has none at all (0 / 0).
+            const bool touches = std::fabs(a) <= math::EPSILON || std::fabs(d) <= math::EPSILON;
+            if (d * a <= math::EPSILON && !touches) {
                 Append(Vertex::CutLerp(*previous_, *current_, a / (a - d)));
             }
         }

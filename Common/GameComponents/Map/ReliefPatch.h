@@ -148,8 +148,8 @@ public:
     const common::SimpleArray<float>& GetPrecomputed() const { return precomputed_; }
     std::vector<SurfData>& GetSurf() { return surf_; }
     const std::vector<SurfData>& GetSurf() const { return surf_; }
-    geometry::Mesh& GetRelief() { return relief_; }
-    geometry::Mesh& GetWater() { return water_; }
+    geometry::Mesh& ReliefMesh() { return relief_; }
+    geometry::Mesh& WaterMesh() { return water_; }
     void SetHasOcean(bool hasOcean) { hasOcean_ = hasOcean; }
     const HeightMap& GetHeightMap() const { return heightMap_; }
     const math::vec3& GetOrigin() const { return origin_; }
