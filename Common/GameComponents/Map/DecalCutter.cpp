@@ -12,7 +12,7 @@ namespace map {
 
 namespace {
 
-constexpr std::uint32_t kOutputRoom = 100;
+constexpr std::uint32_t kDecalOutputRoom = 100;
 
 // A terrain vertex as the cutter takes it: its position and, where the layout has one right
 // after the position, its normal.
@@ -37,7 +37,7 @@ bool HasNormalAfterPosition(const geometry::VertexBuffer& vertices) {
 } // namespace
 
 DecalCutter::DecalCutter(Decal& decal) : output_(decal.Mesh) {
-    output_.Reset(DecalVertex::FVF, geometry::TriangleList, kOutputRoom, 0);
+    output_.Reset(DecalVertex::FVF, geometry::TriangleList, kDecalOutputRoom, 0);
     const float c = std::cos(decal.Rotation);
     const float s = std::sin(decal.Rotation);
     cos_ = c;

@@ -19,10 +19,10 @@ namespace map {
 
 namespace {
 
-constexpr float kProbeHeight = 1000.0f;
+constexpr float kModifierProbeHeight = 1000.0f;
 
-math::ray DownFrom(const math::vec3& point) {
-    return math::ray(math::vec3(point.x, kProbeHeight, point.z), math::vec3::NEG_UNIT_Y);
+math::ray ModifierProbe(const math::vec3& point) {
+    return math::ray(math::vec3(point.x, kModifierProbeHeight, point.z), math::vec3::NEG_UNIT_Y);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ bool Modifier::IntersectRay(const math::ray& r, math::vec3& point) const {
 
 bool Modifier::GetHeight(const math::vec3& point, float& height) const {
     math::vec3 hit;
-    if (!mesh_.IntersectRay(hit, DownFrom(point))) return false;
+    if (!mesh_.IntersectRay(hit, ModifierProbe(point))) return false;
     height = hit.y;
     return true;
 }
@@ -78,7 +78,7 @@ bool Modifier::GetHeightAndTerrain(const math::vec3& point, float& height,
     math::vec3 hit;
     std::uint32_t face = 0;
     if (!geometry::IntersectRayIndexed(hit, face, mesh_.GetIndexBuffer(), mesh_.GetVertexBuffer(),
-                                       DownFrom(point))) {
+                                       ModifierProbe(point))) {
         return false;
     }
     height = hit.y;

@@ -15,16 +15,16 @@ namespace map {
 
 namespace {
 
-constexpr std::int32_t kBytesPerTexel = 2;
+constexpr std::int32_t kNoiseBytesPerTexel = 2;
 
-void FillLevels(const render::Texture& texture, std::int32_t levels) {
+void FillNoiseLevels(const render::Texture& texture, std::int32_t levels) {
     {
         TextureTexels top(texture, render::LockWrite, 0);
         if (!top.IsValid()) throw std::runtime_error("noise texture without texels");
         for (std::int32_t y = 0; y < top.Height(); ++y) {
             for (std::int32_t x = 0; x < top.Width(); ++x) {
                 std::uint8_t* texel = top.Texel(x, y);
-                for (std::int32_t b = 0; b < kBytesPerTexel; ++b) {
+                for (std::int32_t b = 0; b < kNoiseBytesPerTexel; ++b) {
                     const auto value = static_cast<std::int32_t>(127.0f * math::RandomGaussian());
                     texel[b] = static_cast<std::uint8_t>(value & 0xFF);
                 }
@@ -38,7 +38,7 @@ void FillLevels(const render::Texture& texture, std::int32_t levels) {
         if (!above.IsValid() || !below.IsValid()) throw std::runtime_error("noise level missing");
         for (std::int32_t y = 0; y < below.Height(); ++y) {
             for (std::int32_t x = 0; x < below.Width(); ++x) {
-                for (std::int32_t b = 0; b < kBytesPerTexel; ++b) {
+                for (std::int32_t b = 0; b < kNoiseBytesPerTexel; ++b) {
                     const std::int32_t sum =
                         above.Texel(2 * x, 2 * y)[b] + above.Texel(2 * x + 1, 2 * y)[b] +
                         above.Texel(2 * x, 2 * y + 1)[b] + above.Texel(2 * x + 1, 2 * y + 1)[b];
@@ -65,7 +65,7 @@ void NoiseTexture::Build(const MapInfo& info) {
         desc.MipLevels = Level;
         desc.Format = render::FormatV8U8;
         boost::intrusive_ptr<render::Texture> texture(new render::Texture(desc));
-        FillLevels(*texture, texture->GetData()->GetDesc().MipLevels);
+        FillNoiseLevels(*texture, texture->GetData()->GetDesc().MipLevels);
         Texture = std::move(texture);
     } catch (const std::exception&) { Texture.reset(); }
 }

@@ -442,10 +442,10 @@ namespace {
 
 bool fullPatchRead = true;
 
-constexpr float kProbeHeight = 1000.0f;
+constexpr float kReliefProbeHeight = 1000.0f;
 
-math::ray DownFrom(float x, float z) {
-    return math::ray(math::vec3(x, kProbeHeight, z), math::vec3::NEG_UNIT_Y);
+math::ray ReliefProbe(float x, float z) {
+    return math::ray(math::vec3(x, kReliefProbeHeight, z), math::vec3::NEG_UNIT_Y);
 }
 
 // The height of the vertical line through (x, z) on the triangle's plane, when it meets the
@@ -533,7 +533,7 @@ bool ReliefPatch::GetBaseHeight(const math::vec3& point, float& height) const {
         debug::LogLine(L"ReliefPatch::GetBaseHeight used on non editing patch");
     }
     math::vec3 hit;
-    if (!relief_.IntersectRay(hit, DownFrom(point.x, point.z))) return false;
+    if (!relief_.IntersectRay(hit, ReliefProbe(point.x, point.z))) return false;
     height = hit.y;
     return true;
 }

@@ -24,15 +24,15 @@ namespace map {
 
 namespace {
 
-std::int32_t Side() {
+std::int32_t TerrainSide() {
     return MapInfo::Instance().TerrainCellsPerPatch();
 }
 
-boost::intrusive_ptr<render::Texture> MakeTexture(std::int32_t format) {
+boost::intrusive_ptr<render::Texture> MakeTerrainTexture(std::int32_t format) {
     render::TextureDesc desc;
     desc.Type = render::TexturePlain;
     desc.Usage = render::UsageDynamic;
-    desc.Width = desc.Height = Side();
+    desc.Width = desc.Height = TerrainSide();
     desc.Depth = 1;
     desc.MipLevels = 1;
     desc.Format = format;
@@ -51,7 +51,7 @@ public:
     }
     std::uint8_t& operator()(std::int32_t u, std::int32_t v) const { return *texels_.Texel(u, v); }
     void MarkModified() { texels_.MarkModified(); }
-    std::int32_t Side() const { return texels_.Width(); }
+    std::int32_t TerrainSide() const { return texels_.Width(); }
 
 private:
     TextureTexels texels_;
@@ -59,8 +59,8 @@ private:
 
 bool AnyNonZero(const render::Texture& mask) {
     const MaskTexels texels(mask, render::LockRead);
-    for (std::int32_t v = 0; v < texels.Side(); ++v) {
-        for (std::int32_t u = 0; u < texels.Side(); ++u) {
+    for (std::int32_t v = 0; v < texels.TerrainSide(); ++v) {
+        for (std::int32_t u = 0; u < texels.TerrainSide(); ++u) {
             if (texels(u, v) != 0) return true;
         }
     }
@@ -128,7 +128,7 @@ std::int32_t TerrainMap::TexelOf(float local) {
 void TerrainMap::Reset(std::int32_t baseLayerId, const TerrainLayerContainer& layers) {
     blendEffects_.clear();
     layers_.clear();
-    colors_ = MakeTexture(render::FormatA8R8G8B8);
+    colors_ = MakeTerrainTexture(render::FormatA8R8G8B8);
     {
         const TextureTexels texels(*colors_, render::LockWrite);
         if (!texels.IsValid()) throw COMMON_FAILURE(L"Colour map holds no texels");
@@ -143,12 +143,12 @@ void TerrainMap::Reset(std::int32_t baseLayerId, const TerrainLayerContainer& la
 
 TerrainMap::LayerData& TerrainMap::AddLayerData(std::int32_t layerId, std::uint8_t fill) {
     LayerData fresh;
-    fresh.Mask = MakeTexture(render::FormatX8);
+    fresh.Mask = MakeTerrainTexture(render::FormatX8);
     fresh.Used = fill != 0;
     LayerData& entry = layers_.emplace(layerId, std::move(fresh)).first->second;
     MaskTexels texels(*entry.Mask, render::LockWrite);
-    for (std::int32_t v = 0; v < texels.Side(); ++v) {
-        for (std::int32_t u = 0; u < texels.Side(); ++u)
+    for (std::int32_t v = 0; v < texels.TerrainSide(); ++v) {
+        for (std::int32_t u = 0; u < texels.TerrainSide(); ++u)
             texels(u, v) = fill;
     }
     texels.MarkModified();
@@ -231,7 +231,7 @@ std::uint32_t TerrainMap::GetColor(std::int32_t u, std::int32_t v) const {
 
 std::shared_ptr<UndoSnapshot> TerrainMap::GetUndoSnapshot(std::int32_t kind,
                                                           std::int32_t layerId) const {
-    const std::int32_t d = Side();
+    const std::int32_t d = TerrainSide();
     auto snapshot = std::make_shared<UndoSnapshot>();
     snapshot->Kind = kind;
     snapshot->Side = d;
@@ -279,7 +279,7 @@ bool TerrainMap::PaintLayer(const math::box& area, const math::vec3& origin, Lay
     }
     LayerData& data = found->second;
     const bool wasUsed = data.Used;
-    const std::int32_t d = Side();
+    const std::int32_t d = TerrainSide();
     const bool hasBefore = snapshot != nullptr && snapshot->Mask.size() == std::size_t(d) * d;
     bool texelChanged = false;
     {
@@ -311,7 +311,7 @@ bool TerrainMap::PaintColors(const math::box& area, const math::vec3& origin, Co
     const TexelRange us = BrushRange(area.Origin.x, area.Size.x, origin.x);
     const TexelRange vs = BrushRange(area.Origin.z, area.Size.z, origin.z);
     if (us.Empty() || vs.Empty() || !colors_) return false;
-    const std::int32_t d = Side();
+    const std::int32_t d = TerrainSide();
     const bool hasBefore = snapshot != nullptr && snapshot->Colors.size() == std::size_t(d) * d;
     TextureTexels texels(*colors_, render::LockWrite);
     if (!texels.IsValid()) return false;
@@ -343,7 +343,7 @@ bool TerrainMap::OptimizeLayers(const TerrainLayerContainer& layers) {
             ++it;
         }
     }
-    const std::int32_t d = Side();
+    const std::int32_t d = TerrainSide();
     constexpr std::int32_t kReach = 12;
     const std::int32_t padded = d + 2 * kReach;
     const auto& list = layers.GetLayers();
@@ -454,7 +454,7 @@ void TerrainMap::load(Archive& ar, const unsigned int) {
     LayerMap layers;
     ar >> make_nvp("Colors", colors);
     ar >> make_nvp("Layers", layers);
-    const std::int32_t d = Side();
+    const std::int32_t d = TerrainSide();
     if (colors && !HasTexels(*colors, d, 4)) {
         throw COMMON_FAILURE(L"Colour map does not fit patches of %d x %d terrain cells") % d % d;
     }

@@ -4,11 +4,11 @@ namespace map {
 
 namespace {
 
-float Mix(float a, float b, float t) {
+float MixCut(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-math::vec3 Mix(const math::vec3& a, const math::vec3& b, float t) {
+math::vec3 MixCut(const math::vec3& a, const math::vec3& b, float t) {
     return a + (b - a) * t;
 }
 
@@ -16,25 +16,25 @@ math::vec3 Mix(const math::vec3& a, const math::vec3& b, float t) {
 
 ModifierVertex ModifierVertex::CutLerp(const ModifierVertex& a, const ModifierVertex& b, float t) {
     ModifierVertex v;
-    v.Position = Mix(a.Position, b.Position, t);
-    v.Normal = Mix(a.Normal, b.Normal, t);
-    v.U = Mix(a.U, b.U, t);
-    v.V = Mix(a.V, b.V, t);
+    v.Position = MixCut(a.Position, b.Position, t);
+    v.Normal = MixCut(a.Normal, b.Normal, t);
+    v.U = MixCut(a.U, b.U, t);
+    v.V = MixCut(a.V, b.V, t);
     return v;
 }
 
 DecalVertex DecalVertex::CutLerp(const DecalVertex& a, const DecalVertex& b, float t) {
     DecalVertex v;
-    v.Position = Mix(a.Position, b.Position, t);
-    v.Normal = Mix(a.Normal, b.Normal, t);
+    v.Position = MixCut(a.Position, b.Position, t);
+    v.Normal = MixCut(a.Normal, b.Normal, t);
     return v;
 }
 
 SurfVertex SurfVertex::Lerp(const SurfVertex& a, const SurfVertex& b, float t) {
     SurfVertex v;
-    v.Position = Mix(a.Position, b.Position, t);
+    v.Position = MixCut(a.Position, b.Position, t);
     for (int k = 0; k < kAttributeCount; ++k)
-        v.Attributes[k] = Mix(a.Attributes[k], b.Attributes[k], t);
+        v.Attributes[k] = MixCut(a.Attributes[k], b.Attributes[k], t);
     return v;
 }
 

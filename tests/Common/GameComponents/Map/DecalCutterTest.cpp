@@ -49,7 +49,8 @@ TEST(Decal, SetSizeTable) {
 }
 
 // A flat square of terrain made of two triangles over x, z in [x0, x1] at height y.
-geometry::Mesh Ground(float x0, float x1, float y, const math::vec3& normal = math::vec3::UNIT_Y) {
+geometry::Mesh FlatGround(float x0, float x1, float y,
+                          const math::vec3& normal = math::vec3::UNIT_Y) {
     geometry::Mesh mesh;
     mesh.Reset(map::ModifierVertex::FVF, geometry::TriangleList, 4, 6);
     const math::vec3 corners[4] = {{x0, y, x0}, {x1, y, x0}, {x1, y, x1}, {x0, y, x1}};
@@ -88,9 +89,9 @@ TEST(DecalCutter, TrianglesInsideAtACornerAndOutside) {
     desc.SizeRange = math::vec2(0.0f, 100.0f);
     decal.SetSize(4.0f);
     // Wholly inside: one triangle each.
-    EXPECT_EQ(Cut(decal, Ground(-1.0f, 1.0f, 2.0f)).size(), 6u);
+    EXPECT_EQ(Cut(decal, FlatGround(-1.0f, 1.0f, 2.0f)).size(), 6u);
     // Wholly outside: nothing.
-    EXPECT_TRUE(Cut(decal, Ground(10.0f, 12.0f, 2.0f)).empty());
+    EXPECT_TRUE(Cut(decal, FlatGround(10.0f, 12.0f, 2.0f)).empty());
     // A triangle over the decal's corner is clipped to a polygon and fanned.
     geometry::Mesh corner;
     corner.Reset(map::ModifierVertex::FVF, geometry::TriangleList, 3, 3);
@@ -121,7 +122,7 @@ TEST(DecalCutter, LiftTextureCoordinatesAndTangents) {
     Decal decal(&desc, math::vec3(10, 0, 20), 0.0f, 0.0f);
     decal.Size = math::vec2(4.0f, 2.0f);
     // Ground larger than the decal: the cut is the decal's rectangle.
-    geometry::Mesh ground = Ground(0.0f, 40.0f, 3.0f);
+    geometry::Mesh ground = FlatGround(0.0f, 40.0f, 3.0f);
     const auto vertices = Cut(decal, ground);
     ASSERT_FALSE(vertices.empty());
     for (const DecalVertex& v : vertices) {
@@ -140,12 +141,12 @@ TEST(DecalCutter, LiftTextureCoordinatesAndTangents) {
     // Slanted ground: the tangent is the decal's x axis less its part along the normal; a
     // normal along that axis gives the axis itself.
     const math::vec3 slanted = math::Normalized(math::vec3(1, 1, 0));
-    for (const DecalVertex& v : Cut(decal, Ground(0.0f, 40.0f, 3.0f, slanted))) {
+    for (const DecalVertex& v : Cut(decal, FlatGround(0.0f, 40.0f, 3.0f, slanted))) {
         EXPECT_NEAR(v.Tangent.x, std::sqrt(0.5f), 1e-5f);
         EXPECT_NEAR(v.Tangent.y, -std::sqrt(0.5f), 1e-5f);
     }
     for (const DecalVertex& v :
-         Cut(decal, Ground(0.0f, 40.0f, 3.0f, math::vec3(0.995f, 0.0998f, 0)))) {
+         Cut(decal, FlatGround(0.0f, 40.0f, 3.0f, math::vec3(0.995f, 0.0998f, 0)))) {
         EXPECT_EQ(v.Tangent, math::vec3(1, 0, 0));
     }
 }
@@ -155,11 +156,11 @@ TEST(DecalCutter, AnEdgeInAPlaneAddsNoPoint) {
     DecalDesc desc;
     desc.SizeRange = math::vec2(0.0f, 100.0f);
     Decal decal(&desc, math::vec3(0, 0, 0), 4.0f, 0.0f);
-    for (const DecalVertex& v : Cut(decal, Ground(-2.0f, 0.0f, 0.0f))) {
+    for (const DecalVertex& v : Cut(decal, FlatGround(-2.0f, 0.0f, 0.0f))) {
         EXPECT_FALSE(std::isnan(v.Position.x));
         EXPECT_FALSE(std::isnan(v.U));
     }
-    EXPECT_EQ(Cut(decal, Ground(-2.0f, 0.0f, 0.0f)).size(), 6u);
+    EXPECT_EQ(Cut(decal, FlatGround(-2.0f, 0.0f, 0.0f)).size(), 6u);
 }
 
 TEST(DecalCutter, FedByAPatchWithItsModifiers) {
@@ -171,7 +172,7 @@ TEST(DecalCutter, FedByAPatchWithItsModifiers) {
     patch.Tessellate(0, 0.0f);
     patch.BuildMesh();
     auto road = std::make_unique<map::Modifier>();
-    road->GetMesh().CopyMesh(Ground(3.0f, 5.0f, 2.0f));
+    road->GetMesh().CopyMesh(FlatGround(3.0f, 5.0f, 2.0f));
     patch.GetModifiers().Add(std::move(road));
     DecalDesc desc;
     desc.SizeRange = math::vec2(0.0f, 100.0f);

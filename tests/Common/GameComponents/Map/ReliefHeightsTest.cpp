@@ -21,12 +21,12 @@ using map::Modifier;
 using map::ReliefPatch;
 
 // The patch over x, z 0 .. 8.
-const math::box kLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
+const math::box kHeightsLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
 
 // A tessellated patch whose ground rises one metre per metre along x (h = x).
 std::unique_ptr<ReliefPatch> SlopedPatch() {
     auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kLeaf);
+    patch->SetOrigin(kHeightsLeaf);
     map::HeightMap& heights = patch->GetHeightMap();
     for (int j = -1; j <= 3; ++j) {
         for (int i = -1; i <= 3; ++i)
@@ -41,7 +41,7 @@ std::unique_ptr<ReliefPatch> SlopedPatch() {
 // Flat ground at 1 m.
 std::unique_ptr<ReliefPatch> FlatPatch() {
     auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kLeaf);
+    patch->SetOrigin(kHeightsLeaf);
     patch->GetHeightMap().Fill(1.0f);
     patch->ComputeVariance();
     patch->Tessellate(0, 0.0f);
@@ -94,7 +94,7 @@ TEST_F(ReliefHeights, TreeDescentAndMeshFallback) {
 
     // A patch read for play has only its mesh.
     ReliefPatch played;
-    played.SetOrigin(kLeaf);
+    played.SetOrigin(kHeightsLeaf);
     played.ReliefMesh().CopyMesh(patch->GetRelief());
     ASSERT_TRUE(played.GetBaseHeight(math::vec3(3.0f, 0.0f, 5.0f), h));
     EXPECT_NEAR(h, 3.0f, 0.01f);
@@ -160,7 +160,7 @@ TEST_F(ReliefHeights, TerrainWordsOfRoadsSeaAndLayers) {
 
 TEST_F(ReliefHeights, PrecomputedGridAtAndBeyondItsEdges) {
     ReliefPatch patch;
-    patch.SetOrigin(kLeaf);
+    patch.SetOrigin(kHeightsLeaf);
     float h = 5.0f;
     EXPECT_FALSE(patch.GetPrecomputedHeight(math::vec3(1, 0, 1), h));
     EXPECT_EQ(h, 5.0f);
@@ -229,7 +229,7 @@ TEST_F(ReliefHeights, PrecomputeHeightsOnceWithBridgesAndModifiers) {
 
 TEST_F(ReliefHeights, PrecomputeKeepsThePreviousSampleWhereTheGroundIsMissing) {
     ReliefPatch played; // no trees, no mesh: no sample is found
-    played.SetOrigin(kLeaf);
+    played.SetOrigin(kHeightsLeaf);
     BridgeHeights bridges;
     float low = 0.0f, high = 0.0f;
     played.PrecomputeHeights(bridges, low, high);

@@ -17,7 +17,7 @@ using map::TerrainLayer;
 using map::TerrainLayerContainer;
 using map::TerrainMap;
 
-TerrainLayer Layer(std::int32_t id, std::uint32_t word, const wchar_t* name = L"Layer") {
+TerrainLayer MakeLayer(std::int32_t id, std::uint32_t word, const wchar_t* name = L"Layer") {
     TerrainLayer layer;
     layer.LayerId = id;
     layer.TerrainId = static_cast<std::int32_t>(word);
@@ -62,7 +62,7 @@ TEST_F(TerrainMapTest, TerrainWordTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScopedLayers layers({Layer(1, c.bottomWord), Layer(2, c.topWord)});
+        ScopedLayers layers({MakeLayer(1, c.bottomWord), MakeLayer(2, c.topWord)});
         TerrainMap terrain;
         terrain.AddLayerData(1, c.bottomMask);
         terrain.AddLayerData(2, c.topMask);
@@ -83,7 +83,7 @@ TEST_F(TerrainMapTest, TexelsCoverThePatchInsideAOneTexelBorder) {
 }
 
 TEST_F(TerrainMapTest, InitFlatGivesOneFullLayerAndGreyColours) {
-    ScopedLayers layers({Layer(4, 7)});
+    ScopedLayers layers({MakeLayer(4, 7)});
     map::ReliefPatch patch(1);
     patch.SetModified(false);
     patch.InitFlat(3.0f, 4);
@@ -136,7 +136,7 @@ std::unique_ptr<map::ReliefPatch> MakeFlatPatch(std::int32_t baseLayer) {
 }
 
 TEST_F(TerrainMapTest, PaintingALayer) {
-    ScopedLayers layers({Layer(1, 7), Layer(2, 3)});
+    ScopedLayers layers({MakeLayer(1, 7), MakeLayer(2, 3)});
     auto patch = MakeFlatPatch(1);
     // A brush that may not create the layer changes nothing.
     FillBrush refused(2, 200, false);
@@ -183,7 +183,7 @@ TEST_F(TerrainMapTest, PaintingALayer) {
 }
 
 TEST_F(TerrainMapTest, LayerNamesShowLayersTheMapNoLongerHas) {
-    ScopedLayers layers({Layer(1, 7, L"Grass")});
+    ScopedLayers layers({MakeLayer(1, 7, L"Grass")});
     TerrainMap terrain;
     terrain.AddLayerData(1, 255);
     terrain.AddLayerData(8, 255);
@@ -210,7 +210,7 @@ TEST_F(TerrainMapTest, OptimizeLayersClearsTexelsUnderFullyPaintedLayers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScopedLayers layers({Layer(1, 7), Layer(2, c.upperWord)});
+        ScopedLayers layers({MakeLayer(1, 7), MakeLayer(2, c.upperWord)});
         TerrainMap terrain;
         terrain.AddLayerData(1, 128);
         terrain.AddLayerData(2, c.upperFill);
@@ -219,7 +219,7 @@ TEST_F(TerrainMapTest, OptimizeLayersClearsTexelsUnderFullyPaintedLayers) {
         EXPECT_EQ(terrain.GetLayers().count(2), 1u);
     }
     // Data of a layer the map no longer has goes too.
-    ScopedLayers layers({Layer(1, 7)});
+    ScopedLayers layers({MakeLayer(1, 7)});
     TerrainMap terrain;
     terrain.AddLayerData(1, 255);
     terrain.AddLayerData(5, 255);
@@ -234,7 +234,7 @@ TEST_F(TerrainMapTest, OptimizeLayersLooksTwelveTexelsAround) {
     map::MapInfoData fine = map_test::TerrainPatches();
     fine.TerrainDetail = 0.25f;
     map_test::ScopedMapParameters parameters(fine);
-    ScopedLayers layers({Layer(1, 7), Layer(2, 3)});
+    ScopedLayers layers({MakeLayer(1, 7), MakeLayer(2, 3)});
     TerrainMap terrain;
     terrain.AddLayerData(1, 128);
     terrain.AddLayerData(2, 255);
