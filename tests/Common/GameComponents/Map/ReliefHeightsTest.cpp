@@ -11,8 +11,8 @@
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
+#include "LogCapture.h"
 #include "MapTestSupport.h"
-#include "Support/LogCapture.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -73,7 +73,7 @@ std::unique_ptr<Modifier> Road(float height, std::int32_t word) {
 class ReliefHeights : public ::testing::Test {
 protected:
     map_test::ScopedMapParameters parameters_{map_test::TerrainPatches()};
-    testing_support::LogCapture log_;
+    map_test::LogCapture log_;
 };
 
 TEST_F(ReliefHeights, TreeDescentAndMeshFallback) {

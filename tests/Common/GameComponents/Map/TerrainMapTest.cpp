@@ -8,8 +8,8 @@
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/TextureTexels.h"
+#include "LogCapture.h"
 #include "MapTestSupport.h"
-#include "Support/LogCapture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 
-namespace testing_support {
+namespace map_test {
 
 // Lines() gives what was written so far, each without its leading space.
 class LogCapture {
@@ -45,4 +45,4 @@ private:
     std::string path_;
 };
 
-} // namespace testing_support
+} // namespace map_test
