@@ -48,6 +48,9 @@ public:
     ~GameObjectDesc() override;
 
     int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    // The tree of the common fields (built in Descriptors/GameObjectDescFieldDescriptor.cpp);
+    // the unit and leaf descs append theirs to it.
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
     void ImportFromLua(Lua& lua) override;
     // The common keys of desc tables: names, members and units in one place.
     static const lua_fields::Fields<GameObjectDesc>& LuaFields();
