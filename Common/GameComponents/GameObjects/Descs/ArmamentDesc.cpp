@@ -12,15 +12,12 @@ namespace objects {
 
 namespace {
 
-using namespace lua_fields;
-using namespace desc_lua;
-
 // Rows of priorities at the keys 0, 1, 2 ..., each a list of numbers; reading stops at the first
 // row that is no table.
 void PushPriorityTable(Lua& lua, const ArmamentDesc& armament) {
     lua.CreateTable(0, static_cast<int>(armament.PriorityTable.size()));
     for (std::size_t row = 0; row < armament.PriorityTable.size(); ++row) {
-        Push(lua, armament.PriorityTable[row]);
+        lua_fields::Push(lua, armament.PriorityTable[row]);
         lua.RawSetI(static_cast<int>(row), -2);
     }
 }
@@ -32,7 +29,7 @@ void TakePriorityTable(Lua& lua, ArmamentDesc& armament) {
     for (int row = 0;; ++row) {
         lua.RawGetI(row, table);
         std::vector<float> values;
-        const bool isList = Read(lua, values);
+        const bool isList = lua_fields::Read(lua, values);
         lua.Pop(1);
         if (!isList) break;
         armament.PriorityTable.push_back(std::move(values));
@@ -60,7 +57,9 @@ void ArmamentDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(ArmamentDesc)
 
-const Fields<ArmamentDesc>& ArmamentDesc::LuaFields() {
+const lua_fields::Fields<ArmamentDesc>& ArmamentDesc::LuaFields() {
+    using namespace lua_fields;
+    using namespace desc_lua;
     using Armament = ArmamentDesc;
     static const Fields<Armament> fields = {
         TableList("Turrets", &Armament::TurretDescs, TurretDescriptor::LuaFields(),

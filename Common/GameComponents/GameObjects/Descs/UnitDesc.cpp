@@ -84,11 +84,9 @@ const UnitDesc::AcknowledgeSound::Voice UnitDesc::AcknowledgeSound::ArchiveOrder
 
 namespace {
 
-using namespace lua_fields;
-using namespace desc_lua;
-
 // The voices under their own keys.
-const Fields<UnitDesc::AcknowledgeSound>& AcknowledgeFields() {
+const lua_fields::Fields<UnitDesc::AcknowledgeSound>& AcknowledgeFields() {
+    using namespace lua_fields;
     using Voices = UnitDesc::AcknowledgeSound;
     static const Fields<Voices> fields = [] {
         std::vector<Field<Voices>> voices;
@@ -118,7 +116,8 @@ void TakeTraceSystems(Lua& lua, UnitDesc::TraceDescriptor& trace) {
     }
 }
 
-const Fields<UnitDesc::TraceDescriptor>& TraceFields() {
+const lua_fields::Fields<UnitDesc::TraceDescriptor>& TraceFields() {
+    using namespace lua_fields;
     using Trace = UnitDesc::TraceDescriptor;
     static const Fields<Trace> fields = {
         Value("Name", &Trace::Name),
@@ -128,7 +127,8 @@ const Fields<UnitDesc::TraceDescriptor>& TraceFields() {
     return fields;
 }
 
-const Fields<UnitDesc::ExhaustDescriptor>& ExhaustFields() {
+const lua_fields::Fields<UnitDesc::ExhaustDescriptor>& ExhaustFields() {
+    using namespace lua_fields;
     using Exhaust = UnitDesc::ExhaustDescriptor;
     static const Fields<Exhaust> fields = {
         Value("Name", &Exhaust::Name),
@@ -139,7 +139,9 @@ const Fields<UnitDesc::ExhaustDescriptor>& ExhaustFields() {
 }
 
 // Speeds per second on one terrain type, and of turning.
-const Fields<UnitDesc::TerrainDescriptor>& TerrainSpeedFields() {
+const lua_fields::Fields<UnitDesc::TerrainDescriptor>& TerrainSpeedFields() {
+    using namespace lua_fields;
+    using desc_lua::PerSecond;
     using Terrain = UnitDesc::TerrainDescriptor;
     static const Fields<Terrain> fields = {
         Value<PerSecond>("Speed", &Terrain::MaxSpeed),
@@ -148,7 +150,9 @@ const Fields<UnitDesc::TerrainDescriptor>& TerrainSpeedFields() {
     return fields;
 }
 
-const Fields<UnitDesc>& TurnSpeedFields() {
+const lua_fields::Fields<UnitDesc>& TurnSpeedFields() {
+    using namespace lua_fields;
+    using desc_lua::PerSecond;
     static const Fields<UnitDesc> fields = {
         Value<PerSecond>("Speed", &UnitDesc::MaxTurnSpeed),
         Value<PerSecond>("Acceleration", &UnitDesc::TurnAcceleration),
@@ -315,6 +319,8 @@ void UnitDesc::serialize(Archive& ar, unsigned int) {
 HV3_INSTANTIATE_SERIALIZE(UnitDesc)
 
 const lua_fields::Fields<UnitDesc>& UnitDesc::LuaFields() {
+    using namespace lua_fields;
+    using namespace desc_lua;
     using Desc = UnitDesc;
     static const Fields<Desc> fields = {
         // The base's table "Sounds" gains the voices and the moving sound.
