@@ -3,7 +3,9 @@
 #include "Common/BaseComponents/Common/Utf8Codecvt.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/BaseComponents/Undo/BaseAction.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
+#include "Common/GameComponents/GameObjects/GameTimer.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -13,6 +15,9 @@ void RegisterStartupTypes() {
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
+
+    // Sound requests carry the game clock's tick; the clock lives above the sound manager.
+    SoundManager::SetGameTickSource([] { return GameTimer::Instance().GetTick(); });
 }
 
 const std::locale& GetProcessLocale() {

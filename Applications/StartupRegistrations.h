@@ -2,9 +2,9 @@
 #include <locale>
 
 // Registers with the serialization library every export key, base-to-derived cast and
-// pointer serializer of the program's classes, and seeds the presentation generator. Made at
-// the start of the entry point, before any archive opens: static libraries would drop
-// registrations that nothing references.
+// pointer serializer of the program's classes, seeds the presentation generator and gives the
+// sound manager the game clock. Made at the start of the entry point, before any archive
+// opens: static libraries would drop registrations that nothing references.
 void RegisterStartupTypes();
 
 // The classic locale with the UTF-8 facet: made global by the entry point, so every wide file
