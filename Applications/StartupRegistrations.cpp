@@ -12,6 +12,7 @@ void RegisterStartupTypes() {
     // pointers adds its call here.
     undo::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
+    objects::RegisterDescClasses();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
