@@ -6,6 +6,7 @@
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/Map/MapArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -13,6 +14,7 @@ void RegisterStartupTypes() {
     undo::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
+    map::RegisterArchiveTypes();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
