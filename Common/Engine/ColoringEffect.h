@@ -30,8 +30,7 @@ public:
 
     // A group of the auxiliary batch: its colour, world matrix and draw state (the mode word
     // is the line width, the flags the shader's switches).
-    void SetParameters(const math::color4& color, const math::mat4x4& world,
-                       const AuxState& state);
+    void SetParameters(const math::color4& color, const math::mat4x4& world, const AuxState& state);
 
     EffectHandle GetWorldHandle() const { return world_; }
     EffectHandle GetViewProjectionHandle() const { return viewProjection_; }

@@ -123,7 +123,8 @@ std::wstring FontResource::WrapText(const std::wstring& text, float maxWidth,
         // before its last character that fitted.
         std::size_t breakAt;
         std::size_t p = i == 0 ? 0 : i - 1;
-        while (p > 0 && std::isalnum(wrapped[p], locale)) --p;
+        while (p > 0 && std::isalnum(wrapped[p], locale))
+            --p;
         if (p == 0 || wrapped[p] == kLineFeed || wrapped[p] == breakCharacter) {
             breakAt = i == 0 ? 0 : i - 1;
         } else {

@@ -156,8 +156,8 @@ void Renderer::AuxDrawWorldAxes(const math::mat4x4& world) {
     AuxDrawInfiniteLine(math::vec3::ZERO, math::vec3::UNIT_Z, kBlue, world);
 }
 
-void Renderer::AuxDrawCone(const math::vec3& baseCentre, const math::vec3& apexOffset,
-                           float radius, std::int32_t segments, const math::color4& fillColor,
+void Renderer::AuxDrawCone(const math::vec3& baseCentre, const math::vec3& apexOffset, float radius,
+                           std::int32_t segments, const math::color4& fillColor,
                            const math::mat4x4& world, const math::color4& lineColor) {
     if (segments <= 0) return;
     const math::vec3 axis = math::Normalized(apexOffset);
@@ -206,8 +206,8 @@ void Renderer::AuxDrawQuad(const math::plane& plane, const math::color4& color,
 }
 
 void Renderer::AuxDrawArcAtOrigin(const math::vec3& axis, float radius, float startAngle,
-                                  float endAngle, std::int32_t segments,
-                                  const math::color4& color, const math::mat4x4& world) {
+                                  float endAngle, std::int32_t segments, const math::color4& color,
+                                  const math::mat4x4& world) {
     AuxDrawArc(math::vec3::ZERO, axis, radius, startAngle, endAngle, segments, color, world);
 }
 

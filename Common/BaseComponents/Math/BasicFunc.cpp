@@ -36,8 +36,7 @@ color4 Times(const color4& a, float s) {
 // y0 + (x - x0) / (x1 - x0) x (y1 - y0); a segment of no width (two nodes at one x) gives
 // its far end instead of dividing by zero.
 template <class T>
-T Interpolate(const typename BasicFunc<T>::Node& a, const typename BasicFunc<T>::Node& b,
-              float x) {
+T Interpolate(const typename BasicFunc<T>::Node& a, const typename BasicFunc<T>::Node& b, float x) {
     if (b.x == a.x) return b.y;
     return Plus(a.y, Times(Minus(b.y, a.y), (x - a.x) / (b.x - a.x)));
 }
@@ -94,8 +93,8 @@ void BasicFunc<T>::SetNodes(const Nodes& nodes) {
 
 template <class T>
 void BasicFunc<T>::AddNode(float x, const T& y) {
-    const auto at = std::find_if(nodes_.begin(), nodes_.end(),
-                                 [x](const Node& node) { return node.x > x; });
+    const auto at =
+        std::find_if(nodes_.begin(), nodes_.end(), [x](const Node& node) { return node.x > x; });
     nodes_.insert(at, Node(x, y));
     ResetCursor();
 }

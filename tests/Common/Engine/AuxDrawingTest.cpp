@@ -47,7 +47,8 @@ public:
 
     std::vector<std::string> Kinds() const {
         std::vector<std::string> kinds;
-        for (const Primitive& p : drawn) kinds.push_back(p.kind);
+        for (const Primitive& p : drawn)
+            kinds.push_back(p.kind);
         return kinds;
     }
 
@@ -68,9 +69,9 @@ const mat4x4 kWorld(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1);
 
 ::testing::AssertionResult Near(const vec3& expected, const vec3& actual) {
     if ((expected - actual).Length() <= 1e-4f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y
-                                         << ", " << expected.z << "), got (" << actual.x
-                                         << ", " << actual.y << ", " << actual.z << ")";
+    return ::testing::AssertionFailure()
+           << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << "), got ("
+           << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
 
 TEST(AuxDrawing, BoxesAndFrustumsAreTheirTwelveEdgesAndTwelveTriangles) {
@@ -109,7 +110,8 @@ TEST(AuxDrawing, BoxesAndFrustumsAreTheirTwelveEdgesAndTwelveTriangles) {
     // Each corner ends three edges.
     for (const vec3& corner : frustum.Corners) {
         int ends = 0;
-        for (const vec3& p : r.drawn[12].points) ends += p == corner;
+        for (const vec3& p : r.drawn[12].points)
+            ends += p == corner;
         EXPECT_EQ(3, ends);
     }
 }
@@ -120,9 +122,15 @@ TEST(AuxDrawing, ArcsDrawSegmentsPlusOnePointsOrNothing) {
         std::int32_t segments;
         std::size_t points; // 0: nothing drawn
     } cases[] = {
-        {1, 0, math::HALF_PI, 2, 3},   {2, 1, 0, 8, 9},          {1, 0, 0.005f, 4, 0},
-        {1, 0.3f, 0.3f, 4, 0},         {0, 0, 1, 4, 0},          {1e-7f, 0, 1, 4, 0},
-        {1, 0, 1, 0, 0},               {1, 0, 1, -3, 0},         {1, 0, 0.01f, 1, 2},
+        {1, 0, math::HALF_PI, 2, 3},
+        {2, 1, 0, 8, 9},
+        {1, 0, 0.005f, 4, 0},
+        {1, 0.3f, 0.3f, 4, 0},
+        {0, 0, 1, 4, 0},
+        {1e-7f, 0, 1, 4, 0},
+        {1, 0, 1, 0, 0},
+        {1, 0, 1, -3, 0},
+        {1, 0, 0.01f, 1, 2},
     };
     for (const Case& c : cases) {
         Recorder r;
@@ -150,14 +158,16 @@ TEST(AuxDrawing, ArcPointsLieOnTheirCircle) {
     r.AuxDrawArcXZ(2, math::PI, 0, 2, kLine, kWorld); // drawn from the smaller angle
     r.AuxDrawArc(vec3(1, 2, 3), vec3(0, 2, 0), 1, 0, math::HALF_PI, 1, kLine, kWorld);
     ASSERT_EQ(3u, r.drawn.size());
-    const std::vector<vec3> xy = {vec3(1, 0, 0), vec3(0.70710677f, 0.70710677f, 0),
-                                  vec3(0, 1, 0)};
+    const std::vector<vec3> xy = {vec3(1, 0, 0), vec3(0.70710677f, 0.70710677f, 0), vec3(0, 1, 0)};
     const std::vector<vec3> xz = {vec3(2, 0, 0), vec3(0, 0, 2), vec3(-2, 0, 0)};
     // Around Y: u = Y x Z = X and v = Y x X = -Z.
     const std::vector<vec3> around = {vec3(2, 2, 3), vec3(1, 2, 2)};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(Near(xy[i], r.drawn[0].points[i]));
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(Near(xz[i], r.drawn[1].points[i]));
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(Near(around[i], r.drawn[2].points[i]));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(xy[i], r.drawn[0].points[i]));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(xz[i], r.drawn[1].points[i]));
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(Near(around[i], r.drawn[2].points[i]));
 }
 
 TEST(AuxDrawing, CirclesCloseOnTheirFirstPoint) {

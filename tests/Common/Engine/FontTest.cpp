@@ -29,8 +29,8 @@ TEST(FontResource, LooksGlyphsUpThroughBothTables) {
         wchar_t c;
         float advance;
     } cases[] = {
-        {L'A', 10},     {L'z', 10},   {L' ', 4},        {L'.', 2}, {L'\x7f', 6}, {0x0141, 6},
-        {0xFFFD, 14},   {0xFFFC, 6},  {0x1F600, 14},    {static_cast<wchar_t>(-1), 14},
+        {L'A', 10},  {L'z', 10},   {L' ', 4},   {L'.', 2},     {L'\x7f', 6},
+        {0x0141, 6}, {0xFFFD, 14}, {0xFFFC, 6}, {0x1F600, 14}, {static_cast<wchar_t>(-1), 14},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.advance, font.GetAdvance(c.c)) << "U+" << std::hex << unsigned(c.c);
@@ -44,10 +44,9 @@ TEST(FontResource, MeasuresLinesTabsAndReturns) {
         const wchar_t* text;
         float width, height;
     } cases[] = {
-        {L"", 0, 16},           {L"AB", 20, 16},      {L"A B.", 26, 16},
-        {L"AB\nA", 20, 32},     {L"A\nBCD", 30, 32},  {L"A\n", 10, 16},
-        {L"\n\n", 0, 32},       {L"\t", 16, 16},      {L"A\tB", 36, 16},
-        {L"A\r\nB", 10, 32},    {L"\r\r", 0, 16},     {L"\U0001F600", 14, 16},
+        {L"", 0, 16},        {L"AB", 20, 16},     {L"A B.", 26, 16}, {L"AB\nA", 20, 32},
+        {L"A\nBCD", 30, 32}, {L"A\n", 10, 16},    {L"\n\n", 0, 32},  {L"\t", 16, 16},
+        {L"A\tB", 36, 16},   {L"A\r\nB", 10, 32}, {L"\r\r", 0, 16},  {L"\U0001F600", 14, 16},
     };
     for (const Case& c : cases) {
         const math::vec2 extent = font.MeasureText(c.text);
@@ -118,23 +117,26 @@ std::string HandMadeFontFile() {
     u8(4);
     u8(4), u8(4), u8(4), u8(8);
     u32(1);
-    u8(0), u8(0);  // FontResource: tracking level 0, version 0
-    u8(0), u8(0);  // "Texture": the counted pointer's record
-    u16(0xFFFF);   // a null pointer
-    f32(1.5f);     // "SizeFactor"
-    u8(0), u8(0);  // "Glyphs": the collection
+    u8(0), u8(0);   // FontResource: tracking level 0, version 0
+    u8(0), u8(0);   // "Texture": the counted pointer's record
+    u16(0xFFFF);    // a null pointer
+    f32(1.5f);      // "SizeFactor"
+    u8(0), u8(0);   // "Glyphs": the collection
     u32(1), u32(0); // count, item_version
-    u8(0), u8(0);  // the rectangle record
+    u8(0), u8(0);   // the rectangle record
     f32(0), f32(0), f32(4), f32(8);
     u32(256); // "MainTable": a fixed array of 256
-    for (int i = 0; i < 256; ++i) u16(0);
+    for (int i = 0; i < 256; ++i)
+        u16(0);
     u8(0), u8(0);   // "Tables": the collection
     u32(1), u32(0); // count, item_version
     u8(0), u8(0);   // the table record
     u32(256);       // its "Table"
-    for (int i = 0; i < 256; ++i) u16(0);
+    for (int i = 0; i < 256; ++i)
+        u16(0);
     u32(5); // "TTF": five UTF-16 units
-    for (const char c : std::string("Arial")) u16(static_cast<unsigned char>(c));
+    for (const char c : std::string("Arial"))
+        u16(static_cast<unsigned char>(c));
     u32(12); // "TTFSize"
     u32(1);  // "TTFStyle"
     u32(4);  // "Quality"
@@ -332,7 +334,8 @@ TEST(FontTable, QueuesTextsAndFlushesThemFontByFont) {
     const std::vector<std::string> expected = {"Begin 2", "two clipped to 30", "three at 5", "End",
                                                "Begin 1", "one at 1",          "End"};
     EXPECT_EQ(expected, drawer.calls) << "fonts in name order";
-    for (const auto& [name, entry] : table.GetEntries()) EXPECT_TRUE(entry.Queue.empty());
+    for (const auto& [name, entry] : table.GetEntries())
+        EXPECT_TRUE(entry.Queue.empty());
     drawer.calls.clear();
     table.Flush(&drawer);
     EXPECT_TRUE(drawer.calls.empty()) << "empty queues are not begun";

@@ -29,21 +29,25 @@ namespace engine_test {
 inline render::FontResource MakeTestFont() {
     render::FontResource font = render::FontResource::MakeEmpty();
     font.SizeFactor = 2.0f;
-    font.Glyphs = {{0, 0, 3, 8}, {10, 0, 12, 8}, {20, 0, 25, 8},
+    font.Glyphs = {{0, 0, 3, 8},   {10, 0, 12, 8}, {20, 0, 25, 8},
                    {30, 0, 31, 8}, {40, 0, 90, 8}, {100, 0, 107, 8}};
     // Table 0: the codes below 256; table 1: the page of U+FFxx; table 2: every other page,
     // all glyph 0.
     font.Tables.resize(3);
     auto& latin = font.Tables[0].Glyphs;
     latin[' '] = 1;
-    for (wchar_t c = L'A'; c <= L'Z'; ++c) latin[c] = 2;
-    for (wchar_t c = L'a'; c <= L'z'; ++c) latin[c] = 2;
-    for (wchar_t c = L'0'; c <= L'9'; ++c) latin[c] = 2;
+    for (wchar_t c = L'A'; c <= L'Z'; ++c)
+        latin[c] = 2;
+    for (wchar_t c = L'a'; c <= L'z'; ++c)
+        latin[c] = 2;
+    for (wchar_t c = L'0'; c <= L'9'; ++c)
+        latin[c] = 2;
     latin['.'] = 3;
     latin[','] = 3;
     latin['\t'] = 4;
     font.Tables[1].Glyphs[0xFD] = 5;
-    for (auto& table : font.MainTable) table = 2;
+    for (auto& table : font.MainTable)
+        table = 2;
     font.MainTable[0x00] = 0;
     font.MainTable[0xFF] = 1;
     font.TTF = L"Test Sans";

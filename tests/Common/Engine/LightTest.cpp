@@ -27,9 +27,9 @@ using math::vec3;
 
 ::testing::AssertionResult Near(const vec3& expected, const vec3& actual, float tolerance = 1e-4f) {
     if ((expected - actual).Length() <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y
-                                         << ", " << expected.z << "), got (" << actual.x
-                                         << ", " << actual.y << ", " << actual.z << ")";
+    return ::testing::AssertionFailure()
+           << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << "), got ("
+           << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
 
 // A sun looking down and along X.
@@ -414,12 +414,28 @@ TEST(PointLightArchive, XmlCarriesTheKeysAndColoursAsVectors) {
     render::DynamicPointLight flash = MakeFlash(0);
     const render::PointLight* light = &flash;
     const std::string xml = Save<poly::XmlOArchive>("Light", light);
-    const char* const inOrder[] = {
-        "class_name=\"DynamicPointLight\"", "<PointLight", "<Position", "<Range>", "<Color",
-        "<X>1</X>", "<W>1</W>", "</Color>", "<Factor>", "<Flags>6</Flags>", "</PointLight>",
-        "<Range", "<BasicFunc", "<Nodes", "<Color", "<BasicFunc", "<X>1</X>", "<Factor",
-        "<Life>2</Life>", "<Flags>6</Flags>", "<MaxRange>3</MaxRange>",
-        "<MaxFactor>2</MaxFactor>"};
+    const char* const inOrder[] = {"class_name=\"DynamicPointLight\"",
+                                   "<PointLight",
+                                   "<Position",
+                                   "<Range>",
+                                   "<Color",
+                                   "<X>1</X>",
+                                   "<W>1</W>",
+                                   "</Color>",
+                                   "<Factor>",
+                                   "<Flags>6</Flags>",
+                                   "</PointLight>",
+                                   "<Range",
+                                   "<BasicFunc",
+                                   "<Nodes",
+                                   "<Color",
+                                   "<BasicFunc",
+                                   "<X>1</X>",
+                                   "<Factor",
+                                   "<Life>2</Life>",
+                                   "<Flags>6</Flags>",
+                                   "<MaxRange>3</MaxRange>",
+                                   "<MaxFactor>2</MaxFactor>"};
     std::size_t at = 0;
     for (const char* item : inOrder) {
         at = xml.find(item, at);
@@ -454,8 +470,8 @@ TEST(LightArchive, DirectionalLightRoundTripsWithItsCamera) {
     const std::string xml = Save<poly::XmlOArchive>("Sun", sun);
     Load<poly::XmlIArchive>(xml, "Sun", fromXml);
     check(fromXml);
-    for (const char* item : {"<Light", "<Ambient", "<X>0.1", "<Camera", "<BaseCamera",
-                             "<frustrum", "<Eye", "<Right"}) {
+    for (const char* item : {"<Light", "<Ambient", "<X>0.1", "<Camera", "<BaseCamera", "<frustrum",
+                             "<Eye", "<Right"}) {
         EXPECT_NE(std::string::npos, xml.find(item)) << item;
     }
     render::DirLight fromBinary;

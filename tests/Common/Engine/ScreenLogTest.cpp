@@ -51,8 +51,7 @@ protected:
     };
     std::vector<Line> Queued() {
         std::vector<Line> lines;
-        for (const render::QueuedText& text :
-             renderer_->GetFontTable().GetFont(L"Default").Queue) {
+        for (const render::QueuedText& text : renderer_->GetFontTable().GetFont(L"Default").Queue) {
             EXPECT_EQ(10.0f, text.Position.x);
             lines.push_back({text.Position.y, text.Text, text.Color});
         }
@@ -91,8 +90,10 @@ TEST(ScreenLog, TheRendererPassesMessagesOnlyWhenEnabled) {
         std::int32_t index;
         float time;
         std::uint32_t color;
-    } expected[] = {{L"error", 5, 2, 0xFFFF0000},   {L"warning", 4, 2, 0xFFFFFF00},
-                    {L"message", 0, 2, 0xFFFFFFFF}, {L"yellow", 4, 2, 0xFFFFFF00},
+    } expected[] = {{L"error", 5, 2, 0xFFFF0000},
+                    {L"warning", 4, 2, 0xFFFFFF00},
+                    {L"message", 0, 2, 0xFFFFFFFF},
+                    {L"yellow", 4, 2, 0xFFFFFF00},
                     {L"later", 1, 5, 0xFFFFFFFF}};
     ASSERT_EQ(std::size(expected), messages.size());
     auto message = messages.begin();
@@ -114,9 +115,8 @@ TEST_F(ScreenLogDraw, StacksTheMessagesUpFromTheBottomOfTheView) {
     clock_.Advance(1000);
     Draw();
     // 600 - 20 for the oldest, then a line of "0" (16 pixels) higher for each newer one.
-    const std::vector<Line> expected = {{580, L"first", 0xFFFFFFFF},
-                                        {564, L"second", 0xFFFFFF00},
-                                        {548, L"third", 0xFFFF0000}};
+    const std::vector<Line> expected = {
+        {580, L"first", 0xFFFFFFFF}, {564, L"second", 0xFFFFFF00}, {548, L"third", 0xFFFF0000}};
     EXPECT_EQ(expected, Queued());
     for (const auto& message : renderer_->GetScreenLog().GetMessages()) {
         EXPECT_FLOAT_EQ(4.0f, message.TimeLeft);
@@ -144,7 +144,8 @@ TEST_F(ScreenLogDraw, AMessageWhoseTimeRunsOutIsRemovedWithoutBeingDrawn) {
 
 TEST_F(ScreenLogDraw, TheNewestMessagesThatDoNotFitAreDropped) {
     renderer_->SetScreenLogPosition(10, 40);
-    for (const wchar_t* text : {L"1", L"2", L"3", L"4", L"5"}) renderer_->ScreenLogMessage(text);
+    for (const wchar_t* text : {L"1", L"2", L"3", L"4", L"5"})
+        renderer_->ScreenLogMessage(text);
     Draw();
     // 40, 24 and 8 fit; -8 is above the view.
     const std::vector<Line> expected = {

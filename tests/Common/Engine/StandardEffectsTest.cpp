@@ -82,7 +82,8 @@ TEST_F(StandardEffects, EachExistsOncePerRendererUnderItsName) {
         const wchar_t* file;
         std::int32_t priority;
     } cases[] = {
-        {"coloring", [](render::Renderer& r) -> render::BasicEffectPtr { return r.GetColoringEffect(); },
+        {"coloring",
+         [](render::Renderer& r) -> render::BasicEffectPtr { return r.GetColoringEffect(); },
          L"ColoringEffect", L"Effects/Coloring", 1000},
         {"vertex coloring",
          [](render::Renderer& r) -> render::BasicEffectPtr { return r.GetVertexColoringEffect(); },
@@ -148,8 +149,10 @@ TEST_F(StandardEffects, ColoringSetsItsParametersAndTheCameraMatrix) {
         std::uint8_t alphaBlend, flag1, flag2;
         vec4 parameters;
     } cases[] = {
-        {0, 1, 1, vec4(3, 1, 1, 0)}, {1, 1, 0, vec4(3, 1, 0, 1)},
-        {0, 0, 1, vec4(3, 0, 0, 0)}, {1, 0, 0, vec4(3, 0, 0, 1)},
+        {0, 1, 1, vec4(3, 1, 1, 0)},
+        {1, 1, 0, vec4(3, 1, 0, 1)},
+        {0, 0, 1, vec4(3, 0, 0, 0)},
+        {1, 0, 0, vec4(3, 0, 0, 1)},
     };
     const mat4x4 world(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1);
     for (const Case& c : cases) {

@@ -71,9 +71,9 @@ TEST(LinearFunc, IntegratesTheAreaUnderTheCurve) {
         const FloatCurve& curve;
         float a, b, expected;
     } cases[] = {
-        {line, 0.0f, 1.0f, 5.0f},    {line, 0.0f, 0.5f, 1.25f},   {line, 0.5f, 1.0f, 3.75f},
-        {line, -3.0f, 5.0f, 5.0f},   {line, 0.3f, 0.3f, 0.0f},    {hill, 0.0f, 4.0f, 25.0f},
-        {hill, 1.0f, 2.0f, 10.0f},   {hill, 3.0f, 4.0f, 2.5f},    {hill, 0.5f, 3.0f, 21.25f},
+        {line, 0.0f, 1.0f, 5.0f},  {line, 0.0f, 0.5f, 1.25f}, {line, 0.5f, 1.0f, 3.75f},
+        {line, -3.0f, 5.0f, 5.0f}, {line, 0.3f, 0.3f, 0.0f},  {hill, 0.0f, 4.0f, 25.0f},
+        {hill, 1.0f, 2.0f, 10.0f}, {hill, 3.0f, 4.0f, 2.5f},  {hill, 0.5f, 3.0f, 21.25f},
         {hill, 5.0f, 6.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -199,19 +199,19 @@ const char* const kColorXml = R"(<?xml version="1.0" encoding="UTF-8" standalone
 // Header, then the curve, its base part, the node collection and the first node each with
 // its class information (tracking level 0, version 0).
 const unsigned char kLineBinary[] = {
-    0x16, 0x00, 0x00, 0x00, 's', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'a', 't', 'i', 'o', 'n',
-    ':',  ':',  'a',  'r',  'c', 'h', 'i', 'v', 'e', 0x04, 0x04, 0x04, 0x04, 0x08, 0x01, 0x00,
-    0x00, 0x00,             //
-    0x00, 0x00,             // LinearFunc
-    0x00, 0x00,             // "BasicFunc"
-    0x00, 0x00,             // "Nodes"
-    0x02, 0x00, 0x00, 0x00, // count
-    0x00, 0x00, 0x00, 0x00, // item_version
-    0x00, 0x00,             // the node record
-    0x00, 0x00, 0x00, 0x00, // x 0
-    0x00, 0x00, 0x00, 0x00, // y 0
-    0x00, 0x00, 0x80, 0x3f, // x 1
-    0x00, 0x00, 0x20, 0x41, // y 10
+    0x16, 0x00, 0x00, 0x00, 's',  'e',  'r',  'i',  'a',  'l',  'i',  'z',
+    'a',  't',  'i',  'o',  'n',  ':',  ':',  'a',  'r',  'c',  'h',  'i',
+    'v',  'e',  0x04, 0x04, 0x04, 0x04, 0x08, 0x01, 0x00, 0x00, 0x00, //
+    0x00, 0x00,                                                       // LinearFunc
+    0x00, 0x00,                                                       // "BasicFunc"
+    0x00, 0x00,                                                       // "Nodes"
+    0x02, 0x00, 0x00, 0x00,                                           // count
+    0x00, 0x00, 0x00, 0x00,                                           // item_version
+    0x00, 0x00,                                                       // the node record
+    0x00, 0x00, 0x00, 0x00,                                           // x 0
+    0x00, 0x00, 0x00, 0x00,                                           // y 0
+    0x00, 0x00, 0x80, 0x3f,                                           // x 1
+    0x00, 0x00, 0x20, 0x41,                                           // y 10
 };
 
 TEST(LinearFuncArchive, WritesAndReadsTheHandMadeForms) {
@@ -228,8 +228,7 @@ TEST(LinearFuncArchive, WritesAndReadsTheHandMadeForms) {
 
     const ColorCurve colour(color4(1, 0.5f, 0.25f, 0), color4(0, 0, 0, 1));
     EXPECT_EQ(kColorXml, Save<poly::XmlOArchive>(colour));
-    EXPECT_EQ(kColorXml,
-              Save<poly::XmlOArchive>(Load<poly::XmlIArchive, ColorCurve>(kColorXml)));
+    EXPECT_EQ(kColorXml, Save<poly::XmlOArchive>(Load<poly::XmlIArchive, ColorCurve>(kColorXml)));
 }
 
 TEST(LinearFuncArchive, RoundTripsInBothForms) {
