@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/Engine/ConsoleRenderer.h"
 #include "Common/Engine/Renderer.h"
+#include "VectorAssertions.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ const color4 kFill(0.5f, 0.5f, 0.5f, 1.0f);
 const color4 kLine(1, 1, 0, 1);
 const mat4x4 kWorld(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1);
 
-::testing::AssertionResult Near(const vec3& expected, const vec3& actual) {
-    if ((expected - actual).Length() <= 1e-4f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << "), got ("
-           << actual.x << ", " << actual.y << ", " << actual.z << ")";
-}
+using engine_test::Near;
 
 TEST(AuxDrawing, BoxesAndFrustumsAreTheirTwelveEdgesAndTwelveTriangles) {
     Recorder r;

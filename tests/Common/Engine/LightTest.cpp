@@ -18,6 +18,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "EngineTestSupport.h"
+#include "VectorAssertions.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ using math::color4;
 using math::mat4x4;
 using math::vec3;
 
-::testing::AssertionResult Near(const vec3& expected, const vec3& actual, float tolerance = 1e-4f) {
-    if ((expected - actual).Length() <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << "), got ("
-           << actual.x << ", " << actual.y << ", " << actual.z << ")";
-}
+using engine_test::Near;
 
 // A sun looking down and along X.
 render::DirLight MakeSun() {
