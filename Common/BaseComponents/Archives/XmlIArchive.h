@@ -91,6 +91,12 @@ private:
     // The library's XML templates read through these two.
     std::istream& get_is() { return stream_; }
 
+    // The library's element start and end, with the end tag checked against the element's name
+    // without reading past either (the library's own check reads the name for as many
+    // characters as the tag has).
+    void load_start(const char* name);
+    void load_end(const char* name);
+
     template <class Integer>
     Integer LoadInteger();
     template <class Float>
@@ -102,6 +108,7 @@ private:
     detail::MemoryStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
+    unsigned int depth_ = 0; // of elements; the root element's end tag is not compared
     std::unique_ptr<boost::archive::xml_grammar> gimpl; // named as the library's templates expect
 };
 

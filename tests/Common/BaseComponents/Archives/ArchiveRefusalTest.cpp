@@ -233,6 +233,17 @@ std::vector<RefusalCase> RefusalCases() {
          ReadBlobsXml},
         {"XmlMismatchedTag", [] { return Replace(XmlFixture("record"), "</Flag>", "</Flog>"); },
          XmlReader<Primitives>("Record")},
+        // Compared with the element's name, a longer end tag once made the reader run past the
+        // end of the name.
+        {"XmlEndTagLongerThanItsElement",
+         [] {
+             return Replace(XmlFixture("record"), "</Flag>",
+                            "</Flag" + std::string(4096, 'g') + ">");
+         },
+         XmlReader<Primitives>("Record")},
+        {"XmlEndTagShorterThanItsElement",
+         [] { return Replace(XmlFixture("record"), "</Flag>", "</Fla>"); },
+         XmlReader<Primitives>("Record")},
         {"XmlNotANumber",
          [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int>12x</Int>"); },
          XmlReader<Primitives>("Record")},
