@@ -1,6 +1,8 @@
 // What a user can throw at the tool: crafted names, files and scripts. Each case was once a
 // fault of the built tool; each must now fail visibly and change no file it must not.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,40 @@ TEST_F(ConsoleTool, AScriptThatRunsItselfWithoutEndReportsTheOverflow) {
     // Lua's limit of nested C calls is met where the deepest chunk is compiled.
     EXPECT_EQ((std::vector<std::string>{"./t.lua:1: chunk has too many syntax levels", "after"}),
               LogLines());
+}
+
+// A process number no process has: a child that has ended and been waited for.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(ConsoleTool, SavesKeepReadOnlyFilesAndLinksTakeLongNamesAndClearOldTemporaryFiles) {
+    const fs::path descs = dir_ / "Media/Descs";
+    WriteFileBytes(descs / "Locked.dsc", "old");
+    fs::permissions(descs / "Locked.dsc", fs::perms::owner_read);
+    WriteFileBytes(descs / "Real/Target.dsc", "old");
+    fs::create_symlink("Real/Target.dsc", descs / "Linked.dsc");
+    const std::string stale = "Tank.dsc.~" + std::to_string(EndedProcess()) + "-1.tmp";
+    WriteFileBytes(descs / stale, "half a desc");
+
+    Write("t.lua", "local desc = console.CreateDesc('Trigger')\n"
+                   "desc:Save('Locked.dsc')\n"
+                   "desc:Save('Linked.dsc')\n"
+                   "desc:Save(string.rep('n', 251) .. '.dsc')\n"
+                   "_ALERT('done')\n");
+    EXPECT_EQ(0, Run({"./t.lua"}));
+    // The one report: the log writes each line of the error's text as a line of its own.
+    EXPECT_EQ(" BasicDesc:Save: Error in Lua(" + descs.string() +
+                  "/Locked.dsc\n FileOpen error\n Permission denied\n  (13))\n done\n",
+              Log());
+    EXPECT_EQ("old", testing_support::ReadFileBytes(descs / "Locked.dsc"));
+    EXPECT_TRUE(fs::is_symlink(descs / "Linked.dsc"));
+    EXPECT_NE("old", testing_support::ReadFileBytes(descs / "Real/Target.dsc"));
+    EXPECT_TRUE(fs::exists(descs / (std::string(251, 'n') + ".dsc")));
+    EXPECT_FALSE(fs::exists(descs / stale));
 }
 
 } // namespace

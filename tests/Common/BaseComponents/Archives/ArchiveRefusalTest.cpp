@@ -234,8 +234,12 @@ std::vector<RefusalCase> RefusalCases() {
         {"XmlMismatchedTag", [] { return Replace(XmlFixture("record"), "</Flag>", "</Flog>"); },
          XmlReader<Primitives>("Record")},
         // Compared with the element's name, a longer end tag once made the reader run past the
-        // end of the name.
+        // end of the name: by one character (which the sanitizer sees) or far (which may end
+        // the process).
         {"XmlEndTagLongerThanItsElement",
+         [] { return Replace(XmlFixture("record"), "</Flag>", "</Flagg>"); },
+         XmlReader<Primitives>("Record")},
+        {"XmlEndTagFarLongerThanItsElement",
          [] {
              return Replace(XmlFixture("record"), "</Flag>",
                             "</Flag" + std::string(4096, 'g') + ">");
