@@ -8,6 +8,7 @@
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
@@ -63,6 +64,12 @@ private:
     template <class T>
     void load_override(T& t) {
         basic_xml_iarchive<XmlIArchive>::load_override(t);
+    }
+    // A pointer item: the guard learns its declared type before the library reads it.
+    template <class T>
+    void load_override(const boost::serialization::nvp<T*>& item) {
+        guard_.DeclarePointer(detail::TypeInfoOf<T>());
+        basic_xml_iarchive<XmlIArchive>::load_override(item);
     }
     void load_override(boost::archive::class_name_type& name);
     void load_override(boost::archive::class_id_type& id);

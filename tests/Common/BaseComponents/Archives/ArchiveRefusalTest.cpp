@@ -193,6 +193,11 @@ std::vector<RefusalCase> RefusalCases() {
         {"UnknownExportKey",
          [] { return Replace(BinaryFixture("pointer-polymorphic"), "Circle", "Circus"); },
          ReadShapeBinary},
+        // A class of another tree under a pointer to an abstract class: refused before the
+        // object is made (once it was made, then refused, and lost).
+        {"ClassOfAnotherTreeUnderAnAbstractPointer",
+         [] { return Replace(BinaryFixture("pointer-polymorphic"), "Circle", "Marker"); },
+         ReadShapeBinary},
         {"ClassIdBeyondTheKnownOnes",
          [] { return SetBytes(BinaryFixture("pointer-twice"), kBody + 2, "\x05"); },
          BinaryReader<NodePair>("Pair")},
@@ -279,6 +284,9 @@ std::vector<RefusalCase> RefusalCases() {
          ReadPointersXml},
         {"XmlUnknownExportKey",
          [] { return Replace(XmlFixture("pointers"), "\"Circle\"", "\"Circus\""); },
+         ReadPointersXml},
+        {"XmlClassOfAnotherTreeUnderAnAbstractPointer",
+         [] { return Replace(XmlFixture("pointers"), "\"Circle\"", "\"Marker\""); },
          ReadPointersXml},
     };
 }
