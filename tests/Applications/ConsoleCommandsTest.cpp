@@ -80,7 +80,7 @@ protected:
         // of export keys, which another test of this program checks.
         poly::RegisterBaseClass<ArmorDesc, descs::BasicDesc>();
         poly::RegisterPointerClass<ArmorDesc>();
-        DescManager::Instance().RegisterDescClass(L"Armored", &ArmorDesc::Create);
+        DescManager::RegisterDescClass(L"Armored", &ArmorDesc::Create);
         DescManager::Instance().Init(true);
         DescManager::Instance().ReleaseAll();
         Mission::Instance().SetXmlMode(true);

@@ -5,7 +5,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "Common/BaseComponents/Common/Exception.h"
-#include "Common/BaseComponents/FileSystem/DiskNames.h"
+#include "Platform/Win32/DiskNames.h"
 #include "Platform/Win32/Profile.h"
 
 namespace common {
@@ -32,7 +32,7 @@ IniFile::IniFile(const std::wstring& fileName, const std::wstring& sectionName)
 // Ini files are named as Windows names files, ignoring letter case; a file that does not
 // exist yet keeps the spelling it was given.
 std::wstring IniFile::GetDiskPath() const {
-    return poly::ResolveDiskPath(fileName_);
+    return platform::ResolveDiskPath(fileName_);
 }
 
 IniFile::~IniFile() = default;

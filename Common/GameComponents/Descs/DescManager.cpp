@@ -12,9 +12,7 @@ DescManager& DescManager::Instance() {
     return common::Singleton<DescManager>::Instance();
 }
 
-DescManager::DescManager() {
-    RegisterDescClasses();
-}
+DescManager::DescManager() = default;
 
 DescManager::~DescManager() = default;
 
@@ -95,14 +93,19 @@ bool DescManager::IsCached(const std::wstring& fileName) const {
     return descs_.count(fileName) != 0;
 }
 
+std::map<std::wstring, DescManager::Creator>& DescManager::Classes() {
+    static std::map<std::wstring, Creator> classes;
+    return classes;
+}
+
 descs::DescPtr DescManager::CreateDesc(const std::wstring& objectTypeName) {
-    const auto found = classes_.find(objectTypeName);
-    if (found == classes_.end()) throw COMMON_FAILURE(L"Unknown ClassName %s") % objectTypeName;
+    const auto found = Classes().find(objectTypeName);
+    if (found == Classes().end()) throw COMMON_FAILURE(L"Unknown ClassName %s") % objectTypeName;
     return found->second();
 }
 
 void DescManager::RegisterDescClass(const std::wstring& objectTypeName, Creator creator) {
-    classes_.emplace(objectTypeName, creator);
+    Classes().emplace(objectTypeName, creator);
 }
 
 void DescManager::AddDescError(const std::wstring& objectName, int objectId,

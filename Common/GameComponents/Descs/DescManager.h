@@ -14,6 +14,10 @@
 // so every object naming the same file shares one desc; empty descs of every kind by
 // object-type name; the archive kind desc files are read in; and the problems objects
 // report while binding to their descs.
+//
+// The desc classes live in the libraries above this one, which enter their creators at
+// start-up (objects::RegisterDescClasses); the class registry is therefore shared by every
+// manager of the process, and a creator entered before or after a manager is made serves it.
 class DescManager {
 public:
     // Makes a new desc of one class, with one reference held by the result.
@@ -63,8 +67,8 @@ public:
     // A new default desc of the class registered under an object-type name ("Tank");
     // not cached. Unknown names fail with "Unknown ClassName %s".
     descs::DescPtr CreateDesc(const std::wstring& objectTypeName);
-    // Enters a creator; a name already registered keeps its creator.
-    void RegisterDescClass(const std::wstring& objectTypeName, Creator creator);
+    // Enters a creator for every manager; a name already registered keeps its creator.
+    static void RegisterDescClass(const std::wstring& objectTypeName, Creator creator);
 
     void AddDescError(const std::wstring& objectName, int objectId, const math::mat4x4& transform,
                       int flag, const std::wstring& message);
@@ -77,12 +81,11 @@ public:
     DescManager& operator=(const DescManager&) = delete;
 
 private:
-    // Registers the creators of the program's desc classes.
-    void RegisterDescClasses();
+    // The creators by object-type name, shared by every manager.
+    static std::map<std::wstring, Creator>& Classes();
 
     poly::PolyContext descsFolder_;
     poly::PolyContext scriptsFolder_;
-    std::map<std::wstring, Creator> classes_;
     std::map<std::wstring, descs::DescPtr> descs_;
     std::list<DescError> descErrors_;
     bool xmlMode_ = true;

@@ -28,6 +28,10 @@ public:
 
     // Rebinds the descriptor to a value that now lives at another address.
     virtual void SetData(void* data);
+    // The address SetData rebinds: the described value. It is the data address except for a
+    // descriptor whose data address is a value of its own (a text chosen from a list shows
+    // the index it keeps), so a structure that moves can carry such a child along too.
+    virtual void* GetDescribedData() const { return data_; }
 
     void* GetData() const { return data_; }
     int GetKind() const { return kind_; }

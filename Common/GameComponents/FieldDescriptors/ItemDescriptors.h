@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace common {
@@ -22,6 +23,8 @@ public:
     using Maker = std::unique_ptr<FieldDescriptor> (*)(T& element, const std::wstring& name);
 
     explicit VectorItemDescriptor(Maker maker) : maker_(maker) {}
+    // Inserted elements start as a copy of `newItem` rather than as T().
+    VectorItemDescriptor(Maker maker, T newItem) : maker_(maker), newItem_(std::move(newItem)) {}
     // Lists of texts need no maker: their elements are plain text fields.
     VectorItemDescriptor() : maker_(&MakeText) {
         static_assert(std::is_same<T, std::wstring>::value,
@@ -35,7 +38,7 @@ public:
     std::unique_ptr<FieldDescriptor> InsertItem(void* container, std::size_t index,
                                                 const std::wstring& name) const override {
         auto& items = Items(container);
-        auto inserted = items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), T());
+        auto inserted = items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), newItem_);
         return maker_(*inserted, name);
     }
 
@@ -53,6 +56,7 @@ private:
     }
 
     Maker maker_;
+    T newItem_{};
 };
 
 // Elements of a fixed array of T, addressed by its first element. Its size is fixed, so

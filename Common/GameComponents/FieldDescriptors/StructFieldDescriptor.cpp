@@ -22,7 +22,7 @@ void StructFieldDescriptor::SetData(void* data) {
     const auto newBase = reinterpret_cast<std::uintptr_t>(data);
     FieldDescriptor::SetData(data);
     for (const auto& field : fields_) {
-        const auto child = reinterpret_cast<std::uintptr_t>(field->GetData());
+        const auto child = reinterpret_cast<std::uintptr_t>(field->GetDescribedData());
         field->SetData(reinterpret_cast<void*>(newBase + (child - oldBase)));
     }
 }

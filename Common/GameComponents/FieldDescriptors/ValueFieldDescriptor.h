@@ -20,6 +20,14 @@ public:
 
     virtual const T* GetValue() { return static_cast<const T*>(GetData()); }
     virtual void SetValue(const T* value) { *static_cast<T*>(GetData()) = *value; }
+
+protected:
+    // Marks a data address that holds something other than a T (ticks shown as seconds, a
+    // bool shown as 0 or 1): such a descriptor overrides both GetValue and SetValue.
+    struct ConvertedStorage {};
+
+    ValueFieldDescriptor(void* data, std::wstring name, ConvertedStorage)
+        : FieldDescriptor(data, KindCode, std::move(name)) {}
 };
 
 // The descriptor of a text field.

@@ -1,6 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
+#include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
@@ -37,6 +38,33 @@ void RegisterLeaf() {
 }
 
 } // namespace
+
+void RegisterDescClasses() {
+    DescManager::RegisterDescClass(L"Airfield", &AirfieldDesc::Create);
+    DescManager::RegisterDescClass(L"Airplane", &AirplaneDesc::Create);
+    DescManager::RegisterDescClass(L"Bridge", &BridgeDesc::Create);
+    DescManager::RegisterDescClass(L"Cannon", &CannonDesc::Create);
+    DescManager::RegisterDescClass(L"Detonation", &DetonationDesc::Create);
+    DescManager::RegisterDescClass(L"Effect", &EffectDesc::Create);
+    DescManager::RegisterDescClass(L"Harbor", &HarborDesc::Create);
+    DescManager::RegisterDescClass(L"House", &HouseDesc::Create);
+    DescManager::RegisterDescClass(L"Mine", &MineDesc::Create);
+    DescManager::RegisterDescClass(L"Obstacle", &ObstacleDesc::Create);
+    DescManager::RegisterDescClass(L"Ruin", &RuinDesc::Create);
+    DescManager::RegisterDescClass(L"Shell", &ShellDesc::Create);
+    DescManager::RegisterDescClass(L"Ship", &ShipDesc::Create);
+    DescManager::RegisterDescClass(L"Soldier", &SoldierDesc::Create);
+    DescManager::RegisterDescClass(L"Stand", &StandDesc::Create);
+    DescManager::RegisterDescClass(L"Submarine", &SubmarineDesc::Create);
+    DescManager::RegisterDescClass(L"Supply", &SupplyDesc::Create);
+    DescManager::RegisterDescClass(L"Tank", &TankDesc::Create);
+    DescManager::RegisterDescClass(L"Torpedo", &TorpedoDesc::Create);
+    DescManager::RegisterDescClass(L"Train", &TrainDesc::Create);
+    DescManager::RegisterDescClass(L"Tree", &TreeDesc::Create);
+    DescManager::RegisterDescClass(L"Trench", &TrenchDesc::Create);
+    DescManager::RegisterDescClass(L"Trigger", &TriggerDesc::Create);
+    DescManager::RegisterDescClass(L"Vehicle", &VehicleDesc::Create);
+}
 
 void RegisterDescArchiveTypes() {
     // The intermediate classes have no key: they never are the class of a stored desc.

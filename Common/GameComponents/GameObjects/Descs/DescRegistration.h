@@ -1,9 +1,12 @@
 #pragma once
 
-// The archive registrations of the desc classes, made once by the program's entry point (and
-// by tests) before any archive opens. (The desc manager enters the classes' creators itself
-// when it is made.)
+// The registrations of the desc classes, made once by the program's start-up (and by tests)
+// before any archive opens or any desc is created by its type name.
 namespace objects {
+
+// The creators of the 24 desc classes, entered with the desc manager under their object-type
+// names ("Airfield" ... "Vehicle").
+void RegisterDescClasses();
 
 // The export keys of the 24 desc classes ("AirfieldDesc" ... "VehicleDesc"), their pointer
 // serializers and every inheritance step between them and descs::BasicDesc.

@@ -43,8 +43,15 @@ float HeldValue(float stored, ToHeld toHeld, ToStored toStored) {
     return held;
 }
 
+// A time beyond the int range saturates at its end and a NaN gives 0: converting such a
+// float to int is undefined, and the largest time an editor offers must not turn negative.
 inline int SecondsToTicks(float seconds) {
-    return static_cast<int>(seconds * TicksPerSecond());
+    const float ticks = seconds * TicksPerSecond();
+    if (std::isnan(ticks)) return 0;
+    // 2147483648 is the first float above the int range; -2147483648 is still inside it.
+    if (ticks >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (ticks < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(ticks);
 }
 // A Lua number is a double: it is made a float first, so Lua and files truncate alike.
 inline int SecondsToTicks(double seconds) {

@@ -3,12 +3,12 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelManager.h"
-#include "Common/GameComponents/Scripts/LuaFunctions.h"
 
 #include <boost/format.hpp>
 

@@ -43,6 +43,9 @@ public:
     ~GameObjectDesc() override;
 
     int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    // The tree of the common fields (built in Descriptors/GameObjectDescFieldDescriptor.cpp);
+    // the unit and leaf descs append theirs to it.
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
     void ImportFromLua(Lua& lua) override;
     // The kind's leaf id 1..24.
     virtual int GetLeafId() const = 0;

@@ -2,9 +2,9 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
-#include "Common/GameComponents/Scripts/LuaFunctions.h"
 
 namespace objects {
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         DescFolderTest::SetUp();
         manager_.Init(true);
-        manager_.RegisterDescClass(L"Probe", &ProbeDesc::Create);
+        DescManager::RegisterDescClass(L"Probe", &ProbeDesc::Create);
     }
 
     // Which of the names the cache holds.
@@ -159,10 +159,20 @@ descs::DescPtr CreateStrongProbe() {
 }
 
 TEST_F(DescManagerTest, ANameRegisteredTwiceKeepsItsFirstCreator) {
-    manager_.RegisterDescClass(L"Probe", &CreateStrongProbe);
+    DescManager::RegisterDescClass(L"Probe", &CreateStrongProbe);
     EXPECT_EQ(100, HealthOf(manager_.CreateDesc(L"Probe")));
-    manager_.RegisterDescClass(L"Strong", &CreateStrongProbe);
+    DescManager::RegisterDescClass(L"Strong", &CreateStrongProbe);
     EXPECT_EQ(999, HealthOf(manager_.CreateDesc(L"Strong")));
+}
+
+// The classes are entered at start-up by the libraries that own them, whenever the managers
+// are made.
+TEST_F(DescManagerTest, EveryManagerSharesTheClassRegistry) {
+    DescManager madeBefore;
+    DescManager::RegisterDescClass(L"Late", &CreateStrongProbe);
+    DescManager madeAfter;
+    for (DescManager* manager : {&madeBefore, &madeAfter, &manager_})
+        EXPECT_EQ(999, HealthOf(manager->CreateDesc(L"Late")));
 }
 
 TEST_F(DescManagerTest, TheArchiveKindOnlyAffectsDescsNotYetCached) {

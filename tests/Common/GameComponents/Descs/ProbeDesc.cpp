@@ -59,7 +59,7 @@ void ProbeDesc::serialize(Archive& archive, const unsigned int) {
 void RegisterProbeDesc() {
     poly::RegisterBaseClass<ProbeDesc, descs::BasicDesc>();
     poly::RegisterExportedClass<ProbeDesc>();
-    DescManager::Instance().RegisterDescClass(L"Probe", &ProbeDesc::Create);
+    DescManager::RegisterDescClass(L"Probe", &ProbeDesc::Create);
 }
 
 } // namespace descs_test

@@ -42,6 +42,7 @@ descs::DescPtr Load(const std::string& bytes) {
 void RegisterDescTypes() {
     static const bool registered = [] {
         objects::RegisterDescArchiveTypes();
+        objects::RegisterDescClasses();
         return true;
     }();
     (void)registered;

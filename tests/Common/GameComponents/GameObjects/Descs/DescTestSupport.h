@@ -17,7 +17,7 @@ class Lua;
 // Helpers of the desc tests: archives in memory, XML text surgery, Lua tables.
 namespace desc_testing {
 
-// The start-up registrations the tests rely on (export keys and casts), made once.
+// The start-up registrations the tests rely on (export keys, casts and creators), made once.
 void RegisterDescTypes();
 
 // A desc file's contents: the root item "Desc" holding the desc by base pointer.

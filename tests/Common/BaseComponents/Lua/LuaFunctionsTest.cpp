@@ -1,4 +1,4 @@
-#include "Common/GameComponents/Scripts/LuaFunctions.h"
+#include "Common/BaseComponents/Lua/LuaFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "Applications/StartupRegistrations.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ private:
 
 // One iteration fills an empty folder with `files` new descs; the time is per desc.
 void BM_CreateAndSave(benchmark::State& state) {
-    static const bool registered = (RegisterStartupTypes(), true);
+    static const bool registered =
+        (objects::RegisterDescArchiveTypes(), objects::RegisterDescClasses(), true);
     (void)registered;
     const int files = static_cast<int>(state.range(0));
     DescsFolder folder;
@@ -74,22 +75,24 @@ void BM_CreateAndSave(benchmark::State& state) {
 
 BENCHMARK(BM_CreateAndSave)->Arg(500)->Arg(6000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each run's time per desc for the ratio.
+// The console report, keeping each run's processor time per desc for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             // Processor time, the kernel's work on the folder included: the machine may be
             // busy with other work, which the wall clock would count too.
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                perDesc_[run.benchmark_name()] = run.GetAdjustedCPUTime() / DescsOf(run);
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const int files = std::stoi(run.run_name.args);
+                perDesc_[files] = run.GetAdjustedCPUTime() / files;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintRatio() const {
-        const auto small = perDesc_.find("BM_CreateAndSave/500");
-        const auto large = perDesc_.find("BM_CreateAndSave/6000");
+        const auto small = perDesc_.find(500);
+        const auto large = perDesc_.find(6000);
         if (small == perDesc_.end() || large == perDesc_.end() || small->second <= 0) return;
         const double ratio = large->second / small->second;
         std::cout << "\nprocessor time per desc: " << small->second << " ms with 500 files, "
@@ -98,12 +101,7 @@ public:
     }
 
 private:
-    static double DescsOf(const Run& run) {
-        const std::string name = run.benchmark_name();
-        return std::stod(name.substr(name.rfind('/') + 1));
-    }
-
-    std::map<std::string, double> perDesc_;
+    std::map<int, double> perDesc_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Lua helpers shared by the script API: points and lists. Lists count their keys from 0.
+// Lua helpers shared by the script API and every table the tool shows to scripts: points and
+// lists. Lists count their keys from 0.
 #include <string>
 #include <vector>
 

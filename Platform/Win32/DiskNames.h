@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Names on the disk. Game data names its files as Windows does, ignoring letter case;
+// Linux does not, so a name that does not exist as spelled is looked up ignoring case,
+// one component at a time.
+namespace platform {
+
+// The bytes the system takes for a wide path (UTF-8).
+std::string ToNativePath(const std::wstring& path);
+
+// The path with each component that does not exist as spelled replaced by the entry of
+// its folder that matches it ignoring case. From the first component that matches
+// nothing on, the rest is kept as given, so a new file keeps the spelling it was given.
+// Separators are kept as they stand.
+//
+// A folder is read once for such lookups; its names are kept, and kept exact by the system's
+// notices of the changes made in it by anyone, so writing many new files into one folder
+// never reads it per file.
+std::wstring ResolveDiskPath(const std::wstring& path);
+
+struct DiskEntry {
+    std::wstring name;
+    bool isDirectory = false; // following symbolic links
+    dev_t device = 0;         // of the folder the entry leads to
+    ino_t inode = 0;
+};
+
+// The entries of a folder ("" is the working directory) except those whose name starts
+// with '.', sorted ignoring case (the order Windows lists them in, the same on every
+// run). Names the wide form cannot carry back to the disk are left out. Returns 0, or the
+// errno of a folder that cannot be read.
+int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries);
+
+// Folders open for reading at this moment; listings close theirs before they return.
+std::size_t GetOpenDiskFolderCount();
+// Folders read for case-insensitive lookups since the process started.
+std::size_t GetDiskFolderReadCount();
+
+} // namespace platform
