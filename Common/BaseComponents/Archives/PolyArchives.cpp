@@ -38,7 +38,7 @@ PathOutputArchive<Archive>::~PathOutputArchive() {
     if (!file_) return;
     const bool unwinding = std::uncaught_exceptions() > uncaughtAtStart_;
     try {
-        Finish(unwinding ? Ending::Abandon : Ending::Commit);
+        Finish(unwinding ? Ending::Discard : Ending::Commit);
     } catch (...) {
         // A destructor cannot report; callers that need to know call Close.
     }
@@ -57,7 +57,7 @@ void PathOutputArchive<Archive>::Finish(Ending ending) {
     archive_.reset();
     stream_.reset();
     const PolyContext::ReplacementPtr file = std::move(file_);
-    if (ending == Ending::Abandon)
+    if (ending == Ending::Discard)
         file->Discard();
     else
         file->Commit();

@@ -61,7 +61,7 @@ public:
     void Close();
 
 private:
-    enum class Ending { Commit, Abandon };
+    enum class Ending { Commit, Discard };
     void Finish(Ending ending);
 
     PolyContext::ReplacementPtr file_;
