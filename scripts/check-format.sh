@@ -8,11 +8,15 @@ if ! command -v clang-format >/dev/null 2>&1; then
   echo "clang-format is missing (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-status=0
-report=$(git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror 2>&1) || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "These files are not formatted, or clang-format cannot read them (run: clang-format -i <file>):" >&2
-  echo "$report" | grep -E 'error|not support' | grep -o '^[^ ]*' | sort -u >&2 || true
-  echo "$report" | grep -E 'not support' | head -n 5 >&2 || true
-  exit 1
+# One run over the whole tree; only when it fails, name the files one by one.
+if git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror >/dev/null 2>&1; then
+  exit 0
 fi
+echo "These files are not formatted, or clang-format cannot read them (run: clang-format -i <file>):" >&2
+failed=$(git ls-files -z '*.cpp' '*.h' | xargs -0 -r -n 16 -P "$(nproc)" sh -c \
+  'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh | sort)
+echo "$failed" >&2
+for file in $failed; do
+  clang-format --dry-run --Werror "$file" 2>&1 | grep -m1 'not support' >&2 && break
+done
+exit 1
