@@ -46,6 +46,12 @@ render::Renderer* CreateRenderer(int kind) {
     return current;
 }
 
+render::Renderer* InstallRenderer(std::unique_ptr<render::Renderer> renderer) {
+    current = renderer.get();
+    if (renderer) Made().push_back(std::move(renderer));
+    return current;
+}
+
 render::Renderer* GetRenderer() {
     return current;
 }
