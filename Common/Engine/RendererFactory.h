@@ -19,9 +19,9 @@ enum RendererKind : int {
 // renderer stays owned by the factory until DeleteRenderer.
 render::Renderer* CreateRenderer(int kind);
 
-// Makes a renderer built outside the factory (a host's own back end, or a test's) the
-// process-wide one and returns it; the factory owns it from then on, as one it made.
-render::Renderer* AdoptRenderer(std::unique_ptr<render::Renderer> renderer);
+// Makes the given renderer (a back end of the host's own, or a test's) the process-wide one,
+// owned by the factory like those CreateRenderer makes. Returns it.
+render::Renderer* InstallRenderer(std::unique_ptr<render::Renderer> renderer);
 
 // The process-wide renderer; null before CreateRenderer and after DeleteRenderer.
 render::Renderer* GetRenderer();

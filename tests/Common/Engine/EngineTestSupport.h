@@ -27,7 +27,7 @@ public:
     // A console renderer of the test's own kind (recording what reaches it), taken over.
     explicit ProcessRenderer(render::ConsoleRenderer* renderer)
         : renderer_(static_cast<render::ConsoleRenderer*>(
-              AdoptRenderer(std::unique_ptr<render::Renderer>(renderer)))) {}
+              InstallRenderer(std::unique_ptr<render::Renderer>(renderer)))) {}
     ~ProcessRenderer() { DeleteRenderer(); }
     ProcessRenderer(const ProcessRenderer&) = delete;
     ProcessRenderer& operator=(const ProcessRenderer&) = delete;
