@@ -56,13 +56,13 @@ public:
     std::vector<Primitive> drawn;
 };
 
-class BaseRenderer : public render::Renderer {
+class ShapeRenderer : public render::Renderer {
 public:
     void ClearView(std::uint32_t, const color4&, float, std::uint32_t) override {}
     const render::Viewport* GetViewport() const override { return nullptr; }
 };
 
-using Recorder = RecordingAux<BaseRenderer>;
+using Recorder = RecordingAux<ShapeRenderer>;
 
 const color4 kFill(0.5f, 0.5f, 0.5f, 1.0f);
 const color4 kLine(1, 1, 0, 1);

@@ -18,8 +18,9 @@ namespace {
 using render::TextureDesc;
 using render::TexturePtr;
 
-TextureDesc Desc(std::int32_t type, std::int32_t usage, std::int32_t width, std::int32_t height,
-                 std::int32_t depth, std::int32_t levels, std::int32_t format) {
+TextureDesc TextureDescOf(std::int32_t type, std::int32_t usage, std::int32_t width,
+                          std::int32_t height, std::int32_t depth, std::int32_t levels,
+                          std::int32_t format) {
     TextureDesc desc;
     desc.Type = type;
     desc.Usage = usage;
@@ -31,15 +32,15 @@ TextureDesc Desc(std::int32_t type, std::int32_t usage, std::int32_t width, std:
     return desc;
 }
 
-TexturePtr Make(const TextureDesc& desc) {
+TexturePtr MakeTexture(const TextureDesc& desc) {
     TexturePtr texture(new render::Texture(desc));
     EXPECT_TRUE(texture->GetImpl());
     return texture;
 }
 
 // Writes a byte into a layer of a texture of the console back end.
-void Poke(const TexturePtr& texture, const render::SurfaceSelector& layer, std::size_t offset,
-          std::uint8_t value) {
+void PokeByte(const TexturePtr& texture, const render::SurfaceSelector& layer, std::size_t offset,
+              std::uint8_t value) {
     render::TextureImpl& impl = *texture->GetImpl();
     render::LockedSurface surface = impl.Lock(render::LockWrite, layer);
     surface.Pixels[offset] = value;
@@ -65,24 +66,33 @@ protected:
 
 TEST_F(TextureComparison, ResultBitOfEachCheck) {
     using namespace render;
-    const TexturePtr plain = Make(Desc(TexturePlain, UsageDynamic, 4, 4, 0, 1, FormatA8R8G8B8));
-    const TexturePtr plainToo = Make(Desc(TexturePlain, UsageDynamic, 4, 4, 0, 1, FormatA8R8G8B8));
-    const TexturePtr cube = Make(Desc(TextureCube, UsageDynamic, 4, 4, 0, 1, FormatA8R8G8B8));
-    const TexturePtr wide = Make(Desc(TexturePlain, UsageDynamic, 8, 4, 0, 1, FormatA8R8G8B8));
-    const TexturePtr volume = Make(Desc(TextureVolume, UsageDynamic, 4, 4, 2, 1, FormatA8R8G8B8));
-    const TexturePtr deep = Make(Desc(TextureVolume, UsageDynamic, 4, 4, 4, 1, FormatA8R8G8B8));
-    const TexturePtr chain = Make(Desc(TexturePlain, UsageDynamic, 4, 4, 0, 3, FormatA8R8G8B8));
-    const TexturePtr otherFormat = Make(Desc(TexturePlain, UsageDynamic, 4, 4, 0, 1, FormatR5G6B5));
-    const TexturePtr empty = Make(Desc(TexturePlain, UsageStatic, 4, 4, 0, 1, FormatA8R8G8B8));
+    const TexturePtr plain =
+        MakeTexture(TextureDescOf(TexturePlain, UsageDynamic, 4, 4, 0, 1, FormatA8R8G8B8));
+    const TexturePtr plainToo =
+        MakeTexture(TextureDescOf(TexturePlain, UsageDynamic, 4, 4, 0, 1, FormatA8R8G8B8));
+    const TexturePtr cube =
+        MakeTexture(TextureDescOf(TextureCube, UsageDynamic, 4, 4, 0, 1, FormatA8R8G8B8));
+    const TexturePtr wide =
+        MakeTexture(TextureDescOf(TexturePlain, UsageDynamic, 8, 4, 0, 1, FormatA8R8G8B8));
+    const TexturePtr volume =
+        MakeTexture(TextureDescOf(TextureVolume, UsageDynamic, 4, 4, 2, 1, FormatA8R8G8B8));
+    const TexturePtr deep =
+        MakeTexture(TextureDescOf(TextureVolume, UsageDynamic, 4, 4, 4, 1, FormatA8R8G8B8));
+    const TexturePtr chain =
+        MakeTexture(TextureDescOf(TexturePlain, UsageDynamic, 4, 4, 0, 3, FormatA8R8G8B8));
+    const TexturePtr otherFormat =
+        MakeTexture(TextureDescOf(TexturePlain, UsageDynamic, 4, 4, 0, 1, FormatR5G6B5));
+    const TexturePtr empty =
+        MakeTexture(TextureDescOf(TexturePlain, UsageStatic, 4, 4, 0, 1, FormatA8R8G8B8));
     const TexturePtr target =
-        Make(Desc(TexturePlain, UsageRenderTarget, 4, 4, 42, 1, FormatA8R8G8B8));
+        MakeTexture(TextureDescOf(TexturePlain, UsageRenderTarget, 4, 4, 42, 1, FormatA8R8G8B8));
     const TexturePtr target16 =
-        Make(Desc(TexturePlain, UsageRenderTarget, 4, 4, 37, 1, FormatA8R8G8B8));
+        MakeTexture(TextureDescOf(TexturePlain, UsageRenderTarget, 4, 4, 37, 1, FormatA8R8G8B8));
     const TexturePtr grass = File("grass.dds");
     const TexturePtr grassAgain(new render::Texture(L"grass.dds", folder_.Context()));
     const TexturePtr grassInCapitals(new render::Texture(L"GRASS.DDS", folder_.Context()));
     const TexturePtr stone = File("stone.dds");
-    Poke(plainToo, {0, 0, 0}, 5, 0x7F);
+    PokeByte(plainToo, {0, 0, 0}, 5, 0x7F);
 
     struct Case {
         const char* what;
@@ -134,24 +144,24 @@ TEST_F(TextureComparison, PixelsAreComparedInEveryLayer) {
         SurfaceSelector changed;
     } cases[] = {
         {"plain, last level",
-         Desc(TexturePlain, UsageDynamic, 8, 8, 0, 4, FormatA8R8G8B8),
+         TextureDescOf(TexturePlain, UsageDynamic, 8, 8, 0, 4, FormatA8R8G8B8),
          {3, 0, 0}},
         {"volume, second slice",
-         Desc(TextureVolume, UsageDynamic, 4, 4, 4, 2, FormatA8R8G8B8),
+         TextureDescOf(TextureVolume, UsageDynamic, 4, 4, 4, 2, FormatA8R8G8B8),
          {0, 1, 0}},
         {"volume, the one slice of level 2",
-         Desc(TextureVolume, UsageDynamic, 4, 4, 4, 3, FormatA8R8G8B8),
+         TextureDescOf(TextureVolume, UsageDynamic, 4, 4, 4, 3, FormatA8R8G8B8),
          {2, 0, 0}},
         {"cube, last face of one level",
-         Desc(TextureCube, UsageDynamic, 4, 4, 0, 1, FormatX8R8G8B8),
+         TextureDescOf(TextureCube, UsageDynamic, 4, 4, 0, 1, FormatX8R8G8B8),
          {0, 0, 5}},
         {"compressed, second block row",
-         Desc(TexturePlain, UsageDynamic, 8, 8, 0, 1, FormatDXT1),
+         TextureDescOf(TexturePlain, UsageDynamic, 8, 8, 0, 1, FormatDXT1),
          {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        const TexturePtr a = Make(c.desc);
-        const TexturePtr b = Make(c.desc);
+        const TexturePtr a = MakeTexture(c.desc);
+        const TexturePtr b = MakeTexture(c.desc);
         EXPECT_EQ(0, CompareTextures(a, b, kAll)) << c.what << ": zero-filled alike";
         // A byte in the last row (the last block row for a compressed format).
         render::LockedSurface surface = b->GetImpl()->Lock(LockRead, c.changed);
@@ -159,9 +169,9 @@ TEST_F(TextureComparison, PixelsAreComparedInEveryLayer) {
             IsCompressedFormat(c.desc.Format) ? (surface.Height + 3) / 4 : surface.Height;
         const std::size_t last = static_cast<std::size_t>(rows - 1) * surface.Pitch;
         b->GetImpl()->Unlock(surface);
-        Poke(b, c.changed, last, 1);
+        PokeByte(b, c.changed, last, 1);
         EXPECT_EQ(DifferentPixels, CompareTextures(a, b, DifferentPixels)) << c.what;
-        Poke(a, c.changed, last, 1);
+        PokeByte(a, c.changed, last, 1);
         EXPECT_EQ(0, CompareTextures(a, b, DifferentPixels)) << c.what;
     }
 }
@@ -253,16 +263,16 @@ TEST(TextureComparisonReadBack, CompressedLayersCompareTheirDecodedPixels) {
     auto* back = new DecodingRenderer;
     engine_test::ProcessRenderer renderer(back);
     const TextureDesc desc =
-        Desc(render::TexturePlain, render::UsageDynamic, 8, 4, 0, 1, render::FormatDXT1);
-    const TexturePtr a = Make(desc);
-    const TexturePtr b = Make(desc);
+        TextureDescOf(render::TexturePlain, render::UsageDynamic, 8, 4, 0, 1, render::FormatDXT1);
+    const TexturePtr a = MakeTexture(desc);
+    const TexturePtr b = MakeTexture(desc);
     ASSERT_FALSE(dynamic_cast<render::ConsoleTextureImpl*>(a->GetImpl().get()));
     // Block 0 of b is encoded differently (bit 1 of its first byte) but decodes alike.
-    Poke(b, {0, 0, 0}, 0, 0x02);
-    Poke(b, {0, 0, 0}, 8 + 3, 0x55);
+    PokeByte(b, {0, 0, 0}, 0, 0x02);
+    PokeByte(b, {0, 0, 0}, 8 + 3, 0x55);
     EXPECT_EQ(0, render::CompareTextures(a, b, render::DifferentPixels));
     EXPECT_EQ(2, back->readBacks);
-    Poke(b, {0, 0, 0}, 8, 0x01);
+    PokeByte(b, {0, 0, 0}, 8, 0x01);
     EXPECT_EQ(render::DifferentPixels, render::CompareTextures(a, b, render::DifferentPixels));
 }
 

@@ -340,7 +340,7 @@ TEST(DynamicPointLight, CloneIsNotRunningAndKeepsTheLoopFlagAndTheCurves) {
 // ---- archive forms ----
 
 template <class OArchive, class T>
-std::string Save(const char* name, const T& value) {
+std::string SaveLight(const char* name, const T& value) {
     render::RegisterArchiveTypes();
     std::ostringstream out;
     {
@@ -351,7 +351,7 @@ std::string Save(const char* name, const T& value) {
 }
 
 template <class IArchive, class T>
-void Load(const std::string& bytes, const char* name, T& value) {
+void LoadLight(const std::string& bytes, const char* name, T& value) {
     render::RegisterArchiveTypes();
     IArchive archive(bytes.data(), bytes.size());
     archive >> boost::serialization::make_nvp(name, value);
@@ -371,9 +371,9 @@ void RoundTripPointLights() {
     plain.Flags = 0x10;
 
     const render::PointLight* lights[2] = {&flash, &plain};
-    std::string saved = Save<OArchive>("Lights", lights);
+    std::string saved = SaveLight<OArchive>("Lights", lights);
     render::PointLight* loaded[2] = {nullptr, nullptr};
-    Load<IArchive>(saved, "Lights", loaded);
+    LoadLight<IArchive>(saved, "Lights", loaded);
     const render::PointLightPtr first(loaded[0]), second(loaded[1]);
 
     const auto* dynamic = dynamic_cast<const render::DynamicPointLight*>(first.get());
@@ -398,7 +398,7 @@ void RoundTripPointLights() {
     EXPECT_EQ(0x10u, second->Flags);
 
     const render::PointLight* again[2] = {first.get(), second.get()};
-    EXPECT_EQ(saved, (Save<OArchive>("Lights", again)));
+    EXPECT_EQ(saved, (SaveLight<OArchive>("Lights", again)));
 }
 
 TEST(PointLightArchive, RoundTripsThroughBasePointersInBothForms) {
@@ -409,7 +409,7 @@ TEST(PointLightArchive, RoundTripsThroughBasePointersInBothForms) {
 TEST(PointLightArchive, XmlCarriesTheKeysAndColoursAsVectors) {
     render::DynamicPointLight flash = MakeFlash(0);
     const render::PointLight* light = &flash;
-    const std::string xml = Save<poly::XmlOArchive>("Light", light);
+    const std::string xml = SaveLight<poly::XmlOArchive>("Light", light);
     const char* const inOrder[] = {"class_name=\"DynamicPointLight\"",
                                    "<PointLight",
                                    "<Position",
@@ -463,15 +463,15 @@ TEST(LightArchive, DirectionalLightRoundTripsWithItsCamera) {
             << "the matrices are rebuilt";
     };
     render::DirLight fromXml;
-    const std::string xml = Save<poly::XmlOArchive>("Sun", sun);
-    Load<poly::XmlIArchive>(xml, "Sun", fromXml);
+    const std::string xml = SaveLight<poly::XmlOArchive>("Sun", sun);
+    LoadLight<poly::XmlIArchive>(xml, "Sun", fromXml);
     check(fromXml);
     for (const char* item : {"<Light", "<Ambient", "<X>0.1", "<Camera", "<BaseCamera", "<frustrum",
                              "<Eye", "<Right"}) {
         EXPECT_NE(std::string::npos, xml.find(item)) << item;
     }
     render::DirLight fromBinary;
-    Load<poly::BinaryIArchive>(Save<poly::BinaryOArchive>("Sun", sun), "Sun", fromBinary);
+    LoadLight<poly::BinaryIArchive>(SaveLight<poly::BinaryOArchive>("Sun", sun), "Sun", fromBinary);
     check(fromBinary);
 }
 

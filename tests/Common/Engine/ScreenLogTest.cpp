@@ -14,10 +14,10 @@
 namespace {
 
 // A performance counter that moves only when told, in milliseconds.
-class ManualClock : public platform::Clock {
+class SteppedClock : public platform::Clock {
 public:
-    ManualClock() { platform::SetClock(this); }
-    ~ManualClock() override { platform::SetClock(nullptr); }
+    SteppedClock() { platform::SetClock(this); }
+    ~SteppedClock() override { platform::SetClock(nullptr); }
     std::int64_t PerformanceCounter() override { return now_; }
     std::int64_t PerformanceFrequency() override { return 1000; }
     std::uint32_t TimeGetTime() override { return static_cast<std::uint32_t>(now_); }
@@ -60,7 +60,7 @@ protected:
     }
     void Draw() { renderer_->GetScreenLog().Draw(*renderer_); }
 
-    ManualClock clock_;
+    SteppedClock clock_;
     engine_test::FontFolder fonts_;
     engine_test::ProcessRenderer renderer_;
 };

@@ -124,7 +124,7 @@ TEST(BasicFunc, TheZeroOperationAndTheDefaultCurve) {
 // ---- archive forms ----
 
 template <class OArchive, class T>
-std::string Save(const T& value) {
+std::string SaveCurve(const T& value) {
     std::ostringstream out;
     {
         OArchive archive(out);
@@ -134,7 +134,7 @@ std::string Save(const T& value) {
 }
 
 template <class IArchive, class T>
-T Load(const std::string& bytes) {
+T LoadCurve(const std::string& bytes) {
     T value;
     value.SetNodes({});
     IArchive archive(bytes.data(), bytes.size());
@@ -216,19 +216,20 @@ const unsigned char kLineBinary[] = {
 
 TEST(LinearFuncArchive, WritesAndReadsTheHandMadeForms) {
     const FloatCurve line(0.0f, 10.0f);
-    EXPECT_EQ(kLineXml, Save<poly::XmlOArchive>(line));
+    EXPECT_EQ(kLineXml, SaveCurve<poly::XmlOArchive>(line));
     const std::string binary(reinterpret_cast<const char*>(kLineBinary), sizeof(kLineBinary));
-    EXPECT_EQ(binary, Save<poly::BinaryOArchive>(line));
+    EXPECT_EQ(binary, SaveCurve<poly::BinaryOArchive>(line));
 
-    for (const FloatCurve& loaded : {Load<poly::XmlIArchive, FloatCurve>(kLineXml),
-                                     Load<poly::BinaryIArchive, FloatCurve>(binary)}) {
+    for (const FloatCurve& loaded : {LoadCurve<poly::XmlIArchive, FloatCurve>(kLineXml),
+                                     LoadCurve<poly::BinaryIArchive, FloatCurve>(binary)}) {
         EXPECT_EQ(5.0f, loaded.Evaluate(0.5f));
-        EXPECT_EQ(kLineXml, Save<poly::XmlOArchive>(loaded));
+        EXPECT_EQ(kLineXml, SaveCurve<poly::XmlOArchive>(loaded));
     }
 
     const ColorCurve colour(color4(1, 0.5f, 0.25f, 0), color4(0, 0, 0, 1));
-    EXPECT_EQ(kColorXml, Save<poly::XmlOArchive>(colour));
-    EXPECT_EQ(kColorXml, Save<poly::XmlOArchive>(Load<poly::XmlIArchive, ColorCurve>(kColorXml)));
+    EXPECT_EQ(kColorXml, SaveCurve<poly::XmlOArchive>(colour));
+    EXPECT_EQ(kColorXml,
+              SaveCurve<poly::XmlOArchive>(LoadCurve<poly::XmlIArchive, ColorCurve>(kColorXml)));
 }
 
 TEST(LinearFuncArchive, RoundTripsInBothForms) {
@@ -243,10 +244,10 @@ TEST(LinearFuncArchive, RoundTripsInBothForms) {
         EXPECT_EQ(hill.GetNodes().size(), loadedHill.GetNodes().size());
         EXPECT_FLOAT_EQ(hill.Integrate(0.0f, 4.0f), loadedHill.Integrate(0.0f, 4.0f));
     };
-    check(Load<poly::XmlIArchive, ColorCurve>(Save<poly::XmlOArchive>(colour)),
-          Load<poly::XmlIArchive, FloatCurve>(Save<poly::XmlOArchive>(hill)));
-    check(Load<poly::BinaryIArchive, ColorCurve>(Save<poly::BinaryOArchive>(colour)),
-          Load<poly::BinaryIArchive, FloatCurve>(Save<poly::BinaryOArchive>(hill)));
+    check(LoadCurve<poly::XmlIArchive, ColorCurve>(SaveCurve<poly::XmlOArchive>(colour)),
+          LoadCurve<poly::XmlIArchive, FloatCurve>(SaveCurve<poly::XmlOArchive>(hill)));
+    check(LoadCurve<poly::BinaryIArchive, ColorCurve>(SaveCurve<poly::BinaryOArchive>(colour)),
+          LoadCurve<poly::BinaryIArchive, FloatCurve>(SaveCurve<poly::BinaryOArchive>(hill)));
 }
 
 TEST(LinearFuncArchive, LoadingStartsTheCursorOver) {
@@ -254,7 +255,7 @@ TEST(LinearFuncArchive, LoadingStartsTheCursorOver) {
     hill.EvaluateNext(3.5f);
     FloatCurve loaded = Hill();
     loaded.EvaluateNext(3.9f);
-    const std::string bytes = Save<poly::BinaryOArchive>(FloatCurve(0.0f, 10.0f));
+    const std::string bytes = SaveCurve<poly::BinaryOArchive>(FloatCurve(0.0f, 10.0f));
     {
         poly::BinaryIArchive archive(bytes.data(), bytes.size());
         archive >> make_nvp("Curve", loaded);
@@ -267,7 +268,7 @@ TEST(LinearFuncArchive, DamagedInputIsRefused) {
     std::string lyingCount = binary;
     lyingCount[41] = '\x7f'; // count 127 with two nodes' bytes left
     for (const std::string& bytes : {binary.substr(0, binary.size() - 3), lyingCount}) {
-        EXPECT_THROW((Load<poly::BinaryIArchive, FloatCurve>(bytes)),
+        EXPECT_THROW((LoadCurve<poly::BinaryIArchive, FloatCurve>(bytes)),
                      boost::archive::archive_exception);
     }
 }
