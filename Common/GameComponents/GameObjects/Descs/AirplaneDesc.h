@@ -14,6 +14,8 @@ public:
 
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 
     AirplaneDesc();
 

@@ -13,6 +13,8 @@ public:
 
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 
     int DeadAnimation = -1;
     int MinDragging = -1; // crew needed to drag; 0 or less: never dragged

@@ -18,6 +18,8 @@ public:
 
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 
     // Entries of the terrain table: one per terrain type 0..12.
     static constexpr std::size_t TerrainCount = 13;

@@ -14,6 +14,8 @@ public:
 
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 
     std::vector<std::wstring> ParticleSystems; // one is picked at random per effect
     int TimeToLive = 0;                        // ticks; 0 or less: until something else ends it

@@ -16,6 +16,8 @@ public:
 
     const std::wstring& GetObjectTypeName() const override;
     int GetLeafId() const override;
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 
     enum SoldierType { Infantry = 0, Sapper = 1, Officer = 2, Gunner = 3 };
     enum FirePosition { Standing = 0, Sitting = 1, Crawling = 2 };

@@ -153,6 +153,8 @@ public:
     ~UnitDesc() override;
 
     int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    // The common tree and the unit fields (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
     void ImportFromLua(Lua& lua) override;
     void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
 
