@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descriptors/ArmamentFieldDescriptors.h"
 
-#include "Common/BaseComponents/Common/StringTable.h"
+#include "Common/BaseComponents/Locale/StringTable.h"
 #include "Common/GameComponents/FieldDescriptors/FieldDescriptorMakers.h"
 #include "Common/GameComponents/GameObjects/Descriptors/ConvertingFieldDescriptors.h"
 #include "Common/GameComponents/GameObjects/Descriptors/DescEnumTables.h"

@@ -1,4 +1,4 @@
-#include "Common/BaseComponents/Common/LocaleText.h"
+#include "Common/BaseComponents/Locale/LocaleText.h"
 
 #include "../Archives/AllocationProbe.h"
 #include "../Archives/ArchiveTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Common/BaseComponents/Common/StringTable.h"
+#include "Common/BaseComponents/Locale/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Common/BaseComponents/Common/LocaleText.h"
+#include "Common/BaseComponents/Locale/LocaleText.h"
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
