@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/BaseComponents/Undo/BaseAction.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
+#include "Common/GameComponents/Map/MapArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -11,6 +12,7 @@ void RegisterStartupTypes() {
     undo::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
+    map::RegisterArchiveTypes();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();

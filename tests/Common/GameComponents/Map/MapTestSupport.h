@@ -1,0 +1,110 @@
+#pragma once
+// Map parameters for one test, and patch archives in memory.
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/GameComponents/Map/MapArchiveTypes.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Support/TempDir.h"
+
+namespace map_test {
+
+// Sets the process-wide map parameters (derived values updated) and restores the previous
+// ones, derived values included, when it goes.
+class ScopedMapParameters {
+public:
+    explicit ScopedMapParameters(const map::MapInfoData& data) : saved_(map::MapInfo::Instance()) {
+        map::MapInfo::Instance().SetData(data);
+        map::MapInfo::Instance().UpdateDerived();
+    }
+    ScopedMapParameters() : ScopedMapParameters(map::MapInfoData{}) {}
+    ~ScopedMapParameters() { map::MapInfo::Instance() = saved_; }
+    ScopedMapParameters(const ScopedMapParameters&) = delete;
+    ScopedMapParameters& operator=(const ScopedMapParameters&) = delete;
+
+private:
+    map::MapInfo saved_;
+};
+
+// Small patches: 8 m wide with a relief step of 4 (5 stored samples per side, 3 inner), on a
+// map of 32 m.
+inline map::MapInfoData SmallPatches() {
+    map::MapInfoData data;
+    data.MapSize = 32.0f;
+    data.PatchSize = 8.0f;
+    data.ReliefDetail = 4.0f;
+    data.TerrainDetail = 1.0f;
+    return data;
+}
+
+inline void EnsureRegistered() {
+    static const bool registered = (map::RegisterArchiveTypes(), true);
+    (void)registered;
+}
+
+// A whole binary archive written by write and read by read.
+template <class Write>
+std::string WriteBinary(const Write& write) {
+    EnsureRegistered();
+    std::ostringstream out;
+    {
+        poly::BinaryOArchive archive(out);
+        write(archive);
+    }
+    return out.str();
+}
+
+template <class Read>
+void ReadBinary(const std::string& bytes, const Read& read) {
+    EnsureRegistered();
+    poly::BinaryIArchive archive(bytes.data(), bytes.size());
+    read(archive);
+}
+
+// The bytes of a fixture of tests/data/map/ written as hex text (pairs of hex digits,
+// "quoted" ASCII runs, # comments to the end of the line).
+inline std::string ReadHexFixture(const std::string& name) {
+    const std::string text =
+        testing_support::ReadFileBytes(std::string(HV3_TEST_DATA_DIR) + "/map/" + name);
+    if (text.empty()) throw std::runtime_error("missing fixture " + name);
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else if (c == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            if (end == std::string::npos) throw std::runtime_error("open quote in " + name);
+            bytes.append(text, i + 1, end - i - 1);
+            i = end + 1;
+        } else if (std::isxdigit(static_cast<unsigned char>(c))) {
+            if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+                throw std::runtime_error("odd hex digit in " + name);
+            }
+            bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+            i += 2;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else {
+            throw std::runtime_error("unexpected character in " + name);
+        }
+    }
+    return bytes;
+}
+
+// Every proper prefix of a file: each must be refused.
+inline std::vector<std::string> Truncations(const std::string& bytes) {
+    std::vector<std::string> out;
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        out.push_back(bytes.substr(0, n));
+    return out;
+}
+
+} // namespace map_test
