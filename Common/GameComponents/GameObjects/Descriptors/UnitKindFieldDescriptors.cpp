@@ -17,9 +17,7 @@
 
 namespace objects::descriptors {
 
-using common::ArrayFieldDescriptor;
 using common::StructFieldDescriptor;
-using common::FieldDescriptorHelper::CreateArrayFieldDescriptor;
 using common::FieldDescriptorHelper::CreateEnumFieldDescriptor;
 using common::FieldDescriptorHelper::CreateNumericFieldDescriptor;
 
