@@ -8,6 +8,7 @@
 
 #include <string>
 
+namespace locale_text_test {
 namespace {
 
 using archive_test::LoadBinary;
@@ -102,3 +103,4 @@ TEST(LocaleTextTest, ACountTheInputCannotHoldIsRefusedBeforeAnythingIsAllocated)
 }
 
 } // namespace
+} // namespace locale_text_test

@@ -34,13 +34,15 @@
 #include <string>
 #include <vector>
 
+// Inside the helpers' namespace: the unity build puts test files side by side, and their
+// file-level names must not meet those of other files.
+namespace tree_testing {
 namespace {
 
-using namespace tree_testing;
 using namespace objects;
 using common::ArrayFieldDescriptor;
 
-struct Edit {
+struct TreeEdit {
     const wchar_t* path;
     Shown value;
     // What the field shows afterwards, where it differs from what was set (a time is kept in
@@ -50,15 +52,15 @@ struct Edit {
 
 // A trigger's file holds none of its fields: what its tree edits lives only as long as the
 // desc in memory.
-enum class Stored { Yes, No };
+enum class EditsStored { Yes, No };
 
-struct KindEdits {
+struct KindTreeEdits {
     descs::DescPtr desc;
-    std::vector<Edit> edits;
-    Stored stored = Stored::Yes;
+    std::vector<TreeEdit> edits;
+    EditsStored stored = EditsStored::Yes;
 };
 
-std::vector<KindEdits> Edits() {
+std::vector<KindTreeEdits> TreeEditsOfEveryKind() {
     const std::wstring text = L"Grüße";
     return {
         {MakeDesc<AirfieldDesc>(), {{L"UnitTypeName", text}, {L"Armor/Side", 12.5f}}},
@@ -101,7 +103,7 @@ std::vector<KindEdits> Edits() {
         {MakeDesc<TreeDesc>(),
          {{L"CrownLevel", 35}, {L"LeavesEffect", std::wstring(L"Effects/trees/autumn.dsc")}}},
         {MakeDesc<TrenchDesc>(), {{L"CollisionType", 2}}},
-        {MakeDesc<TriggerDesc>(), {{L"VisibilityType", 1}}, Stored::No},
+        {MakeDesc<TriggerDesc>(), {{L"VisibilityType", 1}}, EditsStored::No},
         {MakeDesc<VehicleDesc>(),
          {{L"MicroAIMoveTimeout", 7.5f},
           {L"IsAmphibian", 1},
@@ -119,35 +121,35 @@ protected:
     descriptor_testing::SchemesFolder schemes_;
 };
 
-void ExpectEdits(descs::BasicDesc& desc, const std::vector<Edit>& edits) {
+void ExpectTreeEdits(descs::BasicDesc& desc, const std::vector<TreeEdit>& edits) {
     auto tree = TreeOf(desc);
-    for (const Edit& edit : edits) {
+    for (const TreeEdit& edit : edits) {
         SCOPED_TRACE(testing::Message() << std::string(edit.path, edit.path + wcslen(edit.path)));
         ExpectShown(edit.shown.value_or(edit.value), Find(*tree, edit.path));
     }
 }
 
 TEST_F(DescriptorEditTest, EditsThroughTheTreeAreKeptByBothFileForms) {
-    const std::vector<KindEdits> kinds = Edits();
+    const std::vector<KindTreeEdits> kinds = TreeEditsOfEveryKind();
     ASSERT_EQ(24u, kinds.size());
-    for (const KindEdits& kind : kinds) {
+    for (const KindTreeEdits& kind : kinds) {
         const std::wstring& type = kind.desc->GetObjectTypeName();
         SCOPED_TRACE(testing::Message() << std::string(type.begin(), type.end()));
         const std::string untouched = desc_testing::SaveXml(kind.desc);
         {
             auto tree = TreeOf(*kind.desc);
-            for (const Edit& edit : kind.edits)
+            for (const TreeEdit& edit : kind.edits)
                 SetShown(Find(*tree, edit.path), edit.value);
         }
-        ExpectEdits(*kind.desc, kind.edits);
-        if (kind.stored == Stored::No) {
+        ExpectTreeEdits(*kind.desc, kind.edits);
+        if (kind.stored == EditsStored::No) {
             EXPECT_EQ(untouched, desc_testing::SaveXml(kind.desc));
             continue;
         }
         EXPECT_NE(untouched, desc_testing::SaveXml(kind.desc));
 
-        ExpectEdits(*desc_testing::LoadXml(desc_testing::SaveXml(kind.desc)), kind.edits);
-        ExpectEdits(*desc_testing::LoadBinary(desc_testing::SaveBinary(kind.desc)), kind.edits);
+        ExpectTreeEdits(*desc_testing::LoadXml(desc_testing::SaveXml(kind.desc)), kind.edits);
+        ExpectTreeEdits(*desc_testing::LoadBinary(desc_testing::SaveBinary(kind.desc)), kind.edits);
     }
 }
 
@@ -192,3 +194,4 @@ TEST_F(DescriptorEditTest, ElementsInsertedThroughTheTreeAreSaved) {
 }
 
 } // namespace
+} // namespace tree_testing

@@ -40,39 +40,41 @@
 #include <string>
 #include <vector>
 
+// Inside the helpers' namespace: the unity build puts test files side by side, and their
+// file-level names must not meet those of other files.
+namespace tree_testing {
 namespace {
 
-using namespace tree_testing;
 using namespace objects;
 using common::ArrayFieldDescriptor;
 using common::StructFieldDescriptor;
 namespace descriptors = objects::descriptors;
 
 // All thirteen terrain types, in code order; the ground types are the first ten.
-const wchar_t* const kTerrains[] = {L"No_pasaran", L"Heavy_going", L"Asphalt", L"Rut",    L"Sand",
-                                    L"Swampland",  L"Dirt",        L"Grass",   L"Stones", L"Water",
-                                    L"Unit",       L"House",       L"AntiAir"};
+const wchar_t* const kLeafTreeTerrains[] = {
+    L"No_pasaran", L"Heavy_going", L"Asphalt", L"Rut",  L"Sand",  L"Swampland", L"Dirt",
+    L"Grass",      L"Stones",      L"Water",   L"Unit", L"House", L"AntiAir"};
 
 // Where a kind's tree starts: the common fields, the unit tree, or nothing but the desc.
-enum class Start { Common, Unit, Bare };
+enum class TreeStart { Common, Unit, Bare };
 
-struct Kind {
+struct LeafKind {
     const wchar_t* treeName;
     boost::intrusive_ptr<GameObjectDesc> desc;
-    Start start;
+    TreeStart start;
     Children own;
 };
 
 #define OWN(Type, field) TREE_MEMBER(Type, field)
 
-std::vector<Kind> Kinds() {
+std::vector<LeafKind> LeafKinds() {
     using Airplane = AirplaneDesc;
     using Soldier = SoldierDesc;
     return {
-        {L"AirfieldDesc", MakeDesc<AirfieldDesc>(), Start::Unit, {}},
+        {L"AirfieldDesc", MakeDesc<AirfieldDesc>(), TreeStart::Unit, {}},
         {L"AirplaneDesc",
          MakeDesc<AirplaneDesc>(),
-         Start::Unit,
+         TreeStart::Unit,
          {File(L"ExplosionDescName", OWN(Airplane, ExplosionDescName), Files::Descs,
                L"Detonations"),
           Structure(L"FallSmokeDescriptor", OWN(Airplane, FallSmokeDesc)),
@@ -86,7 +88,7 @@ std::vector<Kind> Kinds() {
           Enum(L"AirplaneType", OWN(Airplane, AirplaneType), descriptors::AirplaneTypeItems())}},
         {L"BridgeDesc",
          MakeDesc<BridgeDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {Structure(L"PathSurfaseDescPassable", OWN(BridgeDesc, PathSurfaceDescPassable)),
           Structure(L"PathSurfaceDescImpassable", OWN(BridgeDesc, PathSurfaceDescImpassable)),
           Structure(L"PathSurfaceDescBroken", OWN(BridgeDesc, PathSurfaceDescBroken)),
@@ -95,13 +97,13 @@ std::vector<Kind> Kinds() {
           Float(L"FixedHealth", OWN(BridgeDesc, FixedHealth), 1, 0, FLT_MAX)}},
         {L"CannonDesc",
          MakeDesc<CannonDesc>(),
-         Start::Unit,
+         TreeStart::Unit,
          {Int(L"DeadAnimation", OWN(CannonDesc, DeadAnimation), 1, -1, INT_MAX),
           Int(L"MinDragging", OWN(CannonDesc, MinDragging), 1, -1, INT_MAX),
           Float(L"DraggingRange", OWN(CannonDesc, DraggingRange), 0.1f, 0, FLT_MAX)}},
         {L"DetonationDesc",
          MakeDesc<DetonationDesc>(),
-         Start::Bare,
+         TreeStart::Bare,
          {Float(L"Damage", OWN(DetonationDesc, Damage), 1, 0, FLT_MAX),
           Float(L"Radius", OWN(DetonationDesc, Radius), 1, 0, FLT_MAX),
           FileList(L"ObjectParticles", OWN(DetonationDesc, ObjectParticles), L"ObjectParticle",
@@ -114,15 +116,15 @@ std::vector<Kind> Kinds() {
           Time(L"TimeToLive", OWN(DetonationDesc, TimeToLive))}},
         {L"EffectDesc",
          MakeDesc<EffectDesc>(),
-         Start::Bare,
+         TreeStart::Bare,
          {Structure(L"Sounds", OWN(EffectDesc, Sounds)),
           FileList(L"ParticleSystemNames", OWN(EffectDesc, ParticleSystems), L"ParticleSystemName",
                    descriptors::EffectParticleSystemFileKind()),
           Time(L"TimeToLive", OWN(EffectDesc, TimeToLive))}},
-        {L"HarborDesc", MakeDesc<HarborDesc>(), Start::Unit, {}},
+        {L"HarborDesc", MakeDesc<HarborDesc>(), TreeStart::Unit, {}},
         {L"HouseDesc",
          MakeDesc<HouseDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {Structure(L"Armaments", OWN(HouseDesc, Armament)),
           Int(L"Garrison", OWN(HouseDesc, Garrison), 1, 0, INT_MAX),
           Text(L"DestructionRules", OWN(HouseDesc, DestructionRules)),
@@ -143,17 +145,17 @@ std::vector<Kind> Kinds() {
           Text(L"RadarAlarmShip", OWN(HouseDesc, RadarAlarmShip))}},
         {L"MineDesc",
          MakeDesc<MineDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {File(L"DetonationDescName", OWN(MineDesc, DetonationDescName), Files::Descs,
                L"Detonations"),
           Enum(L"Type", OWN(MineDesc, Type), descriptors::MineTypeItems())}},
         {L"ObstacleDesc",
          MakeDesc<ObstacleDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {Float(L"Damage", OWN(ObstacleDesc, Damage), 1, 1, FLT_MAX)}},
         {L"RuinDesc",
          MakeDesc<RuinDesc>(),
-         Start::Bare,
+         TreeStart::Bare,
          {Time(L"TimeToLive", OWN(RuinDesc, TimeToLive)),
           Float(L"Transparency", OWN(RuinDesc, Transparency), 0.01f, 0, 1),
           Int(L"VehiclePassability", OWN(RuinDesc, VehiclePassability), 1, 0, 100),
@@ -167,19 +169,19 @@ std::vector<Kind> Kinds() {
           Int(L"EffectLocator", OWN(RuinDesc, EffectLocator), 1, -1, INT_MAX)}},
         {L"ShellDesc",
          MakeDesc<ShellDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {Speed(L"Speed", OWN(ShellObjectDesc, Speed)),
           StructureList(L"Traces", OWN(ShellObjectDesc, Traces), L"Trace",
                         descriptors::ShellTraceItemDescriptor())}},
         {L"ShipDesc",
          MakeDesc<ShipDesc>(),
-         Start::Unit,
+         TreeStart::Unit,
          {StructureList(L"ShipTurrets", OWN(ShipDesc, ShipTurrets), L"ShipTurret",
                         descriptors::ShipTurretItemDescriptor()),
           Enum(L"UnloadType", OWN(ShipDesc, UnloadType), descriptors::ShipUnloadTypeItems())}},
         {L"SoldierDesc",
          MakeDesc<SoldierDesc>(),
-         Start::Unit,
+         TreeStart::Unit,
          {Float(L"Experience", OWN(Soldier, Experience), 0.1f, 0, FLT_MAX),
           Enum(L"SoldierType", OWN(Soldier, Type), descriptors::SoldierTypeItems()),
           Bool(L"CanBeCrew", OWN(Soldier, CanBeCrew)),
@@ -189,38 +191,38 @@ std::vector<Kind> Kinds() {
           Time(L"ChangePositionTime", OWN(Soldier, ChangePositionTime)),
           Float(L"BinocularDistance", OWN(Soldier, BinocularDistance), 1, 0, FLT_MAX),
           Angle(L"BinocularSector", OWN(Soldier, BinocularSector))}},
-        {L"StandDesc", MakeDesc<StandDesc>(), Start::Common, {}},
-        {L"SubmarineDesc", MakeDesc<SubmarineDesc>(), Start::Unit, {}},
+        {L"StandDesc", MakeDesc<StandDesc>(), TreeStart::Common, {}},
+        {L"SubmarineDesc", MakeDesc<SubmarineDesc>(), TreeStart::Unit, {}},
         {L"SupplyDesc",
          MakeDesc<SupplyDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {File(L"DieExplosionDesc", OWN(SupplyDesc, DieExplosionDesc), Files::Descs,
                L"Detonations")}},
         {L"TankDesc",
          MakeDesc<TankDesc>(),
-         Start::Unit,
+         TreeStart::Unit,
          {File(L"TrackParticles", OWN(TankDesc, TrackParticles), Files::Particles)}},
         {L"TorpedoDesc",
          MakeDesc<TorpedoDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {Speed(L"Speed", OWN(ShellObjectDesc, Speed)),
           StructureList(L"Traces", OWN(ShellObjectDesc, Traces), L"Trace",
                         descriptors::ShellTraceItemDescriptor())}},
         {L"TrainDesc",
          MakeDesc<TrainDesc>(),
-         Start::Unit,
+         TreeStart::Unit,
          {Int(L"ConnectorFront", OWN(TrainDesc, ConnectorFront), 1, INT_MIN, INT_MAX),
           Int(L"ConnectorBack", OWN(TrainDesc, ConnectorBack), 1, INT_MIN, INT_MAX)}},
         {L"TreeDesc",
          MakeDesc<TreeDesc>(),
-         Start::Common,
+         TreeStart::Common,
          {Int(L"CrownLevel", OWN(TreeDesc, CrownLevel), 5, 0, 100),
           File(L"WaveEffect", OWN(TreeDesc, WaveEffect), Files::Descs, L"Effects"),
           File(L"DestructionEffect", OWN(TreeDesc, DestructionEffect), Files::Descs, L"Effects"),
           File(L"LeavesEffect", OWN(TreeDesc, LeavesEffect), Files::Descs, L"Effects")}},
-        {L"TrenchDesc", MakeDesc<TrenchDesc>(), Start::Common, {}},
-        {L"TriggerDesc", MakeDesc<TriggerDesc>(), Start::Common, {}},
-        {L"VehicleDesc", MakeDesc<VehicleDesc>(), Start::Unit, {}},
+        {L"TrenchDesc", MakeDesc<TrenchDesc>(), TreeStart::Common, {}},
+        {L"TriggerDesc", MakeDesc<TriggerDesc>(), TreeStart::Common, {}},
+        {L"VehicleDesc", MakeDesc<VehicleDesc>(), TreeStart::Unit, {}},
     };
 }
 
@@ -232,17 +234,17 @@ protected:
 };
 
 TEST_F(LeafDescFieldDescriptorsTest, EveryKindsTreeListsItsChildrenInOrder) {
-    const std::vector<Kind> kinds = Kinds();
+    const std::vector<LeafKind> kinds = LeafKinds();
     ASSERT_EQ(24u, kinds.size());
-    for (const Kind& kind : kinds) {
+    for (const LeafKind& kind : kinds) {
         SCOPED_TRACE(testing::Message() << kind.treeName);
         auto tree = TreeOf(*kind.desc);
         EXPECT_EQ(kind.treeName, tree->GetName());
         Children expected;
-        if (kind.start == Start::Common) expected = CommonChildren();
-        if (kind.start == Start::Unit) expected = CommonAndUnitChildren();
+        if (kind.start == TreeStart::Common) expected = CommonChildren();
+        if (kind.start == TreeStart::Unit) expected = CommonAndUnitChildren();
         expected.insert(expected.end(), kind.own.begin(), kind.own.end());
-        EXPECT_EQ(kind.start != Start::Bare,
+        EXPECT_EQ(kind.start != TreeStart::Bare,
                   dynamic_cast<descriptors::GameObjectDescFieldDescriptor*>(tree.get()) != nullptr);
         ExpectChildren(*tree, kind.desc.get(), expected);
     }
@@ -329,7 +331,8 @@ TEST_F(LeafDescFieldDescriptorsTest, EnumerationsNameTheKindsCodes) {
         const descriptors::EnumItems& items;
         Texts texts;
     } tables[] = {
-        {descriptors::TerrainTypeItems(), Texts(std::begin(kTerrains), std::end(kTerrains))},
+        {descriptors::TerrainTypeItems(),
+         Texts(std::begin(kLeafTreeTerrains), std::end(kLeafTreeTerrains))},
         {descriptors::AirplaneTypeItems(),
          {L"Scout", L"Interceptor", L"Bomber", L"LightBomber", L"Transport"}},
         {descriptors::MineTypeItems(), {L"Tank", L"Personal"}},
@@ -356,9 +359,9 @@ TEST_F(LeafDescFieldDescriptorsTest, ADetonationShowsItsTerrainTableByTerrainTyp
     EXPECT_EQ(L"Damage", tree->GetFields().front()->GetName());
 
     auto& terrains = FindAs<ArrayFieldDescriptor>(*tree, L"Terrains");
-    ASSERT_EQ(std::size(kTerrains), terrains.GetFields().size());
-    for (std::size_t i = 0; i < std::size(kTerrains); ++i) {
-        EXPECT_EQ(kTerrains[i], terrains.GetFields()[i]->GetName());
+    ASSERT_EQ(std::size(kLeafTreeTerrains), terrains.GetFields().size());
+    for (std::size_t i = 0; i < std::size(kLeafTreeTerrains); ++i) {
+        EXPECT_EQ(kLeafTreeTerrains[i], terrains.GetFields()[i]->GetName());
         EXPECT_EQ(&detonation->Terrains[i], terrains.GetFields()[i]->GetData());
     }
     EXPECT_EQ(nullptr, terrains.GetItemDescriptor()->InsertItem(detonation->Terrains, 13, L"x"));
@@ -451,4 +454,7 @@ TEST(RuinTreeTest, TheFirstTreeOfARunShowsTheFileKinds) {
         ::testing::ExitedWithCode(0), "");
 }
 
+#undef OWN
+
 } // namespace
+} // namespace tree_testing

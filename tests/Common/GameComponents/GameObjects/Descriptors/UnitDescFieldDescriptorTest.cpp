@@ -22,9 +22,11 @@
 #include <variant>
 #include <vector>
 
+// Inside the helpers' namespace: the unity build puts test files side by side, and their
+// file-level names must not meet those of other files.
+namespace tree_testing {
 namespace {
 
-using namespace tree_testing;
 using common::ArrayFieldDescriptor;
 using common::FieldDescriptor;
 using common::StructFieldDescriptor;
@@ -37,9 +39,9 @@ using objects::VehicleDesc;
 namespace descriptors = objects::descriptors;
 
 // The ground terrain types, in code order.
-const wchar_t* const kGroundTerrains[] = {L"No_pasaran", L"Heavy_going", L"Asphalt", L"Rut",
-                                          L"Sand",       L"Swampland",   L"Dirt",    L"Grass",
-                                          L"Stones",     L"Water"};
+const wchar_t* const kUnitTreeGroundTerrains[] = {
+    L"No_pasaran", L"Heavy_going", L"Asphalt", L"Rut",    L"Sand",
+    L"Swampland",  L"Dirt",        L"Grass",   L"Stones", L"Water"};
 
 class UnitDescFieldDescriptorTest : public ::testing::Test {
 protected:
@@ -121,7 +123,7 @@ TEST_F(UnitDescFieldDescriptorTest, TheUnitsStructuresListTheirFieldsInOrder) {
     ASSERT_EQ(10u, particles.GetFields().size());
     for (std::size_t type = 0; type < 10; ++type) {
         const auto& file = *particles.GetFields()[type];
-        EXPECT_EQ(kGroundTerrains[type], file.GetName());
+        EXPECT_EQ(kUnitTreeGroundTerrains[type], file.GetName());
         EXPECT_EQ(FieldDescriptor::File, file.GetKind());
         EXPECT_EQ(&desc_->Traces[0].ParticleSystems[type], file.GetData());
     }
@@ -267,7 +269,7 @@ TEST_F(UnitDescFieldDescriptorTest, InsertedTurretsSeatsTracesAndExhaustsStartAs
     ExpectShown(0, Find(*trace, L"Locator"));
     for (std::size_t type = 0; type < 10; ++type)
         ExpectShown(std::wstring(),
-                    Find(*trace, std::wstring(L"Particles/") + kGroundTerrains[type]));
+                    Find(*trace, std::wstring(L"Particles/") + kUnitTreeGroundTerrains[type]));
 
     auto exhaust = insert(L"Exhausts", &desc_->Exhausts, L"Exhaust");
     EXPECT_EQ(L"Exhaust", exhaust->GetName());
@@ -324,9 +326,9 @@ TEST_F(UnitDescFieldDescriptorTest, ListElementsAreNamedAfterWhatTheyHold) {
 TEST_F(UnitDescFieldDescriptorTest, TerrainSpeedsAreAFixedTableNamedByTerrainType) {
     auto tree = TreeOf(*desc_);
     auto& terrains = FindAs<ArrayFieldDescriptor>(*tree, L"TerrainDescriptors");
-    ASSERT_EQ(std::size(kGroundTerrains), terrains.GetFields().size());
-    for (std::size_t i = 0; i < std::size(kGroundTerrains); ++i) {
-        EXPECT_EQ(kGroundTerrains[i], terrains.GetFields()[i]->GetName());
+    ASSERT_EQ(std::size(kUnitTreeGroundTerrains), terrains.GetFields().size());
+    for (std::size_t i = 0; i < std::size(kUnitTreeGroundTerrains); ++i) {
+        EXPECT_EQ(kUnitTreeGroundTerrains[i], terrains.GetFields()[i]->GetName());
         EXPECT_EQ(&desc_->TerrainDescriptors[i], terrains.GetFields()[i]->GetData());
     }
     EXPECT_EQ(nullptr,
@@ -372,3 +374,4 @@ TEST_F(UnitDescFieldDescriptorTest, FireLocatorsShowFromZeroButAnInsertedOneTake
 }
 
 } // namespace
+} // namespace tree_testing
