@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -10,12 +11,8 @@
 namespace objects {
 
 // The desc of ships: the unit descs of the turrets it carries and where passengers may leave.
-class ShipDesc : public UnitDesc {
+class ShipDesc : public LeafDesc<ShipDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
     // Its descriptor tree (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -10,12 +11,8 @@ namespace objects {
 
 // The desc of soldiers: experience, type, crew and pilot abilities, sapper abilities, the
 // firing posture and binoculars. Times in ticks, the binocular sector in radians.
-class SoldierDesc : public UnitDesc {
+class SoldierDesc : public LeafDesc<SoldierDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
     // Its descriptor tree (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 

@@ -46,9 +46,6 @@ public:
         int Locator = 0;
         std::wstring ParticleSystems[TraceSystemCount];
 
-        void WriteLua(Lua& lua) const;
-        void ReadLua(Lua& lua, int tableIndex);
-
         template <class Archive>
         void serialize(Archive& ar, unsigned int version);
     };
@@ -57,9 +54,6 @@ public:
         std::wstring Name;
         int Locator = 0;
         std::wstring ParticleSystem;
-
-        void WriteLua(Lua& lua) const;
-        void ReadLua(Lua& lua, int tableIndex);
 
         template <class Archive>
         void serialize(Archive& ar, unsigned int version);
@@ -156,6 +150,8 @@ public:
     // The common tree and the unit fields (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
     void ImportFromLua(Lua& lua) override;
+    // The unit's keys of desc tables, after the common ones.
+    static const lua_fields::Fields<UnitDesc>& LuaFields();
     void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
 
     float FuelRate = 0.0f; // per tick
