@@ -6,6 +6,7 @@
 
 #include "Common/Engine/ConsoleRenderer.h"
 #include "Common/Engine/RenderErrors.h"
+#include "Common/Engine/d3dRenderer.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ render::Renderer* CreateRenderer(int kind) {
             made.reset(new (std::nothrow) render::ConsoleRenderer);
             break;
         case render::Direct3DRendererKind:
-            // The process-wide renderer stays as it was.
-            throw render::InitRendererError(HV3_WFILE, __LINE__,
-                                            L"The Direct3D renderer is not part of this build");
+            // Made without a device: the host initialises it with its window.
+            made.reset(new (std::nothrow) render::d3dRender::d3dRenderer);
+            break;
         default:
             return current;
     }
