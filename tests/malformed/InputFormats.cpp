@@ -19,9 +19,11 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/FontResource.h"
+#include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
@@ -202,6 +204,31 @@ void ReadFont(const fs::path& file) {
     poly::CreateFileSystem();
 }
 
+// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
+// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
+// recording device.
+void ReadEffect(const fs::path& file) {
+    testing_support::TempDir dir;
+    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
+                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
+    struct FreshRoot {
+        FreshRoot() { poly::CreateFileSystem(); }
+        ~FreshRoot() { poly::CreateFileSystem(); }
+    } root;
+    const poly::MountEntry effects{L"Effects/", L"Effects/"};
+    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    platform::WindowRecord window;
+    render::RenderWindow host(&window);
+    render::DisplaySettings settings;
+    settings.Width = 64;
+    settings.Height = 64;
+    settings.BackBufferFormat = 3;
+    render::d3dRender::d3dRenderer renderer;
+    renderer.Init(&host, settings);
+    renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
+}
+
 void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
@@ -213,21 +240,25 @@ void EnsureRegistered() {
 
 } // namespace
 
-const std::vector<Format>& Formats() {
-    static const std::vector<Format> formats = {
-        {"binary-archive", ".bin", ReadBinaryArchive, IsArchiveError},
-        {"xml-archive", ".xml", ReadXmlArchive, IsArchiveError},
-        {"binary-desc", ".dsc", ReadBinaryDesc, IsDescError},
-        {"xml-desc", ".dsc", ReadXmlDesc, IsDescError},
-        {"zip-package", ".pack", ReadZipPackage, IsCommonError},
-        {"ini-file", ".ini", ReadIniFile, IsSettingError},
-        {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
-        {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
-        {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
-        {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
-        {"font-file", ".fnt", ReadFont, IsArchiveError},
-    };
-    return formats;
+const std::vector<Format>& Formats(){
+    static const std::vector<Format> formats =
+        {
+            {"binary-archive", ".bin", ReadBinaryArchive, IsArchiveError},
+            {"xml-archive", ".xml", ReadXmlArchive, IsArchiveError},
+            {"binary-desc", ".dsc", ReadBinaryDesc, IsDescError},
+            {"xml-desc", ".dsc", ReadXmlDesc, IsDescError},
+            {"zip-package", ".pack", ReadZipPackage, IsCommonError},
+            {"ini-file", ".ini", ReadIniFile, IsSettingError},
+            {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
+            {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+            {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
+            {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
+            {"font-file", ".fnt", ReadFont, IsArchiveError},
+        }
+
+    {"effect", ".fx", ReadEffect, IsCommonError},
+};
+return formats;
 }
 
 const Format* FindFormat(const std::string& folder) {
