@@ -240,25 +240,22 @@ void EnsureRegistered() {
 
 } // namespace
 
-const std::vector<Format>& Formats(){
-    static const std::vector<Format> formats =
-        {
-            {"binary-archive", ".bin", ReadBinaryArchive, IsArchiveError},
-            {"xml-archive", ".xml", ReadXmlArchive, IsArchiveError},
-            {"binary-desc", ".dsc", ReadBinaryDesc, IsDescError},
-            {"xml-desc", ".dsc", ReadXmlDesc, IsDescError},
-            {"zip-package", ".pack", ReadZipPackage, IsCommonError},
-            {"ini-file", ".ini", ReadIniFile, IsSettingError},
-            {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
-            {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
-            {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
-            {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
-            {"font-file", ".fnt", ReadFont, IsArchiveError},
-        }
-
-    {"effect", ".fx", ReadEffect, IsCommonError},
-};
-return formats;
+const std::vector<Format>& Formats() {
+    static const std::vector<Format> formats = {
+        {"binary-archive", ".bin", ReadBinaryArchive, IsArchiveError},
+        {"xml-archive", ".xml", ReadXmlArchive, IsArchiveError},
+        {"binary-desc", ".dsc", ReadBinaryDesc, IsDescError},
+        {"xml-desc", ".dsc", ReadXmlDesc, IsDescError},
+        {"zip-package", ".pack", ReadZipPackage, IsCommonError},
+        {"ini-file", ".ini", ReadIniFile, IsSettingError},
+        {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
+        {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
+        {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
+        {"effect", ".fx", ReadEffect, IsCommonError},
+        {"font-file", ".fnt", ReadFont, IsArchiveError},
+    };
+    return formats;
 }
 
 const Format* FindFormat(const std::string& folder) {
