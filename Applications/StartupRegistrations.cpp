@@ -6,6 +6,7 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
+#include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -15,6 +16,7 @@ void RegisterStartupTypes() {
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
     map::RegisterArchiveTypes();
+    partsys::RegisterArchiveTypes();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();

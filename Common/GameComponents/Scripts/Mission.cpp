@@ -6,8 +6,8 @@
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
-#include "Common/GameComponents/GameObjects/GameTimer.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 
@@ -85,6 +85,7 @@ void Mission::Reset() {
 
 void Mission::ReleaseAll() {
     DescManager::Instance().ReleaseAll();
+    PartSysManager::Instance().Shutdown();
     LeaveRenderer();
 }
 
