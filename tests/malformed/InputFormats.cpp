@@ -19,6 +19,8 @@
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/TextureData.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -121,6 +123,17 @@ void ReadTextureData(const fs::path& file) {
     const render::TextureDataPtr loaded(data);
 }
 
+// A particle-system file as the manager loads a prototype.
+void ReadParticleSystem(const fs::path& file) {
+    const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
+    partsys::LoadParticleSystemFile(*system, file.filename().wstring(), FolderOf(file));
+}
+
+bool IsParticleSystemError(const std::exception& error) {
+    return IsArchiveError(error) ||
+           dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
+}
+
 bool IsCommonError(const std::exception& error) {
     return dynamic_cast<const common::exception*>(&error) != nullptr;
 }
@@ -170,6 +183,7 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
     };
     return formats;
 }

@@ -1,6 +1,7 @@
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
 #include <cstdint>
+#include <utility>
 
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
@@ -135,7 +136,13 @@ void ParticleSystem::save(Archive& ar, const unsigned int) const {
 template <class Archive>
 void ParticleSystem::load(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;
-    ar >> make_nvp("Emitters", emitters_);
+    // Read aside: a collection that fails part way holds empty places.
+    Emitters emitters;
+    ar >> make_nvp("Emitters", emitters);
+    for (const EmitterPtr& emitter : emitters) {
+        if (emitter == nullptr) throw ParticleSystemFileError(L"an emitter is missing");
+    }
+    emitters_ = std::move(emitters);
     for (const EmitterPtr& emitter : emitters_)
         emitter->SetOwner(this);
     ar >> make_nvp("TimeScale", timeScale_);
