@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -86,6 +87,7 @@ void Mission::Reset() {
 void Mission::ReleaseAll() {
     DescManager::Instance().ReleaseAll();
     PartSysManager::Instance().Shutdown();
+    SoundManager::Instance().Reset(SoundManager::ResetScope::KeepMusicChannel0);
     LeaveRenderer();
 }
 
