@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/PartSys/PartEffect.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 
@@ -31,7 +32,12 @@ PartSysManager::~PartSysManager() = default;
 void PartSysManager::Reset() {
     ++resetCount_;
     prototypes_.clear();
+    buffers_.clear();
     lights_.clear();
+    partsys::CreatePartEffects();
+    buffers_.reserve(kBufferCount);
+    for (int i = 0; i < kBufferCount; ++i)
+        buffers_.emplace_back(new partsys::PartBuffer());
 
     const poly::PolyContext folder = partsys::GetParticlesFolder();
     const auto end = poly::PolyContext::EnumEnd();
@@ -50,6 +56,8 @@ void PartSysManager::Reset() {
 void PartSysManager::Shutdown() {
     prototypes_.clear();
     liveEmitters_.clear();
+    buffers_.clear();
+    partsys::ReleasePartEffects();
     lights_.clear();
 }
 

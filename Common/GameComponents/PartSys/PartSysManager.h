@@ -8,6 +8,7 @@
 
 #include "Common/Engine/PointLight.h"
 #include "Common/GameComponents/PartSys/Emitter.h"
+#include "Common/GameComponents/PartSys/PartBuffer.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
 // Owns the particle systems read from "Particles/" (one prototype per file name) and hands out
@@ -19,6 +20,7 @@ public:
     using Prototypes = std::map<std::wstring, partsys::ParticleSystemPtr>;
     using LiveEmitters = std::vector<partsys::EmitterPtr>;
     using Lights = std::vector<render::PointLightPtr>;
+    using Buffers = std::vector<partsys::PartBufferPtr>;
 
     static constexpr int kBufferCount = 50;
 
@@ -31,7 +33,8 @@ public:
 
     // Fresh prototypes of every file of "Particles/" and its sub-folders, named by their path
     // below it whatever their extension (a file that fails to load is skipped), and the
-    // drawing resources. The live emitters of earlier copies stay.
+    // drawing resources: the particle effects and a pool of kBufferCount particle buffers. The
+    // live emitters of earlier copies stay.
     void Reset();
     int GetResetCount() const { return resetCount_; }
     // Releases the prototypes, the live emitters and lights and the drawing resources.
@@ -55,9 +58,11 @@ public:
     const Prototypes& GetPrototypes() const { return prototypes_; }
     const LiveEmitters& GetLiveEmitters() const { return liveEmitters_; }
     const Lights& GetLights() const { return lights_; }
+    const Buffers& GetBuffers() const { return buffers_; }
 
 private:
     Prototypes prototypes_;
+    Buffers buffers_;
     LiveEmitters liveEmitters_;
     Lights lights_;
     int resetCount_ = 0;

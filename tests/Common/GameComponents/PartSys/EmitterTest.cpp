@@ -106,8 +106,7 @@ TEST_F(EmitterTest, TheScheduleHasOneEntryPerKeyOfTheEmitCurve) {
 }
 
 TEST_F(EmitterTest, SchedulingFindsTheCountDueAndWhenTheNextParticleIs) {
-    const EmitterPtr emitter =
-        MakeEmitter({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}}, 2.0f, 10.0f);
+    const EmitterPtr emitter = MakeEmitter({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}}, 2.0f, 10.0f);
     emitter->Start();
     // The rising segment: the rate is 10 t, its integral 5 t^2.
     EXPECT_EQ(0.0f, emitter->GetNextEmissionTime());
@@ -226,8 +225,8 @@ TEST_F(EmitterTest, EveryShapeEmitsOnOrInsideItself) {
         bool onSurface; // at distance Size from the centre, else at most Size
         bool inPlane;   // in the plane of the shape axes
     };
-    const Case cases[] = {{1, false, false}, {2, true, true}, {3, false, true},
-                          {4, true, false},  {5, false, false}};
+    const Case cases[] = {
+        {1, false, false}, {2, true, true}, {3, false, true}, {4, true, false}, {5, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const EmitterPtr emitter(new Emitter(L"e"));
@@ -247,7 +246,8 @@ TEST_F(EmitterTest, EveryShapeEmitsOnOrInsideItself) {
             if (c.onSurface && distance > 1e-3f) EXPECT_NEAR(2.0f, distance, 1e-4);
             EXPECT_LE(distance, 2.0f + 1e-4f);
             if (c.inPlane) EXPECT_NEAR(0.0f, math::Dot(offset, emitter->Orientation), 1e-4);
-            if (c.form == 1) EXPECT_NEAR(distance, std::fabs(math::Dot(offset, emitter->Orientation)), 1e-4);
+            if (c.form == 1)
+                EXPECT_NEAR(distance, std::fabs(math::Dot(offset, emitter->Orientation)), 1e-4);
         }
     }
 }

@@ -40,8 +40,7 @@ protected:
 
 // The default emitter: 5 particles a second from its start, one cycle a second, looping.
 TEST_F(ParticleSimulation, ALoopingEmitterMakesItsRateCycleAfterCycle) {
-    const ParticleSystemPtr system =
-        LiveCopy([](Emitter& e) { e.ParticleLife = 100.0f; });
+    const ParticleSystemPtr system = LiveCopy([](Emitter& e) { e.ParticleLife = 100.0f; });
     const Emitter& emitter = *system->GetEmitter(0);
     // Steps of 1/16 s keep the game time exact.
     RunUntil(3.0f, 0.0625f, [&](float now) {
@@ -117,14 +116,12 @@ TEST_F(ParticleSimulation, AFullStorageDropsWhatFallsDueMeanwhile) {
         e.ParticleLife = 0.5f;
     });
     const Emitter& emitter = *system->GetEmitter(0);
-    RunUntil(2.0f, 0.05f,
-             [&](float) { EXPECT_LE(emitter.GetParticles().GetCount(), 3); });
+    RunUntil(2.0f, 0.05f, [&](float) { EXPECT_LE(emitter.GetParticles().GetCount(), 3); });
     EXPECT_EQ(3, emitter.GetParticles().GetCount());
 }
 
 TEST_F(ParticleSimulation, AnEmitCurveWithoutKeysNeverEmits) {
-    const ParticleSystemPtr system =
-        LiveCopy([](Emitter& e) { e.EmitFunc.SetNodes({}); });
+    const ParticleSystemPtr system = LiveCopy([](Emitter& e) { e.EmitFunc.SetNodes({}); });
     RunUntil(2.0f, 0.1f);
     EXPECT_EQ(0, system->GetEmitter(0)->GetParticles().GetCount());
 }
