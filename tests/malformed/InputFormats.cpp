@@ -25,6 +25,8 @@
 #include "Common/Engine/TextureData.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -125,6 +127,17 @@ void ReadTextureData(const fs::path& file) {
         throw;
     }
     const render::TextureDataPtr loaded(data);
+}
+
+// A particle-system file as the manager loads a prototype.
+void ReadParticleSystem(const fs::path& file) {
+    const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
+    partsys::LoadParticleSystemFile(*system, file.filename().wstring(), FolderOf(file));
+}
+
+bool IsParticleSystemError(const std::exception& error) {
+    return IsArchiveError(error) ||
+           dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
 }
 
 bool IsCommonError(const std::exception& error) {
@@ -250,6 +263,7 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
         {"effect", ".fx", ReadEffect, IsCommonError},
