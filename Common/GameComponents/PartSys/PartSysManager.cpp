@@ -35,6 +35,7 @@ void PartSysManager::Reset() {
     buffers_.clear();
     lights_.clear();
     partsys::CreatePartEffects();
+    lightApply_ = std::make_unique<render::ApplyLightEffectInstance>();
     buffers_.reserve(kBufferCount);
     for (int i = 0; i < kBufferCount; ++i)
         buffers_.emplace_back(new partsys::PartBuffer());
@@ -59,6 +60,7 @@ void PartSysManager::Shutdown() {
     buffers_.clear();
     partsys::ReleasePartEffects();
     lights_.clear();
+    lightApply_.reset();
 }
 
 partsys::ParticleSystemPtr PartSysManager::CreateParticleSystem(const std::wstring& fileName) {

@@ -6,6 +6,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "Common/Engine/ApplyLightEffect.h"
 #include "Common/Engine/PointLight.h"
 #include "Common/GameComponents/PartSys/Emitter.h"
 #include "Common/GameComponents/PartSys/PartBuffer.h"
@@ -33,11 +34,12 @@ public:
 
     // Fresh prototypes of every file of "Particles/" and its sub-folders, named by their path
     // below it whatever their extension (a file that fails to load is skipped), and the
-    // drawing resources: the particle effects and a pool of kBufferCount particle buffers. The
-    // live emitters of earlier copies stay.
+    // drawing resources: the particle effects, a new light-apply instance and a pool of
+    // kBufferCount particle buffers. The live emitters of earlier copies stay.
     void Reset();
     int GetResetCount() const { return resetCount_; }
-    // Releases the prototypes, the live emitters and lights and the drawing resources.
+    // Releases the prototypes, the live emitters and lights and the drawing resources, the
+    // light-apply instance included.
     void Shutdown();
 
     // A live copy of the prototype of that name, loading the prototype first when there is
@@ -59,11 +61,16 @@ public:
     const LiveEmitters& GetLiveEmitters() const { return liveEmitters_; }
     const Lights& GetLights() const { return lights_; }
     const Buffers& GetBuffers() const { return buffers_; }
+    // The screen quad the particle lights are applied over; null outside Reset..Shutdown.
+    const render::ApplyLightEffectInstance* GetLightApplyInstance() const {
+        return lightApply_.get();
+    }
 
 private:
     Prototypes prototypes_;
     Buffers buffers_;
     LiveEmitters liveEmitters_;
     Lights lights_;
+    std::unique_ptr<render::ApplyLightEffectInstance> lightApply_;
     int resetCount_ = 0;
 };

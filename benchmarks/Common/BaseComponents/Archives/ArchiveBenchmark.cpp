@@ -21,6 +21,7 @@
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
+#include "benchmarks/Support/RatioReporter.h"
 
 namespace {
 
@@ -120,51 +121,17 @@ BENCHMARK_TEMPLATE(BM_Read, boost::archive::xml_oarchive, boost::archive::xml_ia
     ->Name("XmlRead/native")
     ->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            // Repeated runs (--benchmark_repetitions): the fastest counts, as other work on
-            // the machine only ever slows a run down.
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            const auto known = times_.find(name);
-            if (known == times_.end() || time < known->second) times_[name] = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        struct Target {
-            const char* name;
-            double limit;
-        } const targets[] = {
-            {"BinaryWrite", 1.2}, {"BinaryRead", 1.2}, {"XmlWrite", 1.3}, {"XmlRead", 1.3}};
-        std::cout << "\nours / native (target):\n";
-        for (const Target& target : targets) {
-            const auto ours = times_.find(std::string(target.name) + "/ours");
-            const auto native = times_.find(std::string(target.name) + "/native");
-            if (ours == times_.end() || native == times_.end() || native->second <= 0) continue;
-            const double ratio = ours->second / native->second;
-            std::cout << "  " << target.name << ": " << ratio << " (<= " << target.limit << ")"
-                      << (ratio <= target.limit ? "" : "  OVER TARGET") << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    benchmarks::RatioReporter reporter;
+    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::cout << "\nours / native (target):\n";
+        for (const auto& [name, limit] : {std::pair<std::string, double>{"BinaryWrite", 1.2},
+                                          {"BinaryRead", 1.2},
+                                          {"XmlWrite", 1.3},
+                                          {"XmlRead", 1.3}}) {
+            times.PrintRatio(name, name + "/ours", name + "/native", limit);
+        }
+    });
 }

@@ -17,6 +17,7 @@
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/QuadTree.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "benchmarks/Support/RatioReporter.h"
 
 namespace {
 
@@ -128,56 +129,21 @@ void BM_FrustumQuery(benchmark::State& state) {
 
 BENCHMARK(BM_FrustumQuery)->Arg(1024)->Arg(4096);
 
-// The console report, keeping each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        const struct {
-            const char* label;
-            const char* measured;
-            const char* baseline;
-        } ratios[] = {
-            {"Tessellate + BuildMesh, threshold 0 / flat", "BM_TessellateAndMesh/random/0",
-             "BM_TessellateAndMesh/flat/0"},
-            {"Tessellate + BuildMesh, threshold 4 / flat", "BM_TessellateAndMesh/random/4",
-             "BM_TessellateAndMesh/flat/0"},
-            {"Tessellate + BuildMesh, threshold 16 / flat", "BM_TessellateAndMesh/random/16",
-             "BM_TessellateAndMesh/flat/0"},
-            {"FindLeaf, walk / random points", "BM_FindLeaf/walk", "BM_FindLeaf/random"},
-            {"Frustum query, map 4096 / map 1024", "BM_FrustumQuery/4096", "BM_FrustumQuery/1024"},
-        };
-        std::cout << "\nratios:\n";
-        for (const auto& r : ratios) {
-            const auto measured = times_.find(r.measured);
-            const auto baseline = times_.find(r.baseline);
-            if (measured == times_.end() || baseline == times_.end() || baseline->second <= 0) {
-                continue;
-            }
-            std::cout << "  " << r.label << ": " << measured->second / baseline->second << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    benchmarks::RatioReporter reporter;
+    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::cout << "\nratios:\n";
+        times.PrintRatio("Tessellate + BuildMesh, threshold 0 / flat",
+                         "BM_TessellateAndMesh/random/0", "BM_TessellateAndMesh/flat/0");
+        times.PrintRatio("Tessellate + BuildMesh, threshold 4 / flat",
+                         "BM_TessellateAndMesh/random/4", "BM_TessellateAndMesh/flat/0");
+        times.PrintRatio("Tessellate + BuildMesh, threshold 16 / flat",
+                         "BM_TessellateAndMesh/random/16", "BM_TessellateAndMesh/flat/0");
+        times.PrintRatio("FindLeaf, walk / random points", "BM_FindLeaf/walk",
+                         "BM_FindLeaf/random");
+        times.PrintRatio("Frustum query, map 4096 / map 1024", "BM_FrustumQuery/4096",
+                         "BM_FrustumQuery/1024");
+    });
 }

@@ -3,6 +3,8 @@
 #include <boost/archive/archive_exception.hpp>
 
 #include "../Map/LogCapture.h"
+#include "Common/Engine/Renderer.h"
+#include "Common/Engine/RendererFactory.h"
 #include "PartSysTestSupport.h"
 
 namespace partsys_test {
@@ -154,6 +156,18 @@ TEST_F(PartSysManagerTest, ResetKeepsTheLiveEmittersAndShutdownLetsThemGo) {
     // The copy still holds its own emitter; creating works without a reset.
     EXPECT_EQ(1, copy->GetEmitterCount());
     EXPECT_EQ(1, Manager().CreateParticleSystem(L"smoke.psy")->GetEmitterCount());
+}
+
+TEST_F(PartSysManagerTest, TheLightApplyQuadLivesFromResetToShutdown) {
+    Manager().Shutdown();
+    EXPECT_EQ(nullptr, Manager().GetLightApplyInstance());
+    Manager().Reset();
+    const render::ApplyLightEffectInstance* quad = Manager().GetLightApplyInstance();
+    ASSERT_NE(nullptr, quad);
+    EXPECT_EQ(4u, quad->GetQuad().GetVertexBuffer().GetSize());
+    EXPECT_NE(nullptr, render::GetRenderer()->GetResourceRegistry().Find(L"ALE"));
+    Manager().Shutdown();
+    EXPECT_EQ(nullptr, Manager().GetLightApplyInstance());
 }
 
 TEST(ScriptEventStoreTest, EventsAreFoundByTheirExactNameAndNeverByTheEmptyOne) {

@@ -18,6 +18,7 @@
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
+#include "benchmarks/Support/RatioReporter.h"
 
 namespace {
 
@@ -75,43 +76,20 @@ void BM_CreateAndSave(benchmark::State& state) {
 
 BENCHMARK(BM_CreateAndSave)->Arg(500)->Arg(6000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each run's processor time per desc for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // Processor time, the kernel's work on the folder included: the machine may be
-            // busy with other work, which the wall clock would count too.
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const int files = std::stoi(run.run_name.args);
-                perDesc_[files] = run.GetAdjustedCPUTime() / files;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio() const {
-        const auto small = perDesc_.find(500);
-        const auto large = perDesc_.find(6000);
-        if (small == perDesc_.end() || large == perDesc_.end() || small->second <= 0) return;
-        const double ratio = large->second / small->second;
-        std::cout << "\nprocessor time per desc: " << small->second << " ms with 500 files, "
-                  << large->second << " ms with 6,000 files; ratio " << ratio << " (<= 1.2)"
-                  << (ratio <= 1.2 ? "" : "  OVER TARGET") << "\n";
-    }
-
-private:
-    std::map<int, double> perDesc_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
-    benchmark::Shutdown();
-    return 0;
+    // Processor time, the kernel's work on the folder included: the machine may be busy with
+    // other work, which the wall clock would count too.
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        const auto small = times.Time("BM_CreateAndSave/500");
+        const auto large = times.Time("BM_CreateAndSave/6000");
+        if (!small || !large || *small <= 0) return;
+        const double perSmall = *small / 500, perLarge = *large / 6000;
+        const double ratio = perLarge / perSmall;
+        std::cout << "\nprocessor time per desc: " << perSmall << " ms with 500 files, " << perLarge
+                  << " ms with 6,000 files; ratio " << ratio << " (<= 1.2)"
+                  << (ratio <= 1.2 ? "" : "  OVER TARGET") << "\n";
+    });
 }

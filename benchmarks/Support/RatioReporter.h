@@ -1,0 +1,42 @@
+#pragma once
+// Console output of Google Benchmark that also keeps each benchmark's time, so a program can
+// print ratios against a baseline measured in the same run.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace benchmarks {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Wall time, or processor time where the kernel's work counts and other work on a busy
+    // machine should not.
+    enum class Clock { Real, Processor };
+
+    explicit RatioReporter(Clock clock = Clock::Real) : clock_(clock) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    // A run's time by "<name>" or "<name>/<args>" (e.g. "BM_FindLeaf/walk",
+    // "BM_FrustumQuery/4096"). Repeated runs keep the fastest: other work only slows one down.
+    std::optional<double> Time(const std::string& name) const;
+    std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const;
+
+    // Prints "  <label>: <ratio>", with the target and a warning past it when a limit is given.
+    void PrintRatio(const std::string& label, const std::string& measured,
+                    const std::string& baseline, std::optional<double> limit = {}) const;
+
+private:
+    Clock clock_;
+    std::map<std::string, double> times_;
+};
+
+// The benchmark program's main: runs what the command line selects, then `printRatios`.
+int RunBenchmarks(int argc, char** argv, RatioReporter& reporter,
+                  const std::function<void(const RatioReporter&)>& printRatios);
+
+} // namespace benchmarks
