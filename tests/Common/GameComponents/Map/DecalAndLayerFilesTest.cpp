@@ -25,12 +25,12 @@ namespace {
 using map::Decal;
 using map::DecalDesc;
 
-std::string DescFixture() {
+std::string CraterDescText() {
     return testing_support::ReadFileBytes(std::string(HV3_TEST_DATA_DIR) +
                                           "/map/decals/crater.dcd");
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
+std::string ReplaceInDescText(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     if (at == std::string::npos) throw std::runtime_error("fixture lacks " + from);
     return text.replace(at, from.size(), to);
@@ -64,7 +64,7 @@ std::string WriteDesc(const DecalDesc& desc) {
 }
 
 TEST_F(DecalDescFiles, ReadsTheFixtureAndWritesItAgain) {
-    Put("crater.dcd", DescFixture());
+    Put("crater.dcd", CraterDescText());
     DecalDesc desc;
     desc.Load(L"crater.dcd");
     EXPECT_EQ(desc.Name, L"crater.dcd");
@@ -79,7 +79,7 @@ TEST_F(DecalDescFiles, ReadsTheFixtureAndWritesItAgain) {
     EXPECT_EQ(desc.TexSize, math::vec2(0.5f, 0.25f));
     EXPECT_EQ(desc.DefSize, 3.0f);
     EXPECT_EQ(desc.SizeRange, math::vec2(2.0f, 4.0f));
-    EXPECT_EQ(WriteDesc(desc), DescFixture());
+    EXPECT_EQ(WriteDesc(desc), CraterDescText());
 
     DecalDesc made;
     made.Priority = 3;
@@ -89,7 +89,7 @@ TEST_F(DecalDescFiles, ReadsTheFixtureAndWritesItAgain) {
     made.TexSize = math::vec2(0.5f, 0.25f);
     made.DefSize = 3.0f;
     made.SizeRange = math::vec2(2.0f, 4.0f);
-    EXPECT_EQ(WriteDesc(made), DescFixture());
+    EXPECT_EQ(WriteDesc(made), CraterDescText());
 }
 
 TEST_F(DecalDescFiles, PriorityOutsideItsBucketsBecomesZero) {
@@ -99,8 +99,8 @@ TEST_F(DecalDescFiles, PriorityOutsideItsBucketsBecomesZero) {
     } cases[] = {{"5", 0}, {"-1", 0}, {"7", 0}, {"4", 4}, {"0", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        Put("p.dcd",
-            Replace(DescFixture(), "<Priority>3<", std::string("<Priority>") + c.stored + "<"));
+        Put("p.dcd", ReplaceInDescText(CraterDescText(), "<Priority>3<",
+                                       std::string("<Priority>") + c.stored + "<"));
         DecalDesc desc;
         desc.Load(L"p.dcd");
         EXPECT_EQ(desc.Priority, c.loaded);
@@ -108,7 +108,8 @@ TEST_F(DecalDescFiles, PriorityOutsideItsBucketsBecomesZero) {
 }
 
 TEST_F(DecalDescFiles, TheNullBumpMeansNone) {
-    Put("flat.dcd", Replace(DescFixture(), "Decals/crater_bump.dds", "Decals/null_bump.dds"));
+    Put("flat.dcd",
+        ReplaceInDescText(CraterDescText(), "Decals/crater_bump.dds", "Decals/null_bump.dds"));
     DecalDesc desc;
     desc.Load(L"flat.dcd");
     EXPECT_TRUE(desc.Bump.empty());
@@ -117,14 +118,14 @@ TEST_F(DecalDescFiles, TheNullBumpMeansNone) {
 }
 
 TEST_F(DecalDescFiles, DamagedDescsAreRefused) {
-    const std::string fixture = DescFixture();
+    const std::string fixture = CraterDescText();
     std::vector<std::string> damaged;
     // Cut inside every element of the record.
     for (std::size_t n = fixture.find("<DecalDesc"); n < fixture.size() - 24; n += 7)
         damaged.push_back(fixture.substr(0, n));
-    damaged.push_back(Replace(fixture, "<DefSize>3<", "<DefSize>three<"));
-    damaged.push_back(Replace(fixture, "</TexSize>", "</TexSizes>"));
-    damaged.push_back(Replace(fixture, "<Texture>Decals/crater.dds</Texture>", ""));
+    damaged.push_back(ReplaceInDescText(fixture, "<DefSize>3<", "<DefSize>three<"));
+    damaged.push_back(ReplaceInDescText(fixture, "</TexSize>", "</TexSizes>"));
+    damaged.push_back(ReplaceInDescText(fixture, "<Texture>Decals/crater.dds</Texture>", ""));
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text.size());
         Put("bad.dcd", text);
@@ -150,7 +151,7 @@ void ReadDecal(const std::string& bytes, Decal& decal) {
     });
 }
 
-map::DecalVertex Corner(float x, float z, float u, float v) {
+map::DecalVertex DecalCorner(float x, float z, float u, float v) {
     map::DecalVertex vertex;
     vertex.Position = math::vec3(x, 1.0f, z);
     vertex.Normal = math::vec3::UNIT_Y;
@@ -167,7 +168,8 @@ TEST(DecalRecord, WritesTheFixtureAndReadsItBack) {
     made.Size = math::vec2(2.0f, 1.0f);
     made.Rotation = 0.5f;
     geometry::VertexBuffer& vertices = made.Mesh.GetVertexBuffer();
-    for (const map::DecalVertex& v : {Corner(0, 0, 0, 1), Corner(2, 0, 1, 1), Corner(0, 1, 0, 0)}) {
+    for (const map::DecalVertex& v :
+         {DecalCorner(0, 0, 0, 1), DecalCorner(2, 0, 1, 1), DecalCorner(0, 1, 0, 0)}) {
         const std::uint32_t at = vertices.Grow(1);
         std::memcpy(vertices.GetVertex(at), &v, sizeof v);
     }
@@ -207,8 +209,8 @@ TEST(DecalRecord, TransformAndLocalBox) {
     EXPECT_EQ(math::TransformCoord(math::vec3(), m), math::vec3(10.0f, 1.0f, -4.0f));
 }
 
-map::TerrainLayer Layer(std::int32_t id, const wchar_t* name, float scale, float rotation,
-                        std::uint32_t word, float pixels) {
+map::TerrainLayer TestLayer(std::int32_t id, const wchar_t* name, float scale, float rotation,
+                            std::uint32_t word, float pixels) {
     map::TerrainLayer layer;
     layer.LayerId = id;
     layer.Name = name;
@@ -235,9 +237,9 @@ void ReadLayers(const std::string& bytes, map::TerrainLayerContainer& layers) {
 TEST(TerrainLayerRecord, WritesTheFixtureAndReadsItBack) {
     const std::string fixture = map_test::ReadHexFixture("terrain-layers.hex");
     map::TerrainLayerContainer made;
-    made.GetLayers().push_back(Layer(1, L"Grass", 16.0f, 0.0f, 0x40000007, 16.0f));
+    made.GetLayers().push_back(TestLayer(1, L"Grass", 16.0f, 0.0f, 0x40000007, 16.0f));
     made.GetLayers().back().DetailTexture = new render::Texture(L"Textures/grass.dds");
-    made.GetLayers().push_back(Layer(2, L"Rock", 8.0f, 0.5f, 0x90000002, 32.0f));
+    made.GetLayers().push_back(TestLayer(2, L"Rock", 8.0f, 0.5f, 0x90000002, 32.0f));
     made.SetMaxLayerId(2);
     EXPECT_EQ(WriteLayers(made), fixture);
 
@@ -261,8 +263,8 @@ TEST(TerrainLayerRecord, WritesTheFixtureAndReadsItBack) {
         EXPECT_THROW(ReadLayers(cut, damaged), boost::archive::archive_exception);
     }
     map::TerrainLayerContainer huge;
-    EXPECT_THROW(ReadLayers(Replace(fixture, std::string("\x02\0\0\0\0\0\0\0", 8),
-                                    std::string("\xff\xff\xff\x7f\0\0\0\0", 8)),
+    EXPECT_THROW(ReadLayers(ReplaceInDescText(fixture, std::string("\x02\0\0\0\0\0\0\0", 8),
+                                              std::string("\xff\xff\xff\x7f\0\0\0\0", 8)),
                             huge),
                  boost::archive::archive_exception);
 }

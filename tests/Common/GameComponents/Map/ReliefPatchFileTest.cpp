@@ -24,7 +24,8 @@ namespace {
 using map::ReliefPatch;
 
 template <class Vertex>
-void AddVertices(geometry::Mesh& mesh, std::uint32_t fvf, const std::vector<Vertex>& vertices) {
+void AddFixtureVertices(geometry::Mesh& mesh, std::uint32_t fvf,
+                        const std::vector<Vertex>& vertices) {
     mesh.Reset(fvf, geometry::TriangleList, static_cast<std::uint32_t>(vertices.size()), 3);
     for (const Vertex& v : vertices) {
         const std::uint32_t at = mesh.GetVertexBuffer().Grow(1);
@@ -34,7 +35,7 @@ void AddVertices(geometry::Mesh& mesh, std::uint32_t fvf, const std::vector<Vert
     mesh.UpdateSubset();
 }
 
-map::ModifierVertex GroundVertex(float x, float y, float z, float u, float v) {
+map::ModifierVertex FixtureGroundVertex(float x, float y, float z, float u, float v) {
     map::ModifierVertex vertex;
     vertex.Position = math::vec3(x, y, z);
     vertex.Normal = math::vec3::UNIT_Y;
@@ -44,16 +45,18 @@ map::ModifierVertex GroundVertex(float x, float y, float z, float u, float v) {
 }
 
 // The patch of relief-patch.hex.
-std::unique_ptr<ReliefPatch> FixturePatch() {
+std::unique_ptr<ReliefPatch> ReliefFixturePatch() {
     auto patch = std::make_unique<ReliefPatch>();
-    AddVertices<map::ModifierVertex>(
-        patch->ReliefMesh(), map::ModifierVertex::FVF,
-        {GroundVertex(0, 1, 0, 0, 0), GroundVertex(8, 1, 0, 1, 0), GroundVertex(0, 1, 8, 0, 1)});
+    AddFixtureVertices<map::ModifierVertex>(patch->ReliefMesh(), map::ModifierVertex::FVF,
+                                            {FixtureGroundVertex(0, 1, 0, 0, 0),
+                                             FixtureGroundVertex(8, 1, 0, 1, 0),
+                                             FixtureGroundVertex(0, 1, 8, 0, 1)});
 
     auto road = std::make_unique<map::Modifier>();
-    AddVertices<map::ModifierVertex>(
-        road->GetMesh(), map::ModifierVertex::FVF,
-        {GroundVertex(0, 2, 0, 0, 0), GroundVertex(4, 2, 0, 1, 0), GroundVertex(0, 2, 4, 0, 1)});
+    AddFixtureVertices<map::ModifierVertex>(road->GetMesh(), map::ModifierVertex::FVF,
+                                            {FixtureGroundVertex(0, 2, 0, 0, 0),
+                                             FixtureGroundVertex(4, 2, 0, 1, 0),
+                                             FixtureGroundVertex(0, 2, 4, 0, 1)});
     road->SetTexture(new render::Texture(L"Textures/road.dds"));
     road->GetTerrainIds().push_back({0x40000003, 0});
     road->SetEnableAlpha(true);
@@ -66,7 +69,7 @@ std::unique_ptr<ReliefPatch> FixturePatch() {
     water[2].Position = math::vec3(0, 0, 8);
     for (map::WaterVertex& v : water)
         v.Depth = 1.0f;
-    AddVertices(patch->WaterMesh(), map::WaterVertex::FVF, water);
+    AddFixtureVertices(patch->WaterMesh(), map::WaterVertex::FVF, water);
 
     patch->GetTerrainMap().Reset(5, map::GameMap::Instance().GetTerrainLayers());
 
@@ -85,19 +88,19 @@ std::unique_ptr<ReliefPatch> FixturePatch() {
     strip[2].Attributes[1] = 1.0f; // across
     for (map::SurfVertex& v : strip)
         v.Alpha() = 0.5f;
-    AddVertices(surf.Mesh, map::SurfVertex::FVF, strip);
+    AddFixtureVertices(surf.Mesh, map::SurfVertex::FVF, strip);
     surf.Subsets.push_back({7, 3, 3});
     patch->GetSurf().push_back(surf);
     return patch;
 }
 
-std::unique_ptr<map::BasePatch> Read(const std::string& bytes) {
+std::unique_ptr<map::BasePatch> ReadReliefPatch(const std::string& bytes) {
     std::unique_ptr<map::BasePatch> patch;
     map_test::ReadBinary(bytes, [&](poly::BinaryIArchive& ar) { patch = map::ReadPatch(ar); });
     return patch;
 }
 
-std::string Write(const map::BasePatch& patch) {
+std::string WriteReliefPatch(const map::BasePatch& patch) {
     return map_test::WriteBinary([&](poly::BinaryOArchive& ar) { map::WritePatch(ar, patch); });
 }
 
@@ -107,21 +110,21 @@ protected:
     map_test::LogCapture log_;
 };
 
-const wchar_t* TextureName(const boost::intrusive_ptr<render::Texture>& texture) {
+const wchar_t* FixtureTextureName(const boost::intrusive_ptr<render::Texture>& texture) {
     return texture && texture->GetData() ? texture->GetData()->GetName().c_str() : L"";
 }
 
 TEST_F(ReliefPatchFile, WritesTheFixtureAndReadsItBack) {
     const std::string fixture = map_test::ReadHexFixture("relief-patch.hex");
-    EXPECT_EQ(Write(*FixturePatch()), fixture);
+    EXPECT_EQ(WriteReliefPatch(*ReliefFixturePatch()), fixture);
 
-    const std::unique_ptr<map::BasePatch> read = Read(fixture);
+    const std::unique_ptr<map::BasePatch> read = ReadReliefPatch(fixture);
     auto* patch = dynamic_cast<ReliefPatch*>(read.get());
     ASSERT_NE(patch, nullptr);
     EXPECT_EQ(patch->GetRelief().GetVertexBuffer().GetSize(), 3u);
     ASSERT_EQ(patch->GetModifiers().GetModifiers().size(), 1u);
     const map::Modifier& road = *patch->GetModifiers().GetModifiers()[0];
-    EXPECT_STREQ(TextureName(road.GetTexture()), L"Textures/road.dds");
+    EXPECT_STREQ(FixtureTextureName(road.GetTexture()), L"Textures/road.dds");
     EXPECT_EQ(road.GetTerrainIds(), (std::vector<map::Modifier::TerrainIdSubset>{{0x40000003, 0}}));
     EXPECT_TRUE(road.GetEnableAlpha());
     EXPECT_TRUE(patch->HasOcean());
@@ -131,11 +134,11 @@ TEST_F(ReliefPatchFile, WritesTheFixtureAndReadsItBack) {
     ASSERT_EQ(patch->GetPrecomputed().Size(), 81u);
     EXPECT_EQ(patch->GetPrecomputed()[80], 2.0f);
     ASSERT_EQ(patch->GetSurf().size(), 1u);
-    EXPECT_STREQ(TextureName(patch->GetSurf()[0].Texture), L"Textures/surf.dds");
+    EXPECT_STREQ(FixtureTextureName(patch->GetSurf()[0].Texture), L"Textures/surf.dds");
     EXPECT_EQ(patch->GetSurf()[0].Mesh.GetVertexBuffer().GetStride(), 44u);
     // The runs of a surf mesh are editing data.
     EXPECT_TRUE(patch->GetSurf()[0].Subsets.empty());
-    EXPECT_EQ(Write(*patch), fixture);
+    EXPECT_EQ(WriteReliefPatch(*patch), fixture);
 }
 
 TEST_F(ReliefPatchFile, TheReducedReadStopsAfterTheModifiers) {
@@ -144,7 +147,7 @@ TEST_F(ReliefPatchFile, TheReducedReadStopsAfterTheModifiers) {
     {
         const map::ReducedPatchRead reduced;
         EXPECT_FALSE(map::IsFullPatchRead());
-        read = Read(fixture);
+        read = ReadReliefPatch(fixture);
     }
     EXPECT_TRUE(map::IsFullPatchRead());
     auto* patch = dynamic_cast<ReliefPatch*>(read.get());
@@ -166,12 +169,13 @@ TEST_F(ReliefPatchFile, EditorDataWritesTheFixtureAndReadsItBack) {
 
     auto made = std::make_unique<ReliefPatch>(1);
     made->GetHeightMap().Fill(10.0f);
-    made->GetSurf() = FixturePatch()->GetSurf();
+    made->GetSurf() = ReliefFixturePatch()->GetSurf();
     made->SaveEditorData(folder, L"hm0000.dat");
     EXPECT_EQ(testing_support::ReadFileBytes(dir.Path() / "hm0000.dat"), fixture);
 
     testing_support::WriteFileBytes(dir.Path() / "hm0001.dat", fixture);
-    const std::unique_ptr<map::BasePatch> read = Read(map_test::ReadHexFixture("relief-patch.hex"));
+    const std::unique_ptr<map::BasePatch> read =
+        ReadReliefPatch(map_test::ReadHexFixture("relief-patch.hex"));
     auto& patch = dynamic_cast<ReliefPatch&>(*read);
     patch.LoadEditorData(folder, L"hm0001.dat");
     EXPECT_FALSE(patch.GetHeightMap().Empty());
@@ -186,8 +190,8 @@ TEST_F(ReliefPatchFile, EditorDataWritesTheFixtureAndReadsItBack) {
 }
 
 // The archive's error, or the reader's own failure: anything else is a fault.
-template <class Read>
-void ExpectRefused(const Read& read) {
+template <class Reader>
+void ExpectPatchRefused(const Reader& read) {
     try {
         read();
         ADD_FAILURE() << "read without error";
@@ -201,7 +205,7 @@ TEST_F(ReliefPatchFile, EveryTruncationIsRefused) {
         for (const std::string& cut : map_test::Truncations(fixture)) {
             SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(cut.size()));
             if (std::string(name) == "relief-patch.hex") {
-                ExpectRefused([&] { Read(cut); });
+                ExpectPatchRefused([&] { ReadReliefPatch(cut); });
                 continue;
             }
             testing_support::TempDir dir;
@@ -215,12 +219,12 @@ TEST_F(ReliefPatchFile, EveryTruncationIsRefused) {
 }
 
 // Bytes a writer made under other map parameters, read under the fixture's.
-std::string WrittenUnder(const map::MapInfoData& parameters,
-                         const std::function<void(ReliefPatch&)>& change) {
+std::string PatchWrittenUnder(const map::MapInfoData& parameters,
+                              const std::function<void(ReliefPatch&)>& change) {
     const map_test::ScopedMapParameters other(parameters);
-    const std::unique_ptr<ReliefPatch> patch = FixturePatch();
+    const std::unique_ptr<ReliefPatch> patch = ReliefFixturePatch();
     change(*patch);
-    return Write(*patch);
+    return WriteReliefPatch(*patch);
 }
 
 TEST_F(ReliefPatchFile, SizesThatDoNotFitTheMapAreRefusedNamingTheFile) {
@@ -232,16 +236,16 @@ TEST_F(ReliefPatchFile, SizesThatDoNotFitTheMapAreRefusedNamingTheFile) {
         std::string bytes;
     } cases[] = {
         {"precomputed heights of 80 samples",
-         WrittenUnder(fixture, [](ReliefPatch& p) { p.GetPrecomputed().Resize(80); })},
+         PatchWrittenUnder(fixture, [](ReliefPatch& p) { p.GetPrecomputed().Resize(80); })},
         {"precomputed heights of 1 sample",
-         WrittenUnder(fixture, [](ReliefPatch& p) { p.GetPrecomputed().Resize(1); })},
-        {"a colour map of 2 x 2 texels", WrittenUnder(coarse, [](ReliefPatch&) {})},
+         PatchWrittenUnder(fixture, [](ReliefPatch& p) { p.GetPrecomputed().Resize(1); })},
+        {"a colour map of 2 x 2 texels", PatchWrittenUnder(coarse, [](ReliefPatch&) {})},
         {"a mask of 2 x 2 texels beside a colour map that fits",
-         WrittenUnder(fixture,
-                      [&](ReliefPatch& p) {
-                          const map_test::ScopedMapParameters inner(coarse);
-                          p.GetTerrainMap().AddLayerData(6, 0xFF);
-                      })},
+         PatchWrittenUnder(fixture,
+                           [&](ReliefPatch& p) {
+                               const map_test::ScopedMapParameters inner(coarse);
+                               p.GetTerrainMap().AddLayerData(6, 0xFF);
+                           })},
     };
     testing_support::TempDir dir;
     const poly::PolyContext folder(poly::CreateDiskContext(dir.Path().wstring() + L"/"));
@@ -261,20 +265,20 @@ TEST_F(ReliefPatchFile, SizesThatDoNotFitTheMapAreRefusedNamingTheFile) {
     EXPECT_NE(map::ReadPatchFile(folder, L"patch0004.dat"), nullptr);
     testing_support::WriteFileBytes(
         dir.Path() / "patch0005.dat",
-        WrittenUnder(fixture, [](ReliefPatch& p) { p.ReleasePrecomputedHeights(); }));
+        PatchWrittenUnder(fixture, [](ReliefPatch& p) { p.ReleasePrecomputedHeights(); }));
     EXPECT_NE(map::ReadPatchFile(folder, L"patch0005.dat"), nullptr);
 }
 
 TEST_F(ReliefPatchFile, WritingThroughTheFolderGivesTheFixture) {
     testing_support::TempDir dir;
     const poly::PolyContext folder(poly::CreateDiskContext(dir.Path().wstring() + L"/"));
-    map::WritePatchFile(folder, L"patch0001.dat", *FixturePatch());
+    map::WritePatchFile(folder, L"patch0001.dat", *ReliefFixturePatch());
     EXPECT_EQ(testing_support::ReadFileBytes(dir.Path() / "patch0001.dat"),
               map_test::ReadHexFixture("relief-patch.hex"));
 }
 
 // A modifier of the given size: a fan of triangles over vertices on a line.
-std::unique_ptr<map::Modifier> ModifierOf(std::uint32_t vertexCount, std::uint32_t triangles) {
+std::unique_ptr<map::Modifier> ModifierOfSize(std::uint32_t vertexCount, std::uint32_t triangles) {
     auto modifier = std::make_unique<map::Modifier>();
     geometry::Mesh& mesh = modifier->GetMesh();
     mesh.Reset(map::ModifierVertex::FVF, geometry::TriangleList, vertexCount, triangles * 3);
@@ -300,9 +304,9 @@ TEST_F(ReliefPatchFile, AnOversizedModifierIsEmptiedOnReadingAndDroppedAtTheNext
         SCOPED_TRACE(std::to_string(c.vertices) + " vertices, " + std::to_string(c.triangles) +
                      " triangles");
         map_test::LogCapture log;
-        const std::unique_ptr<ReliefPatch> made = FixturePatch();
-        made->GetModifiers().Add(ModifierOf(c.vertices, c.triangles));
-        const std::unique_ptr<map::BasePatch> read = Read(Write(*made));
+        const std::unique_ptr<ReliefPatch> made = ReliefFixturePatch();
+        made->GetModifiers().Add(ModifierOfSize(c.vertices, c.triangles));
+        const std::unique_ptr<map::BasePatch> read = ReadReliefPatch(WriteReliefPatch(*made));
         auto& patch = dynamic_cast<ReliefPatch&>(*read);
         ASSERT_EQ(patch.GetModifiers().GetModifiers().size(), 2u);
         const map::Modifier& second = *patch.GetModifiers().GetModifiers()[1];
@@ -311,14 +315,14 @@ TEST_F(ReliefPatchFile, AnOversizedModifierIsEmptiedOnReadingAndDroppedAtTheNext
             EXPECT_EQ(second.GetMesh().GetIndexBuffer().GetSize(), 0u);
             EXPECT_TRUE(second.GetTerrainIds().empty());
         }
-        const std::string again = Write(patch);
+        const std::string again = WriteReliefPatch(patch);
         EXPECT_EQ(patch.GetModifiers().GetModifiers().size(), c.kept ? 2u : 1u);
         const std::vector<std::string> expected =
             c.kept ? std::vector<std::string>{}
                    : std::vector<std::string>{"Modifier is too big. please generate mesh",
                                               "Invalid modifier - deleted"};
         EXPECT_EQ(log.Lines(), expected);
-        if (!c.kept) EXPECT_EQ(again, map_test::ReadHexFixture("relief-patch.hex"));
+        if (!c.kept) { EXPECT_EQ(again, map_test::ReadHexFixture("relief-patch.hex")); }
     }
 }
 
