@@ -13,6 +13,9 @@ namespace objects {
 // firing posture and binoculars. Times in ticks, the binocular sector in radians.
 class SoldierDesc : public LeafDesc<SoldierDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     enum SoldierType { Infantry = 0, Sapper = 1, Officer = 2, Gunner = 3 };
     enum FirePosition { Standing = 0, Sitting = 1, Crawling = 2 };
 
@@ -30,7 +33,7 @@ public:
         float MineScanRadius = 0.0f;
         int MineAmmoIndex = 1; // the ammunition counter the mine stock is taken from
         int MineAmmoAmount = 0;
-        std::wstring MineDescName;
+        std::wstring MineDescName; // stored narrow, in the ANSI code page
         MineDisarmChance DisarmChance;
 
         template <class Archive>
