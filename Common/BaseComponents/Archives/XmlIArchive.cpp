@@ -247,24 +247,6 @@ void XmlIArchive::load(boost::serialization::collection_size_type& count) {
     count = boost::serialization::collection_size_type(static_cast<std::size_t>(value));
 }
 
-void XmlIArchive::load_start(const char* name) {
-    if (name == nullptr) return;
-    if (!gimpl->parse_start_tag(stream_)) Refuse(archive_exception::input_stream_error);
-    ++depth_;
-}
-
-void XmlIArchive::load_end(const char* name) {
-    if (name == nullptr) return;
-    if (!gimpl->parse_end_tag(stream_)) Refuse(archive_exception::input_stream_error);
-    // The root's closing tag is not checked.
-    if (--depth_ == 0) return;
-    if ((get_flags() & boost::archive::no_xml_tag_checking) != 0) return;
-    if (gimpl->rv.object_name != name) {
-        boost::serialization::throw_exception(boost::archive::xml_archive_exception(
-            boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
-    }
-}
-
 void XmlIArchive::load_override(boost::archive::class_name_type& name) {
     const std::string& key = gimpl->rv.class_name;
     if (key.size() > BOOST_SERIALIZATION_MAX_KEY_SIZE - 1) {

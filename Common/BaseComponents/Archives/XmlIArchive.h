@@ -74,11 +74,6 @@ private:
     void load_override(boost::archive::class_name_type& name);
     void load_override(boost::archive::class_id_type& id);
     void load_override(boost::archive::object_id_type& id);
-    // The tags of an item, in place of the library's: its check of a closing tag reads the
-    // expected name at the length of the name read, past its end when the file's tag is the
-    // longer one.
-    void load_start(const char* name);
-    void load_end(const char* name);
 
     void load(bool& value);
     void load(char& value);
@@ -120,11 +115,7 @@ private:
     detail::MemoryStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
-<<<<<<< HEAD
-    unsigned int depth_ = 0;                            // items open, the root's included
-=======
     unsigned int depth_ = 0; // of elements; the root element's end tag is not compared
->>>>>>> main
     std::unique_ptr<boost::archive::xml_grammar> gimpl; // named as the library's templates expect
 };
 
