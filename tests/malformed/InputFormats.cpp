@@ -18,9 +18,11 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
@@ -204,6 +206,31 @@ void ReadSound(const fs::path& file) {
     if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
 }
 
+// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
+// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
+// recording device.
+void ReadEffect(const fs::path& file) {
+    testing_support::TempDir dir;
+    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
+                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
+    struct FreshRoot {
+        FreshRoot() { poly::CreateFileSystem(); }
+        ~FreshRoot() { poly::CreateFileSystem(); }
+    } root;
+    const poly::MountEntry effects{L"Effects/", L"Effects/"};
+    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    platform::WindowRecord window;
+    render::RenderWindow host(&window);
+    render::DisplaySettings settings;
+    settings.Width = 64;
+    settings.Height = 64;
+    settings.BackBufferFormat = 3;
+    render::d3dRender::d3dRenderer renderer;
+    renderer.Init(&host, settings);
+    renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
+}
+
 void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
@@ -229,6 +256,7 @@ const std::vector<Format>& Formats() {
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
+        {"effect", ".fx", ReadEffect, IsCommonError},
     };
     return formats;
 }
