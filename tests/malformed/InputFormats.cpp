@@ -26,6 +26,8 @@
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -126,6 +128,17 @@ void ReadTextureData(const fs::path& file) {
         throw;
     }
     const render::TextureDataPtr loaded(data);
+}
+
+// A particle-system file as the manager loads a prototype.
+void ReadParticleSystem(const fs::path& file) {
+    const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
+    partsys::LoadParticleSystemFile(*system, file.filename().wstring(), FolderOf(file));
+}
+
+bool IsParticleSystemError(const std::exception& error) {
+    return IsArchiveError(error) ||
+           dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
 }
 
 bool IsCommonError(const std::exception& error) {
@@ -254,6 +267,7 @@ const std::vector<Format>& Formats() {
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
+        {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
         {"effect", ".fx", ReadEffect, IsCommonError},
