@@ -21,18 +21,28 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // A run's time by "<name>" or "<name>/<args>" (e.g. "BM_FindLeaf/walk",
-    // "BM_FrustumQuery/4096"). Repeated runs keep the fastest: other work only slows one down.
-    std::optional<double> Time(const std::string& name) const;
-    std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const;
+    // Nanoseconds per iteration of a run named "<name>" or "<name>/<args>" (e.g.
+    // "BM_FindLeaf/walk", "BM_FrustumQuery/4096"), on the reporter's clock unless another is
+    // given. Repeated runs keep the fastest: other work on the machine only slows one down.
+    std::optional<double> Time(const std::string& name, std::optional<Clock> clock = {}) const;
+    // A user counter of the run's fastest repetition.
+    std::optional<double> Counter(const std::string& name, const std::string& counter) const;
+    std::optional<double> Ratio(const std::string& measured, const std::string& baseline,
+                                std::optional<Clock> clock = {}) const;
 
     // Prints "  <label>: <ratio>", with the target and a warning past it when a limit is given.
     void PrintRatio(const std::string& label, const std::string& measured,
                     const std::string& baseline, std::optional<double> limit = {}) const;
 
 private:
+    struct Timing {
+        double real = 0;
+        double processor = 0;
+        std::map<std::string, double> counters;
+    };
+
     Clock clock_;
-    std::map<std::string, double> times_;
+    std::map<std::string, Timing> timings_;
 };
 
 // The benchmark program's main: runs what the command line selects, then `printRatios`.

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
         const auto small = times.Time("BM_CreateAndSave/500");
         const auto large = times.Time("BM_CreateAndSave/6000");
         if (!small || !large || *small <= 0) return;
-        const double perSmall = *small / 500, perLarge = *large / 6000;
+        // Milliseconds per desc.
+        const double perSmall = *small / 500 / 1e6, perLarge = *large / 6000 / 1e6;
         const double ratio = perLarge / perSmall;
         std::cout << "\nprocessor time per desc: " << perSmall << " ms with 500 files, " << perLarge
                   << " ms with 6,000 files; ratio " << ratio << " (<= 1.2)"
