@@ -165,7 +165,7 @@ TEST_F(PartSysManagerTest, TheLightApplyQuadLivesFromResetToShutdown) {
     const render::ApplyLightEffectInstance* quad = Manager().GetLightApplyInstance();
     ASSERT_NE(nullptr, quad);
     EXPECT_EQ(4u, quad->GetQuad().GetVertexBuffer().GetSize());
-    EXPECT_NE(nullptr, render::GetRenderer()->GetResourceRegistry().Find(L"ALE"));
+    EXPECT_NE(nullptr, GetRenderer()->GetResourceRegistry().Find(L"ALE"));
     Manager().Shutdown();
     EXPECT_EQ(nullptr, Manager().GetLightApplyInstance());
 }
