@@ -54,13 +54,15 @@ LAYERS = [
                                                              "GameObjects", "Scripts",
                                                              "Applications", "TestSupport"]),
     ("Fuzz",           "tests/fuzz",                        ["MalformedInputs", "TestSupport"]),
+    # The report every benchmark program prints its ratios through.
+    ("BenchmarkSupport", "benchmarks/Support",                  []),
 ]
 
 # Trees that mirror the libraries' folders (tests/Common/BaseComponents/... tests
 # Common/BaseComponents/...): a file there belongs to the row of the folder it mirrors and may
-# also use the test helpers.
+# also use the test and benchmark helpers.
 MIRRORS = ["tests", "benchmarks"]
-MIRROR_EXTRA = ["TestSupport"]
+MIRROR_EXTRA = ["TestSupport", "BenchmarkSupport"]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
