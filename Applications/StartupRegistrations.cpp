@@ -7,6 +7,7 @@
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 
 void RegisterStartupTypes() {
@@ -16,6 +17,7 @@ void RegisterStartupTypes() {
     render::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
+    objects::RegisterArchiveTypes();
     map::RegisterArchiveTypes();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
