@@ -6,9 +6,10 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
-#include "Common/GameComponents/GameObjects/GameTimer.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
+#include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -19,6 +20,7 @@ void RegisterStartupTypes() {
     objects::RegisterDescClasses();
     objects::RegisterArchiveTypes();
     map::RegisterArchiveTypes();
+    partsys::RegisterArchiveTypes();
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();

@@ -18,10 +18,14 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -124,6 +128,17 @@ void ReadTextureData(const fs::path& file) {
     const render::TextureDataPtr loaded(data);
 }
 
+// A particle-system file as the manager loads a prototype.
+void ReadParticleSystem(const fs::path& file) {
+    const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
+    partsys::LoadParticleSystemFile(*system, file.filename().wstring(), FolderOf(file));
+}
+
+bool IsParticleSystemError(const std::exception& error) {
+    return IsArchiveError(error) ||
+           dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
+}
+
 bool IsCommonError(const std::exception& error) {
     return dynamic_cast<const common::exception*>(&error) != nullptr;
 }
@@ -173,6 +188,31 @@ void ReadSound(const fs::path& file) {
     if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
 }
 
+// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
+// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
+// recording device.
+void ReadEffect(const fs::path& file) {
+    testing_support::TempDir dir;
+    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
+                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
+    struct FreshRoot {
+        FreshRoot() { poly::CreateFileSystem(); }
+        ~FreshRoot() { poly::CreateFileSystem(); }
+    } root;
+    const poly::MountEntry effects{L"Effects/", L"Effects/"};
+    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    platform::WindowRecord window;
+    render::RenderWindow host(&window);
+    render::DisplaySettings settings;
+    settings.Width = 64;
+    settings.Height = 64;
+    settings.BackBufferFormat = 3;
+    render::d3dRender::d3dRenderer renderer;
+    renderer.Init(&host, settings);
+    renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
+}
+
 void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
@@ -194,8 +234,10 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
+        {"effect", ".fx", ReadEffect, IsCommonError},
     };
     return formats;
 }

@@ -13,7 +13,7 @@
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
-#include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/GameTimer.h"
 
 namespace objects {
 
