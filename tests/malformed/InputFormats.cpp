@@ -18,6 +18,7 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/Engine/FontResource.h"
 #include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
@@ -188,6 +189,34 @@ void ReadSound(const fs::path& file) {
     if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
 }
 
+// A font as the font table loads one, from "Fonts/" of the file system's root, then every
+// character code of the tables' range and one beyond it measured, and a character of each
+// page wrapped: a damaged table that the load let through must still look up inside the
+// glyphs.
+void ReadFont(const fs::path& file) {
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Fonts/",
+                                poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+    try {
+        const render::FontResource font(file.stem().wstring());
+        std::wstring every;
+        for (std::uint32_t code = 1; code <= 0xFFFF; ++code)
+            every += static_cast<wchar_t>(code);
+        every += static_cast<wchar_t>(0x1F600);
+        font.MeasureText(every);
+        std::wstring pages; // a character of each page, wrapped narrow
+        for (std::uint32_t code = 0x41; code <= 0xFFFF; code += 0x100) {
+            pages += static_cast<wchar_t>(code);
+        }
+        std::int32_t height = 0;
+        font.WrapText(pages + every.back(), 64.0f, L'\n', height);
+    } catch (...) {
+        poly::CreateFileSystem();
+        throw;
+    }
+    poly::CreateFileSystem();
+}
+
 // An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
 // "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
 // recording device.
@@ -238,6 +267,7 @@ const std::vector<Format>& Formats() {
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
         {"effect", ".fx", ReadEffect, IsCommonError},
+        {"font-file", ".fnt", ReadFont, IsArchiveError},
     };
     return formats;
 }

@@ -142,6 +142,9 @@ T LinearFunc<T>::EvaluateNext(float x) {
         previous = 0;
         current = 1;
     }
+    // Before the first node the curve holds its first value, as Evaluate gives it, rather
+    // than running the first segment on backwards.
+    if (x < nodes.front().x) return nodes.front().y;
     while (current < nodes.size() && x > nodes[current].x) {
         previous = current;
         ++current;

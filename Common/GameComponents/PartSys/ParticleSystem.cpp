@@ -24,7 +24,7 @@ constexpr std::uint32_t kLightVisible = 0x4;
 constexpr std::uint32_t kLightKeepLooping = render::PointLight::Started;
 constexpr std::uint32_t kLightReleased = 0x10;
 
-float Now() {
+float SystemNow() {
     return GameTimer::Instance().GetClock().GetGameTime();
 }
 
@@ -57,7 +57,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& prototype)
     }
     for (const EmitterPtr& emitter : emitters_)
         emitter->Start();
-    if (light_ != nullptr) light_->Start(Now());
+    if (light_ != nullptr) light_->Start(SystemNow());
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -78,13 +78,13 @@ void ParticleSystem::PlaceLight() {
 void ParticleSystem::Start() {
     for (const EmitterPtr& emitter : emitters_)
         emitter->EnsureStarted();
-    if (light_ != nullptr) light_->Start(Now());
+    if (light_ != nullptr) light_->Start(SystemNow());
 }
 
 void ParticleSystem::Restart() {
     for (const EmitterPtr& emitter : emitters_)
         emitter->Start();
-    if (light_ != nullptr) light_->Start(Now());
+    if (light_ != nullptr) light_->Start(SystemNow());
 }
 
 void ParticleSystem::Stop() {
