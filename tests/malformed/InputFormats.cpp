@@ -25,6 +25,8 @@
 #include "Common/Engine/TextureData.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Support/HexText.h"
@@ -168,6 +170,35 @@ bool IsSettingError(const std::exception& error) {
     return dynamic_cast<const boost::bad_lexical_cast*>(&error) != nullptr;
 }
 
+// The map parameters of the terrain fixtures: a map of 64 m, patches of 8 m, relief steps of
+// 4 m, terrain cells of 2 m.
+void SetTerrainParameters() {
+    map::MapInfoData data;
+    data.MapSize = 64.0f;
+    data.PatchSize = 8.0f;
+    data.ReliefDetail = 4.0f;
+    data.TerrainDetail = 2.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+}
+
+// A patch file as the map reads it.
+void ReadPatchFile(const fs::path& file) {
+    SetTerrainParameters();
+    map::ReadPatchFile(FolderOf(file), file.filename().wstring());
+}
+
+// A height file as the map reads it for a relief patch just read.
+void ReadReliefEditorData(const fs::path& file) {
+    SetTerrainParameters();
+    map::ReliefPatch patch;
+    patch.LoadEditorData(FolderOf(file), file.filename().wstring());
+}
+
+bool IsFailure(const std::exception& error) {
+    return dynamic_cast<const common::failure*>(&error) != nullptr;
+}
+
 // A sound file as the sound manager opens one, from "Sounds/" of the file system's root,
 // decoded whole and then streamed, every byte read. Sound streams never throw: they log the
 // damage and stay empty, which is what a refusal is here.
@@ -263,6 +294,8 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"relief-patch", ".dat", ReadPatchFile, IsDescError},
+        {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
