@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/PartSys/PartEffect.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
@@ -35,7 +36,9 @@ void PartSysManager::Reset() {
     buffers_.clear();
     lights_.clear();
     partsys::CreatePartEffects();
-    lightApply_ = std::make_unique<render::ApplyLightEffectInstance>();
+    // Like the buffers, the quad needs a renderer; a host without one draws nothing.
+    lightApply_.reset();
+    if (::GetRenderer()) lightApply_ = std::make_unique<render::ApplyLightEffectInstance>();
     buffers_.reserve(kBufferCount);
     for (int i = 0; i < kBufferCount; ++i)
         buffers_.emplace_back(new partsys::PartBuffer());

@@ -159,6 +159,7 @@ TEST_F(PartSysManagerTest, ResetKeepsTheLiveEmittersAndShutdownLetsThemGo) {
 }
 
 TEST_F(PartSysManagerTest, TheLightApplyQuadLivesFromResetToShutdown) {
+    if (!GetRenderer()) CreateRenderer(render::ConsoleRendererKind);
     Manager().Shutdown();
     EXPECT_EQ(nullptr, Manager().GetLightApplyInstance());
     Manager().Reset();
