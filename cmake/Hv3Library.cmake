@@ -7,6 +7,14 @@ function(hv3_library name)
   foreach(sub IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
   endforeach()
+  # A source that includes an implementation file of boost's (.ipp, no include guard) is
+  # compiled alone in a unity build.
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} ipp REGEX "^#include <boost/.*\\.ipp>" LIMIT_COUNT 1)
+    if(ipp)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -18,14 +26,19 @@ function(hv3_library name)
   endif()
 endfunction()
 
-# hv3_tests(<name> <folder below tests/> [EXCLUDE <subfolder>...] DEPS <target>...)
-# One test program per library, made of every *Test.cpp below the folder.
+# hv3_tests(<name> <folder below tests/> [EXCLUDE <subfolder>...] [SHARED <file>...]
+#           DEPS <target>...)
+# One test program per library, made of every .cpp below the folder but the SHARED ones,
+# which a library of their own (among the DEPS) holds for other programs too.
 function(hv3_tests name folder)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;SHARED;DEPS" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/tests/${folder}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   foreach(sub IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
+  foreach(file IN LISTS ARG_SHARED)
+    list(REMOVE_ITEM sources "${dir}/${file}")
   endforeach()
   if(NOT sources)
     return()
@@ -34,5 +47,23 @@ function(hv3_tests name folder)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE HV3_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  hv3_add_gtest(${name} unit)
+endfunction()
+
+# hv3_add_gtest(<test program> <label> [TIMEOUT <seconds>])
+# Runs a GoogleTest program as HV3_TEST_SHARDS tests, each one process running its share of
+# the program's tests (GoogleTest's own sharding): a process per test would cost more to start
+# than most tests take. One test alone: <program> --gtest_filter=<Suite.Name>.
+set(HV3_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into under CTest")
+function(hv3_add_gtest name label)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  math(EXPR last "${HV3_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard} COMMAND ${name})
+    set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${HV3_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

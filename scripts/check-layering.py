@@ -47,6 +47,13 @@ LAYERS = [
     # Helpers every test program may use, and the tests that run the built tool.
     ("TestSupport",    "tests/Support",                     []),
     ("EndToEnd",       "tests/e2e",                         ["TestSupport"]),
+    # The readers of every input format, for the malformed-input test and the fuzzers.
+    ("MalformedInputs", "tests/malformed",                  ["Platform", "BaseComponents",
+                                                             "Engine", "Network",
+                                                             "GameComponents", "GUI",
+                                                             "GameObjects", "Scripts",
+                                                             "Applications", "TestSupport"]),
+    ("Fuzz",           "tests/fuzz",                        ["MalformedInputs", "TestSupport"]),
 ]
 
 # Trees that mirror the libraries' folders (tests/Common/BaseComponents/... tests

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the
-# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# Installs what is missing, checks the formatting, then builds everything once under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that build: the unit
+# tests, the end-to-end tests of the built tool and the example run. The benchmarks are built
+# too (run them by hand from a plain build, see README.md).
+#
+# The build is the cheap one that still shows where a fault is: no optimisation, line tables
+# only for debug information, sources compiled in batches (a unity build). HV3_JOBS limits the
+# parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
 jobs=${HV3_JOBS:-$(nproc)}
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHV3_SANITIZE=ON -DHV3_BENCHMARKS=OFF
+cmake -S . -B build-asan -G Ninja -DHV3_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"

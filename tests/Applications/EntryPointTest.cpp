@@ -127,6 +127,9 @@ TEST_P(ProcessLifetime, SingletonsGoAfterTheApplicationAndTheLogGoesLast) {
     const testing_support::ChildResult result = RunInChild(
         [&] {
             setenv(ChildDirectoryVariable, dir.Path().c_str(), 1);
+            // The child runs this one test whichever share of the program the parent runs.
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             execl("/proc/self/exe", "ApplicationsTests", filter.c_str(),

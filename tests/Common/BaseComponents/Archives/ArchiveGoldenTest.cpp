@@ -26,13 +26,6 @@ std::ostream& operator<<(std::ostream& out, const GoldenCase& c) {
 
 const std::wstring kWideText = L"Gr\u00fc\u00dfe \u20ac\U0001F600";
 
-Circle MakeCircle() {
-    Circle circle;
-    circle.Id = 5;
-    circle.Radius = 2.5f;
-    return circle;
-}
-
 Point3 MakePoint3() {
     Point3 point;
     point.X = 1;

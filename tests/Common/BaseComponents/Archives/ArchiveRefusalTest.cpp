@@ -1,7 +1,6 @@
 // Damaged input: every refusal is the library's archive exception, nothing huge is
 // allocated for a count the input cannot hold, and no damage crashes, hangs or leaks.
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -12,99 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "AllocationProbe.h"
-#include "ArchiveTestSupport.h"
+#include "ArchiveFixtureReaders.h"
 #include "Common/BaseComponents/Archives/ArchiveFormat.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 
 namespace archive_test {
 namespace {
 
-using boost::serialization::make_nvp;
-
 // No refusal may allocate more than this for anything.
 constexpr std::size_t kAllocationBound = 1 << 20;
-
-// Reads a fixture's file into the values it holds and drops them.
-struct FixtureReader {
-    const char* fixture;
-    std::function<void(const std::string&)> read;
-};
-
-template <class T>
-std::function<void(const std::string&)> BinaryReader(const char* root) {
-    return [root](const std::string& bytes) {
-        T value{};
-        LoadBinary(bytes, root, value);
-    };
-}
-
-template <class T>
-std::function<void(const std::string&)> XmlReader(const char* root) {
-    return [root](const std::string& bytes) {
-        T value{};
-        LoadXml(bytes, root, value);
-    };
-}
-
-// A pointer that fails part way through its object still holds the object, as the library
-// leaves it; its owner deletes it.
-void ReadShapeBinary(const std::string& bytes) {
-    Shape* shape = nullptr;
-    try {
-        LoadBinary(bytes, "Shape", shape);
-    } catch (...) {
-        delete shape;
-        throw;
-    }
-    delete shape;
-}
-
-std::vector<FixtureReader> BinaryReaders() {
-    return {
-        {"header", [](const std::string& b) { poly::BinaryIArchive archive(b.data(), b.size()); }},
-        {"string", BinaryReader<std::string>("Text")},
-        {"wide-string", BinaryReader<std::wstring>("Text")},
-        {"vector-int", BinaryReader<std::vector<int>>("Values")},
-        {"vector-records", BinaryReader<std::vector<Point>>("Points")},
-        {"pointer-twice", BinaryReader<NodePair>("Pair")},
-        {"pointer-null", BinaryReader<NodePair>("Pair")},
-        {"pointer-polymorphic", ReadShapeBinary},
-        {"base-part", BinaryReader<Point3>("Point")},
-        {"counted-pointer", BinaryReader<SharedPair>("Shared")},
-        {"binary-object", BinaryReader<Blob>("Blob")},
-    };
-}
-
-void ReadPointersXml(const std::string& text) {
-    poly::XmlIArchive archive(text.data(), text.size());
-    Shape* shape = nullptr;
-    try {
-        archive >> make_nvp("Shape", shape);
-    } catch (...) {
-        delete shape;
-        throw;
-    }
-    const std::unique_ptr<Shape> owner(shape);
-    NodePair pair;
-    NodePair empty;
-    archive >> make_nvp("Pair", pair) >> make_nvp("Empty", empty);
-}
-
-void ReadBlobsXml(const std::string& text) {
-    poly::XmlIArchive archive(text.data(), text.size());
-    Blob blob;
-    Blob tail;
-    archive >> make_nvp("Blob", blob) >> make_nvp("Tail", tail);
-}
-
-std::vector<FixtureReader> XmlReaders() {
-    return {
-        {"header", [](const std::string& t) { poly::XmlIArchive archive(t.data(), t.size()); }},
-        {"record", XmlReader<Primitives>("Record")},
-        {"pointers", ReadPointersXml},
-        {"binary-object", ReadBlobsXml},
-    };
-}
 
 std::string BinaryFixture(const char* name) {
     return ReadHexFixture(std::string("binary/") + name + ".hex");
@@ -333,11 +248,12 @@ TEST(ArchiveDamageTest, EveryCutOfAnXmlFixtureIsRefusedUnlessItKeepsTheClosingTa
     }
 }
 
-// A few thousand variants of each fixture with one to three bytes changed, the same on every
-// run: each reads or is refused with the archive exception.
+// Some hundred variants of each fixture with one to three bytes changed, the same on every
+// run: each reads or is refused with the archive exception. (The fuzzers of scripts/fuzz.sh
+// go far wider; these keep the common damage in every run.)
 void FlipBytes(const std::vector<FixtureReader>& readers, bool xml) {
     EnsureRegistered();
-    constexpr int kVariants = 3000;
+    constexpr int kVariants = 600;
     for (const FixtureReader& reader : readers) {
         const std::string original =
             xml ? XmlFixture(reader.fixture) : BinaryFixture(reader.fixture);

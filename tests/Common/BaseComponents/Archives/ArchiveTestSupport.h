@@ -1,6 +1,5 @@
 #pragma once
 // Saving and loading one root item through the four archives, and reading the fixtures.
-#include <cctype>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
+#include "Support/HexText.h"
 #include "Support/TempDir.h"
 
 namespace archive_test {
@@ -28,31 +28,15 @@ inline std::string ReadFixture(const std::string& name) {
 
 // Pairs of hex digits, "quoted" ASCII runs, # comments to the end of the line.
 inline std::string ReadHexFixture(const std::string& name) {
-    const std::string text = ReadFixture(name);
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '#') {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-        } else if (c == '"') {
-            const std::size_t end = text.find('"', i + 1);
-            if (end == std::string::npos) throw std::runtime_error("open quote in " + name);
-            bytes.append(text, i + 1, end - i - 1);
-            i = end + 1;
-        } else if (std::isxdigit(static_cast<unsigned char>(c))) {
-            if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
-                throw std::runtime_error("odd hex digit in " + name);
-            }
-            bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-            i += 2;
-        } else if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else {
-            throw std::runtime_error("unexpected character in " + name);
-        }
-    }
-    return bytes;
+    return testing_support::DecodeHexText(ReadFixture(name), name);
+}
+
+// The circle of the fixtures "pointer-polymorphic" and "pointers".
+inline Circle MakeCircle() {
+    Circle circle;
+    circle.Id = 5;
+    circle.Radius = 2.5f;
+    return circle;
 }
 
 // The registrations a program makes at start-up, made once before the first archive.

@@ -87,13 +87,6 @@ Primitives MakeRecord() {
     return record;
 }
 
-Circle MakeCircle() {
-    Circle circle;
-    circle.Id = 5;
-    circle.Radius = 2.5f;
-    return circle;
-}
-
 std::vector<unsigned char> Counting(std::size_t count) {
     std::vector<unsigned char> bytes(count);
     for (std::size_t i = 0; i < count; ++i)

@@ -9,23 +9,14 @@
 
 #include "Common/BaseComponents/Archives/ArchiveTestSupport.h"
 #include "Common/BaseComponents/Lua/LuaValue.h"
+#include "LuaValueMakers.h"
 
 namespace scripts {
 namespace {
 
+using lua_value_test::Number;
+using lua_value_test::Text;
 using archive_exception = boost::archive::archive_exception;
-
-LuaValue Number(double n) {
-    LuaValue value;
-    value.SetNumber(n);
-    return value;
-}
-
-LuaValue Text(const std::wstring& text) {
-    LuaValue value;
-    value.SetString(text);
-    return value;
-}
 
 // {10, 20, x = "y"}: the fixtures' value.
 LuaValue FixtureValue() {

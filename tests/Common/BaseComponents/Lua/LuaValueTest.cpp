@@ -7,12 +7,15 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Lua/LuaTestSupport.h"
+#include "LuaValueMakers.h"
 
 namespace scripts {
 namespace {
 
 using lua_test::AlertingLua;
 using lua_test::RunScript;
+using lua_value_test::Number;
+using lua_value_test::Text;
 
 // The value of a Lua expression.
 LuaValue Read(Lua& lua, const std::string& expression) {
@@ -30,18 +33,6 @@ void PushBack(Lua& lua, const LuaValue& value) {
     EXPECT_EQ(value.Push(lua), 1);
     EXPECT_EQ(lua.GetTop(), top + 1);
     lua.SetGlobal("back");
-}
-
-LuaValue Number(double n) {
-    LuaValue value;
-    value.SetNumber(n);
-    return value;
-}
-
-LuaValue Text(const std::wstring& text) {
-    LuaValue value;
-    value.SetString(text);
-    return value;
 }
 
 TEST(LuaValueTest, ATableOfNumbersAndAKeyComesBackTheSame) {

@@ -2,6 +2,7 @@
 // The packages of tests/data/Zip (made by make-packages.py there) and what they hold.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,31 @@ inline Layout ReadLayout(const std::string& bytes) {
         at += 46 + Get16(bytes, at + 28) + Get16(bytes, at + 30) + Get16(bytes, at + 32);
     }
     return layout;
+}
+
+// The cuts a sweep over [first, last] tries: every position near a boundary of an entry (its
+// header, name, data and end) or of the package's records, where the reader's decisions
+// change, and a fixed stride through the runs of data between them.
+inline std::vector<std::size_t> SampleCuts(const Layout& layout, std::size_t first,
+                                           std::size_t last) {
+    constexpr std::size_t kNear = 4;
+    constexpr std::size_t kStride = 61;
+    std::set<std::size_t> cuts;
+    for (std::size_t at = first; at <= last; at += kStride)
+        cuts.insert(at);
+    const auto near = [&](std::size_t boundary) {
+        for (std::size_t at = boundary > kNear ? boundary - kNear : 0; at <= boundary + kNear; ++at)
+            if (at >= first && at <= last) cuts.insert(at);
+    };
+    for (const auto& local : layout.locals) {
+        near(local.header);
+        near(local.header + 30);
+        near(local.Data());
+        near(local.End());
+    }
+    for (std::size_t boundary : {first, last, layout.zipStart, layout.directory, layout.endRecord})
+        near(boundary);
+    return std::vector<std::size_t>(cuts.begin(), cuts.end());
 }
 
 } // namespace zip_fixtures

@@ -152,10 +152,11 @@ std::size_t ReadableEntries(const zip::ZipFile& package, const std::vector<Expec
     return readable;
 }
 
-TEST(ZipFile, EveryTruncationOpensAsAnEmptyPackage) {
+// Cut at the positions where the reader's decisions change, and at a stride between them.
+TEST(ZipFile, ATruncatedPackageOpensEmpty) {
     const std::string good = ReadFileBytes(DataPath("zip-tool.pack"));
     TempDir dir;
-    for (std::size_t length = 0; length < good.size(); ++length) {
+    for (std::size_t length : SampleCuts(ReadLayout(good), 0, good.size() - 1)) {
         WriteFileBytes(dir / "cut.pack", good.substr(0, length));
         // Without the whole end record there is no table.
         EXPECT_TRUE(Open((dir / "cut.pack").string())->GetEntries().empty()) << length;
@@ -167,7 +168,7 @@ TEST(ZipFile, ATruncatedBodyBehindAnIntactEndRecordKeepsTheEntriesBeforeTheCut) 
     const Layout layout = ReadLayout(good);
     const auto expected = ZipfileWriterEntries();
     TempDir dir;
-    for (std::size_t cut = layout.zipStart; cut <= layout.directory; ++cut) {
+    for (std::size_t cut : SampleCuts(layout, layout.zipStart, layout.directory)) {
         // The body up to the cut, then an end record without a central directory that
         // still puts the archive's start where it was.
         std::string bytes = good.substr(0, cut) + good.substr(layout.endRecord);

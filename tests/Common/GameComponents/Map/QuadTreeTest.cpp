@@ -18,15 +18,15 @@ struct TestLeaf {
     int Tag = 0;
 };
 
-using Tree = quadtree::QuadTree<TestLeaf>;
+using LeafTree = quadtree::QuadTree<TestLeaf>;
 
 // The map's box: MapSize wide, 200 m high.
 math::box MapBox(float mapSize) {
     return math::box(math::vec3(0.0f, 0.0f, 0.0f), math::vec3(mapSize / 2, 100.0f, mapSize / 2));
 }
 
-Tree PatchTree(float mapSize = 1024.0f, float leafSize = 128.0f) {
-    Tree tree;
+LeafTree PatchTree(float mapSize = 1024.0f, float leafSize = 128.0f) {
+    LeafTree tree;
     tree.Build(MapBox(mapSize), leafSize, TestLeaf{});
     return tree;
 }
@@ -40,7 +40,7 @@ void ExpectSquare(const TestLeaf* leaf, float x0, float x1, float z0, float z1) 
 }
 
 TEST(QuadTree, CountsAndOrdersTheLeavesOfTheMapFiles) {
-    Tree patches = PatchTree();
+    LeafTree patches = PatchTree();
     EXPECT_EQ(patches.GetFirstLeaf(), 21);
     EXPECT_EQ(patches.GetNodeCount(), 21);
     EXPECT_EQ(patches.GetLeafCount(), 64);
@@ -54,19 +54,19 @@ TEST(QuadTree, CountsAndOrdersTheLeavesOfTheMapFiles) {
     for (const TestLeaf& leaf : patches.GetLeaves())
         EXPECT_EQ(leaf.Box.Size.y, 100.0f) << "full height until the extents are computed";
 
-    Tree objects = PatchTree(1024.0f, 32.0f);
+    LeafTree objects = PatchTree(1024.0f, 32.0f);
     EXPECT_EQ(objects.GetFirstLeaf(), 341);
     EXPECT_EQ(objects.GetLeafCount(), 1024);
     ExpectSquare(&objects.GetLeaf(0), -512, -480, 480, 512);
 
-    Tree single = PatchTree(128.0f, 128.0f);
+    LeafTree single = PatchTree(128.0f, 128.0f);
     EXPECT_EQ(single.GetFirstLeaf(), 0);
     ASSERT_EQ(single.GetLeafCount(), 1);
     EXPECT_EQ(single.FindLeaf(10.0f, -10.0f), &single.GetLeaf(0));
 }
 
 TEST(QuadTree, EveryFourLeavesAreTheQuadrantsOfOneParent) {
-    Tree tree = PatchTree(4096.0f, 128.0f);
+    LeafTree tree = PatchTree(4096.0f, 128.0f);
     ASSERT_EQ(tree.GetLeafCount(), 1024);
     for (int i = 0; i < tree.GetNodeCount() + tree.GetLeafCount(); ++i) {
         if (i == 0) continue;
@@ -80,7 +80,7 @@ TEST(QuadTree, EveryFourLeavesAreTheQuadrantsOfOneParent) {
 }
 
 TEST(QuadTree, FindLeafGivesTheFirstQuadrantInChildOrder) {
-    Tree tree = PatchTree();
+    LeafTree tree = PatchTree();
     // The centre belongs to all four middle leaves; quadrant 0 wins at every level.
     ExpectSquare(tree.FindLeaf(0.0f, 0.0f), -128, 0, 0, 128);
     ExpectSquare(tree.FindLeaf(-384.0f, 448.0f), -512, -384, 384, 512);
@@ -96,7 +96,7 @@ TEST(QuadTree, FindLeafGivesTheFirstQuadrantInChildOrder) {
 }
 
 TEST(QuadTree, FindLeafAgreesWithTheLeafBoxesAlongAWalk) {
-    Tree tree = PatchTree(2048.0f, 128.0f);
+    LeafTree tree = PatchTree(2048.0f, 128.0f);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> step(-40.0f, 40.0f);
     float x = 0.3f, z = 0.7f;
@@ -112,12 +112,13 @@ TEST(QuadTree, FindLeafAgreesWithTheLeafBoxesAlongAWalk) {
 
 // A query returns exactly the leaves whose boxes pass its test, in leaf order. Returns whether
 // the answer was a part of the tree, neither nothing nor everything.
-bool ExpectQueryMatchesLeafTests(Tree& tree, const std::function<void(Tree::LeafList&)>& query,
+bool ExpectQueryMatchesLeafTests(LeafTree& tree,
+                                 const std::function<void(LeafTree::LeafList&)>& query,
                                  const std::function<bool(const math::box&)>& test) {
-    Tree::LeafList found;
+    LeafTree::LeafList found;
     found.PushBack(nullptr); // emptied by the query
     query(found);
-    EXPECT_GE(found.Capacity(), Tree::kReservedLeaves);
+    EXPECT_GE(found.Capacity(), LeafTree::kReservedLeaves);
     std::vector<const TestLeaf*> expected;
     for (const TestLeaf& leaf : tree.GetLeaves()) {
         if (test(leaf.Box)) expected.push_back(&leaf);
@@ -127,7 +128,7 @@ bool ExpectQueryMatchesLeafTests(Tree& tree, const std::function<void(Tree::Leaf
 }
 
 TEST(QuadTree, ShapeQueriesReturnThePassingLeavesInLeafOrder) {
-    Tree tree = PatchTree();
+    LeafTree tree = PatchTree();
     std::mt19937 random(11);
     std::uniform_real_distribution<float> coordinate(-700.0f, 700.0f);
     std::uniform_real_distribution<float> extent(0.0f, 300.0f);
@@ -138,37 +139,37 @@ TEST(QuadTree, ShapeQueriesReturnThePassingLeavesInLeafOrder) {
         const math::vec3 b(coordinate(random), coordinate(random) / 4, coordinate(random));
         const float r = extent(random);
         partial += ExpectQueryMatchesLeafTests(
-            tree, [&](Tree::LeafList& out) { tree.Query(a, r, out); },
+            tree, [&](LeafTree::LeafList& out) { tree.Query(a, r, out); },
             [&](const math::box& box) { return box.OverlapsSphere(a, r); });
         const math::box shape(a, math::vec3(r, r / 2, extent(random)));
         partial += ExpectQueryMatchesLeafTests(
-            tree, [&](Tree::LeafList& out) { tree.QueryBox(shape, out); },
+            tree, [&](LeafTree::LeafList& out) { tree.QueryBox(shape, out); },
             [&](const math::box& box) { return box.Overlaps(shape); });
         math::mat4x4 placement;
         placement.RotationAxis(math::vec3::UNIT_Y, r / 100.0f);
         placement.SetTranslation(b);
         partial += ExpectQueryMatchesLeafTests(
-            tree, [&](Tree::LeafList& out) { tree.QueryOrientedBox(shape, placement, out); },
+            tree, [&](LeafTree::LeafList& out) { tree.QueryOrientedBox(shape, placement, out); },
             [&](const math::box& box) { return box.OverlapsTransformed(shape, placement); });
         const math::ray ray = math::ray::FromDirection(a, b - a);
         partial += ExpectQueryMatchesLeafTests(
-            tree, [&](Tree::LeafList& out) { tree.QueryRay(ray, out); },
+            tree, [&](LeafTree::LeafList& out) { tree.QueryRay(ray, out); },
             [&](const math::box& box) { return box.OverlapsRay(ray); });
         partial += ExpectQueryMatchesLeafTests(
-            tree, [&](Tree::LeafList& out) { tree.QuerySegment(a, b, out); },
+            tree, [&](LeafTree::LeafList& out) { tree.QuerySegment(a, b, out); },
             [&](const math::box& box) { return box.OverlapsSegment(a, b); });
     }
     EXPECT_GT(partial, 100) << "the shapes should mostly cut the map";
 }
 
 TEST(QuadTree, FrustumQueryKeepsTheLeavesInView) {
-    Tree tree = PatchTree();
+    LeafTree tree = PatchTree();
     math::frustrum view;
     view.ZFar = 400.0f;
     // Looking along +x from the west edge, level.
     view.Update(math::vec3(-500.0f, 10.0f, 0.0f), math::vec3::UNIT_X, math::vec3::UNIT_Y,
                 math::vec3::NEG_UNIT_Z);
-    Tree::LeafList found;
+    LeafTree::LeafList found;
     tree.QueryFrustum(view, found);
     ASSERT_FALSE(found.Empty());
     for (const TestLeaf* leaf : found) {
@@ -176,13 +177,13 @@ TEST(QuadTree, FrustumQueryKeepsTheLeavesInView) {
         EXPECT_LT(leaf->Box.GetMin().x, -100.0f);
     }
     ExpectQueryMatchesLeafTests(
-        tree, [&](Tree::LeafList& out) { tree.QueryFrustum(view, out); },
+        tree, [&](LeafTree::LeafList& out) { tree.QueryFrustum(view, out); },
         [&](const math::box& box) { return view.OverlapsBox(box); });
 }
 
 TEST(QuadTree, ShapesMissingTheRootFindNothing) {
-    Tree tree = PatchTree();
-    Tree::LeafList found;
+    LeafTree tree = PatchTree();
+    LeafTree::LeafList found;
     tree.Query(math::vec3(2000.0f, 0.0f, 0.0f), 10.0f, found);
     EXPECT_TRUE(found.Empty());
     tree.QueryBox(math::box(math::vec3(0.0f, 500.0f, 0.0f), math::vec3(10, 10, 10)), found);
@@ -192,7 +193,7 @@ TEST(QuadTree, ShapesMissingTheRootFindNothing) {
     tree.QueryRay(math::ray::FromDirection(math::vec3(0, 300, 0), math::vec3(0, 1, 0)), found);
     EXPECT_TRUE(found.Empty());
 
-    Tree empty;
+    LeafTree empty;
     empty.Query(math::vec3(), 10.0f, found);
     EXPECT_TRUE(found.Empty());
     EXPECT_EQ(empty.FindLeaf(0.0f, 0.0f), nullptr);
@@ -209,7 +210,7 @@ void ExpectRange(const math::box& box, float low, float high) {
 }
 
 TEST(QuadTree, HeightsRiseFromTheLeavesAndPropagationStopsEarly) {
-    Tree tree = PatchTree(); // root 0, nodes 1..4, 5..20, leaves 21..84
+    LeafTree tree = PatchTree(); // root 0, nodes 1..4, 5..20, leaves 21..84
     for (int i = 0; i < 64; ++i)
         SetLeafRange(tree.GetLeaf(i), -1.0f - i % 5, 1.0f + i % 7);
     tree.ComputeHeights();
@@ -244,7 +245,7 @@ TEST(QuadTree, HeightsRiseFromTheLeavesAndPropagationStopsEarly) {
 }
 
 TEST(QuadTree, NeighbourLeavesAreNullAtTheMapEdge) {
-    Tree tree = PatchTree();
+    LeafTree tree = PatchTree();
     const auto corner = tree.GetNeighbourLeaves(tree.GetLeaf(0)); // x -512..-384, z 384..512
     EXPECT_EQ(corner[0], nullptr);                                // +z
     ExpectSquare(corner[1], -384, -256, 384, 512);                // +x
@@ -263,7 +264,7 @@ TEST(QuadTree, NeighbourLeavesAreNullAtTheMapEdge) {
 }
 
 TEST(QuadTree, ClearForgetsEverything) {
-    Tree tree = PatchTree();
+    LeafTree tree = PatchTree();
     ASSERT_NE(tree.FindLeaf(1.0f, 1.0f), nullptr);
     tree.Clear();
     EXPECT_EQ(tree.GetLeafCount(), 0);

@@ -8,6 +8,8 @@
 #include <boost/serialization/export.hpp>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace desc_testing {
 
 // A leaf that stores the common part under its base item and nothing else, so the common
@@ -182,6 +184,23 @@ TEST_F(GameObjectDescTest, RatesAndTimesAreConvertedInTheFile) {
     EXPECT_EQ(ElementText(again, "UnloadDelay"), "0.5");
     EXPECT_EQ(ElementText(again, "SupplyingRate"), "3");
     EXPECT_EQ(ElementText(again, "Speed"), "15");
+}
+
+TEST_F(GameObjectDescTest, ATimeBeyondTheTickRangeReadsSaturated) {
+    const std::string xml = SaveXml(Sample());
+    const struct {
+        const char* seconds;
+        int ticks;
+    } cases[] = {{"200000000", 2000000000},
+                 {"-200000000", -2000000000},
+                 {"1e30", std::numeric_limits<int>::max()},
+                 {"-3e9", std::numeric_limits<int>::min()},
+                 {"214748365", std::numeric_limits<int>::max()}};
+    for (const auto& c : cases) {
+        const Ptr loaded =
+            LoadXmlAs<TestObjectDesc>(ReplaceElementText(xml, "UnloadDelay", c.seconds));
+        EXPECT_EQ(loaded->UnloadDelay, c.ticks) << c.seconds;
+    }
 }
 
 TEST_F(GameObjectDescTest, ReadingRebuildsTheBoundingBox) {

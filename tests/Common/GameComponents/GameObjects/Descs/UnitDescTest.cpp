@@ -15,7 +15,7 @@ namespace {
 using namespace desc_testing;
 using objects::UnitDesc;
 using objects::VehicleDesc;
-using Ptr = boost::intrusive_ptr<VehicleDesc>;
+using VehiclePtr = boost::intrusive_ptr<VehicleDesc>;
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 
 // The file with another count of terrain entries (the items stay as they are).
@@ -32,8 +32,8 @@ class UnitDescTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterDescTypes(); }
 
-    static Ptr Sample() {
-        Ptr desc(new VehicleDesc);
+    static VehiclePtr Sample() {
+        VehiclePtr desc(new VehicleDesc);
         desc->ModelFile = L"Units/truck.xmdl";
         desc->UnitTypeName = L"Truck";
         desc->FuelRate = 0.025f;
@@ -59,8 +59,8 @@ protected:
     }
 
     // The voice's own key, so a swapped voice shows.
-    static Ptr WithVoices() {
-        Ptr desc = Sample();
+    static VehiclePtr WithVoices() {
+        VehiclePtr desc = Sample();
         for (int voice = 0; voice < UnitDesc::AcknowledgeSound::VoiceCount; ++voice)
             desc->Acknowledges.Sounds[voice] =
                 common::FromAnsi(std::string("voice_") + UnitDesc::AcknowledgeSound::Names[voice]);
@@ -136,7 +136,7 @@ TEST_F(UnitDescTest, UnitItemsInFileOrder) {
 }
 
 TEST_F(UnitDescTest, AcknowledgementsAreStoredInTheirFileOrder) {
-    const Ptr desc = WithVoices();
+    const VehiclePtr desc = WithVoices();
     const std::string xml = SaveXml(desc);
     EXPECT_EQ(ChildElements(xml, "AcknowledgeSound"),
               (std::vector<std::string>{"UnitSelected",
@@ -173,7 +173,7 @@ TEST_F(UnitDescTest, AcknowledgementsAreStoredInTheirFileOrder) {
                                         "Immobilized"}));
     EXPECT_EQ(ElementText(xml, "LowFuel"), "voice_LowFuel");
     // The binary form has no names: each voice must still come back to its own place.
-    const Ptr binary = LoadBinaryAs<VehicleDesc>(SaveBinary(desc));
+    const VehiclePtr binary = LoadBinaryAs<VehicleDesc>(SaveBinary(desc));
     for (int voice = 0; voice < UnitDesc::AcknowledgeSound::VoiceCount; ++voice)
         EXPECT_EQ(binary->Acknowledges.Sounds[voice], desc->Acknowledges.Sounds[voice]) << voice;
     EXPECT_EQ(binary->Acknowledges.Get(UnitDesc::AcknowledgeSound::ShipStartMoving),
@@ -182,7 +182,7 @@ TEST_F(UnitDescTest, AcknowledgementsAreStoredInTheirFileOrder) {
 
 TEST_F(UnitDescTest, AcknowledgementsInLuaUseTheirOwnKeys) {
     Lua lua;
-    const Ptr desc = WithVoices();
+    const VehiclePtr desc = WithVoices();
     ExportToGlobal(lua, *desc);
     for (const char* name : UnitDesc::AcknowledgeSound::Names)
         EXPECT_EQ(LuaString(lua, std::string("d.Sounds.Acknowledges.") + name),
@@ -197,10 +197,11 @@ TEST_F(UnitDescTest, AcknowledgementsInLuaUseTheirOwnKeys) {
 }
 
 TEST_F(UnitDescTest, EveryFieldComesBackInBothForms) {
-    const Ptr desc = Sample();
+    const VehiclePtr desc = Sample();
     const std::string xml = SaveXml(desc);
     const std::string binary = SaveBinary(desc);
-    for (const Ptr& loaded : {LoadXmlAs<VehicleDesc>(xml), LoadBinaryAs<VehicleDesc>(binary)}) {
+    for (const VehiclePtr& loaded :
+         {LoadXmlAs<VehicleDesc>(xml), LoadBinaryAs<VehicleDesc>(binary)}) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->UnitTypeName, L"Truck");
         EXPECT_NEAR(loaded->FuelRate, 0.025f, 1e-8);
@@ -239,7 +240,7 @@ TEST_F(UnitDescTest, FileUnitsAreDegreesSecondsAndPerSecond) {
     std::string edited = ReplaceElementText(xml, "AngleToDestination", "90");
     edited = ReplaceElementText(edited, "VisibleSector", "90");
     edited = ReplaceElementText(edited, "MicroAIMinTimeout", "2.57");
-    const Ptr loaded = LoadXmlAs<VehicleDesc>(edited);
+    const VehiclePtr loaded = LoadXmlAs<VehicleDesc>(edited);
     EXPECT_NEAR(loaded->AngleToDestination, 1.5707963f, 1e-6);
     EXPECT_NEAR(loaded->VisibleSector, 0.0f, 1e-6); // cos 90 degrees
     EXPECT_EQ(loaded->MicroAIMinTimeout, 25);
@@ -250,7 +251,7 @@ TEST_F(UnitDescTest, FileUnitsAreDegreesSecondsAndPerSecond) {
 }
 
 TEST_F(UnitDescTest, FixedArraysRefuseMoreThanTenEntries) {
-    const Ptr sample = Sample();
+    const VehiclePtr sample = Sample();
     const std::string xml = SaveValue<poly::XmlOArchive>(*sample);
     // Eleven terrain entries: one more item after the tenth.
     const std::string terrainItem =
@@ -290,7 +291,7 @@ TEST_F(UnitDescTest, FixedArraysWithFewerEntriesKeepTheRest) {
     const std::size_t first = shorter.find("</item>", shorter.find("<TerrainDescriptors")) + 8;
     const std::size_t end = shorter.find("</TerrainDescriptors>");
     shorter.erase(first, shorter.rfind('\n', end) + 1 - first);
-    const Ptr loaded = LoadXmlAs<VehicleDesc>(shorter);
+    const VehiclePtr loaded = LoadXmlAs<VehicleDesc>(shorter);
     ASSERT_TRUE(loaded);
     EXPECT_NEAR(loaded->TerrainDescriptors[0].MaxSpeed, 1.5f, 1e-6);
     EXPECT_EQ(loaded->TerrainDescriptors[9].MaxSpeed, 0.0f); // the constructor's value
@@ -303,7 +304,7 @@ protected:
 };
 
 TEST_F(UnitDescLua, AnglesShowDegreesWithTheMarkerRules) {
-    Ptr desc = Sample();
+    VehiclePtr desc = Sample();
     desc->AngleToDestination = 1.5707963f;
     ExportToGlobal(lua_, *desc);
     EXPECT_NEAR(LuaNumber(lua_, "d.AngleToDestination"), 90.0, 1e-4);
@@ -323,7 +324,7 @@ TEST_F(UnitDescLua, AnglesShowDegreesWithTheMarkerRules) {
 }
 
 TEST_F(UnitDescLua, TimesAndSpeedsConvert) {
-    Ptr desc = Sample();
+    VehiclePtr desc = Sample();
     ExportToGlobal(lua_, *desc);
     EXPECT_DOUBLE_EQ(LuaNumber(lua_, "d.MicroAIMinTimeout"), 2.5);
     EXPECT_NEAR(LuaNumber(lua_, "d.RegenerateTimeOut"), 3.0, 1e-6);
@@ -351,7 +352,7 @@ TEST_F(UnitDescLua, TimesAndSpeedsConvert) {
 }
 
 TEST_F(UnitDescLua, TrailsBelongToTheTableSeatsAreKept) {
-    Ptr desc = Sample();
+    VehiclePtr desc = Sample();
     ExportToGlobal(lua_, *desc);
     RunLua(lua_, "d.Traces = nil; d.CrewDescriptors = nil; d.Exhausts = { [0] = { Name = 'x' } };"
                  "d.PassengersDescriptors = { [0] = { Locator = 7 }, [2] = { Locator = 9 } }");
@@ -368,7 +369,7 @@ TEST_F(UnitDescLua, TrailsBelongToTheTableSeatsAreKept) {
 }
 
 TEST_F(UnitDescLua, TraceNamesThatAreNotStringsAreCleared) {
-    Ptr desc = Sample();
+    VehiclePtr desc = Sample();
     ExportToGlobal(lua_, *desc);
     RunLua(lua_, "d.Traces[0].PartSysNames[0] = 5; d.Traces[0].PartSysNames[4] = 'new.psy'");
     ImportFromGlobal(lua_, *desc);

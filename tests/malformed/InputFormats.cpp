@@ -1,0 +1,182 @@
+#include "InputFormats.h"
+
+#include <optional>
+#include <typeinfo>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/lexical_cast.hpp>
+
+#include "Applications/StartupRegistrations.h"
+#include "Common/BaseComponents/Archives/ArchiveFixtureReaders.h"
+#include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/IniFile.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/GameComponents/Descs/DescFile.h"
+#include "Support/HexText.h"
+#include "Support/TempDir.h"
+
+namespace input_formats {
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+
+// An archive file is read as the values of the fixture its name starts with
+// ("vector-int.huge-count.bin"); any other name, as the fuzzers do, by every reader in turn.
+void ReadArchive(const std::vector<archive_test::FixtureReader>& readers, const fs::path& file) {
+    const std::string name = file.filename().string();
+    const std::string bytes = ReadFileBytes(file);
+    for (const auto& reader : readers) {
+        if (name.rfind(std::string(reader.fixture) + ".", 0) == 0) return reader.read(bytes);
+    }
+    std::exception_ptr refusal;
+    bool read = false;
+    for (const auto& reader : readers) {
+        try {
+            reader.read(bytes);
+            read = true;
+        } catch (const boost::archive::archive_exception&) { refusal = std::current_exception(); }
+    }
+    if (!read && refusal) std::rethrow_exception(refusal);
+}
+
+void ReadBinaryArchive(const fs::path& file) {
+    ReadArchive(archive_test::BinaryReaders(), file);
+}
+
+void ReadXmlArchive(const fs::path& file) {
+    ReadArchive(archive_test::XmlReaders(), file);
+}
+
+bool IsArchiveError(const std::exception& error) {
+    return dynamic_cast<const boost::archive::archive_exception*>(&error) != nullptr;
+}
+
+poly::PolyContext FolderOf(const fs::path& file) {
+    return poly::PolyContext(poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+}
+
+void ReadBinaryDesc(const fs::path& file) {
+    descs::LoadDescBinary(file.filename().wstring(), FolderOf(file));
+}
+
+void ReadXmlDesc(const fs::path& file) {
+    descs::LoadDescXml(file.filename().wstring(), FolderOf(file));
+}
+
+// The archive's error, or the file system's and the desc reader's own.
+bool IsDescError(const std::exception& error) {
+    return IsArchiveError(error) || dynamic_cast<const common::exception*>(&error) != nullptr;
+}
+
+// Steps through a folder's direct children as the package's folders enumerate them.
+void WalkFolder(const zip::ZipFile& package, const std::wstring& prefix) {
+    int children = 0;
+    for (int i = package.FirstInFolder(prefix); i != -1; i = package.NextInFolder(prefix, i)) {
+        ++children;
+    }
+    static_cast<void>(children);
+}
+
+// Reads every entry, found by its name as the package's folders find it, and walks the
+// folders; the first damaged entry's error is thrown once all were tried.
+void ReadZipPackage(const fs::path& file) {
+    const boost::intrusive_ptr<zip::ZipFile> package(new zip::ZipFile(file.wstring()));
+    std::exception_ptr damage;
+    WalkFolder(*package, L"");
+    for (const zip::ZipEntry& listed : package->GetEntries()) {
+        zip::ZipEntry entry;
+        if (!package->FindEntry(listed.name, entry)) continue;
+        if (entry.isDirectory) WalkFolder(*package, entry.name + L"/");
+        try {
+            package->ReadEntry(entry);
+        } catch (const common::read_write_error&) {
+            if (!damage) damage = std::current_exception();
+        }
+    }
+    if (damage) std::rethrow_exception(damage);
+}
+
+bool IsCommonError(const std::exception& error) {
+    return dynamic_cast<const common::exception*>(&error) != nullptr;
+}
+
+// Every section, line and value as the profile functions give them; then the one setting
+// read as a number ("XmlFiles" of "Common", as "Common.ini" holds it).
+void ReadIniFile(const fs::path& file) {
+    common::IniFile whole(file.wstring());
+    std::vector<std::wstring> sections;
+    whole.GetSectionNames(sections);
+    for (const std::wstring& section : sections) {
+        common::IniFile ini(file.wstring(), section);
+        std::vector<std::wstring> keys;
+        ini.GetKeyNames(keys);
+        for (const std::wstring& key : keys) {
+            ini.GetString(key, L"");
+        }
+        std::vector<std::wstring> lines;
+        ini.GetSectionLines(lines);
+    }
+    bool xmlFiles = true;
+    common::IniFile(file.wstring(), L"Common").GetBool(L"XmlFiles", xmlFiles, true);
+}
+
+bool IsSettingError(const std::exception& error) {
+    return dynamic_cast<const boost::bad_lexical_cast*>(&error) != nullptr;
+}
+
+void EnsureRegistered() {
+    static const bool registered = [] {
+        RegisterStartupTypes();
+        archive_test::EnsureRegistered();
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+const std::vector<Format>& Formats() {
+    static const std::vector<Format> formats = {
+        {"binary-archive", ".bin", ReadBinaryArchive, IsArchiveError},
+        {"xml-archive", ".xml", ReadXmlArchive, IsArchiveError},
+        {"binary-desc", ".dsc", ReadBinaryDesc, IsDescError},
+        {"xml-desc", ".dsc", ReadXmlDesc, IsDescError},
+        {"zip-package", ".pack", ReadZipPackage, IsCommonError},
+        {"ini-file", ".ini", ReadIniFile, IsSettingError},
+    };
+    return formats;
+}
+
+const Format* FindFormat(const std::string& folder) {
+    for (const Format& format : Formats()) {
+        if (folder == format.folder) return &format;
+    }
+    return nullptr;
+}
+
+Outcome Run(const Format& format, const fs::path& file) {
+    EnsureRegistered();
+    // A ".hex" file holds its bytes as text; the reader gets them under the name without it.
+    std::optional<testing_support::TempDir> decoded;
+    fs::path input = file;
+    if (file.extension() == ".hex") {
+        decoded.emplace();
+        input = *decoded / file.stem().string();
+        testing_support::WriteFileBytes(
+            input, testing_support::DecodeHexText(ReadFileBytes(file), file.string()));
+    }
+    try {
+        format.read(input);
+        return {Outcome::Read, ""};
+    } catch (const std::exception& error) {
+        const std::string what = std::string(typeid(error).name()) + ": " + error.what();
+        return {format.isClearError(error) ? Outcome::Refused : Outcome::OtherError, what};
+    } catch (...) { return {Outcome::OtherError, "an exception of another type"}; }
+}
+
+} // namespace input_formats
