@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Common/Utf8Codecvt.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/BaseComponents/Undo/BaseAction.h"
+#include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 
@@ -10,6 +11,7 @@ void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
     // pointers adds its call here.
     undo::RegisterArchiveTypes();
+    render::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
     map::RegisterArchiveTypes();

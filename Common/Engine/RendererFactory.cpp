@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Common/Engine/ConsoleRenderer.h"
+#include "Common/Engine/RenderErrors.h"
 
 namespace {
 
@@ -33,8 +34,9 @@ render::Renderer* CreateRenderer(int kind) {
             made.reset(new (std::nothrow) render::ConsoleRenderer);
             break;
         case render::Direct3DRendererKind:
-            // The Direct3D back end is not part of this program yet: nothing is made.
-            break;
+            // The process-wide renderer stays as it was.
+            throw render::InitRendererError(HV3_WFILE, __LINE__,
+                                            L"The Direct3D renderer is not part of this build");
         default:
             return current;
     }
@@ -53,5 +55,7 @@ void DeleteRenderer() {
 }
 
 void ReleaseRendererOnCrash() {
-    if (current != nullptr && !current->IsWindowed()) current->ReleaseDevice();
+    if (current == nullptr) return;
+    current->GetMoviePlayer().Stop();
+    if (!current->IsWindowed()) current->ReleaseDevice();
 }

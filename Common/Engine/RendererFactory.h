@@ -11,9 +11,10 @@ enum RendererKind : int {
 
 } // namespace render
 
-// Kind 0 makes a console renderer, kind 1 the Direct3D back end; the new renderer becomes the
-// process-wide one and is returned. Any other kind returns the current renderer unchanged
-// (null when none was made). The renderer stays owned by the factory until DeleteRenderer.
+// Kind 0 makes a console renderer, which becomes the process-wide one and is returned; kind 1
+// asks for the Direct3D back end, which this build does not have (render::InitRendererError).
+// Any other kind returns the current renderer unchanged (null when none was made). The
+// renderer stays owned by the factory until DeleteRenderer.
 render::Renderer* CreateRenderer(int kind);
 
 // The process-wide renderer; null before CreateRenderer and after DeleteRenderer.
@@ -23,6 +24,6 @@ render::Renderer* GetRenderer();
 // clears the pointer.
 void DeleteRenderer();
 
-// Called by the crash handler before it shows its message: a full-screen renderer gives the
-// screen back.
+// Called by the crash handler before it shows its message: the movie stops and a full-screen
+// renderer gives the screen back.
 void ReleaseRendererOnCrash();

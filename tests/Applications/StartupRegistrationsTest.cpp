@@ -67,7 +67,8 @@ TEST(StartupRegistrations, EveryRegisteredKeyIsSpelledAsTheFilesNameItAndResolve
 TEST(StartupRegistrations, RegistersTheKeysOfTheProgramsClasses) {
     RegisterStartupTypes();
     const std::vector<std::string> keys = poly::GetRegisteredExportKeys();
-    for (const char* key : {"BaseAction"}) {
+    for (const char* key :
+         {"BaseAction", "render::_StaticTextureData", "render::_DynamicTextureData"}) {
         EXPECT_NE(keys.end(), std::find(keys.begin(), keys.end(), key)) << key;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Engine/ConsoleRenderer.h"
+#include "Common/Engine/RenderErrors.h"
 
 namespace {
 
@@ -29,6 +30,26 @@ TEST_F(RendererFactoryTest, KindZeroMakesTheConsoleRendererAndOtherKindsReturnIt
     DeleteRenderer();
     EXPECT_EQ(nullptr, GetRenderer());
     EXPECT_EQ(nullptr, CreateRenderer(5));
+}
+
+TEST_F(RendererFactoryTest, TheDirect3DKindFailsToStartAndLeavesTheRendererAsItWas) {
+    render::Renderer* console = CreateRenderer(render::ConsoleRendererKind);
+    try {
+        CreateRenderer(render::Direct3DRendererKind);
+        FAIL() << "no Direct3D renderer in this build";
+    } catch (const render::InitRendererError& error) {
+        EXPECT_NE(std::wstring::npos, error.GetText().find(L"Direct3D")) << error.what();
+    }
+    EXPECT_EQ(console, GetRenderer());
+}
+
+TEST_F(RendererFactoryTest, TheCrashHookStopsTheMovieOfAWindowedRenderer) {
+    ReleaseRendererOnCrash(); // no renderer: nothing to do
+    render::Renderer* renderer = CreateRenderer(render::ConsoleRendererKind);
+    renderer->GetMoviePlayer().SetState(render::MoviePlayerDS::Running);
+    ReleaseRendererOnCrash();
+    EXPECT_EQ(render::MoviePlayerDS::Stopped, renderer->GetMoviePlayer().GetState());
+    EXPECT_TRUE(renderer->IsWindowed());
 }
 
 TEST_F(RendererFactoryTest, ReplacedRendererStaysValidUntilDeleted) {
