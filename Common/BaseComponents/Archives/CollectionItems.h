@@ -11,7 +11,8 @@
 //   auto sets = poly::Collection(Sets);     // std::vector<AnimationSet>
 //   ar & boost::serialization::make_nvp("Sets", sets);
 //
-// Elements held by std::unique_ptr (objects that may not move) are stored as the objects.
+// Elements held by std::unique_ptr (objects that may not move) are stored as the objects. As
+// the library does for vectors of numbers, a collection of numbers has no class information.
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -21,7 +22,9 @@
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <boost/serialization/level.hpp>
 #include <boost/serialization/split_member.hpp>
+#include <boost/serialization/tracking.hpp>
 
 namespace poly {
 
@@ -103,3 +106,25 @@ CollectionItem<Container> Collection(Container& items) {
 }
 
 } // namespace poly
+
+namespace boost::serialization {
+
+template <class Container>
+struct implementation_level<poly::CollectionItem<Container>> {
+    typedef mpl::integral_c_tag tag;
+    typedef mpl::int_<std::is_arithmetic<typename Container::value_type>::value
+                          ? object_serializable
+                          : object_class_info>
+        type;
+    BOOST_STATIC_CONSTANT(int, value = type::value);
+};
+
+// The wrapper is made for one save or load; only the items may be tracked.
+template <class Container>
+struct tracking_level<poly::CollectionItem<Container>> {
+    typedef mpl::integral_c_tag tag;
+    typedef mpl::int_<track_never> type;
+    BOOST_STATIC_CONSTANT(int, value = type::value);
+};
+
+} // namespace boost::serialization
