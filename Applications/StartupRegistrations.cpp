@@ -5,7 +5,9 @@
 #include "Common/BaseComponents/Undo/BaseAction.h"
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
+#include "Common/GameComponents/GameObjects/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
+#include "Common/GameComponents/Models/ModelClock.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -15,6 +17,9 @@ void RegisterStartupTypes() {
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
     map::RegisterArchiveTypes();
+
+    // Animations run on the game clock, which lives above the models.
+    models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
