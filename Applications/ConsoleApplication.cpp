@@ -15,7 +15,7 @@
 #include "Common/GameComponents/Scripts/UtilityFunctions.h"
 
 ConsoleApplication::ConsoleApplication(const std::vector<std::wstring>& arguments)
-    : arguments_(arguments), lua_(true), descManager_(DescManager::Instance()),
+    : arguments_(arguments), descManager_(DescManager::Instance()),
       modelManager_(ModelManager::Instance()), mission_(Mission::Instance()) {}
 
 ConsoleApplication::~ConsoleApplication() {

@@ -182,7 +182,7 @@ int SaveMission(Lua& lua) {
     if (GetName(lua, 1, name) && name != mission.GetName()) {
         mission.SaveAs(name);
     } else {
-        mission.Save(false);
+        mission.Save(Mission::RewriteAllPatches);
     }
     return 0;
 }

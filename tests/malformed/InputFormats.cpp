@@ -6,14 +6,18 @@
 #include <boost/archive/archive_exception.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/lexical_cast.hpp>
+#include <boost/serialization/nvp.hpp>
 
 #include "Applications/StartupRegistrations.h"
 #include "Common/BaseComponents/Archives/ArchiveFixtureReaders.h"
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
+#include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/Engine/TextureData.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
@@ -101,6 +105,22 @@ void ReadZipPackage(const fs::path& file) {
     if (damage) std::rethrow_exception(damage);
 }
 
+// A texture's creation data as a root item "Data", through a pointer to its base class.
+template <class Archive>
+void ReadTextureData(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    render::TextureData* data = nullptr;
+    try {
+        Archive archive(bytes.data(), bytes.size());
+        archive >> boost::serialization::make_nvp("Data", data);
+    } catch (...) {
+        // An object the library made before it failed goes with the error.
+        const render::TextureDataPtr adopted(data);
+        throw;
+    }
+    const render::TextureDataPtr loaded(data);
+}
+
 bool IsCommonError(const std::exception& error) {
     return dynamic_cast<const common::exception*>(&error) != nullptr;
 }
@@ -148,6 +168,8 @@ const std::vector<Format>& Formats() {
         {"xml-desc", ".dsc", ReadXmlDesc, IsDescError},
         {"zip-package", ".pack", ReadZipPackage, IsCommonError},
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
+        {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
+        {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
     };
     return formats;
 }

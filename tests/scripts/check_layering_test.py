@@ -132,23 +132,46 @@ def copy_sources(destination):
 
 class CheckLayering(unittest.TestCase):
     def test_cases(self):
-        with tempfile.TemporaryDirectory() as pristine:
-            copy_sources(pristine)
+        # One copy of the tree; each case plants its files and takes them out again.
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = os.path.join(scratch, "tree")
+            copy_sources(tree)
             for case in CASES:
-                with self.subTest(case["name"]), tempfile.TemporaryDirectory() as scratch:
-                    tree = os.path.join(scratch, "tree")
-                    shutil.copytree(pristine, tree)
-                    self.run_case(case, tree, scratch)
+                with self.subTest(case["name"]):
+                    planted = self.plant(case, tree)
+                    try:
+                        self.run_case(case, tree, scratch)
+                    finally:
+                        for path, text in planted.items():
+                            if text is None:
+                                os.remove(path)
+                            else:
+                                with open(path, "w", encoding="utf-8") as file:
+                                    file.write(text)
 
-    def run_case(self, case, tree, scratch):
+    def plant(self, case, tree):
+        """Plants the case's files; answers what each planted path held before (None: new)."""
+        planted = {}
         for path, text in case.get("make", {}).items():
-            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
-            with open(os.path.join(tree, path), "w", encoding="utf-8") as file:
+            full = os.path.join(tree, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            if os.path.isfile(full):
+                with open(full, encoding="utf-8") as file:
+                    planted[full] = file.read()
+            else:
+                planted[full] = None
+            with open(full, "w", encoding="utf-8") as file:
                 file.write(text)
         for path, text in case.get("append", {}).items():
-            self.assertTrue(os.path.isfile(os.path.join(tree, path)), path)
-            with open(os.path.join(tree, path), "a", encoding="utf-8") as file:
+            full = os.path.join(tree, path)
+            self.assertTrue(os.path.isfile(full), path)
+            with open(full, encoding="utf-8") as file:
+                planted.setdefault(full, file.read())
+            with open(full, "a", encoding="utf-8") as file:
                 file.write(text)
+        return planted
+
+    def run_case(self, case, tree, scratch):
         command = [sys.executable, CHECKER, "--root", tree]
         if "links" in case:
             graph = os.path.join(scratch, "link-graph.txt")

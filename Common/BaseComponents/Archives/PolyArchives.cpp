@@ -148,7 +148,7 @@ PathOutputArchive<Archive>::~PathOutputArchive() {
     if (!buffer_) return;
     const bool unwinding = std::uncaught_exceptions() > uncaughtAtStart_;
     try {
-        Finish(!unwinding);
+        Finish(unwinding ? Ending::Discard : Ending::Commit);
     } catch (...) {
         // A destructor cannot report; callers that need to know call Close.
     }
@@ -156,11 +156,11 @@ PathOutputArchive<Archive>::~PathOutputArchive() {
 
 template <class Archive>
 void PathOutputArchive<Archive>::Close() {
-    if (buffer_) Finish(true);
+    if (buffer_) Finish(Ending::Commit);
 }
 
 template <class Archive>
-void PathOutputArchive<Archive>::Finish(bool commit) {
+void PathOutputArchive<Archive>::Finish(Ending ending) {
     // The archive's destructor writes what ends the file (the XML form's closing tag),
     // then the stream is written out and the file closed, in that order.
     archive_.reset();
@@ -168,7 +168,7 @@ void PathOutputArchive<Archive>::Finish(bool commit) {
     const bool written = stream_->good();
     stream_.reset();
     buffer_.reset();
-    if (!commit) {
+    if (ending == Ending::Discard) {
         file_.Discard();
         return;
     }

@@ -92,7 +92,8 @@ public:
     void Close();
 
 private:
-    void Finish(bool commit);
+    enum class Ending { Commit, Discard };
+    void Finish(Ending ending);
 
     detail::FileReplacement file_;
     PolyContext::BufferPtr buffer_;

@@ -133,12 +133,12 @@ PolyContext::EnumIterator PolyContext::EnumEnd() {
     return end;
 }
 
-void PolyContext::ClearDirectory(bool recursive) const {
+void PolyContext::ClearDirectory(Depth depth) const {
     const EnumIterator end = EnumEnd();
     for (EnumIterator entry = Enumerate(); entry != end; ++entry) {
         // What cannot be removed stays; an error opening a sub-folder passes on.
-        if (entry->isDirectory && recursive) {
-            OpenDirectory(entry->name, false).ClearDirectory(true);
+        if (entry->isDirectory && depth == Depth::WithSubfolders) {
+            OpenDirectory(entry->name, ExistingOnly).ClearDirectory(depth);
             try {
                 RemoveDirectory(entry->name);
             } catch (const common::io_error&) {}

@@ -29,6 +29,12 @@ public:
     };
     using EnumSink = std::function<void(const EnumValue&)>;
     using EnumIterator = PolyIterator<EnumValue>;
+    // How far a walk over a folder (an enumeration, a clearing) goes.
+    enum class Depth { ThisFolder, WithSubfolders };
+
+    // The create flag of OpenDirectory by name.
+    static constexpr bool CreateMissing = true;
+    static constexpr bool ExistingOnly = false;
 
     // A whole-file stream buffer on which archives build their standard streams; the last
     // release closes the file.
@@ -115,10 +121,10 @@ public:
     // The one end iterator every enumeration compares with.
     static EnumIterator EnumEnd();
 
-    // Removes every file of the folder and, when recursive, every sub-folder with its
+    // Removes every file of the folder and, with sub-folders, every sub-folder with its
     // contents. Removal errors are ignored (what cannot go stays); an error opening a
     // sub-folder passes to the caller.
-    void ClearDirectory(bool recursive) const;
+    void ClearDirectory(Depth depth) const;
 
 private:
     ImplPtr impl_;

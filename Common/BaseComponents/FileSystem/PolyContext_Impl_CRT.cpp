@@ -201,12 +201,12 @@ std::string PolyContext_Impl_CRT::ReadString(const PolyPath& path) {
 
 void PolyContext_Impl_CRT::Enumerate(const PolyContext::EnumSink& sink,
                                      const std::wstring& prefix) {
-    EnumerateTree(sink, prefix, false);
+    EnumerateTree(sink, prefix, PolyContext::Depth::ThisFolder);
 }
 
 void PolyContext_Impl_CRT::EnumerateRecursive(const PolyContext::EnumSink& sink,
                                               const std::wstring& prefix) {
-    EnumerateTree(sink, prefix, true);
+    EnumerateTree(sink, prefix, PolyContext::Depth::WithSubfolders);
 }
 
 namespace {
@@ -239,7 +239,7 @@ void PushLevel(std::vector<WalkLevel>& levels, const std::wstring& folder,
 } // namespace
 
 void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
-                                         const std::wstring& prefix, bool recursive) {
+                                         const std::wstring& prefix, PolyContext::Depth depth) {
     // Pre-order, depth first, with the folders being walked kept on the heap rather than
     // in nested calls: the walk runs on a coroutine's small stack, and a deep tree must
     // not overflow it. Each listing is read whole and its folder closed before the first
@@ -257,7 +257,7 @@ void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
         const std::wstring folder = level.folder + entry.name + L"/";
         const PolyContext::EnumValue value{level.prefix + entry.name, entry.isDirectory};
         sink(value);
-        if (!recursive || !entry.isDirectory) continue;
+        if (depth == PolyContext::Depth::ThisFolder || !entry.isDirectory) continue;
         // A link back to a folder being walked is listed but not walked again, so a cycle
         // of links cannot make the walk endless.
         const std::pair<dev_t, ino_t> id(entry.device, entry.inode);

@@ -41,7 +41,7 @@ public:
 
 private:
     void EnumerateTree(const PolyContext::EnumSink& sink, const std::wstring& prefix,
-                       bool recursive);
+                       PolyContext::Depth depth);
     template <class Result>
     Result ReadWhole(const PolyPath& path);
 

@@ -123,7 +123,8 @@ std::string PolyContext_Impl_Pack::ReadString(const PolyPath& path) {
 }
 
 void PolyContext_Impl_Pack::ProduceEntries(const PolyContext::EnumSink& sink,
-                                           const std::wstring& prefix, bool recursive) {
+                                           const std::wstring& prefix, PolyContext::Depth depth) {
+    const bool recursive = depth == PolyContext::Depth::WithSubfolders;
     const auto& entries = package_->GetEntries();
     auto produce = [&](const zip::ZipEntry& entry, const std::wstring& child) {
         PolyContext::EnumValue value;
@@ -133,7 +134,8 @@ void PolyContext_Impl_Pack::ProduceEntries(const PolyContext::EnumSink& sink,
         if (recursive && entry.isDirectory) {
             // The folder's context exists from the open; asking with create only matters
             // for a folder stored under another letter case than its parent's entry.
-            OpenDirectory(PolyPath(child), true)->EnumerateRecursive(sink, prefix + child + L"/");
+            OpenDirectory(PolyPath(child), PolyContext::CreateMissing)
+                ->EnumerateRecursive(sink, prefix + child + L"/");
         }
     };
     if (prefix_.empty()) {
@@ -156,12 +158,12 @@ void PolyContext_Impl_Pack::ProduceEntries(const PolyContext::EnumSink& sink,
 
 void PolyContext_Impl_Pack::Enumerate(const PolyContext::EnumSink& sink,
                                       const std::wstring& prefix) {
-    ProduceEntries(sink, prefix, false);
+    ProduceEntries(sink, prefix, PolyContext::Depth::ThisFolder);
 }
 
 void PolyContext_Impl_Pack::EnumerateRecursive(const PolyContext::EnumSink& sink,
                                                const std::wstring& prefix) {
-    ProduceEntries(sink, prefix, true);
+    ProduceEntries(sink, prefix, PolyContext::Depth::WithSubfolders);
 }
 
 void PolyContext_Impl_Pack::RemoveFile(const PolyPath&) {
@@ -181,7 +183,9 @@ PolyContext::ImplPtr CreatePackContext(const std::wstring& packagePath) {
     boost::intrusive_ptr<zip::ZipFile> package(new zip::ZipFile(packagePath));
     boost::intrusive_ptr<PolyContext_Impl_Pack> root(new PolyContext_Impl_Pack(package, L""));
     for (const auto& entry : package->GetEntries()) {
-        if (entry.isDirectory) { root->OpenDirectory(PolyPath(entry.name), true); }
+        if (entry.isDirectory) {
+            root->OpenDirectory(PolyPath(entry.name), PolyContext::CreateMissing);
+        }
     }
     return root;
 }

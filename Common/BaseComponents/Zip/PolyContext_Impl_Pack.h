@@ -51,7 +51,7 @@ private:
     zip::ZipEntry FindFile(const PolyPath& path) const;
     std::string ReadFile(const PolyPath& path, unsigned mode) const;
     void ProduceEntries(const PolyContext::EnumSink& sink, const std::wstring& prefix,
-                        bool recursive);
+                        PolyContext::Depth depth);
 
     std::map<std::wstring, boost::intrusive_ptr<PolyContext_Impl_Pack>> folders_;
     boost::intrusive_ptr<zip::ZipFile> package_;

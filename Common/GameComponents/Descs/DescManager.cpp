@@ -18,8 +18,9 @@ DescManager::~DescManager() = default;
 
 void DescManager::Init(bool xmlMode) {
     const poly::PolyContext root = poly::GetFileSystem();
-    poly::PolyContext descsFolder = root.OpenDirectory(L"Descs/", false);
-    poly::PolyContext scriptsFolder = root.OpenDirectory(L"Scripts", false);
+    poly::PolyContext descsFolder = root.OpenDirectory(L"Descs/", poly::PolyContext::ExistingOnly);
+    poly::PolyContext scriptsFolder =
+        root.OpenDirectory(L"Scripts", poly::PolyContext::ExistingOnly);
     descsFolder_ = std::move(descsFolder);
     scriptsFolder_ = std::move(scriptsFolder);
     xmlMode_ = xmlMode;
@@ -67,7 +68,8 @@ void DescManager::PreloadDesc(const std::wstring& fileName) {
 }
 
 void DescManager::PreloadDirectory(const std::wstring& folder) {
-    const poly::PolyContext directory = GetDescsFolder().OpenDirectory(folder, false);
+    const poly::PolyContext directory =
+        GetDescsFolder().OpenDirectory(folder, poly::PolyContext::ExistingOnly);
     std::wstring prefix = folder;
     if (!prefix.empty() && prefix.back() != L'/' && prefix.back() != L'\\') prefix += L'/';
     const auto end = poly::PolyContext::EnumEnd();

@@ -6,7 +6,7 @@ GameTimer& GameTimer::Instance() {
     return common::Singleton<GameTimer>::Instance();
 }
 
-GameTimer::GameTimer() : timer_(false), clock_(&timer_) {}
+GameTimer::GameTimer() : clock_(&timer_) {}
 
 GameTimer::~GameTimer() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/GameComponents/Map/TerrainLayer.h"
+
 namespace map {
 
 // The one map of a mission: terrain, cell grid, zones, splines and the index of the objects
@@ -12,6 +14,12 @@ public:
     ~GameMap();
     GameMap(const GameMap&) = delete;
     GameMap& operator=(const GameMap&) = delete;
+
+    // The paint layers of the map, which every patch's terrain map refers to by id.
+    TerrainLayerContainer& GetTerrainLayers() { return terrainLayers_; }
+
+private:
+    TerrainLayerContainer terrainLayers_;
 };
 
 } // namespace map

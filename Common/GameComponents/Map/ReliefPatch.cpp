@@ -5,9 +5,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <boost/format.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
+#include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Plane.h"
+#include "Common/BaseComponents/Math/Ray.h"
+#include "Common/BaseComponents/Math/Triangle.h"
+#include "Common/Engine/Texture.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/PatchSides.h"
+#include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/TerrainVertices.h"
 
 namespace map {
@@ -422,13 +438,434 @@ std::vector<ReliefPatch::GridTriangle> ReliefPatch::GetLeafTriangles(Tree tree) 
     return out;
 }
 
+namespace {
+
+bool fullPatchRead = true;
+
+constexpr float kReliefProbeHeight = 1000.0f;
+
+math::ray ReliefProbe(float x, float z) {
+    return math::ray(math::vec3(x, kReliefProbeHeight, z), math::vec3::NEG_UNIT_Y);
+}
+
+// The height of the vertical line through (x, z) on the triangle's plane, when it meets the
+// triangle.
+bool HeightOnTriangle(const math::vec3& a, const math::vec3& b, const math::vec3& c, float x,
+                      float z, float& height) {
+    math::vec3 hit;
+    const math::plane plane = math::plane::FromPoints(a, b, c);
+    if (!plane.IntersectLine(hit, math::vec3(x, 0.0f, z), math::vec3(x, 1.0f, z))) return false;
+    if (!math::PointInTriangle(a, b, c, hit)) return false;
+    height = hit.y;
+    return true;
+}
+
+class TreeDescent {
+public:
+    TreeDescent(const HeightMap& heights, const math::vec3& origin, float x, float z)
+        : heights_(heights), origin_(origin), x_(x), z_(z) {}
+
+    bool Run(const TriangleNode& node, const Corner& l, const Corner& a, const Corner& r,
+             float& height) const {
+        const math::vec3 pl = At(l), pa = At(a), pr = At(r);
+        if (!math::PointInTriangle2D(math::vec2(x_, z_), math::vec2(pl.x, pl.z),
+                                     math::vec2(pa.x, pa.z), math::vec2(pr.x, pr.z))) {
+            return false;
+        }
+        if (node.IsSplit()) {
+            const Corner m = Midpoint(l, r);
+            return Run(*node.GetLeftChild(), a, m, l, height) ||
+                   Run(*node.GetRightChild(), r, m, a, height);
+        }
+        return HeightOnTriangle(pl, pa, pr, x_, z_, height);
+    }
+
+private:
+    math::vec3 At(const Corner& c) const { return origin_ + heights_.GetPosition(c.i, c.j); }
+
+    const HeightMap& heights_;
+    const math::vec3& origin_;
+    float x_;
+    float z_;
+};
+
+} // namespace
+
+bool IsFullPatchRead() {
+    return fullPatchRead;
+}
+
+ReducedPatchRead::ReducedPatchRead() {
+    fullPatchRead = false;
+}
+
+ReducedPatchRead::~ReducedPatchRead() {
+    fullPatchRead = true;
+}
+
+ReliefPatch::SurfData::SurfData() = default;
+ReliefPatch::SurfData::SurfData(const SurfData& other)
+    : Texture(other.Texture), Subsets(other.Subsets) {
+    Mesh.CopyMesh(other.Mesh);
+}
+ReliefPatch::SurfData& ReliefPatch::SurfData::operator=(const SurfData& other) {
+    Texture = other.Texture;
+    Mesh.CopyMesh(other.Mesh);
+    Subsets = other.Subsets;
+    return *this;
+}
+ReliefPatch::SurfData::~SurfData() = default;
+
+bool ReliefPatch::DescendTrees(float x, float z, float& height) const {
+    if (!HasTrees()) return false;
+    const RootCorners roots(heightMap_);
+    const Corner* c = roots.c;
+    const TreeDescent descent(heightMap_, origin_, x, z);
+    return descent.Run(*reliefRootA_, c[3], c[2], c[0], height) ||
+           descent.Run(*reliefRootB_, c[0], c[1], c[3], height);
+}
+
+bool ReliefPatch::GetBaseHeight(const math::vec3& point, float& height) const {
+    if (HasTrees()) {
+        if (DescendTrees(point.x, point.z, height)) return true;
+        debug::LogLine(L"ReleifPatch::GetBaseHeight Not found intersect with triangles");
+    } else {
+        debug::LogLine(L"ReliefPatch::GetBaseHeight used on non editing patch");
+    }
+    math::vec3 hit;
+    if (!relief_.IntersectRay(hit, ReliefProbe(point.x, point.z))) return false;
+    height = hit.y;
+    return true;
+}
+
+float ReliefPatch::GetTriangleHeight(float x, float z) const {
+    float height = 0.0f;
+    return DescendTrees(x, z, height) ? height : 0.0f;
+}
+
+bool ReliefPatch::GetSplineHeight(const math::vec3& point, float& height) const {
+    bool found = false;
+    float best = -math::MAX_FLOAT;
+    for (const Modifier* modifier : modifiers_.GetModifiers()) {
+        float h = 0.0f;
+        if (modifier->GetHeight(point, h) && h > best) {
+            best = h;
+            found = true;
+        }
+    }
+    if (found) height = best;
+    return found;
+}
+
+bool ReliefPatch::GetGroundHeight(const math::vec3& point, float& height) const {
+    float base = 0.0f;
+    if (!GetBaseHeight(point, base)) return false;
+    float spline = 0.0f;
+    if ((dirty_ & ModifiersStale) == 0 && GetSplineHeight(point, spline)) {
+        base = std::max(base, spline);
+    }
+    height = base;
+    return true;
+}
+
+bool ReliefPatch::GetPrecomputedHeight(const math::vec3& point, float& height) const {
+    if (precomputed_.Empty()) return false;
+    const MapInfo::CellCorners c =
+        MapInfo::Instance().GetCellCorners(point.x - origin_.x, point.z - origin_.z);
+    const float* h = precomputed_.Data();
+    const float near = h[c.I00] + (h[c.I10] - h[c.I00]) * c.Fx;
+    const float far = h[c.I01] + (h[c.I11] - h[c.I01]) * c.Fx;
+    height = near + (far - near) * c.Fz;
+    return true;
+}
+
+void ReliefPatch::GetHeightRange(float& minHeight, float& maxHeight) const {
+    heightMap_.GetRange(minHeight, maxHeight);
+}
+
+std::int32_t ReliefPatch::GetTerrainInfo(const math::vec3& point) const {
+    float base = 0.0f;
+    if (heightMap_.Empty() || !GetBaseHeight(point, base)) return terrain_word::Undetermined;
+    float modifierHeight = -math::MAX_FLOAT;
+    GetSplineHeight(point, modifierHeight);
+    if (MapInfo::Instance().SeaLevel() > std::max(modifierHeight, base)) {
+        return terrain_word::UnderSea;
+    }
+    if (modifierHeight > base) {
+        float best = -math::MAX_FLOAT;
+        std::int32_t word = -1;
+        for (const Modifier* modifier : modifiers_.GetModifiers()) {
+            float h = 0.0f;
+            std::int32_t terrain = -1;
+            if (modifier->GetHeightAndTerrain(point, h, terrain) && h > best) {
+                best = h;
+                word = terrain;
+            }
+        }
+        return word;
+    }
+    const std::int32_t word = terrainMap_.GetTerrainInfo(point.x - origin_.x, point.z - origin_.z,
+                                                         GameMap::Instance().GetTerrainLayers());
+    if ((static_cast<std::uint32_t>(word) & 0xF0000000u) != 0xF0000000u) return word;
+    debug::Log(boost::wformat(L"can't determine terrain type and passability for point %d") %
+               point);
+    return terrain_word::Undetermined;
+}
+
+void ReliefPatch::InitFlat(float height, std::int32_t baseLayerId) {
+    heightMap_.Fill(height);
+    terrainMap_.Reset(baseLayerId, GameMap::Instance().GetTerrainLayers());
+    ComputeVariance();
+    ReleasePrecomputedHeights();
+    SetDirty(MeshDirty);
+}
+
+bool ReliefPatch::PaintLayer(const math::box& area, LayerBrush& brush,
+                             const UndoSnapshot* snapshot) {
+    if (!terrainMap_.PaintLayer(area, origin_, brush, snapshot,
+                                GameMap::Instance().GetTerrainLayers())) {
+        return false;
+    }
+    SetDirty(TerrainChanged);
+    SetModified(true);
+    ReleasePrecomputedHeights();
+    return true;
+}
+
+bool ReliefPatch::PaintColors(const math::box& area, ColorBrush& brush,
+                              const UndoSnapshot* snapshot) {
+    if (!terrainMap_.PaintColors(area, origin_, brush, snapshot)) return false;
+    SetDirty(TerrainChanged);
+    SetModified(true);
+    return true;
+}
+
+void ReliefPatch::ClearTerrainMap() {
+    terrainMap_.ClearLayers();
+}
+
+void ReliefPatch::PurgeUnusedLayers() {
+    terrainMap_.PurgeUnusedLayers(GameMap::Instance().GetTerrainLayers());
+}
+
+bool ReliefPatch::OptimizeLayers() {
+    return terrainMap_.OptimizeLayers(GameMap::Instance().GetTerrainLayers());
+}
+
+void ReliefPatch::RebuildLayerEffects() {
+    terrainMap_.RebuildLayerEffects(GameMap::Instance().GetTerrainLayers());
+}
+
+bool ReliefPatch::RemoveLayer(std::int32_t layerId) {
+    if (!terrainMap_.RemoveLayer(layerId, GameMap::Instance().GetTerrainLayers())) return false;
+    SetModified(true);
+    return true;
+}
+
+std::int32_t ReliefPatch::GetLayerDataCount() const {
+    return terrainMap_.GetLayerDataCount();
+}
+
+void ReliefPatch::GetLayerNames(std::vector<std::wstring>& names, std::int32_t& count) const {
+    terrainMap_.GetLayerNames(names, count, GameMap::Instance().GetTerrainLayers());
+}
+
+std::shared_ptr<UndoSnapshot> ReliefPatch::GetUndoSnapshot(std::int32_t kind,
+                                                           std::int32_t layerId) {
+    return terrainMap_.GetUndoSnapshot(kind, layerId);
+}
+
+geometry::CutHelper<ModifierVertex>* ReliefPatch::GetCutHelper() {
+    return &modifiers_;
+}
+
+void ReliefPatch::GatherTriangles(TriangleSink& sink) {
+    sink.FeedMesh(relief_);
+    for (const Modifier* modifier : modifiers_.GetModifiers())
+        sink.FeedMesh(modifier->GetMesh());
+}
+
+void ReliefPatch::ReleasePrecomputedHeights() {
+    precomputed_.Resize(0);
+    SetModified(true);
+}
+
+bool ReliefPatch::PrecomputeHeights(PrecomputeFunctor& provider, float& minHeight,
+                                    float& maxHeight) {
+    if (!precomputed_.Empty()) return false;
+    const std::int32_t s = MapInfo::Instance().CornerStride();
+    common::SimpleArray<float> samples(static_cast<std::uint32_t>(s * s));
+    float previous = 0.0f;
+    for (std::int32_t i = 0; i < s; ++i) {
+        for (std::int32_t j = 0; j < s; ++j) {
+            const float x = origin_.x + static_cast<float>(j);
+            const float z = origin_.z + static_cast<float>(i);
+            float h = previous;
+            if (!GetBaseHeight(math::vec3(x, 0.0f, z), h)) {
+                debug::Log(boost::wformat(L"BaseHeight for %d not found") % math::vec3(x, 0.0f, z));
+                h = previous;
+            }
+            float bridge = 0.0f;
+            if (provider.GetHeight(bridge, x, z)) h = std::max(h, bridge);
+            samples[static_cast<std::uint32_t>(i * s + j)] = h;
+            previous = h;
+        }
+    }
+
+    // Grid columns (or rows) from the smallest clamped trunc + 1 to the largest clamped trunc.
+    const auto span = [s](float a, float b, float c, std::int32_t& first, std::int32_t& last) {
+        const auto cell = [s](float v) {
+            return static_cast<std::int32_t>(std::clamp(std::trunc(v), 0.0f, float(s - 1)));
+        };
+        const auto next = [s](float v) {
+            return static_cast<std::int32_t>(std::clamp(std::trunc(v) + 1.0f, 0.0f, float(s - 1)));
+        };
+        first = std::min({next(a), next(b), next(c)});
+        last = std::max({cell(a), cell(b), cell(c)});
+    };
+    for (const Modifier* modifier : modifiers_.GetModifiers()) {
+        const geometry::Mesh& mesh = modifier->GetMesh();
+        const geometry::VertexBuffer& vertices = mesh.GetVertexBuffer();
+        const geometry::IndexBuffer& indices = mesh.GetIndexBuffer();
+        for (std::uint32_t t = 0; t + 2 < indices.GetSize(); t += 3) {
+            const std::uint16_t k[3] = {indices[t], indices[t + 1], indices[t + 2]};
+            if (k[0] >= vertices.GetSize() || k[1] >= vertices.GetSize() ||
+                k[2] >= vertices.GetSize()) {
+                continue;
+            }
+            const math::vec3 a = vertices.GetPosition(k[0]);
+            const math::vec3 b = vertices.GetPosition(k[1]);
+            const math::vec3 c = vertices.GetPosition(k[2]);
+            std::int32_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
+            span(a.x - origin_.x, b.x - origin_.x, c.x - origin_.x, col0, col1);
+            span(a.z - origin_.z, b.z - origin_.z, c.z - origin_.z, row0, row1);
+            for (std::int32_t row = row0; row <= row1; ++row) {
+                for (std::int32_t col = col0; col <= col1; ++col) {
+                    float h = 0.0f;
+                    float& sample = samples[static_cast<std::uint32_t>(row * s + col)];
+                    if (HeightOnTriangle(a, b, c, origin_.x + float(col), origin_.z + float(row),
+                                         h) &&
+                        h > sample) {
+                        sample = h;
+                    }
+                }
+            }
+        }
+    }
+
+    const float oldMin = minHeight, oldMax = maxHeight;
+    for (const float h : samples) {
+        minHeight = std::min(minHeight, h);
+        maxHeight = std::max(maxHeight, h);
+    }
+    precomputed_.Swap(samples);
+    return minHeight != oldMin || maxHeight != oldMax;
+}
+
+void ReliefPatch::LoadEditorData(const poly::PolyContext& folder, const std::wstring& fileName) {
+    modifiers_.Validate();
+    if (!heightMap_.Empty()) return;
+    try {
+        poly::BinaryInputArchive in(folder, fileName);
+        ReliefPatchEditorDataSerializer view(*this);
+        in.GetArchive() >> boost::serialization::make_nvp("EditorData", view);
+    } catch (const common::exception& error) {
+        throw COMMON_FAILURE(L"Missing editor data (%s (%s)). Load map unavailable") % fileName %
+            error.GetText();
+    } catch (...) {
+        throw COMMON_FAILURE(L"Missing editor data (%s (unknown error). Load map unavailable") %
+            fileName;
+    }
+}
+
+void ReliefPatch::SaveEditorData(const poly::PolyContext& folder, const std::wstring& fileName) {
+    poly::BinaryOutputArchive out(folder, fileName);
+    const ReliefPatchEditorDataSerializer view(*this);
+    out.GetArchive() << boost::serialization::make_nvp("EditorData", view);
+    out.Close();
+}
+
 template <class Archive>
-void ReliefPatch::serialize(Archive&, const unsigned int) {
-    // The relief record holds the meshes, modifiers, terrain layers and surf of the patch;
-    // until those exist here it is refused rather than written or read in part.
-    throw COMMON_FAILURE(L"ReliefPatch record not available in this build");
+void ReliefPatch::SurfSubset::serialize(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar& make_nvp("Id", Id);
+    ar& make_nvp("VertexCount", VertexCount);
+    ar& make_nvp("IndexCount", IndexCount);
+}
+
+template <class Archive>
+void ReliefPatch::SurfData::serialize(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar& make_nvp("Texture", Texture);
+    ar& make_nvp("Mesh", Mesh);
+}
+
+template <class Archive>
+void ReliefPatch::serialize(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar& make_nvp("BasePatch", boost::serialization::base_object<BasePatch>(*this));
+    ar& make_nvp("Relief", relief_);
+    ar& make_nvp("Modifiers", modifiers_);
+    if constexpr (Archive::is_loading::value) {
+        // A patch read only to cut decals onto it needs no more.
+        if (!IsFullPatchRead()) return;
+    }
+    ar& make_nvp("HasOcean", hasOcean_);
+    ar& make_nvp("Water", water_);
+    ar& make_nvp("TerrainMap", terrainMap_);
+    ar& make_nvp("HM", precomputed_);
+    ar& make_nvp("Surf", surf_);
+    if constexpr (Archive::is_loading::value) {
+        const std::int64_t s = MapInfo::Instance().CornerStride();
+        if (!precomputed_.Empty() && precomputed_.Size() != s * s) {
+            throw COMMON_FAILURE(L"Precomputed heights of %u samples do not fit patches of %d x %d "
+                                 L"samples") %
+                precomputed_.Size() % s % s;
+        }
+        terrainMap_.RebuildLayerEffects(GameMap::Instance().GetTerrainLayers());
+    }
+}
+
+template <class Archive>
+void ReliefPatchEditorDataSerializer::save(Archive& ar, const unsigned int) const {
+    using boost::serialization::make_nvp;
+    ar << make_nvp("HeightMap", patch_.heightMap_);
+    const auto count = static_cast<std::int32_t>(patch_.surf_.size());
+    ar << make_nvp("SurfMeshCount", count);
+    for (const ReliefPatch::SurfData& surf : patch_.surf_)
+        ar << make_nvp("SurfMeshMapping", surf.Subsets);
+}
+
+template <class Archive>
+void ReliefPatchEditorDataSerializer::load(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    HeightMap heights;
+    ar >> make_nvp("HeightMap", heights);
+    std::int32_t count = 0;
+    ar >> make_nvp("SurfMeshCount", count);
+    if (count < 0) { throw COMMON_FAILURE(L"Editor data with a surf mesh count of %d") % count; }
+    std::vector<std::vector<ReliefPatch::SurfSubset>> mappings;
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::vector<ReliefPatch::SurfSubset> mapping;
+        ar >> make_nvp("SurfMeshMapping", mapping);
+        // Mappings beyond the patch's surf meshes are read past and dropped.
+        if (static_cast<std::size_t>(k) < patch_.surf_.size())
+            mappings.push_back(std::move(mapping));
+    }
+    patch_.heightMap_ = heights;
+    if (patch_.surf_.size() > mappings.size()) patch_.surf_.resize(mappings.size());
+    for (std::size_t k = 0; k < mappings.size(); ++k)
+        patch_.surf_[k].Subsets = std::move(mappings[k]);
 }
 
 } // namespace map
 
+HV3_INSTANTIATE_SERIALIZE(map::ReliefPatch::SurfSubset)
+HV3_INSTANTIATE_SERIALIZE(map::ReliefPatch::SurfData)
 HV3_INSTANTIATE_SERIALIZE(map::ReliefPatch)
+template void
+map::ReliefPatchEditorDataSerializer::save<poly::BinaryOArchive>(poly::BinaryOArchive&,
+                                                                 const unsigned int) const;
+template void
+map::ReliefPatchEditorDataSerializer::load<poly::BinaryIArchive>(poly::BinaryIArchive&,
+                                                                 const unsigned int);

@@ -3,15 +3,23 @@
 #include <memory>
 #include <vector>
 
+#include <string>
+
+#include <boost/intrusive_ptr.hpp>
 #include <boost/serialization/export.hpp>
+#include <boost/serialization/split_member.hpp>
 
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/HeightMap.h"
+#include "Common/GameComponents/Map/Modifier.h"
+#include "Common/GameComponents/Map/TerrainMap.h"
 #include "Common/GameComponents/Map/TriangleNode.h"
 
 namespace map {
+
+class ReliefPatchEditorDataSerializer;
 
 // The height terrain of one map leaf. Its source heights (a HeightMap) are tessellated by two
 // binary triangle trees over the patch square into the relief mesh, and by two more into the
@@ -32,6 +40,31 @@ public:
         ModifiersStale = 0x8, // ground heights ignore the modifiers while set
     };
 
+    // One run of a surf mesh: the geometry of one surf object's strip.
+    struct SurfSubset {
+        std::int32_t Id = -1;
+        std::uint16_t VertexCount = 0;
+        std::uint16_t IndexCount = 0;
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+    };
+    // The shore surf of one texture on this patch. Archive form: "Texture", "Mesh"; the
+    // subsets belong to the editing data.
+    struct SurfData {
+        boost::intrusive_ptr<render::Texture> Texture;
+        geometry::Mesh Mesh;
+        std::vector<SurfSubset> Subsets;
+
+        SurfData();
+        SurfData(const SurfData& other);
+        SurfData& operator=(const SurfData& other);
+        ~SurfData();
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+    };
+
     // As read from a record: no heights, no trees.
     ReliefPatch();
     // A new patch: the height map sized from the map parameters. The argument is the map's
@@ -41,6 +74,45 @@ public:
 
     // origin := the leaf box's minimum corner at height 0.
     void SetOrigin(const math::box& leafBox) override;
+    // Drops invalid modifiers, then reads the editing data when the height map is still empty.
+    // Any error becomes common::failure "Missing editor data (...). Load map unavailable".
+    void LoadEditorData(const poly::PolyContext& folder, const std::wstring& fileName) override;
+    void SaveEditorData(const poly::PolyContext& folder, const std::wstring& fileName) override;
+    std::int32_t GetTerrainInfo(const math::vec3& point) const override;
+    // Down the relief trees to the leaf triangle under (x, z); without trees, or when none
+    // takes the point, from the relief mesh (each with its log line).
+    bool GetBaseHeight(const math::vec3& point, float& height) const override;
+    // The tree descent alone: 0 without trees or triangle.
+    float GetTriangleHeight(float x, float z) const override;
+    // The bilinear height of the precomputed grid; false without one.
+    bool GetPrecomputedHeight(const math::vec3& point, float& height) const override;
+    // The base height, raised to the modifiers' unless they are stale (dirty bit 8).
+    bool GetGroundHeight(const math::vec3& point, float& height) const override;
+    // The highest modifier surface over (x, z).
+    bool GetSplineHeight(const math::vec3& point, float& height) const override;
+    void GetHeightRange(float& minHeight, float& maxHeight) const override;
+    // Flat ground at the height painted with the base layer, grey colours.
+    void InitFlat(float height, std::int32_t baseLayerId) override;
+    bool PaintLayer(const math::box& area, LayerBrush& brush,
+                    const UndoSnapshot* snapshot) override;
+    bool PaintColors(const math::box& area, ColorBrush& brush,
+                     const UndoSnapshot* snapshot) override;
+    void ClearTerrainMap() override;
+    void PurgeUnusedLayers() override;
+    bool OptimizeLayers() override;
+    void RebuildLayerEffects() override;
+    bool RemoveLayer(std::int32_t layerId) override;
+    std::int32_t GetLayerDataCount() const override;
+    void GetLayerNames(std::vector<std::wstring>& names, std::int32_t& count) const override;
+    std::shared_ptr<UndoSnapshot> GetUndoSnapshot(std::int32_t kind, std::int32_t layerId) override;
+    geometry::CutHelper<ModifierVertex>* GetCutHelper() override;
+    // Once per save: the grid of ground heights, one sample per metre, raised to the
+    // provider's and the modifiers' surfaces; widens the range. False when it exists already.
+    bool PrecomputeHeights(PrecomputeFunctor& provider, float& minHeight,
+                           float& maxHeight) override;
+    void ReleasePrecomputedHeights() override;
+    // The relief mesh, then every modifier mesh.
+    void GatherTriangles(TriangleSink& sink) override;
     std::int32_t GetKind() const override;
     // Rebuilds the trees: links them with the neighbours' trees, matches their edges, then
     // splits wherever the variance exceeds the threshold and the water flags ask for it.
@@ -68,6 +140,17 @@ public:
     virtual void BuildWaterMesh();
 
     HeightMap& GetHeightMap() { return heightMap_; }
+    TerrainMap& GetTerrainMap() { return terrainMap_; }
+    const TerrainMap& GetTerrainMap() const { return terrainMap_; }
+    ModifierContainer& GetModifiers() { return modifiers_; }
+    const ModifierContainer& GetModifiers() const { return modifiers_; }
+    common::SimpleArray<float>& GetPrecomputed() { return precomputed_; }
+    const common::SimpleArray<float>& GetPrecomputed() const { return precomputed_; }
+    std::vector<SurfData>& GetSurf() { return surf_; }
+    const std::vector<SurfData>& GetSurf() const { return surf_; }
+    geometry::Mesh& ReliefMesh() { return relief_; }
+    geometry::Mesh& WaterMesh() { return water_; }
+    void SetHasOcean(bool hasOcean) { hasOcean_ = hasOcean; }
     const HeightMap& GetHeightMap() const { return heightMap_; }
     const math::vec3& GetOrigin() const { return origin_; }
     std::uint32_t GetDirty() const { return dirty_; }
@@ -88,9 +171,11 @@ public:
 
 private:
     friend class boost::serialization::access;
+    friend class ReliefPatchEditorDataSerializer;
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 
+    bool DescendTrees(float x, float z, float& height) const;
     void ResetTrees();
     void FreeTrees();
 
@@ -104,6 +189,41 @@ private:
     math::vec3 origin_;
     std::uint32_t dirty_ = 0;
     bool hasOcean_ = false;
+    ModifierContainer modifiers_;
+    TerrainMap terrainMap_;
+    common::SimpleArray<float> precomputed_;
+    std::vector<SurfData> surf_;
+};
+
+// The editing data of one relief patch, as its own record ("EditorData"): "HeightMap",
+// "SurfMeshCount", then one "SurfMeshMapping" (the subsets) per surf mesh. Reading gives the
+// first surf meshes their mappings in order, removes surf meshes beyond the count and skips
+// mappings beyond the surf meshes. Binary archives only.
+class ReliefPatchEditorDataSerializer {
+public:
+    explicit ReliefPatchEditorDataSerializer(ReliefPatch& patch) : patch_(patch) {}
+
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void save(Archive& ar, unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+    ReliefPatch& patch_;
+};
+
+// The process-wide switch of the full patch read: while off, a relief patch reads its record
+// only as far as its modifiers (enough to cut decals onto it). On at start.
+bool IsFullPatchRead();
+// Turns the full read off for its life.
+class ReducedPatchRead {
+public:
+    ReducedPatchRead();
+    ~ReducedPatchRead();
+    ReducedPatchRead(const ReducedPatchRead&) = delete;
+    ReducedPatchRead& operator=(const ReducedPatchRead&) = delete;
 };
 
 } // namespace map

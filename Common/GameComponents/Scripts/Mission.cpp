@@ -25,7 +25,7 @@ Mission& Mission::Instance() {
 // destroyed after the mission and in the reverse order.
 Mission::Mission()
     : map_(map::GameMap::Instance()), objectManager_(managers::ObjectManager::Instance()),
-      timer_(false), gameTimer_(GameTimer::Instance()), reinstancer_(*this) {}
+      gameTimer_(GameTimer::Instance()), reinstancer_(*this) {}
 
 Mission::~Mission() {
     LeaveRenderer();

@@ -65,8 +65,11 @@ public:
     //
     // Points the mission folder at "Missions/" + the kind's folder + name and loads it.
     void Load(std::int32_t kind, const std::wstring& name);
-    // Saves the current mission into its folder (its "edit/" sub-folder must exist).
-    void Save(bool flag);
+    // Saves the current mission into its folder (its "edit/" sub-folder must exist); the map's
+    // patch files already stored are kept, or every patch is written afresh.
+    void Save(bool keepStoredPatches);
+    static constexpr bool KeepStoredPatches = true;
+    static constexpr bool RewriteAllPatches = false;
     // Points the mission folder at a new name (creating it and "edit/") and saves there.
     void SaveAs(const std::wstring& name);
     // The objects listed in the XML objects file in "edit/" of the kind's mission root, in

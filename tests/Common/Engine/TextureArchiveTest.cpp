@@ -20,7 +20,7 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/Texture.h"
 #include "EngineTestSupport.h"
-#include "Support/HexFixture.h"
+#include "Support/HexText.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string Fixture(const std::string& name) {
     const std::string text = testing_support::ReadFileBytes(path);
     if (text.empty()) throw std::runtime_error("missing fixture " + name);
     return name.size() > 4 && name.substr(name.size() - 4) == ".hex"
-               ? testing_support::ParseHexFixture(text, name)
+               ? testing_support::DecodeHexText(text, name)
                : text;
 }
 

@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr AirfieldDesc::Create() {
-    return descs::DescPtr(new AirfieldDesc());
-}
-
-const std::wstring& AirfieldDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Airfield";
-    return name;
-}
-
-int AirfieldDesc::GetLeafId() const {
-    return 1;
-}
-
 template <class Archive>
 void AirfieldDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

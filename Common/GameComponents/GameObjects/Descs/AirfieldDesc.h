@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of airfields, the ground bases of airplanes: the unit part alone.
-class AirfieldDesc : public UnitDesc {
+class AirfieldDesc : public LeafDesc<AirfieldDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };

@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr AirplaneDesc::Create() {
-    return descs::DescPtr(new AirplaneDesc());
-}
-
-const std::wstring& AirplaneDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Airplane";
-    return name;
-}
-
-int AirplaneDesc::GetLeafId() const {
-    return 2;
-}
-
 // A dive of 25 degrees.
 AirplaneDesc::AirplaneDesc() : AssaultAngle(0.1388889f * units::Pi) {}
 

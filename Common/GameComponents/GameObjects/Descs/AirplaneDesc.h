@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -8,13 +9,8 @@ namespace objects {
 
 // The desc of airplanes: flight heights and speeds, the assault dive, the fall and its smoke.
 // Angles in radians and climb rates per tick; files show degrees and per second.
-class AirplaneDesc : public UnitDesc {
+class AirplaneDesc : public LeafDesc<AirplaneDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     AirplaneDesc();
 
     std::wstring ExplosionDescName; // made where a falling airplane hits the sea

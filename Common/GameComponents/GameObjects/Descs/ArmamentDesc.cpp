@@ -2,7 +2,7 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
-#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -12,29 +12,27 @@ namespace objects {
 
 namespace {
 
-// Reads the entries 0, 1, 2 ... of the list table at the index up to the first that is not
-// a table. Each entry starts from a default record.
-template <class Record>
-std::vector<Record> ReadRecordList(Lua& lua, int table) {
-    std::vector<Record> records;
-    for (int key = 0;; ++key) {
-        lua.RawGetI(key, table);
-        if (!lua.IsTable(-1)) {
-            lua.Pop(1);
-            break;
-        }
-        records.emplace_back().ReadLua(lua, -1);
-        lua.Pop(1);
+// Rows of priorities at the keys 0, 1, 2 ..., each a list of numbers; reading stops at the first
+// row that is no table.
+void PushPriorityTable(Lua& lua, const ArmamentDesc& armament) {
+    lua.CreateTable(0, static_cast<int>(armament.PriorityTable.size()));
+    for (std::size_t row = 0; row < armament.PriorityTable.size(); ++row) {
+        lua_fields::Push(lua, armament.PriorityTable[row]);
+        lua.RawSetI(static_cast<int>(row), -2);
     }
-    return records;
 }
 
-template <class Record>
-void PushRecordList(Lua& lua, const std::vector<Record>& records) {
-    lua.CreateTable(0, static_cast<int>(records.size()));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].WriteLua(lua);
-        lua.RawSetI(static_cast<int>(i), -2);
+void TakePriorityTable(Lua& lua, ArmamentDesc& armament) {
+    armament.PriorityTable.clear();
+    if (!lua.IsTable(-1)) return;
+    const int table = lua.GetTop();
+    for (int row = 0;; ++row) {
+        lua.RawGetI(row, table);
+        std::vector<float> values;
+        const bool isList = lua_fields::Read(lua, values);
+        lua.Pop(1);
+        if (!isList) break;
+        armament.PriorityTable.push_back(std::move(values));
     }
 }
 
@@ -59,74 +57,25 @@ void ArmamentDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(ArmamentDesc)
 
-void ArmamentDesc::WriteLua(Lua& lua) const {
+const lua_fields::Fields<ArmamentDesc>& ArmamentDesc::LuaFields() {
+    using namespace lua_fields;
     using namespace desc_lua;
-    lua.CreateTable(0, 11);
-    PushRecordList(lua, TurretDescs);
-    lua.SetField("Turrets", -2);
-    PushRecordList(lua, GunDescs);
-    lua.SetField("Guns", -2);
-    lua.CreateTable(0, static_cast<int>(PriorityTable.size()));
-    for (std::size_t row = 0; row < PriorityTable.size(); ++row) {
-        PushNumberList(lua, PriorityTable[row]);
-        lua.RawSetI(static_cast<int>(row), -2);
-    }
-    lua.SetField("PriorityTable", -2);
-    PushNumberList(lua, TargetPriorities);
-    lua.SetField("TargetPriorities", -2);
-    SetInteger(lua, "Ammo1", Ammo1);
-    SetInteger(lua, "Ammo2", Ammo2);
-    SetNumber(lua, "FiringTimeout", units::TicksToSeconds(FiringTimeOut));
-    SetInteger(lua, "NumberOfTries", NumberOfTries);
-    SetNumber(lua, "DispersionDecCoef", DispersionDecCoef);
-    SetNumber(lua, "BurstReloadDecCoef", BurstReloadDecCoef);
-    SetBoolean(lua, "GrenadeSecondaryFire", GrenadeSecondaryFire);
-    lua.SetField("Armament", -2);
-}
-
-void ArmamentDesc::ReadLua(Lua& lua) {
-    using namespace desc_lua;
-    Lua::StackTopGuard guard(lua);
-    lua.GetField("Armament", 1);
-    if (!lua.IsTable(-1)) return;
-    const int armament = lua.GetTop();
-
-    lua.GetField("Turrets", armament);
-    TurretDescs = lua.IsTable(-1) ? ReadRecordList<TurretDescriptor>(lua, lua.GetTop())
-                                  : std::vector<TurretDescriptor>();
-    lua.Pop(1);
-
-    lua.GetField("Guns", armament);
-    GunDescs = lua.IsTable(-1) ? ReadRecordList<GunDescriptor>(lua, lua.GetTop())
-                               : std::vector<GunDescriptor>();
-    lua.Pop(1);
-
-    lua.GetField("PriorityTable", armament);
-    PriorityTable.clear();
-    if (lua.IsTable(-1)) {
-        const int table = lua.GetTop();
-        for (int row = 0;; ++row) {
-            lua.RawGetI(row, table);
-            std::vector<float> values;
-            const bool isList = ReadNumberList(lua, -1, values);
-            lua.Pop(1);
-            if (!isList) break;
-            PriorityTable.push_back(std::move(values));
-        }
-    }
-    lua.Pop(1);
-
-    lua.GetField("TargetPriorities", armament);
-    ReadNumberList(lua, -1, TargetPriorities);
-    lua.Pop(1);
-
-    GetInteger(lua, armament, "Ammo1", Ammo1);
-    GetInteger(lua, armament, "Ammo2", Ammo2);
-    GetTicks(lua, armament, "FiringTimeout", FiringTimeOut);
-    GetInteger(lua, armament, "NumberOfTries", NumberOfTries);
-    GetNumber(lua, armament, "DispersionDecCoef", DispersionDecCoef);
-    GetNumber(lua, armament, "BurstReloadDecCoef", BurstReloadDecCoef);
-    GetBoolean(lua, armament, "GrenadeSecondaryFire", GrenadeSecondaryFire);
+    using Armament = ArmamentDesc;
+    static const Fields<Armament> fields = {
+        TableList("Turrets", &Armament::TurretDescs, TurretDescriptor::LuaFields(),
+                  MissingList::Clear),
+        TableList("Guns", &Armament::GunDescs, GunDescriptor::LuaFields(), MissingList::Clear),
+        Custom<Armament>("PriorityTable", &PushPriorityTable, &TakePriorityTable),
+        Value("TargetPriorities", &Armament::TargetPriorities),
+        Value("Ammo1", &Armament::Ammo1),
+        Value("Ammo2", &Armament::Ammo2),
+        Value<Seconds>("FiringTimeout", &Armament::FiringTimeOut),
+        Value("NumberOfTries", &Armament::NumberOfTries),
+        Value("DispersionDecCoef", &Armament::DispersionDecCoef),
+        Value("BurstReloadDecCoef", &Armament::BurstReloadDecCoef),
+        Value("GrenadeSecondaryFire", &Armament::GrenadeSecondaryFire),
+    };
+    return fields;
 }
 
 void ArmamentDesc::CheckPriorityArray(const std::wstring& descName) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-class Lua;
+namespace lua_fields {
+template <class Record>
+class Fields;
+}
 
 namespace objects {
 
@@ -33,10 +36,9 @@ public:
     // A soldier's aimed shot of its second gun becomes a grenade throw.
     bool GrenadeSecondaryFire = false;
 
-    // Sets the key "Armament" of the table on the stack top to a new table.
-    void WriteLua(Lua& lua) const;
-    // Reads "Armament" of the table at stack index 1; the stack top is restored.
-    void ReadLua(Lua& lua);
+    // The armament's keys in Lua tables, in file units. Reading replaces the turrets, the
+    // guns and the priority table with what the table holds, none when it holds none.
+    static const lua_fields::Fields<ArmamentDesc>& LuaFields();
 
     // Repairs a priority table with fewer than 16 rows (logged with the desc's name):
     // the rows present are kept and every added row gives each gun the priority 1.0.

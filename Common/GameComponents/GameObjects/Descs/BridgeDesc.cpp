@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr BridgeDesc::Create() {
-    return descs::DescPtr(new BridgeDesc());
-}
-
-const std::wstring& BridgeDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Bridge";
-    return name;
-}
-
-int BridgeDesc::GetLeafId() const {
-    return 3;
-}
-
 BridgeDesc::BridgeDesc()
     : PathSurfaceDescPassable{0, 0, 2, 1.0f}, PathSurfaceDescImpassable{100, 100, 2, 1.0f},
       PathSurfaceDescBroken{100, 100, 0, 1.0f} {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/PathSurfaceDescriptor.h"
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
@@ -9,13 +10,8 @@ namespace objects {
 
 // The desc of bridges: the passability the map takes from each path surface of the model, and
 // what repairs cost and give.
-class BridgeDesc : public StandingObjectDesc {
+class BridgeDesc : public LeafDesc<BridgeDesc, StandingObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     BridgeDesc();
 
     PathSurfaceDescriptor PathSurfaceDescPassable;   // the intact bridge

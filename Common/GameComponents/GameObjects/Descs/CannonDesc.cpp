@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr CannonDesc::Create() {
-    return descs::DescPtr(new CannonDesc());
-}
-
-const std::wstring& CannonDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Cannon";
-    return name;
-}
-
-int CannonDesc::GetLeafId() const {
-    return 4;
-}
-
 template <class Archive>
 void CannonDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of towed guns: death animation and dragging by the crew.
-class CannonDesc : public UnitDesc {
+class CannonDesc : public LeafDesc<CannonDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     int DeadAnimation = -1;
     int MinDragging = -1; // crew needed to drag; 0 or less: never dragged
     float DraggingRange = 0.0f;

@@ -1,8 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
-#include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 namespace objects {
@@ -16,16 +15,13 @@ void CargoDescription::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(CargoDescription)
 
-void CargoDescription::WriteLua(Lua& lua) const {
-    lua.CreateTable(0, 2);
-    desc_lua::SetInteger(lua, "Locator", Locator);
-    desc_lua::SetInteger(lua, "Animation", Animation);
-}
-
-void CargoDescription::ReadLua(Lua& lua, int tableIndex) {
-    const int table = desc_lua::AbsoluteIndex(lua, tableIndex);
-    desc_lua::GetInteger(lua, table, "Locator", Locator);
-    desc_lua::GetInteger(lua, table, "Animation", Animation);
+const lua_fields::Fields<CargoDescription>& CargoDescription::LuaFields() {
+    using lua_fields::Value;
+    static const lua_fields::Fields<CargoDescription> fields = {
+        Value("Locator", &CargoDescription::Locator),
+        Value("Animation", &CargoDescription::Animation),
+    };
+    return fields;
 }
 
 } // namespace objects

@@ -1,6 +1,9 @@
 #pragma once
 
-class Lua;
+namespace lua_fields {
+template <class Record>
+class Fields;
+}
 
 namespace objects {
 
@@ -9,10 +12,8 @@ struct CargoDescription {
     int Locator = -1;
     int Animation = 3;
 
-    // Pushes a new table {"Locator", "Animation"}.
-    void WriteLua(Lua& lua) const;
-    // Reads the keys of the table at the index that hold numbers.
-    void ReadLua(Lua& lua, int tableIndex);
+    // The seat's keys in Lua tables: "Locator", "Animation".
+    static const lua_fields::Fields<CargoDescription>& LuaFields();
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

@@ -1,42 +1,56 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
 
-class Lua;
-
-// Field access of desc tables. Setters set a key of the table on the stack top; getters read
-// a key of the table at a given (absolute or relative) index and change the value only when
-// the key holds the expected Lua type, so a missing or mistyped key keeps the desc's value.
-// Lists count their keys from 0.
+// The unit conversions of desc fields in Lua tables (conversions of lua_fields, LuaFields.h):
+// descs hold ticks, per tick and radians; tables show seconds, per second and degrees.
 namespace objects::desc_lua {
 
-// An index that stays valid while values are pushed.
-int AbsoluteIndex(Lua& lua, int index);
+// Whole ticks held (a number read is truncated toward zero), seconds shown.
+struct Seconds {
+    using LuaType = double;
+    static double ToLua(int ticks) { return units::TicksToSeconds(ticks); }
+    static int FromLua(double seconds) { return units::SecondsToTicks(seconds); }
+};
 
-void SetNumber(Lua& lua, const char* key, double value);
-void SetInteger(Lua& lua, const char* key, int value);
-void SetString(Lua& lua, const char* key, const std::wstring& value);
-void SetBoolean(Lua& lua, const char* key, bool value);
+// Per tick held, per second shown.
+struct PerSecond {
+    using LuaType = double;
+    static double ToLua(float perTick) { return units::PerTickToPerSecond(perTick); }
+    static float FromLua(double perSecond) {
+        return units::PerSecondToPerTick(static_cast<float>(perSecond));
+    }
+};
 
-bool GetNumber(Lua& lua, int tableIndex, const char* key, float& value);
-bool GetInteger(Lua& lua, int tableIndex, const char* key, int& value);
-bool GetString(Lua& lua, int tableIndex, const char* key, std::wstring& value);
-bool GetBoolean(Lua& lua, int tableIndex, const char* key, bool& value);
-// A number of seconds, held as whole ticks (truncated toward zero).
-bool GetTicks(Lua& lua, int tableIndex, const char* key, int& ticks);
-// A number per second, held per tick.
-bool GetRate(Lua& lua, int tableIndex, const char* key, float& perTick);
-// An angle in degrees, held in radians.
-bool GetDegrees(Lua& lua, int tableIndex, const char* key, float& radians);
+// Radians held, degrees shown.
+struct Degrees {
+    using LuaType = double;
+    static double ToLua(float radians) { return units::RadiansToDegrees(radians); }
+    static float FromLua(double degrees) {
+        return units::DegreesToRadians(static_cast<float>(degrees));
+    }
+};
 
-// Pushes a new table of numbers under the keys 0, 1, 2 ...
-void PushNumberList(Lua& lua, const std::vector<float>& values);
-void PushIntegerList(Lua& lua, const std::vector<int>& values);
-// When the value at the index is a table: the list becomes its numbers at the keys 0, 1,
-// 2 ... up to the first key that holds no number, and the answer is true. Otherwise the
-// list is kept and the answer is false.
-bool ReadNumberList(Lua& lua, int index, std::vector<float>& values);
-bool ReadIntegerList(Lua& lua, int index, std::vector<int>& values);
+// Radians held, degrees shown; a negative angle is the marker "none", exactly -1 either way.
+struct MarkedDegrees {
+    using LuaType = double;
+    static double ToLua(float radians) { return units::MarkedAngleToDegrees(radians); }
+    static float FromLua(double degrees) {
+        return units::MarkedAngleToRadians(static_cast<float>(degrees));
+    }
+};
+
+// The marker on one side only: shown as -1 but read as any other angle (the angle to the
+// destination), or shown as it is but read as the marker (the back-moving angle).
+struct DegreesShownMarked {
+    using LuaType = double;
+    static double ToLua(float radians) { return MarkedDegrees::ToLua(radians); }
+    static float FromLua(double degrees) { return Degrees::FromLua(degrees); }
+};
+struct DegreesReadMarked {
+    using LuaType = double;
+    static double ToLua(float radians) { return Degrees::ToLua(radians); }
+    static float FromLua(double degrees) { return MarkedDegrees::FromLua(degrees); }
+};
 
 } // namespace objects::desc_lua

@@ -27,43 +27,79 @@
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 namespace objects {
 
 namespace {
 
-template <class Leaf, class Base>
-void RegisterLeaf() {
-    poly::RegisterBaseClass<Leaf, Base>();
-    poly::RegisterExportedClass<Leaf>();
+// One desc kind: its class, what the class reports of itself, its creator and its archive
+// registrations.
+struct KindRow {
+    const std::type_info* descClass;
+    DescKind kind;
+    DescManager::Creator create;
+    void (*registerArchiveTypes)();
+};
+
+// A leaf's export key and pointer serializers, and the step to its base class.
+template <class Desc>
+void RegisterLeafArchiveTypes() {
+    poly::RegisterBaseClass<Desc, typename Desc::BaseDesc>();
+    poly::RegisterExportedClass<Desc>();
+}
+
+template <class Desc>
+KindRow Kind(const wchar_t* typeName, int leafId) {
+    return KindRow{&typeid(Desc), DescKind{typeName, leafId}, &Desc::Create,
+                   &RegisterLeafArchiveTypes<Desc>};
+}
+
+// The 24 desc kinds by object-type name and leaf id, in the order the tool lists them.
+const std::vector<KindRow>& Kinds() {
+    static const std::vector<KindRow> kinds = {
+        Kind<AirfieldDesc>(L"Airfield", 1),
+        Kind<AirplaneDesc>(L"Airplane", 2),
+        Kind<BridgeDesc>(L"Bridge", 3),
+        Kind<CannonDesc>(L"Cannon", 4),
+        Kind<DetonationDesc>(L"Detonation", 5),
+        Kind<EffectDesc>(L"Effect", 6),
+        Kind<HarborDesc>(L"Harbor", 7),
+        Kind<HouseDesc>(L"House", 8),
+        Kind<MineDesc>(L"Mine", 9),
+        Kind<ObstacleDesc>(L"Obstacle", 10),
+        Kind<RuinDesc>(L"Ruin", 11),
+        Kind<ShellDesc>(L"Shell", 12),
+        Kind<ShipDesc>(L"Ship", 13),
+        Kind<SoldierDesc>(L"Soldier", 14),
+        Kind<StandDesc>(L"Stand", 15),
+        Kind<SubmarineDesc>(L"Submarine", 16),
+        Kind<SupplyDesc>(L"Supply", 17),
+        Kind<TankDesc>(L"Tank", 18),
+        Kind<TorpedoDesc>(L"Torpedo", 19),
+        Kind<TrainDesc>(L"Train", 20),
+        Kind<TreeDesc>(L"Tree", 21),
+        Kind<TrenchDesc>(L"Trench", 22),
+        Kind<TriggerDesc>(L"Trigger", 23),
+        Kind<VehicleDesc>(L"Vehicle", 24),
+    };
+    return kinds;
 }
 
 } // namespace
 
+const DescKind& FindDescKind(const std::type_info& descClass) {
+    for (const KindRow& row : Kinds())
+        if (*row.descClass == descClass) return row.kind;
+    throw std::logic_error(std::string("No desc kind for the class ") + descClass.name());
+}
+
 void RegisterDescClasses() {
-    DescManager::RegisterDescClass(L"Airfield", &AirfieldDesc::Create);
-    DescManager::RegisterDescClass(L"Airplane", &AirplaneDesc::Create);
-    DescManager::RegisterDescClass(L"Bridge", &BridgeDesc::Create);
-    DescManager::RegisterDescClass(L"Cannon", &CannonDesc::Create);
-    DescManager::RegisterDescClass(L"Detonation", &DetonationDesc::Create);
-    DescManager::RegisterDescClass(L"Effect", &EffectDesc::Create);
-    DescManager::RegisterDescClass(L"Harbor", &HarborDesc::Create);
-    DescManager::RegisterDescClass(L"House", &HouseDesc::Create);
-    DescManager::RegisterDescClass(L"Mine", &MineDesc::Create);
-    DescManager::RegisterDescClass(L"Obstacle", &ObstacleDesc::Create);
-    DescManager::RegisterDescClass(L"Ruin", &RuinDesc::Create);
-    DescManager::RegisterDescClass(L"Shell", &ShellDesc::Create);
-    DescManager::RegisterDescClass(L"Ship", &ShipDesc::Create);
-    DescManager::RegisterDescClass(L"Soldier", &SoldierDesc::Create);
-    DescManager::RegisterDescClass(L"Stand", &StandDesc::Create);
-    DescManager::RegisterDescClass(L"Submarine", &SubmarineDesc::Create);
-    DescManager::RegisterDescClass(L"Supply", &SupplyDesc::Create);
-    DescManager::RegisterDescClass(L"Tank", &TankDesc::Create);
-    DescManager::RegisterDescClass(L"Torpedo", &TorpedoDesc::Create);
-    DescManager::RegisterDescClass(L"Train", &TrainDesc::Create);
-    DescManager::RegisterDescClass(L"Tree", &TreeDesc::Create);
-    DescManager::RegisterDescClass(L"Trench", &TrenchDesc::Create);
-    DescManager::RegisterDescClass(L"Trigger", &TriggerDesc::Create);
-    DescManager::RegisterDescClass(L"Vehicle", &VehicleDesc::Create);
+    for (const KindRow& row : Kinds())
+        DescManager::RegisterDescClass(row.kind.typeName, row.create);
 }
 
 void RegisterDescArchiveTypes() {
@@ -74,30 +110,8 @@ void RegisterDescArchiveTypes() {
     poly::RegisterBaseClass<SpecialObjectDesc, GameObjectDesc>();
     poly::RegisterBaseClass<ShellObjectDesc, GameObjectDesc>();
 
-    RegisterLeaf<AirfieldDesc, UnitDesc>();
-    RegisterLeaf<AirplaneDesc, UnitDesc>();
-    RegisterLeaf<BridgeDesc, StandingObjectDesc>();
-    RegisterLeaf<CannonDesc, UnitDesc>();
-    RegisterLeaf<DetonationDesc, GameObjectDesc>();
-    RegisterLeaf<EffectDesc, GameObjectDesc>();
-    RegisterLeaf<HarborDesc, UnitDesc>();
-    RegisterLeaf<HouseDesc, StandingObjectDesc>();
-    RegisterLeaf<MineDesc, SpecialObjectDesc>();
-    RegisterLeaf<ObstacleDesc, SpecialObjectDesc>();
-    RegisterLeaf<RuinDesc, StandingObjectDesc>();
-    RegisterLeaf<ShellDesc, ShellObjectDesc>();
-    RegisterLeaf<ShipDesc, UnitDesc>();
-    RegisterLeaf<SoldierDesc, UnitDesc>();
-    RegisterLeaf<StandDesc, StandingObjectDesc>();
-    RegisterLeaf<SubmarineDesc, UnitDesc>();
-    RegisterLeaf<SupplyDesc, StandingObjectDesc>();
-    RegisterLeaf<TankDesc, UnitDesc>();
-    RegisterLeaf<TorpedoDesc, ShellObjectDesc>();
-    RegisterLeaf<TrainDesc, UnitDesc>();
-    RegisterLeaf<TreeDesc, StandingObjectDesc>();
-    RegisterLeaf<TrenchDesc, SpecialObjectDesc>();
-    RegisterLeaf<TriggerDesc, GameObjectDesc>();
-    RegisterLeaf<VehicleDesc, UnitDesc>();
+    for (const KindRow& row : Kinds())
+        row.registerArchiveTypes();
 }
 
 } // namespace objects

@@ -5,19 +5,6 @@
 
 namespace objects {
 
-descs::DescPtr DetonationDesc::Create() {
-    return descs::DescPtr(new DetonationDesc());
-}
-
-const std::wstring& DetonationDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Detonation";
-    return name;
-}
-
-int DetonationDesc::GetLeafId() const {
-    return 5;
-}
-
 template <class Archive>
 void DetonationDesc::TerrainDescriptor::serialize(Archive& ar, unsigned int) {
     using namespace desc_serialization;

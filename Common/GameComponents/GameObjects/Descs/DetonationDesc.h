@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 
 #include <boost/serialization/export.hpp>
 
@@ -12,13 +13,8 @@ namespace objects {
 
 // The desc of detonations: blast damage and radius, and the particles, sound and crater
 // decals by the terrain type the blast goes off on. Its file holds none of the common items.
-class DetonationDesc : public GameObjectDesc {
+class DetonationDesc : public LeafDesc<DetonationDesc, GameObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     // Entries of the terrain table: one per terrain type 0..12.
     static constexpr std::size_t TerrainCount = 13;
 

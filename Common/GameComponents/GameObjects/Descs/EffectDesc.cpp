@@ -5,19 +5,6 @@
 
 namespace objects {
 
-descs::DescPtr EffectDesc::Create() {
-    return descs::DescPtr(new EffectDesc());
-}
-
-const std::wstring& EffectDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Effect";
-    return name;
-}
-
-int EffectDesc::GetLeafId() const {
-    return 6;
-}
-
 template <class Archive>
 void EffectDesc::serialize(Archive& ar, unsigned int) {
     using namespace desc_serialization;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 
 #include <boost/serialization/export.hpp>
 
@@ -8,13 +9,8 @@ namespace objects {
 
 // The desc of effects: a sound and a particle system for a while. Of the common part its file
 // holds only the sounds.
-class EffectDesc : public GameObjectDesc {
+class EffectDesc : public LeafDesc<EffectDesc, GameObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     std::vector<std::wstring> ParticleSystems; // one is picked at random per effect
     int TimeToLive = 0;                        // ticks; 0 or less: until something else ends it
 

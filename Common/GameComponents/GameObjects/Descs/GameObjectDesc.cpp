@@ -3,7 +3,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
-#include "Common/BaseComponents/Lua/LuaFunctions.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
@@ -28,18 +28,6 @@ bool IsObjectDesc(const std::wstring& name) {
     DescManager& manager = DescManager::Instance();
     if (manager.IsLoadInProgress(name)) return true;
     return dynamic_cast<GameObjectDesc*>(manager.GetDesc(name).get()) != nullptr;
-}
-
-// Replaces a list on the table at the stack top when the key holds a table.
-void ReadList(Lua& lua, int table, const char* key, std::vector<std::wstring>& list) {
-    lua.GetField(key, table);
-    scripts::ReadStringList(lua, list);
-    lua.Pop(1);
-}
-
-void PushList(Lua& lua, const char* key, const std::vector<std::wstring>& list) {
-    scripts::PushStringList(lua, list);
-    lua.SetField(key, -2);
 }
 
 } // namespace
@@ -154,6 +142,11 @@ void GameObjectDesc::LoadModel() {
     TakeModel(ModelManager::Instance().GetModel(ModelFile));
 }
 
+void GameObjectDesc::SetModelFile(const std::wstring& fileName) {
+    if (fileName != ModelFile) model_.reset();
+    ModelFile = fileName;
+}
+
 void GameObjectDesc::TakeModel(const boost::intrusive_ptr<models::Model>& model) {
     model_ = model;
     if (model_) BindModel(model_);
@@ -220,93 +213,60 @@ void GameObjectDesc::BindModel(const boost::intrusive_ptr<models::Model>& model)
     LandingEndLocator = landingEnd != -1 ? landingEnd : AirfieldStartLocator;
 }
 
+const lua_fields::Fields<GameObjectDesc>& GameObjectDesc::LuaFields() {
+    using namespace lua_fields;
+    using namespace desc_lua;
+    using Desc = GameObjectDesc;
+    static const Fields<Desc> fields = {
+        Custom<Desc>(
+            "ModelName", [](Lua& lua, const Desc& desc) { lua.PushString(desc.ModelFile); },
+            [](Lua& lua, Desc& desc) {
+                if (lua.IsString(-1)) desc.SetModelFile(lua.ToString(-1));
+            }),
+        Value("BoundingRadius", &Desc::BoundingRadius),
+        Value("Fuel", &Desc::Fuel),
+        Value("Ammo", &Desc::Ammo),
+        Value<PerSecond>("SupplyingRate", &Desc::SupplyingRate),
+        Value("SupplyType", &Desc::SupplyType),
+        Value("Health", &Desc::Health),
+        Value("HealthBarSize", &Desc::HealthBarSize),
+        Value("Name", &Desc::Name),
+        Value("NameId", &Desc::NameId),
+        Value("UnitType", &Desc::UnitType),
+        Value("Tag", &Desc::Tag),
+        Value("Score", &Desc::Score),
+        Value("DamageDiagramIndex", &Desc::DamageDiagramIndex),
+        Value("TargetType", &Desc::TargetType),
+        Value("TargetCost", &Desc::TargetCost),
+        Value("Transparency", &Desc::Transparency),
+        Value("VehiclePassability", &Desc::VehiclePassability),
+        Value("HumanPassability", &Desc::HumanPassability),
+        Value("RuinDescs", &Desc::RuinDescs),
+        Value("DecalDescs", &Desc::DecalDescs),
+        Value("EffectDescs", &Desc::EffectDescs),
+        Value("EffectLocator", &Desc::EffectLocator),
+        Table("Sounds", &Desc::Sounds,
+              {Value("Idle", &GameObjectSound::IdleSound),
+               Value("Death", &GameObjectSound::DeathSound)}),
+        Value("IconIndex", &Desc::IconIndex),
+        Value("StrategicIconIndex", &Desc::StrategicIconIndex),
+        Value<Seconds>("UnloadDelay", &Desc::UnloadDelay),
+        Value("CollisionType", &Desc::CollisionType),
+        Value("VisibilityType", &Desc::VisibilityType),
+    };
+    return fields;
+}
+
 int GameObjectDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
     const int result = descs::BasicDesc::ExportToLua(lua, fileName);
     if (result != 1) return result;
-    using namespace desc_lua;
-    SetString(lua, "ModelName", ModelFile);
-    SetNumber(lua, "BoundingRadius", BoundingRadius);
-    SetInteger(lua, "Fuel", Fuel);
-    SetInteger(lua, "Ammo", Ammo);
-    SetNumber(lua, "SupplyingRate", units::PerTickToPerSecond(SupplyingRate));
-    SetInteger(lua, "SupplyType", SupplyType);
-    SetNumber(lua, "Health", Health);
-    SetInteger(lua, "HealthBarSize", HealthBarSize);
-    SetString(lua, "Name", Name);
-    SetInteger(lua, "NameId", NameId);
-    SetInteger(lua, "UnitType", UnitType);
-    SetInteger(lua, "Tag", Tag);
-    SetInteger(lua, "Score", Score);
-    SetInteger(lua, "DamageDiagramIndex", DamageDiagramIndex);
-    SetInteger(lua, "TargetType", TargetType);
-    SetInteger(lua, "TargetCost", TargetCost);
-    SetNumber(lua, "Transparency", Transparency);
-    SetInteger(lua, "VehiclePassability", VehiclePassability);
-    SetInteger(lua, "HumanPassability", HumanPassability);
-    PushList(lua, "RuinDescs", RuinDescs);
-    PushList(lua, "DecalDescs", DecalDescs);
-    PushList(lua, "EffectDescs", EffectDescs);
-    SetInteger(lua, "EffectLocator", EffectLocator);
-    lua.CreateTable(0, 2);
-    SetString(lua, "Idle", Sounds.IdleSound);
-    SetString(lua, "Death", Sounds.DeathSound);
-    lua.SetField("Sounds", -2);
-    SetInteger(lua, "IconIndex", IconIndex);
-    SetInteger(lua, "StrategicIconIndex", StrategicIconIndex);
-    SetNumber(lua, "UnloadDelay", units::TicksToSeconds(UnloadDelay));
-    SetInteger(lua, "CollisionType", CollisionType);
-    SetInteger(lua, "VisibilityType", VisibilityType);
+    LuaFields().Export(lua, *this);
     return 1;
 }
 
 void GameObjectDesc::ImportFromLua(Lua& lua) {
-    Lua::StackTopGuard guard(lua);
     descs::BasicDesc::ImportFromLua(lua);
-    using namespace desc_lua;
-    const int table = 1;
-
-    std::wstring modelName;
-    if (GetString(lua, table, "ModelName", modelName)) {
-        if (modelName != ModelFile) model_.reset();
-        ModelFile = modelName;
-    }
-    GetString(lua, table, "Name", Name);
-    GetInteger(lua, table, "NameId", NameId);
-    GetNumber(lua, table, "BoundingRadius", BoundingRadius);
-    GetNumber(lua, table, "Health", Health);
-    GetInteger(lua, table, "Fuel", Fuel);
-    GetInteger(lua, table, "Ammo", Ammo);
-    GetInteger(lua, table, "UnitType", UnitType);
-    GetInteger(lua, table, "TargetType", TargetType);
-    GetInteger(lua, table, "TargetCost", TargetCost);
-    GetNumber(lua, table, "Transparency", Transparency);
-    GetInteger(lua, table, "VehiclePassability", VehiclePassability);
-    GetInteger(lua, table, "HumanPassability", HumanPassability);
-    GetInteger(lua, table, "Tag", Tag);
-    GetInteger(lua, table, "DamageDiagramIndex", DamageDiagramIndex);
-    GetInteger(lua, table, "Score", Score);
-    GetRate(lua, table, "SupplyingRate", SupplyingRate);
-    GetInteger(lua, table, "SupplyType", SupplyType);
-    GetInteger(lua, table, "HealthBarSize", HealthBarSize);
-
-    lua.GetField("Sounds", table);
-    if (lua.IsTable(-1)) {
-        const int sounds = lua.GetTop();
-        GetString(lua, sounds, "Idle", Sounds.IdleSound);
-        GetString(lua, sounds, "Death", Sounds.DeathSound);
-    }
-    lua.Pop(1);
-
-    ReadList(lua, table, "RuinDescs", RuinDescs);
-    ReadList(lua, table, "DecalDescs", DecalDescs);
-    ReadList(lua, table, "EffectDescs", EffectDescs);
-
-    GetInteger(lua, table, "EffectLocator", EffectLocator);
-    GetInteger(lua, table, "IconIndex", IconIndex);
-    GetInteger(lua, table, "StrategicIconIndex", StrategicIconIndex);
-    GetTicks(lua, table, "UnloadDelay", UnloadDelay);
-    GetInteger(lua, table, "CollisionType", CollisionType);
-    GetInteger(lua, table, "VisibilityType", VisibilityType);
+    LuaFields().Import(lua, 1, *this);
 }
 
 } // namespace objects

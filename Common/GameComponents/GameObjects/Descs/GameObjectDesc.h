@@ -12,6 +12,11 @@ namespace models {
 class Model;
 }
 
+namespace lua_fields {
+template <class Record>
+class Fields;
+}
+
 namespace objects {
 
 // The part of a description that every kind of game object shares: the model, the display
@@ -47,6 +52,8 @@ public:
     // the unit and leaf descs append theirs to it.
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
     void ImportFromLua(Lua& lua) override;
+    // The common keys of desc tables: names, members and units in one place.
+    static const lua_fields::Fields<GameObjectDesc>& LuaFields();
     // The kind's leaf id 1..24.
     virtual int GetLeafId() const = 0;
     // Resolves what the desc needs of its model by name: locators, frame groups, squares.
@@ -58,6 +65,8 @@ public:
     boost::intrusive_ptr<models::Model> GetModel();
     // Holds the model and binds the desc to it (nothing for an empty model).
     void TakeModel(const boost::intrusive_ptr<models::Model>& model);
+    // Names the desc's model; the model held is dropped when the name changes.
+    void SetModelFile(const std::wstring& fileName);
     bool IsModelBound() const { return model_ != nullptr; }
     // Drops the held model; the next LoadModel binds afresh.
     void ReleaseModel();

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
-class Lua;
+namespace lua_fields {
+template <class Record>
+class Fields;
+}
 
 namespace objects {
 
@@ -54,10 +57,8 @@ struct GunDescriptor {
     int MinShooting = 1;
     float ReloadTimeIncCoef = 0.0f;
 
-    // Pushes a new table with the gun's keys, in file units.
-    void WriteLua(Lua& lua) const;
-    // Reads the keys of the table at the index; a key of the wrong type keeps its value.
-    void ReadLua(Lua& lua, int tableIndex);
+    // The gun's keys in Lua tables, in file units.
+    static const lua_fields::Fields<GunDescriptor>& LuaFields();
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

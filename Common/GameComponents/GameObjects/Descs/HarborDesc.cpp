@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr HarborDesc::Create() {
-    return descs::DescPtr(new HarborDesc());
-}
-
-const std::wstring& HarborDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Harbor";
-    return name;
-}
-
-int HarborDesc::GetLeafId() const {
-    return 7;
-}
-
 template <class Archive>
 void HarborDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

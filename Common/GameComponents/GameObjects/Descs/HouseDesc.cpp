@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr HouseDesc::Create() {
-    return descs::DescPtr(new HouseDesc());
-}
-
-const std::wstring& HouseDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"House";
-    return name;
-}
-
-int HouseDesc::GetLeafId() const {
-    return 8;
-}
-
 HouseDesc::HouseDesc()
     : RoofBreakEffect(L"Effects/buildings/roof_break.dsc"),
       WallBreakEffect(L"Effects/buildings/stone_brick_big.dsc"),

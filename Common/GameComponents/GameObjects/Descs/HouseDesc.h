@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -12,13 +13,8 @@ namespace objects {
 // The desc of houses: garrison, the house's own armament and micro-AI timing, the effects and
 // decal of its destruction and a few radar values. Times in ticks, the radar sector in
 // radians; files show seconds and degrees.
-class HouseDesc : public StandingObjectDesc {
+class HouseDesc : public LeafDesc<HouseDesc, StandingObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     HouseDesc();
 
     ArmamentDesc Armament;

@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr MineDesc::Create() {
-    return descs::DescPtr(new MineDesc());
-}
-
-const std::wstring& MineDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Mine";
-    return name;
-}
-
-int MineDesc::GetLeafId() const {
-    return 9;
-}
-
 template <class Archive>
 void MineDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -8,13 +9,8 @@ namespace objects {
 
 // The desc of mines: the detonation a mine becomes and whether soldiers set it off. Its base
 // item holds the common items directly, one level less deep than other special kinds.
-class MineDesc : public SpecialObjectDesc {
+class MineDesc : public LeafDesc<MineDesc, SpecialObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     std::wstring DetonationDescName;
     int Type = 0; // 0 anti-tank (soldiers do not set it off), 1 anti-personnel
 

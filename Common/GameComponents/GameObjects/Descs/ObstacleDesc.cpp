@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr ObstacleDesc::Create() {
-    return descs::DescPtr(new ObstacleDesc());
-}
-
-const std::wstring& ObstacleDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Obstacle";
-    return name;
-}
-
-int ObstacleDesc::GetLeafId() const {
-    return 10;
-}
-
 template <class Archive>
 void ObstacleDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

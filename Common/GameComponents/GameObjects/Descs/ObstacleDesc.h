@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SpecialObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of obstacles: the strength soldiers must clear.
-class ObstacleDesc : public SpecialObjectDesc {
+class ObstacleDesc : public LeafDesc<ObstacleDesc, SpecialObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     float Damage = 100.0f; // the obstacle's initial strength
 
     template <class Archive>

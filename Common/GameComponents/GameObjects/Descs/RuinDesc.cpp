@@ -5,19 +5,6 @@
 
 namespace objects {
 
-descs::DescPtr RuinDesc::Create() {
-    return descs::DescPtr(new RuinDesc());
-}
-
-const std::wstring& RuinDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Ruin";
-    return name;
-}
-
-int RuinDesc::GetLeafId() const {
-    return 11;
-}
-
 template <class Archive>
 void RuinDesc::serialize(Archive& ar, unsigned int) {
     using namespace desc_serialization;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -9,13 +10,8 @@ namespace objects {
 // The desc of ruins, what stays of a destroyed object. It has no model of its own; of the
 // common part its file holds the sounds, transparency, passability and the follow-up lists,
 // which are cleaned after reading as for every desc.
-class RuinDesc : public StandingObjectDesc {
+class RuinDesc : public LeafDesc<RuinDesc, StandingObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     int TimeToLive = 0; // ticks; 0 or less: forever
 
     template <class Archive>

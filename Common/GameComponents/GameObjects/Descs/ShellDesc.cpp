@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr ShellDesc::Create() {
-    return descs::DescPtr(new ShellDesc());
-}
-
-const std::wstring& ShellDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Shell";
-    return name;
-}
-
-int ShellDesc::GetLeafId() const {
-    return 12;
-}
-
 template <class Archive>
 void ShellDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

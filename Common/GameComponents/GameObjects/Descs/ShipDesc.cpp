@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr ShipDesc::Create() {
-    return descs::DescPtr(new ShipDesc());
-}
-
-const std::wstring& ShipDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Ship";
-    return name;
-}
-
-int ShipDesc::GetLeafId() const {
-    return 13;
-}
-
 template <class Archive>
 void ShipDesc::ShipTurretDescriptor::serialize(Archive& ar, unsigned int) {
     desc_serialization::Item(ar, "DescName", DescName);

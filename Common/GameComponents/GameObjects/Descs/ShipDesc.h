@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -10,13 +11,8 @@
 namespace objects {
 
 // The desc of ships: the unit descs of the turrets it carries and where passengers may leave.
-class ShipDesc : public UnitDesc {
+class ShipDesc : public LeafDesc<ShipDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     // One turret, a unit of its own made from the named desc; turret i stands on the
     // model locator "locator_turret_main_%02d" numbered i + 1.
     struct ShipTurretDescriptor {

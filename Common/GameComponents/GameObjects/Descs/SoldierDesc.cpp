@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr SoldierDesc::Create() {
-    return descs::DescPtr(new SoldierDesc());
-}
-
-const std::wstring& SoldierDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Soldier";
-    return name;
-}
-
-int SoldierDesc::GetLeafId() const {
-    return 14;
-}
-
 template <class Archive>
 void SoldierDesc::MineDisarmChance::serialize(Archive& ar, unsigned int) {
     using namespace desc_serialization;

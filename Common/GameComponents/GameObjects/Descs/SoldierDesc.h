@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -10,13 +11,8 @@ namespace objects {
 
 // The desc of soldiers: experience, type, crew and pilot abilities, sapper abilities, the
 // firing posture and binoculars. Times in ticks, the binocular sector in radians.
-class SoldierDesc : public UnitDesc {
+class SoldierDesc : public LeafDesc<SoldierDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     enum SoldierType { Infantry = 0, Sapper = 1, Officer = 2, Gunner = 3 };
     enum FirePosition { Standing = 0, Sitting = 1, Crawling = 2 };
 

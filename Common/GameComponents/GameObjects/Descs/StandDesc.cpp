@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr StandDesc::Create() {
-    return descs::DescPtr(new StandDesc());
-}
-
-const std::wstring& StandDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Stand";
-    return name;
-}
-
-int StandDesc::GetLeafId() const {
-    return 15;
-}
-
 template <class Archive>
 void StandDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp(

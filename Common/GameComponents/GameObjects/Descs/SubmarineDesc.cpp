@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr SubmarineDesc::Create() {
-    return descs::DescPtr(new SubmarineDesc());
-}
-
-const std::wstring& SubmarineDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Submarine";
-    return name;
-}
-
-int SubmarineDesc::GetLeafId() const {
-    return 16;
-}
-
 template <class Archive>
 void SubmarineDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -8,13 +9,8 @@ namespace objects {
 
 // The desc of submarines: two diving values that files carry and nothing else reads. They are
 // stored as they are held, so a file keeps them unchanged.
-class SubmarineDesc : public UnitDesc {
+class SubmarineDesc : public LeafDesc<SubmarineDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     float HeightSpeed = 0.0f;
     float HeightAcceleration = 0.0f;
 

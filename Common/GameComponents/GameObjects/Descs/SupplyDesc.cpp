@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr SupplyDesc::Create() {
-    return descs::DescPtr(new SupplyDesc());
-}
-
-const std::wstring& SupplyDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Supply";
-    return name;
-}
-
-int SupplyDesc::GetLeafId() const {
-    return 17;
-}
-
 template <class Archive>
 void SupplyDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of supply depots: what a destroyed depot sets off.
-class SupplyDesc : public StandingObjectDesc {
+class SupplyDesc : public LeafDesc<SupplyDesc, StandingObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     std::wstring DieExplosionDesc;
 
     template <class Archive>

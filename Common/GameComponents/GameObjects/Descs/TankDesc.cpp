@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr TankDesc::Create() {
-    return descs::DescPtr(new TankDesc());
-}
-
-const std::wstring& TankDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Tank";
-    return name;
-}
-
-int TankDesc::GetLeafId() const {
-    return 18;
-}
-
 template <class Archive>
 void TankDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of tanks: the unit part and the particle system of the track marks.
-class TankDesc : public UnitDesc {
+class TankDesc : public LeafDesc<TankDesc, UnitDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     std::wstring TrackParticles;
 
     template <class Archive>

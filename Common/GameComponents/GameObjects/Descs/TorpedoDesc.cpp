@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr TorpedoDesc::Create() {
-    return descs::DescPtr(new TorpedoDesc());
-}
-
-const std::wstring& TorpedoDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Torpedo";
-    return name;
-}
-
-int TorpedoDesc::GetLeafId() const {
-    return 19;
-}
-
 template <class Archive>
 void TorpedoDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

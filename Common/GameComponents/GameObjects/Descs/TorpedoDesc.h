@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of torpedoes: the projectile part alone.
-class TorpedoDesc : public ShellObjectDesc {
+class TorpedoDesc : public LeafDesc<TorpedoDesc, ShellObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };

@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr TrainDesc::Create() {
-    return descs::DescPtr(new TrainDesc());
-}
-
-const std::wstring& TrainDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Train";
-    return name;
-}
-
-int TrainDesc::GetLeafId() const {
-    return 20;
-}
-
 template <class Archive>
 void TrainDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

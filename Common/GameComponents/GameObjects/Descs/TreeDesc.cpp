@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr TreeDesc::Create() {
-    return descs::DescPtr(new TreeDesc());
-}
-
-const std::wstring& TreeDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Tree";
-    return name;
-}
-
-int TreeDesc::GetLeafId() const {
-    return 21;
-}
-
 TreeDesc::TreeDesc()
     : WaveEffect(L"Effects/trees/green_tree_touch.dsc"),
       DestructionEffect(L"Effects/trees/tree.dsc"),

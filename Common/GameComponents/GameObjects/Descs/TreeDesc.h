@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandingObjectDesc.h"
 
 #include <boost/serialization/export.hpp>
@@ -7,13 +8,8 @@
 namespace objects {
 
 // The desc of trees: where the crown falls and the effects of touching and breaking.
-class TreeDesc : public StandingObjectDesc {
+class TreeDesc : public LeafDesc<TreeDesc, StandingObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     TreeDesc();
 
     int CrownLevel = 20; // health below which the crown disappears

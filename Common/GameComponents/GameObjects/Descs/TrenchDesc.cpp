@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr TrenchDesc::Create() {
-    return descs::DescPtr(new TrenchDesc());
-}
-
-const std::wstring& TrenchDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Trench";
-    return name;
-}
-
-int TrenchDesc::GetLeafId() const {
-    return 22;
-}
-
 template <class Archive>
 void TrenchDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

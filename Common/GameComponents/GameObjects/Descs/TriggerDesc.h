@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 
 #include <boost/serialization/export.hpp>
 
@@ -8,13 +9,8 @@ namespace objects {
 
 // The desc of triggers. Its file holds no item at all, not even the common part: a trigger
 // desc read from a file keeps the common defaults.
-class TriggerDesc : public GameObjectDesc {
+class TriggerDesc : public LeafDesc<TriggerDesc, GameObjectDesc> {
 public:
-    static descs::DescPtr Create();
-
-    const std::wstring& GetObjectTypeName() const override;
-    int GetLeafId() const override;
-
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
 };

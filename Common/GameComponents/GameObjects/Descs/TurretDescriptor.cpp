@@ -1,7 +1,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TurretDescriptor.h"
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
-#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
@@ -23,30 +23,20 @@ void TurretDescriptor::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(TurretDescriptor)
 
-void TurretDescriptor::WriteLua(Lua& lua) const {
+const lua_fields::Fields<TurretDescriptor>& TurretDescriptor::LuaFields() {
+    using namespace lua_fields;
     using namespace desc_lua;
-    lua.CreateTable(0, 7);
-    SetString(lua, "Name", Name);
-    SetInteger(lua, "BaseLocator", BaseLocator);
-    SetNumber(lua, "TurnLeftAngle", units::MarkedAngleToDegrees(TurnLeftAngle));
-    SetNumber(lua, "TurnRightAngle", units::MarkedAngleToDegrees(TurnRightAngle));
-    SetNumber(lua, "RotationSpeed", units::RadiansToDegrees(RotationSpeed));
-    SetNumber(lua, "WaitingCommandTime", units::TicksToSeconds(WaitingCommandTime));
-    SetString(lua, "TurnSound", TurnTurretSound);
-}
-
-void TurretDescriptor::ReadLua(Lua& lua, int tableIndex) {
-    using namespace desc_lua;
-    const int table = AbsoluteIndex(lua, tableIndex);
-    GetString(lua, table, "Name", Name);
-    GetInteger(lua, table, "BaseLocator", BaseLocator);
-    if (float degrees; GetNumber(lua, table, "TurnLeftAngle", degrees))
-        TurnLeftAngle = units::MarkedAngleToRadians(degrees);
-    if (float degrees; GetNumber(lua, table, "TurnRightAngle", degrees))
-        TurnRightAngle = units::MarkedAngleToRadians(degrees);
-    GetDegrees(lua, table, "RotationSpeed", RotationSpeed);
-    GetTicks(lua, table, "WaitingCommandTime", WaitingCommandTime);
-    GetString(lua, table, "TurnSound", TurnTurretSound);
+    using Turret = TurretDescriptor;
+    static const Fields<Turret> fields = {
+        Value("Name", &Turret::Name),
+        Value("BaseLocator", &Turret::BaseLocator),
+        Value<MarkedDegrees>("TurnLeftAngle", &Turret::TurnLeftAngle),
+        Value<MarkedDegrees>("TurnRightAngle", &Turret::TurnRightAngle),
+        Value<Degrees>("RotationSpeed", &Turret::RotationSpeed),
+        Value<Seconds>("WaitingCommandTime", &Turret::WaitingCommandTime),
+        Value("TurnSound", &Turret::TurnTurretSound),
+    };
+    return fields;
 }
 
 } // namespace objects

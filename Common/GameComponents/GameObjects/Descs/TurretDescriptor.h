@@ -2,7 +2,10 @@
 
 #include <string>
 
-class Lua;
+namespace lua_fields {
+template <class Record>
+class Fields;
+}
 
 namespace objects {
 
@@ -19,10 +22,8 @@ struct TurretDescriptor {
 
     TurretDescriptor();
 
-    // Pushes a new table with the turret's keys (seconds and degrees).
-    void WriteLua(Lua& lua) const;
-    // Reads the keys of the table at the index; a key of the wrong type keeps its value.
-    void ReadLua(Lua& lua, int tableIndex);
+    // The turret's keys in Lua tables (seconds and degrees).
+    static const lua_fields::Fields<TurretDescriptor>& LuaFields();
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

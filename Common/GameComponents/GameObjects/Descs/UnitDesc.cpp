@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -83,49 +84,104 @@ const UnitDesc::AcknowledgeSound::Voice UnitDesc::AcknowledgeSound::ArchiveOrder
 
 namespace {
 
-template <class Record>
-void PushRecordList(Lua& lua, const char* key, const std::vector<Record>& records) {
-    lua.CreateTable(0, static_cast<int>(records.size()));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].WriteLua(lua);
+// The voices under their own keys.
+const lua_fields::Fields<UnitDesc::AcknowledgeSound>& AcknowledgeFields() {
+    using namespace lua_fields;
+    using Voices = UnitDesc::AcknowledgeSound;
+    static const Fields<Voices> fields = [] {
+        std::vector<Field<Voices>> voices;
+        for (int voice = 0; voice < Voices::VoiceCount; ++voice)
+            voices.push_back(Element(Voices::Names[voice], &Voices::Sounds, voice));
+        return Fields<Voices>(std::move(voices));
+    }();
+    return fields;
+}
+
+// A trail's particle systems at the keys 0..9; an entry that is no string reads as none.
+void PushTraceSystems(Lua& lua, const UnitDesc::TraceDescriptor& trace) {
+    lua.CreateTable(0, static_cast<int>(UnitDesc::TraceSystemCount));
+    for (std::size_t i = 0; i < UnitDesc::TraceSystemCount; ++i) {
+        lua.PushString(trace.ParticleSystems[i]);
         lua.RawSetI(static_cast<int>(i), -2);
     }
-    lua.SetField(key, -2);
 }
 
-// Rebuilds a list from the entries 0, 1, 2 ... of the key's table, up to the first that is
-// not a table. Answers false, keeping the list, when the key holds no table.
-template <class Record>
-bool ReadRecordList(Lua& lua, int table, const char* key, std::vector<Record>& records) {
-    lua.GetField(key, table);
-    if (!lua.IsTable(-1)) {
-        lua.Pop(1);
-        return false;
-    }
-    const int list = lua.GetTop();
-    records.clear();
-    for (int i = 0;; ++i) {
-        lua.RawGetI(i, list);
-        if (!lua.IsTable(-1)) {
-            lua.Pop(1);
-            break;
-        }
-        records.emplace_back().ReadLua(lua, -1);
+void TakeTraceSystems(Lua& lua, UnitDesc::TraceDescriptor& trace) {
+    if (!lua.IsTable(-1)) return;
+    const int names = lua.GetTop();
+    for (std::size_t i = 0; i < UnitDesc::TraceSystemCount; ++i) {
+        lua.RawGetI(static_cast<int>(i), names);
+        trace.ParticleSystems[i] = lua.IsString(-1) ? lua.ToString(-1) : std::wstring();
         lua.Pop(1);
     }
+}
+
+const lua_fields::Fields<UnitDesc::TraceDescriptor>& TraceFields() {
+    using namespace lua_fields;
+    using Trace = UnitDesc::TraceDescriptor;
+    static const Fields<Trace> fields = {
+        Value("Name", &Trace::Name),
+        Value("Locator", &Trace::Locator),
+        Custom<Trace>("PartSysNames", &PushTraceSystems, &TakeTraceSystems),
+    };
+    return fields;
+}
+
+const lua_fields::Fields<UnitDesc::ExhaustDescriptor>& ExhaustFields() {
+    using namespace lua_fields;
+    using Exhaust = UnitDesc::ExhaustDescriptor;
+    static const Fields<Exhaust> fields = {
+        Value("Name", &Exhaust::Name),
+        Value("Locator", &Exhaust::Locator),
+        Value("PartSysName", &Exhaust::ParticleSystem),
+    };
+    return fields;
+}
+
+// Speeds per second on one terrain type, and of turning.
+const lua_fields::Fields<UnitDesc::TerrainDescriptor>& TerrainSpeedFields() {
+    using namespace lua_fields;
+    using desc_lua::PerSecond;
+    using Terrain = UnitDesc::TerrainDescriptor;
+    static const Fields<Terrain> fields = {
+        Value<PerSecond>("Speed", &Terrain::MaxSpeed),
+        Value<PerSecond>("Acceleration", &Terrain::MaxAcceleration),
+    };
+    return fields;
+}
+
+const lua_fields::Fields<UnitDesc>& TurnSpeedFields() {
+    using namespace lua_fields;
+    using desc_lua::PerSecond;
+    static const Fields<UnitDesc> fields = {
+        Value<PerSecond>("Speed", &UnitDesc::MaxTurnSpeed),
+        Value<PerSecond>("Acceleration", &UnitDesc::TurnAcceleration),
+    };
+    return fields;
+}
+
+// "TerrainSpeeds": the speeds of the terrain types at the keys 0..9, the turning under "Turn".
+void PushTerrainSpeeds(Lua& lua, const UnitDesc& desc) {
+    lua.CreateTable(static_cast<int>(UnitDesc::TerrainCount), 1);
+    for (std::size_t i = 0; i < UnitDesc::TerrainCount; ++i) {
+        TerrainSpeedFields().Push(lua, desc.TerrainDescriptors[i]);
+        lua.RawSetI(static_cast<int>(i), -2);
+    }
+    TurnSpeedFields().Push(lua, desc);
+    lua.SetField("Turn", -2);
+}
+
+void TakeTerrainSpeeds(Lua& lua, UnitDesc& desc) {
+    if (!lua.IsTable(-1)) return;
+    const int speeds = lua.GetTop();
+    for (std::size_t i = 0; i < UnitDesc::TerrainCount; ++i) {
+        lua.RawGetI(static_cast<int>(i), speeds);
+        if (lua.IsTable(-1)) TerrainSpeedFields().Import(lua, -1, desc.TerrainDescriptors[i]);
+        lua.Pop(1);
+    }
+    lua.GetField("Turn", speeds);
+    if (lua.IsTable(-1)) TurnSpeedFields().Import(lua, -1, desc);
     lua.Pop(1);
-    return true;
-}
-
-void PushSpeeds(Lua& lua, float speed, float acceleration) {
-    lua.CreateTable(0, 2);
-    desc_lua::SetNumber(lua, "Speed", units::PerTickToPerSecond(speed));
-    desc_lua::SetNumber(lua, "Acceleration", units::PerTickToPerSecond(acceleration));
-}
-
-void ReadSpeeds(Lua& lua, int table, float& speed, float& acceleration) {
-    desc_lua::GetRate(lua, table, "Speed", speed);
-    desc_lua::GetRate(lua, table, "Acceleration", acceleration);
 }
 
 } // namespace
@@ -157,54 +213,12 @@ void UnitDesc::TraceDescriptor::serialize(Archive& ar, unsigned int) {
     Item(ar, "ParticleSystems", ParticleSystems);
 }
 
-void UnitDesc::TraceDescriptor::WriteLua(Lua& lua) const {
-    lua.CreateTable(0, 3);
-    desc_lua::SetString(lua, "Name", Name);
-    desc_lua::SetInteger(lua, "Locator", Locator);
-    lua.CreateTable(0, static_cast<int>(TraceSystemCount));
-    for (std::size_t i = 0; i < TraceSystemCount; ++i) {
-        lua.PushString(ParticleSystems[i]);
-        lua.RawSetI(static_cast<int>(i), -2);
-    }
-    lua.SetField("PartSysNames", -2);
-}
-
-void UnitDesc::TraceDescriptor::ReadLua(Lua& lua, int tableIndex) {
-    const int table = desc_lua::AbsoluteIndex(lua, tableIndex);
-    desc_lua::GetString(lua, table, "Name", Name);
-    desc_lua::GetInteger(lua, table, "Locator", Locator);
-    lua.GetField("PartSysNames", table);
-    if (lua.IsTable(-1)) {
-        const int names = lua.GetTop();
-        for (std::size_t i = 0; i < TraceSystemCount; ++i) {
-            lua.RawGetI(static_cast<int>(i), names);
-            ParticleSystems[i] = lua.IsString(-1) ? lua.ToString(-1) : std::wstring();
-            lua.Pop(1);
-        }
-    }
-    lua.Pop(1);
-}
-
 template <class Archive>
 void UnitDesc::ExhaustDescriptor::serialize(Archive& ar, unsigned int) {
     using namespace desc_serialization;
     Item(ar, "Name", Name);
     Item(ar, "Locator", Locator);
     Item(ar, "ParticleSystem", ParticleSystem);
-}
-
-void UnitDesc::ExhaustDescriptor::WriteLua(Lua& lua) const {
-    lua.CreateTable(0, 3);
-    desc_lua::SetString(lua, "Name", Name);
-    desc_lua::SetInteger(lua, "Locator", Locator);
-    desc_lua::SetString(lua, "PartSysName", ParticleSystem);
-}
-
-void UnitDesc::ExhaustDescriptor::ReadLua(Lua& lua, int tableIndex) {
-    const int table = desc_lua::AbsoluteIndex(lua, tableIndex);
-    desc_lua::GetString(lua, table, "Name", Name);
-    desc_lua::GetInteger(lua, table, "Locator", Locator);
-    desc_lua::GetString(lua, table, "PartSysName", ParticleSystem);
 }
 
 template <class Archive>
@@ -304,195 +318,94 @@ void UnitDesc::serialize(Archive& ar, unsigned int) {
 
 HV3_INSTANTIATE_SERIALIZE(UnitDesc)
 
+const lua_fields::Fields<UnitDesc>& UnitDesc::LuaFields() {
+    using namespace lua_fields;
+    using namespace desc_lua;
+    using Desc = UnitDesc;
+    static const Fields<Desc> fields = {
+        // The base's table "Sounds" gains the voices and the moving sound.
+        Extend("Sounds",
+               Fields<Desc>{
+                   Table("Acknowledges", &Desc::Acknowledges, AcknowledgeFields()),
+                   Value("Moving", &Desc::MovingSound, &UnitSound::Moving),
+               }),
+        Table("Armor", &Desc::Armour,
+              {
+                  Value("Default", &Armor::Default),
+                  Value("Front", &Armor::Front),
+                  Value("Back", &Armor::Back),
+                  Value("Side", &Armor::Side),
+                  Value("Turret", &Armor::Turret),
+              }),
+        Value("UnitTypeName", &Desc::UnitTypeName),
+        Value("MaxPassability", &Desc::MaxPassability),
+        Value<PerSecond>("FuelRate", &Desc::FuelRate),
+        Value("CriticalSupplying", &Desc::CriticalSupplying),
+        Value("SupplyRepairCost", &Desc::SupplyRepairCost),
+        Value("SupplyAmmo1Cost", &Desc::SupplyAmmo1Cost),
+        Value("SupplyAmmo2Cost", &Desc::SupplyAmmo2Cost),
+        Value("DistanceToDestination", &Desc::DistanceToDestination),
+        Value<DegreesShownMarked>("AngleToDestination", &Desc::AngleToDestination),
+        Value("Crew", &Desc::Crew),
+        Value("CrewDescName", &Desc::CrewDescName),
+        Value("Passengers", &Desc::Passengers),
+        Value("PassengersDescName", &Desc::PassengersDescName),
+        Value("ConnectorLocator", &Desc::ConnectorLocator),
+        Custom<Desc>("TerrainSpeeds", &PushTerrainSpeeds, &TakeTerrainSpeeds),
+        // Trails belong to the table: without them the desc has none. Seats are kept unless
+        // the table gives them.
+        TableList("Traces", &Desc::Traces, TraceFields(), MissingList::Clear),
+        TableList("Exhausts", &Desc::Exhausts, ExhaustFields(), MissingList::Clear),
+        TableList("CrewDescriptors", &Desc::CrewDescriptors, CargoDescription::LuaFields(),
+                  MissingList::Keep),
+        TableList("PassengersDescriptors", &Desc::PassengersDescriptors,
+                  CargoDescription::LuaFields(), MissingList::Keep),
+        Value("BattleFrameGroupId", &Desc::BattleFrameGroupId),
+        Value("MarchFrameGroupId", &Desc::MarchFrameGroupId),
+        Value<Seconds>("MicroAIMinTimeout", &Desc::MicroAIMinTimeout),
+        Value<Seconds>("MicroAIMaxTimeout", &Desc::MicroAIMaxTimeout),
+        Value<Seconds>("MicroAIMoveTimeout", &Desc::MicroAIMoveTimeout),
+        Value("VisibilityRange", &Desc::VisibleRange),
+        Value("AlarmRange", &Desc::AlarmRange),
+        Value<DegreesReadMarked>("BackMovingAngle", &Desc::BackMovingAngle),
+        Value("BackMovingSpeedCoef", &Desc::BackMovingSpeedCoef),
+        Value("ExperiencePerWound", &Desc::ExperiencePerWound),
+        Value("ExperiencePerAmmo1", &Desc::ExperiencePerAmmo1),
+        Value("ExperiencePerAmmo2", &Desc::ExperiencePerAmmo2),
+        Value("RockPower", &Desc::RockPower),
+        Value("PathfindDelay", &Desc::PathfindDelay),
+        Value("AshesPerHit", &Desc::AshesPerHit),
+        Value("EngineFireParticles", &Desc::EngineFireParticles),
+        Value("CargoExplosionDesc", &Desc::CargoExplosionDesc),
+        Value("DieExplosionDesc", &Desc::DieExplosionDesc),
+        Value("CargoType", &Desc::CargoType),
+        Value("ObstacleExtent", &Desc::ObstacleExtent),
+        Value("WaterDepth", &Desc::WaterDepth),
+        Value("FloodTurnAngle", &Desc::FloodTurnAngle),
+        Value("FloodDepth", &Desc::FloodDepth),
+        Value("DamageToInside", &Desc::DamageToInside),
+        Value("AmmoBoxesDesc", &Desc::AmmoBoxesDesc),
+        Value("DamageDecCoef", &Desc::DamageDecCoef),
+        Value("FiringRangeIncCoef", &Desc::FiringRangeIncCoef),
+        Value("VisibilityRangeIncCoef", &Desc::VisibilityRangeIncCoef),
+        Value("SupplyIncCoef", &Desc::SupplyIncCoef),
+        Value<Seconds>("RegenerateTimeOut", &Desc::RegenerateTimeOut),
+        Value<Seconds>("IdleSoundDelay", &Desc::IdleSoundDelay),
+        Table("Armament", &Desc::Armament, ArmamentDesc::LuaFields()),
+    };
+    return fields;
+}
+
 int UnitDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
     const int result = GameObjectDesc::ExportToLua(lua, fileName);
     if (result != 1) return result;
-    using namespace desc_lua;
-
-    lua.GetField("Sounds", -1);
-    lua.CreateTable(0, AcknowledgeSound::VoiceCount);
-    for (int voice = 0; voice < AcknowledgeSound::VoiceCount; ++voice)
-        SetString(lua, AcknowledgeSound::Names[voice], Acknowledges.Sounds[voice]);
-    lua.SetField("Acknowledges", -2);
-    SetString(lua, "Moving", MovingSound.Moving);
-    lua.Pop(1);
-
-    lua.CreateTable(0, 5);
-    SetNumber(lua, "Default", Armour.Default);
-    SetNumber(lua, "Front", Armour.Front);
-    SetNumber(lua, "Back", Armour.Back);
-    SetNumber(lua, "Side", Armour.Side);
-    SetNumber(lua, "Turret", Armour.Turret);
-    lua.SetField("Armor", -2);
-
-    SetString(lua, "UnitTypeName", UnitTypeName);
-    SetInteger(lua, "MaxPassability", MaxPassability);
-    SetNumber(lua, "FuelRate", units::PerTickToPerSecond(FuelRate));
-    SetInteger(lua, "CriticalSupplying", CriticalSupplying);
-    SetInteger(lua, "SupplyRepairCost", SupplyRepairCost);
-    SetInteger(lua, "SupplyAmmo1Cost", SupplyAmmo1Cost);
-    SetInteger(lua, "SupplyAmmo2Cost", SupplyAmmo2Cost);
-    SetNumber(lua, "DistanceToDestination", DistanceToDestination);
-    SetNumber(lua, "AngleToDestination", units::MarkedAngleToDegrees(AngleToDestination));
-    SetInteger(lua, "Crew", Crew);
-    SetString(lua, "CrewDescName", CrewDescName);
-    SetInteger(lua, "Passengers", Passengers);
-    SetString(lua, "PassengersDescName", PassengersDescName);
-    SetInteger(lua, "ConnectorLocator", ConnectorLocator);
-
-    lua.CreateTable(static_cast<int>(TerrainCount), 1);
-    for (std::size_t i = 0; i < TerrainCount; ++i) {
-        PushSpeeds(lua, TerrainDescriptors[i].MaxSpeed, TerrainDescriptors[i].MaxAcceleration);
-        lua.RawSetI(static_cast<int>(i), -2);
-    }
-    PushSpeeds(lua, MaxTurnSpeed, TurnAcceleration);
-    lua.SetField("Turn", -2);
-    lua.SetField("TerrainSpeeds", -2);
-
-    PushRecordList(lua, "Traces", Traces);
-    PushRecordList(lua, "Exhausts", Exhausts);
-    PushRecordList(lua, "CrewDescriptors", CrewDescriptors);
-    PushRecordList(lua, "PassengersDescriptors", PassengersDescriptors);
-
-    SetInteger(lua, "BattleFrameGroupId", BattleFrameGroupId);
-    SetInteger(lua, "MarchFrameGroupId", MarchFrameGroupId);
-    SetNumber(lua, "MicroAIMinTimeout", units::TicksToSeconds(MicroAIMinTimeout));
-    SetNumber(lua, "MicroAIMaxTimeout", units::TicksToSeconds(MicroAIMaxTimeout));
-    SetNumber(lua, "MicroAIMoveTimeout", units::TicksToSeconds(MicroAIMoveTimeout));
-    SetNumber(lua, "VisibilityRange", VisibleRange);
-    SetNumber(lua, "AlarmRange", AlarmRange);
-    SetNumber(lua, "BackMovingAngle", units::RadiansToDegrees(BackMovingAngle));
-    SetNumber(lua, "BackMovingSpeedCoef", BackMovingSpeedCoef);
-    SetNumber(lua, "ExperiencePerWound", ExperiencePerWound);
-    SetNumber(lua, "ExperiencePerAmmo1", ExperiencePerAmmo1);
-    SetNumber(lua, "ExperiencePerAmmo2", ExperiencePerAmmo2);
-    SetNumber(lua, "RockPower", RockPower);
-    SetInteger(lua, "PathfindDelay", PathfindDelay);
-    SetNumber(lua, "AshesPerHit", AshesPerHit);
-    SetString(lua, "EngineFireParticles", EngineFireParticles);
-    SetString(lua, "CargoExplosionDesc", CargoExplosionDesc);
-    SetString(lua, "DieExplosionDesc", DieExplosionDesc);
-    SetInteger(lua, "CargoType", CargoType);
-    SetNumber(lua, "ObstacleExtent", ObstacleExtent);
-    SetNumber(lua, "WaterDepth", WaterDepth);
-    SetNumber(lua, "FloodTurnAngle", FloodTurnAngle);
-    SetNumber(lua, "FloodDepth", FloodDepth);
-    SetNumber(lua, "DamageToInside", DamageToInside);
-    SetString(lua, "AmmoBoxesDesc", AmmoBoxesDesc);
-    SetNumber(lua, "DamageDecCoef", DamageDecCoef);
-    SetNumber(lua, "FiringRangeIncCoef", FiringRangeIncCoef);
-    SetNumber(lua, "VisibilityRangeIncCoef", VisibilityRangeIncCoef);
-    SetNumber(lua, "SupplyIncCoef", SupplyIncCoef);
-    SetNumber(lua, "RegenerateTimeOut", units::TicksToSeconds(RegenerateTimeOut));
-    SetNumber(lua, "IdleSoundDelay", units::TicksToSeconds(IdleSoundDelay));
-
-    Armament.WriteLua(lua);
+    LuaFields().Export(lua, *this);
     return 1;
 }
 
 void UnitDesc::ImportFromLua(Lua& lua) {
-    Lua::StackTopGuard guard(lua);
     GameObjectDesc::ImportFromLua(lua);
-    using namespace desc_lua;
-    const int table = 1;
-
-    lua.GetField("Sounds", table);
-    if (lua.IsTable(-1)) {
-        const int sounds = lua.GetTop();
-        lua.GetField("Acknowledges", sounds);
-        if (lua.IsTable(-1)) {
-            const int voices = lua.GetTop();
-            for (int voice = 0; voice < AcknowledgeSound::VoiceCount; ++voice)
-                GetString(lua, voices, AcknowledgeSound::Names[voice], Acknowledges.Sounds[voice]);
-        }
-        lua.Pop(1);
-        GetString(lua, sounds, "Moving", MovingSound.Moving);
-    }
-    lua.Pop(1);
-
-    lua.GetField("Armor", table);
-    if (lua.IsTable(-1)) {
-        const int armor = lua.GetTop();
-        GetNumber(lua, armor, "Default", Armour.Default);
-        GetNumber(lua, armor, "Front", Armour.Front);
-        GetNumber(lua, armor, "Back", Armour.Back);
-        GetNumber(lua, armor, "Side", Armour.Side);
-        GetNumber(lua, armor, "Turret", Armour.Turret);
-    }
-    lua.Pop(1);
-
-    GetString(lua, table, "UnitTypeName", UnitTypeName);
-    GetInteger(lua, table, "MaxPassability", MaxPassability);
-    GetRate(lua, table, "FuelRate", FuelRate);
-    GetInteger(lua, table, "CriticalSupplying", CriticalSupplying);
-    GetInteger(lua, table, "SupplyRepairCost", SupplyRepairCost);
-    GetInteger(lua, table, "SupplyAmmo1Cost", SupplyAmmo1Cost);
-    GetInteger(lua, table, "SupplyAmmo2Cost", SupplyAmmo2Cost);
-    GetNumber(lua, table, "DistanceToDestination", DistanceToDestination);
-    GetDegrees(lua, table, "AngleToDestination", AngleToDestination);
-    GetInteger(lua, table, "Crew", Crew);
-    GetString(lua, table, "CrewDescName", CrewDescName);
-    GetInteger(lua, table, "Passengers", Passengers);
-    GetString(lua, table, "PassengersDescName", PassengersDescName);
-    GetInteger(lua, table, "ConnectorLocator", ConnectorLocator);
-
-    lua.GetField("TerrainSpeeds", table);
-    if (lua.IsTable(-1)) {
-        const int speeds = lua.GetTop();
-        for (std::size_t i = 0; i < TerrainCount; ++i) {
-            lua.RawGetI(static_cast<int>(i), speeds);
-            if (lua.IsTable(-1))
-                ReadSpeeds(lua, lua.GetTop(), TerrainDescriptors[i].MaxSpeed,
-                           TerrainDescriptors[i].MaxAcceleration);
-            lua.Pop(1);
-        }
-        lua.GetField("Turn", speeds);
-        if (lua.IsTable(-1)) ReadSpeeds(lua, lua.GetTop(), MaxTurnSpeed, TurnAcceleration);
-        lua.Pop(1);
-    }
-    lua.Pop(1);
-
-    // Trails belong to the table: without them the desc has none.
-    if (!ReadRecordList(lua, table, "Traces", Traces)) Traces.clear();
-    if (!ReadRecordList(lua, table, "Exhausts", Exhausts)) Exhausts.clear();
-    // Seats are kept unless the table gives them.
-    ReadRecordList(lua, table, "CrewDescriptors", CrewDescriptors);
-    ReadRecordList(lua, table, "PassengersDescriptors", PassengersDescriptors);
-
-    GetInteger(lua, table, "BattleFrameGroupId", BattleFrameGroupId);
-    GetInteger(lua, table, "MarchFrameGroupId", MarchFrameGroupId);
-    GetTicks(lua, table, "MicroAIMinTimeout", MicroAIMinTimeout);
-    GetTicks(lua, table, "MicroAIMaxTimeout", MicroAIMaxTimeout);
-    GetTicks(lua, table, "MicroAIMoveTimeout", MicroAIMoveTimeout);
-    GetNumber(lua, table, "VisibilityRange", VisibleRange);
-    GetNumber(lua, table, "AlarmRange", AlarmRange);
-    if (float degrees; GetNumber(lua, table, "BackMovingAngle", degrees))
-        BackMovingAngle = degrees < 0.0f ? -1.0f : units::DegreesToRadians(degrees);
-    GetNumber(lua, table, "BackMovingSpeedCoef", BackMovingSpeedCoef);
-    GetNumber(lua, table, "ExperiencePerWound", ExperiencePerWound);
-    GetNumber(lua, table, "ExperiencePerAmmo1", ExperiencePerAmmo1);
-    GetNumber(lua, table, "ExperiencePerAmmo2", ExperiencePerAmmo2);
-    GetNumber(lua, table, "RockPower", RockPower);
-    GetInteger(lua, table, "PathfindDelay", PathfindDelay);
-    GetNumber(lua, table, "AshesPerHit", AshesPerHit);
-    GetString(lua, table, "EngineFireParticles", EngineFireParticles);
-    GetString(lua, table, "CargoExplosionDesc", CargoExplosionDesc);
-    GetString(lua, table, "DieExplosionDesc", DieExplosionDesc);
-    GetInteger(lua, table, "CargoType", CargoType);
-    GetNumber(lua, table, "ObstacleExtent", ObstacleExtent);
-    GetNumber(lua, table, "WaterDepth", WaterDepth);
-    GetNumber(lua, table, "FloodTurnAngle", FloodTurnAngle);
-    GetNumber(lua, table, "FloodDepth", FloodDepth);
-    GetNumber(lua, table, "DamageToInside", DamageToInside);
-    GetString(lua, table, "AmmoBoxesDesc", AmmoBoxesDesc);
-    GetNumber(lua, table, "DamageDecCoef", DamageDecCoef);
-    GetNumber(lua, table, "FiringRangeIncCoef", FiringRangeIncCoef);
-    GetNumber(lua, table, "VisibilityRangeIncCoef", VisibilityRangeIncCoef);
-    GetNumber(lua, table, "SupplyIncCoef", SupplyIncCoef);
-    GetTicks(lua, table, "RegenerateTimeOut", RegenerateTimeOut);
-    GetTicks(lua, table, "IdleSoundDelay", IdleSoundDelay);
-
-    Armament.ReadLua(lua);
+    LuaFields().Import(lua, 1, *this);
 }
 
 void UnitDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {

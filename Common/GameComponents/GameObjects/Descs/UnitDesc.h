@@ -46,9 +46,6 @@ public:
         int Locator = 0;
         std::wstring ParticleSystems[TraceSystemCount];
 
-        void WriteLua(Lua& lua) const;
-        void ReadLua(Lua& lua, int tableIndex);
-
         template <class Archive>
         void serialize(Archive& ar, unsigned int version);
     };
@@ -57,9 +54,6 @@ public:
         std::wstring Name;
         int Locator = 0;
         std::wstring ParticleSystem;
-
-        void WriteLua(Lua& lua) const;
-        void ReadLua(Lua& lua, int tableIndex);
 
         template <class Archive>
         void serialize(Archive& ar, unsigned int version);
@@ -154,6 +148,8 @@ public:
 
     int ExportToLua(Lua& lua, const std::wstring& fileName) override;
     void ImportFromLua(Lua& lua) override;
+    // The unit's keys of desc tables, after the common ones.
+    static const lua_fields::Fields<UnitDesc>& LuaFields();
     void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
 
     float FuelRate = 0.0f; // per tick

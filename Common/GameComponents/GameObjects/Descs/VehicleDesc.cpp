@@ -7,19 +7,6 @@
 
 namespace objects {
 
-descs::DescPtr VehicleDesc::Create() {
-    return descs::DescPtr(new VehicleDesc());
-}
-
-const std::wstring& VehicleDesc::GetObjectTypeName() const {
-    static const std::wstring name = L"Vehicle";
-    return name;
-}
-
-int VehicleDesc::GetLeafId() const {
-    return 24;
-}
-
 template <class Archive>
 void VehicleDesc::serialize(Archive& ar, unsigned int) {
     ar& boost::serialization::make_nvp("BaseType",

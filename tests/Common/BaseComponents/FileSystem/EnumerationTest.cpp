@@ -225,12 +225,12 @@ TEST_F(EnumerationTest, ClearDirectoryRemovesFilesAndOptionallySubFolders) {
     Write("c/gone/z.txt", "");
     const PolyContext folder = Disk("c/");
 
-    folder.ClearDirectory(false);
+    folder.ClearDirectory(PolyContext::Depth::ThisFolder);
     EXPECT_EQ(List(folder.EnumerateRecursive()),
               (Names{L"gone/", L"gone/z.txt", L"sub/", L"sub/deeper/", L"sub/deeper/y.txt",
                      L"sub/x.txt"}));
 
-    folder.ClearDirectory(true);
+    folder.ClearDirectory(PolyContext::Depth::WithSubfolders);
     // What the enumeration does not see stays, and so does the folder holding it.
     EXPECT_EQ(List(folder.EnumerateRecursive()), (Names{L"sub/"}));
     EXPECT_TRUE(Exists("c/.keep"));

@@ -69,4 +69,30 @@ TEST(LuaFunctions, ReadStringListStopsAtTheFirstValueThatIsNoString) {
     EXPECT_EQ(kept, std::vector<std::wstring>{L"kept"});
 }
 
+TEST(LuaFunctions, NumberListsCountFromZeroAndReadUpToTheFirstNonNumber) {
+    Lua lua;
+    EXPECT_EQ(scripts::PushFloatList(lua, {0.5f, -2.0f}), 1);
+    lua.SetGlobal("floats");
+    EXPECT_EQ(scripts::PushIntList(lua, {7, -3, 0}), 1);
+    lua.SetGlobal("ints");
+    ASSERT_TRUE(lua.DoString(L"assert(floats[0] == 0.5 and floats[1] == -2 and floats[2] == nil);"
+                             L"assert(ints[0] == 7 and ints[2] == 0 and ints[3] == nil)",
+                             L"t"));
+
+    ASSERT_TRUE(lua.DoString(L"return {[0] = 2.6, [1] = -1.5, [2] = '3', [3] = 4}", L"t"));
+    std::vector<float> floats{9.0f};
+    EXPECT_TRUE(scripts::ReadFloatList(lua, floats));
+    EXPECT_EQ(floats, (std::vector<float>{2.6f, -1.5f}));
+    std::vector<int> ints;
+    EXPECT_TRUE(scripts::ReadIntList(lua, ints));
+    EXPECT_EQ(ints, (std::vector<int>{3, -2})); // rounded to nearest, ties to even
+    EXPECT_EQ(lua.GetTop(), 1);
+
+    lua.PushNumber(5);
+    EXPECT_FALSE(scripts::ReadIntList(lua, ints));
+    EXPECT_FALSE(scripts::ReadFloatList(lua, floats));
+    EXPECT_EQ(ints, (std::vector<int>{3, -2}));
+    EXPECT_EQ(floats, (std::vector<float>{2.6f, -1.5f}));
+}
+
 } // namespace

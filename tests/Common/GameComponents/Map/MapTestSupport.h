@@ -108,3 +108,19 @@ inline std::vector<std::string> Truncations(const std::string& bytes) {
 }
 
 } // namespace map_test
+
+namespace map_test {
+
+// The parameters of the terrain fixtures: a map of 64 m in patches of 8 m, relief samples
+// every 4 m (5 stored per side, 3 inner), terrain cells of 2 m (4 x 4 texels per patch, the
+// patch over texels 1 .. 3), precomputed heights every metre (9 x 9).
+inline map::MapInfoData TerrainPatches() {
+    map::MapInfoData data;
+    data.MapSize = 64.0f;
+    data.PatchSize = 8.0f;
+    data.ReliefDetail = 4.0f;
+    data.TerrainDetail = 2.0f;
+    return data;
+}
+
+} // namespace map_test

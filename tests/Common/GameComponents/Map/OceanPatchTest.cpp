@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Common/Exception.h"
-#include "Common/GameComponents/Map/ReliefPatch.h"
 #include "MapTestSupport.h"
 
 namespace {
@@ -164,16 +163,6 @@ TEST(OceanPatchFile, DamagedFilesAreRefused) {
     // A null pointer, and a bare base patch (class 0 without a key): neither is a patch.
     EXPECT_THROW(Read(header + std::string("\xff\xff", 2)), common::failure);
     EXPECT_THROW(Read(header + std::string("\0\0\1\0\0\0\0\0", 8)), common::failure);
-}
-
-TEST(ReliefPatchFile, IsRefusedUntilItsRecordIsComplete) {
-    const std::string fixture = map_test::ReadHexFixture("ocean-patch.hex");
-    const std::string relief =
-        Replace(Replace(fixture, std::string("\x0a\0\0\0", 4), std::string("\x0b\0\0\0", 4)),
-                "OceanPatch", "ReliefPatch");
-    EXPECT_THROW(Read(relief), common::failure);
-    map::ReliefPatch patch;
-    EXPECT_THROW(Write(patch), common::failure);
 }
 
 } // namespace

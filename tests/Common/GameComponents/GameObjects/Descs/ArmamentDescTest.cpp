@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "DescTestSupport.h"
 
 #include <boost/serialization/nvp.hpp>
@@ -301,16 +302,27 @@ TEST(ArmamentDescCheckPriorityArray, RepairsShortTablesOnly) {
 
 class ArmamentDescLua : public ::testing::Test {
 protected:
+    // A record holding an armament under the key "Armament", as units do.
+    struct Holder {
+        ArmamentDesc armament;
+    };
+    static const lua_fields::Fields<Holder>& HolderFields() {
+        static const lua_fields::Fields<Holder> fields = {
+            lua_fields::Table("Armament", &Holder::armament, ArmamentDesc::LuaFields())};
+        return fields;
+    }
+
     // Writes the armament as the field "Armament" of the global table "d".
     void Write(const ArmamentDesc& armament) {
-        lua_.CreateTable(0, 1);
-        armament.WriteLua(lua_);
+        HolderFields().Push(lua_, Holder{armament});
         lua_.SetGlobal("d");
     }
     void Read(ArmamentDesc& armament) {
         lua_.SetTop(0);
         lua_.GetGlobal("d");
-        armament.ReadLua(lua_);
+        Holder holder{armament};
+        HolderFields().Import(lua_, 1, holder);
+        armament = holder.armament;
         EXPECT_EQ(lua_.GetTop(), 1);
         lua_.SetTop(0);
     }
