@@ -188,10 +188,9 @@ TEST_F(ConsoleCommands, DescFailuresOfLoadAndResaveStaySilent) {
     EXPECT_FALSE(fs::exists(dir_ / "Media/Descs/missing.dsc"));
 }
 
-// Models, particle systems and missions are not in this build: their commands fail through
-// the dispatcher's report, except the two resaves, which stay silent.
+// Particle systems and missions are not in this build: their commands fail through the
+// dispatcher's report, except the resave, which stays silent.
 TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
-    const std::string models = "Error in Lua(Models are not available in this build)";
     const std::string particles = "Error in Lua(Particle systems are not available in this build)";
     const std::string missions = "Error in Lua(Missions are not available in this build)";
     const std::string list = "Error in Lua(Mission lists are not available in this build (kind ";
@@ -200,9 +199,6 @@ TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
         std::string report; // empty: silent
     };
     const std::vector<Case> cases = {
-        {"console.LoadModel('tank.xmdl')", "LoadModel: " + models},
-        {"console.ResaveModel('tank.xmdl')", ""},
-        {"console.ReleaseAllModels()", "ReleaseAllModels: " + models},
         {"console.LoadPartSys('fire.ps')", "LoadPartSys: " + particles},
         {"console.ResavePartSys('fire.ps')", ""},
         {"console.LoadMission(1, 'm1')", "LoadMission: " + missions},
