@@ -71,8 +71,8 @@ std::int32_t ComparePlainTextures(const TexturePtr& a, const TexturePtr& b, cons
     });
 }
 
-std::int32_t CompareVolumeTextures(const TexturePtr& a, const TexturePtr& b,
-                                   const TextureDesc& da, const TextureDesc& db) {
+std::int32_t CompareVolumeTextures(const TexturePtr& a, const TexturePtr& b, const TextureDesc& da,
+                                   const TextureDesc& db) {
     return CompareLayers(a, b, da, db, [&](std::int32_t level, std::vector<SurfaceSelector>& out) {
         const std::int32_t slices = std::max(da.Depth >> level, 1);
         for (std::int32_t slice = 0; slice < slices; ++slice)

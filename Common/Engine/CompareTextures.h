@@ -30,8 +30,8 @@ std::int32_t CompareTextures(const TexturePtr& a, const TexturePtr& b, std::int3
 // DifferentMipLevels or DifferentPixels.
 std::int32_t ComparePlainTextures(const TexturePtr& a, const TexturePtr& b, const TextureDesc& da,
                                   const TextureDesc& db);
-std::int32_t CompareVolumeTextures(const TexturePtr& a, const TexturePtr& b,
-                                   const TextureDesc& da, const TextureDesc& db);
+std::int32_t CompareVolumeTextures(const TexturePtr& a, const TexturePtr& b, const TextureDesc& da,
+                                   const TextureDesc& db);
 std::int32_t CompareCubeTextures(const TexturePtr& a, const TexturePtr& b, const TextureDesc& da,
                                  const TextureDesc& db);
 

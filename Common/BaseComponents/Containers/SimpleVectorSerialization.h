@@ -17,7 +17,7 @@ void SimpleVector<T>::save(Archive& ar, const unsigned int) const {
     ar << make_nvp("Size", size);
     if (size == 0) return;
     ar << make_nvp("Data", boost::serialization::make_binary_object(const_cast<T*>(data_.get()),
-                                                                     std::size_t(size) * sizeof(T)));
+                                                                    std::size_t(size) * sizeof(T)));
 }
 
 template <class T>
@@ -31,7 +31,7 @@ void SimpleVector<T>::load(Archive& ar, const unsigned int) {
     Resize(size);
     if (size == 0) return;
     ar >> make_nvp("Data", boost::serialization::make_binary_object(data_.get(),
-                                                                     std::size_t(size) * sizeof(T)));
+                                                                    std::size_t(size) * sizeof(T)));
 }
 
 } // namespace common

@@ -46,8 +46,9 @@ private:
     friend class boost::serialization::access;
     template <class Archive>
     void save(Archive& ar, const unsigned int) const {
-        poly::SaveCollection(ar, children_.size(),
-                             [&](std::size_t i) { SaveBonePointer(ar, "item", children_[i].get()); });
+        poly::SaveCollection(ar, children_.size(), [&](std::size_t i) {
+            SaveBonePointer(ar, "item", children_[i].get());
+        });
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int) {

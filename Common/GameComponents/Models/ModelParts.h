@@ -60,7 +60,7 @@ private:
 // A named attachment point of a model.
 struct Locator {
     std::wstring Name = L"Unnamed";
-    math::mat4x4 Transform; // relative to the parent bone when there is one
+    math::mat4x4 Transform;       // relative to the parent bone when there is one
     std::int32_t ParentBone = -1; // bone id, -1 for none
     std::int32_t Type = 2;        // 0: attached to its bone; other kinds are kept as read
 
@@ -73,7 +73,7 @@ private:
 
 struct DamageZone {
     std::wstring Name;
-    math::box Box;              // in model space
+    math::box Box;             // in model space
     std::int32_t Locator = -1; // locator index, -1 for none
 
 private:

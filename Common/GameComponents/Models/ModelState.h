@@ -28,8 +28,8 @@ public:
         // An animated bone's transform from the animation; for any other bone an extra
         // transform in front of its DefTransform.
         math::mat4x4 Local;
-        math::mat4x4 Transform; // in model space
-        math::mat4x4 Inverse;   // rigid inverse of Transform
+        math::mat4x4 Transform;     // in model space
+        math::mat4x4 Inverse;       // rigid inverse of Transform
         std::int32_t KeyCursor = 0; // the key the running track used last
 
     private:
@@ -63,8 +63,8 @@ public:
     std::vector<BoneTransformState> Bones;
     std::vector<ModelFrameState> Frames;
     std::vector<std::uint8_t> DamageZoneFlags; // non-zero: enabled
-    float StartTime = 0.0f; // game time the running track started
-    float LastTime = 0.0f;  // game time of the last animation step
+    float StartTime = 0.0f;                    // game time the running track started
+    float LastTime = 0.0f;                     // game time of the last animation step
     std::int32_t Track = -1;
     std::int32_t LastTrack = -1;
     std::uint32_t Flags = BonesChanged | InstancesChanged;

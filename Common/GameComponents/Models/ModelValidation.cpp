@@ -31,8 +31,8 @@ void ValidateSubset(const Model& model, const Subset& subset, std::size_t index)
         }
     }
     if (subset.BonePalette.size() > kMaxPaletteBones) {
-        throw COMMON_FAILURE(L"Subset %i of Model(%s) has %i palette bones, more than %i") %
-            index % name % subset.BonePalette.size() % kMaxPaletteBones;
+        throw COMMON_FAILURE(L"Subset %i of Model(%s) has %i palette bones, more than %i") % index %
+            name % subset.BonePalette.size() % kMaxPaletteBones;
     }
     for (const std::int32_t bone : subset.BonePalette) {
         if (!IsIndex(bone, static_cast<std::size_t>(model.BoneCount))) {
@@ -64,8 +64,8 @@ void ValidateSkeleton(const Model& model) {
     }
     for (const Frame& frame : model.Frames) {
         if (!IsIndex(frame.BoneId, bones)) {
-            throw COMMON_FAILURE(L"Incorrect BoneId(%i) of frame %s in Model(%s)") %
-                frame.BoneId % frame.FrameName % name;
+            throw COMMON_FAILURE(L"Incorrect BoneId(%i) of frame %s in Model(%s)") % frame.BoneId %
+                frame.FrameName % name;
         }
     }
 }

@@ -99,10 +99,10 @@ void CopyModelTextures(Model& model, const std::wstring& newName, TextureMap& ma
             poly::CopyFile(root, poly::PolyPath(name), poly::PolyPath(entry.NewName), root);
         } catch (const std::exception&) {
             // Saved as it is, the model would name a texture that is not there.
-            throw ModelMapperError(ReportStart(newName) +
-                                   (boost::wformat(L"Texture '%s' could not be copied to %s\n") %
-                                    name % entry.NewName)
-                                       .str());
+            throw ModelMapperError(
+                ReportStart(newName) +
+                (boost::wformat(L"Texture '%s' could not be copied to %s\n") % name % entry.NewName)
+                    .str());
         }
         entry.Replacement = new render::Texture(entry.NewName);
     }
@@ -118,9 +118,10 @@ void MapModel(const boost::intrusive_ptr<Model>& model, const std::wstring& newN
         std::wstring report = ReportStart(newName);
         for (const auto& [name, entry] : map.Entries) {
             if (entry.State == TextureMapEntry::Conflicting) {
-                report += (boost::wformat(L"Texture '%s' already exist and is different from %s\n") %
-                           entry.NewName % name)
-                              .str();
+                report +=
+                    (boost::wformat(L"Texture '%s' already exist and is different from %s\n") %
+                     entry.NewName % name)
+                        .str();
             } else if (entry.State == TextureMapEntry::Invalid) {
                 report += (boost::wformat(L"Texture '%s' is invalid\n") % name).str();
             }

@@ -116,8 +116,9 @@ TEST_F(ModelFileTest, AnEmptyBoxIsComputedFromTheFramesAndLogged) {
         const auto loaded = models::LoadModelFile(L"boxless.xmdl");
         if (c.computed) {
             EXPECT_EQ(loaded->Box, math::box(math::vec3(10, 0, 0), math::vec3(1, 1, 1)));
-            EXPECT_EQ(log.Lines(), std::vector<std::string>(
-                                       {"Model \"boxless.xmdl\" has no Bounding box. Used default"}));
+            EXPECT_EQ(log.Lines(),
+                      std::vector<std::string>(
+                          {"Model \"boxless.xmdl\" has no Bounding box. Used default"}));
         } else {
             EXPECT_EQ(loaded->Box, model->Box);
             EXPECT_TRUE(log.Lines().empty());
@@ -148,10 +149,10 @@ TEST_F(ModelFileTest, RecordsInTheFilesOrder) {
     model->Animation.Tracks[1].Sets[0].Keys.Resize(0);
     models::SaveModelFile(model, L"order.xmdl");
     const std::string text = ReadModelBytes("order.xmdl");
-    const char* const items[] = {"<RootBone", "<Frames",    "<Meshes",       "<Subsets",
-                                 "<Groups",   "<Locators",  "<Animation",    "<BoneCount",
-                                 "<Box",      "<PathSurface0", "<PathSurface1", "<PathSurface2",
-                                 "<DamageZones", "<MaxSquare", "<IgnoreSquare", "<FullSquare"};
+    const char* const items[] = {"<RootBone",    "<Frames",       "<Meshes",       "<Subsets",
+                                 "<Groups",      "<Locators",     "<Animation",    "<BoneCount",
+                                 "<Box",         "<PathSurface0", "<PathSurface1", "<PathSurface2",
+                                 "<DamageZones", "<MaxSquare",    "<IgnoreSquare", "<FullSquare"};
     std::size_t last = 0;
     for (const char* item : items) {
         const std::size_t at = text.find(std::string("\n\t") + item);

@@ -90,8 +90,7 @@ TEST_F(AnimationTest, TrackTimeAcrossTheEndOfATrack) {
         EXPECT_EQ(state.Track, c.expectedTrack) << c.what;
         EXPECT_EQ(state.LastTrack, 0) << c.what;
         // Ending a track restarts the clock at "now" (SetTrack(-1)).
-        EXPECT_FLOAT_EQ(state.StartTime, c.expectedTrack == -1 ? 10.0f : c.expectedStart)
-            << c.what;
+        EXPECT_FLOAT_EQ(state.StartTime, c.expectedTrack == -1 ? 10.0f : c.expectedStart) << c.what;
         EXPECT_TRUE(state.Flags & models::ModelState::BonesChanged) << c.what;
     }
 }
@@ -128,15 +127,16 @@ TEST_F(AnimationTest, ALoopRestartsTheKeySearchAndTheClockGoingBackChangesNothin
 }
 
 TEST_F(AnimationTest, KeysAtATime) {
-    const models::AnimationSet two =
-        MakeSet(0, {Key(0, math::vec3(0, 0, 0)), Key(1, math::vec3(4, 8, 0), math::vec4(0, 1, 0, 0))});
+    const models::AnimationSet two = MakeSet(
+        0, {Key(0, math::vec3(0, 0, 0)), Key(1, math::vec3(4, 8, 0), math::vec4(0, 1, 0, 0))});
     models::AnimationKey key;
     EXPECT_EQ(two.Evaluate(key, 0.25f, 0), 0);
     EXPECT_TRUE(Near(math::vec3(1, 2, 0), key.Position));
     math::vec4 slerped;
     math::Slerp(slerped, math::vec4(0, 0, 0, 1), math::vec4(0, 1, 0, 0), 0.25f);
     EXPECT_TRUE(Near(slerped, key.Rotation));
-    EXPECT_TRUE(Near(math::vec4(0, std::sin(math::PI / 8), 0, std::cos(math::PI / 8)), key.Rotation));
+    EXPECT_TRUE(
+        Near(math::vec4(0, std::sin(math::PI / 8), 0, std::cos(math::PI / 8)), key.Rotation));
 
     // Within EPSILON past a key: that key exactly.
     EXPECT_EQ(two.Evaluate(key, 1.0f + math::EPSILON / 2, 0), 1);
@@ -294,8 +294,8 @@ TEST(ModelState, BonesComposeDownTheHierarchy) {
     EXPECT_TRUE(Near(math::Multiply(math::Multiply(local, def), parentTransform),
                      state.Bones[1].Transform));
     EXPECT_TRUE(Near(math::Multiply(local, parentTransform), state.Bones[2].Transform));
-    EXPECT_TRUE(Near(math::mat4x4(), math::Multiply(state.Bones[1].Transform,
-                                                    state.Bones[1].Inverse)));
+    EXPECT_TRUE(
+        Near(math::mat4x4(), math::Multiply(state.Bones[1].Transform, state.Bones[1].Inverse)));
 }
 
 TEST(ModelState, InitStateKeepsAStateSizedForTheModel) {
@@ -353,8 +353,7 @@ TEST(ModelState, RecordsOfBoneAndFrameStates) {
     }
     const std::string text = out.str();
     EXPECT_LT(text.find("<Local"), text.find("<Transform"));
-    EXPECT_NE(text.find("<Visible>0</Visible>\n\t<Damage>0.5</Damage>"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("<Visible>0</Visible>\n\t<Damage>0.5</Damage>"), std::string::npos) << text;
 
     models::ModelState::BoneTransformState loadedBone;
     loadedBone.KeyCursor = 3;

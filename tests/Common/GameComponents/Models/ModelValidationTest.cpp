@@ -55,8 +55,7 @@ TEST_F(ModelValidationTest, DamagedModelsAreRefusedWithTheModelsName) {
          L"Incorrect frames 2..3 of subset 1"},
         {"frames before the start", [](models::Model& m) { m.Subsets[0].StartFrame = -1; },
          L"Incorrect frames -1..-1 of subset 0"},
-        {"37 palette bones",
-         [](models::Model& m) { m.Subsets[0].BonePalette.assign(37, 1); },
+        {"37 palette bones", [](models::Model& m) { m.Subsets[0].BonePalette.assign(37, 1); },
          L"Subset 0 of Model(bad.mdl) has 37 palette bones, more than 36"},
         {"palette bone outside", [](models::Model& m) { m.Subsets[1].BonePalette[1] = 4; },
          L"Incorrect palette bone(4) of subset 1"},
@@ -70,7 +69,8 @@ TEST_F(ModelValidationTest, DamagedModelsAreRefusedWithTheModelsName) {
          L"Incorrect ParentBone(-2) of locator locator_unload"},
         {"animation of no bone", [](models::Model& m) { m.Animation.Tracks[1].Sets[0].Target = 4; },
          L"Incorrect target bone(4) in track Idle of Model(bad.mdl)"},
-        {"animation of bone -1", [](models::Model& m) { m.Animation.Tracks[0].Sets[0].Target = -1; },
+        {"animation of bone -1",
+         [](models::Model& m) { m.Animation.Tracks[0].Sets[0].Target = -1; },
          L"Incorrect target bone(-1) in track Move"},
     };
     for (const Case& c : cases) {
@@ -124,7 +124,8 @@ TEST_F(ModelValidationTest, ABoneReadTwiceOrTooDeepIsRefused) {
     const std::size_t gun = text.find("<item class_id_reference=\"1\" object_id=\"_3\">");
     ASSERT_NE(gun, std::string::npos);
     const std::size_t end = text.find("</item>", text.find("<Animated>", gun)) + 7;
-    text.replace(gun, end - gun, "<item class_id_reference=\"1\" object_id_reference=\"_1\"></item>");
+    text.replace(gun, end - gun,
+                 "<item class_id_reference=\"1\" object_id_reference=\"_1\"></item>");
     WriteModelBytes("twice.xmdl", text);
     try {
         models::LoadModelFile(L"twice.xmdl");

@@ -40,9 +40,7 @@ protected:
                                   const std::wstring& name) {
         try {
             models::MapModel(model, name);
-        } catch (const models::ModelMapperError& error) {
-            return error.GetText();
-        }
+        } catch (const models::ModelMapperError& error) { return error.GetText(); }
         return L"<saved>";
     }
 };
