@@ -16,9 +16,13 @@
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/TextureData.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Models/Model.h"
+#include "Common/GameComponents/Models/ModelFile.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -121,6 +125,20 @@ void ReadTextureData(const fs::path& file) {
     const render::TextureDataPtr loaded(data);
 }
 
+// A model file as the model cache reads it: the file's folder is "Models/", its name ending
+// in ".xmdl" gives the XML form, any other name the binary one.
+void ReadModelFile(const fs::path& file) {
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Models/",
+                                poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+    models::LoadModelFile(file.filename().wstring());
+}
+
+// The archive's error, or the file system's and the model checks' own.
+bool IsModelError(const std::exception& error) {
+    return IsDescError(error);
+}
+
 bool IsCommonError(const std::exception& error) {
     return dynamic_cast<const common::exception*>(&error) != nullptr;
 }
@@ -153,6 +171,8 @@ void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
         archive_test::EnsureRegistered();
+        // Model meshes are handed to the renderer as they load.
+        CreateRenderer(render::ConsoleRendererKind);
         return true;
     }();
     (void)registered;
@@ -170,6 +190,8 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"binary-model", ".mdl", ReadModelFile, IsModelError},
+        {"xml-model", ".xmdl", ReadModelFile, IsModelError},
     };
     return formats;
 }

@@ -47,8 +47,8 @@ TEST_F(ModelFileTest, LoadingGivesTheBucketsThatSavingKeeps) {
     EXPECT_EQ(loaded->Subsets[0].EffectClass, 0x100 | 16);
     EXPECT_EQ(loaded->Subsets[1].EffectClass, models::Subset::Billboard);
     models::SaveModelFile(loaded, L"raw.mdl");
-    models::Model& again = *models::LoadModelFile(L"raw.mdl");
-    EXPECT_EQ(again.Subsets[0].EffectClass, 0x100 | 16);
+    const auto again = models::LoadModelFile(L"raw.mdl");
+    EXPECT_EQ(again->Subsets[0].EffectClass, 0x100 | 16);
 }
 
 TEST_F(ModelFileTest, TheExtensionChoosesTheArchive) {
