@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/BaseComponents/Undo/BaseAction.h"
 #include "Common/Engine/EngineArchiveTypes.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
@@ -23,6 +24,9 @@ void RegisterStartupTypes() {
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();
+
+    // Sound requests carry the game clock's tick; the clock lives above the sound manager.
+    SoundManager::SetGameTickSource([] { return GameTimer::Instance().GetTick(); });
 }
 
 const std::locale& GetProcessLocale() {

@@ -7,6 +7,8 @@ find_package(GTest REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+# The sound tests make their Ogg Vorbis files with the encoder.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 pkg_check_modules(CLIPPER REQUIRED IMPORTED_TARGET polyclipping)
 if(HV3_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -3,12 +3,20 @@
 #include "Platform/Win32/CodePage.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <locale>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -19,6 +27,7 @@ std::wstring FromUtf8(const std::string& text) {
 }
 
 std::size_t openFolders = 0;
+std::size_t foldersRead = 0;
 
 // A folder open for reading; closed when the scope ends, however it ends.
 class OpenFolder {
@@ -89,20 +98,194 @@ bool OrderNoCase(const std::wstring& a, const std::wstring& b) {
     return order != 0 ? order < 0 : a < b;
 }
 
-// The entry of the folder whose name equals name ignoring case; the first in listing
-// order when several do, so that the choice is the same on every run.
-bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match) {
+// Two names equal ignoring case have the same key.
+std::wstring FoldName(const std::wstring& name) {
+    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(NameLocale());
+    std::wstring folded = name;
+    for (wchar_t& c : folded)
+        c = ctype.tolower(c);
+    return folded;
+}
+
+// The names of one folder by their folded key; each key's first name in listing order is the
+// one lookups give, so that the choice is the same on every run.
+class FolderNames {
+public:
+    void Add(const std::wstring& name) { names_[FoldName(name)].insert(name); }
+    void Remove(const std::wstring& name) {
+        const auto entry = names_.find(FoldName(name));
+        if (entry == names_.end()) return;
+        entry->second.erase(name);
+        if (entry->second.empty()) names_.erase(entry);
+    }
+    const std::wstring* Find(const std::wstring& name) const {
+        const auto entry = names_.find(FoldName(name));
+        return entry == names_.end() ? nullptr : &*entry->second.begin();
+    }
+
+private:
+    struct ListingOrder {
+        bool operator()(const std::wstring& a, const std::wstring& b) const {
+            return OrderNoCase(a, b);
+        }
+    };
+    std::unordered_map<std::wstring, std::set<std::wstring, ListingOrder>> names_;
+};
+
+bool ReadFolderNames(const std::wstring& folder, FolderNames& names) {
+    ++foldersRead;
     OpenFolder dir(folder);
     if (dir.GetError()) return false;
-    bool found = false;
     std::wstring entry;
-    while (dir.Next(entry)) {
-        if (CompareNames(entry, name) == 0 && (!found || OrderNoCase(entry, match))) {
-            match = entry;
-            found = true;
+    while (dir.Next(entry))
+        names.Add(entry);
+    return true;
+}
+
+// The names of the folders looked into lately, kept exact by the system's notices of every
+// change in them (inotify), whoever makes it: a folder is read once, however many files are
+// then written into it. Without notices (none left, or none in this system) every lookup
+// reads its folder.
+class FolderNameCache {
+public:
+    ~FolderNameCache() {
+        if (notices_ >= 0) ::close(notices_);
+    }
+
+    // The name in the folder equal to name ignoring case; false when there is none or the
+    // folder cannot be read.
+    bool Find(const std::wstring& folder, const std::wstring& name, std::wstring& match) {
+        struct stat status;
+        const std::string native = folder.empty() ? "." : ToNativePath(folder);
+        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+        const FolderNames* names = Watched({status.st_dev, status.st_ino}, native);
+        FolderNames once;
+        if (names == nullptr) {
+            if (!ReadFolderNames(folder, once)) return false;
+            names = &once;
+        }
+        const std::wstring* found = names->Find(name);
+        if (found) match = *found;
+        return found != nullptr;
+    }
+
+private:
+    using FolderId = std::pair<dev_t, ino_t>;
+    struct IdHash {
+        std::size_t operator()(const FolderId& id) const {
+            return std::hash<dev_t>()(id.first) * 31 + std::hash<ino_t>()(id.second);
+        }
+    };
+    struct Folder {
+        int watch = -1;
+        FolderNames names;
+    };
+
+    // The kept names of the folder, read and watched now if need be; null without notices.
+    const FolderNames* Watched(const FolderId& id, const std::string& native) {
+        if (!OpenNotices()) return nullptr;
+        ReadNotices();
+        const auto kept = folders_.find(id);
+        if (kept != folders_.end()) return &kept->second.names;
+
+        if (folders_.size() >= MaxFolders) ForgetAll();
+        const int watch = ::inotify_add_watch(notices_, native.c_str(), WatchedChanges);
+        if (watch < 0) return nullptr;
+        // Watched before it is read: a change made meanwhile arrives as a notice, and
+        // applying it to names read before or after it gives the same names.
+        Folder& folder = folders_[id];
+        folder.watch = watch;
+        watches_[watch] = id;
+        if (!ReadFolderNames(FromUtf8(native), folder.names)) {
+            Forget(watch);
+            return nullptr;
+        }
+        ReadNotices();
+        const auto read = folders_.find(id);
+        return read == folders_.end() ? nullptr : &read->second.names;
+    }
+
+    bool OpenNotices() {
+        // A forked child shares its parent's notices: it must not take them away.
+        if (owner_ != ::getpid()) {
+            if (notices_ >= 0) ::close(notices_);
+            notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            owner_ = ::getpid();
+            folders_.clear();
+            watches_.clear();
+        }
+        return notices_ >= 0;
+    }
+
+    void ReadNotices() {
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(notices_, buffer, sizeof buffer);
+            if (length <= 0) return; // none waiting (EAGAIN)
+            for (ssize_t at = 0; at < length;) {
+                const auto* notice = reinterpret_cast<const inotify_event*>(buffer + at);
+                Apply(*notice);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
+            }
         }
     }
-    return found;
+
+    void Apply(const inotify_event& notice) {
+        if (notice.mask & IN_Q_OVERFLOW) {
+            ForgetAll();
+            return;
+        }
+        const auto watch = watches_.find(notice.wd);
+        if (watch == watches_.end()) return;
+        if (notice.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+            Forget(notice.wd);
+            return;
+        }
+        if (notice.len == 0) return;
+        const std::string native = notice.name;
+        const std::wstring name = FromUtf8(native);
+        if (ToNativePath(name) != native) return; // as listings skip it
+        FolderNames& names = folders_[watch->second].names;
+        if (notice.mask & (IN_CREATE | IN_MOVED_TO)) names.Add(name);
+        if (notice.mask & (IN_DELETE | IN_MOVED_FROM)) names.Remove(name);
+    }
+
+    void Forget(int watch) {
+        const auto found = watches_.find(watch);
+        if (found == watches_.end()) return;
+        ::inotify_rm_watch(notices_, watch);
+        folders_.erase(found->second);
+        watches_.erase(found);
+    }
+
+    void ForgetAll() {
+        for (const auto& watch : watches_)
+            ::inotify_rm_watch(notices_, watch.first);
+        folders_.clear();
+        watches_.clear();
+    }
+
+    static constexpr std::size_t MaxFolders = 64;
+    static constexpr std::uint32_t WatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                                    IN_ONLYDIR;
+
+    int notices_ = -1;
+    pid_t owner_ = 0;
+    std::unordered_map<FolderId, Folder, IdHash> folders_;
+    std::unordered_map<int, FolderId> watches_;
+};
+
+std::mutex& CacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The entry of the folder whose name equals name ignoring case.
+bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match) {
+    static FolderNameCache cache;
+    const std::lock_guard<std::mutex> lock(CacheMutex());
+    return cache.Find(folder, name, match);
 }
 
 } // namespace
@@ -168,6 +351,11 @@ int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries) 
 
 std::size_t GetOpenDiskFolderCount() {
     return openFolders;
+}
+
+std::size_t GetDiskFolderReadCount() {
+    const std::lock_guard<std::mutex> lock(CacheMutex());
+    return foldersRead;
 }
 
 } // namespace platform

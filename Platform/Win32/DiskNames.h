@@ -18,6 +18,10 @@ std::string ToNativePath(const std::wstring& path);
 // its folder that matches it ignoring case. From the first component that matches
 // nothing on, the rest is kept as given, so a new file keeps the spelling it was given.
 // Separators are kept as they stand.
+//
+// A folder is read once for such lookups; its names are kept, and kept exact by the system's
+// notices of the changes made in it by anyone, so writing many new files into one folder
+// never reads it per file.
 std::wstring ResolveDiskPath(const std::wstring& path);
 
 struct DiskEntry {
@@ -35,5 +39,7 @@ int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries);
 
 // Folders open for reading at this moment; listings close theirs before they return.
 std::size_t GetOpenDiskFolderCount();
+// Folders read for case-insensitive lookups since the process started.
+std::size_t GetDiskFolderReadCount();
 
 } // namespace platform

@@ -19,6 +19,8 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/Engine/Sound/OggStream.h"
+#include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -132,6 +134,7 @@ void ReadModelFile(const fs::path& file) {
     poly::GetFileSystem().Mount(L"Models/",
                                 poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
     models::LoadModelFile(file.filename().wstring());
+    poly::CreateFileSystem();
 }
 
 // The archive's error, or the file system's and the model checks' own.
@@ -167,6 +170,27 @@ bool IsSettingError(const std::exception& error) {
     return dynamic_cast<const boost::bad_lexical_cast*>(&error) != nullptr;
 }
 
+// A sound file as the sound manager opens one, from "Sounds/" of the file system's root,
+// decoded whole and then streamed, every byte read. Sound streams never throw: they log the
+// damage and stay empty, which is what a refusal is here.
+template <class Stream>
+void ReadSound(const fs::path& file) {
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Sounds/",
+                                poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+    const std::wstring name = file.filename().wstring();
+    bool empty = false;
+    for (const auto decoding :
+         {sound::SoundStream::Decoding::Whole, sound::SoundStream::Decoding::Streaming}) {
+        Stream stream(name, decoding);
+        empty = empty || stream.GetSize() == 0;
+        std::vector<char> block(0x10000);
+        while (stream.Read(block.data(), static_cast<std::uint32_t>(block.size())) != 0) {}
+    }
+    poly::CreateFileSystem();
+    if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
+}
+
 void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
@@ -192,6 +216,8 @@ const std::vector<Format>& Formats() {
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
         {"binary-model", ".mdl", ReadModelFile, IsModelError},
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
+        {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
+        {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
     };
     return formats;
 }

@@ -59,6 +59,12 @@ private:
     void load_override(T& t) {
         basic_binary_iarchive<BinaryIArchive>::load_override(t);
     }
+    // A pointer: the guard learns its declared type before the library reads it.
+    template <class T>
+    void load_override(T*& pointer) {
+        guard_.DeclarePointer(detail::TypeInfoOf<T>());
+        basic_binary_iarchive<BinaryIArchive>::load_override(pointer);
+    }
     void load_override(boost::archive::class_id_optional_type&) {}
     void load_override(boost::archive::class_id_type& id);
     void load_override(boost::archive::class_id_reference_type& id);

@@ -37,46 +37,13 @@ private:
     std::unique_ptr<Archive> archive_;
 };
 
-namespace detail {
-
-// The file a save writes: a temporary file beside the target, moved over the target only
-// once complete, so a save that fails half-way leaves the old file as it was.
-class FileReplacement {
-public:
-    FileReplacement(PolyContext context, const std::wstring& path);
-    // Removes the temporary file unless it was committed.
-    ~FileReplacement();
-    FileReplacement(const FileReplacement&) = delete;
-    FileReplacement& operator=(const FileReplacement&) = delete;
-
-    // Opens the temporary file for writing.
-    PolyContext::BufferPtr Open();
-    // Moves the closed temporary file over the target; on failure the temporary file is
-    // removed and common::read_write_error names the target.
-    void Commit();
-    // Drops the temporary file; the target is untouched.
-    void Discard() noexcept;
-
-    // The target's path, for messages.
-    std::wstring GetTargetText() const { return target_.Join(L"/"); }
-
-private:
-    PolyContext context_;
-    PolyPath target_;
-    PolyPath temporary_;
-    // A name the root redirects to another file is written in place: its file is known
-    // only to the root.
-    bool inPlace_ = false;
-    bool open_ = false;
-};
-
-} // namespace detail
-
+// The archive of a save: the file is a replacement of the target (PolyContext::Replacement),
+// which takes the target's place only once complete.
 template <class Archive>
 class PathOutputArchive {
 public:
     // Creates the archive's file and writes the header. On a folder that cannot take it (a
-    // package, a missing mount) the folder's error passes to the caller.
+    // package, a missing mount, a read-only file) the folder's error passes to the caller.
     PathOutputArchive(PolyContext context, const std::wstring& path);
     // Completes the file as Close does, errors dropped. Destroyed by an exception, the
     // save is abandoned instead: the file is left as it was before.
@@ -84,6 +51,8 @@ public:
     PathOutputArchive(const PathOutputArchive&) = delete;
     PathOutputArchive& operator=(const PathOutputArchive&) = delete;
 
+    // A write that fails (a full disk, a file size limit) throws common::read_write_error
+    // naming the file, with the system's reason, from the item being saved.
     Archive& GetArchive() { return *archive_; }
 
     // Finishes the archive (the XML form's closing tag), writes it out and puts it in
@@ -95,9 +64,8 @@ private:
     enum class Ending { Commit, Discard };
     void Finish(Ending ending);
 
-    detail::FileReplacement file_;
-    PolyContext::BufferPtr buffer_;
-    std::unique_ptr<std::iostream> stream_;
+    PolyContext::ReplacementPtr file_;
+    std::unique_ptr<std::ostream> stream_;
     std::unique_ptr<Archive> archive_;
     int uncaughtAtStart_;
 };

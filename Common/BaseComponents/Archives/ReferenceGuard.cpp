@@ -34,9 +34,14 @@ void ReferenceGuard::BeginObject(const boost::archive::detail::basic_iserializer
     current_ = &serializer.get_eti();
 }
 
+void ReferenceGuard::DeclarePointer(const boost::serialization::extended_type_info& type) {
+    announced_ = &type;
+}
+
 void ReferenceGuard::BeginPointer(
     const boost::archive::detail::basic_pointer_iserializer* declared) {
-    declared_ = declared != nullptr ? &declared->get_eti() : nullptr;
+    declared_ = declared != nullptr ? &declared->get_eti() : announced_;
+    announced_ = nullptr;
     newClassAllowed_ = declared == nullptr || declared->get_basic_serializer().is_polymorphic();
     current_ = nullptr;
 }

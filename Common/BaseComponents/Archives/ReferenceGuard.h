@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <type_traits>
 #include <vector>
+
+#include <boost/serialization/singleton.hpp>
+#include <boost/serialization/type_info_implementation.hpp>
 
 namespace boost::serialization {
 class extended_type_info;
@@ -24,10 +28,18 @@ namespace poly::detail {
 // - a new class where the library cannot take one (the declared type is not polymorphic),
 //   an export key with no class or no pointer serializer, or a key whose class already has
 //   an id;
-// - a pointer's class that is not the declared type nor derived from it (when the declared
-//   type is abstract the library does not say which it is; it then checks the cast itself,
-//   after creating the object);
+// - a pointer's class that is not the declared type nor derived from it, before the object
+//   is made (the library does not say which type an abstract declared type is, and checks
+//   the cast only after making the object, which then leaks: the archive tells the guard
+//   with DeclarePointer);
 // - a reference to a tracked object of another class.
+// The library's type information of T, as the guard compares it.
+template <class T>
+const boost::serialization::extended_type_info& TypeInfoOf() {
+    using Info = typename boost::serialization::type_info_implementation<std::remove_cv_t<T>>::type;
+    return boost::serialization::singleton<Info>::get_const_instance();
+}
+
 class ReferenceGuard {
 public:
     using Finder = const boost::archive::detail::
@@ -40,7 +52,11 @@ public:
     void RegisterClass(const boost::archive::detail::basic_iserializer& serializer);
     // An object loaded in place: its class is registered and is the one its object id names.
     void BeginObject(const boost::archive::detail::basic_iserializer& serializer);
-    // A pointer is about to be loaded; declared is null when the declared type is abstract.
+    // The archive is about to load a pointer declared as this type (seen where the archive
+    // meets the item, before the library).
+    void DeclarePointer(const boost::serialization::extended_type_info& type);
+    // A pointer is about to be loaded; declared is null when the declared type is abstract,
+    // which DeclarePointer then told.
     void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared);
 
     void CheckClassId(int classId);
@@ -57,8 +73,9 @@ private:
     std::vector<const boost::serialization::extended_type_info*> objects_;
     // The class of the object or pointer whose object id comes next.
     const boost::serialization::extended_type_info* current_ = nullptr;
-    // The declared type of the pointer being loaded; null when abstract.
+    // The declared type of the pointer being loaded, and of the one about to be.
     const boost::serialization::extended_type_info* declared_ = nullptr;
+    const boost::serialization::extended_type_info* announced_ = nullptr;
     bool newClassAllowed_ = false;
 };
 

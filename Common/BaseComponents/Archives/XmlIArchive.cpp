@@ -91,6 +91,22 @@ void XmlIArchive::Open() {
     set_library_version(boost::serialization::library_version_type(gimpl->rv.version));
 }
 
+void XmlIArchive::load_start(const char* name) {
+    if (name == nullptr) return;
+    if (!gimpl->parse_start_tag(stream_)) Refuse(archive_exception::input_stream_error);
+    ++depth_;
+}
+
+void XmlIArchive::load_end(const char* name) {
+    if (name == nullptr) return;
+    if (!gimpl->parse_end_tag(stream_)) Refuse(archive_exception::input_stream_error);
+    if (--depth_ == 0) return;
+    if ((get_flags() & boost::archive::no_xml_tag_checking) == 0 && gimpl->rv.object_name != name) {
+        boost::serialization::throw_exception(boost::archive::xml_archive_exception(
+            boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
+    }
+}
+
 std::size_t XmlIArchive::ReadToken(char* out, std::size_t capacity) {
     while (streamBuffer_.Remaining() != 0 && IsSpace(*streamBuffer_.Current())) {
         streamBuffer_.Skip(1);

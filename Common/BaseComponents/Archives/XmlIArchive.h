@@ -8,6 +8,7 @@
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
@@ -64,6 +65,12 @@ private:
     void load_override(T& t) {
         basic_xml_iarchive<XmlIArchive>::load_override(t);
     }
+    // A pointer item: the guard learns its declared type before the library reads it.
+    template <class T>
+    void load_override(const boost::serialization::nvp<T*>& item) {
+        guard_.DeclarePointer(detail::TypeInfoOf<T>());
+        basic_xml_iarchive<XmlIArchive>::load_override(item);
+    }
     void load_override(boost::archive::class_name_type& name);
     void load_override(boost::archive::class_id_type& id);
     void load_override(boost::archive::object_id_type& id);
@@ -91,6 +98,12 @@ private:
     // The library's XML templates read through these two.
     std::istream& get_is() { return stream_; }
 
+    // The library's element start and end, with the end tag checked against the element's name
+    // without reading past either (the library's own check reads the name for as many
+    // characters as the tag has).
+    void load_start(const char* name);
+    void load_end(const char* name);
+
     template <class Integer>
     Integer LoadInteger();
     template <class Float>
@@ -102,6 +115,7 @@ private:
     detail::MemoryStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
+    unsigned int depth_ = 0; // of elements; the root element's end tag is not compared
     std::unique_ptr<boost::archive::xml_grammar> gimpl; // named as the library's templates expect
 };
 

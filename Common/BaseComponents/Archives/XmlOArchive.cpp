@@ -67,7 +67,12 @@ XmlOArchive::~XmlOArchive() {
     // the missing tag makes the reader refuse the file.
     if (std::uncaught_exceptions() > uncaughtAtStart_) return;
     static constexpr char kClosing[] = "</boost_serialization>\n";
-    buffer_.sputn(kClosing, sizeof kClosing - 1);
+    try {
+        buffer_.sputn(kClosing, sizeof kClosing - 1);
+    } catch (...) {
+        // A buffer that throws on a failed write keeps the failure for its owner to report
+        // when the file is closed; a destructor cannot.
+    }
 }
 
 boost::serialization::library_version_type XmlOArchive::get_library_version() const {

@@ -10,6 +10,7 @@
 namespace poly {
 
 using platform::DiskEntry;
+using platform::GetDiskFolderReadCount;
 using platform::GetOpenDiskFolderCount;
 using platform::ListDiskFolder;
 using platform::ResolveDiskPath;

@@ -83,6 +83,10 @@ PolyStream PolyContext::OpenStream(const PolyPath& path, unsigned mode) const {
     return PolyStream(impl_->OpenStream(path, mode));
 }
 
+PolyContext::ReplacementPtr PolyContext::OpenReplacement(const PolyPath& path) const {
+    return impl_->OpenReplacement(path);
+}
+
 FileHandle PolyContext::OpenFile(const PolyPath& path, unsigned mode) const {
     return impl_->OpenFile(path, mode);
 }

@@ -44,6 +44,20 @@ public:
     };
     using BufferPtr = boost::intrusive_ptr<BufferImpl>;
 
+    // A file being replaced: the new contents go to the stream buffer and take the old
+    // file's place only on Commit, so a save that fails leaves the old file as it was (see
+    // DiskReplacement.h for disk folders). Released without a Commit, it is discarded.
+    class Replacement : public common::basic_counted {
+    public:
+        virtual std::streambuf* GetStreamBuf() = 0;
+        // Writes out what the buffer holds and puts the file in place. A failure is thrown
+        // as common::read_write_error naming the file, and the old file stays.
+        virtual void Commit() = 0;
+        // Drops the new contents; the old file stays as it was.
+        virtual void Discard() noexcept = 0;
+    };
+    using ReplacementPtr = boost::intrusive_ptr<Replacement>;
+
     // The interface every kind of folder implements. Errors are common::io_error kinds.
     class Impl : public common::basic_counted {
     public:
@@ -67,6 +81,9 @@ public:
         // mode is the mode word of PolyStreamDefs (open mode | share mode).
         virtual BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) = 0;
         virtual PolyStream::ImplPtr OpenStream(const PolyPath& path, unsigned mode) = 0;
+        // A replacement of the file, created or overwritten; folders that cannot take new
+        // files (packages) fail with common::unsupported_error.
+        virtual ReplacementPtr OpenReplacement(const PolyPath& path) = 0;
         // A C runtime file, or an empty handle where the folder has none (packages).
         virtual FileHandle OpenFile(const PolyPath& path, unsigned mode) = 0;
         virtual void ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) = 0;
@@ -107,6 +124,7 @@ public:
     bool IsDirectory(const PolyPath& path) const;
     BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) const;
     PolyStream OpenStream(const PolyPath& path, unsigned mode) const;
+    ReplacementPtr OpenReplacement(const PolyPath& path) const;
     FileHandle OpenFile(const PolyPath& path, unsigned mode) const;
     void ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) const;
     std::string ReadString(const PolyPath& path) const;

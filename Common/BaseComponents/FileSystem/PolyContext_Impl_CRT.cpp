@@ -2,6 +2,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
+#include "Common/BaseComponents/FileSystem/DiskReplacement.h"
 #include "Common/BaseComponents/FileSystem/PolyStream_Impl_CRT.h"
 
 #include <ext/stdio_filebuf.h>
@@ -161,6 +162,12 @@ PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBuffer(const PolyPath& path, un
 
 PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsigned mode) {
     return new PolyStream_Impl_CRT(OpenFile(path, mode));
+}
+
+PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath& path) {
+    const std::wstring native = GetNativePath(path);
+    if (path.Empty()) throw common::file_open_error(native, EISDIR);
+    return new DiskReplacement(ResolveDiskPath(native), native);
 }
 
 template <class Result>

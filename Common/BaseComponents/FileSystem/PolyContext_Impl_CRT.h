@@ -26,6 +26,8 @@ public:
     bool IsDirectory(const PolyPath& path) override;
     PolyContext::BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) override;
     PolyStream::ImplPtr OpenStream(const PolyPath& path, unsigned mode) override;
+    // Through a temporary file beside the target (DiskReplacement.h).
+    PolyContext::ReplacementPtr OpenReplacement(const PolyPath& path) override;
     FileHandle OpenFile(const PolyPath& path, unsigned mode) override;
     void ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) override;
     std::string ReadString(const PolyPath& path) override;

@@ -123,6 +123,12 @@ PolyStream::ImplPtr PolyContext_Impl_VFS::OpenStream(const PolyPath& path, unsig
     return Resolve(path)->OpenStream(path.Tail(), mode);
 }
 
+PolyContext::ReplacementPtr PolyContext_Impl_VFS::OpenReplacement(const PolyPath& path) {
+    if (const ImplPtr file = FindOverride(path))
+        return file->OpenReplacement(PolyPath(path.Back()));
+    return Resolve(path)->OpenReplacement(path.Tail());
+}
+
 FileHandle PolyContext_Impl_VFS::OpenFile(const PolyPath& path, unsigned mode) {
     if (const ImplPtr file = FindOverride(path)) return file->OpenFile(PolyPath(path.Back()), mode);
     return Resolve(path)->OpenFile(path.Tail(), mode);

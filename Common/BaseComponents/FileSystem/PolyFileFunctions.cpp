@@ -2,6 +2,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 
 #include <cerrno>
+#include <streambuf>
 #include <vector>
 
 namespace poly {
@@ -19,26 +20,21 @@ void CopyFile(const PolyContext& source, const PolyPath& sourcePath,
               const PolyPath& destinationPath, const PolyContext& destination) {
     PolyStream from =
         OpenStream(source, sourcePath, PolyStreamDefs::OpenRead | PolyStreamDefs::ShareDenyWrite);
-    PolyStream to = OpenStream(destination, destinationPath,
-                               PolyStreamDefs::OpenCreate | PolyStreamDefs::ShareDenyBoth);
-
-    // The copy is written in place: a context has no rename to put a finished temporary
-    // file over the destination. So every write, and the close that writes out what the
-    // C runtime still holds, is checked, and a short one fails.
-    const auto failWrite = [&](int error) {
-        throw common::read_write_error(destination.GetFullPath(destinationPath), error);
-    };
+    // Released without a commit (any error below), the copy is dropped and the destination
+    // stays as it was.
+    const PolyContext::ReplacementPtr to = OpenReplacement(destination, destinationPath);
+    std::streambuf& out = *to->GetStreamBuf();
     std::vector<char> block(0x4000);
     for (;;) {
         const std::size_t count = from.Read(block.data(), block.size());
         if (count == 0) break;
-        errno = 0;
-        if (to.Write(block.data(), count) != count) failWrite(errno);
+        if (out.sputn(block.data(), static_cast<std::streamsize>(count)) !=
+            static_cast<std::streamsize>(count))
+            throw common::read_write_error(destination.GetFullPath(destinationPath), 0);
     }
     if (std::FILE* file = from.GetFile(); file && std::ferror(file))
         throw common::read_write_error(source.GetFullPath(sourcePath), 0);
-    errno = 0;
-    if (!to.Close()) failWrite(errno);
+    to->Commit();
 }
 
 } // namespace poly

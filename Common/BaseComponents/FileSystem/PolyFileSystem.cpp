@@ -88,4 +88,10 @@ PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned
     return context.OpenStream(path, mode);
 }
 
+PolyContext::ReplacementPtr OpenReplacement(const PolyContext& context, const PolyPath& path) {
+    const PolyContext root = GetFileSystem();
+    if (root.IsRegisteredFile(path)) return root.OpenReplacement(path);
+    return context.OpenReplacement(path);
+}
+
 } // namespace poly

@@ -48,6 +48,8 @@ PolyContext::ImplPtr CreatePackContext(const std::wstring& packagePath);
 // otherwise through the given context. mode is a PolyStreamDefs mode word.
 PolyContext::BufferPtr OpenBuffer(const PolyContext& context, const PolyPath& path, unsigned mode);
 PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned mode);
+// A replacement of the file (PolyContext::Replacement), the root's override winning as above.
+PolyContext::ReplacementPtr OpenReplacement(const PolyContext& context, const PolyPath& path);
 
 // ---- Whole files ----
 
@@ -55,9 +57,10 @@ PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned
 // buffer; a short read fails with common::read_write_error naming the path.
 PolyBuf ReadWholeFile(const PolyContext& context, const PolyPath& path);
 
-// Copies a file. Every write and the final close are checked: a destination that cannot
-// take all the bytes (a full disk) fails with common::read_write_error naming the
-// destination, so a truncated copy is never reported as a success.
+// Copies a file as a save writes one (PolyContext::Replacement): the copy takes the
+// destination's place only once complete. A destination that cannot take all the bytes (a
+// full disk) fails with common::read_write_error naming the destination and leaves it as
+// it was, so a truncated copy is never reported as a success nor left in place.
 void CopyFile(const PolyContext& source, const PolyPath& sourcePath,
               const PolyPath& destinationPath, const PolyContext& destination);
 

@@ -150,13 +150,13 @@ void* Lua::Allocate(void* userData, void* block, std::size_t oldSize, std::size_
     if (block == nullptr) oldSize = 0;
     if (newSize == 0) {
         std::free(block);
-        lua->allocatedBytes_ -= static_cast<std::int32_t>(oldSize);
+        lua->allocatedBytes_ -= static_cast<std::int64_t>(oldSize);
         return nullptr;
     }
     void* result = std::realloc(block, newSize);
     // Counted only once the block is had: after a failure Lua keeps the old block.
     if (result == nullptr) return nullptr;
-    lua->allocatedBytes_ += static_cast<std::int32_t>(newSize) - static_cast<std::int32_t>(oldSize);
+    lua->allocatedBytes_ += static_cast<std::int64_t>(newSize) - static_cast<std::int64_t>(oldSize);
     if (lua->allocatedBytes_ > lua->peakBytes_) lua->peakBytes_ = lua->allocatedBytes_;
     return result;
 }

@@ -44,8 +44,9 @@ public:
     // The wrapper that owns the state a C function was called on (threads share it).
     static Lua* FromState(lua_State* state);
 
-    std::int32_t GetAllocatedBytes() const { return allocatedBytes_; }
-    std::int32_t GetPeakBytes() const { return peakBytes_; }
+    // 64 bits wide: a state may hold more than 2 GiB.
+    std::int64_t GetAllocatedBytes() const { return allocatedBytes_; }
+    std::int64_t GetPeakBytes() const { return peakBytes_; }
     // Seconds since the state was opened, on the performance counter.
     double GetProfilingTime() const;
 
@@ -166,8 +167,8 @@ private:
 
     lua_State* state_ = nullptr;
     LogHandle profilingLog_;
-    std::int32_t allocatedBytes_ = 0;
-    std::int32_t peakBytes_ = 0;
+    std::int64_t allocatedBytes_ = 0;
+    std::int64_t peakBytes_ = 0;
     std::int64_t startTime_ = 0;
     std::int32_t depth_ = 0;
     bool owned_ = false;

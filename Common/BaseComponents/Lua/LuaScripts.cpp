@@ -51,6 +51,13 @@ std::wstring PathArgument(lua_State* state) {
     return common::FromAnsi(path, length);
 }
 
+bool HasAlertFunction(lua_State* state) {
+    lua_getfield(state, LUA_GLOBALSINDEX, "_ALERT");
+    const bool found = lua_type(state, -1) == LUA_TFUNCTION;
+    lua_pop(state, 1);
+    return found;
+}
+
 // dofile (path): runs a file of the virtual file system; returns what the chunk returned.
 // Load and run errors go to "_ALERT"; a file that cannot be opened stops the caller.
 int DoFileGlobal(lua_State* state) {
@@ -61,7 +68,13 @@ int DoFileGlobal(lua_State* state) {
     if (!loader) return lua_error(state);
     const int status = loader->Load(state);
     loader.reset();
-    if (status != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0) Lua::CallAlert(state);
+    if (status != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0) {
+        Lua::CallAlert(state);
+        // A file that runs itself without end fails when Lua's nested C calls run out; then
+        // "_ALERT" cannot run here either. The error goes on to the caller's protected call,
+        // which has room to report it.
+        if (!lua_isnil(state, -1) && HasAlertFunction(state)) return lua_error(state);
+    }
     return lua_gettop(state);
 }
 

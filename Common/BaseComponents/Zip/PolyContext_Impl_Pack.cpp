@@ -109,6 +109,10 @@ PolyStream::ImplPtr PolyContext_Impl_Pack::OpenStream(const PolyPath& path, unsi
     return new PolyStream_Impl_Pack(package_, FindFile<common::file_open_error>(path));
 }
 
+PolyContext::ReplacementPtr PolyContext_Impl_Pack::OpenReplacement(const PolyPath& path) {
+    throw common::unsupported_error(MakePackageName(path), 0);
+}
+
 FileHandle PolyContext_Impl_Pack::OpenFile(const PolyPath&, unsigned) {
     return FileHandle(); // an entry has no C runtime file
 }

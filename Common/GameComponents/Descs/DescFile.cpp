@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 
 #include <boost/serialization/nvp.hpp>
 
@@ -17,6 +18,7 @@ const char* const RootItem = "Desc";
 
 template <class InputArchive>
 DescPtr LoadDesc(const std::wstring& fileName, const poly::PolyContext& folder) {
+    poly::CheckNameBelowFolder(fileName);
     DescPtr desc;
     {
         InputArchive archive(folder, fileName);
@@ -36,6 +38,7 @@ DescPtr LoadDesc(const std::wstring& fileName, const poly::PolyContext& folder) 
 
 template <class OutputArchive>
 void SaveDesc(const DescPtr& desc, const std::wstring& fileName, const poly::PolyContext& folder) {
+    poly::CheckNameBelowFolder(fileName);
     if (!desc) throw COMMON_FAILURE(L"No desc to save as %s") % fileName;
     OutputArchive archive(folder, fileName);
     const BasicDesc* saved = desc.get();

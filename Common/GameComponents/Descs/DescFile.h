@@ -7,7 +7,8 @@
 
 // Desc files (".dsc"): one archive, XML or binary, whose root item "Desc" is a pointer to
 // the desc, stored under its class's export key. Only the archive's header tells the two
-// forms apart. File names are relative to the folder handle (the desc manager's "Descs/").
+// forms apart. File names are relative to the folder handle (the desc manager's "Descs/")
+// and must stay below it (poly::CheckNameBelowFolder): others fail before anything is opened.
 namespace descs {
 
 // Readers fail with the file system's or the archive's error, and with a common::failure

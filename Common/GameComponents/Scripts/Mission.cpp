@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameTimer.h"
@@ -85,6 +86,7 @@ void Mission::Reset() {
 
 void Mission::ReleaseAll() {
     DescManager::Instance().ReleaseAll();
+    SoundManager::Instance().Reset(SoundManager::ResetScope::KeepMusicChannel0);
     LeaveRenderer();
 }
 

@@ -3,6 +3,7 @@
 // Serialization helpers of the desc classes. Included only by the .cpp files that define
 // the serialize routines, so the archive templates stay out of the headers.
 
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
 
 #include <boost/serialization/nvp.hpp>
@@ -30,6 +31,20 @@ void ConvertedItem(Archive& ar, const char* name, Held& held, ToFile toFile, Fro
         float stored = 0.0f;
         ar& boost::serialization::make_nvp(name, stored);
         held = fromFile(stored);
+    }
+}
+
+// A wide string in memory stored as a narrow one, in the ANSI code page (a character it
+// cannot hold is written as '?').
+template <class Archive>
+void NarrowItem(Archive& ar, const char* name, std::wstring& held) {
+    if constexpr (IsSaving<Archive>) {
+        std::string stored = common::ToAnsi(held);
+        ar& boost::serialization::make_nvp(name, stored);
+    } else {
+        std::string stored;
+        ar& boost::serialization::make_nvp(name, stored);
+        held = common::FromAnsi(stored);
     }
 }
 

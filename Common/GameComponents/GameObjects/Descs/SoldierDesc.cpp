@@ -22,7 +22,7 @@ void SoldierDesc::SapperDescription::serialize(Archive& ar, unsigned int) {
     Item(ar, "MineScanRadius", MineScanRadius);
     Item(ar, "MineAmmoIndex", MineAmmoIndex);
     Item(ar, "MineAmmoAmount", MineAmmoAmount);
-    Item(ar, "MineDescName", MineDescName);
+    NarrowItem(ar, "MineDescName", MineDescName);
     Item(ar, "MineDisarmChance", DisarmChance);
 }
 

@@ -30,7 +30,7 @@ public:
         float MineScanRadius = 0.0f;
         int MineAmmoIndex = 1; // the ammunition counter the mine stock is taken from
         int MineAmmoAmount = 0;
-        std::wstring MineDescName;
+        std::wstring MineDescName; // stored narrow, in the ANSI code page
         MineDisarmChance DisarmChance;
 
         template <class Archive>

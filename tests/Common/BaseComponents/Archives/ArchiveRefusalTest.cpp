@@ -108,6 +108,11 @@ std::vector<RefusalCase> RefusalCases() {
         {"UnknownExportKey",
          [] { return Replace(BinaryFixture("pointer-polymorphic"), "Circle", "Circus"); },
          ReadShapeBinary},
+        // A class of another tree under a pointer to an abstract class: refused before the
+        // object is made (once it was made, then refused, and lost).
+        {"ClassOfAnotherTreeUnderAnAbstractPointer",
+         [] { return Replace(BinaryFixture("pointer-polymorphic"), "Circle", "Marker"); },
+         ReadShapeBinary},
         {"ClassIdBeyondTheKnownOnes",
          [] { return SetBytes(BinaryFixture("pointer-twice"), kBody + 2, "\x05"); },
          BinaryReader<NodePair>("Pair")},
@@ -148,6 +153,21 @@ std::vector<RefusalCase> RefusalCases() {
          ReadBlobsXml},
         {"XmlMismatchedTag", [] { return Replace(XmlFixture("record"), "</Flag>", "</Flog>"); },
          XmlReader<Primitives>("Record")},
+        // Compared with the element's name, a longer end tag once made the reader run past the
+        // end of the name: by one character (which the sanitizer sees) or far (which may end
+        // the process).
+        {"XmlEndTagLongerThanItsElement",
+         [] { return Replace(XmlFixture("record"), "</Flag>", "</Flagg>"); },
+         XmlReader<Primitives>("Record")},
+        {"XmlEndTagFarLongerThanItsElement",
+         [] {
+             return Replace(XmlFixture("record"), "</Flag>",
+                            "</Flag" + std::string(4096, 'g') + ">");
+         },
+         XmlReader<Primitives>("Record")},
+        {"XmlEndTagShorterThanItsElement",
+         [] { return Replace(XmlFixture("record"), "</Flag>", "</Fla>"); },
+         XmlReader<Primitives>("Record")},
         {"XmlNotANumber",
          [] { return Replace(XmlFixture("record"), "<Int>-123456</Int>", "<Int>12x</Int>"); },
          XmlReader<Primitives>("Record")},
@@ -179,6 +199,9 @@ std::vector<RefusalCase> RefusalCases() {
          ReadPointersXml},
         {"XmlUnknownExportKey",
          [] { return Replace(XmlFixture("pointers"), "\"Circle\"", "\"Circus\""); },
+         ReadPointersXml},
+        {"XmlClassOfAnotherTreeUnderAnAbstractPointer",
+         [] { return Replace(XmlFixture("pointers"), "\"Circle\"", "\"Marker\""); },
          ReadPointersXml},
     };
 }

@@ -99,6 +99,12 @@ void Circle::serialize(Archive& ar, const unsigned int) {
 }
 
 template <class Archive>
+void Marker::serialize(Archive& ar, const unsigned int) {
+    ar& make_nvp("Id", Id);
+    ar& make_nvp("Size", Size);
+}
+
+template <class Archive>
 void CountedValue::serialize(Archive& ar, const unsigned int) {
     ar& make_nvp("Value", Value);
 }
@@ -134,6 +140,7 @@ void serialize(Archive& ar, FreeRecord& record, const unsigned int) {
 void RegisterArchiveTypes() {
     poly::RegisterBaseClass<Circle, Shape>();
     poly::RegisterExportedClass<Circle>();
+    poly::RegisterExportedClass<Marker>();
 }
 
 } // namespace archive_test
@@ -145,6 +152,7 @@ HV3_INSTANTIATE_SERIALIZE(archive_test::Node)
 HV3_INSTANTIATE_SERIALIZE(archive_test::NodePair)
 HV3_INSTANTIATE_SERIALIZE(archive_test::Shape)
 HV3_INSTANTIATE_SERIALIZE(archive_test::Circle)
+HV3_INSTANTIATE_SERIALIZE(archive_test::Marker)
 HV3_INSTANTIATE_SERIALIZE(archive_test::CountedValue)
 HV3_INSTANTIATE_SERIALIZE(archive_test::SharedPair)
 HV3_INSTANTIATE_SAVE_LOAD(archive_test::Blob)

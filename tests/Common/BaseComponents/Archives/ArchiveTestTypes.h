@@ -109,6 +109,15 @@ struct Circle : Shape {
     void serialize(Archive& ar, const unsigned int version);
 };
 
+// An exported class of another tree: a pointer to a shape must not take one.
+struct Marker {
+    int Id = 0;
+    float Size = 0;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
 struct CountedValue : common::basic_counted {
     int Value = 0;
 
@@ -157,6 +166,7 @@ void RegisterArchiveTypes();
 } // namespace archive_test
 
 BOOST_CLASS_EXPORT_KEY2(archive_test::Circle, "Circle")
+BOOST_CLASS_EXPORT_KEY2(archive_test::Marker, "Marker")
 
 namespace boost::serialization {
 template <class Archive>

@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/TempDir.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -16,10 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FileSizeLimit;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
@@ -181,53 +181,43 @@ TEST_F(PolyArchivesTest, ASaveIntoAFolderThatIsAFileFailsAndNamesTheTarget) {
     EXPECT_EQ((std::vector<std::string>{"Units"}), FileNames(dir_.Path()));
 }
 
-// A file size limit stands for a full disk: writes past it fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    struct rlimit previous_;
-    sighandler_t previousHandler_;
-};
-
 TEST_F(PolyArchivesTest, AFileThatCannotBeWrittenCompletelyIsReportedAndReplacesNothing) {
     Save<poly::BinaryOutputArchive>(L"big.bin", sample_);
     const std::string old = ReadFileBytes(dir_ / "big.bin");
 
-    // A long text goes to the file at once and fails while the items are written; small
-    // items wait in the stream's buffer and fail only when the file is written out at the
-    // end, which Close reports.
+    // A long text goes to the file while the items are saved; small items wait in the
+    // buffer and fail only when the file is written out by Close. Either way the error
+    // names the file and says why, in both archive forms.
     struct Case {
+        const char* name;
         Sample sample;
-        bool reportedByClose;
+        bool xml;
     };
-    for (const Case& test : {Case{Sample{1, std::wstring(20000, L'a'), {}}, false},
-                             Case{Sample{1, L"", std::vector<int>(600, 5)}, true}}) {
-        SCOPED_TRACE(test.reportedByClose);
-        const Sample& large = test.sample;
-        bool reported = false;
+    const Case cases[] = {
+        {"binary, while saving", Sample{1, std::wstring(80000, L'a'), {}}, false},
+        {"binary, on closing", Sample{1, L"", std::vector<int>(600, 5)}, false},
+        {"XML, while saving", Sample{1, std::wstring(80000, L'a'), {}}, true},
+        {"XML, on closing", Sample{1, L"", std::vector<int>(300, 5)}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         try {
             FileSizeLimit limit(1024);
-            poly::BinaryOutputArchive archive(folder_, L"big.bin");
-            archive.GetArchive() << boost::serialization::make_nvp("Sample", large);
-            EXPECT_TRUE(test.reportedByClose) << "the archive took bytes the file could not";
-            archive.Close();
+            if (test.xml) {
+                poly::XmlOutputArchive archive(folder_, L"big.bin");
+                archive.GetArchive() << boost::serialization::make_nvp("Sample", test.sample);
+                archive.Close();
+            } else {
+                poly::BinaryOutputArchive archive(folder_, L"big.bin");
+                archive.GetArchive() << boost::serialization::make_nvp("Sample", test.sample);
+                archive.Close();
+            }
+            ADD_FAILURE() << "a file larger than the limit was saved";
         } catch (const common::read_write_error& error) {
-            reported = test.reportedByClose;
-            EXPECT_EQ(L"big.bin", error.GetPath());
-        } catch (const boost::archive::archive_exception&) { reported = !test.reportedByClose; }
-        EXPECT_TRUE(reported);
+            EXPECT_EQ(common::FromUtf8((dir_ / "big.bin").string()), error.GetPath());
+            EXPECT_EQ(EFBIG, error.GetCode());
+            EXPECT_NE(std::wstring::npos, error.GetText().find(L"File too large")) << error.what();
+        }
         EXPECT_EQ(old, ReadFileBytes(dir_ / "big.bin"));
         EXPECT_EQ((std::vector<std::string>{"big.bin"}), FileNames(dir_.Path()));
     }

@@ -2,10 +2,13 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "FileSystemFixture.h"
+#include "Support/FileSizeLimit.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -208,6 +211,28 @@ TEST_F(DiskStreamTest, CopyFileReportsAFullDisk) {
             EXPECT_EQ(error.GetText(),
                       L"/dev/full\nReadWrite error\nNo space left on device\n (28)");
         }
+    }
+}
+
+TEST_F(DiskStreamTest, ACopyThatFailsLeavesTheOldDestination) {
+    // A file size limit stands for a full disk: the copy fails part way, in a write or when
+    // the last bytes are written out.
+    for (std::size_t size : {200000u, 3000u}) {
+        Write("from.bin", std::string(size, 'x'));
+        Write("to.bin", "the good old file");
+        try {
+            testing_support::FileSizeLimit limit(1024);
+            poly::CopyFile(disk_, L"from.bin", L"to.bin", disk_);
+            ADD_FAILURE() << "no error copying " << size << " bytes";
+        } catch (const common::read_write_error& error) {
+            EXPECT_EQ(error.GetCode(), EFBIG);
+            EXPECT_EQ(error.GetPath(), disk_.GetFullPath(L"to.bin"));
+        }
+        EXPECT_EQ(Read("to.bin"), "the good old file");
+        // No temporary file stays behind.
+        const auto entries = std::distance(std::filesystem::directory_iterator(Dir()),
+                                           std::filesystem::directory_iterator());
+        EXPECT_EQ(2, entries);
     }
 }
 

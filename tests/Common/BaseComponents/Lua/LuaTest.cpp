@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Lua/LuaTestSupport.h"
@@ -27,7 +28,7 @@ TEST(Lua, OpenTwiceKeepsOneStateThatKnowsItsWrapper) {
     lua_State* first = lua.GetState();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Lua::FromState(first), &lua);
-    const std::int32_t bytesAfterFirstOpen = lua.GetAllocatedBytes();
+    const std::int64_t bytesAfterFirstOpen = lua.GetAllocatedBytes();
     EXPECT_GT(bytesAfterFirstOpen, 0);
     EXPECT_GE(lua.GetPeakBytes(), bytesAfterFirstOpen);
 
@@ -54,13 +55,13 @@ TEST(Lua, CloseIsHarmlessWhenNeverOpenedOrRepeated) {
 
 TEST(Lua, AllocatorCountsBlocksAndLeavesCountersAloneWhenAllocationFails) {
     Lua lua;
-    const std::int32_t before = lua.GetAllocatedBytes();
+    const std::int64_t before = lua.GetAllocatedBytes();
     void* block = Lua::Allocate(&lua, nullptr, 0, 100);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(lua.GetAllocatedBytes(), before + 100);
     block = Lua::Allocate(&lua, block, 100, 40);
     EXPECT_EQ(lua.GetAllocatedBytes(), before + 40);
-    const std::int32_t peak = lua.GetPeakBytes();
+    const std::int64_t peak = lua.GetPeakBytes();
 
     // Lua keeps the old block when growing it fails; so must the count.
     EXPECT_EQ(Lua::Allocate(&lua, block, 40, std::numeric_limits<std::size_t>::max() / 2), nullptr);
@@ -71,12 +72,32 @@ TEST(Lua, AllocatorCountsBlocksAndLeavesCountersAloneWhenAllocationFails) {
     EXPECT_EQ(lua.GetAllocatedBytes(), before);
 }
 
+TEST(Lua, AllocatorCountsBeyondTwoGibibytes) {
+    Lua lua;
+    const std::int64_t before = lua.GetAllocatedBytes();
+    // Blocks that are never touched take address space, not memory.
+    constexpr std::size_t blockSize = std::size_t{768} << 20;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i) {
+        if (void* block = Lua::Allocate(&lua, nullptr, 0, blockSize)) blocks.push_back(block);
+    }
+    const std::int64_t held = lua.GetAllocatedBytes();
+    const std::int64_t peak = lua.GetPeakBytes();
+    for (void* block : blocks)
+        Lua::Allocate(&lua, block, blockSize, 0);
+    if (blocks.size() < 3) GTEST_SKIP() << "the system gave no room for 2.25 GiB";
+
+    EXPECT_EQ(held, before + 3 * static_cast<std::int64_t>(blockSize));
+    EXPECT_GT(peak, std::int64_t{std::numeric_limits<std::int32_t>::max()});
+    EXPECT_EQ(lua.GetAllocatedBytes(), before);
+}
+
 TEST(Lua, MemoryGrowsWithScriptDataAndShrinksAfterCollection) {
     AlertingLua lua;
-    const std::int32_t start = lua.GetAllocatedBytes();
+    const std::int64_t start = lua.GetAllocatedBytes();
     RunScript(lua, "big = {} for i = 1, 10000 do big[i] = tostring(i) end");
     EXPECT_GT(lua.GetAllocatedBytes(), start + 100000);
-    const std::int32_t full = lua.GetAllocatedBytes();
+    const std::int64_t full = lua.GetAllocatedBytes();
     RunScript(lua, "big = nil");
     lua.CollectGarbage();
     EXPECT_LT(lua.GetAllocatedBytes(), full - 100000);

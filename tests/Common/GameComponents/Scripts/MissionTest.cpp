@@ -11,6 +11,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Support/TempDir.h"
@@ -124,6 +125,21 @@ TEST_F(MissionTest, ResetLeavesTheRendererAndRestoresNormalSpeed) {
     EXPECT_EQ(common::Timer::NORMAL_SPEED, mission.GetTimer().GetSpeed());
     EXPECT_EQ(L"", mission.GetName());
     mission.Reset(); // twice is harmless
+}
+
+TEST_F(MissionTest, ReleaseAllDropsTheSoundsButKeepsTheSchemes) {
+    SoundManager& sounds = SoundManager::Instance();
+    SoundScheme scheme;
+    scheme.name = L"mission.click";
+    sounds.AddScheme(scheme);
+    sounds.Play(nullptr, {}, L"mission.click", SoundManager::Attachment::Detached,
+                SoundManager::Placement::NonPositional);
+    ASSERT_EQ(sounds.GetPendingRequests().size(), 1u);
+
+    Mission mission;
+    mission.ReleaseAll();
+    EXPECT_TRUE(sounds.GetPendingRequests().empty());
+    EXPECT_NE(sounds.FindScheme(L"mission.click"), nullptr);
 }
 
 TEST_F(MissionTest, DestroyedMissionLeavesTheRendererButNotAnotherHandler) {

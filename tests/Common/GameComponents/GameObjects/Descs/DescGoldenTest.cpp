@@ -2,11 +2,13 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "DescTestSupport.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -78,6 +80,99 @@ Bytes& DefaultCommonItems(Bytes& bytes) {
     bytes.I32(-1).I32(-1);                     // IconIndex, StrategicIconIndex
     bytes.F32(0.5f);                           // UnloadDelay: 5 ticks
     bytes.I32(0).I32(0);                       // CollisionType, VisibilityType
+    return bytes;
+}
+
+// Conversions of the layout: tick counts are stored as seconds (ticks x 0.1), per-tick values
+// per second (x 10) and radians as degrees (x 57.295776), all in single precision.
+float Seconds(int ticks) {
+    return static_cast<float>(ticks) * 0.1f;
+}
+float Degrees(float radians) {
+    return radians * 57.295776f;
+}
+constexpr float Pi = 3.1415927f;
+
+// The items of a new unit desc's unit part after its common items, with the class
+// information of each record and collection at its first appearance.
+Bytes& DefaultUnitItems(Bytes& bytes) {
+    bytes.EmptyWide();                                     // UnitTypeName
+    bytes.F32(0.0f).I32(0).I32(0).I32(0).I32(0);           // FuelRate, supplying and costs
+    bytes.F32(0.05f * 10.0f).F32(0.04f * 10.0f);           // MaxTurnSpeed, TurnAcceleration
+    bytes.F32(Degrees(0.7f * Pi / 2.0f)).F32(4.0f).I32(3); // AngleToDestination ... Smoothing
+    bytes.U32(10).ClassInfo();                             // TerrainDescriptors: 10, fixed
+    for (int terrain = 0; terrain < 10; ++terrain)
+        bytes.F32(0.0f).F32(0.0f);                             // MaxSpeed, MaxAcceleration
+    bytes.F32(Seconds(20)).F32(Seconds(50)).F32(Seconds(100)); // the micro-AI timeouts
+    bytes.F32(Degrees(std::acos(-1.0f)));                      // VisibleSector: cosine -1
+    bytes.F32(16.0f).F32(100.0f);                              // VisibleRange, AlarmRange
+    bytes.ClassInfo().ClassInfo().EmptyCollection();           // ArmamentDesc: no guns, no more
+    bytes.ClassInfo();                                         // Armor
+    for (int side = 0; side < 5; ++side)
+        bytes.F32(0.0f);
+    bytes.ClassInfo().EmptyCollection(); // Traces
+    bytes.ClassInfo().EmptyCollection(); // Exhausts
+    bytes.I32(1).I32(-1).I32(-1);        // UnitBattleState, the frame group ids
+    bytes.ClassInfo();                   // AcknowledgeSound: 32 voices
+    for (int voice = 0; voice < 32; ++voice)
+        bytes.EmptyWide();
+    bytes.ClassInfo().EmptyWide();              // UnitSound: Moving
+    bytes.F32(Degrees(1.6f * Pi / 2.0f));       // BackMovingAngle
+    bytes.F32(0.8f).F32(0.5f).F32(0.85f);       // BackMovingSpeedCoef, WaterDepth, ObstacleExtent
+    bytes.I32(0).EmptyWide();                   // Crew, CrewDescName
+    bytes.ClassInfo().EmptyCollection();        // CrewDescriptors
+    bytes.I32(0).EmptyWide().EmptyCollection(); // Passengers, its desc name and descriptors
+    bytes.I32(0).I32(-1).U8(0).I32(-1);         // CargoType, ConnectorLocator, IsAmphibian, ...
+    bytes.I32(10).I32(100);                     // PathfindDelay, MaxPassability
+    bytes.F32(0.0f).F32(0.0f).F32(0.0f);        // the experience per wound and per ammunition
+    bytes.F32(0.0f).F32(0.04f);                 // RockPower, AshesPerHit
+    bytes.EmptyWide().EmptyWide().EmptyWide();  // EngineEffectDesc ... CargoExplosionDesc
+    bytes.F32(0.0f).F32(0.0f).F32(1.0f);        // FloodTurnAngle, FloodDepth, DamageToInside
+    bytes.EmptyWide();                          // AmmoBoxesDesc
+    bytes.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f); // the four experience coefficients
+    bytes.F32(Seconds(0)).EmptyWide();             // RegerateTimeOut, DieExplosionDesc
+    bytes.F32(Seconds(600));                       // IdleSoundDelay
+    return bytes;
+}
+
+// The soldier's own items as the file holds them.
+struct SoldierItems {
+    float experience = 0.0f;
+    int type = 0;
+    bool canBeCrew = false;
+    bool canBePilot = false;
+    float mineScanTime = Seconds(-1);
+    float setMineTime = Seconds(-1);
+    float mineScanRadius = 0.0f;
+    int mineAmmoIndex = 1;
+    int mineAmmoAmount = 0;
+    std::string mineDescName; // a narrow string: bytes of the ANSI code page
+    float tankDisarmChance = 0.0f;
+    float personnelDisarmChance = 0.0f;
+    int firePosition = 0;
+    float changePositionTime = 0.0f;
+    float binocularDistance = 0.0f;
+    float binocularSector = 0.0f; // degrees
+
+    Bytes& AppendTo(Bytes& bytes) const {
+        bytes.F32(experience).I32(type).U8(canBeCrew).U8(canBePilot);
+        bytes.ClassInfo(); // SapperDesc
+        bytes.F32(mineScanTime).F32(setMineTime).F32(mineScanRadius);
+        bytes.I32(mineAmmoIndex).I32(mineAmmoAmount).Text(mineDescName);
+        bytes.ClassInfo().F32(tankDisarmChance).F32(personnelDisarmChance); // MineDisarmChance
+        bytes.I32(firePosition).F32(changePositionTime);
+        return bytes.F32(binocularDistance).F32(binocularSector);
+    }
+};
+
+Bytes SoldierFile(const SoldierItems& items) {
+    Bytes bytes = Header();
+    RootPointer(bytes, "SoldierDesc");
+    bytes.ClassInfo(); // BaseType: the unit part
+    bytes.ClassInfo(); // GameObjectDesc: the common part
+    DefaultCommonItems(bytes);
+    DefaultUnitItems(bytes);
+    items.AppendTo(bytes);
     return bytes;
 }
 
@@ -155,6 +250,54 @@ TEST_F(DescGoldenTest, MineHoldsTheCommonItemsInItsBase) {
     expected.I32(0);      // Type
     ExpectBytes(WriteBinary(L"Mine"), expected.str());
     EXPECT_EQ(SaveBinary(ReadBinary(expected.str())), expected.str());
+}
+
+TEST_F(DescGoldenTest, SoldierHoldsTheUnitTreeAndItsOwnItems) {
+    const std::string expected = SoldierFile(SoldierItems()).str();
+    ExpectBytes(WriteBinary(L"Soldier"), expected);
+    EXPECT_EQ(SaveBinary(ReadBinary(expected)), expected);
+}
+
+// The mine's desc name is a narrow string in the file, one byte per character in the ANSI
+// code page, though the desc holds it wide.
+TEST_F(DescGoldenTest, SoldierStoresItsMineDescNameNarrow) {
+    SoldierItems items;
+    items.experience = 500.0f;
+    items.type = 1;
+    items.canBeCrew = true;
+    items.mineScanTime = Seconds(30);
+    items.setMineTime = Seconds(45);
+    items.mineScanRadius = 12.5f;
+    items.mineAmmoIndex = 0;
+    items.mineAmmoAmount = 2;
+    items.mineDescName = "Mines/\xE9"
+                         "clat.dsc"; // e acute in Windows-1252
+    items.tankDisarmChance = 0.75f;
+    items.personnelDisarmChance = 0.5f;
+    items.firePosition = 2;
+    items.changePositionTime = Seconds(15);
+    items.binocularDistance = 200.0f;
+    items.binocularSector = 30.0f;
+    const std::string file = SoldierFile(items).str();
+
+    const auto soldier = boost::dynamic_pointer_cast<objects::SoldierDesc>(ReadBinary(file));
+    ASSERT_TRUE(soldier);
+    EXPECT_EQ(soldier->SapperDesc.MineDescName, L"Mines/\u00E9clat.dsc");
+    EXPECT_EQ(soldier->SapperDesc.MineAmmoAmount, 2);
+    EXPECT_EQ(soldier->SapperDesc.DisarmChance.PersonnelDisarmChance, 0.5f);
+    EXPECT_EQ(soldier->SapperDesc.SetMineTime, 45);
+    EXPECT_EQ(soldier->ChangePositionTime, 15);
+    EXPECT_EQ(soldier->BinocularDistance, 200.0f);
+    ExpectBytes(SaveBinary(soldier), file);
+
+    // The XML form holds the same bytes as the element's text.
+    const std::string xml = SaveXml(soldier);
+    EXPECT_EQ(ElementText(xml, "MineDescName"), "Mines/\xE9"
+                                                "clat.dsc");
+    const auto fromXml = LoadXmlAs<objects::SoldierDesc>(xml);
+    ASSERT_TRUE(fromXml);
+    EXPECT_EQ(fromXml->SapperDesc.MineDescName, L"Mines/\u00E9clat.dsc");
+    ExpectBytes(SaveBinary(fromXml), file);
 }
 
 } // namespace

@@ -1,0 +1,210 @@
+// Saves on disk: a temporary file beside the target, renamed over it once complete; what
+// opening the target for writing would refuse is refused; links, long names, devices and the
+// temporary files of killed runs.
+#include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/DiskNames.h"
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "FileSystemFixture.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+using poly::PolyContext;
+using poly_test::FileSystemTest;
+namespace fs = std::filesystem;
+
+class DiskReplacementTest : public FileSystemTest {
+protected:
+    // Writes the text as a save does: through a replacement, committed.
+    void Save(const std::wstring& name, const std::string& text) const {
+        const PolyContext::ReplacementPtr file = poly::OpenReplacement(disk_, name);
+        file->GetStreamBuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        file->Commit();
+    }
+
+    // Every name in the folder, sorted.
+    std::vector<std::string> Names(const std::string& folder = ".") const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Dir() / folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    PolyContext disk_{poly::CreateDiskContext(Root())};
+};
+
+TEST_F(DiskReplacementTest, ANameOfUpToTheSystemsLimitIsSaved) {
+    // 255 bytes is the longest file name the system takes; the temporary file's name is
+    // short whatever the target's length.
+    std::wstring accented;
+    for (int i = 0; i < 127; ++i)
+        accented += L'\u00E9'; // two bytes each
+    for (const std::wstring& name : {std::wstring(240, L'a'), std::wstring(250, L'b') + L".dsc",
+                                     std::wstring(255, L'c'), accented + L"d"}) {
+        Save(name, "contents");
+        EXPECT_EQ(Read(common::ToUtf8(name)), "contents");
+    }
+    EXPECT_EQ(4u, Names().size());
+}
+
+TEST_F(DiskReplacementTest, AReadOnlyFileIsRefusedAsOpeningItWouldBeAndKept) {
+    Write("locked.dsc", "old");
+    fs::permissions(Dir() / "locked.dsc", fs::perms::owner_read | fs::perms::group_read);
+    try {
+        Save(L"locked.dsc", "new");
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const common::file_open_error& error) {
+        EXPECT_EQ(error.GetCode(), EACCES);
+        EXPECT_EQ(error.GetText(),
+                  Root() + L"locked.dsc\nFileOpen error\nPermission denied\n (13)");
+    }
+    EXPECT_EQ(Read("locked.dsc"), "old");
+    EXPECT_EQ(fs::status(Dir() / "locked.dsc").permissions(),
+              fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ((std::vector<std::string>{"locked.dsc"}), Names());
+}
+
+TEST_F(DiskReplacementTest, ASavedFileKeepsItsPermissions) {
+    Write("shared.dsc", "old");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(Dir() / "shared.dsc", mode);
+    Save(L"shared.dsc", "new");
+    EXPECT_EQ(Read("shared.dsc"), "new");
+    EXPECT_EQ(fs::status(Dir() / "shared.dsc").permissions(), mode);
+}
+
+TEST_F(DiskReplacementTest, ALinkStaysALinkAndItsFileIsWritten) {
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string pointsTo; // relative to the link's folder, or absolute
+        std::string file;     // the file written, relative to the test folder
+    };
+    const std::string root = Dir().string();
+    const Case cases[] = {
+        {"relative", "a.dsc", "real/a.dsc", "real/a.dsc"},
+        {"absolute", "b.dsc", root + "/real/b.dsc", "real/b.dsc"},
+        {"from a folder", "links/c.dsc", "../real/c.dsc", "real/c.dsc"},
+        {"to a link", "d.dsc", "links/d.dsc", "real/d.dsc"},
+        {"dangling", "e.dsc", "real/new-e.dsc", "real/new-e.dsc"},
+    };
+    fs::create_directories(Dir() / "real");
+    fs::create_directories(Dir() / "links");
+    fs::create_symlink("../real/d.dsc", Dir() / "links/d.dsc");
+    for (const Case& c : cases) {
+        if (c.file != "real/new-e.dsc") Write(c.file, "old");
+        fs::create_symlink(c.pointsTo, Dir() / c.link);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Save(common::FromUtf8(c.link), std::string("new ") + c.name);
+        EXPECT_TRUE(fs::is_symlink(Dir() / c.link));
+        EXPECT_EQ(fs::read_symlink(Dir() / c.link).string(), c.pointsTo);
+        EXPECT_EQ(Read(c.file), std::string("new ") + c.name);
+    }
+    EXPECT_EQ((std::vector<std::string>{"a.dsc", "b.dsc", "c.dsc", "d.dsc", "new-e.dsc"}),
+              Names("real"));
+    EXPECT_EQ((std::vector<std::string>{"c.dsc", "d.dsc"}), Names("links"));
+}
+
+TEST_F(DiskReplacementTest, AFolderIsNoFileToSave) {
+    fs::create_directories(Dir() / "Units");
+    EXPECT_THROW(Save(L"Units", "text"), common::file_open_error);
+    EXPECT_TRUE(fs::is_directory(Dir() / "Units"));
+}
+
+TEST_F(DiskReplacementTest, ADeviceIsWrittenInPlace) {
+    // Renaming a file over a device would replace the device; it is written as it is, and
+    // /dev/full refuses every byte.
+    const PolyContext system(poly::CreateDiskContext(L"/"));
+    try {
+        const PolyContext::ReplacementPtr file = system.OpenReplacement(L"dev/full");
+        file->GetStreamBuf()->sputn("bytes", 5);
+        file->Commit();
+        ADD_FAILURE() << "/dev/full took the bytes";
+    } catch (const common::read_write_error& error) {
+        EXPECT_EQ(error.GetText(), L"/dev/full\nReadWrite error\nNo space left on device\n (28)");
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A process number no process has: a child that has ended and been waited for.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(DiskReplacementTest, TemporaryFilesOfEndedRunsAreRemovedByTheNextSave) {
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(getppid());
+    const std::vector<std::string> stale = {"tank.dsc.~" + ended + "-1.tmp",
+                                            "a very long name that was cut.~" + ended + "-17.tmp"};
+    const std::vector<std::string> kept = {
+        "ship.dsc.~" + alive + "-2.tmp",   // its run still goes on
+        "plain.tmp",                       // not a temporary file of a save
+        "note.~" + ended + "-x.tmp",       // nor this
+        "tank.dsc.~" + ended + "-3.tmp.1", // nor this
+    };
+    for (const std::string& name : stale)
+        Write(name, "half");
+    for (const std::string& name : kept)
+        Write(name, "kept");
+    fs::create_directories(Dir() / ("folder.~" + ended + "-4.tmp")); // not a file
+
+    Save(L"new.dsc", "new");
+    std::vector<std::string> expected = kept;
+    expected.push_back("folder.~" + ended + "-4.tmp");
+    expected.push_back("new.dsc");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Names());
+}
+
+TEST_F(DiskReplacementTest, AFailedSaveLeavesNoTemporaryFile) {
+    Write("kept.dsc", "old");
+    {
+        const PolyContext::ReplacementPtr file = poly::OpenReplacement(disk_, L"kept.dsc");
+        file->GetStreamBuf()->sputn("new", 3);
+        // Released without a commit: the save is abandoned.
+    }
+    EXPECT_EQ(Read("kept.dsc"), "old");
+    EXPECT_EQ((std::vector<std::string>{"kept.dsc"}), Names());
+}
+
+TEST_F(DiskReplacementTest, ManyNewFilesReadTheirFolderOnce) {
+    for (int i = 0; i < 300; ++i)
+        Write("Old_" + std::to_string(i) + ".dsc", "old");
+    const std::size_t readsBefore = poly::GetDiskFolderReadCount();
+    for (int i = 0; i < 300; ++i)
+        Save(L"New_" + std::to_wstring(i) + L".dsc", "new");
+    // A name of another case still finds the file the loop wrote.
+    Save(L"NEW_7.DSC", "again");
+    EXPECT_LE(poly::GetDiskFolderReadCount() - readsBefore, 2u);
+    EXPECT_EQ(Read("New_7.dsc"), "again");
+    EXPECT_EQ(600u, Names().size());
+}
+
+TEST_F(DiskReplacementTest, NamesFollowChangesByOtherHands) {
+    Save(L"a.dsc", "a");
+    EXPECT_TRUE(disk_.IsFile(L"A.DSC"));
+    // Another hand adds and removes files at once, within one tick of any clock.
+    Write("B.dsc", "b");
+    EXPECT_TRUE(disk_.IsFile(L"b.DSC"));
+    fs::remove(Dir() / "B.dsc");
+    EXPECT_FALSE(disk_.IsFile(L"b.DSC"));
+    Save(L"b.DSC", "b again");
+    EXPECT_EQ((std::vector<std::string>{"a.dsc", "b.DSC"}), Names());
+}
+
+} // namespace
