@@ -6,6 +6,7 @@
 
 #include "Common/Engine/ConsoleRenderer.h"
 #include "Common/Engine/RenderErrors.h"
+#include "Common/Engine/d3dRenderer.h"
 
 namespace {
 
@@ -34,14 +35,20 @@ render::Renderer* CreateRenderer(int kind) {
             made.reset(new (std::nothrow) render::ConsoleRenderer);
             break;
         case render::Direct3DRendererKind:
-            // The process-wide renderer stays as it was.
-            throw render::InitRendererError(HV3_WFILE, __LINE__,
-                                            L"The Direct3D renderer is not part of this build");
+            // Made without a device: the host initialises it with its window.
+            made.reset(new (std::nothrow) render::d3dRender::d3dRenderer);
+            break;
         default:
             return current;
     }
     current = made.get();
     if (made) Made().push_back(std::move(made));
+    return current;
+}
+
+render::Renderer* InstallRenderer(std::unique_ptr<render::Renderer> renderer) {
+    current = renderer.get();
+    if (renderer) Made().push_back(std::move(renderer));
     return current;
 }
 

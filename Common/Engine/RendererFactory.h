@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "Common/Engine/Renderer.h"
 
 // The renderer factory and the one process-wide renderer.
@@ -16,6 +18,10 @@ enum RendererKind : int {
 // Any other kind returns the current renderer unchanged (null when none was made). The
 // renderer stays owned by the factory until DeleteRenderer.
 render::Renderer* CreateRenderer(int kind);
+
+// Makes the given renderer (a back end of the host's own, or a test's) the process-wide one,
+// owned by the factory like those CreateRenderer makes. Returns it.
+render::Renderer* InstallRenderer(std::unique_ptr<render::Renderer> renderer);
 
 // The process-wide renderer; null before CreateRenderer and after DeleteRenderer.
 render::Renderer* GetRenderer();

@@ -1,5 +1,6 @@
 #include "Platform/Win32/Clock.h"
 
+#include <cerrno>
 #include <time.h>
 
 namespace platform {
@@ -23,12 +24,24 @@ Clock* currentClock = &systemClock;
 
 } // namespace
 
+void Clock::Sleep(std::uint32_t milliseconds) {
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    // Interrupted by a signal: sleep the rest.
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+}
+
 Clock& GetClock() {
     return *currentClock;
 }
 
 void SetClock(Clock* clock) {
     currentClock = clock ? clock : &systemClock;
+}
+
+void Sleep(std::uint32_t milliseconds) {
+    currentClock->Sleep(milliseconds);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@ namespace platform {
 
 constexpr unsigned MB_OK_ = 0x0;
 constexpr unsigned MB_ICONERROR_ = 0x10;
+constexpr unsigned MB_ICONINFORMATION_ = 0x40;
 constexpr unsigned MB_TASKMODAL_ = 0x2000;
 constexpr int IDOK_ = 1;
 

@@ -4,6 +4,11 @@
 
 namespace common {
 
+void BasicProgress::GetRange(double& minimum, double& maximum) {
+    minimum = 0.0;
+    maximum = 100.0;
+}
+
 Progress& Progress::Instance() {
     return Singleton<Progress>::Instance();
 }

@@ -8,7 +8,8 @@ class BasicProgress {
 public:
     virtual ~BasicProgress() = default;
     virtual void SetRange(double minimum, double maximum) = 0;
-    virtual void GetRange(double& minimum, double& maximum) = 0;
+    // 0 and 100 unless the sink has a range of its own.
+    virtual void GetRange(double& minimum, double& maximum);
     virtual void SetText(const std::wstring& text) = 0;
     virtual bool SetPos(double position) = 0;
     virtual void Reset() = 0;

@@ -32,17 +32,6 @@ TEST_F(RendererFactoryTest, KindZeroMakesTheConsoleRendererAndOtherKindsReturnIt
     EXPECT_EQ(nullptr, CreateRenderer(5));
 }
 
-TEST_F(RendererFactoryTest, TheDirect3DKindFailsToStartAndLeavesTheRendererAsItWas) {
-    render::Renderer* console = CreateRenderer(render::ConsoleRendererKind);
-    try {
-        CreateRenderer(render::Direct3DRendererKind);
-        FAIL() << "no Direct3D renderer in this build";
-    } catch (const render::InitRendererError& error) {
-        EXPECT_NE(std::wstring::npos, error.GetText().find(L"Direct3D")) << error.what();
-    }
-    EXPECT_EQ(console, GetRenderer());
-}
-
 TEST_F(RendererFactoryTest, TheCrashHookStopsTheMovieOfAWindowedRenderer) {
     ReleaseRendererOnCrash(); // no renderer: nothing to do
     render::Renderer* renderer = CreateRenderer(render::ConsoleRendererKind);

@@ -1,0 +1,193 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Common/Engine/Renderer.h"
+#include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/ViewsContainer.h"
+#include "Common/Engine/d3dInstStream.h"
+#include "Common/Engine/d3dStateManager.h"
+#include "Common/Engine/d3dView.h"
+#include "Platform/D3DX9/D3DX9Effect.h"
+#include "Platform/Direct3D9/D3D9.h"
+
+namespace render {
+
+namespace d3dRender {
+
+class d3dEffect;
+
+// What the Direct3D texture implementations give the renderer to bind.
+class d3dTextureSource {
+public:
+    virtual platform::IDirect3DBaseTexture9* GetD3DTexture() = 0;
+    // Default-pool textures are released at device loss and made again after the reset.
+    virtual bool IsDefaultPool() const = 0;
+    virtual void ReleaseDeviceTexture() = 0;
+    virtual void RecreateDeviceTexture() = 0;
+
+protected:
+    ~d3dTextureSource() = default;
+};
+
+// The Direct3D 9 back end of the renderer: the device, its views, the registries of textures,
+// effects and meshes, the effect compiler's macros and the state manager every state goes
+// through. It survives device loss (releasing and restoring the default-pool resources) and
+// switches between windowed and full-screen presentation.
+class d3dRenderer : public Renderer {
+public:
+    d3dRenderer();
+    ~d3dRenderer() override;
+
+    // ---- Device, display and views ----
+    void Init(RenderWindow* window, const DisplaySettings& settings) override;
+    void InitWithFullScreenWindow(RenderWindow* window, const DisplaySettings& settings,
+                                  RenderWindow* fullScreenWindow) override;
+    void WaitForDeviceReset() override;
+    bool TryResetDevice() override;
+    bool ToggleFullScreen() override;
+    void ReleaseDevice() override;
+    std::int32_t CreateView(RenderWindow* window, const DisplaySettings& settings) override;
+    std::int32_t CreateScreenShotView(RenderWindow* window,
+                                      const DisplaySettings& settings) override;
+    void DestroyView(std::int32_t view) override;
+    void ResizeView(std::int32_t view, std::int32_t width, std::int32_t height) override;
+    std::int32_t SelectView(std::int32_t view, bool force) override;
+    void ClearView(std::uint32_t flags, const math::color4& color, float depth,
+                   std::uint32_t stencil) override;
+    void SetViewport(const Viewport& viewport) override;
+    const Viewport* GetViewport() const override;
+    TLParams GetTLParams() const override;
+    void Present() override;
+    void Clear(std::uint32_t flags, const math::color4& color, float depth,
+               std::uint32_t stencil) override;
+    void RenderFrame() override;
+    void RenderEmptyFrame() override;
+
+    // ---- Cameras and states ----
+    void SetCamera(Camera* camera) override;
+    void SetLightCamera(DirLight* light) override;
+    std::int32_t ToApiBlend(std::int32_t blend) const override;
+    std::int32_t ToApiCullMode(std::int32_t cullMode) const override;
+    void SetFog(const FogParameters& fog) override;
+    void EnableFog(bool enable) override;
+    bool IsFogEnabled() const override;
+    void ResetTextureStages() override;
+    void ResetRenderStates() override;
+    void ResetStateCache() override;
+
+    // ---- Meshes and drawing ----
+    RenderMeshPtr CreateRenderMesh(MeshOwnerProxy& owner) override;
+    void SetMeshStreams(RenderMesh& mesh) override;
+    void SetInstanceStream(RenderMesh& mesh, std::int32_t stream) override;
+    void SetInstancedStreams(RenderMesh& mesh, std::int32_t instanceCount,
+                             InstanceStreamImpl* instances, std::int32_t stride,
+                             std::int32_t offset) override;
+    void DrawSubset(RenderMesh& mesh, const MeshSubset& subset) override;
+    void DrawMeshImmediate(const geometry::Mesh& mesh, const MeshSubset& subset) override;
+    void DrawUserPrimitives(const geometry::Mesh& mesh, const MeshSubset& subset) override;
+    void DrawGeometryMesh(const geometry::Mesh& mesh, EffectInstance& instance) override;
+    void AuxDrawMesh(const geometry::Mesh& mesh) override;
+    VertexDeclaration* CreateVertexDeclaration(const std::vector<VertexElement>& elements) override;
+    void SetVertexDeclaration(VertexDeclaration* declaration) override;
+    void ReleaseVertexDeclaration(VertexDeclaration*& declaration) override;
+    InstanceStreamImpl* CreateInstanceStream(std::int32_t bytes) override;
+    void ReleaseInstanceStream(InstanceStreamImpl* stream) override;
+    void SetInstanceStreamSource(InstanceStreamImpl* stream, std::int32_t streamIndex,
+                                 std::int32_t offset) override;
+    bool ShowCursor(bool show) override;
+
+    // ---- Effects ----
+    EffectImplPtr LoadEffectImpl(const std::wstring& name) override;
+    void RestoreEffects() override;
+    void UpdateEffectMacros() override;
+
+    // ---- Other ----
+    bool GetGammaRamp(GammaRamp& ramp) override;
+    bool SetGammaRamp(const GammaRamp& ramp, bool calibrate) override;
+    VideoMemoryInfo GetVideoMemoryInfo() override;
+    std::int32_t GetMaxTextureWidth() const override;
+
+    // ---- The operations this back end adds ----
+    virtual void SetCommitEffect(platform::ID3DXEffect* effect);
+    virtual void CommitStates();
+    virtual std::int32_t LoadSurfaceFromFile(const std::wstring& fileName,
+                                             poly::PolyContext folder);
+    virtual void DrawFixedFunction(const geometry::Mesh& mesh,
+                                   const platform::D3DMATERIAL9& material, TexturePtr texture,
+                                   const math::mat4x4& world);
+    virtual std::wstring GetEmptyName() const;
+    virtual bool CanCreateDepthStencilSurface(std::int32_t format);
+    virtual bool CanCreateDepthTexture(std::int32_t format);
+    virtual bool CanCreateRenderTargetSurface(std::int32_t format);
+    virtual bool CanCreateRenderTargetTexture(std::int32_t format);
+    virtual void ChooseMultiSample(const DisplaySettings& settings);
+
+    // ---- For the Direct3D classes ----
+    platform::IDirect3DDevice9* GetDevice() const { return device_; }
+    d3dStateManager& GetStateManager() { return stateManager_; }
+    // The null-terminated macro array the effects compile with.
+    const platform::D3DXMACRO* GetEffectMacroArray() const { return macroArray_.data(); }
+    // The Direct3D texture of a texture; the fallback texture for none or one without a
+    // Direct3D implementation.
+    platform::IDirect3DBaseTexture9* ResolveTexture(const TexturePtr& texture) const;
+    void SetFallbackTexture(platform::IDirect3DBaseTexture9* texture) {
+        fallbackTexture_ = texture;
+    }
+    ResourceRegistry& GetTextureRegistry() { return textures_; }
+    ResourceRegistry& GetEffectRegistry() { return effects_; }
+    ResourceRegistry& GetMeshRegistry() { return meshes_; }
+    const MultiSampleChoice& GetMultiSampleChoice() const { return multiSample_; }
+    bool IsShaderModel3() const { return shaderModel3_; }
+    d3dView* GetCurrentViewObject() const { return view_; }
+    d3dView* GetMainViewObject() const { return views_.Find(mainView_); }
+    // The effect drawing the auxiliary batch, none until the default resources are made.
+    const EffectImplPtr& GetAuxEffect() const { return auxEffect_; }
+
+private:
+    void CheckCaps();
+    void CreateDefaultResources();
+    void InitDevice(RenderWindow* window, const DisplaySettings& settings,
+                    RenderWindow* fullScreenWindow);
+    // Device loss: the default-pool resources go before a reset and come back after it.
+    void ReleaseResources();
+    void RestoreResources();
+    void ReleaseSwapChains();
+    void RestoreSwapChains();
+    template <class Action>
+    void ForEachResource(ResourceRegistry& registry, Action action);
+    // The primitive type of an engine code.
+    static platform::D3DPRIMITIVETYPE ToD3DPrimitive(std::int32_t type);
+    void DrawUP(platform::D3DPRIMITIVETYPE type, std::uint32_t count, const void* vertices,
+                std::uint32_t stride);
+    void DrawIndexedUP(platform::D3DPRIMITIVETYPE type, std::uint32_t minIndex,
+                       std::uint32_t vertexCount, std::uint32_t count, const void* indices,
+                       const void* vertices, std::uint32_t stride);
+    bool CheckFormat(std::uint32_t usage, platform::D3DRESOURCETYPE type, std::int32_t format);
+
+    platform::IDirect3D9* direct3D_ = nullptr;
+    platform::IDirect3DDevice9* device_ = nullptr;
+    ViewsContainer<d3dView> views_;
+    ResourceRegistry textures_;
+    ResourceRegistry effects_;
+    ResourceRegistry meshes_;
+    d3dView* view_ = nullptr;
+    EffectImplPtr auxEffect_;
+    std::vector<std::string> macroStrings_;
+    std::vector<platform::D3DXMACRO> macroArray_;
+    MultiSampleChoice multiSample_;
+    d3dStateManager stateManager_;
+    InstanceStreamPool streams_;
+    platform::IDirect3DBaseTexture9* fallbackTexture_ = nullptr;
+    platform::HWND foreground_ = nullptr;
+    bool shaderModel3_ = false;
+    // Set while a reset is needed: the device was found lost and not yet reset.
+    bool resetPending_ = false;
+    std::recursive_mutex deviceLock_;
+};
+
+} // namespace d3dRender
+} // namespace render

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace gui {
+
+// A rectangle in screen pixels (floats); right and bottom are the far edges.
+struct Rect {
+    float Left = 0.0f;
+    float Top = 0.0f;
+    float Right = 0.0f;
+    float Bottom = 0.0f;
+
+    constexpr Rect() = default;
+    constexpr Rect(float left, float top, float right, float bottom)
+        : Left(left), Top(top), Right(right), Bottom(bottom) {}
+
+    constexpr float Width() const { return Right - Left; }
+    constexpr float Height() const { return Bottom - Top; }
+    constexpr bool operator==(const Rect& o) const {
+        return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
+    }
+    constexpr bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+// A size in pixels.
+struct Size {
+    float CX = 0.0f;
+    float CY = 0.0f;
+};
+
+// The global UI scale; nothing changes it.
+inline constexpr float kUIScale = 1.0f;
+
+} // namespace gui
