@@ -36,6 +36,15 @@ public:
     using common::failure::failure;
 };
 
+// Throws the error with its arguments fed. Feeding through operator% gives back a
+// common::failure&, so "throw Error(...) % argument" would throw a copy cut down to
+// common::failure, which no handler of the derived kind catches.
+template <class Error, class... Arguments>
+[[noreturn]] void ThrowFormatted(Error error, const Arguments&... arguments) {
+    ((error % arguments), ...);
+    throw error;
+}
+
 // What an operation throws when only a graphics back end can perform it ("Realized in API
 // Dependent" and its kin). Deliberately outside the common::exception and std::exception
 // families: no handler of the program treats it as an error it knows, so inside a script

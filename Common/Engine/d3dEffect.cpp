@@ -210,9 +210,9 @@ void d3dEffect::End() {
 
 void d3dEffect::Fail(const wchar_t* message, const std::wstring& argument,
                      const std::wstring& more) const {
-    throw EffectException(HV3_WFILE, __LINE__,
-                          L"Error in effect %s\n " + std::wstring(message) + L"%s") %
-        GetName() % argument % more;
+    ThrowFormatted(EffectException(HV3_WFILE, __LINE__,
+                                   L"Error in effect %s\n " + std::wstring(message) + L"%s"),
+                   GetName(), argument, more);
 }
 
 EffectHandle d3dEffect::GetTechniqueByName(const std::wstring& name) {

@@ -375,7 +375,9 @@ void d3dRenderer::WaitForDeviceReset() {
         platform::Sleep(kResetWaitMs);
         if (TryResetDevice()) break;
     }
-    RestoreResources();
+    // After a reset that never came, the resources stay released: made again on a device not
+    // yet reset they would keep every later reset from succeeding.
+    if (!resetPending_) RestoreResources();
 }
 
 bool d3dRenderer::ToggleFullScreen() {

@@ -122,8 +122,9 @@ std::unique_ptr<d3dView> d3dView::CreateMain(IDirect3D9* direct3D, RenderWindow*
         D3DADAPTER_DEFAULT_, D3DDEVTYPE_HAL, handle,
         D3DCREATE_HARDWARE_VERTEXPROCESSING_ | D3DCREATE_FPU_PRESERVE_, &parameters, &made);
     if (FAILED_(result) || made == nullptr) {
-        throw InitRendererError(HV3_WFILE, __LINE__, L"Create D3DDevice Failed (ErrorCode=%X)") %
-            static_cast<std::uint32_t>(result);
+        ThrowFormatted(
+            InitRendererError(HV3_WFILE, __LINE__, L"Create D3DDevice Failed (ErrorCode=%X)"),
+            static_cast<std::uint32_t>(result));
     }
     std::unique_ptr<d3dView> view(new d3dView(Kind::Main, made, window, settings, multiSample));
     view->fullScreenWindow_ = fullScreenWindow;
@@ -160,8 +161,9 @@ void d3dView::CreateSwapChain(const DisplaySettings& settings) {
     const HRESULT result = device_->CreateAdditionalSwapChain(&parameters, &swapChain_);
     if (FAILED_(result) || swapChain_ == nullptr) {
         swapChain_ = nullptr;
-        throw CreateViewError(HV3_WFILE, __LINE__, L"Create Swap Chain Failed (ErrorCode=%X)") %
-            static_cast<std::uint32_t>(result);
+        ThrowFormatted(
+            CreateViewError(HV3_WFILE, __LINE__, L"Create Swap Chain Failed (ErrorCode=%X)"),
+            static_cast<std::uint32_t>(result));
     }
     AcquireSurfaces();
     ViewportsFromSettings(settings);
@@ -221,8 +223,8 @@ void d3dView::Reset(const DisplaySettings& settings, bool useMainWindow) {
     if (device_->TestCooperativeLevel() == D3DERR_DEVICELOST_) platform::Sleep(100);
     const HRESULT result = device_->Reset(&parameters);
     if (FAILED_(result)) {
-        throw ResetFailed(HV3_WFILE, __LINE__, L"Reset View Failed (D3DErrorCode=%X)") %
-            static_cast<std::uint32_t>(result);
+        ThrowFormatted(ResetFailed(HV3_WFILE, __LINE__, L"Reset View Failed (D3DErrorCode=%X)"),
+                       static_cast<std::uint32_t>(result));
     }
     AcquireSurfaces();
     ViewportsFromSettings(settings);

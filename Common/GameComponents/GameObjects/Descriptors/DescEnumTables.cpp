@@ -1,5 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descriptors/DescEnumTables.h"
 
+#include "Common/GameComponents/GameObjects/TerrainTypes.h"
 #include "Common/GameComponents/GameObjects/UnitTypes.h"
 
 #include <initializer_list>
@@ -8,11 +9,11 @@ namespace objects::descriptors {
 
 namespace {
 
-// Texts valued 0, 1, 2 ... in order.
-EnumItems Numbered(std::initializer_list<const wchar_t*> texts) {
+// Texts valued first, first + 1 ... in order.
+EnumItems Numbered(std::initializer_list<const wchar_t*> texts, int first = 0) {
     EnumItems items;
     for (const wchar_t* text : texts)
-        items.push_back({static_cast<int>(items.size()), text});
+        items.push_back({first + static_cast<int>(items.size()), text});
     return items;
 }
 
@@ -48,6 +49,72 @@ const EnumItems& CollisionTypeItems() {
 
 const EnumItems& VisibilityTypeItems() {
     static const EnumItems items = Numbered({L"Normal", L"AlwaysVisible", L"FogInvisible"});
+    return items;
+}
+
+const EnumItems& TerrainTypeItems() {
+    static const EnumItems items = [] {
+        EnumItems table;
+        for (int type = 0; type < TerrainTypeCount; ++type)
+            table.push_back({type, TerrainTypeNames[type]});
+        return table;
+    }();
+    return items;
+}
+
+const EnumItems& UnitBattleStateItems() {
+    static const EnumItems items = Numbered({L"March", L"Battle"});
+    return items;
+}
+
+const EnumItems& CargoTypeItems() {
+    static const EnumItems items = Numbered({L"Soldier", L"Vehicle", L"Cargo"});
+    return items;
+}
+
+const EnumItems& SeatAnimationItems() {
+    static const EnumItems items =
+        Numbered({L"None", L"Cargo_standing_01", L"Cargo_standing_02", L"Cargo_standing_03",
+                  L"Cargo_sitting_01", L"Cargo_sitting_02", L"Cargo_sitting_03",
+                  L"Cargo_crawling_01", L"Cargo_crawling_02", L"Cargo_crawling_03"},
+                 -1);
+    return items;
+}
+
+const EnumItems& AmmoItems() {
+    static const EnumItems items = Numbered({L"Ammo1", L"Ammo2"});
+    return items;
+}
+
+const EnumItems& FireTypeItems() {
+    static const EnumItems items =
+        Numbered({L"DirectFire", L"BallisticFire", L"ZenithFire", L"Bombardment"});
+    return items;
+}
+
+const EnumItems& AirplaneTypeItems() {
+    static const EnumItems items =
+        Numbered({L"Scout", L"Interceptor", L"Bomber", L"LightBomber", L"Transport"});
+    return items;
+}
+
+const EnumItems& MineTypeItems() {
+    static const EnumItems items = Numbered({L"Tank", L"Personal"});
+    return items;
+}
+
+const EnumItems& ShipUnloadTypeItems() {
+    static const EnumItems items = Numbered({L"Anywhere", L"OnLand", L"InDock"});
+    return items;
+}
+
+const EnumItems& SoldierTypeItems() {
+    static const EnumItems items = Numbered({L"Infantry", L"Sapper", L"Officer", L"Gunner"});
+    return items;
+}
+
+const EnumItems& FirePositionItems() {
+    static const EnumItems items = Numbered({L"Standing", L"Sitting", L"Crawling"});
     return items;
 }
 

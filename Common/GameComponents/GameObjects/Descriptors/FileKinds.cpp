@@ -35,9 +35,9 @@ const FileKind& ParticleSystemFileKind() {
 
 void EnsureFileKinds() {
     static const bool filled = [] {
-        DescFiles().Assign(L"Descs/", L"Desc files (*.dsc)|*.dsc||", L"", 0);
-        DecalFiles().Assign(L"Decals/", L"Decals files (*.dcd)|*.dcd||", L"", 0);
-        ParticleSystemFiles().Assign(L"Particles/", L"Particle Systems|*.psy||", L"", 0);
+        DescFiles().Assign(DescRootFolder, DescFileFilter, L"", 0);
+        DecalFiles().Assign(DecalRootFolder, DecalFileFilter, L"", 0);
+        ParticleSystemFiles().Assign(ParticleSystemRootFolder, ParticleSystemFileFilter, L"", 0);
         return true;
     }();
     (void)filled;

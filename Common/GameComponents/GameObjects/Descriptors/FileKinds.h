@@ -14,6 +14,15 @@ namespace objects::descriptors {
 
 using FileKind = common::FieldDescriptorHelper::FileItemDescriptor;
 
+// The folders and filters of the kinds; single file fields of those kinds (the house's) name
+// them directly.
+inline constexpr const wchar_t* DescRootFolder = L"Descs/";
+inline constexpr const wchar_t* DescFileFilter = L"Desc files (*.dsc)|*.dsc||";
+inline constexpr const wchar_t* DecalRootFolder = L"Decals/";
+inline constexpr const wchar_t* DecalFileFilter = L"Decals files (*.dcd)|*.dcd||";
+inline constexpr const wchar_t* ParticleSystemRootFolder = L"Particles/";
+inline constexpr const wchar_t* ParticleSystemFileFilter = L"Particle Systems|*.psy||";
+
 // Descs ("Descs/", *.dsc), decals ("Decals/", *.dcd) and particle systems ("Particles/",
 // *.psy). Empty until EnsureFileKinds fills them; they then keep their values until exit.
 const FileKind& DescFileKind();

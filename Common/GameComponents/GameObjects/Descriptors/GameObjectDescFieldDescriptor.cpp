@@ -48,12 +48,9 @@ GameObjectDescFieldDescriptor::GameObjectDescFieldDescriptor(GameObjectDesc& des
                                                0, 100));
     AddField(
         CreateNumericFieldDescriptor<int>(&desc.HumanPassability, L"HumanPassability", 1, 0, 100));
-    AddField(CreateFileListFieldDescriptor(desc.RuinDescs, L"RuinDescs", L"RuinDesc",
-                                           DescFileKind(), L"Effects/ruins"));
-    AddField(CreateFileListFieldDescriptor(desc.DecalDescs, L"DecalDescs", L"DecalDesc",
-                                           DecalFileKind(), DecalFileKind().GetInitialFolder()));
-    AddField(CreateFileListFieldDescriptor(desc.EffectDescs, L"EffectDescs", L"EffectDesc",
-                                           DescFileKind(), L"Effects"));
+    AddField(CreateRuinDescsFieldDescriptor(desc));
+    AddField(CreateDecalDescsFieldDescriptor(desc));
+    AddField(CreateEffectDescsFieldDescriptor(desc));
     AddField(
         CreateNumericFieldDescriptor<int>(&desc.EffectLocator, L"EffectLocator", 1, -1, INT_MAX));
     AddField(CreateArrayFieldDescriptor(
@@ -82,6 +79,21 @@ std::unique_ptr<common::FieldDescriptor> GameObjectDesc::CreateDescriptor() {
 } // namespace objects
 
 namespace objects::descriptors {
+
+std::unique_ptr<ArrayFieldDescriptor> CreateRuinDescsFieldDescriptor(GameObjectDesc& desc) {
+    return CreateFileListFieldDescriptor(desc.RuinDescs, L"RuinDescs", L"RuinDesc", DescFileKind(),
+                                         L"Effects/ruins");
+}
+
+std::unique_ptr<ArrayFieldDescriptor> CreateDecalDescsFieldDescriptor(GameObjectDesc& desc) {
+    return CreateFileListFieldDescriptor(desc.DecalDescs, L"DecalDescs", L"DecalDesc",
+                                         DecalFileKind(), DecalFileKind().GetInitialFolder());
+}
+
+std::unique_ptr<ArrayFieldDescriptor> CreateEffectDescsFieldDescriptor(GameObjectDesc& desc) {
+    return CreateFileListFieldDescriptor(desc.EffectDescs, L"EffectDescs", L"EffectDesc",
+                                         DescFileKind(), L"Effects");
+}
 
 std::unique_ptr<common::StructFieldDescriptor> CreateRotationFieldDescriptor(Rotation& rotation,
                                                                              std::wstring name) {

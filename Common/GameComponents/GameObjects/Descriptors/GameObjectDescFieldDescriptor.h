@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/GameComponents/Descs/BasicDesc.h"
+#include "Common/GameComponents/FieldDescriptors/ArrayFieldDescriptor.h"
 #include "Common/GameComponents/FieldDescriptors/ItemDescriptors.h"
 #include "Common/GameComponents/FieldDescriptors/StructFieldDescriptor.h"
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
@@ -18,6 +19,13 @@ public:
     // common fields in display order.
     explicit GameObjectDescFieldDescriptor(GameObjectDesc& desc);
 };
+
+// The follow-up lists of ruin, decal and effect descs, as the common tree and the ruin tree
+// show them: "RuinDescs", "DecalDescs", "EffectDescs". The file kinds must be filled.
+std::unique_ptr<common::ArrayFieldDescriptor> CreateRuinDescsFieldDescriptor(GameObjectDesc& desc);
+std::unique_ptr<common::ArrayFieldDescriptor> CreateDecalDescsFieldDescriptor(GameObjectDesc& desc);
+std::unique_ptr<common::ArrayFieldDescriptor>
+CreateEffectDescsFieldDescriptor(GameObjectDesc& desc);
 
 // A rotating part: "Name", "Locator", "Speed".
 std::unique_ptr<common::StructFieldDescriptor>

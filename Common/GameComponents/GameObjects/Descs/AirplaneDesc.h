@@ -11,6 +11,9 @@ namespace objects {
 // Angles in radians and climb rates per tick; files show degrees and per second.
 class AirplaneDesc : public LeafDesc<AirplaneDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     AirplaneDesc();
 
     std::wstring ExplosionDescName; // made where a falling airplane hits the sea

@@ -12,6 +12,9 @@ namespace objects {
 // what repairs cost and give.
 class BridgeDesc : public LeafDesc<BridgeDesc, StandingObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     BridgeDesc();
 
     PathSurfaceDescriptor PathSurfaceDescPassable;   // the intact bridge

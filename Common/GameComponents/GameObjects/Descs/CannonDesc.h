@@ -10,6 +10,9 @@ namespace objects {
 // The desc of towed guns: death animation and dragging by the crew.
 class CannonDesc : public LeafDesc<CannonDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     int DeadAnimation = -1;
     int MinDragging = -1; // crew needed to drag; 0 or less: never dragged
     float DraggingRange = 0.0f;

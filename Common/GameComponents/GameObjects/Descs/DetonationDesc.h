@@ -15,6 +15,9 @@ namespace objects {
 // decals by the terrain type the blast goes off on. Its file holds none of the common items.
 class DetonationDesc : public LeafDesc<DetonationDesc, GameObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     // Entries of the terrain table: one per terrain type 0..12.
     static constexpr std::size_t TerrainCount = 13;
 

@@ -11,6 +11,9 @@ namespace objects {
 // holds only the sounds.
 class EffectDesc : public LeafDesc<EffectDesc, GameObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     std::vector<std::wstring> ParticleSystems; // one is picked at random per effect
     int TimeToLive = 0;                        // ticks; 0 or less: until something else ends it
 

@@ -15,6 +15,9 @@ namespace objects {
 // radians; files show seconds and degrees.
 class HouseDesc : public LeafDesc<HouseDesc, StandingObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     HouseDesc();
 
     ArmamentDesc Armament;

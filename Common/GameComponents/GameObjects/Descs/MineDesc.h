@@ -11,6 +11,9 @@ namespace objects {
 // item holds the common items directly, one level less deep than other special kinds.
 class MineDesc : public LeafDesc<MineDesc, SpecialObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     std::wstring DetonationDescName;
     int Type = 0; // 0 anti-tank (soldiers do not set it off), 1 anti-personnel
 

@@ -10,6 +10,9 @@ namespace objects {
 // The desc of obstacles: the strength soldiers must clear.
 class ObstacleDesc : public LeafDesc<ObstacleDesc, SpecialObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     float Damage = 100.0f; // the obstacle's initial strength
 
     template <class Archive>

@@ -12,6 +12,9 @@ namespace objects {
 // which are cleaned after reading as for every desc.
 class RuinDesc : public LeafDesc<RuinDesc, StandingObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     int TimeToLive = 0; // ticks; 0 or less: forever
 
     template <class Archive>

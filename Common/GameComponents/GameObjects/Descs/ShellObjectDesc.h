@@ -20,6 +20,9 @@ public:
         void serialize(Archive& ar, unsigned int version);
     };
 
+    // The tree shells and torpedoes share (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     float Speed = 15.0f; // horizontal speed per tick; per second in files
     std::vector<TraceDescriptor> Traces;
 

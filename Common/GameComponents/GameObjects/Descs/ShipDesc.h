@@ -13,10 +13,15 @@ namespace objects {
 // The desc of ships: the unit descs of the turrets it carries and where passengers may leave.
 class ShipDesc : public LeafDesc<ShipDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     // One turret, a unit of its own made from the named desc; turret i stands on the
     // model locator "locator_turret_main_%02d" numbered i + 1.
     struct ShipTurretDescriptor {
         std::wstring DescName;
+        // The name an editor shows the turret by; neither stored nor exchanged with scripts.
+        std::wstring Name{};
 
         template <class Archive>
         void serialize(Archive& ar, unsigned int version);

@@ -13,6 +13,9 @@ namespace objects {
 // firing posture and binoculars. Times in ticks, the binocular sector in radians.
 class SoldierDesc : public LeafDesc<SoldierDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     enum SoldierType { Infantry = 0, Sapper = 1, Officer = 2, Gunner = 3 };
     enum FirePosition { Standing = 0, Sitting = 1, Crawling = 2 };
 

@@ -10,6 +10,9 @@ namespace objects {
 // The desc of supply depots: what a destroyed depot sets off.
 class SupplyDesc : public LeafDesc<SupplyDesc, StandingObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     std::wstring DieExplosionDesc;
 
     template <class Archive>

@@ -10,6 +10,9 @@ namespace objects {
 // The desc of tanks: the unit part and the particle system of the track marks.
 class TankDesc : public LeafDesc<TankDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     std::wstring TrackParticles;
 
     template <class Archive>

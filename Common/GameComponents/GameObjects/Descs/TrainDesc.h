@@ -10,6 +10,9 @@ namespace objects {
 // The desc of rail cars: the locators where cars couple.
 class TrainDesc : public LeafDesc<TrainDesc, UnitDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     int ConnectorFront = -1;
     int ConnectorBack = -1;
 

@@ -10,6 +10,9 @@ namespace objects {
 // The desc of trees: where the crown falls and the effects of touching and breaking.
 class TreeDesc : public LeafDesc<TreeDesc, StandingObjectDesc> {
 public:
+    // Its descriptor tree (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+
     TreeDesc();
 
     int CrownLevel = 20; // health below which the crown disappears

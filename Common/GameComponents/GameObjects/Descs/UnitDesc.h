@@ -147,6 +147,8 @@ public:
     ~UnitDesc() override;
 
     int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    // The common tree and the unit fields (built in Descriptors/).
+    std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
     void ImportFromLua(Lua& lua) override;
     // The unit's keys of desc tables, after the common ones.
     static const lua_fields::Fields<UnitDesc>& LuaFields();

@@ -6,6 +6,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
+#include "Common/BaseComponents/Locale/LocaleText.h"
 
 namespace archive_test {
 
@@ -59,6 +60,7 @@ const std::vector<FixtureReader>& BinaryReaders() {
         {"base-part", BinaryReader<Point3>("Point")},
         {"counted-pointer", BinaryReader<SharedPair>("Shared")},
         {"binary-object", BinaryReader<Blob>("Blob")},
+        {"locale-text", BinaryReader<common::LocaleText>("LocaleText")},
     };
     return readers;
 }
@@ -69,6 +71,7 @@ const std::vector<FixtureReader>& XmlReaders() {
         {"record", XmlReader<Primitives>("Record")},
         {"pointers", ReadPointersXml},
         {"binary-object", ReadBlobsXml},
+        {"locale-text", XmlReader<common::LocaleText>("LocaleText")},
     };
     return readers;
 }

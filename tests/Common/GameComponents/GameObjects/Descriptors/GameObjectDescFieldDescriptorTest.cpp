@@ -10,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "SchemesFolder.h"
+#include "TreeExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -67,114 +68,6 @@ protected:
     DescPtr desc_;
 };
 
-// What a child is: the class of its descriptor, and for numbers their step and range.
-enum class Shape { Text, Int, Float, Speed, Time, File, Enum, Files, Structures, Structure };
-
-struct Expected {
-    const wchar_t* name;
-    int kind;
-    Shape shape;
-    std::function<void*(GameObjectDesc&)> member;
-    double step = 0, minimum = 0, maximum = 0;
-};
-
-#define MEMBER(field) [](GameObjectDesc& d) -> void* { return &d.field; }
-
-const std::vector<Expected>& CommonChildren() {
-    static const std::vector<Expected> children{
-        {L"Name", FieldDescriptor::Text, Shape::Text, MEMBER(Name)},
-        {L"NameId", FieldDescriptor::Integer, Shape::Int, MEMBER(NameId), 1, INT_MIN, INT_MAX},
-        {L"ModelName", FieldDescriptor::File, Shape::File, MEMBER(ModelFile)},
-        {L"BoundingRadius", FieldDescriptor::Real, Shape::Float, MEMBER(BoundingRadius), 0.5, 0,
-         FLT_MAX},
-        {L"UnitType", FieldDescriptor::Enumeration, Shape::Enum, MEMBER(UnitType)},
-        {L"TargetType", FieldDescriptor::Enumeration, Shape::Enum, MEMBER(TargetType)},
-        {L"TargetCost", FieldDescriptor::Integer, Shape::Int, MEMBER(TargetCost), 1, 0, INT_MAX},
-        {L"Tag", FieldDescriptor::Integer, Shape::Int, MEMBER(Tag), 1, 0, INT_MAX},
-        {L"DamageDiagramIndex", FieldDescriptor::Integer, Shape::Int, MEMBER(DamageDiagramIndex), 1,
-         -1, INT_MAX},
-        {L"Fuel", FieldDescriptor::Integer, Shape::Int, MEMBER(Fuel), 1, 0, INT_MAX},
-        {L"Ammo", FieldDescriptor::Integer, Shape::Int, MEMBER(Ammo), 1, 0, INT_MAX},
-        {L"SupplyType", FieldDescriptor::Enumeration, Shape::Enum, MEMBER(SupplyType)},
-        {L"SupplyRate", FieldDescriptor::Real, Shape::Speed, MEMBER(SupplyingRate), 0.1, -1,
-         FLT_MAX},
-        {L"Health", FieldDescriptor::Real, Shape::Float, MEMBER(Health), 1, -FLT_MAX, FLT_MAX},
-        {L"HealthBarSize", FieldDescriptor::Integer, Shape::Int, MEMBER(HealthBarSize), 1, 0,
-         INT_MAX},
-        {L"Transparency", FieldDescriptor::Real, Shape::Float, MEMBER(Transparency), 0.01, 0, 1},
-        {L"VehiclePassability", FieldDescriptor::Integer, Shape::Int, MEMBER(VehiclePassability), 1,
-         0, 100},
-        {L"HumanPassability", FieldDescriptor::Integer, Shape::Int, MEMBER(HumanPassability), 1, 0,
-         100},
-        {L"RuinDescs", FieldDescriptor::Array, Shape::Files, MEMBER(RuinDescs)},
-        {L"DecalDescs", FieldDescriptor::Array, Shape::Files, MEMBER(DecalDescs)},
-        {L"EffectDescs", FieldDescriptor::Array, Shape::Files, MEMBER(EffectDescs)},
-        {L"EffectLocator", FieldDescriptor::Integer, Shape::Int, MEMBER(EffectLocator), 1, -1,
-         INT_MAX},
-        {L"Rotations", FieldDescriptor::Array, Shape::Structures, MEMBER(Rotations)},
-        {L"Sounds", FieldDescriptor::Structure, Shape::Structure, MEMBER(Sounds)},
-        {L"IconIndex", FieldDescriptor::Integer, Shape::Int, MEMBER(IconIndex), 1, INT_MIN,
-         INT_MAX},
-        {L"StrategicIconIndex", FieldDescriptor::Integer, Shape::Int, MEMBER(StrategicIconIndex), 1,
-         INT_MIN, INT_MAX},
-        {L"UnloadDelay", FieldDescriptor::Real, Shape::Time, MEMBER(UnloadDelay), 0.25, -1,
-         FLT_MAX},
-        {L"CollisionType", FieldDescriptor::Enumeration, Shape::Enum, MEMBER(CollisionType)},
-        {L"VisibilityType", FieldDescriptor::Enumeration, Shape::Enum, MEMBER(VisibilityType)},
-    };
-    return children;
-}
-
-#undef MEMBER
-
-template <class Number>
-void ExpectRange(FieldDescriptor& field, const Expected& expected) {
-    auto& number = dynamic_cast<Number&>(field);
-    EXPECT_EQ(static_cast<typename Number::value_type>(expected.step), number.GetStep());
-    EXPECT_EQ(static_cast<typename Number::value_type>(expected.minimum), number.GetMinimum());
-    EXPECT_EQ(static_cast<typename Number::value_type>(expected.maximum), number.GetMaximum());
-}
-
-void ExpectShape(FieldDescriptor& field, const Expected& expected) {
-    switch (expected.shape) {
-        case Shape::Text:
-            EXPECT_EQ(typeid(common::TextFieldDescriptor), typeid(field));
-            break;
-        case Shape::Int:
-            ExpectRange<common::NumericFieldDescriptor<int>>(field, expected);
-            break;
-        case Shape::Float:
-            EXPECT_EQ(typeid(common::NumericFieldDescriptor<float>), typeid(field));
-            ExpectRange<common::NumericFieldDescriptor<float>>(field, expected);
-            break;
-        case Shape::Speed:
-            EXPECT_EQ(typeid(descriptors::SpeedFieldDescriptor<float>), typeid(field));
-            ExpectRange<common::NumericFieldDescriptor<float>>(field, expected);
-            break;
-        case Shape::Time:
-            EXPECT_EQ(typeid(descriptors::TimeFieldDescriptor<int>), typeid(field));
-            ExpectRange<common::NumericFieldDescriptor<float>>(field, expected);
-            break;
-        case Shape::File:
-            EXPECT_NE(nullptr, dynamic_cast<common::FileFieldDescriptor*>(&field));
-            break;
-        case Shape::Enum:
-            EXPECT_EQ(typeid(common::EnumFieldDescriptor), typeid(field));
-            break;
-        case Shape::Files:
-            EXPECT_EQ(ArrayFieldDescriptor::PlainValues,
-                      dynamic_cast<ArrayFieldDescriptor&>(field).GetFlags());
-            break;
-        case Shape::Structures:
-            EXPECT_EQ(ArrayFieldDescriptor::GrowableStructures,
-                      dynamic_cast<ArrayFieldDescriptor&>(field).GetFlags());
-            break;
-        case Shape::Structure:
-            EXPECT_NE(nullptr, dynamic_cast<StructFieldDescriptor*>(&field));
-            break;
-    }
-}
-
 TEST_F(GameObjectDescFieldDescriptorTest, TheKindsWithoutFieldsOfTheirOwnShowTheCommonChildren) {
     struct Kind {
         descs::DescPtr (*create)();
@@ -191,16 +84,7 @@ TEST_F(GameObjectDescFieldDescriptorTest, TheKindsWithoutFieldsOfTheirOwnShowThe
         EXPECT_EQ(kind.treeName, tree->GetName());
         EXPECT_EQ(desc.get(), tree->GetData());
 
-        const auto& expected = CommonChildren();
-        ASSERT_EQ(expected.size(), tree->GetFields().size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "child " << i + 1);
-            FieldDescriptor& field = *tree->GetFields()[i];
-            EXPECT_EQ(expected[i].name, field.GetName());
-            EXPECT_EQ(expected[i].kind, field.GetKind());
-            EXPECT_EQ(expected[i].member(*desc), field.GetData());
-            ExpectShape(field, expected[i]);
-        }
+        tree_testing::ExpectChildren(*tree, desc.get(), tree_testing::CommonChildren());
     }
 }
 
