@@ -205,9 +205,10 @@ void Window::ReplaceChild(std::int32_t id, Window* window) {
     *it = window;
     if (window != nullptr) window->parent_ = this;
     if (focusedChild_ == old) focusedChild_ = window;
+    // The old window is out of the tree: it must not reach this window later.
+    old->parent_ = nullptr;
     if (old->autoDelete_) {
         old->handle_ = 0;
-        old->parent_ = nullptr;
         delete old;
     }
 }

@@ -96,7 +96,11 @@ public:
     virtual void OnExtStyleChanged(std::uint32_t, std::uint32_t) {}
     virtual void ReleaseResources();
     virtual void UpdateTextureIfNeeded();
+    // Slots kept for the controls' layout; nothing calls them.
+    virtual void Reserved27(std::int32_t) {}
+    virtual void Reserved28(std::int32_t) {}
     virtual void UpdateTexture();
+    virtual bool Reserved30(std::int32_t) { return false; }
     virtual void OnMouseDown(const Message& message);
     virtual void OnContextMenu(const Message& message);
     virtual void OnKeyDown(const Message&) {}

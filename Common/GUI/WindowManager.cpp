@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/BaseComponents/Locale/StringTable.h"
 #include "Common/GUI/Window.h"
 
 namespace gui {
@@ -25,6 +26,10 @@ WindowManager& WindowManager::Instance() {
 
 WindowManager* WindowManager::Existing() {
     return living;
+}
+
+std::wstring WindowManager::LookUpToolTip(std::int32_t id) {
+    return StringTable::Instance().GetString(id);
 }
 
 WindowManager::WindowManager() {
@@ -259,14 +264,6 @@ void WindowManager::ForgetWindow(Window* window) {
     if (active_ == window) active_ = nullptr;
     if (toolTipWindow_ == window) toolTipWindow_ = nullptr;
     modalList_.remove(window);
-}
-
-} // namespace gui
-
-namespace gui {
-
-std::wstring WindowManager::LookUpToolTip(std::int32_t) {
-    return std::wstring();
 }
 
 } // namespace gui

@@ -64,6 +64,21 @@ std::wstring StripQuotes(const std::wstring& value) {
     return value;
 }
 
+// The key's value in the section (null: none), or the default without its trailing blanks.
+std::wstring KeyValue(const ProfileFile::Section* section, const wchar_t* key,
+                      const wchar_t* defaultValue) {
+    if (section != nullptr) {
+        if (const ProfileFile::KeyLine* line = ProfileFile::FindKey(*section, key)) {
+            return StripQuotes(*line->value);
+        }
+    }
+    std::wstring fallback = defaultValue != nullptr ? defaultValue : L"";
+    while (!fallback.empty() && (fallback.back() == L' ' || fallback.back() == L'\t')) {
+        fallback.pop_back();
+    }
+    return fallback;
+}
+
 } // namespace
 
 std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
@@ -87,16 +102,16 @@ std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* ke
         }
         return CopyList(names, buffer, size);
     }
-    if (found != nullptr) {
-        if (const ProfileFile::KeyLine* line = ProfileFile::FindKey(*found, key)) {
-            return CopyText(StripQuotes(*line->value), buffer, size);
-        }
-    }
-    std::wstring fallback = defaultValue != nullptr ? defaultValue : L"";
-    while (!fallback.empty() && (fallback.back() == L' ' || fallback.back() == L'\t')) {
-        fallback.pop_back();
-    }
-    return CopyText(fallback, buffer, size);
+    return CopyText(KeyValue(found, key, defaultValue), buffer, size);
+}
+
+std::wstring GetPrivateProfileValue(const wchar_t* section, const wchar_t* key,
+                                    const wchar_t* defaultValue, std::uint32_t maxLength,
+                                    const wchar_t* fileName) {
+    const ProfileFile file = ProfileFile::Load(NativePath(fileName));
+    std::wstring value = KeyValue(file.FindSection(section), key, defaultValue);
+    if (value.size() > maxLength) value.resize(maxLength);
+    return value;
 }
 
 std::uint32_t GetPrivateProfileSectionW(const wchar_t* section, wchar_t* buffer, std::uint32_t size,

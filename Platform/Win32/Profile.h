@@ -8,6 +8,7 @@
 // file afresh; a write creates the file when it is missing.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -18,6 +19,13 @@ namespace platform {
 std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
                                        const wchar_t* defaultValue, wchar_t* buffer,
                                        std::uint32_t size, const wchar_t* fileName);
+
+// The key's value or the default as GetPrivateProfileStringW gives it, at most maxLength
+// characters, in a string of its own size (no caller's buffer to allocate and fill).
+// section and key must not be null.
+std::wstring GetPrivateProfileValue(const wchar_t* section, const wchar_t* key,
+                                    const wchar_t* defaultValue, std::uint32_t maxLength,
+                                    const wchar_t* fileName);
 
 // The lines of the first section of that name as "key=value" (a line without '=' as it
 // stands), comments and blank lines left out; the list as above.

@@ -14,14 +14,20 @@ std::string ReadRest(std::istream& stream) {
         boost::serialization::throw_exception(boost::archive::archive_exception(
             boost::archive::archive_exception::input_stream_error));
     }
+    // What the buffer says it holds (a string's whole rest, a disk file's size) is read in
+    // one piece, asking one byte more so that a complete read ends the loop: growing the
+    // string chunk by chunk would copy and fill it many times over.
     constexpr std::size_t kChunk = 64 * 1024;
+    const std::streamsize available = buffer->in_avail();
+    std::size_t chunk = available > 0 ? static_cast<std::size_t>(available) + 1 : kChunk;
     for (;;) {
         const std::size_t used = bytes.size();
-        bytes.resize(used + kChunk);
+        bytes.resize(used + chunk);
         const std::streamsize got =
-            buffer->sgetn(&bytes[used], static_cast<std::streamsize>(kChunk));
+            buffer->sgetn(&bytes[used], static_cast<std::streamsize>(chunk));
         bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
-        if (got < static_cast<std::streamsize>(kChunk)) break;
+        if (got < static_cast<std::streamsize>(chunk)) break;
+        chunk = kChunk;
     }
     stream.setstate(std::ios_base::eofbit);
     return bytes;

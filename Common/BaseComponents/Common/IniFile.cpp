@@ -22,6 +22,12 @@ void SplitList(const wchar_t* buffer, std::uint32_t length, std::vector<std::wst
     }
 }
 
+// A list's buffer is left unfilled: the profile functions end what they write with NULs.
+using ListBuffer = std::unique_ptr<wchar_t[]>;
+ListBuffer NewListBuffer() {
+    return ListBuffer(new wchar_t[IniFile::BufferSize]);
+}
+
 } // namespace
 
 IniFile::IniFile(const std::wstring& fileName) : fileName_(fileName) {}
@@ -39,7 +45,7 @@ IniFile::~IniFile() = default;
 
 void IniFile::GetSectionNames(std::vector<std::wstring>& names) {
     names.clear();
-    auto buffer = std::make_unique<wchar_t[]>(BufferSize);
+    ListBuffer buffer = NewListBuffer();
     const std::uint32_t length =
         platform::GetPrivateProfileSectionNamesW(buffer.get(), BufferSize, GetDiskPath().c_str());
     SplitList(buffer.get(), length, names);
@@ -47,7 +53,7 @@ void IniFile::GetSectionNames(std::vector<std::wstring>& names) {
 
 void IniFile::GetSectionLines(std::vector<std::wstring>& lines) {
     lines.clear();
-    auto buffer = std::make_unique<wchar_t[]>(BufferSize);
+    ListBuffer buffer = NewListBuffer();
     const std::uint32_t length = platform::GetPrivateProfileSectionW(
         sectionName_.c_str(), buffer.get(), BufferSize, GetDiskPath().c_str());
     SplitList(buffer.get(), length, lines);
@@ -62,11 +68,8 @@ void IniFile::GetKeyNames(std::vector<std::wstring>& names) {
 }
 
 std::wstring IniFile::GetString(const std::wstring& key, const std::wstring& defaultValue) {
-    auto buffer = std::make_unique<wchar_t[]>(BufferSize);
-    const std::uint32_t length =
-        platform::GetPrivateProfileStringW(sectionName_.c_str(), key.c_str(), defaultValue.c_str(),
-                                           buffer.get(), BufferSize, GetDiskPath().c_str());
-    return std::wstring(buffer.get(), length);
+    return platform::GetPrivateProfileValue(sectionName_.c_str(), key.c_str(), defaultValue.c_str(),
+                                            BufferSize - 1, GetDiskPath().c_str());
 }
 
 void IniFile::SetString(const std::wstring& key, const std::wstring& value) {

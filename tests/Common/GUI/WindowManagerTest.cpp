@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Common/BaseComponents/Locale/StringTable.h"
 #include "Common/GUI/Support/EventLog.h"
 #include "Common/GUI/Support/GuiDriver.h"
 #include "Common/GUI/Support/GuiTestFixture.h"
@@ -213,6 +214,25 @@ TEST_F(WindowManagerTest, HoverTracksTheWindowUnderTheMouseAndFillsTheToolTipWin
     EXPECT_EQ(log, expected);
     EXPECT_EQ(tip.changes, 4);
     EXPECT_EQ(tip.GetCaption(), L"");
+}
+
+TEST_F(WindowManagerTest, ToolTipTextComesFromTheStringTable) {
+    StringTable::Instance().SetEntries({{42, L"Fire at will"}});
+    Window top;
+    top.SetToolTipId(42);
+    ASSERT_TRUE(top.Create(gui::StyleVisible, Rect(0, 0, 10, 10), nullptr, 1));
+    Window other;
+    other.SetToolTipId(43);
+    ASSERT_TRUE(other.Create(gui::StyleVisible, Rect(20, 0, 30, 10), nullptr, 2));
+    Window tip;
+    WindowManager& manager = WindowManager::Instance();
+    manager.SetToolTipWindow(&tip);
+    manager.UpdateHover(math::vec2(5, 5));
+    EXPECT_EQ(manager.GetToolTipText(), L"Fire at will");
+    EXPECT_EQ(tip.GetCaption(), L"Fire at will");
+    manager.UpdateHover(math::vec2(25, 5));
+    EXPECT_EQ(manager.GetToolTipText(), L"");
+    StringTable::Instance().SetEntries({});
 }
 
 TEST_F(WindowManagerTest, ModalActiveWindowLimitsHoverToItself) {

@@ -197,6 +197,8 @@ TEST_F(WindowTreeTest, CopyWithoutAutoDeleteNeverUnregistersTheCopy) {
     Window copy;
     copy.CopyProperties(original.get());
     parent.ReplaceChild(7, &copy);
+    EXPECT_EQ(original->GetParent(), nullptr);
+    EXPECT_EQ(copy.GetParent(), &parent);
     // The original still carries the handle; closing or destroying it must not take the
     // copy's registration away.
     original->Close();

@@ -112,6 +112,28 @@ TEST_F(ProfileTest, CutsResultsToTheBufferAsWindowsDoes) {
     EXPECT_EQ(buffer[7], L'\0');
 }
 
+// The value in a string of its own gives what the buffer form gives, cut alike.
+TEST_F(ProfileTest, AValueInItsOwnStringMatchesTheBufferForm) {
+    const std::wstring file = Wide(file_);
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* fallback;
+    } const cases[] = {{L"mounts", L"MODELS", L"none"},   {L"Options", L"quoted", L"none"},
+                       {L"Options", L"Lonely", L"none"},  {L"Options", L"Empty", L"none"},
+                       {L"Options", L"Missing", L"fb  "}, {L"Nowhere", L"Models", nullptr},
+                       {L"", L"orphan", L"none"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.section) + L"/" + c.key);
+        EXPECT_EQ(platform::GetPrivateProfileValue(c.section, c.key, c.fallback, 255, file.c_str()),
+                  Get(file, c.section, c.key, c.fallback));
+    }
+    EXPECT_EQ(platform::GetPrivateProfileValue(L"Mounts", L"Models", L"", 7, file.c_str()),
+              L"Media/M");
+    EXPECT_EQ(platform::GetPrivateProfileValue(L"Mounts", L"Absent", L"fallback", 3, file.c_str()),
+              L"fal");
+}
+
 TEST_F(ProfileTest, WritesKeepOtherLinesAndReadBack) {
     const std::wstring file = Wide(file_);
     ASSERT_TRUE(

@@ -64,6 +64,18 @@ TEST_F(IniFileTest, ReadsStringsAndBoolsByTheirRule) {
     EXPECT_THROW(options.GetBool(L"Wordy", value, false), boost::bad_lexical_cast);
 }
 
+// A read takes at most BufferSize - 1 characters, as the profile functions' buffer held.
+TEST_F(IniFileTest, LongValuesAreCutAtTheReadLimit) {
+    constexpr std::size_t limit = common::IniFile::BufferSize - 1;
+    const std::string text(limit + 10, 'v');
+    WriteFileBytes(path_, "[Long]\r\nKey=" + text + "\r\nExact=" + text.substr(0, limit) + "\r\n");
+    common::IniFile section(file_, L"Long");
+    EXPECT_EQ(section.GetString(L"Key", L""), std::wstring(limit, L'v'));
+    EXPECT_EQ(section.GetString(L"Exact", L""), std::wstring(limit, L'v'));
+    EXPECT_EQ(section.GetString(L"Absent", std::wstring(limit + 1, L'd')),
+              std::wstring(limit, L'd'));
+}
+
 TEST_F(IniFileTest, WritesAndReadsBack) {
     common::IniFile mounts(file_, L"Mounts");
     mounts.SetString(L"Descs", L"Other/Descs/");
