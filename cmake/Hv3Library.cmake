@@ -18,6 +18,7 @@ function(hv3_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    hv3_precompile_headers(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -45,6 +46,7 @@ function(hv3_tests name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  hv3_precompile_headers(${name} TESTS)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE HV3_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   hv3_add_gtest(${name} unit)
@@ -66,4 +68,28 @@ function(hv3_add_gtest name label)
     set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${HV3_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
+endfunction()
+
+# hv3_precompile_headers(<target> [TESTS])
+# Parsing the standard library, boost and GoogleTest took a third of each compile; with
+# HV3_PRECOMPILE every target reads them from a precompiled header instead. Only third-party headers that
+# register no archive are listed, so a source sees no declaration it would not see without
+# them (the archive headers must still precede an export in the source itself).
+set(HV3_PRECOMPILED_HEADERS
+  <algorithm> <cmath> <cstddef> <cstdint> <cstring> <functional> <limits> <map> <memory> <set>
+  <sstream> <string> <utility> <vector>
+  <boost/archive/archive_exception.hpp> <boost/format.hpp> <boost/intrusive_ptr.hpp>
+  <boost/serialization/access.hpp> <boost/serialization/base_object.hpp>
+  <boost/serialization/nvp.hpp> <boost/serialization/split_member.hpp>
+  <boost/serialization/string.hpp> <boost/serialization/vector.hpp>)
+function(hv3_precompile_headers target)
+  if(NOT HV3_PRECOMPILE)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  set(headers ${HV3_PRECOMPILED_HEADERS})
+  if(ARG_TESTS)
+    list(APPEND headers <filesystem> <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-scripts/install-deps.sh --fuzz
+scripts/install-deps.sh
 jobs=${HV3_JOBS:-1}
 malformed=tests/data/malformed
 formats=("$@")

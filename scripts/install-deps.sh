@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
-# With --fuzz, also what scripts/fuzz.sh needs (clang and its libFuzzer runtime).
+# The test command builds with clang, its sanitizer runtimes and its linker.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -9,10 +9,8 @@ packages=(
   libloki-dev libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip python3 clang-format
+  clang libclang-rt-14-dev lld
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -4,18 +4,26 @@
 # tests, the end-to-end tests of the built tool and the example run. The benchmarks are built
 # too (run them by hand from a plain build, see README.md).
 #
-# The build is the cheap one that still shows where a fault is: no optimisation, line tables
-# only for debug information, sources compiled in batches (a unity build). HV3_JOBS limits the
-# parallel jobs (default: every core).
+# The build is the cheap one that still shows where a fault is: clang (half gcc's compile time
+# here) linking with lld, no optimisation, line tables only for debug information, sources
+# compiled in batches of sixteen (a unity build) behind a precompiled header per target.
+# HV3_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
 jobs=${HV3_JOBS:-$(nproc)}
 
+# A build folder configured for another compiler is configured afresh: CMake would otherwise
+# drop the options below along with the cache it deletes on such a change.
+if ! grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build-asan/CMakeCache.txt; then
+  rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
+fi
 cmake -S . -B build-asan -G Ninja -DHV3_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DHV3_PRECOMPILE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -18,10 +18,12 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
+#include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelFile.h"
@@ -128,13 +130,22 @@ void ReadTextureData(const fs::path& file) {
 }
 
 // A model file as the model cache reads it: the file's folder is "Models/", its name ending
-// in ".xmdl" gives the XML form, any other name the binary one.
+// in ".xmdl" gives the XML form, any other name the binary one. Its meshes go to a console
+// renderer made for the read.
 void ReadModelFile(const fs::path& file) {
-    poly::CreateFileSystem();
+    struct Scope {
+        Scope() {
+            poly::CreateFileSystem();
+            CreateRenderer(render::ConsoleRendererKind);
+        }
+        ~Scope() {
+            DeleteRenderer();
+            poly::CreateFileSystem();
+        }
+    } scope;
     poly::GetFileSystem().Mount(L"Models/",
                                 poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
     models::LoadModelFile(file.filename().wstring());
-    poly::CreateFileSystem();
 }
 
 // The archive's error, or the file system's and the model checks' own.
@@ -191,12 +202,35 @@ void ReadSound(const fs::path& file) {
     if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
 }
 
+// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
+// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
+// recording device.
+void ReadEffect(const fs::path& file) {
+    testing_support::TempDir dir;
+    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
+                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
+    struct FreshRoot {
+        FreshRoot() { poly::CreateFileSystem(); }
+        ~FreshRoot() { poly::CreateFileSystem(); }
+    } root;
+    const poly::MountEntry effects{L"Effects/", L"Effects/"};
+    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    platform::WindowRecord window;
+    render::RenderWindow host(&window);
+    render::DisplaySettings settings;
+    settings.Width = 64;
+    settings.Height = 64;
+    settings.BackBufferFormat = 3;
+    render::d3dRender::d3dRenderer renderer;
+    renderer.Init(&host, settings);
+    renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
+}
+
 void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
         archive_test::EnsureRegistered();
-        // Model meshes are handed to the renderer as they load.
-        CreateRenderer(render::ConsoleRendererKind);
         return true;
     }();
     (void)registered;
@@ -218,6 +252,7 @@ const std::vector<Format>& Formats() {
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
+        {"effect", ".fx", ReadEffect, IsCommonError},
     };
     return formats;
 }

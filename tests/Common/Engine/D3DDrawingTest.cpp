@@ -22,9 +22,10 @@ using namespace platform;
 using d3d_test::D3DRendererTest;
 
 // One instance node per effect at depth 0, the draws below it.
-class PlainInstance : public render::EffectInstance {
+class SingleNodeInstance : public render::EffectInstance {
 public:
-    explicit PlainInstance(render::BasicEffectPtr effect) : EffectInstance(std::move(effect)) {}
+    explicit SingleNodeInstance(render::BasicEffectPtr effect)
+        : EffectInstance(std::move(effect)) {}
     void Apply() override {}
     bool Equals(std::int32_t, const EffectInstance&) const override { return true; }
     std::int32_t PassType(std::int32_t depth) const override { return depth == 0 ? 1 : 4; }
@@ -57,7 +58,7 @@ protected:
 TEST_F(D3DDrawing, AFrameDrawsTheQueuedMeshesThroughEveryPassOfTheirEffect) {
     auto& renderer = *renderer_;
     render::BasicEffectPtr effect(new render::BasicEffect(renderer.GetAuxEffect()));
-    PlainInstance instance(effect);
+    SingleNodeInstance instance(effect);
     render::Mesh first(Positions(geometry::TriangleList, 3, {0, 1, 2}));
     render::Mesh second(Positions(geometry::TriangleList, 6, {0, 1, 2, 3, 4, 5}));
     for (render::Mesh* mesh : {&first, &second}) {

@@ -1,7 +1,8 @@
 // Writes and reads 1,000,000 small records through our archives and through the library's
 // own native archives in the same run, and prints how much slower ours are.
 // Targets: binary within 1.2 times the native binary archives, XML within 1.3 times the
-// library's XML archives.
+// library's XML archives. On a busy machine run it with --benchmark_repetitions=5: the ratios
+// then compare the fastest run of each.
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -124,9 +125,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            // Repeated runs (--benchmark_repetitions): the fastest counts, as other work on
+            // the machine only ever slows a run down.
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            const auto known = times_.find(name);
+            if (known == times_.end() || time < known->second) times_[name] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -1,0 +1,2 @@
+float4 v = float4(1, 2;
+technique T { pass P { } }

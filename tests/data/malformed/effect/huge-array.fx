@@ -1,0 +1,2 @@
+float4 a[2000000000];
+technique T { pass P { } }

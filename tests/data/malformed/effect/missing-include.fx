@@ -1,0 +1,2 @@
+#include "none.fxh"
+technique T { pass P { } }

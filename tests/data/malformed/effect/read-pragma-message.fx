@@ -1,0 +1,2 @@
+#pragma message "compiled with a warning"
+technique T { pass P { ZEnable = true; } }

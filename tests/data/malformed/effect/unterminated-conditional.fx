@@ -1,0 +1,3 @@
+#if 1
+float4 v;
+technique T { pass P { } }
