@@ -17,6 +17,7 @@
 #include "Common/GameComponents/Models/ModelManager.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/MissionBase.h"
 
@@ -142,13 +143,45 @@ int ResaveModel(Lua& lua) {
     });
 }
 
+// The particle-system table: "PartSysFileName" and, at keys from 0, one table per emitter.
+int PushParticleSystemTable(Lua& lua, const partsys::ParticleSystem& system,
+                            const std::wstring& fileName) {
+    lua.CreateTable(0, 2);
+    lua.PushString(fileName);
+    lua.SetField("PartSysFileName", -2);
+    lua.CreateTable(system.GetEmitterCount(), 0);
+    for (int index = 0; index < system.GetEmitterCount(); ++index) {
+        const partsys::Emitter& emitter = *system.GetEmitter(index);
+        lua.CreateTable(0, 8);
+        lua.PushString(emitter.Name);
+        lua.SetField("Name", -2);
+        lua.PushNumber(emitter.EmitSpeed);
+        lua.SetField("Speed", -2);
+        lua.PushNumber(emitter.Life);
+        lua.SetField("Life", -2);
+        lua.PushNumber(emitter.GetStartTime());
+        lua.SetField("StartTime", -2);
+        lua.PushInteger(emitter.MaxParticles);
+        lua.SetField("MaxParticles", -2);
+        lua.PushNumber(emitter.ParticleLife);
+        lua.SetField("ParticleLife", -2);
+        lua.PushNumber(emitter.ParticleLifeSpread);
+        lua.SetField("ParticleLifeSpread", -2);
+        lua.PushString(emitter.TextureName);
+        lua.SetField("Texture", -2);
+        lua.RawSetI(index, -2);
+    }
+    lua.SetField("Emitters", -2);
+    return 1;
+}
+
 int LoadPartSys(Lua& lua) {
     std::wstring fileName;
     if (!GetName(lua, 1, fileName)) return 0;
-    // Particle systems do not load in this build: the manager fails for every name and the
-    // dispatcher reports it. The particle-system table is built here once they do.
-    PartSysManager::Instance().CreateParticleSystem(fileName);
-    return 0;
+    // Loading errors reach the dispatcher, which reports them.
+    const partsys::ParticleSystemPtr system =
+        PartSysManager::Instance().CreateParticleSystem(fileName);
+    return PushParticleSystemTable(lua, *system, fileName);
 }
 
 int ResavePartSys(Lua& lua) {

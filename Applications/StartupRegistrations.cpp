@@ -6,9 +6,10 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
-#include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Models/ModelClock.h"
+#include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -18,8 +19,9 @@ void RegisterStartupTypes() {
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
     map::RegisterArchiveTypes();
+    partsys::RegisterArchiveTypes();
 
-    // Animations run on the game clock, which lives above the models.
+    // Animations run on the game clock.
     models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });
 
     // Seeded now from the calendar time rather than at its first use by a particle.

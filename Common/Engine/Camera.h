@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/split_member.hpp>
+
 #include "Common/BaseComponents/Math/BaseCamera.h"
 
 namespace render {
@@ -8,6 +11,9 @@ namespace render {
 struct Viewport;
 
 // The renderer's camera: a base camera that fits its projection to a screen.
+//
+// Archive form: its base part under "BaseCamera"; loading rebuilds the matrices and the
+// frustum.
 class Camera : public math::BaseCamera {
 public:
     Camera();
@@ -22,6 +28,13 @@ public:
     float GetFocalLength() const { return focalLength_; }
 
 private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
     float focalLength_ = 0.0f;
 };
 

@@ -1,6 +1,7 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
+#include "Common/Engine/PointLight.h"
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/TextureData.h"
 
@@ -13,6 +14,9 @@ void RegisterArchiveTypes() {
     poly::RegisterExportedClass<_DynamicTextureData>();
     poly::RegisterPointerClass<TextureData>();
     poly::RegisterPointerClass<Texture>();
+    poly::RegisterBaseClass<DynamicPointLight, PointLight>();
+    poly::RegisterExportedClass<PointLight>();
+    poly::RegisterExportedClass<DynamicPointLight>();
 }
 
 } // namespace render

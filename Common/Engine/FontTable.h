@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -7,29 +6,12 @@
 #include <vector>
 
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/Engine/FontResource.h"
 #include "Common/Engine/RenderTypes.h"
-#include "Common/Engine/Texture.h"
 
 namespace render {
 
-// A bitmap font: the glyph images, the glyph rectangles and a two-level table from character
-// code to glyph (tables[mainTable[c >> 8]][c & 0xFF]).
-struct FontResource {
-    using Table = std::array<std::uint16_t, 256>;
-
-    TexturePtr Texture;
-    // (left, top, right, bottom) of each glyph in the texture.
-    std::vector<math::vec4> Glyphs;
-    std::vector<Table> Tables;
-    Table MainTable = {};
-    // Glyph sizes are their rectangle's sides times this.
-    float SizeFactor = 0.0f;
-    // The source font the file was generated from: kept and saved, not used for drawing.
-    std::wstring TTF;
-    std::int32_t TTFSize = 0;
-    std::int32_t TTFStyle = 0;
-    std::int32_t Quality = 4;
-};
+class TextDrawImpl;
 
 // A text waiting to be drawn with its font.
 struct QueuedText {
@@ -37,20 +19,54 @@ struct QueuedText {
     // Screen pixels and depth.
     math::vec3 Position;
     std::uint32_t Color = 0;
+    // Passed through to the drawer.
     ClipRect Clip;
     bool Unclipped = true;
 };
 
 // A font and the texts queued for it this frame.
 struct FontEntry {
+    explicit FontEntry(FontResource font) : Font(std::move(font)) {}
+
     FontResource Font;
     std::list<QueuedText> Queue;
 };
 
-// The renderer's fonts by name, each with its queue of texts.
+// The renderer's fonts by name, each with its queue of texts. Fonts are loaded on first use;
+// the font "Default" stands in for every font that cannot be loaded.
 class FontTable {
 public:
     using Entries = std::map<std::wstring, FontEntry>;
+
+    static const wchar_t* const kDefaultFont;
+
+    // The entry of that name, loading the font on first use. A font that cannot be loaded is
+    // logged ("Error loading font %s, used default") and the default font's entry is given
+    // instead (loaded now if needed); without one, common::failure "Default font not found".
+    // A font that failed is tried again on the next call.
+    FontEntry& GetFont(const std::wstring& name);
+    // Empties the table and loads the default font (whose failure passes to the caller).
+    void Reset();
+
+    // Queues the text, unless it is empty.
+    void DrawText(const std::wstring& text, const std::wstring& font, const math::vec3& position,
+                  std::uint32_t color);
+    void DrawTextClipped(const std::wstring& text, const std::wstring& font,
+                         const math::vec3& position, const ClipRect& clip, std::uint32_t color);
+    // MeasureText of the font.
+    math::vec2 GetTextExtentF(const std::wstring& font, const std::wstring& text);
+    // The float extent truncated towards zero.
+    void GetTextExtent(const std::wstring& font, const std::wstring& text, std::int32_t& width,
+                       std::int32_t& height);
+    std::wstring WrapText(const std::wstring& font, const std::wstring& text, std::int32_t maxWidth,
+                          std::int32_t& height, wchar_t breakCharacter);
+    // Hands every queue to the drawer, font by font in name order, and empties it. Without a
+    // drawer the queues keep their texts.
+    void Flush(TextDrawImpl* drawer);
+
+    // The names of the ".fnt" files of "Fonts/" without their extension, in the order the
+    // folder lists them.
+    static void ListFontNames(std::vector<std::wstring>& names);
 
     const Entries& GetEntries() const { return entries_; }
     Entries& GetEntries() { return entries_; }

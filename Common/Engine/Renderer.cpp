@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "Common/Engine/ApplyLightEffect.h"
+#include "Common/Engine/Camera.h"
+#include "Common/Engine/ColoringEffect.h"
 #include "Common/Engine/EffectInstance.h"
 #include "Common/Engine/RenderErrors.h"
 #include "Common/Engine/RenderQueue.h"
+#include "Common/Engine/Texture2DEffect.h"
+#include "Common/Engine/VertexColoringEffect.h"
 
 namespace render {
 namespace {
@@ -17,6 +22,29 @@ const wchar_t* const kApiDependentLower = L"Realized in API dependent";
 [[noreturn]] void NotRealizedHere(const wchar_t* text) {
     throw NotRealized(text);
 }
+
+// The effect of that kind from the registry, or a new one on its effect file, registered.
+template <class Effect>
+boost::intrusive_ptr<Effect> SharedEffect(Renderer& renderer, ResourceRegistry& registry) {
+    if (auto* found = dynamic_cast<Effect*>(registry.Find(Effect::kName))) {
+        return boost::intrusive_ptr<Effect>(found);
+    }
+    boost::intrusive_ptr<Effect> effect(new Effect(renderer.LoadEffectImpl(Effect::kFile)));
+    registry.Register(*effect);
+    return effect;
+}
+
+// The texture scale-and-offset of the shadow pass: clip space to the shadow map's texels,
+// shifted by half a texel, with the depth bias z.
+math::mat4x4 ShadowScaleOffset(std::int32_t size, float z) {
+    const float offset = 0.5f + 0.5f / static_cast<float>(size);
+    return math::mat4x4(0.5f, 0.0f, 0.0f, 0.0f,  //
+                        0.0f, -0.5f, 0.0f, 0.0f, //
+                        0.0f, 0.0f, 1.0f, 0.0f,  //
+                        offset, offset, z, 1.0f);
+}
+
+const wchar_t* const kDefaultFont = L"Default";
 
 } // namespace
 
@@ -296,71 +324,7 @@ void Renderer::SetDetailLevel(std::int32_t level) {
 void Renderer::Reserved77(std::int32_t, std::int32_t) {}
 
 // ---- Auxiliary drawing ----
-// The shapes are built from the primitives by the auxiliary drawing of the engine; until a
-// back end collects primitives, nothing reaches a batch.
-
-void Renderer::AuxDrawBox(const math::box&, const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawSolidBox(const math::box&, const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawBoxFilled(const math::box&, const math::color4&, const math::color4&,
-                                const math::mat4x4&) {}
-
-void Renderer::AuxDrawLine(const math::vec3&, const math::vec3&, const math::color4&,
-                           const math::mat4x4&) {}
-
-void Renderer::AuxDrawInfiniteLine(const math::vec3&, const math::vec3&, const math::color4&,
-                                   const math::mat4x4&) {}
-
-void Renderer::AuxDrawSegment(const math::vec3&, const math::vec3&, const math::color4&,
-                              const math::mat4x4&) {}
-
-void Renderer::AuxDrawRay(const math::ray&, const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawFrustum(const math::frustrum&, const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawSolidFrustum(const math::frustrum&, const math::color4&,
-                                   const math::mat4x4&) {}
-
-void Renderer::AuxDrawFrustumFilled(const math::frustrum&, const math::color4&, const math::color4&,
-                                    const math::mat4x4&) {}
-
-void Renderer::AuxDrawAxes(const math::vec3&, float, const math::mat4x4&) {}
-
-void Renderer::AuxDrawWorldAxes(const math::mat4x4&) {}
-
-void Renderer::AuxDrawCone(const math::vec3&, const math::vec3&, float, std::int32_t,
-                           const math::color4&, const math::mat4x4&, const math::color4&) {}
-
-void Renderer::AuxDrawFilledTriangle(const math::vec3&, const math::vec3&, const math::vec3&,
-                                     const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawTriangle(const math::vec3&, const math::vec3&, const math::vec3&,
-                               const math::color4&, const math::mat4x4&, const math::color4&) {}
-
-void Renderer::AuxDrawQuad(const math::plane&, const math::color4&, const math::mat4x4&, float) {}
-
-void Renderer::AuxDrawArcAtOrigin(const math::vec3&, float, float, float, std::int32_t,
-                                  const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawArc(const math::vec3&, const math::vec3&, float, float, float, std::int32_t,
-                          const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawArcBasis(const math::vec3&, const math::vec3&, const math::vec3&, float,
-                               float, float, std::int32_t, const math::color4&,
-                               const math::mat4x4&) {}
-
-void Renderer::AuxDrawCircleAtOrigin(const math::vec3&, float, std::int32_t, const math::color4&,
-                                     const math::mat4x4&) {}
-
-void Renderer::AuxDrawCircle(const math::vec3&, const math::vec3&, float, std::int32_t,
-                             const math::color4&, const math::mat4x4&) {}
-
-void Renderer::AuxDrawArcXY(float, float, float, std::int32_t, const math::color4&,
-                            const math::mat4x4&) {}
-
-void Renderer::AuxDrawArcXZ(float, float, float, std::int32_t, const math::color4&,
-                            const math::mat4x4&) {}
+// The shapes are built from the primitives in RendererAuxDrawing.cpp.
 
 void Renderer::AuxDrawTexturedQuad(const math::vec3&, const math::vec2&, const math::vec3&,
                                    TexturePtr) {}
@@ -471,6 +435,103 @@ void Renderer::RemoveEffectMacro(const std::wstring& name) {
     if (found == effectMacros_.end()) return;
     effectMacros_.erase(found);
     UpdateEffectMacros();
+}
+
+// ---- Text ----
+
+void Renderer::DrawText(const std::wstring& text, std::int32_t x, std::int32_t y,
+                        std::uint32_t color) {
+    DrawTextDepth(text, x, y, 0.0f, color);
+}
+
+void Renderer::DrawTextDepth(const std::wstring& text, std::int32_t x, std::int32_t y, float z,
+                             std::uint32_t color) {
+    fontTable_.DrawText(text, kDefaultFont,
+                        math::vec3(static_cast<float>(x), static_cast<float>(y), z), color);
+}
+
+void Renderer::DrawTextFont(const std::wstring& text, const std::wstring& font,
+                            const math::vec3& position, const ClipRect& clip, std::uint32_t color) {
+    fontTable_.DrawTextClipped(text, font, position, clip, color);
+}
+
+void Renderer::GetTextExtent(const std::wstring& text, std::int32_t& width, std::int32_t& height) {
+    fontTable_.GetTextExtent(kDefaultFont, text, width, height);
+}
+
+void Renderer::GetTextExtentF(const std::wstring& text, math::vec2& extent) {
+    extent = fontTable_.GetTextExtentF(kDefaultFont, text);
+}
+
+void Renderer::GetTextExtentFont(const std::wstring& text, const std::wstring& font,
+                                 std::int32_t& width, std::int32_t& height) {
+    fontTable_.GetTextExtent(font, text, width, height);
+}
+
+void Renderer::GetTextExtentFontF(const std::wstring& text, const std::wstring& font,
+                                  math::vec2& extent) {
+    extent = fontTable_.GetTextExtentF(font, text);
+}
+
+void Renderer::WrapText(std::wstring& wrapped, const std::wstring& text, const std::wstring& font,
+                        std::int32_t maxWidth, std::int32_t& height, wchar_t breakCharacter) {
+    wrapped = fontTable_.WrapText(font, text, maxWidth, height, breakCharacter);
+}
+
+void Renderer::WrapTextEx(WrapTextParams& params) {
+    WrapText(params.Result, params.Text, params.Font, params.MaxWidth, params.Height,
+             params.BreakCharacter);
+}
+
+// ---- Cameras, shadows and the standard effects ----
+
+void Renderer::WorldToScreen(math::vec3& point) const {
+    const Camera* camera = GetCamera();
+    const Viewport* viewport = GetViewport();
+    if (camera == nullptr || viewport == nullptr) return;
+    math::vec4 projected(point.x, point.y, point.z, 1.0f);
+    projected.Transform(camera->GetViewProjection());
+    const float w = projected.w;
+    point.x = static_cast<float>(viewport->Width) * (projected.x / w + 1.0f) * 0.5f;
+    point.y = (1.0f - projected.y / w) * static_cast<float>(viewport->Height) * 0.5f;
+    point.z = projected.z / w;
+}
+
+void Renderer::UpdateShadowMatrices(const math::mat4x4& view, const math::mat4x4& projection) {
+    math::MultiplyTo(shadow_.LightViewProjection, view, projection);
+    math::MultiplyTo(shadow_.TextureProjection005, shadow_.LightViewProjection,
+                     ShadowScaleOffset(shadow_.Size, -0.005f));
+    math::MultiplyTo(shadow_.TextureProjection001, shadow_.LightViewProjection,
+                     ShadowScaleOffset(shadow_.Size, -0.001f));
+}
+
+void Renderer::CreateShadowMap() {
+    TextureDesc desc;
+    desc.Type = TexturePlain;
+    desc.Usage = UsageShadowMap;
+    desc.Width = shadow_.Size;
+    desc.Height = shadow_.Size;
+    desc.Depth = FormatUndefined;
+    desc.MipLevels = 1;
+    desc.Format = FormatUndefined; // the back end chooses the real formats
+    shadow_.ShadowMap = new Texture(desc);
+    shadow_.TextureScaleOffset = ShadowScaleOffset(shadow_.Size, 1.0f);
+}
+
+boost::intrusive_ptr<ColoringEffect> Renderer::GetColoringEffect() {
+    return SharedEffect<ColoringEffect>(*this, resourceRegistry_);
+}
+
+boost::intrusive_ptr<VertexColoringEffect> Renderer::GetVertexColoringEffect() {
+    return SharedEffect<VertexColoringEffect>(*this, resourceRegistry_);
+}
+
+boost::intrusive_ptr<ApplyLightEffect> Renderer::GetApplyLightEffect() {
+    return SharedEffect<ApplyLightEffect>(*this, resourceRegistry_);
+}
+
+boost::intrusive_ptr<Texture2DEffect> Renderer::GetTexture2DEffect() {
+    return SharedEffect<Texture2DEffect>(*this, resourceRegistry_);
 }
 
 // ---- Screen log ----

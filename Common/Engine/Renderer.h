@@ -29,11 +29,25 @@
 
 namespace render {
 
+class ApplyLightEffect;
 class Camera;
+class ColoringEffect;
 class DirLight;
 class EffectInstance;
 class InstanceStreamImpl;
 class RenderQueue;
+class Texture2DEffect;
+class VertexColoringEffect;
+
+// The six values of a text wrapping in one record (Renderer::WrapTextEx).
+struct WrapTextParams {
+    std::wstring Result;
+    std::wstring Text;
+    std::wstring Font;
+    std::int32_t MaxWidth = 0;
+    std::int32_t Height = 0;
+    wchar_t BreakCharacter = L'\n';
+};
 
 // Whoever keeps device resources of its own registers here to rebuild them after the
 // device was reset (the mission does).
@@ -300,6 +314,37 @@ public:
     // Removes the macro unless it is the detail macro; an empty or unknown name does nothing.
     void RemoveEffectMacro(const std::wstring& name);
     const EffectMacros& GetEffectMacros() const { return effectMacros_; }
+
+    // ---- Text (the font table; the default font is "Default") ----
+    // The default font at (x, y, 0).
+    void DrawText(const std::wstring& text, std::int32_t x, std::int32_t y, std::uint32_t color);
+    void DrawTextDepth(const std::wstring& text, std::int32_t x, std::int32_t y, float z,
+                       std::uint32_t color);
+    // The named font, clipped.
+    void DrawTextFont(const std::wstring& text, const std::wstring& font,
+                      const math::vec3& position, const ClipRect& clip, std::uint32_t color);
+    void GetTextExtent(const std::wstring& text, std::int32_t& width, std::int32_t& height);
+    void GetTextExtentF(const std::wstring& text, math::vec2& extent);
+    void GetTextExtentFont(const std::wstring& text, const std::wstring& font, std::int32_t& width,
+                           std::int32_t& height);
+    void GetTextExtentFontF(const std::wstring& text, const std::wstring& font, math::vec2& extent);
+    void WrapText(std::wstring& wrapped, const std::wstring& text, const std::wstring& font,
+                  std::int32_t maxWidth, std::int32_t& height, wchar_t breakCharacter);
+    void WrapTextEx(WrapTextParams& params);
+
+    // ---- Cameras, shadows and the standard effects ----
+    // The point projected through the current camera to the current view: pixels and depth.
+    // Without a camera or a view the point stays as it is.
+    void WorldToScreen(math::vec3& point) const;
+    // The matrices of the shadow pass from the light camera's view and projection.
+    void UpdateShadowMatrices(const math::mat4x4& view, const math::mat4x4& projection);
+    // Makes the shadow-map texture of the shadow state's size.
+    void CreateShadowMap();
+    // The engine's shared effects, made on first use and found again in the registry.
+    boost::intrusive_ptr<ColoringEffect> GetColoringEffect();
+    boost::intrusive_ptr<VertexColoringEffect> GetVertexColoringEffect();
+    boost::intrusive_ptr<ApplyLightEffect> GetApplyLightEffect();
+    boost::intrusive_ptr<Texture2DEffect> GetTexture2DEffect();
 
     // ---- Screen log ----
     // Dropped unless the screen log is enabled.

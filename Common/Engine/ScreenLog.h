@@ -8,6 +8,8 @@
 
 namespace render {
 
+class Renderer;
+
 // Short-lived messages shown in a column on the screen, each for a few seconds. The renderer
 // draws it once per frame; without drawing (the console back end) the messages stay.
 class ScreenLog {
@@ -34,6 +36,11 @@ public:
     void SetPosition(std::int32_t x, std::int32_t y);
     // The display time of messages added from now on.
     void SetTime(float seconds);
+    // Counts the time since the last draw off every message and queues the ones left in the
+    // renderer's default font, the oldest on the start line and each newer one a line higher.
+    // Messages whose time ran out, and those that no longer fit below the top of the view,
+    // are removed.
+    void Draw(Renderer& renderer);
 
     const std::list<Message>& GetMessages() const { return messages_; }
     std::int32_t GetX() const { return x_; }

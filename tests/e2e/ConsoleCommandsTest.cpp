@@ -188,10 +188,8 @@ TEST_F(ConsoleCommands, DescFailuresOfLoadAndResaveStaySilent) {
     EXPECT_FALSE(fs::exists(dir_ / "Media/Descs/missing.dsc"));
 }
 
-// Particle systems and missions are not in this build: their commands fail through the
-// dispatcher's report, except the resave, which stays silent.
+// Missions are not in this build: their commands fail through the dispatcher's report.
 TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
-    const std::string particles = "Error in Lua(Particle systems are not available in this build)";
     const std::string missions = "Error in Lua(Missions are not available in this build)";
     const std::string list = "Error in Lua(Mission lists are not available in this build (kind ";
     struct Case {
@@ -199,8 +197,6 @@ TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
         std::string report; // empty: silent
     };
     const std::vector<Case> cases = {
-        {"console.LoadPartSys('fire.ps')", "LoadPartSys: " + particles},
-        {"console.ResavePartSys('fire.ps')", ""},
         {"console.LoadMission(1, 'm1')", "LoadMission: " + missions},
         {"console.LoadMission(0, '')", "LoadMission: " + missions},
         {"console.SaveMission()", "SaveMission: " + missions},

@@ -1,7 +1,25 @@
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <boost/format.hpp>
+
 #include "Common/BaseComponents/Common/Singleton.h"
-#include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/PartSys/PartEffect.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+
+namespace {
+
+// The script event that asks for a log line per particle system made.
+const wchar_t* const kCreateTraceEvent = L"log.particles.Create";
+
+// Bit of a light's flag word set once its system is gone.
+constexpr std::uint32_t kLightReleased = 0x10;
+
+} // namespace
 
 PartSysManager& PartSysManager::Instance() {
     return common::Singleton<PartSysManager>::Instance();
@@ -12,13 +30,74 @@ PartSysManager::PartSysManager() = default;
 PartSysManager::~PartSysManager() = default;
 
 void PartSysManager::Reset() {
-    // The particle systems and their buffers come with the particle-system files; until then
-    // a reset has nothing to load.
     ++resetCount_;
+    prototypes_.clear();
+    buffers_.clear();
+    lights_.clear();
+    partsys::CreatePartEffects();
+    buffers_.reserve(kBufferCount);
+    for (int i = 0; i < kBufferCount; ++i)
+        buffers_.emplace_back(new partsys::PartBuffer());
+
+    const poly::PolyContext folder = partsys::GetParticlesFolder();
+    const auto end = poly::PolyContext::EnumEnd();
+    for (auto entry = folder.EnumerateRecursive(); entry != end; ++entry) {
+        if (entry->isDirectory) continue;
+        try {
+            partsys::ParticleSystemPtr prototype(new partsys::ParticleSystem());
+            partsys::LoadParticleSystemFile(*prototype, entry->name, folder);
+            prototypes_[entry->name] = prototype;
+        } catch (...) {
+            // A broken file is skipped here; asking for it later reports why.
+        }
+    }
 }
 
-boost::intrusive_ptr<partsys::ParticleSystem>
-PartSysManager::CreateParticleSystem(const std::wstring& fileName) {
-    // No prototype is ever cached yet: every request loads, and loading says why it fails.
-    return new partsys::ParticleSystem(fileName);
+void PartSysManager::Shutdown() {
+    prototypes_.clear();
+    liveEmitters_.clear();
+    buffers_.clear();
+    partsys::ReleasePartEffects();
+    lights_.clear();
+}
+
+partsys::ParticleSystemPtr PartSysManager::CreateParticleSystem(const std::wstring& fileName) {
+    if (ScriptEventStore::Instance().IsEventPresent(kCreateTraceEvent))
+        debug::Log(boost::wformat(L"Create PartSys(%s)") % fileName);
+    const auto found = prototypes_.find(fileName);
+    const partsys::ParticleSystemPtr prototype =
+        found != prototypes_.end() ? found->second : LoadPrototype(fileName);
+    return new partsys::ParticleSystem(*prototype);
+}
+
+partsys::ParticleSystemPtr PartSysManager::LoadPrototype(const std::wstring& fileName) {
+    partsys::ParticleSystemPtr prototype(new partsys::ParticleSystem(fileName));
+    prototypes_[fileName] = prototype;
+    return prototype;
+}
+
+void PartSysManager::AddLiveEmitter(partsys::EmitterPtr emitter) {
+    liveEmitters_.push_back(std::move(emitter));
+}
+
+void PartSysManager::AddLight(render::PointLightPtr light) {
+    lights_.push_back(std::move(light));
+}
+
+void PartSysManager::Update(float now) {
+    for (const partsys::EmitterPtr& emitter : liveEmitters_)
+        emitter->Update(now);
+    liveEmitters_.erase(std::remove_if(liveEmitters_.begin(), liveEmitters_.end(),
+                                       [](const partsys::EmitterPtr& emitter) {
+                                           return emitter->IsDetached() && !emitter->IsAlive();
+                                       }),
+                        liveEmitters_.end());
+    for (const render::PointLightPtr& light : lights_)
+        light->Update(now);
+    lights_.erase(std::remove_if(lights_.begin(), lights_.end(),
+                                 [](const render::PointLightPtr& light) {
+                                     return (light->Flags & kLightReleased) &&
+                                            !(light->Flags & render::PointLight::Running);
+                                 }),
+                  lights_.end());
 }

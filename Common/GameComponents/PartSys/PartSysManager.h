@@ -1,17 +1,29 @@
 #pragma once
-
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/intrusive_ptr.hpp>
 
-namespace partsys {
-class ParticleSystem;
-}
+#include "Common/Engine/PointLight.h"
+#include "Common/GameComponents/PartSys/Emitter.h"
+#include "Common/GameComponents/PartSys/PartBuffer.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
 
-// Owns the particle systems read from "Particles/" (one prototype per file) and the shared
-// resources of particle drawing. The mission resets it whenever it reads the common settings.
+// Owns the particle systems read from "Particles/" (one prototype per file name) and hands out
+// live copies of them; keeps the live emitters and point lights the copies register, and the
+// shared resources of particle drawing. The mission resets it whenever it reads the common
+// settings and shuts it down when it releases everything.
 class PartSysManager {
 public:
+    using Prototypes = std::map<std::wstring, partsys::ParticleSystemPtr>;
+    using LiveEmitters = std::vector<partsys::EmitterPtr>;
+    using Lights = std::vector<render::PointLightPtr>;
+    using Buffers = std::vector<partsys::PartBufferPtr>;
+
+    static constexpr int kBufferCount = 50;
+
     static PartSysManager& Instance();
 
     PartSysManager();
@@ -19,16 +31,39 @@ public:
     PartSysManager(const PartSysManager&) = delete;
     PartSysManager& operator=(const PartSysManager&) = delete;
 
-    // Makes the manager ready: fresh prototypes of every file of "Particles/" and the pool of
-    // particle buffers. Counts the resets, so callers can see that one happened.
+    // Fresh prototypes of every file of "Particles/" and its sub-folders, named by their path
+    // below it whatever their extension (a file that fails to load is skipped), and the
+    // drawing resources: the particle effects and a pool of kBufferCount particle buffers. The
+    // live emitters of earlier copies stay.
     void Reset();
     int GetResetCount() const { return resetCount_; }
+    // Releases the prototypes, the live emitters and lights and the drawing resources.
+    void Shutdown();
 
-    // A new particle system copied from the prototype cached for the file name, loading the
-    // prototype from "Particles/" first on a miss. Loading errors leave as exceptions.
-    boost::intrusive_ptr<partsys::ParticleSystem>
-    CreateParticleSystem(const std::wstring& fileName);
+    // A live copy of the prototype of that name, loading the prototype first when there is
+    // none. Loading errors pass to the caller.
+    partsys::ParticleSystemPtr CreateParticleSystem(const std::wstring& fileName);
+    // Loads the prototype anew, replacing any of that name (copies made earlier keep theirs).
+    // Errors pass to the caller and store nothing.
+    partsys::ParticleSystemPtr LoadPrototype(const std::wstring& fileName);
+
+    // Called by the live copies as they are made.
+    void AddLiveEmitter(partsys::EmitterPtr emitter);
+    void AddLight(render::PointLightPtr light);
+
+    // Brings the live emitters and lights to the game time, then lets go of the emitters whose
+    // system is gone and whose particles died, and of the released lights that went out.
+    void Update(float now);
+
+    const Prototypes& GetPrototypes() const { return prototypes_; }
+    const LiveEmitters& GetLiveEmitters() const { return liveEmitters_; }
+    const Lights& GetLights() const { return lights_; }
+    const Buffers& GetBuffers() const { return buffers_; }
 
 private:
+    Prototypes prototypes_;
+    Buffers buffers_;
+    LiveEmitters liveEmitters_;
+    Lights lights_;
     int resetCount_ = 0;
 };

@@ -7,8 +7,8 @@
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
-#include "Common/GameComponents/GameObjects/GameTimer.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 
@@ -86,6 +86,7 @@ void Mission::Reset() {
 
 void Mission::ReleaseAll() {
     DescManager::Instance().ReleaseAll();
+    PartSysManager::Instance().Shutdown();
     SoundManager::Instance().Reset(SoundManager::ResetScope::KeepMusicChannel0);
     LeaveRenderer();
 }

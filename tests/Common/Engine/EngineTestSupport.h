@@ -3,6 +3,7 @@
 // output collected, a disk folder as a file-system context, and recording fakes of an effect
 // and a render mesh.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     ProcessRenderer()
         : renderer_(
               static_cast<render::ConsoleRenderer*>(CreateRenderer(render::ConsoleRendererKind))) {}
+    // A console renderer of the test's own kind (recording what reaches it), taken over.
+    explicit ProcessRenderer(render::ConsoleRenderer* renderer)
+        : renderer_(static_cast<render::ConsoleRenderer*>(
+              InstallRenderer(std::unique_ptr<render::Renderer>(renderer)))) {}
     ~ProcessRenderer() { DeleteRenderer(); }
     ProcessRenderer(const ProcessRenderer&) = delete;
     ProcessRenderer& operator=(const ProcessRenderer&) = delete;

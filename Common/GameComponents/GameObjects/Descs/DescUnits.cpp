@@ -1,6 +1,6 @@
 #include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
 
-#include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/GameTimer.h"
 
 namespace objects::units {
 

@@ -1,4 +1,4 @@
-#include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/GameTimer.h"
 
 #include <gtest/gtest.h>
 

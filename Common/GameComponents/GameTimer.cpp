@@ -1,4 +1,4 @@
-#include "Common/GameComponents/GameObjects/GameTimer.h"
+#include "Common/GameComponents/GameTimer.h"
 
 #include "Common/BaseComponents/Common/Singleton.h"
 

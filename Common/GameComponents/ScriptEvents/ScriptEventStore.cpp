@@ -1,0 +1,26 @@
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+
+#include <utility>
+
+#include "Common/BaseComponents/Common/Singleton.h"
+
+ScriptEventStore& ScriptEventStore::Instance() {
+    return common::Singleton<ScriptEventStore>::Instance();
+}
+
+ScriptEventStore::ScriptEventStore() = default;
+
+ScriptEventStore::~ScriptEventStore() = default;
+
+void ScriptEventStore::SetEvent(const std::wstring& name, scripts::EventPtr event) {
+    if (event == nullptr) event = new scripts::Event();
+    events_[name] = std::move(event);
+}
+
+bool ScriptEventStore::IsEventPresent(const std::wstring& name) const {
+    return !name.empty() && events_.count(name) != 0;
+}
+
+void ScriptEventStore::ClearEvent(const std::wstring& name) {
+    if (!name.empty()) events_.erase(name);
+}
