@@ -26,6 +26,8 @@
 #include "Common/Engine/TextureData.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
@@ -132,6 +134,17 @@ void ReadTextureData(const fs::path& file) {
     const render::TextureDataPtr loaded(data);
 }
 
+// A particle-system file as the manager loads a prototype.
+void ReadParticleSystem(const fs::path& file) {
+    const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
+    partsys::LoadParticleSystemFile(*system, file.filename().wstring(), FolderOf(file));
+}
+
+bool IsParticleSystemError(const std::exception& error) {
+    return IsArchiveError(error) ||
+           dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
+}
+
 // A model file as the model cache reads it: the file's folder is "Models/", its name ending
 // in ".xmdl" gives the XML form, any other name the binary one. Its meshes go to a console
 // renderer made for the read.
@@ -154,127 +167,147 @@ void ReadModelFile(const fs::path& file) {
 // The archive's error, or the file system's and the model checks' own.
 bool IsModelError(const std::exception& error) {
     return IsDescError(error);
-    // A particle-system file as the manager loads a prototype.
-    void ReadParticleSystem(const fs::path& file) {
-        const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
-        partsys::LoadParticleSystemFile(*system, file.filename().wstring(), FolderOf(file));
-    }
+}
 
-    bool IsParticleSystemError(const std::exception& error) {
-        return IsArchiveError(error) ||
-               dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
-    }
+bool IsCommonError(const std::exception& error) {
+    return dynamic_cast<const common::exception*>(&error) != nullptr;
+}
 
-    bool IsCommonError(const std::exception& error) {
-        return dynamic_cast<const common::exception*>(&error) != nullptr;
-    }
-
-    // Every section, line and value as the profile functions give them; then the one setting
-    // read as a number ("XmlFiles" of "Common", as "Common.ini" holds it).
-    void ReadIniFile(const fs::path& file) {
-        common::IniFile whole(file.wstring());
-        std::vector<std::wstring> sections;
-        whole.GetSectionNames(sections);
-        for (const std::wstring& section : sections) {
-            common::IniFile ini(file.wstring(), section);
-            std::vector<std::wstring> keys;
-            ini.GetKeyNames(keys);
-            for (const std::wstring& key : keys) {
-                ini.GetString(key, L"");
-            }
-            std::vector<std::wstring> lines;
-            ini.GetSectionLines(lines);
+// Every section, line and value as the profile functions give them; then the one setting
+// read as a number ("XmlFiles" of "Common", as "Common.ini" holds it).
+void ReadIniFile(const fs::path& file) {
+    common::IniFile whole(file.wstring());
+    std::vector<std::wstring> sections;
+    whole.GetSectionNames(sections);
+    for (const std::wstring& section : sections) {
+        common::IniFile ini(file.wstring(), section);
+        std::vector<std::wstring> keys;
+        ini.GetKeyNames(keys);
+        for (const std::wstring& key : keys) {
+            ini.GetString(key, L"");
         }
-        bool xmlFiles = true;
-        common::IniFile(file.wstring(), L"Common").GetBool(L"XmlFiles", xmlFiles, true);
+        std::vector<std::wstring> lines;
+        ini.GetSectionLines(lines);
     }
+    bool xmlFiles = true;
+    common::IniFile(file.wstring(), L"Common").GetBool(L"XmlFiles", xmlFiles, true);
+}
 
-    bool IsSettingError(const std::exception& error) {
-        return dynamic_cast<const boost::bad_lexical_cast*>(&error) != nullptr;
+bool IsSettingError(const std::exception& error) {
+    return dynamic_cast<const boost::bad_lexical_cast*>(&error) != nullptr;
+}
+
+// The map parameters of the terrain fixtures: a map of 64 m, patches of 8 m, relief steps of
+// 4 m, terrain cells of 2 m.
+void SetTerrainParameters() {
+    map::MapInfoData data;
+    data.MapSize = 64.0f;
+    data.PatchSize = 8.0f;
+    data.ReliefDetail = 4.0f;
+    data.TerrainDetail = 2.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+}
+
+// A patch file as the map reads it.
+void ReadPatchFile(const fs::path& file) {
+    SetTerrainParameters();
+    map::ReadPatchFile(FolderOf(file), file.filename().wstring());
+}
+
+// A height file as the map reads it for a relief patch just read.
+void ReadReliefEditorData(const fs::path& file) {
+    SetTerrainParameters();
+    map::ReliefPatch patch;
+    patch.LoadEditorData(FolderOf(file), file.filename().wstring());
+}
+
+bool IsFailure(const std::exception& error) {
+    return dynamic_cast<const common::failure*>(&error) != nullptr;
+}
+
+// A sound file as the sound manager opens one, from "Sounds/" of the file system's root,
+// decoded whole and then streamed, every byte read. Sound streams never throw: they log the
+// damage and stay empty, which is what a refusal is here.
+template <class Stream>
+void ReadSound(const fs::path& file) {
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Sounds/",
+                                poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+    const std::wstring name = file.filename().wstring();
+    bool empty = false;
+    for (const auto decoding :
+         {sound::SoundStream::Decoding::Whole, sound::SoundStream::Decoding::Streaming}) {
+        Stream stream(name, decoding);
+        empty = empty || stream.GetSize() == 0;
+        std::vector<char> block(0x10000);
+        while (stream.Read(block.data(), static_cast<std::uint32_t>(block.size())) != 0) {}
     }
+    poly::CreateFileSystem();
+    if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
+}
 
-    // A sound file as the sound manager opens one, from "Sounds/" of the file system's root,
-    // decoded whole and then streamed, every byte read. Sound streams never throw: they log the
-    // damage and stay empty, which is what a refusal is here.
-    template <class Stream>
-    void ReadSound(const fs::path& file) {
-        poly::CreateFileSystem();
-        poly::GetFileSystem().Mount(L"Sounds/",
-                                    poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
-        const std::wstring name = file.filename().wstring();
-        bool empty = false;
-        for (const auto decoding :
-             {sound::SoundStream::Decoding::Whole, sound::SoundStream::Decoding::Streaming}) {
-            Stream stream(name, decoding);
-            empty = empty || stream.GetSize() == 0;
-            std::vector<char> block(0x10000);
-            while (stream.Read(block.data(), static_cast<std::uint32_t>(block.size())) != 0) {}
+// A font as the font table loads one, from "Fonts/" of the file system's root, then every
+// character code of the tables' range and one beyond it measured, and a character of each
+// page wrapped: a damaged table that the load let through must still look up inside the
+// glyphs.
+void ReadFont(const fs::path& file) {
+    poly::CreateFileSystem();
+    poly::GetFileSystem().Mount(L"Fonts/",
+                                poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+    try {
+        const render::FontResource font(file.stem().wstring());
+        std::wstring every;
+        for (std::uint32_t code = 1; code <= 0xFFFF; ++code)
+            every += static_cast<wchar_t>(code);
+        every += static_cast<wchar_t>(0x1F600);
+        font.MeasureText(every);
+        std::wstring pages; // a character of each page, wrapped narrow
+        for (std::uint32_t code = 0x41; code <= 0xFFFF; code += 0x100) {
+            pages += static_cast<wchar_t>(code);
         }
+        std::int32_t height = 0;
+        font.WrapText(pages + every.back(), 64.0f, L'\n', height);
+    } catch (...) {
         poly::CreateFileSystem();
-        if (empty) throw common::exception(L"The sound stream of " + name + L" is empty");
+        throw;
     }
+    poly::CreateFileSystem();
+}
 
-    // A font as the font table loads one, from "Fonts/" of the file system's root, then every
-    // character code of the tables' range and one beyond it measured, and a character of each
-    // page wrapped: a damaged table that the load let through must still look up inside the
-    // glyphs.
-    void ReadFont(const fs::path& file) {
-        poly::CreateFileSystem();
-        poly::GetFileSystem().Mount(L"Fonts/",
-                                    poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
-        try {
-            const render::FontResource font(file.stem().wstring());
-            std::wstring every;
-            for (std::uint32_t code = 1; code <= 0xFFFF; ++code)
-                every += static_cast<wchar_t>(code);
-            every += static_cast<wchar_t>(0x1F600);
-            font.MeasureText(every);
-            std::wstring pages; // a character of each page, wrapped narrow
-            for (std::uint32_t code = 0x41; code <= 0xFFFF; code += 0x100) {
-                pages += static_cast<wchar_t>(code);
-            }
-            std::int32_t height = 0;
-            font.WrapText(pages + every.back(), 64.0f, L'\n', height);
-        } catch (...) {
-            poly::CreateFileSystem();
-            throw;
-        }
-        poly::CreateFileSystem();
-    }
+// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
+// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
+// recording device.
+void ReadEffect(const fs::path& file) {
+    testing_support::TempDir dir;
+    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
+                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
+    struct FreshRoot {
+        FreshRoot() { poly::CreateFileSystem(); }
+        ~FreshRoot() { poly::CreateFileSystem(); }
+    } root;
+    const poly::MountEntry effects{L"Effects/", L"Effects/"};
+    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    platform::WindowRecord window;
+    render::RenderWindow host(&window);
+    render::DisplaySettings settings;
+    settings.Width = 64;
+    settings.Height = 64;
+    settings.BackBufferFormat = 3;
+    render::d3dRender::d3dRenderer renderer;
+    renderer.Init(&host, settings);
+    renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
+}
 
-    // An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
-    // "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
-    // recording device.
-    void ReadEffect(const fs::path& file) {
-        testing_support::TempDir dir;
-        testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
-                                        "float4 vColor;\ntechnique T { pass P { } }\n");
-        testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
-        struct FreshRoot {
-            FreshRoot() { poly::CreateFileSystem(); }
-            ~FreshRoot() { poly::CreateFileSystem(); }
-        } root;
-        const poly::MountEntry effects{L"Effects/", L"Effects/"};
-        poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
-        platform::WindowRecord window;
-        render::RenderWindow host(&window);
-        render::DisplaySettings settings;
-        settings.Width = 64;
-        settings.Height = 64;
-        settings.BackBufferFormat = 3;
-        render::d3dRender::d3dRenderer renderer;
-        renderer.Init(&host, settings);
-        renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
-    }
-
-    void EnsureRegistered() {
-        static const bool registered = [] {
-            RegisterStartupTypes();
-            archive_test::EnsureRegistered();
-            return true;
-        }();
-        (void)registered;
-    }
+void EnsureRegistered() {
+    static const bool registered = [] {
+        RegisterStartupTypes();
+        archive_test::EnsureRegistered();
+        return true;
+    }();
+    (void)registered;
+}
 
 } // namespace
 
@@ -290,6 +323,8 @@ const std::vector<Format>& Formats() {
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
         {"binary-model", ".mdl", ReadModelFile, IsModelError},
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
+        {"relief-patch", ".dat", ReadPatchFile, IsDescError},
+        {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
