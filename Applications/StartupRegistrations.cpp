@@ -6,6 +6,7 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
+#include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Models/ModelClock.h"
@@ -18,6 +19,7 @@ void RegisterStartupTypes() {
     render::RegisterArchiveTypes();
     objects::RegisterDescArchiveTypes();
     objects::RegisterDescClasses();
+    objects::RegisterArchiveTypes();
     map::RegisterArchiveTypes();
     partsys::RegisterArchiveTypes();
 

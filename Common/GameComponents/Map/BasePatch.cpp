@@ -2,6 +2,7 @@
 
 #include <boost/serialization/nvp.hpp>
 
+#include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/Map/PatchSides.h"
@@ -260,6 +261,23 @@ std::unique_ptr<BasePatch> ReadPatch(poly::BinaryIArchive& ar) {
 void WritePatch(poly::BinaryOArchive& ar, const BasePatch& patch) {
     const BasePatch* pointer = &patch;
     ar << boost::serialization::make_nvp("Patch", pointer);
+}
+
+std::unique_ptr<BasePatch> ReadPatchFile(const poly::PolyContext& folder,
+                                         const std::wstring& fileName) {
+    poly::BinaryInputArchive in(folder, fileName);
+    try {
+        return ReadPatch(in.GetArchive());
+    } catch (const common::exception& error) {
+        throw COMMON_FAILURE(L"Patch file %s: %s") % fileName % error.GetText();
+    }
+}
+
+void WritePatchFile(const poly::PolyContext& folder, const std::wstring& fileName,
+                    const BasePatch& patch) {
+    poly::BinaryOutputArchive out(folder, fileName);
+    WritePatch(out.GetArchive(), patch);
+    out.Close();
 }
 
 } // namespace map

@@ -218,5 +218,12 @@ private:
 // or the archive's (or the patch's) error, never a half-read patch.
 std::unique_ptr<BasePatch> ReadPatch(poly::BinaryIArchive& ar);
 void WritePatch(poly::BinaryOArchive& ar, const BasePatch& patch);
+// A patch file of a folder. A patch that does not fit the map parameters (or any other failure
+// of its own) is a common::failure naming the file; the archive's errors pass as they are.
+std::unique_ptr<BasePatch> ReadPatchFile(const poly::PolyContext& folder,
+                                         const std::wstring& fileName);
+// Writes the file whole or leaves the previous one in place.
+void WritePatchFile(const poly::PolyContext& folder, const std::wstring& fileName,
+                    const BasePatch& patch);
 
 } // namespace map

@@ -38,6 +38,11 @@ void HeightMap::Resize(const MapInfo& parameters) {
     reliefVariance_.Resize(static_cast<std::uint32_t>(inner_ * inner_));
     water_.waterMap.Resize(stored);
     water_.waterSplitInfo.Resize(stored);
+    // A new patch saved before its variance is computed must not write stray bytes.
+    heights_.Fill(0);
+    reliefVariance_.Fill(0);
+    water_.waterMap.Fill(0);
+    water_.waterSplitInfo.Fill(0);
 }
 
 void HeightMap::Fill(float h) {

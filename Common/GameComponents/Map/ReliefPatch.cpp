@@ -800,6 +800,22 @@ void ReliefPatch::SurfData::serialize(Archive& ar, const unsigned int) {
     ar& make_nvp("Mesh", Mesh);
 }
 
+namespace {
+
+// The patch's meshes are read as vertices of their kind: a mesh with vertices of another
+// layout is refused rather than read past its rows.
+template <class Vertex>
+void RequireLayout(const geometry::Mesh& mesh, const wchar_t* what) {
+    const geometry::VertexBuffer& vertices = mesh.GetVertexBuffer();
+    if (vertices.GetSize() == 0) return;
+    if (vertices.GetFVF() != Vertex::FVF || vertices.GetStride() != sizeof(Vertex)) {
+        throw COMMON_FAILURE(L"%s of vertex format 0x%x and stride %u, not 0x%x and %u") % what %
+            vertices.GetFVF() % vertices.GetStride() % Vertex::FVF % sizeof(Vertex);
+    }
+}
+
+} // namespace
+
 template <class Archive>
 void ReliefPatch::serialize(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;
@@ -807,6 +823,9 @@ void ReliefPatch::serialize(Archive& ar, const unsigned int) {
     ar& make_nvp("Relief", relief_);
     ar& make_nvp("Modifiers", modifiers_);
     if constexpr (Archive::is_loading::value) {
+        RequireLayout<ModifierVertex>(relief_, L"Relief mesh");
+        for (const Modifier* modifier : modifiers_.GetModifiers())
+            RequireLayout<ModifierVertex>(modifier->GetMesh(), L"Modifier mesh");
         // A patch read only to cut decals onto it needs no more.
         if (!IsFullPatchRead()) return;
     }
@@ -822,6 +841,9 @@ void ReliefPatch::serialize(Archive& ar, const unsigned int) {
                                  L"samples") %
                 precomputed_.Size() % s % s;
         }
+        RequireLayout<WaterVertex>(water_, L"Water mesh");
+        for (const SurfData& surf : surf_)
+            RequireLayout<SurfVertex>(surf.Mesh, L"Surf mesh");
         terrainMap_.RebuildLayerEffects(GameMap::Instance().GetTerrainLayers());
     }
 }

@@ -9,6 +9,7 @@
 
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Support/TempDir.h"
@@ -44,7 +45,9 @@ inline map::MapInfoData SmallPatches() {
 }
 
 inline void EnsureRegistered() {
-    static const bool registered = (map::RegisterArchiveTypes(), true);
+    // Patches hold textures: their creation data are the engine's classes.
+    static const bool registered =
+        (render::RegisterArchiveTypes(), map::RegisterArchiveTypes(), true);
     (void)registered;
 }
 

@@ -1,0 +1,156 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/split_member.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/Math/BaseCamera.h"
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Bonus.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Reinforcements.h"
+
+namespace objects {
+
+// The records a player is made of.
+struct PlayerTypes {
+    // What a player killed or lost. The "TargetType" 3 counter is kept in memory only.
+    struct PlayerStat {
+        std::int32_t Score = 0;
+        std::int32_t Total = 0;
+        std::int32_t Strategics = 0;
+        std::int32_t Ships = 0;
+        std::int32_t Soldiers = 0;
+        std::int32_t Tanks = 0;
+        std::int32_t TargetType3 = 0;
+        std::int32_t Planes = 0;
+        std::int32_t Transports = 0;
+
+        bool operator==(const PlayerStat& other) const;
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+    };
+
+    // Where a reinforcement enters the map and where it heads.
+    struct SpawnPair {
+        math::vec3 Spawn;
+        math::vec3 Destination;
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+    };
+
+    // A named place for reinforcements; unusable without pairs.
+    struct Spawn {
+        std::wstring Name;
+        std::vector<SpawnPair> Spawns;
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+    };
+};
+
+// Bits of a player's flag word. The three relation bits describe the player as the current
+// (local) player sees it; the object manager recomputes them when its record is loaded.
+namespace player_flags {
+constexpr std::uint32_t kCurrent = 0x1;
+constexpr std::uint32_t kSharesView = 0x2;
+constexpr std::uint32_t kEnemy = 0x4;
+constexpr std::uint32_t kRelationMask = kCurrent | kSharesView | kEnemy;
+constexpr std::uint32_t kCanBeHuman = 0x8;
+constexpr std::uint32_t kHealthKept = 0x10;
+constexpr std::uint32_t kLoaded = 0x20;
+constexpr std::uint32_t kEventPending = 0x40;
+constexpr std::uint32_t kRadarHousesChanged = 0x80;
+constexpr std::uint32_t kDefeated = 0x100;
+constexpr std::uint32_t kWon = 0x200;
+} // namespace player_flags
+
+// One side of the battle. Created by the object manager's record (default constructor) or as
+// the null player (named constructor, empty name).
+class Player : public common::basic_counted, private boost::noncopyable, public PlayerTypes {
+public:
+    // One pending spawn order of the mission scripts; stored and loaded, carried out by no one
+    // here. Counted because the file stores the orders as tracked pointers: a damaged file may
+    // name one order twice.
+    struct SpawnItem : common::basic_counted {
+        static constexpr std::uint32_t kHasCommands = 0x1;
+        static constexpr std::uint32_t kUnitsSelectable = 0x2;
+        static constexpr std::uint32_t kCargoSelectable = 0x4;
+        static constexpr std::uint32_t kHasSpread = 0x8;
+
+        std::vector<ReinforcementDesc> Reinforcement;
+        std::wstring SpawnName;
+        std::wstring GroupName;
+        std::wstring CargoGroupName;
+        std::uint32_t Flags = kUnitsSelectable | kCargoSelectable;
+        std::int32_t CurrentSpawnPair = 0;
+        float Spread = 0.0f;
+        std::vector<boost::intrusive_ptr<GameObjectCommand>> Commands;
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+    };
+
+    // The one size of the loss counters this system makes: one counter per unit type.
+    static constexpr std::int32_t kLostCounterCount = 31;
+
+    explicit Player(std::wstring name);
+    Player();
+    ~Player() override;
+
+    void Reset();
+    // 31 zero counters, replacing an array of another size.
+    void ResetLostCounters();
+
+    // Throws common::failure "Incorrect SpawnName" when no spawn has that name.
+    std::vector<Spawn>::iterator FindSpawn(const std::wstring& name);
+    void SetEventPosition(const math::vec3& position);
+    // Seconds left until the battle cruisers fire (negative when none is under way); the
+    // target is written only while they are.
+    float GetBattleCruisersTarget(math::vec3& target) const;
+
+    // Recomputes the three relation bits against the current player.
+    void UpdateRelation(const Player& current);
+
+    std::int32_t GetLostCounter(std::int32_t unitType) const;
+
+    std::int32_t Id = 0;
+    std::int32_t AllianceId = 0;
+    std::uint32_t Flags = 0;
+    PlayerStat KilledStat;
+    PlayerStat LostStat;
+    std::int32_t ScoreAddition = 0;
+    std::wstring Name;
+    std::int32_t Country = 1;
+    std::int32_t Color = 0;
+    math::vec3 EventPosition;
+    math::CameraPosition DefaultCameraPosition;
+    std::vector<Spawn> SpawnDescriptors;
+    std::vector<boost::intrusive_ptr<SpawnItem>> Spawns;
+    std::vector<boost::intrusive_ptr<scripts::Bonus>> Bonuses;
+    std::int32_t VisibilityTimeout = 0;
+    std::int32_t SpawnTimeout = 0;
+    std::int32_t DefeatTimeout = -1;
+    std::unique_ptr<std::int32_t[]> LostCounters;
+    std::int32_t LostCountersNum = 0;
+    std::int32_t BattleCruisersTimeout = -1;
+    math::vec3 BattleCruisersTarget;
+
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+} // namespace objects

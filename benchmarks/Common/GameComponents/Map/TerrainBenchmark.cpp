@@ -1,0 +1,267 @@
+// Relief patch costs on a patch of 128 m (129 x 129 precomputed samples), each with what it is
+// set against in the same run:
+// - PrecomputeHeights of the whole grid, under a road modifier (per patch and per sample);
+// - ground heights read from the precomputed grid against the descent of the relief trees,
+//   per call, and their ratio;
+// - a patch file pair (patch file and height file) read and written again, per patch, against
+//   a raw copy of the same bytes.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/Engine/EngineArchiveTypes.h"
+#include "Common/GameComponents/Map/MapArchiveTypes.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/PatchCallbacks.h"
+#include "Common/GameComponents/Map/ReliefPatch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// No bridges: the provider never answers.
+class NoBridges : public map::PrecomputeFunctor {
+public:
+    bool GetHeight(float&, float, float) override { return false; }
+};
+
+void UseMapParameters() {
+    map::MapInfoData data; // a map of 1024 m, patches of 128 m, relief steps of 4 m
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+}
+
+// A road 8 m wide across the patch at z 60 .. 68, 0.5 m above the hills' mean.
+std::unique_ptr<map::Modifier> Road() {
+    auto road = std::make_unique<map::Modifier>();
+    geometry::Mesh& mesh = road->GetMesh();
+    mesh.Reset(map::ModifierVertex::FVF, geometry::TriangleList, 66, 192);
+    for (int k = 0; k <= 32; ++k) {
+        for (const float z : {60.0f, 68.0f}) {
+            map::ModifierVertex v;
+            v.Position = math::vec3(4.0f * k, 12.5f, z);
+            v.Normal = math::vec3::UNIT_Y;
+            const std::uint32_t at = mesh.GetVertexBuffer().Grow(1);
+            std::memcpy(mesh.GetVertexBuffer().GetVertex(at), &v, sizeof v);
+        }
+    }
+    for (std::uint16_t k = 0; k < 32; ++k) {
+        const auto a = static_cast<std::uint16_t>(2 * k);
+        mesh.GetIndexBuffer().AddTriangle(a, a + 1, a + 2);
+        mesh.GetIndexBuffer().AddTriangle(a + 1, a + 3, a + 2);
+    }
+    mesh.UpdateSubset();
+    road->GetTerrainIds().push_back({3, 63});
+    return road;
+}
+
+// Hills over the patch at x, z 0 .. 128, tessellated, meshed, painted, with the road.
+std::unique_ptr<map::ReliefPatch> MakePatch() {
+    UseMapParameters();
+    auto patch = std::make_unique<map::ReliefPatch>(1);
+    patch->SetOrigin(math::box(math::vec3(64.0f, 0.0f, 64.0f), math::vec3(64.0f, 100.0f, 64.0f)));
+    patch->InitFlat(10.0f, 1);
+    map::HeightMap& heights = patch->GetHeightMap();
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> bump(-2.0f, 2.0f);
+    const int last = heights.GetInnerSide();
+    for (int j = -1; j <= last; ++j) {
+        for (int i = -1; i <= last; ++i)
+            heights.SetHeight(
+                i, j, 12.0f + 6.0f * std::sin(0.2f * i) * std::cos(0.15f * j) + bump(random));
+    }
+    patch->ComputeVariance();
+    patch->Tessellate(4, 64.0f);
+    patch->BuildMesh();
+    patch->GetModifiers().Add(Road());
+    return patch;
+}
+
+void BM_PrecomputeHeights(benchmark::State& state) {
+    const auto patch = MakePatch();
+    NoBridges provider;
+    for (auto _ : state) {
+        patch->ReleasePrecomputedHeights();
+        float low = 0.0f, high = 0.0f;
+        benchmark::DoNotOptimize(patch->PrecomputeHeights(provider, low, high));
+    }
+    state.counters["samples"] = static_cast<double>(patch->GetPrecomputed().Size());
+}
+
+BENCHMARK(BM_PrecomputeHeights)->Unit(benchmark::kMicrosecond);
+
+std::vector<math::vec3> PointsOnThePatch() {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> anywhere(0.0f, 127.9f);
+    std::vector<math::vec3> points(4096);
+    for (math::vec3& p : points)
+        p = math::vec3(anywhere(random), 0.0f, anywhere(random));
+    return points;
+}
+
+enum class HeightSource { Precomputed, TreeDescent };
+
+void BM_GroundHeight(benchmark::State& state, HeightSource source) {
+    const auto patch = MakePatch();
+    NoBridges provider;
+    float low = 0.0f, high = 0.0f;
+    patch->PrecomputeHeights(provider, low, high);
+    const auto points = PointsOnThePatch();
+    for (auto _ : state) {
+        for (const math::vec3& p : points) {
+            float h = 0.0f;
+            if (source == HeightSource::Precomputed) {
+                patch->GetPrecomputedHeight(p, h);
+            } else {
+                patch->GetBaseHeight(p, h);
+            }
+            benchmark::DoNotOptimize(h);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
+    state.counters["calls"] = static_cast<double>(points.size());
+}
+
+BENCHMARK_CAPTURE(BM_GroundHeight, precomputed, HeightSource::Precomputed);
+BENCHMARK_CAPTURE(BM_GroundHeight, tree_descent, HeightSource::TreeDescent);
+
+// A folder of its own holding "patch0000.dat" and "hm0000.dat" of the benchmark's patch.
+class PatchFolder {
+public:
+    PatchFolder()
+        : path_(fs::temp_directory_path() / ("hv3-terrain-bench-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+        folder_ = poly::PolyContext(poly::CreateDiskContext(path_.wstring() + L"/"));
+        const auto patch = MakePatch();
+        NoBridges provider;
+        float low = 0.0f, high = 0.0f;
+        patch->PrecomputeHeights(provider, low, high);
+        map::WritePatchFile(folder_, L"patch0000.dat", *patch);
+        patch->SaveEditorData(folder_, L"hm0000.dat");
+    }
+    ~PatchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const poly::PolyContext& Folder() const { return folder_; }
+    fs::path operator/(const char* name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+    poly::PolyContext folder_;
+};
+
+void BM_PatchFilePair(benchmark::State& state) {
+    render::RegisterArchiveTypes();
+    map::RegisterArchiveTypes();
+    const PatchFolder files;
+    for (auto _ : state) {
+        std::unique_ptr<map::BasePatch> patch =
+            map::ReadPatchFile(files.Folder(), L"patch0000.dat");
+        patch->LoadEditorData(files.Folder(), L"hm0000.dat");
+        map::WritePatchFile(files.Folder(), L"patch0001.dat", *patch);
+        patch->SaveEditorData(files.Folder(), L"hm0001.dat");
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(files / "patch0000.dat") +
+                                                  fs::file_size(files / "hm0000.dat"));
+}
+
+BENCHMARK(BM_PatchFilePair)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchFilePairRawCopy(benchmark::State& state) {
+    render::RegisterArchiveTypes();
+    map::RegisterArchiveTypes();
+    const PatchFolder files;
+    for (auto _ : state) {
+        // Through the same folder as the archives, byte for byte.
+        poly::CopyFile(files.Folder(), poly::PolyPath(L"patch0000.dat"),
+                       poly::PolyPath(L"patch0002.dat"), files.Folder());
+        poly::CopyFile(files.Folder(), poly::PolyPath(L"hm0000.dat"), poly::PolyPath(L"hm0002.dat"),
+                       files.Folder());
+    }
+}
+
+BENCHMARK(BM_PatchFilePairRawCopy)->Unit(benchmark::kMicrosecond);
+
+// The console report, keeping each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                // Nanoseconds per iteration, whatever unit the benchmark prints in.
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime() /
+                                               benchmark::GetTimeUnitMultiplier(run.time_unit) *
+                                               1e9;
+                cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime() /
+                                             benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+                if (const auto calls = run.counters.find("calls"); calls != run.counters.end()) {
+                    calls_[run.benchmark_name()] = calls->second;
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        std::cout << "\nper call:\n";
+        for (const char* name : {"BM_GroundHeight/precomputed", "BM_GroundHeight/tree_descent"}) {
+            if (PerCall(name) > 0) std::cout << "  " << name << ": " << PerCall(name) << " ns\n";
+        }
+        if (times_.count("BM_PrecomputeHeights") != 0) {
+            std::cout << "  BM_PrecomputeHeights per sample: "
+                      << times_.at("BM_PrecomputeHeights") / (129.0 * 129.0) << " ns\n";
+        }
+        std::cout << "\nratios:\n";
+        const double precomputed = PerCall("BM_GroundHeight/precomputed");
+        const double descent = PerCall("BM_GroundHeight/tree_descent");
+        if (precomputed > 0 && descent > 0) {
+            std::cout << "  ground height, tree descent / precomputed grid: "
+                      << descent / precomputed << "\n";
+        }
+        const auto pair = times_.find("BM_PatchFilePair");
+        const auto raw = times_.find("BM_PatchFilePairRawCopy");
+        if (pair != times_.end() && raw != times_.end() && raw->second > 0) {
+            std::cout << "  patch file pair read and written / raw copy of its bytes: "
+                      << pair->second / raw->second << " (real time), "
+                      << cpu_.at("BM_PatchFilePair") / cpu_.at("BM_PatchFilePairRawCopy")
+                      << " (CPU time)\n";
+        }
+    }
+
+private:
+    double PerCall(const std::string& name) const {
+        const auto time = times_.find(name);
+        const auto calls = calls_.find(name);
+        if (time == times_.end() || calls == calls_.end() || calls->second <= 0) return 0.0;
+        return time->second / calls->second;
+    }
+
+    std::map<std::string, double> times_;
+    std::map<std::string, double> calls_;
+    std::map<std::string, double> cpu_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

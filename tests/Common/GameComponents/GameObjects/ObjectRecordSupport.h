@@ -1,0 +1,66 @@
+#pragma once
+// Saving and loading one root item of the object world through the four archives, and its
+// hand-made fixtures under tests/data/objects/.
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <boost/serialization/nvp.hpp>
+
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Archives/XmlIArchive.h"
+#include "Common/BaseComponents/Archives/XmlOArchive.h"
+#include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
+#include "Support/HexText.h"
+#include "Support/TempDir.h"
+
+namespace object_testing {
+
+enum class Form { Binary, Xml };
+
+inline const char* FormName(Form form) {
+    return form == Form::Binary ? "binary" : "xml";
+}
+
+inline void EnsureRegistered() {
+    static const bool registered = (objects::RegisterArchiveTypes(), true);
+    (void)registered;
+}
+
+// binary/<name>.hex (hex text) or xml/<name>.xml.
+inline std::string ReadFixture(Form form, const std::string& name) {
+    const std::string path = std::string(HV3_TEST_DATA_DIR) + "/objects/" + FormName(form) + "/" +
+                             name + (form == Form::Binary ? ".hex" : ".xml");
+    const std::string text = testing_support::ReadFileBytes(path);
+    if (text.empty()) throw std::runtime_error("missing fixture " + path);
+    return form == Form::Binary ? testing_support::DecodeHexText(text, path) : text;
+}
+
+template <class T>
+std::string Save(Form form, const char* name, const T& value) {
+    EnsureRegistered();
+    std::ostringstream out;
+    if (form == Form::Binary) {
+        poly::BinaryOArchive archive(out);
+        archive << boost::serialization::make_nvp(name, value);
+    } else {
+        poly::XmlOArchive archive(out);
+        archive << boost::serialization::make_nvp(name, value);
+    }
+    return out.str();
+}
+
+template <class T>
+void Load(Form form, const std::string& bytes, const char* name, T& value) {
+    EnsureRegistered();
+    if (form == Form::Binary) {
+        poly::BinaryIArchive archive(bytes.data(), bytes.size());
+        archive >> boost::serialization::make_nvp(name, value);
+    } else {
+        poly::XmlIArchive archive(bytes.data(), bytes.size());
+        archive >> boost::serialization::make_nvp(name, value);
+    }
+}
+
+} // namespace object_testing
