@@ -41,13 +41,14 @@ public:
             const float a = plane.Distance(previous_->Position);
             const float d = plane.Distance(current_->Position);
             if (a >= -math::EPSILON) Append(*previous_);
-            // Only an edge that crosses the plane adds its crossing point. An end on the plane
-            // (within EPSILON) stands for it already: adding it again would leave a twin
-            // vertex and empty triangles, and an edge in the plane has none at all (0 / 0).
-            const bool touches = std::fabs(a) <= math::EPSILON || std::fabs(d) <= math::EPSILON;
-            if (d * a <= math::EPSILON && !touches) {
-                Append(Vertex::CutLerp(*previous_, *current_, a / (a - d)));
-            }
+            // Only an edge whose ends lie on either side of the plane, each farther than
+            // EPSILON, adds its crossing point. An end on the plane stands for it already:
+            // adding it again would leave a twin vertex and empty triangles. Two ends on one
+            // side have no crossing, however small a * d: a / (a - d) would fall outside the
+            // edge or, for an edge along the plane, divide by zero.
+            const bool crosses = (a > math::EPSILON && d < -math::EPSILON) ||
+                                 (a < -math::EPSILON && d > math::EPSILON);
+            if (crosses) Append(Vertex::CutLerp(*previous_, *current_, a / (a - d)));
         }
         previous_ = current_ = nullptr;
         return polygonB_.GetSize() != 0;

@@ -230,7 +230,7 @@ void Player::load(Archive& ar, const unsigned int) {
     if (counterCount > kLostCounterCount) {
         // No other size is ever made; a larger count is damage, refused before allocating.
         throw boost::archive::archive_exception(
-            boost::archive::archive_exception::array_size_too_short, "LostCountersNum");
+            boost::archive::archive_exception::input_stream_error, "LostCountersNum");
     }
     if (counterCount > 0) {
         const std::size_t byteCount = static_cast<std::size_t>(counterCount) * 4;

@@ -302,3 +302,26 @@ TEST(ObjectManagerRecordDamage, XmlDamageFailsWithTheArchiveError) {
 }
 
 } // namespace
+
+namespace {
+
+// The file keeps spawn orders as tracked pointers, so one order may be named twice: both
+// places hold the one order, which is freed once.
+TEST(ObjectManagerRecordDamage, ASpawnOrderNamedTwiceIsHeldTwiceAndFreedOnce) {
+    using testing_support::DecodeHexText;
+    std::string bytes = object_testing::ReadFixture(Form::Binary, "object-manager");
+    bytes = Patch(bytes, DecodeHexText("1e 00 00 00 01 00 00 00 00 00 00 00 07 00", "count"),
+                  DecodeHexText("1e 00 00 00 02 00 00 00 00 00 00 00 07 00", "count"));
+    // After the first order, before "SpawnDescriptors": class id 7, object reference 1.
+    const std::string descriptors =
+        DecodeHexText("00 00 01 00 00 00 00 00 00 00 00 00 05 00 00 00 4e 00", "descriptors");
+    bytes = Patch(bytes, descriptors, DecodeHexText("07 00 01 00 00 00", "ref") + descriptors);
+    managers::ObjectManager manager;
+    object_testing::Load(Form::Binary, bytes, "ObjectManager", manager);
+    const Player& axis = *manager.GetPlayers().at(0);
+    ASSERT_EQ(axis.Spawns.size(), 2u);
+    EXPECT_EQ(axis.Spawns[0], axis.Spawns[1]);
+    EXPECT_EQ(axis.Spawns[0]->SpawnName, L"North");
+}
+
+} // namespace

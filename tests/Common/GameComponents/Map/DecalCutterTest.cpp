@@ -161,6 +161,14 @@ TEST(DecalCutter, AnEdgeInAPlaneAddsNoPoint) {
         EXPECT_FALSE(std::isnan(v.U));
     }
     EXPECT_EQ(Cut(decal, FlatGround(-2.0f, 0.0f, 0.0f)).size(), 6u);
+    // Edges along the +x and +z sides, 0.002 inside: both ends on one side, no crossing.
+    const auto near = Cut(decal, FlatGround(0.0f, 1.998f, 0.0f));
+    EXPECT_EQ(near.size(), 6u);
+    for (const DecalVertex& v : near) {
+        EXPECT_TRUE(std::isfinite(v.Position.x) && std::isfinite(v.Position.z));
+        EXPECT_LE(v.Position.x, 1.998f + 1e-5f);
+        EXPECT_LE(v.Position.z, 1.998f + 1e-5f);
+    }
 }
 
 TEST(DecalCutter, FedByAPatchWithItsModifiers) {
