@@ -1,5 +1,7 @@
 #include "Applications/ConsoleCommands.h"
 
+#include "Applications/ModelTable.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -123,10 +125,9 @@ int ReleaseAllDescs(Lua&) {
 int LoadModel(Lua& lua) {
     std::wstring fileName;
     if (!GetName(lua, 1, fileName)) return 0;
-    // Models do not load in this build: GetModel fails for every name and the dispatcher
-    // reports it. The model table is built here once they do.
-    ModelManager::Instance().GetModel(fileName);
-    return 0;
+    // Loading errors reach the dispatcher, which reports them.
+    const boost::intrusive_ptr<models::Model> model = ModelManager::Instance().GetModel(fileName);
+    return PushModelTable(lua, model, fileName);
 }
 
 int ResaveModel(Lua& lua) {

@@ -9,6 +9,7 @@
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
+#include "Common/GameComponents/Models/ModelClock.h"
 #include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
 
 void RegisterStartupTypes() {
@@ -21,6 +22,9 @@ void RegisterStartupTypes() {
     objects::RegisterArchiveTypes();
     map::RegisterArchiveTypes();
     partsys::RegisterArchiveTypes();
+
+    // Animations run on the game clock.
+    models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();

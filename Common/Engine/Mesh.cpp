@@ -3,6 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include <boost/serialization/nvp.hpp>
+
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 
@@ -62,4 +65,13 @@ void Mesh::CreateRenderMesh(std::int32_t location) {
     renderMesh_ = std::move(made);
 }
 
+template <class Archive>
+void Mesh::serialize(Archive& ar, const unsigned int) {
+    ar& boost::serialization::make_nvp("GeometryMesh", mesh_);
+    ar& boost::serialization::make_nvp("Location", location_);
+    if constexpr (Archive::is_loading::value) CreateRenderMesh(0);
+}
+
 } // namespace render
+
+HV3_INSTANTIATE_SERIALIZE(render::Mesh)

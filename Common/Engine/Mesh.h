@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include <boost/serialization/access.hpp>
+
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/Engine/RenderMesh.h"
 
@@ -33,6 +35,11 @@ public:
 
 private:
     void ReleaseRenderMesh();
+
+    friend class boost::serialization::access;
+    // "GeometryMesh", "Location". Loading makes the render mesh again at the location read.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
 
     geometry::Mesh mesh_;
     RenderMeshPtr renderMesh_;

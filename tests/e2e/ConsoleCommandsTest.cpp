@@ -188,10 +188,8 @@ TEST_F(ConsoleCommands, DescFailuresOfLoadAndResaveStaySilent) {
     EXPECT_FALSE(fs::exists(dir_ / "Media/Descs/missing.dsc"));
 }
 
-// Models and missions are not in this build: their commands fail through the dispatcher's
-// report, except the resave, which stays silent.
+// Missions are not in this build: their commands fail through the dispatcher's report.
 TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
-    const std::string models = "Error in Lua(Models are not available in this build)";
     const std::string missions = "Error in Lua(Missions are not available in this build)";
     const std::string list = "Error in Lua(Mission lists are not available in this build (kind ";
     struct Case {
@@ -199,9 +197,6 @@ TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
         std::string report; // empty: silent
     };
     const std::vector<Case> cases = {
-        {"console.LoadModel('tank.xmdl')", "LoadModel: " + models},
-        {"console.ResaveModel('tank.xmdl')", ""},
-        {"console.ReleaseAllModels()", "ReleaseAllModels: " + models},
         {"console.LoadMission(1, 'm1')", "LoadMission: " + missions},
         {"console.LoadMission(0, '')", "LoadMission: " + missions},
         {"console.SaveMission()", "SaveMission: " + missions},

@@ -20,6 +20,7 @@
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/FontResource.h"
 #include "Common/Engine/RenderWindow.h"
+#include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
@@ -27,6 +28,8 @@
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Common/GameComponents/Models/Model.h"
+#include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Support/HexText.h"
@@ -140,6 +143,30 @@ void ReadParticleSystem(const fs::path& file) {
 bool IsParticleSystemError(const std::exception& error) {
     return IsArchiveError(error) ||
            dynamic_cast<const partsys::ParticleSystemFileError*>(&error) != nullptr;
+}
+
+// A model file as the model cache reads it: the file's folder is "Models/", its name ending
+// in ".xmdl" gives the XML form, any other name the binary one. Its meshes go to a console
+// renderer made for the read.
+void ReadModelFile(const fs::path& file) {
+    struct Scope {
+        Scope() {
+            poly::CreateFileSystem();
+            CreateRenderer(render::ConsoleRendererKind);
+        }
+        ~Scope() {
+            DeleteRenderer();
+            poly::CreateFileSystem();
+        }
+    } scope;
+    poly::GetFileSystem().Mount(L"Models/",
+                                poly::CreateDiskContext(file.parent_path().wstring() + L"/"));
+    models::LoadModelFile(file.filename().wstring());
+}
+
+// The archive's error, or the file system's and the model checks' own.
+bool IsModelError(const std::exception& error) {
+    return IsDescError(error);
 }
 
 bool IsCommonError(const std::exception& error) {
@@ -294,6 +321,8 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"binary-model", ".mdl", ReadModelFile, IsModelError},
+        {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},

@@ -4,11 +4,27 @@
 // The library tracks the pointed-to object, so several counted pointers to one object are
 // written once and load as one object again; a null pointer is the library's null pointer.
 
+#include <vector>
+
 #include <boost/intrusive_ptr.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_free.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveFormat.h"
+#include "Common/BaseComponents/Common/Counted.h"
+
+namespace poly::detail {
+
+// Every counted object an input archive loaded, held until the archive goes. The library hands
+// later references to an object the address it recorded; an owner may let go of what it loaded
+// before then (a texture trades the data it read for the data its implementation shares), and
+// the reference would find the object freed.
+struct LoadedCountedObjects {
+    std::vector<boost::intrusive_ptr<common::basic_counted>> objects;
+    static inline int key = 0;
+};
+
+} // namespace poly::detail
 
 namespace boost::serialization {
 
@@ -30,6 +46,11 @@ void load(Archive& ar, boost::intrusive_ptr<T>& pointer, const unsigned int) {
         throw;
     }
     pointer.reset(raw);
+    if (raw != nullptr) {
+        ar.template get_helper<poly::detail::LoadedCountedObjects>(
+              &poly::detail::LoadedCountedObjects::key)
+            .objects.emplace_back(raw);
+    }
 }
 
 template <class Archive, class T>

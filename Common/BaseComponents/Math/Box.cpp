@@ -32,6 +32,29 @@ void box::SetFromCorners(const vec3& min, const vec3& max) {
     Origin = min + Size;
 }
 
+bool box::IsEmpty() const {
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(Axis(Origin, i)) > EPSILON || std::fabs(Axis(Size, i)) > EPSILON)
+            return false;
+    }
+    return true;
+}
+
+void box::Merge(const box& other) {
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    const vec3 min = GetMin();
+    const vec3 max = GetMax();
+    const vec3 otherMin = other.GetMin();
+    const vec3 otherMax = other.GetMax();
+    SetFromCorners(vec3(std::fmin(min.x, otherMin.x), std::fmin(min.y, otherMin.y),
+                        std::fmin(min.z, otherMin.z)),
+                   vec3(std::fmax(max.x, otherMax.x), std::fmax(max.y, otherMax.y),
+                        std::fmax(max.z, otherMax.z)));
+}
+
 vec3 box::SupportPoint(const vec3& n) const {
     vec3 result = Origin;
     for (int i = 0; i < 3; ++i) {

@@ -23,6 +23,10 @@ struct box {
     // The centre and the size with its components made non-negative.
     void Set(const vec3& origin, const vec3& size);
     void SetFromCorners(const vec3& min, const vec3& max);
+    // Every component of the centre and the half extents within EPSILON of 0.
+    bool IsEmpty() const;
+    // Grows this box to enclose other; an empty box becomes other.
+    void Merge(const box& other);
 
     float CenterDistanceSquared(const vec3& q) const { return (q - Origin).LengthSquared(); }
     // The corner furthest along n; on an axis where n is 0, the centre's coordinate.

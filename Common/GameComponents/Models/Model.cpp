@@ -2,6 +2,8 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/StringHelpers.h"
+#include "Common/GameComponents/Models/ModelClock.h"
+#include "Common/GameComponents/Models/ModelState.h"
 
 namespace models {
 
@@ -12,6 +14,19 @@ int FindByName(const std::vector<Entry>& entries, const std::wstring& name) {
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (common::CompareNoCase(entries[i].Name, name) == 0) return static_cast<int>(i);
     return -1;
+}
+
+// The instancing bucket of a subset whose one palette bone is not animated: billboards are
+// instanced one frame at a time, meshes in runs of up to 32 frames.
+std::int32_t InstancingBucket(const Subset& subset) {
+    const std::int32_t frames = subset.FrameCount;
+    if (subset.EffectClass & Subset::Billboard) return frames == 1 ? 96 : 0;
+    if (frames == 1) return 16;
+    if (frames <= 4) return 32;
+    if (frames <= 16) return 48;
+    if (frames <= 24) return 64;
+    if (frames <= 32) return 80;
+    return 0;
 }
 
 } // namespace
@@ -50,6 +65,86 @@ int Model::GetLocatorParentBone(int index) const {
 int Model::GetAttachedLocatorBone(int index) const {
     const Locator& locator = Locators.at(static_cast<std::size_t>(index));
     return locator.Type == 0 ? locator.ParentBone : -1;
+}
+
+const Bone* Model::FindBone(std::int32_t id) const {
+    return RootBone ? RootBone->FindById(id) : nullptr;
+}
+
+void Model::PrepareModel() {
+    for (Subset& subset : Subsets) {
+        std::int32_t bucket = 0;
+        if (subset.BonePalette.size() == 1) {
+            const Bone* bone = FindBone(subset.BonePalette[0]);
+            if (bone != nullptr && !bone->Animated) bucket = InstancingBucket(subset);
+        }
+        subset.EffectClass = bucket | (subset.EffectClass & ~Subset::InstancingBucket);
+    }
+}
+
+void Model::ComputeDefaultBox() {
+    Box = math::box();
+    ModelState state;
+    InitState(state);
+    for (const Frame& frame : Frames) {
+        if (!frame.DefFrameState.Visible) continue;
+        const math::mat4x4& bone = state.Bones[static_cast<std::size_t>(frame.BoneId)].Transform;
+        Box.Merge(math::box::Transform(frame.Box, bone));
+    }
+}
+
+void Model::ComposeBones(ModelState& state) const {
+    if (RootBone) RootBone->UpdateTransforms(state, math::mat4x4());
+}
+
+void Model::InitState(ModelState& state) const {
+    const std::size_t bones = static_cast<std::size_t>(BoneCount);
+    if (state.Bones.size() != bones || state.Frames.size() != Frames.size()) {
+        state.Resize(bones, Frames.size(), Subsets.size());
+        for (std::size_t id = 0; id < bones; ++id) {
+            const Bone* bone = FindBone(static_cast<std::int32_t>(id));
+            state.Bones[id].Local =
+                bone != nullptr && bone->Animated ? bone->DefTransform : math::mat4x4();
+        }
+        ComposeBones(state);
+        for (std::size_t i = 0; i < Frames.size(); ++i)
+            state.Frames[i] = Frames[i].DefFrameState;
+    }
+    state.DamageZoneFlags.assign(DamageZones.size(), 1);
+    for (const Subset& subset : Subsets)
+        if (subset.IsInstanced()) state.Flags &= ~ModelState::DrawnSingly;
+    state.Flags &= ~(ModelState::BonesChanged | ModelState::InstancesChanged);
+}
+
+void Model::PlayAnimation(ModelState& state, std::int32_t track, float startTime) const {
+    if (track < 0 || static_cast<std::size_t>(track) >= Animation.Tracks.size()) {
+        state.SetTrack(-1);
+        return;
+    }
+    // The track first, then the start: switching tracks restarts the clock at "now", and a
+    // restored animation must continue from its saved start.
+    state.SetTrack(track);
+    state.StartTime = startTime;
+    state.AdvanceAnimation(Animation, GetGameTime());
+    if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
+}
+
+void Model::SetAnimationTrack(ModelState& state, std::int32_t track) const {
+    state.ApplyTrackPose(Animation, track);
+    if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
+}
+
+float Model::UpdateAnimation(ModelState& state) const {
+    const float time = state.AdvanceAnimation(Animation, GetGameTime());
+    if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
+    state.UpdateEffectInstances();
+    return time;
+}
+
+void Model::UpdateBones(ModelState& state) const {
+    if (!(state.Flags & ModelState::BonesChanged)) return;
+    ComposeBones(state);
+    state.Flags &= ~ModelState::BonesChanged;
 }
 
 } // namespace models

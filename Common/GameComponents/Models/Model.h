@@ -1,52 +1,35 @@
 #pragma once
-
-#include "Common/BaseComponents/Common/Counted.h"
-#include "Common/BaseComponents/Math/Box.h"
-#include "Common/BaseComponents/Math/Matrix.h"
-
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/serialization/access.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/Geometry/Mesh.h"
+#include "Common/BaseComponents/Math/Box.h"
+#include "Common/Engine/Mesh.h"
+#include "Common/GameComponents/Models/Animation.h"
+#include "Common/GameComponents/Models/Bone.h"
+#include "Common/GameComponents/Models/ModelParts.h"
+#include "Common/GameComponents/Models/Subset.h"
+
 namespace models {
 
-// A named attachment point of a model.
-struct Locator {
-    std::wstring Name = L"Unnamed";
-    math::mat4x4 Transform; // relative to the parent bone when there is one
-    int ParentBone = -1;    // bone id, -1 for none
-    int Type = 2;           // 0: attached to its bone
-};
+class ModelState;
 
-// Frames switched or queried together.
-struct FrameGroup {
-    std::wstring Name;
-    std::vector<int> SubFrames;
-};
-
-struct DamageZone {
-    std::wstring Name;
-    math::box Box;    // in model space
-    int Locator = -1; // locator index, -1 for none
-};
-
-struct AnimationTrack {
-    std::wstring Name;
-    float TrackTime = -1.0f; // seconds
-    bool Loop = false;
-};
-
-struct Animation {
-    std::vector<AnimationTrack> Tracks;
-};
-
-// A model read from "Models/": its geometry, bones, locators, frame groups and damage zones.
-// Shared by every desc and object that shows it, so it is counted. Models are not loaded in
-// this build yet; what is here is what descs look up by name when they bind (locators,
-// frame groups, damage zones, animation tracks) and the squares they copy.
+// A skinned model read from "Models/": its bone hierarchy, frames, meshes and the subsets that
+// draw them, frame groups, locators, damage zones, animation tracks, path surfaces and box.
+// One instance per file is shared, counted, by every desc and object that shows it; what an
+// object changes lives in its ModelState. Nothing changes a loaded model but the texture
+// mapper.
 class Model : public common::basic_counted {
 public:
     explicit Model(const std::wstring& name = std::wstring());
     ~Model() override;
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
 
     // The name messages quote: the file name without folders once loaded.
     const std::wstring& GetName() const { return name_; }
@@ -67,17 +50,56 @@ public:
     // The parent bone of a locator attached to its bone (type 0), else -1.
     int GetAttachedLocatorBone(int index) const;
 
+    // The bone of an id, or null.
+    const Bone* FindBone(std::int32_t id) const;
+
+    // Gives every subset its instancing bucket (bits 4-7 of EffectClass); once after loading.
+    void PrepareModel();
+    // Box := the box around the visible frames in their default pose.
+    void ComputeDefaultBox();
+
+    // Sizes a state for the model and puts it in the default pose; a state already sized for
+    // the model keeps its bone and frame states.
+    void InitState(ModelState& state) const;
+    // Starts a track at a start time (a restored animation continues from its saved start);
+    // an index outside the tracks stops the animation.
+    void PlayAnimation(ModelState& state, std::int32_t track, float startTime) const;
+    // Poses the bones at the end of a track; no track runs afterwards.
+    void SetAnimationTrack(ModelState& state, std::int32_t track) const;
+    // Steps the running track to the current game time, composes the bones when they changed
+    // and marks the frames taken; returns the track time.
+    float UpdateAnimation(ModelState& state) const;
+    // Composes the bone transforms when a Local changed.
+    void UpdateBones(ModelState& state) const;
+
+    std::unique_ptr<Bone> RootBone; // null only in a model without bones
+    std::vector<Frame> Frames;
+    // Device meshes refer back to their mesh, so the meshes stay where they were made.
+    std::vector<std::unique_ptr<render::Mesh>> Meshes;
+    std::vector<Subset> Subsets;
     std::vector<FrameGroup> Groups;
     std::vector<DamageZone> DamageZones;
     models::Animation Animation;
-    math::box Box;
+    std::int32_t BoneCount = 0; // bone ids run from 0 to BoneCount - 1
+    math::box Box;              // in model space
     // Each -1 until loaded; descs copy them when they bind.
     float MaxSquare = -1.0f;
     float FullSquare = -1.0f;
     float IgnoreSquare = -1.0f;
     std::vector<Locator> Locators;
+    geometry::Mesh PathSurface0;
+    geometry::Mesh PathSurface1;
+    geometry::Mesh PathSurface2;
 
 private:
+    // Composes every bone from the root.
+    void ComposeBones(ModelState& state) const;
+
+    friend class boost::serialization::access;
+    // The file's root item "Model" (ModelFile.cpp).
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
     std::wstring name_;
 };
 

@@ -8,8 +8,18 @@ namespace models {
 
 class Model;
 
-// Writes the model to "Models/" + file name: an XML archive when the name ends in ".xmdl",
-// else binary, root item "Model". Errors leave as exceptions.
+// Whether a model file name names an XML file: its extension is ".xmdl" exactly (so
+// ".XMDL" is binary, like ".mdl" and every other name).
+bool IsXmlModelFileName(const std::wstring& fileName);
+
+// Reads "Models/" + file name (root item "Model", XML or binary by the name), checks it
+// (ValidateModel) and gives its subsets their instancing buckets. The model is named by the
+// file name without folders. File and archive errors and the checks' failures pass to the
+// caller; nothing is kept.
+boost::intrusive_ptr<Model> LoadModelFile(const std::wstring& fileName);
+
+// Writes the model to "Models/" + file name, XML or binary by the name, replacing the file
+// only once it is complete. Errors leave as exceptions.
 void SaveModelFile(const boost::intrusive_ptr<Model>& model, const std::wstring& fileName);
 
 } // namespace models

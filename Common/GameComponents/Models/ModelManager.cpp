@@ -1,16 +1,8 @@
 #include "Common/GameComponents/Models/ModelManager.h"
 
-#include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/GameComponents/Models/Model.h"
-
-namespace {
-
-[[noreturn]] void ModelsNotAvailable() {
-    throw common::exception(L"Models are not available in this build");
-}
-
-} // namespace
+#include "Common/GameComponents/Models/ModelFile.h"
 
 ModelManager& ModelManager::Instance() {
     return common::Singleton<ModelManager>::Instance();
@@ -22,13 +14,21 @@ ModelManager::~ModelManager() = default;
 
 boost::intrusive_ptr<models::Model> ModelManager::GetModel(const std::wstring& fileName) {
     if (fileName.empty()) return nullptr;
-    ModelsNotAvailable();
+    const auto found = models_.find(fileName);
+    if (found != models_.end()) return found->second;
+    return LoadAndCache(fileName);
 }
 
-void ModelManager::ReleaseModel(const std::wstring&) {
-    ModelsNotAvailable();
+boost::intrusive_ptr<models::Model> ModelManager::LoadAndCache(const std::wstring& fileName) {
+    boost::intrusive_ptr<models::Model> model = models::LoadModelFile(fileName);
+    models_.emplace(fileName, model);
+    return model;
+}
+
+void ModelManager::ReleaseModel(const std::wstring& fileName) {
+    models_.erase(fileName);
 }
 
 void ModelManager::ReleaseAll() {
-    ModelsNotAvailable();
+    models_.clear();
 }

@@ -326,3 +326,48 @@ TEST(ArchiveRoundTripTest, TheLibraryReadsOurXmlAndWeReadItsXml) {
 
 } // namespace
 } // namespace archive_test
+
+namespace archive_test {
+namespace {
+
+// An owner may let go of a counted object it loaded before the archive ends; a later
+// reference to the object still finds it.
+TEST(ArchiveRoundTripTest, CountedObjectsLiveAsLongAsTheirArchive) {
+    SharedPair first;
+    first.A = first.B = new CountedValue;
+    first.A->Value = 41;
+    SharedPair again;
+    again.A = first.A;
+    const auto check = [&](const std::string& bytes, auto load) {
+        auto archive = load(bytes);
+        SharedPair readFirst;
+        *archive >> make_nvp("First", readFirst);
+        ASSERT_TRUE(readFirst.A);
+        readFirst.A.reset();
+        readFirst.B.reset();
+        SharedPair readAgain;
+        *archive >> make_nvp("Again", readAgain);
+        ASSERT_TRUE(readAgain.A);
+        EXPECT_EQ(readAgain.A->Value, 41);
+        EXPECT_FALSE(readAgain.B);
+    };
+    std::ostringstream binary;
+    {
+        poly::BinaryOArchive archive(binary);
+        archive << make_nvp("First", first) << make_nvp("Again", again);
+    }
+    check(binary.str(), [](const std::string& bytes) {
+        return std::make_unique<poly::BinaryIArchive>(bytes.data(), bytes.size());
+    });
+    std::ostringstream xml;
+    {
+        poly::XmlOArchive archive(xml);
+        archive << make_nvp("First", first) << make_nvp("Again", again);
+    }
+    check(xml.str(), [](const std::string& bytes) {
+        return std::make_unique<poly::XmlIArchive>(bytes.data(), bytes.size());
+    });
+}
+
+} // namespace
+} // namespace archive_test

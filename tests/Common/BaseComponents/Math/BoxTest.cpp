@@ -41,6 +41,25 @@ TEST(BoxTest, CornersSetAndSupportPoint) {
     EXPECT_TRUE(Near(vec3(9, 22, 33), c.SupportPoint(vec3(-0.1f, 5, 1e-30f))));
 }
 
+TEST(BoxTest, MergeEnclosesBothAndAnEmptyBoxTakesTheOther) {
+    box merged;
+    EXPECT_TRUE(merged.IsEmpty());
+    merged.Merge(box(vec3(10, 0, 0), vec3(1, 1, 1)));
+    EXPECT_TRUE(Near(vec3(10, 0, 0), merged.Origin));
+    EXPECT_TRUE(Near(vec3(1, 1, 1), merged.Size));
+
+    merged.Merge(box(vec3(0, 2, 0), vec3(1, 1, 1)));
+    EXPECT_TRUE(Near(vec3(-1, -1, -1), merged.GetMin()));
+    EXPECT_TRUE(Near(vec3(11, 3, 1), merged.GetMax()));
+
+    // Within EPSILON of zero everywhere counts as empty, so it is replaced, not grown.
+    box tiny(vec3(0, 0, 0), vec3(0, 0.000001f, 0));
+    EXPECT_TRUE(tiny.IsEmpty());
+    tiny.Merge(box(vec3(5, 5, 5), vec3(1, 1, 1)));
+    EXPECT_TRUE(Near(vec3(5, 5, 5), tiny.Origin));
+    EXPECT_FALSE(box(vec3(0, 0, 0), vec3(0, 0.01f, 0)).IsEmpty());
+}
+
 TEST(BoxTest, TransformEnclosesTheCarriedBox) {
     mat4x4 m;
     m.RotationAxis(vec3::UNIT_Y, PI / 2);
