@@ -13,9 +13,9 @@ enum RendererKind : int {
 
 } // namespace render
 
-// Kind 0 makes a console renderer, which becomes the process-wide one and is returned; kind 1
-// asks for the Direct3D back end, which this build does not have (render::InitRendererError).
-// Any other kind returns the current renderer unchanged (null when none was made). The
+// Kind 0 makes a console renderer and kind 1 the Direct3D back end, made without a device (the
+// host initialises it with its window); the new renderer becomes the process-wide one and is
+// returned. Any other kind returns the current renderer unchanged (null when none was made). The
 // renderer stays owned by the factory until DeleteRenderer.
 render::Renderer* CreateRenderer(int kind);
 

@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
@@ -93,32 +94,6 @@ private:
     testing_support::TempDir dir_;
 };
 
-// Sends the process log to a file of its own for the object's life; Lines() gives what was
-// written so far, each without its leading space.
-class LogCapture {
-public:
-    LogCapture() : path_(dir_.Path() / "log.txt") {
-        debug::LogFile& log = debug::LogFile::Instance();
-        log.SetFlags(debug::LogFile::FileOutput);
-        log.Open(common::FromUtf8(path_.string()));
-    }
-    ~LogCapture() { debug::LogFile::Instance().close(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const {
-        debug::LogFile::Instance().flush();
-        std::vector<std::string> lines;
-        std::istringstream in(testing_support::ReadFileBytes(path_));
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(!line.empty() && line[0] == ' ' ? line.substr(1) : line);
-        }
-        return lines;
-    }
-
-private:
-    testing_support::TempDir dir_;
-    std::filesystem::path path_;
-};
+using testing_support::LogCapture;
 
 } // namespace engine_test

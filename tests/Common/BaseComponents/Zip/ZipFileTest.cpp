@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Zip/PackageFixtures.h"
 #include "Support/TempDir.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace zip_fixtures;
+using testing_support::LogCapture;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -30,21 +32,6 @@ ZipPtr Open(const std::string& path) {
 std::uint32_t Crc(const std::string& bytes) {
     return crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
-
-// Sends the process log to a file for the life of the object.
-class LogCapture {
-public:
-    LogCapture() {
-        debug::LogFile::Instance().SetFlags(debug::LogFile::FileOutput);
-        debug::LogFile::Instance().Open(path_.wstring());
-    }
-    ~LogCapture() { debug::LogFile::Instance().Open(L"/dev/null"); }
-    std::string Text() const { return ReadFileBytes(path_); }
-
-private:
-    TempDir dir_;
-    std::filesystem::path path_ = dir_ / "test.log";
-};
 
 void ExpectPackageHolds(const zip::ZipFile& package, const std::vector<Expected>& expected) {
     const auto& entries = package.GetEntries();

@@ -163,23 +163,4 @@ void SoundFolder::MountPackage(
     poly::GetFileSystem().MountPackage(L"Sounds/", package.wstring());
 }
 
-LogCapture::LogCapture() {
-    debug::LogFile& log = debug::LogFile::Instance();
-    log.SetFlags(debug::LogFile::FileOutput);
-    log.Open((dir_ / "test.log").wstring());
-}
-
-LogCapture::~LogCapture() {
-    debug::LogFile::Instance().Open(L"/dev/null");
-}
-
-std::vector<std::string> LogCapture::Lines() const {
-    debug::LogFile::Instance().flush();
-    std::ifstream in(dir_ / "test.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(!line.empty() && line[0] == ' ' ? line.substr(1) : line);
-    return lines;
-}
-
 } // namespace sound_testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Support/TempDir.h"
 
 namespace sound_testing {
@@ -46,16 +47,6 @@ private:
     testing_support::TempDir dir_;
 };
 
-// Sends the process log to a file while it lives; Lines gives each line without the
-// separating space.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> Lines() const;
-
-private:
-    testing_support::TempDir dir_;
-};
+using testing_support::LogCapture;
 
 } // namespace sound_testing

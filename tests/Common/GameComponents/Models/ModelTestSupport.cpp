@@ -287,28 +287,4 @@ void ModelFolderTest::WriteModelBytes(const std::string& name, const std::string
     testing_support::WriteFileBytes(ModelPath(name), bytes);
 }
 
-LogCapture::LogCapture() {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("hv3-models-log-" + std::to_string(::getpid()) + ".log"))
-                .string();
-    debug::LogFile& log = debug::LogFile::Instance();
-    log.SetFlags(debug::LogFile::FileOutput);
-    log.Open(common::FromAnsi(path_));
-}
-
-LogCapture::~LogCapture() {
-    debug::LogFile::Instance().close();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-}
-
-std::vector<std::string> LogCapture::Lines() const {
-    debug::LogFile::Instance().flush();
-    std::ifstream in(path_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(!line.empty() && line[0] == ' ' ? line.substr(1) : line);
-    return lines;
-}
-
 } // namespace models_test

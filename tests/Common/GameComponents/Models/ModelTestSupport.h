@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Support/TempDir.h"
 
@@ -48,19 +49,6 @@ protected:
     testing_support::TempDir dir_;
 };
 
-// Sends the process log to a file of its own for the object's life; Lines() gives what was
-// written so far, each without its leading space.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const;
-
-private:
-    std::string path_;
-};
+using testing_support::LogCapture;
 
 } // namespace models_test

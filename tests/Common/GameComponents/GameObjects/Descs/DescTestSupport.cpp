@@ -155,37 +155,3 @@ void ImportFromGlobal(Lua& lua, descs::BasicDesc& desc) {
 }
 
 } // namespace desc_testing
-
-#include "Common/BaseComponents/Debug/LogFile.h"
-
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
-namespace desc_testing {
-
-LogCapture::LogCapture() {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("hv3-desc-log-" + std::to_string(::getpid()) + ".log"))
-                .string();
-    debug::LogFile& log = debug::LogFile::Instance();
-    log.SetFlags(debug::LogFile::FileOutput);
-    log.Open(common::FromAnsi(path_));
-}
-
-LogCapture::~LogCapture() {
-    debug::LogFile::Instance().close();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-}
-
-std::vector<std::string> LogCapture::Lines() const {
-    debug::LogFile::Instance().flush();
-    std::ifstream in(path_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(!line.empty() && line[0] == ' ' ? line.substr(1) : line);
-    return lines;
-}
-
-} // namespace desc_testing

@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/Descs/BasicDesc.h"
 
 #include <boost/serialization/nvp.hpp>
@@ -78,19 +79,6 @@ void ImportFromGlobal(Lua& lua, descs::BasicDesc& desc);
 
 namespace desc_testing {
 
-// Sends the process log to a file of its own for the test's life; Lines() gives what was
-// written so far, each without its leading space.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const;
-
-private:
-    std::string path_;
-};
+using testing_support::LogCapture;
 
 } // namespace desc_testing
