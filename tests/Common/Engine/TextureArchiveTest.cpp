@@ -233,24 +233,24 @@ TEST(TextureArchive, ALoadedTextureGetsItsImplementationFromTheRenderer) {
 // The binary form of a dynamic texture record, composed from its fields: the layout written
 // out once more by hand, so that each damaged case changes one field of an otherwise good
 // file. Its defaults give the fixture.
-struct SurfaceSpec {
+struct SurfaceFields {
     std::int32_t size;
     std::string data;
 };
-struct LevelSpec {
+struct LevelFields {
     std::int32_t width, height, bpp, pitch, format;
-    std::vector<SurfaceSpec> surfaces;
+    std::vector<SurfaceFields> surfaces;
 };
-struct DynamicSpec {
+struct DynamicFields {
     std::int32_t type = 1, usage = 1, width = 2, height = 1, mipLevels = 2, depth = 1, format = 1;
-    std::vector<LevelSpec> levels = {
+    std::vector<LevelFields> levels = {
         {2, 1, 4, 8, 1, {{8, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)}}},
         {1, 1, 4, 4, 1, {{4, std::string("\x0a\x0b\x0c\x0d", 4)}}}};
     std::uint32_t levelCount = 0xFFFFFFFF; // the number of levels when not set
     std::string key = "render::_DynamicTextureData";
 };
 
-std::string Compose(const DynamicSpec& spec) {
+std::string Compose(const DynamicFields& fields) {
     std::string out;
     const auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -265,23 +265,23 @@ std::string Compose(const DynamicSpec& spec) {
     out += std::string("\x04\x04\x04\x04\x08", 5);
     u32(1);
     u16(1); // class id 1
-    u32(static_cast<std::uint32_t>(spec.key.size()));
-    out += spec.key;
+    u32(static_cast<std::uint32_t>(fields.key.size()));
+    out += fields.key;
     u16(0x0001); // tracked, version 0
     u32(0);      // object id 0
     u16(0x0001); // "TextureData": tracked, version 0
     u32(1);      // object id 1
     u16(0);      // "Description"
-    for (std::int32_t v : {spec.type, spec.usage, spec.width, spec.height, spec.mipLevels,
-                           spec.depth, spec.format}) {
+    for (std::int32_t v : {fields.type, fields.usage, fields.width, fields.height, fields.mipLevels,
+                           fields.depth, fields.format}) {
         u32(static_cast<std::uint32_t>(v));
     }
     u16(0); // "Levels"
-    u32(spec.levelCount != 0xFFFFFFFF ? spec.levelCount
-                                      : static_cast<std::uint32_t>(spec.levels.size()));
+    u32(fields.levelCount != 0xFFFFFFFF ? fields.levelCount
+                                        : static_cast<std::uint32_t>(fields.levels.size()));
     u32(0); // item_version
     bool firstLevel = true;
-    for (const LevelSpec& level : spec.levels) {
+    for (const LevelFields& level : fields.levels) {
         if (firstLevel) u16(0);
         for (std::int32_t v : {level.width, level.height, level.bpp, level.pitch, level.format}) {
             u32(static_cast<std::uint32_t>(v));
@@ -290,7 +290,7 @@ std::string Compose(const DynamicSpec& spec) {
         u32(static_cast<std::uint32_t>(level.surfaces.size()));
         u32(0);
         bool firstSurface = firstLevel;
-        for (const SurfaceSpec& surface : level.surfaces) {
+        for (const SurfaceFields& surface : level.surfaces) {
             if (firstSurface) u16(0);
             firstSurface = false;
             u32(static_cast<std::uint32_t>(surface.size));
@@ -302,12 +302,12 @@ std::string Compose(const DynamicSpec& spec) {
 }
 
 TEST(TextureArchive, TheComposedRecordIsTheFixture) {
-    EXPECT_EQ(Fixture("binary/dynamic-texture-data.hex"), Compose(DynamicSpec()));
+    EXPECT_EQ(Fixture("binary/dynamic-texture-data.hex"), Compose(DynamicFields()));
 }
 
 struct DamageCase {
     const char* name;
-    std::function<void(DynamicSpec&)> damage;
+    std::function<void(DynamicFields&)> damage;
 };
 
 std::ostream& operator<<(std::ostream& out, const DamageCase& c) {
@@ -317,9 +317,10 @@ std::ostream& operator<<(std::ostream& out, const DamageCase& c) {
 class DamagedTextureData : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedTextureData, IsRefusedWithTheArchivesError) {
-    DynamicSpec spec;
-    GetParam().damage(spec);
-    EXPECT_THROW(LoadData<poly::BinaryIArchive>(Compose(spec)), boost::archive::archive_exception);
+    DynamicFields fields;
+    GetParam().damage(fields);
+    EXPECT_THROW(LoadData<poly::BinaryIArchive>(Compose(fields)),
+                 boost::archive::archive_exception);
 }
 
 const std::string kEightBytes(8, '\x11');
@@ -328,54 +329,56 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedTextureData,
     ::testing::Values(
         DamageCase{"BytesPerTexelOfAnotherFormat",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.levels[0].bpp = 3;
                        s.levels[0].pitch = 6;
                        s.levels[0].surfaces[0] = {6, std::string(6, '\0')};
                    }},
         DamageCase{"SizeShorterThanTheLevel",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.levels[1].surfaces[0] = {3, std::string(3, '\0')};
                    }},
         DamageCase{"SizeLongerThanTheLevel",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.levels[1].surfaces[0] = {8, kEightBytes};
                    }},
-        DamageCase{"PitchOfAnotherWidth", [](DynamicSpec& s) { s.levels[0].pitch = 12; }},
+        DamageCase{"PitchOfAnotherWidth", [](DynamicFields& s) { s.levels[0].pitch = 12; }},
         DamageCase{"LevelOfAnotherFormat",
-                   [](DynamicSpec& s) { s.levels[1].format = render::FormatX8R8G8B8; }},
-        DamageCase{"MoreLevelsDescribedThanStored", [](DynamicSpec& s) { s.mipLevels = 3; }},
+                   [](DynamicFields& s) { s.levels[1].format = render::FormatX8R8G8B8; }},
+        DamageCase{"MoreLevelsDescribedThanStored", [](DynamicFields& s) { s.mipLevels = 3; }},
         DamageCase{"LevelOutsideTheChain",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.levels[1] = {2, 1, 4, 8, 1, {{8, kEightBytes}}};
                    }},
-        DamageCase{"DescriptionWithoutTexels", [](DynamicSpec& s) { s.width = 0; }},
-        DamageCase{"DescriptionOfAnotherFormat", [](DynamicSpec& s) { s.format = 3; }},
-        DamageCase{"ProxyWithLevels", [](DynamicSpec& s) { s.type = render::TextureProxy; }},
-        DamageCase{"TwoSurfacesOfAPlainTexture",
-                   [](DynamicSpec& s) { s.levels[1].surfaces.push_back(s.levels[1].surfaces[0]); }},
+        DamageCase{"DescriptionWithoutTexels", [](DynamicFields& s) { s.width = 0; }},
+        DamageCase{"DescriptionOfAnotherFormat", [](DynamicFields& s) { s.format = 3; }},
+        DamageCase{"ProxyWithLevels", [](DynamicFields& s) { s.type = render::TextureProxy; }},
+        DamageCase{
+            "TwoSurfacesOfAPlainTexture",
+            [](DynamicFields& s) { s.levels[1].surfaces.push_back(s.levels[1].surfaces[0]); }},
         DamageCase{"CubeTallerThanWide",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.type = render::TextureCube;
                        s.width = 1;
                        s.height = 2;
                        s.mipLevels = 1;
-                       s.levels = {{1, 1, 4, 4, 1, std::vector<SurfaceSpec>(6, {4, "abcd"})}};
+                       s.levels = {{1, 1, 4, 4, 1, std::vector<SurfaceFields>(6, {4, "abcd"})}};
                    }},
         DamageCase{"NegativeSize",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.levels[1].surfaces[0] = {-4, ""};
                    }},
         DamageCase{"SizeBeyondTheInput",
-                   [](DynamicSpec& s) {
+                   [](DynamicFields& s) {
                        s.levels[1].surfaces[0] = {0x7FFFFFFF, "abcd"};
                    }},
-        DamageCase{"LevelCountBeyondTheInput", [](DynamicSpec& s) { s.levelCount = 0x7FFFFFFF; }},
-        DamageCase{"UnknownKind", [](DynamicSpec& s) { s.key = "render::_DynamicTextureDatum"; }}),
+        DamageCase{"LevelCountBeyondTheInput", [](DynamicFields& s) { s.levelCount = 0x7FFFFFFF; }},
+        DamageCase{"UnknownKind",
+                   [](DynamicFields& s) { s.key = "render::_DynamicTextureDatum"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextureArchive, EveryTruncationOfARecordIsRefused) {
-    const std::string whole = Compose(DynamicSpec());
+    const std::string whole = Compose(DynamicFields());
     for (std::size_t length = 0; length < whole.size(); ++length) {
         EXPECT_THROW(LoadData<poly::BinaryIArchive>(whole.substr(0, length)),
                      boost::archive::archive_exception)

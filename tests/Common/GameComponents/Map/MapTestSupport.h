@@ -12,6 +12,7 @@
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Support/HexText.h"
 #include "Support/TempDir.h"
 
 namespace map_test {
@@ -76,30 +77,7 @@ inline std::string ReadHexFixture(const std::string& name) {
     const std::string text =
         testing_support::ReadFileBytes(std::string(HV3_TEST_DATA_DIR) + "/map/" + name);
     if (text.empty()) throw std::runtime_error("missing fixture " + name);
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '#') {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-        } else if (c == '"') {
-            const std::size_t end = text.find('"', i + 1);
-            if (end == std::string::npos) throw std::runtime_error("open quote in " + name);
-            bytes.append(text, i + 1, end - i - 1);
-            i = end + 1;
-        } else if (std::isxdigit(static_cast<unsigned char>(c))) {
-            if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
-                throw std::runtime_error("odd hex digit in " + name);
-            }
-            bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-            i += 2;
-        } else if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else {
-            throw std::runtime_error("unexpected character in " + name);
-        }
-    }
-    return bytes;
+    return testing_support::DecodeHexText(text, name);
 }
 
 // Every proper prefix of a file: each must be refused.

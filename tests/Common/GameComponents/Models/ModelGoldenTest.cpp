@@ -13,6 +13,7 @@
 namespace {
 
 using models_test::MakeBone;
+using models_test::OneTriangle;
 using models_test::Translation;
 
 std::string ReadDataFile(const std::string& name) {
@@ -33,12 +34,7 @@ boost::intrusive_ptr<models::Model> MakeFixtureModel() {
     hull.Box = math::box(math::vec3(0, 0.5f, 0), math::vec3(1, 0.5f, 2));
     model->Frames.push_back(hull);
 
-    geometry::Mesh triangle;
-    triangle.GetVertexBuffer().Create(0x002, 3);
-    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-    triangle.GetVertexBuffer().AppendVertices(positions, 0, 3);
-    triangle.GetIndexBuffer().AddTriangle(0, 1, 2);
-    triangle.UpdateSubset();
+    const geometry::Mesh triangle = OneTriangle();
     model->Meshes.push_back(std::make_unique<render::Mesh>(geometry::Mesh(), 2));
     model->Meshes.back()->GetMesh().CopyMesh(triangle);
 

@@ -25,6 +25,16 @@ std::unique_ptr<models::Bone> MakeBone(const std::wstring& name, int id,
     return bone;
 }
 
+geometry::Mesh OneTriangle() {
+    geometry::Mesh triangle;
+    triangle.GetVertexBuffer().Create(0x002, 3);
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    triangle.GetVertexBuffer().AppendVertices(positions, 0, 3);
+    triangle.GetIndexBuffer().AddTriangle(0, 1, 2);
+    triangle.UpdateSubset();
+    return triangle;
+}
+
 math::mat4x4 Translation(float x, float y, float z) {
     math::mat4x4 m;
     m.SetTranslation(math::vec3(x, y, z));
@@ -72,12 +82,7 @@ boost::intrusive_ptr<models::Model> MakeFullModel(const std::wstring& name) {
     model->Frames[2].DefFrameState.Visible = false;
     model->Frames[2].DefFrameState.Damage = 0.25f;
 
-    geometry::Mesh triangle;
-    triangle.GetVertexBuffer().Create(0x002, 3);
-    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-    triangle.GetVertexBuffer().AppendVertices(positions, 0, 3);
-    triangle.GetIndexBuffer().AddTriangle(0, 1, 2);
-    triangle.UpdateSubset();
+    const geometry::Mesh triangle = OneTriangle();
     model->Meshes.push_back(std::make_unique<render::Mesh>(geometry::Mesh(), 4));
     model->Meshes.back()->GetMesh().CopyMesh(triangle);
 
@@ -135,6 +140,8 @@ boost::intrusive_ptr<models::Model> MakeFullModel(const std::wstring& name) {
     model->Animation.Tracks = {move, idle};
 
     model->Box = math::box(math::vec3(5, 1, 0), math::vec3(6, 2, 2));
+    // The triangle's corners, wound the other way.
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
     model->PathSurface0.GetVertexBuffer().Create(0x002, 3);
     model->PathSurface0.GetVertexBuffer().AppendVertices(positions, 0, 3);
     model->PathSurface0.GetIndexBuffer().AddTriangle(0, 2, 1);

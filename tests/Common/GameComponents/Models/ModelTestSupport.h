@@ -18,6 +18,8 @@ namespace models_test {
 // A bone with its children, built by hand.
 std::unique_ptr<models::Bone> MakeBone(const std::wstring& name, int id,
                                        const math::mat4x4& defTransform, bool animated = false);
+// A mesh of one triangle with positions only.
+geometry::Mesh OneTriangle();
 math::mat4x4 Translation(float x, float y, float z);
 models::AnimationKey Key(float time, const math::vec3& position,
                          const math::vec4& rotation = math::vec4(0, 0, 0, 1));
