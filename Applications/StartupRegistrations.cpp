@@ -11,6 +11,7 @@
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Models/ModelClock.h"
 #include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
+#include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 
 void RegisterStartupTypes() {
     // Each subsystem registers its own classes; a subsystem with classes saved through
@@ -22,6 +23,7 @@ void RegisterStartupTypes() {
     objects::RegisterArchiveTypes();
     map::RegisterArchiveTypes();
     partsys::RegisterArchiveTypes();
+    scripts::RegisterArchiveTypes();
 
     // Animations run on the game clock.
     models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });

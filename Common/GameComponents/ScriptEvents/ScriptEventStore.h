@@ -25,6 +25,8 @@ public:
     void SetEvent(const std::wstring& name, scripts::EventPtr event);
     bool IsEventPresent(const std::wstring& name) const;
     void ClearEvent(const std::wstring& name);
+    // Removes every event (the mission releasing its contents).
+    void Clear() { events_.clear(); }
 
 private:
     std::map<std::wstring, scripts::EventPtr> events_;

@@ -1,17 +1,28 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
 
 #include "Common/BaseComponents/Common/Timer.h"
+#include "Common/BaseComponents/FileSystem/PolyContext.h"
+#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaValue.h"
+#include "Common/Engine/FogParameters.h"
+#include "Common/Engine/Light.h"
 #include "Common/Engine/Renderer.h"
+#include "Common/GameComponents/Map/MapCamera.h"
+#include "Common/GameComponents/Scripts/MessageTable.h"
+#include "Common/GameComponents/Scripts/MissionObjective.h"
 
 class GameTimer;
 namespace map {
 class GameMap;
-}
+class ViewCache;
+} // namespace map
 namespace managers {
 class ObjectManager;
 }
@@ -19,9 +30,31 @@ namespace objects {
 class GameObject;
 }
 
+// Mission kinds: each but Unspecified names a folder below "Missions/".
+enum MissionKind : std::int32_t {
+    UnspecifiedMission = 0,
+    SingleMission = 1,
+    MultiMission = 2,
+    CampaignMission = 3,
+};
+
+// One order of mission.AddBonus or mission.RemoveBonus, kept for whatever grants bonuses.
+struct BonusOrder {
+    static constexpr std::int32_t AddBonus = 43;
+    static constexpr std::int32_t RemoveBonus = 44;
+
+    std::int32_t Code = AddBonus;
+    std::int32_t PlayerId = 0;
+    std::int32_t BonusType = 0;
+    // -1 unless the bonus type is 6.
+    std::int32_t Parameter = -1;
+    std::int32_t Reserved[3] = {0, 0, 0};
+};
+
 // The one battle the program has loaded: which mission it is and where its files are, the
-// common settings (XML or binary files) and how loading errors are reported. Creating it
-// creates the map, the object manager and the game clock.
+// strategy camera with its main light and fog, the objectives, messages, script and the
+// mission's own Lua state, the common settings (XML or binary files) and how loading errors
+// are reported. Creating it creates the map, the object manager and the game clock.
 class Mission {
 public:
     // The renderer calls it after a device reset, to rebuild what the mission keeps on the
@@ -58,7 +91,20 @@ public:
 
     const std::wstring& GetName() const { return name_; }
     const std::wstring& GetLastError() const { return lastError_; }
+    void SetLastError(const std::wstring& text) { lastError_ = text; }
     std::int32_t GetKind() const { return kind_; }
+
+    // ---- Folders ----
+
+    // "Missions/", or the kind's folder below it for kinds 1 to 3; created when missing with
+    // CreateMissing, else a missing folder throws common::path_not_found_error.
+    static poly::PolyContext GetMissionRoot(std::int32_t kind, bool create);
+    // Makes the folder of the mission name below the kind's root current (the empty name: the
+    // root itself). A name holding "/", "\" or ":", or "..", fails with a common::failure
+    // naming it; a folder that cannot be opened throws the file system's error. Either way the
+    // name, kind and folder stay as they were: they change only once the folder is open.
+    void SetFolder(std::int32_t kind, const std::wstring& name, bool create);
+    const poly::PolyContext& GetFolder() const { return folder_; }
 
     // Missions of a kind: 0..3 name the folders below "Missions/". Missions are not loaded or
     // saved in this build yet: these fail with a common::exception that says so.
@@ -77,10 +123,82 @@ public:
     void ReadObjectList(std::int32_t kind, const std::wstring& name,
                         std::vector<boost::intrusive_ptr<objects::GameObject>>& objects);
 
-    // Releases everything the mission holds; the kind is kept.
+    // ---- Lifetime ----
+
+    // Stops the camera, closes the Lua state and empties the script, releases everything
+    // (ReleaseAll), then empties the name, the messages and the last error and gives the
+    // mission timer its normal speed. Kind, folder, RevisionName, Flags, sounds, light, fog,
+    // objectives and saved Lua data stay: each load replaces them.
     void Reset();
-    // Releases the caches the mission fills and leaves the renderer.
+    // Closes the Lua state and empties the script events, the object world, the descs, models,
+    // particle systems, sounds and way points; leaves the renderer.
     void ReleaseAll();
+    // Reset keeping the name, the common settings read again, the clocks stopped, the game
+    // generator at state 1 and the game tick 0.
+    void Restart();
+
+    // ---- Camera, light and fog ----
+
+    // The main light's colours and direction, the camera's projection and speeds, its place
+    // and zoom 0.
+    void InitCamera();
+    // The light's direction becomes v normalised (the zero vector when v is about zero).
+    static void SetLightDirection(render::DirLight& light, const math::vec3& v);
+    // Orbits the camera around the origin.
+    void InitCameraPosition(bool pick);
+
+    map::MapCamera& GetCamera() { return camera_; }
+    const map::MapCamera& GetCamera() const { return camera_; }
+    render::DirLight& GetMainLight() { return mainLight_; }
+    render::FogParameters& GetFog() { return fog_; }
+    map::ViewCache* GetViewCache() const { return viewCache_; }
+    bool IsCameraChanged() const { return cameraChanged_; }
+    void SetCameraChanged(bool changed) { cameraChanged_ = changed; }
+    bool IsCameraLocked() const { return cameraLock_; }
+    void SetCameraLock(bool locked) { cameraLock_ = locked; }
+    bool IsEditorView() const { return editorView_; }
+
+    // ---- Messages ----
+
+    // Drops the messages the table no longer has, then copies in every shared entry of the
+    // table whose id the mission lacks.
+    void SyncMessages();
+    std::map<std::int32_t, MessageData>& GetMessages() { return messages_; }
+
+    // ---- Stored and script state ----
+
+    std::vector<boost::intrusive_ptr<scripts::MissionObjective>>& GetObjectives() {
+        return objectives_;
+    }
+    std::vector<std::vector<boost::intrusive_ptr<scripts::MissionObjective>>>&
+    GetObjectiveCombos() {
+        return objectiveCombos_;
+    }
+    std::vector<BonusOrder>& GetBonusOrders() { return bonusOrders_; }
+    const std::wstring& GetScriptText() const { return scriptText_; }
+    void SetScriptText(const std::wstring& text) { scriptText_ = text; }
+    Lua& GetLua() { return lua_; }
+    const scripts::LuaValue* GetSavedLuaData() const { return savedLuaData_.get(); }
+    void SetSavedLuaData(std::unique_ptr<scripts::LuaValue> data) {
+        savedLuaData_ = std::move(data);
+    }
+    std::int32_t GetDifficulty() const { return difficulty_; }
+    std::int32_t GetChosenDifficulty() const { return chosenDifficulty_; }
+    void SetChosenDifficulty(std::int32_t difficulty) { chosenDifficulty_ = difficulty; }
+    bool IsReleaseRequested() const { return releaseRequest_; }
+    void RequestRelease() { releaseRequest_ = true; }
+    bool IsReadOnly() const { return readOnly_; }
+
+    const std::wstring& GetRevisionName() const { return revisionName_; }
+    void SetRevisionName(const std::wstring& name) { revisionName_ = name; }
+    // A byte of the mission record that loading does not interpret.
+    std::uint8_t GetFlags() const { return flags_; }
+    void SetFlags(std::uint8_t flags) { flags_ = flags; }
+    // Sound schemes stored with the mission.
+    const std::wstring& GetBackgroundSound() const { return backgroundSound_; }
+    void SetBackgroundSound(const std::wstring& scheme) { backgroundSound_ = scheme; }
+    const std::wstring& GetBriefingSound() const { return briefingSound_; }
+    void SetBriefingSound(const std::wstring& scheme) { briefingSound_ = scheme; }
 
     common::Timer& GetTimer() { return timer_; }
     Reinstancer& GetReinstancer() { return reinstancer_; }
@@ -88,14 +206,39 @@ public:
 private:
     void LeaveRenderer();
 
+    std::wstring revisionName_;
     std::wstring name_;
     std::wstring lastError_;
     map::GameMap& map_;
     managers::ObjectManager& objectManager_;
-    std::int32_t kind_ = 0;
+    std::int32_t kind_ = UnspecifiedMission;
+    // The mission's own clock; its speed follows the camera lock.
     common::Timer timer_;
+    map::MapCamera camera_;
+    // The map's view cache of the camera, attached by a load.
+    map::ViewCache* viewCache_ = nullptr;
+    bool readOnly_ = false;
     bool xmlFiles_ = true;
+    bool cameraChanged_ = true;
+    bool cameraLock_ = false;
+    bool editorView_ = false;
     bool errorMessageBox_ = true;
+    bool releaseRequest_ = false;
+    std::uint8_t flags_ = 0;
+    render::DirLight mainLight_;
+    render::FogParameters fog_;
     GameTimer& gameTimer_;
+    std::wstring backgroundSound_;
+    std::wstring briefingSound_;
+    poly::PolyContext folder_;
+    std::vector<boost::intrusive_ptr<scripts::MissionObjective>> objectives_;
+    std::vector<std::vector<boost::intrusive_ptr<scripts::MissionObjective>>> objectiveCombos_;
+    std::wstring scriptText_;
+    Lua lua_{false};
+    std::unique_ptr<scripts::LuaValue> savedLuaData_;
+    std::int32_t difficulty_ = 1;
+    std::int32_t chosenDifficulty_ = 1;
+    std::vector<BonusOrder> bonusOrders_;
+    std::map<std::int32_t, MessageData> messages_;
     Reinstancer reinstancer_;
 };

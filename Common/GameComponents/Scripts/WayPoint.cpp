@@ -1,0 +1,56 @@
+#include "Common/GameComponents/Scripts/WayPoint.h"
+
+// set.hpp uses the library version type without including it.
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/set.hpp>
+#include <boost/serialization/string.hpp>
+
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Common/Singleton.h"
+
+namespace scripts {
+
+template <class Archive>
+void WayPoint::serialize(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar& make_nvp("Name", Name);
+    ar& make_nvp("Coords", Coords);
+    ar& make_nvp("Flags", Flags);
+}
+
+} // namespace scripts
+
+namespace managers {
+
+WayPointManager& WayPointManager::Instance() {
+    return common::Singleton<WayPointManager>::Instance();
+}
+
+WayPointManager::WayPointManager() = default;
+
+WayPointManager::~WayPointManager() = default;
+
+const scripts::WayPoint* WayPointManager::Find(const std::wstring& name) const {
+    const auto found = wayPoints_.find(name);
+    return found != wayPoints_.end() ? &*found : nullptr;
+}
+
+template <class Archive>
+void WayPointManager::save(Archive& ar, const unsigned int) const {
+    ar << boost::serialization::make_nvp("WayPoints", wayPoints_);
+}
+
+// The library's set loader inserts each item as read, so a repeated name keeps the first; it is
+// read aside, so that a damaged record leaves the present way points as they were.
+template <class Archive>
+void WayPointManager::load(Archive& ar, const unsigned int) {
+    WayPointSet read;
+    ar >> boost::serialization::make_nvp("WayPoints", read);
+    wayPoints_.swap(read);
+}
+
+} // namespace managers
+
+HV3_INSTANTIATE_SERIALIZE(scripts::WayPoint)
+HV3_INSTANTIATE_SAVE_LOAD(managers::WayPointManager)
