@@ -1,0 +1,166 @@
+#include "Common/GameComponents/GameObjects/Trigger.h"
+
+#include <memory>
+#include <string>
+
+#include "ObjectRecordSupport.h"
+#include "TestOrder.h"
+
+#include <gtest/gtest.h>
+
+// A trigger's record byte for byte against fixtures made by hand from the layout: one whose
+// save record holds "Flags" only, one whose save record holds every stored part.
+namespace {
+
+using object_testing::Form;
+using objects::GameObject;
+using objects::Trigger;
+using objects::TriggerSaveState;
+
+void RegisterTriggerTypes() {
+    static const bool registered = (object_testing::RegisterTestOrder(), true);
+    (void)registered;
+}
+
+boost::intrusive_ptr<Trigger> MakeTrigger(const wchar_t* name, std::int32_t id,
+                                          const math::vec3& position) {
+    boost::intrusive_ptr<Trigger> trigger(new Trigger);
+    trigger->Name = name;
+    trigger->DescName = L"Triggers/mark.dsc";
+    trigger->Id = id;
+    trigger->PlayerId = 2;
+    trigger->Health = 100.0f;
+    trigger->AvailableOrders = 1;
+    trigger->EnabledOrders = 1;
+    trigger->CurrentStateRef().Transformation.Set(position, math::vec3::UNIT_Y, 0.0f);
+    trigger->CurrentStateRef().Epoch = 7;
+    return trigger;
+}
+
+boost::intrusive_ptr<Trigger> FlagsOnlyTrigger() {
+    auto trigger = MakeTrigger(L"T1", 5, {10.0f, 0.0f, -20.0f});
+    auto record = std::make_unique<TriggerSaveState>();
+    record->Flags = objects::save_flags::kFixedPlacement | objects::save_flags::kShownFogged;
+    trigger->SetSaveState(std::move(record));
+    return trigger;
+}
+
+boost::intrusive_ptr<Trigger> FullTrigger() {
+    auto trigger = MakeTrigger(L"T2", 6, {1.0f, 2.0f, 3.0f});
+    auto record = std::make_unique<TriggerSaveState>();
+    using namespace objects::save_flags;
+    record->Flags = kModelFrames | kDamageZones | kDieEventName | kCommands | kGrenadeTimer;
+    models::ModelFrameState damaged;
+    damaged.Damage = 0.5f;
+    models::ModelFrameState hidden;
+    hidden.Visible = false;
+    record->ModelFrames = {damaged, hidden};
+    record->DamageZones = {1, 0, 1};
+    record->DieEventName = L"Boom";
+    record->MicroAICommands.push_back(new object_testing::TestOrder(11, 42));
+    record->StateCommands.push_back(new object_testing::TestOrder(-1, 7));
+    record->GrenadeTimer = 25;
+    trigger->SetSaveState(std::move(record));
+    return trigger;
+}
+
+std::string SaveObject(Form form, const GameObject* object) {
+    RegisterTriggerTypes();
+    return object_testing::Save(form, "Object", object);
+}
+
+boost::intrusive_ptr<GameObject> LoadObject(Form form, const std::string& bytes) {
+    RegisterTriggerTypes();
+    GameObject* raw = nullptr;
+    object_testing::Load(form, bytes, "Object", raw);
+    return boost::intrusive_ptr<GameObject>(raw);
+}
+
+struct TriggerFixture {
+    const char* name;
+    boost::intrusive_ptr<Trigger> (*make)();
+};
+
+class TriggerRecord : public ::testing::TestWithParam<std::tuple<Form, TriggerFixture>> {};
+
+TEST_P(TriggerRecord, WritesTheHandMadeBytesAndReadsThemBackUnchanged) {
+    const auto [form, fixture] = GetParam();
+    const std::string expected = object_testing::ReadFixture(form, fixture.name);
+    const auto original = fixture.make();
+    EXPECT_EQ(SaveObject(form, original.get()), expected);
+
+    const auto loaded = LoadObject(form, expected);
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(dynamic_cast<Trigger*>(loaded.get()), nullptr);
+    EXPECT_EQ(loaded->Name, original->Name);
+    EXPECT_EQ(loaded->DescName, original->DescName);
+    EXPECT_EQ(loaded->Id, original->Id);
+    EXPECT_EQ(loaded->PlayerId, 2);
+    EXPECT_EQ(loaded->Health, 100.0f);
+    EXPECT_EQ(loaded->CurrentState().Epoch, 7);
+    EXPECT_EQ(loaded->CurrentState().Transformation.GetMatrix(),
+              original->CurrentState().Transformation.GetMatrix());
+    // Nothing but the current state is stored.
+    EXPECT_EQ(loaded->NextState().Epoch, 0);
+    ASSERT_NE(loaded->GetSaveState(), nullptr);
+    EXPECT_NE(dynamic_cast<TriggerSaveState*>(loaded->GetSaveState()), nullptr);
+    EXPECT_EQ(loaded->GetSaveState()->Flags, original->GetSaveState()->Flags);
+    EXPECT_EQ(SaveObject(form, loaded.get()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothForms, TriggerRecord,
+    ::testing::Combine(::testing::Values(Form::Binary, Form::Xml),
+                       ::testing::Values(TriggerFixture{"trigger-flags-only", &FlagsOnlyTrigger},
+                                         TriggerFixture{"trigger-full", &FullTrigger})),
+    [](const auto& info) {
+        std::string name = std::string(object_testing::FormName(std::get<0>(info.param))) + "_" +
+                           std::get<1>(info.param).name;
+        for (char& c : name) {
+            if (c == '-') c = '_';
+        }
+        return name;
+    });
+
+TEST(TriggerRecordParts, EveryStoredPartOfTheSaveRecordComesBack) {
+    for (Form form : {Form::Binary, Form::Xml}) {
+        SCOPED_TRACE(object_testing::FormName(form));
+        const auto loaded = LoadObject(form, object_testing::ReadFixture(form, "trigger-full"));
+        const objects::GameObjectSaveState& record = *loaded->GetSaveState();
+        ASSERT_EQ(record.ModelFrames.size(), 2u);
+        EXPECT_EQ(record.ModelFrames[0].Damage, 0.5f);
+        EXPECT_FALSE(record.ModelFrames[1].Visible);
+        EXPECT_EQ(record.DamageZones, (std::vector<std::uint8_t>{1, 0, 1}));
+        EXPECT_EQ(record.DieEventName, L"Boom");
+        ASSERT_EQ(record.MicroAICommands.size(), 1u);
+        ASSERT_EQ(record.StateCommands.size(), 1u);
+        const auto* order =
+            dynamic_cast<const object_testing::TestOrder*>(record.MicroAICommands.front().get());
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->Target, 42);
+        EXPECT_EQ(order->GetCmdId(), 11);
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+        EXPECT_EQ(record.GrenadeTimer, 25);
+    }
+}
+
+TEST(TriggerRecordParts, AStoredFourthColumnLoadsAsTheAffineOne) {
+    // The fixture's matrix items are the first three columns; whatever a matrix held in the
+    // fourth, saving drops it and loading puts (0, 0, 0, 1) there.
+    auto trigger = FlagsOnlyTrigger();
+    math::mat4x4 skewed = trigger->CurrentState().Transformation.GetMatrix();
+    skewed(0, 3) = 5.0f;
+    skewed(3, 3) = 9.0f;
+    trigger->CurrentStateRef().Transformation.SetMatrix(skewed);
+    for (Form form : {Form::Binary, Form::Xml}) {
+        const auto loaded = LoadObject(form, SaveObject(form, trigger.get()));
+        const math::mat4x4& m = loaded->CurrentState().Transformation.GetMatrix();
+        EXPECT_EQ(m(0, 3), 0.0f);
+        EXPECT_EQ(m(1, 3), 0.0f);
+        EXPECT_EQ(m(2, 3), 0.0f);
+        EXPECT_EQ(m(3, 3), 1.0f);
+        EXPECT_EQ(m.GetTranslation(), (math::vec3{10.0f, 0.0f, -20.0f}));
+    }
+}
+
+} // namespace
