@@ -248,9 +248,8 @@ void GameObject::RestoreFromSaveState() {
     model_.SetMarks(marks);
 
     if (record->Flags & save_flags::kDieEventName) DieEventName = record->DieEventName;
-    if (record->Flags & save_flags::kHealth) Health = record->Health;
-    if (record->Flags & save_flags::kFuel) Fuel = record->Fuel;
-    if (record->Flags & save_flags::kAmmo) Ammo = record->Ammo;
+    // Health, fuel and ammunition bits carry nothing in a stored record: the values read with
+    // the object stay.
     if (record->Flags & save_flags::kCommands) {
         MicroAICommands = record->MicroAICommands;
         StateCommands = record->StateCommands;

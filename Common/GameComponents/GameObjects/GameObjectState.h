@@ -43,7 +43,7 @@ constexpr std::uint32_t kStrategic = 0x4;      // GameObjectFlags 0x200
 constexpr std::uint32_t kModelFrames = 0x8;
 constexpr std::uint32_t kDamageZones = 0x10;
 constexpr std::uint32_t kDieEventName = 0x20;
-// Restored from a record that carries them; nothing fills or stores them.
+// Nothing fills or stores these three; a record that has them restores nothing for them.
 constexpr std::uint32_t kHealth = 0x40;
 constexpr std::uint32_t kFuel = 0x80;
 constexpr std::uint32_t kAmmo = 0x100;
