@@ -108,9 +108,9 @@ void GameObject::EndTick() {
 }
 
 void GameObject::RecordDescError(const std::wstring& message) {
-    DescManager::Instance().AddDescError(
-        DescName, Id, CurrentState().Transformation.GetMatrix(),
-        (GameObjectFlags & object_flags::kFixedPlacement) ? 1 : 0, message);
+    DescManager::Instance().AddDescError(DescName, Id, CurrentState().Transformation.GetMatrix(),
+                                         (GameObjectFlags & object_flags::kFixedPlacement) ? 1 : 0,
+                                         message);
 }
 
 void GameObject::ReinitializeFromDesc() {
@@ -429,7 +429,8 @@ void GameObject::UpdateVisibilityFlags() {
         ClassFlags |= class_flags::kOwnedByCurrent | class_flags::kFriendly;
         ClassFlags &= ~class_flags::kEnemy;
     } else {
-        ClassFlags &= ~(class_flags::kOwnedByCurrent | class_flags::kFriendly | class_flags::kEnemy);
+        ClassFlags &=
+            ~(class_flags::kOwnedByCurrent | class_flags::kFriendly | class_flags::kEnemy);
         if (relation & player_flags::kEnemy) ClassFlags |= class_flags::kEnemy;
         if (relation & player_flags::kSharesView) ClassFlags |= class_flags::kFriendly;
     }

@@ -138,8 +138,12 @@ public:
     virtual float GetTargetHeight() const { return 0.0f; }
     virtual void AssignNewId();
     // Bits of ResetFromDesc's mask.
-    enum ResetMask : std::uint32_t { ResetName = 0x2, ResetHealth = 0x4, ResetFuel = 0x8,
-                                     ResetAmmo = 0x10 };
+    enum ResetMask : std::uint32_t {
+        ResetName = 0x2,
+        ResetHealth = 0x4,
+        ResetFuel = 0x8,
+        ResetAmmo = 0x10
+    };
     virtual void ResetFromDesc(std::uint32_t mask);
     virtual void ReloadModel();
     virtual void UpdateStatusFlags();

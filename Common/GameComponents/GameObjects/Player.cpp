@@ -156,8 +156,8 @@ void Player::AddObject(GameObject* object) {
     if (object == nullptr || object->Id == 0) return;
     const GameObjectPtr counted(object);
     if (InsertById(objects_, counted) && !object->IsCrew()) {
-        countedIds_.insert(
-            std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id), object->Id);
+        countedIds_.insert(std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id),
+                           object->Id);
         ++managers::ObjectManager::Instance().ActiveObjectCount;
     }
     if (PlayerIsRadarHouse(*object)) {
@@ -171,8 +171,7 @@ void Player::RemoveObject(GameObject* object) {
     const auto found = LowerBoundById(objects_.begin(), objects_.end(), object->Id);
     if (found != objects_.end() && found->get() == object) {
         objects_.erase(found);
-        const auto counted =
-            std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id);
+        const auto counted = std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id);
         if (counted != countedIds_.end() && *counted == object->Id) {
             countedIds_.erase(counted);
             --managers::ObjectManager::Instance().ActiveObjectCount;

@@ -119,9 +119,9 @@ void RenderTransformation::UpdateFromMatrix() {
 void RenderTransformation::SetPlacement(const math::vec3& position, const math::vec3& up,
                                         float heading) {
     const float wrapped = math::NormalizeAngle(heading);
-    const bool sameTurn = std::fabs(1.0f - (up.x * up_.x + up.y * up_.y + up.z * up_.z)) <=
-                              0.0001f &&
-                          std::fabs(wrapped - heading_) <= math::EPSILON;
+    const bool sameTurn =
+        std::fabs(1.0f - (up.x * up_.x + up.y * up_.y + up.z * up_.z)) <= 0.0001f &&
+        std::fabs(wrapped - heading_) <= math::EPSILON;
     const bool near = (position - matrix_.GetTranslation()).IsWithin(0.03f);
     if (sameTurn) {
         if (!near) matrix_.SetTranslation(position);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
@@ -47,8 +47,10 @@ protected:
 TEST_F(GameObjectWorld, ObjectsAfterAResetTakeIdsFromOneAndStartWithEqualStates) {
     ObjectManager::Instance().ObjectIds = 40;
     ObjectManager::Instance().Reset();
-    const GameObjectPtr first = objects::CreateGameObject(ObjectWorld::kTrigger, PlaceAt({1, 2, 3}));
-    const GameObjectPtr second = objects::CreateGameObject(ObjectWorld::kTrigger, PlaceAt({4, 5, 6}));
+    const GameObjectPtr first =
+        objects::CreateGameObject(ObjectWorld::kTrigger, PlaceAt({1, 2, 3}));
+    const GameObjectPtr second =
+        objects::CreateGameObject(ObjectWorld::kTrigger, PlaceAt({4, 5, 6}));
     EXPECT_EQ(first->Id, 1);
     EXPECT_EQ(second->Id, 2);
     EXPECT_EQ(ObjectManager::Instance().ObjectIds, 2);
@@ -237,7 +239,8 @@ TEST_F(GameObjectWorld, AnObjectWithNothingTransientStoresFlagsOnly) {
     unit->MicroAICommands.push_back(new object_testing::TestOrder(2, 0));
     unit->FillSaveState();
     const objects::GameObjectSaveState& record = *unit->GetSaveState();
-    EXPECT_EQ(record.Flags & ~sf::kShownFogged, sf::kDieEventName | sf::kGrenadeTimer | sf::kCommands);
+    EXPECT_EQ(record.Flags & ~sf::kShownFogged,
+              sf::kDieEventName | sf::kGrenadeTimer | sf::kCommands);
     EXPECT_EQ(record.DieEventName, L"Dead");
     EXPECT_EQ(record.GrenadeTimer, 4);
     EXPECT_EQ(record.MicroAICommands.size(), 1u);
@@ -413,8 +416,13 @@ TEST_F(GameObjectWorld, EnemiesAreOwnersOfDifferentNonZeroAlliances) {
         std::uint32_t myFlags;
         bool enemy;
     } cases[] = {
-        {1, 0, 0, false}, {1, 2, 0, true}, {1, 1, 0, false}, {0, 2, 0, false},
-        {1, 2, of::kDying, false}, {1, 2, of::kDead, false}, {1, 2, of::kInContainer, false},
+        {1, 0, 0, false},
+        {1, 2, 0, true},
+        {1, 1, 0, false},
+        {0, 2, 0, false},
+        {1, 2, of::kDying, false},
+        {1, 2, of::kDead, false},
+        {1, 2, of::kInContainer, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mine << " vs " << c.theirs << " flags " << c.myFlags);

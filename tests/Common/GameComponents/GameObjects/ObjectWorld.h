@@ -13,10 +13,9 @@ namespace object_testing {
 
 // A unit as far as the object core sees one: category 0, fogged, selectable; it counts the
 // visibility changes it is told of and its deactivations.
-class TestUnit : public objects::GameObjectLeaf<TestUnit, objects::GameObject,
-                                                objects::GameObjectState,
-                                                objects::GameObjectSaveState, objects::TankDesc,
-                                                18> {
+class TestUnit
+    : public objects::GameObjectLeaf<TestUnit, objects::GameObject, objects::GameObjectState,
+                                     objects::GameObjectSaveState, objects::TankDesc, 18> {
 public:
     TestUnit(const std::wstring& descName, std::int32_t id,
              const objects::Transformation& transform);

@@ -30,9 +30,9 @@ TEST_F(PlayerObjects, AStatisticsRecordCountsEachObjectUnderOneClass) {
         int targetType;
         std::int32_t Stat::*counter;
     } cases[] = {
-        {"soldier", 0x4009, 2, &Stat::Soldiers},    {"airfield", 0x201, 2, &Stat::Strategics},
-        {"harbor", 0x4205, 2, &Stat::Strategics},   {"ship", 0x5, 2, &Stat::Ships},
-        {"airplane", 0x3, 2, &Stat::Planes},        {"tank", 0x1, 2, &Stat::Tanks},
+        {"soldier", 0x4009, 2, &Stat::Soldiers},       {"airfield", 0x201, 2, &Stat::Strategics},
+        {"harbor", 0x4205, 2, &Stat::Strategics},      {"ship", 0x5, 2, &Stat::Ships},
+        {"airplane", 0x3, 2, &Stat::Planes},           {"tank", 0x1, 2, &Stat::Tanks},
         {"target type 3", 0x1, 3, &Stat::TargetType3}, {"truck", 0x1, 5, &Stat::Transports},
     };
     for (const auto& c : cases) {

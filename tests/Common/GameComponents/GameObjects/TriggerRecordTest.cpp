@@ -1,7 +1,11 @@
 #include "Common/GameComponents/GameObjects/Trigger.h"
 
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
+
+#include <boost/archive/archive_exception.hpp>
 
 #include "ObjectRecordSupport.h"
 #include "TestOrder.h"
@@ -160,6 +164,89 @@ TEST(TriggerRecordParts, AStoredFourthColumnLoadsAsTheAffineOne) {
         EXPECT_EQ(m(2, 3), 0.0f);
         EXPECT_EQ(m(3, 3), 1.0f);
         EXPECT_EQ(m.GetTranslation(), (math::vec3{10.0f, 0.0f, -20.0f}));
+    }
+}
+
+// Every cut of a record fails with the archive's error; what was read is freed (the sanitizer
+// build watches).
+TEST(TriggerRecordDamage, EveryTruncationFailsWithTheArchiveError) {
+    for (Form form : {Form::Binary, Form::Xml}) {
+        for (const char* name : {"trigger-flags-only", "trigger-full"}) {
+            SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + name);
+            const std::string fixture = object_testing::ReadFixture(form, name);
+            const std::size_t end = form == Form::Binary
+                                        ? fixture.size()
+                                        : fixture.find("</Object>") + std::strlen("</Object>");
+            for (std::size_t size = 0; size < end; ++size) {
+                EXPECT_THROW(LoadObject(form, fixture.substr(0, size)),
+                             boost::archive::archive_exception)
+                    << "cut at " << size;
+                if (HasFailure()) break;
+            }
+        }
+    }
+}
+
+std::string PatchTriggerBytes(std::string bytes, const std::string& find,
+                              const std::string& replace) {
+    const std::size_t at = bytes.find(find);
+    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
+        throw std::runtime_error("patch target must occur once");
+    return bytes.replace(at, find.size(), replace);
+}
+
+struct TriggerDamage {
+    const char* name;
+    const char* fixture;
+    const char* find; // hex text as it stands in the fixture
+    const char* replace;
+};
+
+TEST(TriggerRecordDamage, DamagedRecordsFailWithTheArchiveError) {
+    const TriggerDamage damages[] = {
+        {"unknown export key", "trigger-flags-only", "07 00 00 00 \"Trigger\"",
+         "07 00 00 00 \"Trigxer\""},
+        {"save record of another class", "trigger-flags-only", "0b 00 00 00 \"TriggerSave\" 01 00",
+         "07 00 00 00 \"Trigger\" 01 00"},
+        {"save record refers to the trigger", "trigger-flags-only",
+         "04 00 0b 00 00 00 \"TriggerSave\" 01 00 01 00 00 00", "00 00 00 00 00 00"},
+        {"wide string longer than the input", "trigger-flags-only", "02 00 00 00 54 00 31 00",
+         "ff ff ff 7f 54 00 31 00"},
+        {"frame count huge", "trigger-full", "02 00 00 00 00 00 00 00 00 00 01",
+         "ff ff ff 7f 00 00 00 00 00 00 01"},
+        {"zone count huge", "trigger-full", "03 00 00 00 00 00 00 00 01 00 01",
+         "ff ff ff 7f 00 00 00 00 01 00 01"},
+        {"order count huge", "trigger-full", "01 00 00 00 00 00 00 00 00 00 0a 00",
+         "ff ff ff 7f 00 00 00 00 00 00 0a 00"},
+        {"order of an unknown class", "trigger-full", "0a 00 04 00 00 00", "63 00 04 00 00 00"},
+    };
+    for (const TriggerDamage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const std::string bytes =
+            PatchTriggerBytes(object_testing::ReadFixture(Form::Binary, damage.fixture),
+                              testing_support::DecodeHexText(damage.find, damage.name),
+                              testing_support::DecodeHexText(damage.replace, damage.name));
+        EXPECT_THROW(LoadObject(Form::Binary, bytes), boost::archive::archive_exception);
+    }
+}
+
+TEST(TriggerRecordDamage, XmlDamageFailsWithTheArchiveError) {
+    const TriggerDamage damages[] = {
+        {"unknown export key", "trigger-flags-only", "class_name=\"Trigger\"",
+         "class_name=\"Trigxer\""},
+        {"save record of another class", "trigger-flags-only", "class_name=\"TriggerSave\"",
+         "class_name=\"Trigger\""},
+        {"unknown element", "trigger-flags-only", "<Fuel>0</Fuel>", "<Gas>0</Gas>"},
+        {"order count huge", "trigger-full",
+         "<count>1</count>\n\t\t\t\t\t\t<item_version>0</item_version>\n\t\t\t\t\t\t<item class_id",
+         "<count>268435455</count>\n\t\t\t\t\t\t<item_version>0</item_version>\n\t\t\t\t\t\t<item "
+         "class_id"},
+    };
+    for (const TriggerDamage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const std::string bytes = PatchTriggerBytes(
+            object_testing::ReadFixture(Form::Xml, damage.fixture), damage.find, damage.replace);
+        EXPECT_THROW(LoadObject(Form::Xml, bytes), boost::archive::archive_exception);
     }
 }
 
