@@ -76,7 +76,13 @@ std::string SaveObject(Form form, const GameObject* object) {
 boost::intrusive_ptr<GameObject> LoadObject(Form form, const std::string& bytes) {
     RegisterTriggerTypes();
     GameObject* raw = nullptr;
-    object_testing::Load(form, bytes, "Object", raw);
+    try {
+        object_testing::Load(form, bytes, "Object", raw);
+    } catch (...) {
+        // An object that failed part way is left in the pointer, as counted pointers take it.
+        const boost::intrusive_ptr<GameObject> adopted(raw);
+        throw;
+    }
     return boost::intrusive_ptr<GameObject>(raw);
 }
 
