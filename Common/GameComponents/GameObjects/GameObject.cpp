@@ -19,6 +19,7 @@
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/Countries.h"
 #include "Common/GameComponents/GameObjects/DamageFormulas.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -31,14 +32,11 @@ namespace objects {
 
 namespace {
 
-// The nation names voices begin with, by the owner's Country.
-const wchar_t* const kCountryNames[] = {L"unknown", L"germany", L"japan", L"usa",
-                                        L"uk",      L"ussr",    L"italy", L"france"};
-
+// The nation name voices begin with, by the owner's Country; one outside the table speaks as
+// "unknown".
 std::wstring CountryName(std::int32_t country) {
-    if (country < 0 || country >= static_cast<std::int32_t>(std::size(kCountryNames)))
-        return kCountryNames[0];
-    return kCountryNames[country];
+    const std::wstring& name = GetCountryName(country);
+    return name.empty() ? GetCountryName(0) : name;
 }
 
 // The save records an input archive handed to objects. Each object owns its record, so a file
