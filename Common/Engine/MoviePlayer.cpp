@@ -4,20 +4,18 @@
 
 namespace render {
 
-using namespace platform;
-
 MoviePlayerDS::MoviePlayerDS() = default;
 
 MoviePlayerDS::~MoviePlayerDS() {
     Release();
 }
 
-HRESULT MoviePlayerDS::CreateVideoFilter(RenderVideoFilter** filter) {
-    if (filter == nullptr) return E_FAIL_;
+platform::HRESULT MoviePlayerDS::CreateVideoFilter(RenderVideoFilter** filter) {
+    if (filter == nullptr) return platform::E_FAIL_;
     *filter = nullptr;
-    HRESULT result = S_OK_;
+    platform::HRESULT result = platform::S_OK_;
     auto* made = new RenderVideoFilter(&result);
-    if (FAILED_(result)) {
+    if (platform::FAILED_(result)) {
         // A filter without its drawing parts would take frames it cannot show.
         made->Release();
         return result;
@@ -26,13 +24,14 @@ HRESULT MoviePlayerDS::CreateVideoFilter(RenderVideoFilter** filter) {
     return result;
 }
 
-void MoviePlayerDS::AttachGraph(IGraphBuilder* graph, RenderVideoFilter* filter, State state) {
+void MoviePlayerDS::AttachGraph(platform::IGraphBuilder* graph, RenderVideoFilter* filter,
+                                State state) {
     Release();
     if (graph == nullptr) return;
     graph->AddRef();
     graph_ = graph;
-    graph->QueryInterface(IID_IMediaControl_, reinterpret_cast<void**>(&control_));
-    graph->QueryInterface(IID_IMediaEventEx_, reinterpret_cast<void**>(&events_));
+    graph->QueryInterface(platform::IID_IMediaControl_, reinterpret_cast<void**>(&control_));
+    graph->QueryInterface(platform::IID_IMediaEventEx_, reinterpret_cast<void**>(&events_));
     filter_ = filter;
     state_ = state;
 }
@@ -40,7 +39,7 @@ void MoviePlayerDS::AttachGraph(IGraphBuilder* graph, RenderVideoFilter* filter,
 bool MoviePlayerDS::Stop() {
     if (!IsPlaying()) return false;
     word_ = 0;
-    if (control_ != nullptr && FAILED_(control_->Stop())) return false;
+    if (control_ != nullptr && platform::FAILED_(control_->Stop())) return false;
     state_ = Stopped;
     return true;
 }
@@ -74,10 +73,10 @@ void MoviePlayerDS::OnDeviceReset() {
     if (filter_ != nullptr) filter_->SetDrawing(true);
 }
 
-bool MoviePlayerDS::HandleMessage(const MSG& message) {
+bool MoviePlayerDS::HandleMessage(const platform::MSG& message) {
     if (!IsPlaying()) return false;
-    if (message.message == WM_KEYDOWN_ && (options_ & KeySkip) != 0 &&
-        (message.wParam == VK_SPACE_ || message.wParam == VK_ESCAPE_)) {
+    if (message.message == platform::WM_KEYDOWN_ && (options_ & KeySkip) != 0 &&
+        (message.wParam == platform::VK_SPACE_ || message.wParam == platform::VK_ESCAPE_)) {
         skipped_ = true;
         Stop();
         return true;
@@ -90,19 +89,20 @@ bool MoviePlayerDS::OnGraphEvents() {
     if (events_ == nullptr) return false;
     for (;;) {
         std::int32_t code = 0;
-        LONG_PTR first = 0;
-        LONG_PTR second = 0;
-        if (FAILED_(events_->GetEvent(&code, &first, &second, 0))) return false;
+        platform::LONG_PTR first = 0;
+        platform::LONG_PTR second = 0;
+        if (platform::FAILED_(events_->GetEvent(&code, &first, &second, 0))) return false;
         events_->FreeEventParams(code, first, second);
-        if (code == EC_COMPLETE_) break;
+        if (code == platform::EC_COMPLETE_) break;
     }
     if ((options_ & Loop) == 0) {
         Stop();
         return true;
     }
-    IMediaPosition* position = nullptr;
+    platform::IMediaPosition* position = nullptr;
     if (graph_ == nullptr ||
-        FAILED_(graph_->QueryInterface(IID_IMediaPosition_, reinterpret_cast<void**>(&position))) ||
+        platform::FAILED_(graph_->QueryInterface(platform::IID_IMediaPosition_,
+                                                 reinterpret_cast<void**>(&position))) ||
         position == nullptr) {
         return true;
     }

@@ -10,12 +10,10 @@
 
 namespace render {
 
-using namespace platform;
-
 namespace {
 
 constexpr std::uint32_t kVideoQuadFVF = 0x102; // position and one texture coordinate pair
-constexpr std::uint32_t kClearAll = 7;         // target, depth and stencil
+constexpr std::uint32_t kVideoClearAll = 7;    // target, depth and stencil
 
 // A corner's position; its texture coordinates stay.
 void SetVideoQuadCorner(geometry::Mesh& quad, std::uint32_t i, float x, float y) {
@@ -24,10 +22,10 @@ void SetVideoQuadCorner(geometry::Mesh& quad, std::uint32_t i, float x, float y)
 
 } // namespace
 
-const CLSID RenderVideoFilter::kClassId = {
+const platform::CLSID RenderVideoFilter::kClassId = {
     0x4E4B047A, 0x865F, 0x498D, {0x85, 0x28, 0xA9, 0xF3, 0x96, 0x1A, 0xD1, 0x2A}};
 
-RenderVideoFilter::RenderVideoFilter(HRESULT* result)
+RenderVideoFilter::RenderVideoFilter(platform::HRESULT* result)
     : CBaseVideoRenderer(kClassId, nullptr, nullptr, result),
       quad_(kVideoQuadFVF, geometry::TriangleList, 4) {
     geometry::VertexBuffer& vertices = quad_.GetVertexBuffer();
@@ -43,37 +41,38 @@ RenderVideoFilter::RenderVideoFilter(HRESULT* result)
     try {
         instance_ = std::make_unique<Texture2DEffectInstance>();
     } catch (const common::exception&) {
-        if (result != nullptr) *result = E_FAIL_;
+        if (result != nullptr) *result = platform::E_FAIL_;
     }
 }
 
 RenderVideoFilter::~RenderVideoFilter() = default;
 
-HRESULT RenderVideoFilter::CheckMediaType(const CMediaType* type) {
-    if (type == nullptr) return E_POINTER_;
-    if (*type->FormatType() != FORMAT_VideoInfo_ ||
-        type->FormatLength() < sizeof(VIDEOINFOHEADER) || type->Format() == nullptr) {
-        return E_INVALIDARG_;
+platform::HRESULT RenderVideoFilter::CheckMediaType(const platform::CMediaType* type) {
+    if (type == nullptr) return platform::E_POINTER_;
+    if (*type->FormatType() != platform::FORMAT_VideoInfo_ ||
+        type->FormatLength() < sizeof(platform::VIDEOINFOHEADER) || type->Format() == nullptr) {
+        return platform::E_INVALIDARG_;
     }
-    if (*type->Type() != MEDIATYPE_Video_ || *type->Subtype() != MEDIASUBTYPE_RGB24_) {
-        return E_FAIL_;
+    if (*type->Type() != platform::MEDIATYPE_Video_ ||
+        *type->Subtype() != platform::MEDIASUBTYPE_RGB24_) {
+        return platform::E_FAIL_;
     }
-    return S_OK_;
+    return platform::S_OK_;
 }
 
-HRESULT RenderVideoFilter::SetMediaType(const CMediaType* type) {
+platform::HRESULT RenderVideoFilter::SetMediaType(const platform::CMediaType* type) {
     if (type == nullptr || type->Format() == nullptr ||
-        type->FormatLength() < sizeof(VIDEOINFOHEADER)) {
-        return E_FAIL_;
+        type->FormatLength() < sizeof(platform::VIDEOINFOHEADER)) {
+        return platform::E_FAIL_;
     }
-    VIDEOINFOHEADER info;
+    platform::VIDEOINFOHEADER info;
     std::memcpy(&info, type->Format(), sizeof info);
     const std::int32_t width = info.bmiHeader.biWidth;
     const std::int32_t height = info.bmiHeader.biHeight;
     Renderer* renderer = GetRenderer();
-    if (renderer == nullptr || width <= 0 || height <= 0) return E_FAIL_;
+    if (renderer == nullptr || width <= 0 || height <= 0) return platform::E_FAIL_;
     const std::int32_t largest = renderer->GetMaxTextureWidth();
-    if (width > largest || height > largest) return E_FAIL_;
+    if (width > largest || height > largest) return platform::E_FAIL_;
     width_ = width;
     height_ = height;
     aspect_ = static_cast<float>(width) / static_cast<float>(height);
@@ -92,22 +91,22 @@ HRESULT RenderVideoFilter::SetMediaType(const CMediaType* type) {
         texture_.reset();
     }
     if (instance_) instance_->Texture = texture_;
-    return texture_ && texture_->GetImpl() ? S_OK_ : E_FAIL_;
+    return texture_ && texture_->GetImpl() ? platform::S_OK_ : platform::E_FAIL_;
 }
 
-HRESULT RenderVideoFilter::DoRenderSample(IMediaSample* sample) {
+platform::HRESULT RenderVideoFilter::DoRenderSample(platform::IMediaSample* sample) {
     std::uint8_t* source = nullptr;
-    if (FAILED_(sample->GetPointer(&source)) || source == nullptr) return S_OK_;
+    if (platform::FAILED_(sample->GetPointer(&source)) || source == nullptr) return platform::S_OK_;
     const std::int64_t frameBytes = static_cast<std::int64_t>(height_) * pitch_;
-    if (frameBytes <= 0 || sample->GetActualDataLength() < frameBytes) return S_OK_;
-    if (!texture_ || !texture_->GetImpl()) return S_OK_;
+    if (frameBytes <= 0 || sample->GetActualDataLength() < frameBytes) return platform::S_OK_;
+    if (!texture_ || !texture_->GetImpl()) return platform::S_OK_;
     try {
         CopyFrame(source);
-    } catch (const common::exception&) { return S_OK_; } catch (const TextureError&) {
-        return S_OK_;
+    } catch (const common::exception&) { return platform::S_OK_; } catch (const TextureError&) {
+        return platform::S_OK_;
     }
     DrawFrame();
-    return S_OK_;
+    return platform::S_OK_;
 }
 
 void RenderVideoFilter::CopyFrame(const std::uint8_t* source) {
@@ -146,7 +145,7 @@ void RenderVideoFilter::DrawFrame() {
     SetVideoQuadCorner(quad_, 1, left + width, 0.0f);
     SetVideoQuadCorner(quad_, 2, left + width, viewHeight);
     SetVideoQuadCorner(quad_, 3, left, viewHeight);
-    renderer->ClearView(kClearAll, math::color4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    renderer->ClearView(kVideoClearAll, math::color4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     renderer->Reserved20();
     renderer->DrawGeometryMesh(quad_, *instance_);
     renderer->RenderFrame();

@@ -37,10 +37,10 @@ private:
     std::uint32_t references_ = 1;
 };
 
-class FakeFilterGraph : public IGraphBuilder,
-                        public IMediaControl,
-                        public IMediaEventEx,
-                        public IMediaPosition {
+class FakeFilterGraph final : public IGraphBuilder,
+                              public IMediaControl,
+                              public IMediaEventEx,
+                              public IMediaPosition {
 public:
     // A new graph with one reference, the caller's.
     static FakeFilterGraph* Create();

@@ -13,14 +13,14 @@ using math::vec3;
 using render::AuxBatch;
 using render::AuxGroupKey;
 
-AuxGroupKey KeyOf(float red, std::uint32_t mode = 3) {
+AuxGroupKey AuxKeyOf(float red, std::uint32_t mode = 3) {
     AuxGroupKey key;
     key.Color = math::color4(red, 0.0f, 0.0f, 1.0f);
     key.State.Mode = mode;
     return key;
 }
 
-std::vector<vec3> Positions(const geometry::Mesh& buffer) {
+std::vector<vec3> BufferPositions(const geometry::Mesh& buffer) {
     std::vector<vec3> positions;
     for (std::uint32_t i = 0; i < buffer.GetVertexBuffer().GetSize(); ++i)
         positions.push_back(buffer.GetVertexBuffer().GetPosition(i));
@@ -28,7 +28,7 @@ std::vector<vec3> Positions(const geometry::Mesh& buffer) {
 }
 
 // Points (i, 0, 0) for i = 0 .. count - 1.
-std::vector<vec3> Row(std::int32_t count) {
+std::vector<vec3> AuxRow(std::int32_t count) {
     std::vector<vec3> points;
     for (std::int32_t i = 0; i < count; ++i)
         points.emplace_back(float(i), 0.0f, 0.0f);
@@ -37,15 +37,15 @@ std::vector<vec3> Row(std::int32_t count) {
 
 TEST(AuxBatch, PrimitivesOfOneKeyShareAGroupAndOneBufferPerKind) {
     AuxBatch batch;
-    batch.AddLine(vec3(0, 0, 0), vec3(1, 0, 0), KeyOf(1));
-    batch.AddLine(vec3(2, 0, 0), vec3(3, 0, 0), KeyOf(1));
+    batch.AddLine(vec3(0, 0, 0), vec3(1, 0, 0), AuxKeyOf(1));
+    batch.AddLine(vec3(2, 0, 0), vec3(3, 0, 0), AuxKeyOf(1));
     const vec3 point(5, 5, 5);
-    batch.AddPoints(&point, 1, KeyOf(1));
-    batch.AddLine(vec3(0, 0, 0), vec3(1, 0, 0), KeyOf(0.5f));
-    AuxGroupKey moved = KeyOf(1);
+    batch.AddPoints(&point, 1, AuxKeyOf(1));
+    batch.AddLine(vec3(0, 0, 0), vec3(1, 0, 0), AuxKeyOf(0.5f));
+    AuxGroupKey moved = AuxKeyOf(1);
     moved.World(3, 0) = 10.0f;
     batch.AddTriangle(vec3(0, 0, 0), vec3(1, 0, 0), vec3(0, 1, 0), moved);
-    batch.AddLine(vec3(0, 0, 0), vec3(1, 0, 0), KeyOf(1, 7));
+    batch.AddLine(vec3(0, 0, 0), vec3(1, 0, 0), AuxKeyOf(1, 7));
 
     const auto& groups = batch.GetGroups();
     ASSERT_EQ(4u, groups.size()) << "colour, matrix and state each open a group";
@@ -63,49 +63,49 @@ TEST(AuxBatch, PrimitivesOfOneKeyShareAGroupAndOneBufferPerKind) {
 
 TEST(AuxBatch, PointsAreCutAtTheBufferLimitAndALaterAdditionOpensANewBuffer) {
     AuxBatch batch;
-    const std::vector<vec3> points = Row(70000);
-    batch.AddPoints(points.data(), 70000, KeyOf(1));
+    const std::vector<vec3> points = AuxRow(70000);
+    batch.AddPoints(points.data(), 70000, AuxKeyOf(1));
     ASSERT_EQ(1u, batch.GetGroups()[0].Buffers.size());
     const geometry::Mesh& first = *batch.GetGroups()[0].Buffers[0];
     EXPECT_EQ(65000u, first.GetVertexBuffer().GetSize()) << "5000 dropped";
     EXPECT_EQ(64999.0f, first.GetVertexBuffer().GetPosition(64999).x);
 
-    batch.AddPoints(points.data(), 1, KeyOf(1));
+    batch.AddPoints(points.data(), 1, AuxKeyOf(1));
     ASSERT_EQ(2u, batch.GetGroups()[0].Buffers.size());
     EXPECT_EQ(1u, batch.GetGroups()[0].Buffers[1]->GetVertexBuffer().GetSize());
 
     // Lines go on in one buffer only while it stays below the limit.
     AuxBatch lines;
-    const std::vector<vec3> many = Row(64998);
-    lines.AddLineList(many.data(), 64998, KeyOf(1));
-    lines.AddLine(vec3(), vec3(), KeyOf(1));
+    const std::vector<vec3> many = AuxRow(64998);
+    lines.AddLineList(many.data(), 64998, AuxKeyOf(1));
+    lines.AddLine(vec3(), vec3(), AuxKeyOf(1));
     EXPECT_EQ(2u, lines.GetGroups()[0].Buffers.size());
 }
 
 TEST(AuxBatch, StripsAndListsBecomePairs) {
-    const std::vector<vec3> points = Row(5);
+    const std::vector<vec3> points = AuxRow(5);
     AuxBatch batch;
-    batch.AddLineStrip(points.data(), 4, KeyOf(1));
-    const std::vector<vec3> strip = Positions(*batch.GetGroups()[0].Buffers[0]);
+    batch.AddLineStrip(points.data(), 4, AuxKeyOf(1));
+    const std::vector<vec3> strip = BufferPositions(*batch.GetGroups()[0].Buffers[0]);
     EXPECT_EQ((std::vector<vec3>{points[0], points[1], points[1], points[2], points[2], points[3]}),
               strip);
 
     AuxBatch list;
-    list.AddLineList(points.data(), 5, KeyOf(1));
+    list.AddLineList(points.data(), 5, AuxKeyOf(1));
     EXPECT_EQ((std::vector<vec3>{points[0], points[1], points[2], points[3]}),
-              Positions(*list.GetGroups()[0].Buffers[0]))
+              BufferPositions(*list.GetGroups()[0].Buffers[0]))
         << "the odd last point has no partner";
 
     AuxBatch tooFew;
-    tooFew.AddLineStrip(points.data(), 1, KeyOf(1));
-    tooFew.AddLineList(points.data(), 1, KeyOf(1));
-    tooFew.AddPoints(points.data(), 0, KeyOf(1));
-    tooFew.AddPoints(nullptr, 3, KeyOf(1));
+    tooFew.AddLineStrip(points.data(), 1, AuxKeyOf(1));
+    tooFew.AddLineList(points.data(), 1, AuxKeyOf(1));
+    tooFew.AddPoints(points.data(), 0, AuxKeyOf(1));
+    tooFew.AddPoints(nullptr, 3, AuxKeyOf(1));
     EXPECT_TRUE(tooFew.GetGroups().empty());
 }
 
 // A mesh of six vertices (i, 10 * i, 0), with the indices given.
-geometry::Mesh SubsetMesh(std::int32_t type, std::vector<std::uint16_t> indices) {
+geometry::Mesh AuxSubsetMesh(std::int32_t type, std::vector<std::uint16_t> indices) {
     geometry::Mesh mesh(0x002, type, 6);
     mesh.GetVertexBuffer().Grow(6);
     for (std::uint32_t i = 0; i < 6; ++i)
@@ -144,21 +144,21 @@ TEST(AuxBatch, MeshSubsetsAreReadWithAndWithoutIndicesAndOnlyInsideTheMesh) {
         {"negative start", 3, {}, {3, -4, 2, 0, 6}, 3, {}},
     };
     for (const auto& c : cases) {
-        const geometry::Mesh mesh = SubsetMesh(c.type, c.indices);
+        const geometry::Mesh mesh = AuxSubsetMesh(c.type, c.indices);
         AuxBatch batch;
-        batch.AddMeshSubset(mesh, c.subset, KeyOf(1));
+        batch.AddMeshSubset(mesh, c.subset, AuxKeyOf(1));
         ASSERT_EQ(1u, batch.GetGroups().size()) << c.name;
         const geometry::Mesh& buffer = *batch.GetGroups()[0].Buffers[0];
         EXPECT_EQ(c.kind, buffer.GetType()) << c.name;
         std::vector<float> xs;
-        for (const vec3& p : Positions(buffer)) {
+        for (const vec3& p : BufferPositions(buffer)) {
             xs.push_back(p.x);
             EXPECT_EQ(10.0f * p.x, p.y) << c.name << ": a vertex of the mesh";
         }
         EXPECT_EQ(c.xs, xs) << c.name;
     }
     AuxBatch none;
-    none.AddMeshSubset(SubsetMesh(3, {}), {3, 0, 2, 0, 0}, KeyOf(1));
+    none.AddMeshSubset(AuxSubsetMesh(3, {}), {3, 0, 2, 0, 0}, AuxKeyOf(1));
     EXPECT_TRUE(none.GetGroups().empty()) << "no vertices";
 }
 
@@ -176,7 +176,7 @@ TEST(AuxBatch, ClearEmptiesTheBatchAndResetsTheStateWhateverWasPushed) {
     EXPECT_EQ(9u, batch.GetState().Mode);
     EXPECT_EQ(1, batch.GetState().Flag1);
     batch.PushAuxState();
-    batch.AddLine(vec3(), vec3(), KeyOf(1));
+    batch.AddLine(vec3(), vec3(), AuxKeyOf(1));
 
     batch.Clear();
     EXPECT_TRUE(batch.GetGroups().empty());

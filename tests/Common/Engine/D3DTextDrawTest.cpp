@@ -16,7 +16,7 @@ namespace {
 
 using namespace platform;
 using d3d_test::D3DRendererTest;
-using Vertex = render::d3dRender::d3dTextDrawImpl::Vertex;
+using TextVertex = render::d3dRender::d3dTextDrawImpl::Vertex;
 
 // One glyph quad as written: the left-bottom and right-top corners carry all its values.
 // The draws of a journal without the bindings written after them.
@@ -48,17 +48,17 @@ protected:
     // The first `count` quads of the buffer, checking that each quad's six corners repeat two
     // of them as the triangle pair asks.
     std::vector<TextQuad> Quads(std::size_t count) {
-        std::vector<Vertex> vertices(count * 6);
+        std::vector<TextVertex> vertices(count * 6);
         const std::vector<std::uint8_t>& data = Buffer().Data();
-        EXPECT_GE(data.size(), vertices.size() * sizeof(Vertex));
-        std::memcpy(vertices.data(), data.data(), vertices.size() * sizeof(Vertex));
+        EXPECT_GE(data.size(), vertices.size() * sizeof(TextVertex));
+        std::memcpy(vertices.data(), data.data(), vertices.size() * sizeof(TextVertex));
         std::vector<TextQuad> quads;
         for (std::size_t q = 0; q < count; ++q) {
-            const Vertex* v = &vertices[q * 6];
+            const TextVertex* v = &vertices[q * 6];
             EXPECT_EQ(v[0].X, v[1].X);
             EXPECT_EQ(v[2].Y, v[0].Y);
-            EXPECT_EQ(0, std::memcmp(&v[2], &v[4], sizeof(Vertex))) << "quad " << q;
-            EXPECT_EQ(0, std::memcmp(&v[1], &v[5], sizeof(Vertex))) << "quad " << q;
+            EXPECT_EQ(0, std::memcmp(&v[2], &v[4], sizeof(TextVertex))) << "quad " << q;
+            EXPECT_EQ(0, std::memcmp(&v[1], &v[5], sizeof(TextVertex))) << "quad " << q;
             EXPECT_EQ(v[3].X, v[2].X);
             EXPECT_EQ(v[3].Y, v[1].Y);
             quads.push_back({v[0].X, v[1].Y, v[3].X, v[0].Y, v[0].U, v[1].V, v[3].U, v[0].V, v[0].Z,
