@@ -1,6 +1,8 @@
 #include "InputFormats.h"
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
 
 #include <boost/archive/archive_exception.hpp>
@@ -24,6 +26,7 @@
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/TextureError.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -300,6 +303,50 @@ void ReadEffect(const fs::path& file) {
     renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
 }
 
+// A texture's refusal, carried as an exception of the standard family (texture errors are
+// plain records).
+struct TextureFileRefused : std::runtime_error {
+    TextureFileRefused(std::int32_t code)
+        : std::runtime_error("render::TextureError " + std::to_string(code)), Code(code) {}
+    std::int32_t Code;
+};
+
+// A texture file as the Direct3D renderer loads one (LoadTextureImpl from the file's folder),
+// then every level of it read back.
+void ReadTextureFile(const fs::path& file) {
+    testing_support::TempDir dir;
+    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
+                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    struct FreshRoot {
+        FreshRoot() { poly::CreateFileSystem(); }
+        ~FreshRoot() { poly::CreateFileSystem(); }
+    } root;
+    const poly::MountEntry effects{L"Effects/", L"Effects/"};
+    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    platform::WindowRecord window;
+    render::RenderWindow host(&window);
+    render::DisplaySettings settings;
+    settings.Width = 64;
+    settings.Height = 64;
+    settings.BackBufferFormat = 3;
+    render::d3dRender::d3dRenderer renderer;
+    renderer.Init(&host, settings);
+    const std::wstring name = file.filename().wstring();
+    try {
+        render::TextureImplPtr impl =
+            renderer.LoadTextureImpl(name, new render::_StaticTextureData(name), FolderOf(file));
+        const render::TextureDesc desc = impl->GetDesc();
+        for (std::int32_t level = 0; level < desc.MipLevels; ++level) {
+            impl->Unlock(impl->Lock(render::LockRead, render::SurfaceSelector{level, 0, 0}));
+        }
+    } catch (const render::TextureError& error) { throw TextureFileRefused(error.ErrorCode); }
+}
+
+bool IsTextureLoadingError(const std::exception& error) {
+    const auto* refused = dynamic_cast<const TextureFileRefused*>(&error);
+    return refused != nullptr && refused->Code == render::TextureError::LoadingError;
+}
+
 void EnsureRegistered() {
     static const bool registered = [] {
         RegisterStartupTypes();
@@ -329,6 +376,7 @@ const std::vector<Format>& Formats() {
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
         {"effect", ".fx", ReadEffect, IsCommonError},
+        {"texture-file", ".dds", ReadTextureFile, IsTextureLoadingError},
         {"font-file", ".fnt", ReadFont, IsArchiveError},
     };
     return formats;
