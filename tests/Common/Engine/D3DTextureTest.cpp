@@ -489,4 +489,73 @@ TEST_F(D3DTextureTest, TraceWritesRowsOrSaysWhyNot) {
     SetDebugOutputSink(nullptr);
 }
 
+TEST_F(D3DTextureTest, ScreenTextureTakesOnlyARenderTarget) {
+    d3dRenderer& renderer = Install();
+    TexturePtr screen(new Texture(
+        Desc(TexturePlain, UsageRenderTarget, 64, 32, FormatUndefined, 1, FormatA8R8G8B8)));
+    TexturePtr dynamic(new Texture(Desc(TexturePlain, UsageDynamic, 2, 2, 1, 1, FormatA8R8G8B8)));
+    EXPECT_FALSE(renderer.BeginRenderToScreenTexture(true)) << "no screen texture yet";
+    EXPECT_FALSE(renderer.SetScreenTexture(screen));
+    EXPECT_TRUE(renderer.BeginRenderToScreenTexture(true));
+    EXPECT_EQ(64, renderer.GetViewport()->Width);
+    EXPECT_TRUE(renderer.EndRenderToScreenTexture(true));
+    EXPECT_EQ(640, renderer.GetViewport()->Width);
+    EXPECT_FALSE(renderer.BeginRenderToScreenTexture(false));
+    renderer.SaveScreenTexture(true, L"screen.png", ImageFileFormat::Png, folder_);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "screen.png"));
+    EXPECT_EQ(screen, renderer.SetScreenTexture(dynamic)) << "the previous one comes back";
+    EXPECT_FALSE(renderer.GetScreenTexture());
+    EXPECT_FALSE(renderer.EndRenderToScreenTexture(true));
+    // Without a screen texture the view's back buffer is saved.
+    renderer.SaveScreenTexture(true, L"view.bmp", ImageFileFormat::Bmp, folder_);
+    TexturePtr view = FromFile(L"view.bmp");
+    EXPECT_EQ(640, view->GetDescription().Width);
+}
+
+TEST_F(D3DTextureTest, FormatSupportAsksTheAdapterByKindOfFormat) {
+    d3dRenderer& renderer = Install();
+    GetFakeD3D().SetFormatSupported(0, D3DRTYPE_TEXTURE, D3DFMT_R16F, false);
+    GetFakeD3D().SetFormatSupported(0, D3DRTYPE_SURFACE, D3DFMT_D24S8, false);
+    EXPECT_TRUE(renderer.IsTextureFormatSupported(31)) << "colour codes ask about surfaces";
+    EXPECT_FALSE(renderer.IsFormatSupportedForUsage(31)) << "and for a usage about textures";
+    EXPECT_FALSE(renderer.IsTextureFormatSupported(42));
+    EXPECT_FALSE(renderer.IsFormatSupportedForUsage(42));
+    EXPECT_FALSE(renderer.IsTextureFormatSupported(20)) << "no format of that code";
+    EXPECT_FALSE(renderer.IsFormatSupportedForUsage(44));
+    EXPECT_FALSE(renderer.IsTextureFormatSupported(51)) << "undefined: no Direct3D format";
+    EXPECT_THROW(renderer.GetRenderTargetData(TexturePtr(), SurfaceSelector()), common::failure);
+}
+
+TEST_F(D3DTextureTest, AShadowTechniqueChoiceCompilesEveryEffectAgain) {
+    d3dRenderer& renderer = Install();
+    renderer.LoadEffectImpl(L"Effects/Coloring");
+    const int compiles = GetFakeD3DX().Compiles;
+    renderer.CreateShadowMap();
+    EXPECT_EQ(compiles + 1, GetFakeD3DX().Compiles);
+}
+
+TEST_F(D3DTextureTest, ADamagedFileAtReloadIsLoggedAndTheOldKept) {
+    d3dRenderer& renderer = Install();
+    WriteTexture("d.dds", DdsFile(2, 2, 0xFF0000AA));
+    TexturePtr texture = FromFile(L"d.dds");
+    std::string cut = DdsFile(2, 2, 0xFF0000BB);
+    cut.resize(cut.size() - 2);
+    WriteTexture("d.dds", cut);
+    LogCapture log;
+    renderer.ReloadTexture(texture);
+    EXPECT_EQ(1u, log.Lines().size());
+    LockedSurface texel = texture->GetImpl()->Lock(LockRead, SurfaceSelector());
+    EXPECT_EQ(0xFF0000AAu, FirstTexel(texel));
+    texture->GetImpl()->Unlock(texel);
+    // Loaded anew, the damaged file is refused with reason 5.
+    try {
+        renderer.LoadTextureImpl(L"d.dds", new _StaticTextureData(L"e.dds"), folder_);
+    } catch (const TextureError&) { ADD_FAILURE() << "served from the registry"; }
+    WriteTexture("e.dds", cut);
+    try {
+        renderer.LoadTextureImpl(L"e.dds", new _StaticTextureData(L"e.dds"), folder_);
+        ADD_FAILURE() << "a cut file was loaded";
+    } catch (const TextureError& error) { EXPECT_EQ(TextureError::LoadingError, error.ErrorCode); }
+}
+
 } // namespace

@@ -290,8 +290,8 @@ TEST_F(ImageFileTest, SavedFilesReadBackTheSameTexels) {
         D3DXIMAGE_FILEFORMAT Format;
         bool Alpha; // whether the file keeps alpha
     };
-    for (const Case& c : {Case{D3DXIFF_BMP, false}, Case{D3DXIFF_DDS, true}, Case{D3DXIFF_PNG, true},
-                          Case{D3DXIFF_DIB, false}}) {
+    for (const Case& c : {Case{D3DXIFF_BMP, false}, Case{D3DXIFF_DDS, true},
+                          Case{D3DXIFF_PNG, true}, Case{D3DXIFF_DIB, false}}) {
         SCOPED_TRACE(c.Format);
         ID3DXBuffer* buffer = nullptr;
         ASSERT_EQ(D3D_OK_, D3DXSaveTextureToFileInMemory(&buffer, c.Format, texture, nullptr));
