@@ -79,6 +79,9 @@ d3dRenderer::~d3dRenderer() {
     }
     targetStack_.clear();
     screenTexture_.reset();
+    textDrawer_.reset();
+    fontTable_.Clear();
+    auxInstance_.reset();
     nullTexture_.reset();
     streams_.Clear();
     for (const auto& view : views_.GetViews())
@@ -186,11 +189,14 @@ void d3dRenderer::CreateDefaultResources() {
     textures_.Register(*nullTexture_);
     shadow_.Size = detailMacroIndex_ == 0 ? 1024 : 2048;
     CreateShadowMap();
-    fontTable_.Clear();
+    fontTable_.Reset();
+    if (!textDrawer_) textDrawer_ = std::make_unique<d3dTextDrawImpl>(*this);
     try {
-        auxEffect_ = LoadEffectImpl(L"Effects/Coloring");
+        auxEffect_ = GetColoringEffect();
+        auxInstance_ = std::make_unique<ColoringEffectInstance>(auxEffect_);
     } catch (const common::exception&) { auxEffect_.reset(); }
     if (!auxEffect_) {
+        auxInstance_.reset();
         DebugTrace(L"can't load coloring effect");
         common::MessageBox(L"Coloring effect not found", L"", MB_ICONINFORMATION_);
         throw common::failure(HV3_WFILE, __LINE__, L"Error Initialization Default Effects");
@@ -275,6 +281,9 @@ void d3dRenderer::Clear(std::uint32_t flags, const math::color4& color, float de
 void d3dRenderer::RenderFrame() {
     device_->BeginScene();
     if (renderQueue_) renderQueue_->Draw();
+    if (auxEffect_) auxBatch_.Draw(*this, *auxEffect_);
+    fontTable_.Flush(GetTextDrawImpl());
+    screenLog_.Draw(*this);
     device_->EndScene();
     if (renderQueue_) renderQueue_->Clear();
     auxBatch_.Clear();
@@ -315,6 +324,7 @@ void d3dRenderer::ReleaseResources() {
         auto* mesh = dynamic_cast<d3dMesh*>(resource);
         if (mesh != nullptr && mesh->IsDynamic()) mesh->ReleaseBuffers();
     });
+    if (textDrawer_) textDrawer_->OnLostDevice();
     streams_.OnLostDevice();
 }
 
@@ -333,6 +343,7 @@ void d3dRenderer::RestoreResources() {
         if (mesh != nullptr && mesh->IsDynamic()) mesh->Recreate();
     });
     stateManager_.SetDevice(device_);
+    if (textDrawer_) textDrawer_->OnResetDevice();
     streams_.OnResetDevice(device_);
     if (restoreHandler_ != nullptr) restoreHandler_->RestoreResources();
     resourcesReleased_ = false;
@@ -551,6 +562,10 @@ VideoMemoryInfo d3dRenderer::GetVideoMemoryInfo() {
     }
     draw->Release();
     return info;
+}
+
+TextDrawImpl* d3dRenderer::GetTextDrawImpl() {
+    return textDrawer_.get();
 }
 
 std::int32_t d3dRenderer::GetMaxTextureWidth() const {

@@ -21,6 +21,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/FontResource.h"
+#include "Common/Engine/FontTestSupport.h"
 #include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/Sound/OggStream.h"
@@ -278,28 +279,52 @@ void ReadFont(const fs::path& file) {
     poly::CreateFileSystem();
 }
 
+// What the Direct3D renderer needs at start-up (the coloring and text effects, the default
+// font), written to a folder and mounted as the root's "Effects/" and "Fonts/" while it lives.
+class RendererStartupRoot {
+public:
+    RendererStartupRoot() {
+        testing_support::WriteFileBytes(
+            dir_ / "Effects/Coloring.fx",
+            "float4x4 matWorld;\nfloat4x4 matViewProj;\nfloat4 vColor;\nfloat4 avParams;\n"
+            "technique T { pass P { } }\n");
+        testing_support::WriteFileBytes(
+            dir_ / "Effects/auxtext.fx",
+            "texture tFontTexture;\nfloat4 TLParameters;\ntechnique T { pass P { } }\n");
+        testing_support::WriteFileBytes(dir_ / "Fonts/Default.fnt",
+                                        engine_test::FontBytes(engine_test::MakeTestFont()));
+        poly::CreateFileSystem();
+        const poly::MountEntry mounts[] = {{L"Effects/", L"Effects/"}, {L"Fonts/", L"Fonts/"}};
+        poly::MountList(std::begin(mounts), std::end(mounts), dir_.Path().wstring() + L"/");
+    }
+    ~RendererStartupRoot() { poly::CreateFileSystem(); }
+    RendererStartupRoot(const RendererStartupRoot&) = delete;
+    RendererStartupRoot& operator=(const RendererStartupRoot&) = delete;
+
+    const testing_support::TempDir& Dir() const { return dir_; }
+    // The renderer initialised on the recording device.
+    void Init(render::d3dRender::d3dRenderer& renderer) {
+        render::DisplaySettings settings;
+        settings.Width = 64;
+        settings.Height = 64;
+        settings.BackBufferFormat = 3;
+        renderer.Init(&host_, settings);
+    }
+
+private:
+    testing_support::TempDir dir_;
+    platform::WindowRecord window_;
+    render::RenderWindow host_{&window_};
+};
+
 // An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
 // "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
 // recording device.
 void ReadEffect(const fs::path& file) {
-    testing_support::TempDir dir;
-    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
-                                    "float4 vColor;\ntechnique T { pass P { } }\n");
-    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
-    struct FreshRoot {
-        FreshRoot() { poly::CreateFileSystem(); }
-        ~FreshRoot() { poly::CreateFileSystem(); }
-    } root;
-    const poly::MountEntry effects{L"Effects/", L"Effects/"};
-    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
-    platform::WindowRecord window;
-    render::RenderWindow host(&window);
-    render::DisplaySettings settings;
-    settings.Width = 64;
-    settings.Height = 64;
-    settings.BackBufferFormat = 3;
+    RendererStartupRoot root;
+    testing_support::WriteFileBytes(root.Dir() / "Effects" / file.filename(), ReadFileBytes(file));
     render::d3dRender::d3dRenderer renderer;
-    renderer.Init(&host, settings);
+    root.Init(renderer);
     renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
 }
 
@@ -314,23 +339,9 @@ struct TextureFileRefused : std::runtime_error {
 // A texture file as the Direct3D renderer loads one (LoadTextureImpl from the file's folder),
 // then every level of it read back.
 void ReadTextureFile(const fs::path& file) {
-    testing_support::TempDir dir;
-    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
-                                    "float4 vColor;\ntechnique T { pass P { } }\n");
-    struct FreshRoot {
-        FreshRoot() { poly::CreateFileSystem(); }
-        ~FreshRoot() { poly::CreateFileSystem(); }
-    } root;
-    const poly::MountEntry effects{L"Effects/", L"Effects/"};
-    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
-    platform::WindowRecord window;
-    render::RenderWindow host(&window);
-    render::DisplaySettings settings;
-    settings.Width = 64;
-    settings.Height = 64;
-    settings.BackBufferFormat = 3;
+    RendererStartupRoot root;
     render::d3dRender::d3dRenderer renderer;
-    renderer.Init(&host, settings);
+    root.Init(renderer);
     const std::wstring name = file.filename().wstring();
     try {
         render::TextureImplPtr impl =
