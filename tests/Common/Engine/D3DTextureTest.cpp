@@ -529,9 +529,12 @@ TEST_F(D3DTextureTest, FormatSupportAsksTheAdapterByKindOfFormat) {
 TEST_F(D3DTextureTest, AShadowTechniqueChoiceCompilesEveryEffectAgain) {
     d3dRenderer& renderer = Install();
     renderer.LoadEffectImpl(L"Effects/Coloring");
+    const auto effects = static_cast<int>(renderer.GetEffectRegistry().GetNamed().size() +
+                                          renderer.GetEffectRegistry().GetUnnamed().size());
+    ASSERT_GT(effects, 0);
     const int compiles = GetFakeD3DX().Compiles;
     renderer.CreateShadowMap();
-    EXPECT_EQ(compiles + 1, GetFakeD3DX().Compiles);
+    EXPECT_EQ(compiles + effects, GetFakeD3DX().Compiles) << "each effect once";
 }
 
 TEST_F(D3DTextureTest, ADamagedFileAtReloadIsLoggedAndTheOldKept) {
