@@ -16,14 +16,14 @@ const MessageMapEntry kRepeatButtonMap[] = {
     {0, 0, 0, nullptr},
 };
 
-constexpr std::uint32_t kNotPressed = ~static_cast<std::uint32_t>(ButtonPressed);
+constexpr std::uint32_t kButtonNotPressed = ~static_cast<std::uint32_t>(ButtonPressed);
 
 } // namespace
 
 // ---- Button ----
 
 void Button::OnClick() {
-    state_ &= kNotPressed;
+    state_ &= kButtonNotPressed;
     NotifyParent(0, nullptr);
 }
 
@@ -52,7 +52,7 @@ void FixedButton::OnCancel(const math::vec2&) {
 
 void FixedButton::Release(bool notify) {
     if (state_ & ButtonPressed) {
-        state_ &= kNotPressed;
+        state_ &= kButtonNotPressed;
         if (notify) NotifyParent(4, nullptr);
     }
     pressPending_ = false;
@@ -91,13 +91,13 @@ void RepeatButton::Press() {
 }
 
 void RepeatButton::OnClick() {
-    state_ &= kNotPressed;
+    state_ &= kButtonNotPressed;
     KillTimer(repeatTimer_);
 }
 
 void RepeatButton::OnCancel(const math::vec2& point) {
     KillTimer(repeatTimer_);
-    state_ &= kNotPressed;
+    state_ &= kButtonNotPressed;
     WindowManager::Instance().UpdateHover(point);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
-#include "Common/GUI/Capture.h"
+#include "Common/GUI/ControlInput.h"
 #include "Common/GUI/Label.h"
 #include "Common/GUI/StateImage.h"
 #include "Common/GUI/WindowManager.h"
@@ -17,13 +17,6 @@ const MessageMapEntry kButtonBaseMap[] = {
     {MsgLeftDoubleClick, 0, 0, Handler(&ButtonBase::OnDoubleClick)},
     {0, 0, 0, nullptr},
 };
-
-math::vec2 MouseOf(const Message& message) {
-    if (const auto* data = dynamic_cast<const DefKeyData*>(message.Data.get())) {
-        return math::vec2(data->X, data->Y);
-    }
-    return WindowManager::Instance().GetMousePosition();
-}
 
 } // namespace
 
@@ -106,7 +99,7 @@ void ButtonBase::OnMouseUp(const Message& message) {
     if (manager.GetHover() == this && IsClickPending()) {
         OnClick();
     } else {
-        OnCancel(MouseOf(message));
+        OnCancel(MessageMouse(message));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Common/GUI/CheckControl.h"
 
 #include "Common/GUI/BufferManager.h"
-#include "Common/GUI/Capture.h"
+#include "Common/GUI/ControlInput.h"
 #include "Common/GUI/WindowManager.h"
 
 namespace gui {
@@ -17,7 +17,7 @@ const MessageMapEntry kCheckControlMap[] = {
 };
 
 // The single-precision value nearest to a third.
-constexpr float kThird = 1.0f / 3.0f;
+constexpr float kCheckThird = 1.0f / 3.0f;
 
 } // namespace
 
@@ -114,7 +114,7 @@ void CheckControl::SetItemLook(std::int32_t index, const Rect& pixels, std::int3
         if (desc.Width != 0 && desc.Height != 0) {
             const float w = static_cast<float>(desc.Width);
             const float h = static_cast<float>(desc.Height);
-            const float s = (pixels.Right - pixels.Left) * kThird;
+            const float s = (pixels.Right - pixels.Left) * kCheckThird;
             for (int k = 0; k < 3; ++k) {
                 const float fk = static_cast<float>(k);
                 item->UV0[k] = math::vec2((pixels.Left + fk * s) / w + 1.0f / (2.0f * w),
