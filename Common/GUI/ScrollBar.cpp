@@ -69,10 +69,7 @@ void ScrollBar::CopyProperties(Window* source) {
     for (auto [own, theirs] : {std::pair<RepeatButton*, RepeatButton*>{&upButton_, &bar->upButton_},
                                {&downButton_, &bar->downButton_}}) {
         own->CopyProperties(theirs);
-        bool present = false;
-        for (Window* child : GetChildren())
-            present = present || child == theirs;
-        if (present) ReplaceChild(theirs->GetId(), own);
+        ReplaceChildWindow(theirs, own);
         // The source's button no longer names the registry entry the copy took.
         theirs->SetHandle(0);
     }
