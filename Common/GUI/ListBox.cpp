@@ -309,6 +309,19 @@ std::int32_t ListBox::InsertAt(std::int32_t index, const std::wstring& text, std
     return index;
 }
 
+void ListBox::AddItems(const std::vector<std::wstring>& texts) {
+    for (const std::wstring& text : texts) {
+        const std::int32_t index = InsertPosition(-1, text);
+        ListItem item;
+        item.Text = text;
+        items_.insert(items_.begin() + index, item);
+        if (curSel_ >= index) ++curSel_;
+    }
+    MeasureAll();
+    AutoSize();
+    UpdateVisibleRange();
+}
+
 std::int32_t ListBox::AddItemWithImage(const std::wstring& text, const StateImage& image) {
     images_.push_back(image);
     return InsertAt(InsertPosition(-1, text), text, static_cast<std::int32_t>(images_.size()) - 1);

@@ -85,6 +85,9 @@ public:
     virtual std::int32_t InsertItemWithImage(std::int32_t pos, const std::wstring& text,
                                              const StateImage& image);
     virtual std::int32_t InsertItem(std::int32_t pos, const std::wstring& text, std::int32_t image);
+    // The texts inserted as AddItem inserts them one by one (without image), measured once at
+    // the end instead of after each: the same list, for fillers of long lists.
+    void AddItems(const std::vector<std::wstring>& texts);
     // The first item with exactly this text; nothing when none has it.
     virtual void RemoveItem(const std::wstring& text);
     virtual bool IsEmpty() const { return items_.empty(); }

@@ -112,6 +112,29 @@ TEST_F(ListBoxTest, SortedListsInsertBeforeTheFirstGreaterTextWhateverThePositio
     EXPECT_EQ(Texts(plain), (std::vector<std::wstring>{L"a", L"b", L"c", L"d"}));
 }
 
+TEST_F(ListBoxTest, AddingManyAtOnceGivesTheListOfSingleAdditions) {
+    const std::vector<std::wstring> texts = {L"d", L"a", L"ccc ccc ccc ccc", L"b", L"a"};
+    for (const std::uint32_t style : {0u, gui::ListSort | gui::ListWrapText}) {
+        SCOPED_TRACE(style);
+        ListBox one, many;
+        Make(one, style);
+        Make(many, style);
+        for (const std::wstring& text : texts)
+            one.AddItem(text, -1);
+        one.SetCurSel(1);
+        many.AddItem(L"z", -1);
+        many.SetCurSel(0);
+        many.RemoveItem(L"z");
+        many.AddItems(texts);
+        many.SetCurSel(1);
+        EXPECT_EQ(Texts(many), Texts(one));
+        EXPECT_EQ(many.GetContentSize().y, one.GetContentSize().y);
+        EXPECT_EQ(many.GetItems()[2].DisplayText, one.GetItems()[2].DisplayText);
+        EXPECT_EQ(many.GetEndVisible(), one.GetEndVisible());
+        EXPECT_EQ(many.GetVScroll().GetMax(), one.GetVScroll().GetMax());
+    }
+}
+
 TEST_F(ListBoxTest, MouseSelectionNotifiesOnReleaseAndDoubleClickNamesTheItem) {
     ListBox list;
     Make(list, 0, 3);
