@@ -16,8 +16,9 @@ using gui_test::DrawnQuad;
 using gui_test::kVisibleChild;
 using Codes = std::vector<std::int32_t>;
 
-constexpr std::int32_t kBackspace = 14, kEnter = 28, kKeyA = 30, kPadEnter = 156, kHome = 199,
-                       kLeft = 203, kRight = 205, kEnd = 207, kDelete = 211;
+constexpr std::int32_t kEditBackspace = 14, kEditEnter = 28, kEditKeyA = 30, kEditPadEnter = 156,
+                       kEditHome = 199, kEditLeft = 203, kEditRight = 205, kEditEnd = 207,
+                       kEditDelete = 211;
 
 // A parent that notes the edit box's text at each notification 8 from id 3.
 class TextWatcher : public gui::Window {
@@ -70,8 +71,8 @@ TEST_F(EditBoxTest, TypingStopsAtMaxLengthButTypingOverASelectionReplacesIt) {
     EXPECT_EQ(edit.GetFirstVisible(), 8);
 
     parent_.Notices.clear();
-    Key(kLeft, gui::ModShift);
-    Key(kLeft, gui::ModShift);
+    Key(kEditLeft, gui::ModShift);
+    Key(kEditLeft, gui::ModShift);
     Type(L"X");
     EXPECT_EQ(edit.GetText(), L"abcdefghijklmnopqrX");
     EXPECT_EQ(parent_.Codes(), (Codes{8, 8}));
@@ -86,12 +87,12 @@ TEST_F(EditBoxTest, NotificationEightBeforeDeletingButAfterBackspaceAndTyping) {
     Make(edit, &watcher);
     edit.Activate();
     Type(L"abcd");
-    Key(kHome);
-    Key(kDelete);
-    Key(kEnd);
-    Key(kBackspace);
-    Key(kLeft, gui::ModShift);
-    Key(kDelete);
+    Key(kEditHome);
+    Key(kEditDelete);
+    Key(kEditEnd);
+    Key(kEditBackspace);
+    Key(kEditLeft, gui::ModShift);
+    Key(kEditDelete);
     // Delete: before the change; Backspace: after it; Delete over a selection: before.
     const std::vector<std::wstring> expected = {L"a",    L"ab", L"abc", L"abcd",
                                                 L"abcd", L"bc", L"bc"};
@@ -104,15 +105,15 @@ TEST_F(EditBoxTest, ControlASelectsAllOnlyWithoutSelection) {
     Make(edit);
     edit.Activate();
     Type(L"hello");
-    Key(kHome);
-    Key(kKeyA, gui::ModControl);
+    Key(kEditHome);
+    Key(kEditKeyA, gui::ModControl);
     EXPECT_EQ(edit.GetAnchor(), 0);
     EXPECT_EQ(edit.GetCaret(), 5);
-    Key(kLeft, gui::ModShift);
-    Key(kKeyA, gui::ModControl);
+    Key(kEditLeft, gui::ModShift);
+    Key(kEditKeyA, gui::ModControl);
     EXPECT_EQ(edit.GetAnchor(), 0);
     EXPECT_EQ(edit.GetCaret(), 4);
-    Key(kKeyA);
+    Key(kEditKeyA);
     EXPECT_EQ(edit.GetCaret(), 4);
     EXPECT_EQ(edit.GetText(), L"hello");
 }
@@ -122,7 +123,7 @@ TEST_F(EditBoxTest, HeldShiftLeftExtendsOnceThenTheRepeatsCollapse) {
     Make(edit);
     edit.Activate();
     Type(L"hello");
-    driver_.KeyDown(kLeft, gui::ModShift);
+    driver_.KeyDown(kEditLeft, gui::ModShift);
     EXPECT_EQ(edit.GetCaret(), 4);
     EXPECT_EQ(edit.GetAnchor(), 5);
     EXPECT_TRUE(edit.IsCaretVisible());
@@ -134,7 +135,7 @@ TEST_F(EditBoxTest, HeldShiftLeftExtendsOnceThenTheRepeatsCollapse) {
     EXPECT_EQ(edit.GetAnchor(), 3);
     driver_.AdvanceTimers(0.201f);
     EXPECT_EQ(edit.GetCaret(), 2);
-    driver_.KeyUp(kLeft);
+    driver_.KeyUp(kEditLeft);
     EXPECT_FALSE(edit.IsCaretVisible());
     driver_.AdvanceTimers(0.201f);
     EXPECT_EQ(edit.GetCaret(), 2);
@@ -149,11 +150,11 @@ TEST_F(EditBoxTest, HeldBackspaceRepeatsUntilTheKeyGoesUp) {
     edit.Activate();
     Type(L"abcdef");
     parent_.Notices.clear();
-    driver_.KeyDown(kBackspace);
+    driver_.KeyDown(kEditBackspace);
     driver_.AdvanceTimers(0.301f);
     driver_.AdvanceTimers(0.201f);
     EXPECT_EQ(edit.GetText(), L"abc");
-    driver_.KeyUp(kBackspace);
+    driver_.KeyUp(kEditBackspace);
     EXPECT_EQ(Advance(0.6f), 3);
     EXPECT_EQ(edit.GetText(), L"abc");
     EXPECT_EQ(parent_.Codes(), (Codes{8, 8, 8}));
@@ -165,15 +166,15 @@ TEST_F(EditBoxTest, ReadOnlyBoxMovesTheCaretButTakesNoEditsAndDrawsNoCaret) {
     edit.SetCaption(L"fixed");
     edit.OnTextChanged();
     edit.Activate();
-    for (std::int32_t key : {kEnter, kPadEnter, kBackspace, kDelete})
+    for (std::int32_t key : {kEditEnter, kEditPadEnter, kEditBackspace, kEditDelete})
         Key(key);
     Type(L"x");
     EXPECT_TRUE(parent_.Notices.empty());
     EXPECT_EQ(edit.GetText(), L"fixed");
-    Key(kHome);
-    Key(kRight);
+    Key(kEditHome);
+    Key(kEditRight);
     EXPECT_EQ(edit.GetCaret(), 1);
-    Key(kEnd, gui::ModShift);
+    Key(kEditEnd, gui::ModShift);
     EXPECT_EQ(edit.GetAnchor(), 1);
     EXPECT_EQ(edit.GetCaret(), 5);
     driver_.AdvanceTimers(0.201f);
@@ -185,8 +186,8 @@ TEST_F(EditBoxTest, ReadOnlyBoxMovesTheCaretButTakesNoEditsAndDrawsNoCaret) {
     EditBox editable;
     Make(editable);
     editable.Activate();
-    Key(kEnter);
-    Key(kPadEnter);
+    Key(kEditEnter);
+    Key(kEditPadEnter);
     EXPECT_EQ(parent_.Codes(), (Codes{7, 7}));
 }
 

@@ -16,7 +16,7 @@ using gui_test::DrawnQuad;
 using gui_test::kVisibleChild;
 using Codes = std::vector<std::int32_t>;
 
-constexpr std::int32_t kHome = 199, kUp = 200, kEnd = 207, kDown = 208;
+constexpr std::int32_t kListHome = 199, kListUp = 200, kListEnd = 207, kListDown = 208;
 
 // A list box at (10, 10) whose client area is 100 x 100 (its bars, 16 pixels thick, sit in the
 // border right of and below it), built as its resource builds it. With the 8 x 16 font and the
@@ -184,11 +184,11 @@ TEST_F(ListBoxTest, MultipleSelectionByShiftRangeAndControlToggle) {
     driver_.LeftUp(Row(4));
     EXPECT_EQ(Selected(list), (std::vector<std::int32_t>{2, 3, 4}));
     // Shift+Down extends from the anchor; a plain key selects one.
-    driver_.KeyDown(kUp, gui::ModShift);
-    driver_.KeyUp(kUp);
+    driver_.KeyDown(kListUp, gui::ModShift);
+    driver_.KeyUp(kListUp);
     EXPECT_EQ(Selected(list), (std::vector<std::int32_t>{2, 3}));
-    driver_.KeyDown(kDown);
-    driver_.KeyUp(kDown);
+    driver_.KeyDown(kListDown);
+    driver_.KeyUp(kListDown);
     EXPECT_EQ(Selected(list), (std::vector<std::int32_t>{4}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(ListBoxTest, HeldKeyMovesAtOnceAfterThreeIntervalsThenEveryInterval) {
     ListBox list;
     Make(list, 0, 8);
     list.Activate();
-    driver_.KeyDown(kDown);
+    driver_.KeyDown(kListDown);
     EXPECT_EQ(list.GetCurSel(), 0);
     EXPECT_EQ(parent_.Codes(), (Codes{14}));
     driver_.AdvanceTimers(0.599f);
@@ -210,19 +210,19 @@ TEST_F(ListBoxTest, HeldKeyMovesAtOnceAfterThreeIntervalsThenEveryInterval) {
     // The sixth item is below the five that fit: the list scrolled by one.
     EXPECT_EQ(list.GetFirst(), 1);
     EXPECT_EQ(list.GetVScroll().GetPos(), 20);
-    driver_.KeyUp(kDown);
+    driver_.KeyUp(kListDown);
     EXPECT_EQ(Advance(1.0f), 0);
     EXPECT_EQ(list.GetCurSel(), 5);
     EXPECT_EQ(parent_.Codes(), Codes(6, 14));
 
-    driver_.KeyDown(kEnd);
-    driver_.KeyUp(kEnd);
+    driver_.KeyDown(kListEnd);
+    driver_.KeyUp(kListEnd);
     EXPECT_EQ(list.GetCurSel(), 7);
     EXPECT_EQ(list.GetFirst(), 3);
-    driver_.KeyDown(kDown);
-    driver_.KeyUp(kDown);
-    driver_.KeyDown(kHome);
-    driver_.KeyUp(kHome);
+    driver_.KeyDown(kListDown);
+    driver_.KeyUp(kListDown);
+    driver_.KeyDown(kListHome);
+    driver_.KeyUp(kListHome);
     EXPECT_EQ(list.GetCurSel(), 0);
     EXPECT_EQ(list.GetFirst(), 0);
     EXPECT_EQ(list.GetVScroll().GetPos(), 0);
@@ -235,7 +235,7 @@ TEST_F(ListBoxTest, ListsThatFitDoNotScroll) {
     Make(list, 0, 5);
     EXPECT_EQ(list.FirstIndexToShow(-1), 0);
     list.Activate();
-    driver_.KeyDown(kEnd);
+    driver_.KeyDown(kListEnd);
     driver_.Wheel(Row(0), -120);
     EXPECT_EQ(list.GetFirst(), 0);
     EXPECT_EQ(list.GetCurSel(), 4);
