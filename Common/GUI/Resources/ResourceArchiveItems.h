@@ -11,6 +11,7 @@
 #include <boost/serialization/level.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
+#include <boost/serialization/throw_exception.hpp>
 #include <boost/serialization/tracking.hpp>
 
 #include "Common/BaseComponents/Archives/CollectionItems.h"
@@ -59,8 +60,8 @@ private:
         std::int32_t count = 0;
         ar >> boost::serialization::make_nvp("count", count);
         if (count > static_cast<std::int32_t>(colors_.size()))
-            boost::serialization::throw_exception(
-                boost::archive::archive_exception(boost::archive::archive_exception::array_size_too_short));
+            boost::serialization::throw_exception(boost::archive::archive_exception(
+                boost::archive::archive_exception::array_size_too_short));
         for (std::int32_t i = 0; i < count; ++i)
             ar >> boost::serialization::make_nvp("item", colors_[static_cast<std::size_t>(i)]);
     }

@@ -31,8 +31,8 @@ void ControlListItem::load(Archive& ar, const unsigned int) {
             throw;
         }
         if (control == nullptr || !AdoptMadeByArchive(control))
-            boost::serialization::throw_exception(
-                boost::archive::archive_exception(boost::archive::archive_exception::pointer_conflict));
+            boost::serialization::throw_exception(boost::archive::archive_exception(
+                boost::archive::archive_exception::pointer_conflict));
         loaded.emplace_back(control);
     });
     controls_.swap(loaded);
@@ -55,7 +55,7 @@ Size IconResource::GetImageSize() const {
 template <class Archive>
 void IconResource::serialize(Archive& ar, const unsigned int) {
     ar& boost::serialization::make_nvp("GUIResource",
-                                        boost::serialization::base_object<GUIResource>(*this));
+                                       boost::serialization::base_object<GUIResource>(*this));
 }
 
 template <class Archive>
@@ -68,6 +68,46 @@ void IconListResource::serialize(Archive& ar, const unsigned int) {
 
 DialogResource::DialogResource() = default;
 DialogResource::~DialogResource() = default;
+
+namespace {
+
+template <class Archive>
+void SaveDialogRoot(Archive& ar, const char* name, const DialogResource& dialog) {
+    const DialogResource* root = &dialog;
+    ar << boost::serialization::make_nvp(name, root);
+}
+
+template <class Archive>
+std::unique_ptr<DialogResource> LoadDialogRoot(Archive& ar, const char* name) {
+    DialogResource* root = nullptr;
+    try {
+        ar >> boost::serialization::make_nvp(name, root);
+    } catch (...) {
+        // The library leaves an object it made but could not fill with the caller.
+        if (root != nullptr && detail::AdoptMadeByArchive(root)) delete root;
+        throw;
+    }
+    if (root != nullptr) detail::AdoptMadeByArchive(root);
+    return std::unique_ptr<DialogResource>(root);
+}
+
+} // namespace
+
+void SaveDialog(poly::XmlOArchive& ar, const char* name, const DialogResource& dialog) {
+    SaveDialogRoot(ar, name, dialog);
+}
+
+void SaveDialog(poly::BinaryOArchive& ar, const char* name, const DialogResource& dialog) {
+    SaveDialogRoot(ar, name, dialog);
+}
+
+std::unique_ptr<DialogResource> LoadDialog(poly::XmlIArchive& ar, const char* name) {
+    return LoadDialogRoot(ar, name);
+}
+
+std::unique_ptr<DialogResource> LoadDialog(poly::BinaryIArchive& ar, const char* name) {
+    return LoadDialogRoot(ar, name);
+}
 
 template <class Archive>
 void DialogResource::serialize(Archive& ar, const unsigned int) {

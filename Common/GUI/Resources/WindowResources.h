@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/BaseComponents/Archives/ArchivesFwd.h"
 #include "Common/GUI/Resources/ControlResource.h"
 #include "Common/GUI/Resources/GUIBaseResource.h"
 
@@ -62,6 +63,13 @@ private:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
+
+// A dialog file's root: a DialogResource pointer under the given item name. A load that fails
+// frees what it read and passes the archive's error on.
+void SaveDialog(poly::XmlOArchive& ar, const char* name, const DialogResource& dialog);
+void SaveDialog(poly::BinaryOArchive& ar, const char* name, const DialogResource& dialog);
+std::unique_ptr<DialogResource> LoadDialog(poly::XmlIArchive& ar, const char* name);
+std::unique_ptr<DialogResource> LoadDialog(poly::BinaryIArchive& ar, const char* name);
 
 HV3_GUI_RESOURCE_MADE_BY_ARCHIVE(GUIResource)
 HV3_GUI_RESOURCE_MADE_BY_ARCHIVE(IconResource)
