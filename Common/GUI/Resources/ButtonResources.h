@@ -44,7 +44,7 @@ public:
         std::int32_t ToolTip = -1;
 
         static std::unique_ptr<common::StructFieldDescriptor> Describe(Item& item,
-                                                                      const std::wstring& name);
+                                                                       const std::wstring& name);
 
     private:
         friend class boost::serialization::access;
@@ -71,7 +71,7 @@ public:
         std::int32_t ToolTip = -1;
 
         static std::unique_ptr<common::StructFieldDescriptor> Describe(Item& item,
-                                                                      const std::wstring& name);
+                                                                       const std::wstring& name);
 
     private:
         friend class boost::serialization::access;

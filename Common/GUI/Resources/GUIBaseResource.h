@@ -113,7 +113,7 @@ void ForgetMadeByArchive(const GUIBaseResource* resource);
 // The library makes objects read through pointers here; this records them (see above).
 #define HV3_GUI_RESOURCE_MADE_BY_ARCHIVE(Type)                                                     \
     template <class Archive>                                                                       \
-    void load_construct_data(Archive&, Type* resource, const unsigned int) {                      \
+    void load_construct_data(Archive&, Type* resource, const unsigned int) {                       \
         ::new (resource) Type();                                                                   \
         ::gui::detail::NoteMadeByArchive(resource);                                                \
     }

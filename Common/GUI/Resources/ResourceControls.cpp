@@ -95,10 +95,17 @@ Window* LabelResource::CreateControl(Window* parent) {
 Window* ProgressBarResource::CreateControl(Window* parent) {
     std::unique_ptr<BaseProgressBar> made;
     switch (ProgressType) {
-    case ProgressTypeTexture: made = std::make_unique<TextureProgressBar>(); break;
-    case ProgressTypeColor: made = std::make_unique<ColorProgressBar>(); break;
-    case ProgressTypeMasked: made = std::make_unique<MaskedProgressBar>(); break;
-    default: return nullptr;
+        case ProgressTypeTexture:
+            made = std::make_unique<TextureProgressBar>();
+            break;
+        case ProgressTypeColor:
+            made = std::make_unique<ColorProgressBar>();
+            break;
+        case ProgressTypeMasked:
+            made = std::make_unique<MaskedProgressBar>();
+            break;
+        default:
+            return nullptr;
     }
     ApplyTo(*made, parent, AutoDelete::Yes);
     made->SetTextures(BarCoords, Coords);

@@ -305,8 +305,8 @@ std::unique_ptr<StructFieldDescriptor> TextSelectorResource::Describe(const std:
 
 // ---- Item records ----
 
-std::unique_ptr<StructFieldDescriptor> MultiButtonResource::Item::Describe(
-    Item& item, const std::wstring& name) {
+std::unique_ptr<StructFieldDescriptor>
+MultiButtonResource::Item::Describe(Item& item, const std::wstring& name) {
     Tree tree = NewTree(&item, name);
     AddNumber(*tree, item.Id, L"Command");
     AddShown<GUIRectFieldDescriptor>(*tree, item.Coords, L"Rect");
@@ -314,23 +314,23 @@ std::unique_ptr<StructFieldDescriptor> MultiButtonResource::Item::Describe(
     return tree;
 }
 
-std::unique_ptr<StructFieldDescriptor> CheckControlResource::Item::Describe(
-    Item& item, const std::wstring& name) {
+std::unique_ptr<StructFieldDescriptor>
+CheckControlResource::Item::Describe(Item& item, const std::wstring& name) {
     Tree tree = NewTree(&item, name);
     AddShown<GUIRectFieldDescriptor>(*tree, item.Coords, L"Rect");
     AddShown<GUIToolTipFieldDescriptor>(*tree, item.ToolTip, L"ToolTip");
     return tree;
 }
 
-std::unique_ptr<StructFieldDescriptor> ColorSelectorResource::Item::Describe(
-    Item& item, const std::wstring& name) {
+std::unique_ptr<StructFieldDescriptor>
+ColorSelectorResource::Item::Describe(Item& item, const std::wstring& name) {
     Tree tree = NewTree(&item, name);
     AddShown<GUIColorDWFieldDescriptor>(*tree, item.Value, L"Value");
     return tree;
 }
 
-std::unique_ptr<StructFieldDescriptor> TextSelectorResource::Item::Describe(
-    Item& item, const std::wstring& name) {
+std::unique_ptr<StructFieldDescriptor>
+TextSelectorResource::Item::Describe(Item& item, const std::wstring& name) {
     Tree tree = NewTree(&item, name);
     AddString(*tree, item.Text, L"Text");
     return tree;

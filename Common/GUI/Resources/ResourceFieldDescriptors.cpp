@@ -73,8 +73,7 @@ std::wstring GUISizeFieldDescriptor::GetText() const {
     return JoinValues({s.CX, s.CY});
 }
 
-GUIMultiStringFieldDescriptor::GUIMultiStringFieldDescriptor(std::wstring* text,
-                                                             std::wstring name)
+GUIMultiStringFieldDescriptor::GUIMultiStringFieldDescriptor(std::wstring* text, std::wstring name)
     : StaticFieldDescriptor(text, FieldDescriptor::GuiMultiString, std::move(name)) {}
 
 std::wstring GUIMultiStringFieldDescriptor::GetText() const {

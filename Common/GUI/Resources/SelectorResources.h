@@ -47,7 +47,7 @@ public:
         std::uint32_t Value = 0;
 
         static std::unique_ptr<common::StructFieldDescriptor> Describe(Item& item,
-                                                                      const std::wstring& name);
+                                                                       const std::wstring& name);
 
     private:
         friend class boost::serialization::access;
@@ -72,7 +72,7 @@ public:
         std::wstring Text;
 
         static std::unique_ptr<common::StructFieldDescriptor> Describe(Item& item,
-                                                                      const std::wstring& name);
+                                                                       const std::wstring& name);
 
     private:
         friend class boost::serialization::access;

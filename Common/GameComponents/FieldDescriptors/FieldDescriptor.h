@@ -13,13 +13,13 @@ public:
     // (1000 and up) are shown as text only (StaticFieldDescriptor); an editor edits them in
     // its own way.
     enum Kind {
-        Integer = 1,     // 32-bit int
-        Real = 2,        // 32-bit float
-        Text = 3,        // wide string
-        File = 5,        // wide string naming a file
-        Enumeration = 6, // int, one of the descriptor's items
-        Structure = 8,   // children only
-        Array = 9,       // children only
+        Integer = 1,           // 32-bit int
+        Real = 2,              // 32-bit float
+        Text = 3,              // wide string
+        File = 5,              // wide string naming a file
+        Enumeration = 6,       // int, one of the descriptor's items
+        Structure = 8,         // children only
+        Array = 9,             // children only
         GuiRect = 1000,        // rectangle shown as left, top, width, height
         GuiRectFull = 1001,    // rectangle shown as left, top, right, bottom
         GuiColor = 1002,       // four float channels
