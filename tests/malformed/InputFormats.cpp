@@ -19,6 +19,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/FontResource.h"
+#include "Common/Engine/FontTestSupport.h"
 #include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/Sound/OggStream.h"
@@ -275,20 +276,27 @@ void ReadFont(const fs::path& file) {
     poly::CreateFileSystem();
 }
 
-// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
-// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
-// recording device.
+// An effect file as the Direct3D renderer compiles one: beside the coloring and text effects in
+// a fresh "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on
+// the recording device, whose start-up also loads the default font.
 void ReadEffect(const fs::path& file) {
     testing_support::TempDir dir;
-    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
-                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(
+        dir / "Effects/Coloring.fx",
+        "float4x4 matWorld;\nfloat4x4 matViewProj;\nfloat4 vColor;\nfloat4 avParams;\n"
+        "technique T { pass P { } }\n");
+    testing_support::WriteFileBytes(
+        dir / "Effects/auxtext.fx",
+        "texture tFontTexture;\nfloat4 TLParameters;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Fonts/Default.fnt",
+                                    engine_test::FontBytes(engine_test::MakeTestFont()));
     testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
     struct FreshRoot {
         FreshRoot() { poly::CreateFileSystem(); }
         ~FreshRoot() { poly::CreateFileSystem(); }
     } root;
-    const poly::MountEntry effects{L"Effects/", L"Effects/"};
-    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    const poly::MountEntry mounts[] = {{L"Effects/", L"Effects/"}, {L"Fonts/", L"Fonts/"}};
+    poly::MountList(std::begin(mounts), std::end(mounts), dir.Path().wstring() + L"/");
     platform::WindowRecord window;
     render::RenderWindow host(&window);
     render::DisplaySettings settings;
