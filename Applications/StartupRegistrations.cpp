@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Undo/BaseAction.h"
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/Sound/SoundManager.h"
+#include "Common/GUI/GuiArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameTimer.h"
@@ -24,6 +25,7 @@ void RegisterStartupTypes() {
     map::RegisterArchiveTypes();
     partsys::RegisterArchiveTypes();
     scripts::RegisterArchiveTypes();
+    gui::RegisterArchiveTypes();
 
     // Animations run on the game clock.
     models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });
