@@ -98,8 +98,8 @@ std::string ReloadCargo(Form form, const std::string& bytes, std::int32_t capaci
             EXPECT_EQ(loaded.Members[i], nullptr);
             continue;
         }
-        ASSERT_NE(dynamic_cast<Trigger*>(loaded.Members[i].get()), nullptr);
-        EXPECT_EQ(loaded.Members[i]->Id, ids[i]);
+        EXPECT_NE(dynamic_cast<Trigger*>(loaded.Members[i].get()), nullptr);
+        if (loaded.Members[i]) EXPECT_EQ(loaded.Members[i]->Id, ids[i]);
     }
     return SaveCargo(form, loaded);
 }
@@ -365,7 +365,8 @@ TEST(UnitRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
         object_testing::ReadFixture(Form::Binary, "unit-save-moving-supplier");
     const std::string cargo = object_testing::ReadFixture(Form::Binary, "cargo-two-members");
     // Each collection's class information, count and item version, as the fixtures have them.
-    const std::string waypoints("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12);
+    const std::string waypoints("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x41",
+                                16);
     const std::string damages("\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04", 13);
     const std::string members("\x03\x00\x00\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00", 14);
     struct Case {
