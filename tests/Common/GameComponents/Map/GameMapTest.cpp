@@ -40,8 +40,8 @@ public:
         const float t = (Ground - r.Origin.y) / r.Direction.y;
         if (t < 0.0f) return false;
         point = r.GetPoint(t);
-        return std::fabs(point.x - box.Origin.x) <= box.Size.x &&
-               std::fabs(point.z - box.Origin.z) <= box.Size.z;
+        return std::fabs(point.x - box.Origin.x) <= box.Size.x + 1e-3f &&
+               std::fabs(point.z - box.Origin.z) <= box.Size.z + 1e-3f;
     }
 
 private:
@@ -124,7 +124,7 @@ TEST(GameMapMembers, ObjectLeafCountAndTreeBox) {
         map::MapInfoData data;
         data.MapSize = c.mapSize;
         data.PatchSize = c.mapSize;
-        map::MapInfo::Instance().SetData(data);
+        const map_test::ScopedMapParameters parameters(data);
         EXPECT_EQ(GameMap::GetObjectLeafCount(), c.leaves) << c.mapSize;
     }
     map::MapInfoData data = map_test::SmallPatches();
