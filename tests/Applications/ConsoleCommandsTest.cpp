@@ -22,7 +22,7 @@
 #include "Common/GameComponents/Descs/BasicDesc.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Support/TempDir.h"
 
@@ -211,11 +211,18 @@ TEST_F(ConsoleDescCommands, ResaveDescRewritesTheFileInTheCurrentFormWithoutTheC
 
 TEST(ConsoleMissionDescList, KeysTheDescNamesByObjectIdAndALaterObjectWins) {
     Lua lua;
+    // Objects as a read list leaves them: id and desc name, nothing initialised.
+    auto listed = [](std::int32_t id, const wchar_t* descName) {
+        boost::intrusive_ptr<objects::GameObject> object(new objects::Trigger);
+        object->Id = id;
+        object->DescName = descName;
+        return object;
+    };
     std::vector<boost::intrusive_ptr<objects::GameObject>> objects = {
-        new objects::GameObject(1, L"Units/tank.dsc"),
-        new objects::GameObject(7, L"Houses/h\u00e9.dsc"),
-        new objects::GameObject(1, L"Units/truck.dsc"),
-        new objects::GameObject(0, L"Trees/pine.dsc"),
+        listed(1, L"Units/tank.dsc"),
+        listed(7, L"Houses/h\u00e9.dsc"),
+        listed(1, L"Units/truck.dsc"),
+        listed(0, L"Trees/pine.dsc"),
     };
     ASSERT_EQ(1, console::PushMissionDescList(lua, objects));
     lua.SetGlobal("list");

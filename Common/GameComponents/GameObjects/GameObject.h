@@ -1,35 +1,337 @@
 #pragma once
-
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <utility>
+#include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/assume_abstract.hpp>
+#include <boost/serialization/split_member.hpp>
+
+#include "Common/BaseComponents/Math/Box.h"
+#include "Common/BaseComponents/Math/Color.h"
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Ray.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/Engine/Sound/SoundEmitter.h"
+#include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/ObjectModel.h"
+
+namespace partsys {
+class ParticleSystem;
+}
 
 namespace objects {
 
-// A thing of the battle world, made from a desc. Counted: the object manager, the mission
-// and pending requests all hold objects; so does the sound manager for the sounds an object
-// asks for. This build knows an object by its id, the file name of its desc and its place;
-// the object kinds and their state come with the object world.
+class Player;
+class GameObject;
+
+using GameObjectPtr = boost::intrusive_ptr<GameObject>;
+
+// The desc of a file name (relative to "Descs/") as a game object desc; a desc of another
+// family fails with "Incorrect desc class (%s)".
+boost::intrusive_ptr<GameObjectDesc> GetDesc(const std::wstring& descName);
+
+// A thing on the map: unit, house, bridge, tree, trigger, mine, shell and the rest. Every kind
+// closes it with GameObjectLeaf, which adds the current and next state. Counted: the manager,
+// the players, the map, containers and pending sound requests hold objects.
+//
+// Objects keep two states: the current one, read by the world and by drawing, and the next one,
+// written by this tick; ApplyChanges publishes the next into the current under the lock.
 class GameObject : public sound::SoundEmitter {
 public:
-    GameObject(std::int32_t id, std::wstring descFileName)
-        : id_(id), descFileName_(std::move(descFileName)) {}
+    // Kind 0 of the damage formulas.
+    static constexpr int kDamageFormulaKind = 0;
+    // Ticks an object stays shown after it passed out of the current player's sight.
+    static constexpr std::int32_t kVisibilityLinger = 29;
 
-    std::int32_t GetId() const { return id_; }
-    // Relative to "Descs/", as the desc manager names descs.
-    const std::wstring& GetDescFileName() const { return descFileName_; }
+    // The null object's: owned by the given player, category 7, every word 0.
+    explicit GameObject(boost::intrusive_ptr<Player> owner);
+    // What archives build before loading: id 0, the null player as owner.
+    GameObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
+    // From a desc: the desc fetched by name (its failure passes to the caller).
+    GameObject(const std::wstring& descName, std::int32_t id, std::int32_t category,
+               std::uint32_t objectFlags, std::uint32_t classFlags);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
 
-    // Where the object stands: the translation of its current state.
-    math::vec3 GetPosition() const override { return position_; }
-    void SetPosition(const math::vec3& position) { position_ = position; }
+    // The kind's type name ("Trigger") and leaf id 1..24; the same answers as its desc.
+    virtual const std::wstring& GetObjectTypeName() const = 0;
+    virtual int GetLeafId() const = 0;
+
+    // Once after creation from the desc: name, fuel, ammunition and health from the desc.
+    virtual void Initialize();
+    virtual void EndTick();
+    virtual void RestoreFromSaveState();
+    virtual void FillSaveState();
+    virtual void ReleaseSaveState();
+    virtual void RestoreLinks();
+    virtual void Activate();
+    virtual void ApplyChanges();
+    virtual void Live(std::int32_t tick);
+    virtual void NoOperation() {}
+    virtual void UpdateRenderTransform();
+    // Model drawing queues the subsets; the base draws nothing itself.
+    virtual void Render() {}
+    virtual void RenderShadow() {}
+    // A circle of radius 0.5 at the current position, for objects without a model.
+    virtual void RenderMarker(const math::color4& colour);
+    virtual void FixPlacement();
+    virtual void PlaceRenderTransform(const math::mat4x4& offset);
+    virtual void FixPlacementRender();
+    virtual void Disappear();
+    virtual void Deactivate();
+    virtual void PlaySelectionVoice() {}
+    virtual void SetDislocation(const math::vec3&) {}
+    virtual bool CanBoardSoldier(const GameObject&) const { return false; }
+    virtual bool CanBoardVehicle(const GameObject&) const { return false; }
+    virtual bool IsDisabled() const { return false; }
+    // The next state's matrix := the matrix; marks the next state changed.
+    virtual void SetTransform(const math::mat4x4& matrix);
+    virtual void SyncRenderState() {}
+    virtual void SetRenderTransform(const math::mat4x4&) {}
+    // Leaves copy the next state into the current one.
+    virtual void CopyLeafState() {}
+
+    virtual const GameObjectState& CurrentState() const = 0;
+    virtual const GameObjectState& NextState() const = 0;
+    virtual GameObjectState& NextStateRef() = 0;
+    virtual GameObjectState& CurrentStateRef() = 0;
+
+    // Health -= amount, a result below 1 becoming 0; returns the health removed.
+    virtual float DecreaseHealth(float amount);
+    virtual void SetPlayer(boost::intrusive_ptr<Player> player);
+    virtual std::int32_t GetAmmo1() const { return 0; }
+    virtual std::int32_t GetMaxAmmo1() const { return 0; }
+    virtual std::int32_t GetAmmo2() const { return 0; }
+    virtual std::int32_t GetMaxAmmo2() const { return 0; }
+    // True while fuel is left.
+    virtual bool ConsumeFuel(float amount);
+    virtual void AddFuel(float amount);
+    virtual void ConsumeAmmo(std::int32_t count);
+    virtual void AddAmmo(std::int32_t count);
+    virtual bool IsEnemy(const GameObject& other) const;
+    virtual void AddViewReference();
+    virtual void ReleaseViewReference();
+    // The model's box, else the desc's.
+    virtual math::box GetBoundingBox() const;
+    virtual math::vec3 GetOverheadPoint() const;
+    virtual math::box GetWorldBoundingBox() const;
+    virtual std::wstring GetModelName() const;
+    // The ray against the object while it is pickable and on the map.
+    virtual bool HitTest(const math::ray& ray, math::vec3& point) const;
+    // The ray against the object's box, with no state test.
+    virtual bool IntersectRay(const math::ray& ray, math::vec3& point) const;
+    virtual math::vec3 GetBoundingCenter() const;
+    virtual std::int32_t GetDamagePartCount() const { return 0; }
+    virtual std::int32_t GetDamagePart(std::int32_t index, float& ratio) const;
+    virtual float CalcSplashDamage(float power, float armor, float closeness) const;
+    virtual float CalcDirectDamage(float power, float armor, float distance) const;
+    virtual bool IsUnit() const { return false; }
+    // True when whole afterwards.
+    virtual bool Repair(float) { return true; }
+    virtual float GetTargetHeight() const { return 0.0f; }
+    virtual void AssignNewId();
+    // Bits of ResetFromDesc's mask.
+    enum ResetMask : std::uint32_t {
+        ResetName = 0x2,
+        ResetHealth = 0x4,
+        ResetFuel = 0x8,
+        ResetAmmo = 0x10
+    };
+    virtual void ResetFromDesc(std::uint32_t mask);
+    virtual void ReloadModel();
+    virtual void UpdateStatusFlags();
+    // A copy of the same kind, desc, place and owner with a fresh id.
+    virtual GameObjectPtr Clone() const = 0;
+    virtual bool HasCrew() const { return false; }
+    virtual bool HasPassengers() const { return false; }
+    // With a model, model drawing; without, the white marker.
+    virtual void RenderEditor();
+    virtual void ClearContainer();
+    virtual void OnVisibilityChanged();
+    virtual bool IsIdle() const;
+    virtual void ProcessCommands();
+    // Six lines on the renderer's screen log.
+    virtual void DrawDebugText();
+    // (Re)fetches the desc and checks that it fits the kind.
+    virtual void ReinitializeFromDesc();
+    virtual void DoUpdateAnimation(float factor);
+    virtual void InterpolateRenderTransform(float factor);
+    virtual void UpdateParticleSystems();
+    virtual bool IsConnected() const { return towed_ != nullptr; }
+    virtual void ResetIdleSoundTimer();
+    virtual void OnCommandStarting() {}
+    virtual void OnCommandFinished();
+    virtual std::unique_ptr<GameObjectSaveState> CreateSaveState() const = 0;
+    virtual std::int32_t GetEffectLocator() const;
+    // Counts the loss of a unit with its owner and the kill with its killer.
+    virtual void ReportLoss();
+
+    // The null object answers these harmlessly; a kind may not.
+    std::int32_t GetCategory() const { return Category; }
+    std::int32_t GetId() const { return Id; }
+    const std::wstring& GetDescFileName() const { return DescName; }
+    const boost::intrusive_ptr<GameObjectDesc>& GetDescPtr() const { return desc_; }
+    const GameObjectDesc& GetDesc() const { return *desc_; }
+    const boost::intrusive_ptr<Player>& GetPlayer() const { return owner_; }
+    const boost::intrusive_ptr<Player>& GetKiller() const { return killer_; }
+    void SetKiller(boost::intrusive_ptr<Player> player);
+    ObjectModel& GetModel() { return model_; }
+    const ObjectModel& GetModel() const { return model_; }
+    const GameObjectPtr& GetHolder() const { return container_; }
+    void SetContainer(GameObjectPtr container) { container_ = std::move(container); }
+    const GameObjectPtr& GetTowed() const { return towed_; }
+    void SetTowed(GameObjectPtr towed) { towed_ = std::move(towed); }
+    GameObjectSaveState* GetSaveState() const { return saveState_.get(); }
+    void SetSaveState(std::unique_ptr<GameObjectSaveState> state) { saveState_ = std::move(state); }
+    const math::mat4x4& GetRenderTransform() const { return renderTransform_; }
+    std::int32_t GetVisibilityCountdown() const { return visibilityCountdown_; }
+    void SetVisibilityCountdown(std::int32_t ticks) { visibilityCountdown_ = ticks; }
+    std::int32_t GetViewReferences() const { return viewReferences_; }
+    std::int32_t GetIdleSoundTimer() const { return idleSoundTimer_; }
+    std::int32_t GetLastCommandTick() const { return lastCommandTick_; }
+    std::int32_t GetOwnerListIndex() const { return ownerListIndex_; }
+    void SetOwnerListIndex(std::int32_t index) { ownerListIndex_ = index; }
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>>& GetParticleSystems() {
+        return particleSystems_;
+    }
+
+    void Lock() const { lock_.lock(); }
+    void Unlock() const { lock_.unlock(); }
+    // Holds the object's lock for a scope.
+    class StateLock {
+    public:
+        explicit StateLock(const GameObject& object) : object_(object) { object_.Lock(); }
+        ~StateLock() { object_.Unlock(); }
+        StateLock(const StateLock&) = delete;
+        StateLock& operator=(const StateLock&) = delete;
+
+    private:
+        const GameObject& object_;
+    };
+    // The current state's position, read under the lock.
+    math::vec3 GetPosition() const override;
+    math::vec3 GetMovement() const;
+
+    void MarkStateChanged() { GameObjectFlags |= object_flags::kStateChanged; }
+    void MarkTransformChanged();
+    void ClearStateChanged() { GameObjectFlags &= ~object_flags::kStateChanged; }
+    void SetFlags(std::uint32_t mask) { GameObjectFlags |= mask; }
+    void ClearFlags(std::uint32_t mask) { GameObjectFlags &= ~mask; }
+    bool IsDyingOrDead() const {
+        return (GameObjectFlags & (object_flags::kDying | object_flags::kDead)) != 0;
+    }
+    bool IsCrew() const { return (GameObjectFlags & object_flags::kCrew) != 0; }
+
+    // The relation bits and what is shown, from the owner's relation to the current player.
+    void UpdateVisibilityFlags();
+    // Changes the owner, keeping the players' object lists and the visibility countdown.
+    void AssignPlayer(const boost::intrusive_ptr<Player>& player);
+    // The owner has player flag 0x10 while the script event "mcloud" is set.
+    bool IsInvulnerable() const;
+    // Owners of both have non-zero alliances that differ.
+    bool IsEnemyOf(const Player& player) const;
+    // Owners of both have the same non-zero alliance.
+    bool IsAlly(const GameObject& other) const;
+    // The front order's id; -1 while dying or dead or without orders.
+    std::int32_t GetCurrentCommandId() const;
+    void InterruptCommands();
+    void InterruptStateCommands();
+
+    float GetMaxHealth() const { return desc_->Health; }
+    float GetMaxFuel() const { return static_cast<float>(desc_->Fuel); }
+    std::int32_t GetMaxAmmo() const { return desc_->Ammo; }
+    bool HasFullHealth() const { return Health == desc_->Health; }
+    bool HasFullFuel() const { return Fuel == static_cast<float>(desc_->Fuel); }
+    // The string table's text of the desc's name id, else the object's name.
+    std::wstring GetDisplayName() const;
+    void SetFuel(float fuel) { Fuel = fuel; }
+    void SetAmmo(std::int32_t ammo) { Ammo = ammo; }
+    // Binds the desc's model, or the model the kind names, and checks the desc's locators.
+    void BindModel();
+
+    // 1 after a jump or when both states have one epoch; else the clock's part of the tick.
+    float GetInterpolationFactor() const;
+    void SetRenderPose(const math::vec3& position, const math::vec3& up, float heading);
+    void FixPlacementWithRender();
+    math::mat4x4 GetLocatorTransform(int locator) const;
+    math::vec3 GetLocatorPosition(int locator) const;
+    math::vec3 GetPivotPosition(int pivot) const;
+    bool GetDamageZoneCentre(int zone, math::vec3& centre) const;
+
+    // Sound requests by scheme name; an empty name asks for nothing.
+    void PlaySound(const std::wstring& scheme, std::int32_t mode);
+    void StopSound(const std::wstring& scheme);
+    void StopSoundList(const std::vector<std::wstring>& schemes);
+    void StopAllSounds();
+    // Only for objects of the current player: "<country>.<name>" at the listener.
+    void PlayVoice(const std::wstring& name);
+    void PlaySoundOrVoice(const std::wstring& name, bool withCountry);
+
+    std::int32_t Category = 7;
+    std::int32_t Id = 0;
+    std::uint32_t GameObjectFlags = 0;
+    std::uint32_t ClassFlags = 0;
+    std::uint32_t AvailableOrders = 0;
+    std::uint32_t EnabledOrders = 0;
+    std::uint32_t RenderFlags = 0;
+    std::wstring Name;
+    std::wstring DescName;
+    std::wstring DieEventName;
+    std::int32_t PlayerId = 0;
+    float Fuel = 0.0f;
+    std::int32_t Ammo = 0;
+    float Health = 0.0f;
+    std::int32_t TargetCost = 0;
+    std::int32_t GrenadeTimer = 0;
+    CommandQueue MicroAICommands;
+    CommandQueue StateCommands;
+    std::int32_t UnloadTimer = 0;
+
+protected:
+    // Restore step 9: the countdown a restored object that was shown gets, by kind.
+    void RestoreShownFogged();
 
 private:
-    std::int32_t id_;
-    std::wstring descFileName_;
-    math::vec3 position_;
+    void RecordDescError(const std::wstring& message);
+
+    // Declared in the order the object releases them backwards: the save record goes last.
+    std::unique_ptr<GameObjectSaveState> saveState_;
+    mutable std::recursive_mutex lock_;
+    boost::intrusive_ptr<GameObjectDesc> desc_;
+    ObjectModel model_;
+    boost::intrusive_ptr<Player> owner_;
+    boost::intrusive_ptr<Player> killer_;
+    std::int32_t viewReferences_ = 0;
+    std::int32_t visibilityCountdown_ = 0;
+    math::mat4x4 renderTransform_;
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> particleSystems_;
+    GameObjectPtr container_;
+    std::int32_t animationEndTick_ = 0;
+    std::int32_t idleSoundTimer_ = 0;
+    std::int32_t ownerListIndex_ = -1;
+    std::int32_t lastCommandTick_ = 0;
+    GameObjectPtr towed_;
+
+    friend class boost::serialization::access;
+    // "Name", "DescName", "Id", "PlayerId", "SaveState", "Health", "Fuel", "Ammo",
+    // "AvailableOrders", "EnabledOrders".
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
 };
 
+// Category 1: effects, triggers, detonations, shells and torpedoes.
+bool IsTransientObject(const GameObject& object);
+
 } // namespace objects
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(objects::GameObject)

@@ -9,6 +9,8 @@
 
 namespace objects {
 
+class GameObject;
+
 // An order given to an object. Counted: object queues and pending spawn orders hold them.
 // The order classes derive from it; archives store them through this base under their keys.
 class GameObjectCommand : public common::basic_counted {
@@ -26,6 +28,8 @@ public:
     void MarkInterrupted() { commandState_ = State::Interrupted; }
 
     virtual boost::intrusive_ptr<GameObjectCommand> Clone() const = 0;
+    // One tick of the order on the object that holds it at the front of a queue.
+    virtual void Process(GameObject& object) = 0;
 
 protected:
     GameObjectCommand() = default;

@@ -8,7 +8,9 @@
 
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/GameComponents/GameObjects/Trigger.h"
 
 namespace managers {
 
@@ -16,10 +18,72 @@ ObjectManager& ObjectManager::Instance() {
     return common::Singleton<ObjectManager>::Instance();
 }
 
-ObjectManager::ObjectManager() : nullPlayer_(new NullPlayer), currentPlayer_(nullPlayer_) {}
+NullGameObject::NullGameObject(boost::intrusive_ptr<objects::Player> owner)
+    : GameObject(std::move(owner)) {}
+
+#define HV3_NULL_OBJECT_FAILS(operation) throw COMMON_FAILURE(L"NullGameObject::" operation)
+
+const std::wstring& NullGameObject::GetObjectTypeName() const {
+    HV3_NULL_OBJECT_FAILS(L"GetObjectTypeName");
+}
+int NullGameObject::GetLeafId() const {
+    HV3_NULL_OBJECT_FAILS(L"GetLeafId");
+}
+void NullGameObject::ApplyChanges() {
+    HV3_NULL_OBJECT_FAILS(L"ApplyChanges");
+}
+void NullGameObject::Live(std::int32_t) {
+    HV3_NULL_OBJECT_FAILS(L"Live");
+}
+void NullGameObject::Render() {
+    HV3_NULL_OBJECT_FAILS(L"Render");
+}
+void NullGameObject::RenderShadow() {
+    HV3_NULL_OBJECT_FAILS(L"RenderShadow");
+}
+void NullGameObject::FixPlacement() {
+    HV3_NULL_OBJECT_FAILS(L"FixPlacement");
+}
+void NullGameObject::FixPlacementRender() {
+    HV3_NULL_OBJECT_FAILS(L"FixPlacementRender");
+}
+const objects::GameObjectState& NullGameObject::CurrentState() const {
+    HV3_NULL_OBJECT_FAILS(L"CurrentState");
+}
+const objects::GameObjectState& NullGameObject::NextState() const {
+    HV3_NULL_OBJECT_FAILS(L"NextState");
+}
+objects::GameObjectState& NullGameObject::NextStateRef() {
+    HV3_NULL_OBJECT_FAILS(L"NextStateRef");
+}
+objects::GameObjectPtr NullGameObject::Clone() const {
+    HV3_NULL_OBJECT_FAILS(L"Clone");
+}
+void NullGameObject::RenderEditor() {
+    HV3_NULL_OBJECT_FAILS(L"RenderEditor");
+}
+objects::GameObjectState& NullGameObject::CurrentStateRef() {
+    HV3_NULL_OBJECT_FAILS(L"CurrentStateRef");
+}
+void NullGameObject::DoUpdateAnimation(float) {
+    HV3_NULL_OBJECT_FAILS(L"DoUpdateAnimation");
+}
+std::unique_ptr<objects::GameObjectSaveState> NullGameObject::CreateSaveState() const {
+    HV3_NULL_OBJECT_FAILS(L"CreateSaveState");
+}
+
+#undef HV3_NULL_OBJECT_FAILS
+
+ObjectManager::ObjectManager()
+    : nullPlayer_(new NullPlayer), currentPlayer_(nullPlayer_),
+      nullObject_(new NullGameObject(nullPlayer_)) {
+    RegisterCreators();
+}
 
 ObjectManager::~ObjectManager() {
+    creators_.clear();
     reinforcements_.Reinforcements.clear();
+    nullObject_.reset();
     currentPlayer_.reset();
     players_.clear();
     nullPlayer_.reset();
@@ -37,6 +101,22 @@ void ObjectManager::Reset() {
     currentPlayer_ = nullPlayer_;
     ActiveObjectCount = 0;
     reinforcements_.Reinforcements.clear();
+}
+
+objects::GameObjectPtr ObjectManager::CreateObject(const std::wstring& descName, std::int32_t id,
+                                                   const objects::Transformation& transform) {
+    std::wstring typeName = objects::GetDesc(descName)->GetObjectTypeName();
+    const auto found = creators_.find(typeName);
+    if (found == creators_.end()) throw COMMON_FAILURE(L"Unknown ClassName %s") % typeName;
+    return found->second(descName, id, transform);
+}
+
+void ObjectManager::RegisterCreator(const std::wstring& typeName, Creator creator) {
+    creators_[typeName] = creator;
+}
+
+void ObjectManager::RegisterCreators() {
+    RegisterCreator(L"Trigger", &objects::Trigger::Create);
 }
 
 void ObjectManager::ResetLostCounters() {
@@ -121,6 +201,17 @@ void ObjectManager::load(Archive& ar, const unsigned int) {
 
 boost::intrusive_ptr<objects::Player> objects::GetNullPlayer() {
     return managers::ObjectManager::Instance().GetNullPlayer();
+}
+
+objects::GameObjectPtr objects::GetNullGameObject() {
+    return managers::ObjectManager::Instance().GetNullGameObject();
+}
+
+objects::GameObjectPtr objects::CreateGameObject(const std::wstring& descName,
+                                                 const Transformation& transform) {
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    const std::int32_t id = ++manager.ObjectIds;
+    return manager.CreateObject(descName, id, transform);
 }
 
 HV3_INSTANTIATE_SAVE_LOAD(managers::ObjectManager)

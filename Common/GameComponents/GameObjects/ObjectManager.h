@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/split_member.hpp>
 
+#include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Reinforcements.h"
 
@@ -18,12 +20,40 @@ public:
     NullPlayer() : Player(std::wstring()) {}
 };
 
+// The object that stands in when there is none: category 7, every word 0, owned by the null
+// player. What only a real kind can answer fails with the operation's name.
+class NullGameObject : public objects::GameObject {
+public:
+    explicit NullGameObject(boost::intrusive_ptr<objects::Player> owner);
+
+    const std::wstring& GetObjectTypeName() const override;
+    int GetLeafId() const override;
+    void ApplyChanges() override;
+    void Live(std::int32_t tick) override;
+    void Render() override;
+    void RenderShadow() override;
+    void FixPlacement() override;
+    void FixPlacementRender() override;
+    const objects::GameObjectState& CurrentState() const override;
+    const objects::GameObjectState& NextState() const override;
+    objects::GameObjectState& NextStateRef() override;
+    objects::GameObjectPtr Clone() const override;
+    void RenderEditor() override;
+    objects::GameObjectState& CurrentStateRef() override;
+    void DoUpdateAnimation(float factor) override;
+    std::unique_ptr<objects::GameObjectSaveState> CreateSaveState() const override;
+};
+
 // The object world's bookkeeping: the players and the current (local) one, the counters from
 // which object, player and alliance ids are drawn, and the mission's reinforcement lists.
 // Created on first use, destroyed at exit; missions store its record.
 class ObjectManager {
 public:
     static ObjectManager& Instance();
+
+    // Builds an object of a kind from its desc name, id and placement.
+    using Creator = objects::GameObjectPtr (*)(const std::wstring& descName, std::int32_t id,
+                                               const objects::Transformation& transform);
 
     ObjectManager();
     ~ObjectManager();
@@ -35,6 +65,15 @@ public:
     void Reset();
     void ResetLostCounters();
 
+    // The kind named by the desc's type name, built by its creator; "Unknown ClassName %s" when
+    // no creator has that name. A desc that does not load fails first.
+    objects::GameObjectPtr CreateObject(const std::wstring& descName, std::int32_t id,
+                                        const objects::Transformation& transform);
+    void RegisterCreator(const std::wstring& typeName, Creator creator);
+    // The creators of every kind this build has.
+    void RegisterCreators();
+
+    objects::GameObjectPtr GetNullGameObject() const { return nullObject_; }
     boost::intrusive_ptr<objects::Player> GetNullPlayer() const { return nullPlayer_; }
     boost::intrusive_ptr<objects::Player> GetCurrentPlayer() const { return currentPlayer_; }
     // The null player for id 0 or an id no player has.
@@ -67,7 +106,9 @@ private:
     boost::intrusive_ptr<objects::Player> nullPlayer_;
     std::vector<boost::intrusive_ptr<objects::Player>> players_;
     boost::intrusive_ptr<objects::Player> currentPlayer_;
+    objects::GameObjectPtr nullObject_;
     objects::ReinforcementContainer reinforcements_;
+    std::map<std::wstring, Creator> creators_;
 
     friend class boost::serialization::access;
     template <class Archive>
@@ -81,4 +122,7 @@ private:
 
 namespace objects {
 boost::intrusive_ptr<Player> GetNullPlayer();
-}
+GameObjectPtr GetNullGameObject();
+// A fresh id (the manager's counter advanced first), then CreateObject.
+GameObjectPtr CreateGameObject(const std::wstring& descName, const Transformation& transform);
+} // namespace objects

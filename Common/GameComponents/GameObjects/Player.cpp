@@ -13,6 +13,10 @@
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectIdLists.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameTimer.h"
 
 namespace objects {
@@ -24,6 +28,39 @@ bool PlayerTypes::PlayerStat::operator==(const PlayerStat& other) const {
            Transports == other.Transports;
 }
 
+void PlayerTypes::PlayerStat::Add(const GameObject& object) {
+    const GameObjectDesc& desc = object.GetDesc();
+    Score += desc.Score;
+    ++Total;
+    const std::uint32_t flags = object.GameObjectFlags;
+    if (flags & object_flags::kStrategic) {
+        ++Strategics;
+    } else if (flags & object_flags::kNaval) {
+        ++Ships;
+    } else if (flags & object_flags::kSoldier) {
+        ++Soldiers;
+    } else if (flags & object_flags::kAir) {
+        ++Planes;
+    } else if (desc.TargetType == 2) {
+        ++Tanks;
+    } else if (desc.TargetType == 3) {
+        ++TargetType3;
+    } else {
+        ++Transports;
+    }
+}
+
+namespace {
+
+// A house whose radar sees around it for its owner.
+bool PlayerIsRadarHouse(const GameObject& object) {
+    if (object.GetLeafId() != 8 || !object.GetDescPtr()) return false;
+    const auto* desc = dynamic_cast<const HouseDesc*>(object.GetDescPtr().get());
+    return desc != nullptr && desc->RadarRadius > 0.0f;
+}
+
+} // namespace
+
 Player::Player(std::wstring name) : Name(std::move(name)), Country(0) {}
 
 Player::Player() = default;
@@ -33,6 +70,19 @@ Player::~Player() {
 }
 
 void Player::Reset() {
+    // Deactivating an object hands it to the null player, which unlists it from nobody: the
+    // list is taken out first.
+    const std::vector<GameObjectPtr> owned = std::move(objects_);
+    objects_.clear();
+    countedIds_.clear();
+    for (const GameObjectPtr& object : owned)
+        object->Deactivate();
+    VisibleEnemies.clear();
+    Allies.clear();
+    VisibleNeutrals.clear();
+    FourthList.clear();
+    FifthList.clear();
+    knownMines_.clear();
     Bonuses.clear();
     Spawns.clear();
     LostCounters.reset();
@@ -84,6 +134,66 @@ void Player::UpdateRelation(const Player& current) {
 std::int32_t Player::GetLostCounter(std::int32_t unitType) const {
     if (unitType < 0 || unitType >= LostCountersNum) return 0;
     return LostCounters[unitType];
+}
+
+void Player::AddLoss(const GameObject& object) {
+    LostStat.Add(object);
+    const std::int32_t unitType = object.GetDesc().UnitType;
+    if (unitType < 0 || unitType >= LostCountersNum || !LostCounters) {
+        // A death must go on: the statistics keep the loss, only the counter is skipped.
+        debug::Log(boost::wformat(L"Incorrect UnitType(%d) in %s") % unitType %
+                   object.GetDescFileName());
+        return;
+    }
+    ++LostCounters[unitType];
+}
+
+void Player::AddKill(const GameObject& object) {
+    KilledStat.Add(object);
+}
+
+void Player::AddObject(GameObject* object) {
+    if (object == nullptr || object->Id == 0) return;
+    const GameObjectPtr counted(object);
+    if (InsertById(objects_, counted) && !object->IsCrew()) {
+        countedIds_.insert(std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id),
+                           object->Id);
+        ++managers::ObjectManager::Instance().ActiveObjectCount;
+    }
+    if (PlayerIsRadarHouse(*object)) {
+        InsertById(radarHouses_, counted);
+        Flags |= player_flags::kRadarHousesChanged;
+    }
+}
+
+void Player::RemoveObject(GameObject* object) {
+    if (object == nullptr) return;
+    const auto found = LowerBoundById(objects_.begin(), objects_.end(), object->Id);
+    if (found != objects_.end() && found->get() == object) {
+        objects_.erase(found);
+        const auto counted = std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id);
+        if (counted != countedIds_.end() && *counted == object->Id) {
+            countedIds_.erase(counted);
+            --managers::ObjectManager::Instance().ActiveObjectCount;
+        }
+    }
+    if (PlayerIsRadarHouse(*object)) {
+        const auto house = LowerBoundById(radarHouses_.begin(), radarHouses_.end(), object->Id);
+        if (house != radarHouses_.end() && house->get() == object) radarHouses_.erase(house);
+        Flags |= player_flags::kRadarHousesChanged;
+    }
+}
+
+void Player::AddKnownMine(GameObject* mine) {
+    if (mine == nullptr) return;
+    InsertById(knownMines_, GameObjectPtr(mine));
+    if (Flags & player_flags::kSharesView) mine->RenderFlags |= render_flags::kShown;
+}
+
+void Player::RemoveKnownMine(GameObject* mine) {
+    if (mine == nullptr) return;
+    const auto found = LowerBoundById(knownMines_.begin(), knownMines_.end(), mine->Id);
+    if (found != knownMines_.end() && found->get() == mine) knownMines_.erase(found);
 }
 
 template <class Archive>

@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Math/BaseCamera.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Reinforcements.h"
 
@@ -33,6 +34,8 @@ struct PlayerTypes {
         std::int32_t Transports = 0;
 
         bool operator==(const PlayerStat& other) const;
+        // Counts the object: its desc's score, the total, and one class counter.
+        void Add(const GameObject& object);
 
         template <class Archive>
         void serialize(Archive& ar, const unsigned int version);
@@ -106,6 +109,8 @@ public:
     Player();
     ~Player() override;
 
+    // Deactivates the owned objects and empties the lists, spawn orders, counters and flags;
+    // spawn places, names, ids, statistics and timeouts stay.
     void Reset();
     // 31 zero counters, replacing an array of another size.
     void ResetLostCounters();
@@ -121,6 +126,21 @@ public:
     void UpdateRelation(const Player& current);
 
     std::int32_t GetLostCounter(std::int32_t unitType) const;
+
+    // The loss of an owned object: LostStat and the counter of its desc's unit type. A unit
+    // type outside the counters is logged and only that counter skipped.
+    void AddLoss(const GameObject& object);
+    // An object this player destroyed, into KilledStat.
+    void AddKill(const GameObject& object);
+    // The object list, sorted by id; objects of id 0 are not listed. Listing a non-crew object
+    // raises the manager's active count, and unlisting lowers it again for such objects only.
+    void AddObject(GameObject* object);
+    void RemoveObject(GameObject* object);
+    void AddKnownMine(GameObject* mine);
+    void RemoveKnownMine(GameObject* mine);
+    const std::vector<GameObjectPtr>& GetObjects() const { return objects_; }
+    const std::vector<GameObjectPtr>& GetRadarHouses() const { return radarHouses_; }
+    const std::vector<GameObjectPtr>& GetKnownMines() const { return knownMines_; }
 
     std::int32_t Id = 0;
     std::int32_t AllianceId = 0;
@@ -143,8 +163,20 @@ public:
     std::int32_t LostCountersNum = 0;
     std::int32_t BattleCruisersTimeout = -1;
     math::vec3 BattleCruisersTarget;
+    // Read by the script class; nothing here fills them.
+    std::vector<GameObjectPtr> VisibleEnemies;
+    std::vector<GameObjectPtr> Allies;
+    std::vector<GameObjectPtr> VisibleNeutrals;
+    std::vector<GameObjectPtr> FourthList;
+    std::vector<GameObjectPtr> FifthList;
 
 private:
+    std::vector<GameObjectPtr> objects_;
+    // Ids of the listed objects that raised the active count.
+    std::vector<std::int32_t> countedIds_;
+    std::vector<GameObjectPtr> knownMines_;
+    std::vector<GameObjectPtr> radarHouses_;
+
     friend class boost::serialization::access;
     template <class Archive>
     void save(Archive& ar, const unsigned int version) const;

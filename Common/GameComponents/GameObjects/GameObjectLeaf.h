@@ -1,0 +1,115 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+
+#include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+
+namespace objects {
+
+// What closes every kind: the current and the next state of the kind's state class, the
+// kind's save record, its creator and its copy. A kind derives from it:
+//
+//   class Trigger : public GameObjectLeaf<Trigger, GameObject, TriggerState, TriggerSaveState,
+//                                         TriggerDesc, 23> { ... };
+//
+// and its .cpp includes GameObjectLeafImpl.h and instantiates the leaf's serialize there.
+template <class Kind, class Base, class State, class Save, class Desc, int LeafId>
+class GameObjectLeaf : public Base {
+public:
+    using LeafBase = GameObjectLeaf;
+
+    // Made by type name through the object manager: the kind built from the desc at the
+    // transform, initialised, and its next state a copy of its current one.
+    static GameObjectPtr Create(const std::wstring& descName, std::int32_t id,
+                                const Transformation& transform) {
+        boost::intrusive_ptr<Kind> object(new Kind(descName, id, transform));
+        object->Initialize();
+        object->next_ = object->current_;
+        return object;
+    }
+
+    const std::wstring& GetObjectTypeName() const override {
+        static const std::wstring& name = FindDescKind(typeid(Desc)).typeName;
+        return name;
+    }
+    int GetLeafId() const override { return LeafId; }
+
+    void Initialize() override {
+        Base::Initialize();
+        this->UpdateStatusFlags();
+    }
+    void EndTick() override {
+        Base::EndTick();
+        this->ApplyChanges();
+    }
+    void Activate() override {
+        Base::Activate();
+        this->ApplyChanges();
+    }
+    void RestoreFromSaveState() override {
+        Base::RestoreFromSaveState();
+        next_ = current_;
+    }
+    // The base's part, then the next state published into the current one.
+    void ApplyChanges() override {
+        Base::ApplyChanges();
+        if (this->GameObjectFlags & object_flags::kStateChanged) {
+            {
+                const GameObject::StateLock guard(*this);
+                current_ = next_;
+            }
+            this->GameObjectFlags &= ~object_flags::kStateChanged;
+        } else {
+            current_.Epoch = next_.Epoch;
+            this->RenderFlags &= ~render_flags::kTickChange;
+        }
+        this->RenderFlags &= ~render_flags::kJump;
+    }
+    void Live(std::int32_t tick) override {
+        this->GameObjectFlags &= ~object_flags::kLived;
+        Base::Live(tick);
+    }
+    void CopyLeafState() override {
+        const GameObject::StateLock guard(*this);
+        current_ = next_;
+    }
+
+    const GameObjectState& CurrentState() const override { return current_; }
+    const GameObjectState& NextState() const override { return next_; }
+    GameObjectState& NextStateRef() override { return next_; }
+    GameObjectState& CurrentStateRef() override { return current_; }
+    const State& LeafCurrentState() const { return current_; }
+    const State& LeafNextState() const { return next_; }
+
+    // A fresh id from the manager's counter, the same desc, place and owner.
+    GameObjectPtr Clone() const override;
+
+    std::unique_ptr<GameObjectSaveState> CreateSaveState() const override {
+        return std::make_unique<Save>();
+    }
+
+protected:
+    GameObjectLeaf(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
+        : Base(category, objectFlags, classFlags) {}
+    // The current state at the transform, stamped with the clock's tick; the next state stays
+    // the identity until the creator copies the current one into it.
+    GameObjectLeaf(const std::wstring& descName, std::int32_t id, const Transformation& transform,
+                   std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
+
+private:
+    State current_;
+    State next_;
+
+    friend class boost::serialization::access;
+    // "_Base", then "State" (the current state only).
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+} // namespace objects

@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Math/Box.h"
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/Models/Model.h"
+#include "Common/GameComponents/Models/ModelState.h"
+
+namespace objects {
+
+// How an object holds its model: the shared model, the object's own state of it and two marks
+// telling which parts of the state a save record must carry.
+class ObjectModel {
+public:
+    // Marks bits.
+    enum : std::uint32_t {
+        FramesChanged = 0x1,      // frame visibility or damage changed since the state was built
+        DamageZonesChanged = 0x2, // damage-zone bytes changed
+    };
+
+    ObjectModel();
+    ~ObjectModel();
+    ObjectModel(const ObjectModel&) = delete;
+    ObjectModel& operator=(const ObjectModel&) = delete;
+
+    // Marks 0; with a model, the state sized and filled for it.
+    void SetModel(boost::intrusive_ptr<models::Model> model);
+    // Takes other's model, marks and state.
+    void CopyState(const ObjectModel& other);
+
+    bool HasModel() const { return model_ != nullptr; }
+    const boost::intrusive_ptr<models::Model>& GetModel() const { return model_; }
+    const models::ModelState& GetState() const { return state_; }
+    models::ModelState& GetStateRef() { return state_; }
+    std::uint32_t GetMarks() const { return marks_; }
+    void SetMarks(std::uint32_t marks) { marks_ = marks; }
+
+    // The transform the model is drawn with.
+    const math::mat4x4& GetWorldTransform() const { return world_; }
+    void SetWorldTransform(const math::mat4x4& world) { world_ = world; }
+
+    // The model's box; an empty box without a model.
+    math::box GetBoundingBox() const;
+
+    bool IsValidLocator(int locator) const;
+    int FindLocatorIndex(const std::wstring& name) const;
+    int GetAttachedLocatorBone(int locator) const;
+    int FindGroupIndex(const std::wstring& name) const;
+    // Seconds; 0 for an index outside the tracks or without a model.
+    float GetTrackTime(int track) const;
+    void SetTrack(int track);
+
+    int GetDamageZoneCount() const;
+    bool IsValidDamageZone(int zone) const;
+    // Stores the byte only for a zone within range; the mark is set either way.
+    void SetDamageZoneState(int zone, std::uint8_t value);
+
+    // Exchange the state's frame states or damage-zone bytes with a vector of the same size
+    // (restoring save records); another size exchanges nothing and answers false.
+    bool SwapFrameStates(std::vector<models::ModelFrameState>& frames);
+    bool SwapDamageZoneStates(std::vector<std::uint8_t>& zones);
+
+private:
+    boost::intrusive_ptr<models::Model> model_;
+    models::ModelState state_;
+    std::uint32_t marks_ = 0;
+    math::mat4x4 world_;
+};
+
+} // namespace objects

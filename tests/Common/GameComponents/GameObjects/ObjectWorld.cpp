@@ -1,0 +1,77 @@
+#include "ObjectWorld.h"
+
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Descs/DescTestSupport.h"
+#include "Support/HexText.h"
+
+namespace object_testing {
+
+TestUnit::TestUnit(const std::wstring& descName, std::int32_t id,
+                   const objects::Transformation& transform)
+    : LeafBase(descName, id, transform, 0, objects::object_flags::kFogged, 0x7) {}
+
+ObjectWorld::ObjectWorld() {
+    desc_testing::RegisterDescTypes();
+    poly::InitFileSystem();
+    poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
+                    common::FromUtf8(dir_.Path().string()) + L"/");
+    DescManager& descs = DescManager::Instance();
+    descs.ReleaseAll();
+    descs.Init(true);
+    testing_support::WriteFileBytes(dir_ / "Media/Descs/Triggers/mark.dsc",
+                                    desc_testing::SaveXml(new objects::TriggerDesc));
+    boost::intrusive_ptr<objects::TankDesc> tank(new objects::TankDesc);
+    tank->Name = L"Tiger";
+    tank->Health = 80.0f;
+    tank->Fuel = 50;
+    tank->Ammo = 20;
+    tank->TargetType = 2;
+    tank->Score = 30;
+    tank->UnitType = 4;
+    testing_support::WriteFileBytes(dir_ / "Media/Descs/Units/tank.dsc",
+                                    desc_testing::SaveXml(tank));
+    managers::ObjectManager::Instance().Reset();
+    objects::DebugFlags() = 0;
+}
+
+ObjectWorld::~ObjectWorld() {
+    managers::ObjectManager::Instance().Reset();
+    DescManager::Instance().ReleaseAll();
+    objects::DebugFlags() = 0;
+}
+
+objects::GameObjectDesc& ObjectWorld::Desc(const std::wstring& name) {
+    return dynamic_cast<objects::GameObjectDesc&>(*DescManager::Instance().GetDesc(name));
+}
+
+boost::intrusive_ptr<TestUnit> ObjectWorld::MakeUnit(const math::vec3& position) {
+    objects::Transformation place;
+    place.SetPosition(position);
+    const std::int32_t id = ++managers::ObjectManager::Instance().ObjectIds;
+    objects::GameObjectPtr unit = TestUnit::Create(kTank, id, place);
+    return boost::intrusive_ptr<TestUnit>(static_cast<TestUnit*>(unit.get()));
+}
+
+boost::intrusive_ptr<objects::Player> ObjectWorld::AddPlayer(std::int32_t id,
+                                                             std::int32_t alliance) {
+    boost::intrusive_ptr<objects::Player> player(new objects::Player);
+    player->Id = id;
+    player->AllianceId = alliance;
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    manager.AddPlayer(player);
+    player->UpdateRelation(*manager.GetCurrentPlayer());
+    return player;
+}
+
+void ObjectWorld::MakeCurrent(const boost::intrusive_ptr<objects::Player>& player) {
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    manager.SetCurrentPlayer(player);
+    for (const auto& listed : manager.GetPlayers())
+        listed->UpdateRelation(*manager.GetCurrentPlayer());
+}
+
+} // namespace object_testing

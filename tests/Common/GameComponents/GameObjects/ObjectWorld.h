@@ -1,0 +1,57 @@
+#pragma once
+// A small object world for the tests: desc files of a trigger and a tank in a temporary
+// "Descs/" folder, the manager reset, and a unit kind of the tests.
+#include <cstdint>
+#include <string>
+
+#include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Support/TempDir.h"
+
+namespace object_testing {
+
+// A unit as far as the object core sees one: category 0, fogged, selectable; it counts the
+// visibility changes it is told of and its deactivations.
+class TestUnit
+    : public objects::GameObjectLeaf<TestUnit, objects::GameObject, objects::GameObjectState,
+                                     objects::GameObjectSaveState, objects::TankDesc, 18> {
+public:
+    TestUnit(const std::wstring& descName, std::int32_t id,
+             const objects::Transformation& transform);
+
+    void OnVisibilityChanged() override {
+        ++VisibilityChanges;
+        GameObject::OnVisibilityChanged();
+    }
+
+    void Deactivate() override {
+        ++Deactivations;
+        GameObject::Deactivate();
+    }
+
+    int VisibilityChanges = 0;
+    int Deactivations = 0;
+};
+
+class ObjectWorld {
+public:
+    static constexpr const wchar_t* kTrigger = L"Triggers/mark.dsc";
+    static constexpr const wchar_t* kTank = L"Units/tank.dsc";
+
+    ObjectWorld();
+    ~ObjectWorld();
+
+    // The cached desc of a name, to change its values for a test.
+    static objects::GameObjectDesc& Desc(const std::wstring& name);
+
+    static boost::intrusive_ptr<TestUnit> MakeUnit(const math::vec3& position = {});
+    // A player listed with the manager; relations as the current player sees them.
+    static boost::intrusive_ptr<objects::Player> AddPlayer(std::int32_t id, std::int32_t alliance);
+    static void MakeCurrent(const boost::intrusive_ptr<objects::Player>& player);
+
+private:
+    testing_support::TempDir dir_;
+};
+
+} // namespace object_testing
