@@ -71,6 +71,26 @@ TEST(GameSplines, DuplicateStoredIdKeepsTheFirst) {
     EXPECT_EQ(splines.GetSplines().begin()->Points.size(), 2u);
 }
 
+TEST(GameSplines, XmlFixtureReadAndRewritten) {
+    const std::string fixture =
+        testing_support::ReadFileBytes(std::string(HV3_TEST_DATA_DIR) + "/map/splines.xml");
+    ASSERT_FALSE(fixture.empty());
+    GameSplineContainer splines;
+    {
+        poly::XmlIArchive ar(fixture.data(), fixture.size());
+        ar >> boost::serialization::make_nvp("Splines", splines);
+    }
+    EXPECT_EQ(Ids(splines), (std::vector<long long>{-3, 0x100000000LL}));
+    std::ostringstream out;
+    {
+        poly::XmlOArchive ar(out);
+        ar << boost::serialization::make_nvp("Splines", splines);
+    }
+    EXPECT_EQ(out.str(), fixture);
+    // The same splines as the binary fixture.
+    EXPECT_EQ(WriteSplines(splines), map_test::ReadHexFixture("splines.hex"));
+}
+
 TEST(GameSplines, XmlFormKeepsSixtyFourBitIds) {
     GameSplineContainer splines;
     splines.Insert(MakeSpline(-9000000000LL, {{0.5f, 0, 0}}));
