@@ -26,6 +26,7 @@
 #include "Common/Engine/TextureData.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -222,6 +223,14 @@ void ReadReliefEditorData(const fs::path& file) {
     patch.LoadEditorData(FolderOf(file), file.filename().wstring());
 }
 
+// A mission archive's cell grid: the root item "Paths" of a binary archive.
+void ReadPaths(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    poly::BinaryIArchive archive(bytes.data(), bytes.size());
+    map::GridMap grid;
+    archive >> boost::serialization::make_nvp("Paths", grid);
+}
+
 bool IsFailure(const std::exception& error) {
     return dynamic_cast<const common::failure*>(&error) != nullptr;
 }
@@ -325,6 +334,7 @@ const std::vector<Format>& Formats() {
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
+        {"binary-paths", ".bin", ReadPaths, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},

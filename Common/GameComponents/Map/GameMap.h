@@ -162,7 +162,6 @@ private:
     GridMap grid_;
     std::uint8_t terrainLOD_ = 0;
     bool prepared_ = false;
-    bool rewriteAll_ = false;
     float unloadDelay_ = 60.0f;
     common::Timer patchClock_{true};
     render::WaterSettings water_;
