@@ -193,6 +193,7 @@ void GridMap::SetMapSize(std::int32_t mapSize) {
 }
 
 std::int32_t GridMap::CellIndex(float v) const {
+    if (grid_.CellSize < 1) return -1; // no grid: no cell anywhere
     const std::int32_t mapUnits = GridFloorToInt(static_cast<float>(halfMapSize_) + v);
     return GridFloorDiv(mapUnits, grid_.CellSize);
 }

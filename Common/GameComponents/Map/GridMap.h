@@ -94,7 +94,8 @@ public:
     std::int32_t GetTerrainType(const math::vec3& point);
 
     // Grid cell indices of a world coordinate: floor((half map size + v) / CellSize), so
-    // that a point just outside the west or south edge lies outside the grid.
+    // that a point just outside the west or south edge lies outside the grid; -1 without a
+    // cell size.
     std::int32_t CellIndex(float v) const;
     // At least one block of cells.
     bool HasCells() const { return !grid_.Cells.empty(); }

@@ -261,6 +261,7 @@ TEST(GridMapRefusal, NoBlocksNeedNoSizes) {
     EXPECT_EQ(back.GetMapSize(), 64);
     EXPECT_FALSE(back.HasCells());
     EXPECT_FALSE(back.GetCellAt(0, 0)); // no cell size: no place to name
+    EXPECT_EQ(back.CellIndex(3.0f), -1);
 }
 
 TEST(GameMapPaths, SavingOrLoadingClearsThePendingFlag) {
