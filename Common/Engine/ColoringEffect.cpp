@@ -44,6 +44,9 @@ void ColoringEffect::SetParameters(const math::color4& color, const math::mat4x4
 ColoringEffectInstance::ColoringEffectInstance()
     : EffectInstance(RequireRenderer().GetColoringEffect()) {}
 
+ColoringEffectInstance::ColoringEffectInstance(ColoringEffectPtr effect)
+    : EffectInstance(std::move(effect)) {}
+
 ColoringEffect& ColoringEffectInstance::GetColoringEffect() const {
     return static_cast<ColoringEffect&>(*effect_);
 }

@@ -51,6 +51,8 @@ class ColoringEffectInstance : public EffectInstance {
 public:
     // On the process-wide renderer's coloring effect.
     ColoringEffectInstance();
+    // On that renderer's coloring effect (a back end's own instance).
+    explicit ColoringEffectInstance(ColoringEffectPtr effect);
 
     void Apply() override;
     // At depth 0: the same instance, or the same colour and parameters within EPSILON.

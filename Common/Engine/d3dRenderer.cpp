@@ -71,6 +71,9 @@ d3dRenderer::~d3dRenderer() {
     shadow_.Flags &= ~1u;
     shadow_.ShadowMap.reset();
     auxEffect_.reset();
+    textDrawer_.reset();
+    fontTable_.Clear();
+    auxInstance_.reset();
     streams_.Clear();
     for (const auto& view : views_.GetViews())
         view.second->ReleaseSurfaces();
@@ -173,11 +176,14 @@ void d3dRenderer::CreateDefaultResources() {
     renderQueue_ = std::make_unique<RenderQueue>();
     stateManager_.SetDevice(device_);
     shadow_.Size = detailMacroIndex_ == 0 ? 1024 : 2048;
-    fontTable_.Clear();
+    fontTable_.Reset();
+    if (!textDrawer_) textDrawer_ = std::make_unique<d3dTextDrawImpl>(*this);
     try {
-        auxEffect_ = LoadEffectImpl(L"Effects/Coloring");
+        auxEffect_ = GetColoringEffect();
+        auxInstance_ = std::make_unique<ColoringEffectInstance>(auxEffect_);
     } catch (const common::exception&) { auxEffect_.reset(); }
     if (!auxEffect_) {
+        auxInstance_.reset();
         DebugTrace(L"can't load coloring effect");
         common::MessageBox(L"Coloring effect not found", L"", MB_ICONINFORMATION_);
         throw common::failure(HV3_WFILE, __LINE__, L"Error Initialization Default Effects");
@@ -262,6 +268,9 @@ void d3dRenderer::Clear(std::uint32_t flags, const math::color4& color, float de
 void d3dRenderer::RenderFrame() {
     device_->BeginScene();
     if (renderQueue_) renderQueue_->Draw();
+    if (auxEffect_) auxBatch_.Draw(*this, *auxEffect_);
+    fontTable_.Flush(GetTextDrawImpl());
+    screenLog_.Draw(*this);
     device_->EndScene();
     if (renderQueue_) renderQueue_->Clear();
     auxBatch_.Clear();
@@ -302,6 +311,7 @@ void d3dRenderer::ReleaseResources() {
         auto* mesh = dynamic_cast<d3dMesh*>(resource);
         if (mesh != nullptr && mesh->IsDynamic()) mesh->ReleaseBuffers();
     });
+    if (textDrawer_) textDrawer_->OnLostDevice();
     streams_.OnLostDevice();
 }
 
@@ -320,6 +330,7 @@ void d3dRenderer::RestoreResources() {
         if (mesh != nullptr && mesh->IsDynamic()) mesh->Recreate();
     });
     stateManager_.SetDevice(device_);
+    if (textDrawer_) textDrawer_->OnResetDevice();
     streams_.OnResetDevice(device_);
     if (restoreHandler_ != nullptr) restoreHandler_->RestoreResources();
     resourcesReleased_ = false;
@@ -538,6 +549,10 @@ VideoMemoryInfo d3dRenderer::GetVideoMemoryInfo() {
     }
     draw->Release();
     return info;
+}
+
+TextDrawImpl* d3dRenderer::GetTextDrawImpl() {
+    return textDrawer_.get();
 }
 
 std::int32_t d3dRenderer::GetMaxTextureWidth() const {

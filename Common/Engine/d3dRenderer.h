@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Common/Engine/ColoringEffect.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/ResourceRegistry.h"
 #include "Common/Engine/ViewsContainer.h"
 #include "Common/Engine/d3dInstStream.h"
 #include "Common/Engine/d3dStateManager.h"
+#include "Common/Engine/d3dTextDrawImpl.h"
 #include "Common/Engine/d3dView.h"
 #include "Platform/D3DX9/D3DX9Effect.h"
 #include "Platform/Direct3D9/D3D9.h"
@@ -91,6 +93,31 @@ public:
     void DrawUserPrimitives(const geometry::Mesh& mesh, const MeshSubset& subset) override;
     void DrawGeometryMesh(const geometry::Mesh& mesh, EffectInstance& instance) override;
     void AuxDrawMesh(const geometry::Mesh& mesh) override;
+    bool ShowCursor(bool show) override;
+
+    // ---- Auxiliary drawing (collected in the frame's batch) ----
+    void AuxDrawLine(const math::vec3& from, const math::vec3& to, const math::color4& color,
+                     const math::mat4x4& world) override;
+    void AuxDrawLines(const math::vec3* points, std::int32_t count, const math::color4& color,
+                      const math::mat4x4& world) override;
+    void AuxDrawLineStrip(const math::vec3* points, std::int32_t count, const math::color4& color,
+                          const math::mat4x4& world) override;
+    // With the identity matrix.
+    void AuxDrawPoints(const math::vec3* points, std::int32_t count,
+                       const math::color4& color) override;
+    // Alpha blending when the colour's alpha is below 0.99, mode word 3.
+    void AuxDrawFilledTriangle(const math::vec3& a, const math::vec3& b, const math::vec3& c,
+                               const math::color4& color, const math::mat4x4& world) override;
+    // As the filled triangle, with the mode word in force.
+    void AuxDrawGeometry(const geometry::Mesh& mesh, const MeshSubset& subset,
+                         const math::color4& color, const math::mat4x4& world) override;
+    // Through the render queue with the built-in coloring instance.
+    void AuxDrawMeshColored(RenderMeshPtr mesh, const math::color4& color, float width,
+                            const math::mat4x4& world) override;
+    // Drawn at once, facing the direction (half sizes along the two axes across it); its four
+    // edges go into the batch in white.
+    void AuxDrawTexturedQuad(const math::vec3& centre, const math::vec2& halfSizes,
+                             const math::vec3& direction, TexturePtr texture) override;
     VertexDeclaration* CreateVertexDeclaration(const std::vector<VertexElement>& elements) override;
     void SetVertexDeclaration(VertexDeclaration* declaration) override;
     void ReleaseVertexDeclaration(VertexDeclaration*& declaration) override;
@@ -98,7 +125,6 @@ public:
     void ReleaseInstanceStream(InstanceStreamImpl* stream) override;
     void SetInstanceStreamSource(InstanceStreamImpl* stream, std::int32_t streamIndex,
                                  std::int32_t offset) override;
-    bool ShowCursor(bool show) override;
 
     // ---- Effects ----
     EffectImplPtr LoadEffectImpl(const std::wstring& name) override;
@@ -110,6 +136,8 @@ public:
     bool SetGammaRamp(const GammaRamp& ramp, bool calibrate) override;
     VideoMemoryInfo GetVideoMemoryInfo() override;
     std::int32_t GetMaxTextureWidth() const override;
+    // The text drawer, none before Init.
+    TextDrawImpl* GetTextDrawImpl() override;
 
     // ---- The operations this back end adds ----
     virtual void SetCommitEffect(platform::ID3DXEffect* effect);
@@ -145,7 +173,7 @@ public:
     d3dView* GetCurrentViewObject() const { return view_; }
     d3dView* GetMainViewObject() const { return views_.Find(mainView_); }
     // The effect drawing the auxiliary batch, none until the default resources are made.
-    const EffectImplPtr& GetAuxEffect() const { return auxEffect_; }
+    EffectImplPtr GetAuxEffect() const { return auxEffect_ ? auxEffect_->GetImpl() : nullptr; }
 
 private:
     void CheckCaps();
@@ -167,6 +195,8 @@ private:
                        std::uint32_t vertexCount, std::uint32_t count, const void* indices,
                        const void* vertices, std::uint32_t stride);
     bool CheckFormat(std::uint32_t usage, platform::D3DRESOURCETYPE type, std::int32_t format);
+    // The batch key of a primitive: its matrix and colour with the draw state in force.
+    AuxGroupKey AuxKey(const math::color4& color, const math::mat4x4& world) const;
 
     platform::IDirect3D9* direct3D_ = nullptr;
     platform::IDirect3DDevice9* device_ = nullptr;
@@ -175,7 +205,9 @@ private:
     ResourceRegistry effects_;
     ResourceRegistry meshes_;
     d3dView* view_ = nullptr;
-    EffectImplPtr auxEffect_;
+    ColoringEffectPtr auxEffect_;
+    std::unique_ptr<ColoringEffectInstance> auxInstance_;
+    std::unique_ptr<d3dTextDrawImpl> textDrawer_;
     std::vector<std::string> macroStrings_;
     std::vector<platform::D3DXMACRO> macroArray_;
     MultiSampleChoice multiSample_;

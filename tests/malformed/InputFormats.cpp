@@ -19,6 +19,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Zip/ZipFile.h"
 #include "Common/Engine/FontResource.h"
+#include "Common/Engine/FontTestSupport.h"
 #include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/Sound/OggStream.h"
@@ -29,6 +30,7 @@
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Common/GameComponents/Map/SurfObject.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
@@ -231,6 +233,22 @@ void ReadPaths(const fs::path& file) {
     archive >> boost::serialization::make_nvp("Paths", grid);
 }
 
+// A surf object saved through its pointer (root item "SurfObject"), binary; its strip is built
+// on reading.
+void ReadSurfObject(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    map::SurfObject* surf = nullptr;
+    try {
+        poly::BinaryIArchive archive(bytes.data(), bytes.size());
+        archive >> boost::serialization::make_nvp("SurfObject", surf);
+    } catch (...) {
+        // An object the library made before it failed goes with the error.
+        delete surf;
+        throw;
+    }
+    delete surf;
+}
+
 bool IsFailure(const std::exception& error) {
     return dynamic_cast<const common::failure*>(&error) != nullptr;
 }
@@ -284,20 +302,27 @@ void ReadFont(const fs::path& file) {
     poly::CreateFileSystem();
 }
 
-// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
-// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
-// recording device.
+// An effect file as the Direct3D renderer compiles one: beside the coloring and text effects in
+// a fresh "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on
+// the recording device, whose start-up also loads the default font.
 void ReadEffect(const fs::path& file) {
     testing_support::TempDir dir;
-    testing_support::WriteFileBytes(dir / "Effects/Coloring.fx",
-                                    "float4 vColor;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(
+        dir / "Effects/Coloring.fx",
+        "float4x4 matWorld;\nfloat4x4 matViewProj;\nfloat4 vColor;\nfloat4 avParams;\n"
+        "technique T { pass P { } }\n");
+    testing_support::WriteFileBytes(
+        dir / "Effects/auxtext.fx",
+        "texture tFontTexture;\nfloat4 TLParameters;\ntechnique T { pass P { } }\n");
+    testing_support::WriteFileBytes(dir / "Fonts/Default.fnt",
+                                    engine_test::FontBytes(engine_test::MakeTestFont()));
     testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
     struct FreshRoot {
         FreshRoot() { poly::CreateFileSystem(); }
         ~FreshRoot() { poly::CreateFileSystem(); }
     } root;
-    const poly::MountEntry effects{L"Effects/", L"Effects/"};
-    poly::MountList(&effects, &effects + 1, dir.Path().wstring() + L"/");
+    const poly::MountEntry mounts[] = {{L"Effects/", L"Effects/"}, {L"Fonts/", L"Fonts/"}};
+    poly::MountList(std::begin(mounts), std::end(mounts), dir.Path().wstring() + L"/");
     platform::WindowRecord window;
     render::RenderWindow host(&window);
     render::DisplaySettings settings;
@@ -335,6 +360,7 @@ const std::vector<Format>& Formats() {
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"binary-paths", ".bin", ReadPaths, IsDescError},
+        {"surf-object", ".bin", ReadSurfObject, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},

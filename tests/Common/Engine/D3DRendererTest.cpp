@@ -54,7 +54,11 @@ TEST_F(D3DRendererTest, InitMakesTheDeviceWritesTheDefaultStatesAndLoadsTheColor
     EXPECT_EQ(L"Effects/Coloring.fx", renderer.GetAuxEffect()->GetName());
     EXPECT_EQ(renderer.GetAuxEffect().get(),
               renderer.GetEffectRegistry().Find(L"Effects/Coloring.fx"));
-    EXPECT_EQ(1, platform::GetFakeD3DX().Compiles);
+    EXPECT_NE(nullptr, renderer.GetEffectRegistry().Find(L"Effects/auxtext.fx"))
+        << "the text drawer's";
+    EXPECT_EQ(2, platform::GetFakeD3DX().Compiles);
+    ASSERT_NE(nullptr, renderer.GetTextDrawImpl());
+    EXPECT_EQ(1u, renderer.GetFontTable().GetEntries().count(L"Default")) << "the font table reset";
 }
 
 TEST_F(D3DRendererTest, AMissingColoringEffectFailsTheInitialisation) {

@@ -14,6 +14,7 @@
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/Engine/FontTestSupport.h"
 #include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Platform/Win32/Clock.h"
@@ -73,6 +74,15 @@ technique TechColor {
 }
 )";
 
+// The text drawer's effect: one pass drawing screen-space glyphs of the font texture.
+inline const char* const kTextEffect = R"(
+texture tFontTexture;
+float4 TLParameters;
+technique TechText {
+    pass P0 { ZEnable = false; AlphaBlendEnable = true; }
+}
+)";
+
 inline render::DisplaySettings WindowedSettings() {
     render::DisplaySettings settings;
     settings.Width = 640;
@@ -89,8 +99,13 @@ protected:
         FakeD3DTest::SetUp();
         poly::CreateFileSystem();
         WriteEffect("Coloring.fx", kColoringEffect);
-        const poly::MountEntry effects{L"Effects/", L"Effects/"};
-        poly::MountList(&effects, &effects + 1, common::FromUtf8(dir_.Path().string()) + L"/");
+        WriteEffect("auxtext.fx", kTextEffect);
+        // The renderer's default font, loaded when its default resources are made.
+        testing_support::WriteFileBytes(dir_ / "Fonts/Default.fnt",
+                                        engine_test::FontBytes(engine_test::MakeTestFont()));
+        const poly::MountEntry mounts[] = {{L"Effects/", L"Effects/"}, {L"Fonts/", L"Fonts/"}};
+        poly::MountList(std::begin(mounts), std::end(mounts),
+                        common::FromUtf8(dir_.Path().string()) + L"/");
         windowRecord_.Name = L"Main";
         platform::SetFocus(&windowRecord_);
         settings_ = WindowedSettings();
