@@ -29,6 +29,7 @@
 #include "Common/Engine/TextureData.h"
 #include "Common/Engine/TextureError.h"
 #include "Common/Engine/d3dRenderer.h"
+#include "Common/GUI/Resources/WindowResources.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -138,6 +139,14 @@ void ReadTextureData(const fs::path& file) {
         throw;
     }
     const render::TextureDataPtr loaded(data);
+}
+
+// A GUI dialog file: a root item "Dialog" holding a gui::DialogResource pointer.
+template <class Archive>
+void ReadGuiDialog(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    Archive archive(bytes.data(), bytes.size());
+    gui::LoadDialog(archive, "Dialog");
 }
 
 // A particle-system file as the manager loads a prototype.
@@ -405,6 +414,8 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"binary-gui-dialog", ".bin", ReadGuiDialog<poly::BinaryIArchive>, IsArchiveError},
+        {"xml-gui-dialog", ".xml", ReadGuiDialog<poly::XmlIArchive>, IsArchiveError},
         {"binary-model", ".mdl", ReadModelFile, IsModelError},
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
