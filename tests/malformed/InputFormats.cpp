@@ -31,6 +31,7 @@
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GUI/Resources/WindowResources.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/Map/SurfObject.h"
@@ -236,6 +237,14 @@ void ReadReliefEditorData(const fs::path& file) {
     patch.LoadEditorData(FolderOf(file), file.filename().wstring());
 }
 
+// A mission archive's cell grid: the root item "Paths" of a binary archive.
+void ReadPaths(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    poly::BinaryIArchive archive(bytes.data(), bytes.size());
+    map::GridMap grid;
+    archive >> boost::serialization::make_nvp("Paths", grid);
+}
+
 // A surf object saved through its pointer (root item "SurfObject"), binary; its strip is built
 // on reading.
 void ReadSurfObject(const fs::path& file) {
@@ -411,6 +420,7 @@ const std::vector<Format>& Formats() {
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
+        {"binary-paths", ".bin", ReadPaths, IsDescError},
         {"surf-object", ".bin", ReadSurfObject, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
