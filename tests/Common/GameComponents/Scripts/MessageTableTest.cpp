@@ -10,8 +10,6 @@
 
 namespace {
 
-using record_forms::Form;
-
 // What the table hands to its output, one line per call.
 struct RecordedMessage {
     std::wstring scheme;
@@ -158,7 +156,7 @@ TEST(MessageData, XmlRecordKeepsItsItemOrderAndReadsBack) {
     entry.SoundSchemes[1] = L"attack";
     entry.Share = true;
     entry.MissionName = L"Bridge";
-    const std::string xml = record_forms::Save(Form::Xml, "Message", entry);
+    const std::string xml = record_forms::Save(record_forms::Form::Xml, "Message", entry);
     const std::size_t id = xml.find("<ID>"), nonLocale = xml.find("<NonLocale>"),
                       locales = xml.find("<Locales"), schemes = xml.find("<SoundSchemes"),
                       share = xml.find("<Share>"), mission = xml.find("<MissionName>");
@@ -169,7 +167,7 @@ TEST(MessageData, XmlRecordKeepsItsItemOrderAndReadsBack) {
     EXPECT_LT(share, mission);
     EXPECT_NE(mission, std::string::npos);
     MessageData read;
-    record_forms::Load(Form::Xml, xml, "Message", read);
+    record_forms::Load(record_forms::Form::Xml, xml, "Message", read);
     EXPECT_EQ(read, entry);
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-using record_forms::Form;
 using scripts::MissionObjective;
 using ObjectivePtr = boost::intrusive_ptr<MissionObjective>;
 using Objectives = std::vector<ObjectivePtr>;
@@ -55,7 +54,7 @@ Objectives FixtureObjectives() {
     return {bridge, hill};
 }
 
-class ObjectiveRecord : public testing::TestWithParam<Form> {
+class ObjectiveRecord : public testing::TestWithParam<record_forms::Form> {
 protected:
     void SetUp() override { EnsureObjectivesRegistered(); }
 };
@@ -92,14 +91,16 @@ TEST_P(ObjectiveRecord, WritesTheFixtureAndReadsItBackIdentically) {
     EXPECT_EQ(fixture, record_forms::Save(GetParam(), "Objectives", read));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ObjectiveRecord, testing::Values(Form::Binary, Form::Xml),
-                         [](const testing::TestParamInfo<Form>& info) {
+INSTANTIATE_TEST_SUITE_P(Forms, ObjectiveRecord,
+                         testing::Values(record_forms::Form::Binary, record_forms::Form::Xml),
+                         [](const testing::TestParamInfo<record_forms::Form>& info) {
                              return record_forms::FormName(info.param);
                          });
 
 TEST(ObjectiveRecordDamage, TruncationsAndDamagedItemsAreRefused) {
     EnsureObjectivesRegistered();
-    const std::string fixture = record_forms::ReadFixture(Form::Binary, "mission", "objectives");
+    const std::string fixture =
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "objectives");
     std::vector<std::pair<std::string, std::string>> cases;
     for (std::size_t n = 0; n < fixture.size(); ++n)
         cases.emplace_back("cut at " + std::to_string(n), fixture.substr(0, n));
@@ -114,17 +115,18 @@ TEST(ObjectiveRecordDamage, TruncationsAndDamagedItemsAreRefused) {
     cases.emplace_back("position claimed", claimedPosition);
     for (const auto& c : cases) {
         Objectives read;
-        EXPECT_THROW(record_forms::Load(Form::Binary, c.second, "Objectives", read),
+        EXPECT_THROW(record_forms::Load(record_forms::Form::Binary, c.second, "Objectives", read),
                      boost::archive::archive_exception)
             << c.first;
     }
 
-    const std::string xml = record_forms::ReadFixture(Form::Xml, "mission", "objectives");
+    const std::string xml =
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", "objectives");
     for (const std::string& damaged :
          {record_forms::ReplaceOnce(xml, "<Timer>20</Timer>", ""),
           record_forms::ReplaceOnce(xml, "<Timeout>3.5</Timeout>", "<Timeout>long</Timeout>")}) {
         Objectives read;
-        EXPECT_THROW(record_forms::Load(Form::Xml, damaged, "Objectives", read),
+        EXPECT_THROW(record_forms::Load(record_forms::Form::Xml, damaged, "Objectives", read),
                      boost::archive::archive_exception);
     }
 }

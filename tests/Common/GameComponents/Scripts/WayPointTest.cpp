@@ -11,7 +11,6 @@
 namespace {
 
 using managers::WayPointManager;
-using record_forms::Form;
 using scripts::WayPoint;
 
 void AddWayPoint(WayPointManager& manager, const wchar_t* name, math::vec3 coords,
@@ -30,7 +29,7 @@ void BuildWayPoints(WayPointManager& manager) {
     AddWayPoint(manager, L"bridge", {-5, 0, 7.5f}, 1);
 }
 
-class WayPointRecord : public testing::TestWithParam<Form> {};
+class WayPointRecord : public testing::TestWithParam<record_forms::Form> {};
 
 TEST_P(WayPointRecord, WritesTheFixtureInNameOrderAndReadsItBackIdentically) {
     WayPointManager manager;
@@ -53,15 +52,17 @@ TEST_P(WayPointRecord, WritesTheFixtureInNameOrderAndReadsItBackIdentically) {
     EXPECT_EQ(fixture, record_forms::Save(GetParam(), "Waypoints", read));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, WayPointRecord, testing::Values(Form::Binary, Form::Xml),
-                         [](const testing::TestParamInfo<Form>& info) {
+INSTANTIATE_TEST_SUITE_P(Forms, WayPointRecord,
+                         testing::Values(record_forms::Form::Binary, record_forms::Form::Xml),
+                         [](const testing::TestParamInfo<record_forms::Form>& info) {
                              return record_forms::FormName(info.param);
                          });
 
 TEST(WayPointManager, ARepeatedNameKeepsTheFirstWayPoint) {
     WayPointManager manager;
     record_forms::Load(
-        Form::Binary, record_forms::ReadFixture(Form::Binary, "mission", "waypoints-repeated-name"),
+        record_forms::Form::Binary,
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "waypoints-repeated-name"),
         "Waypoints", manager);
     ASSERT_EQ(manager.GetWayPoints().size(), 2u);
     ASSERT_NE(manager.Find(L"Depot"), nullptr);
@@ -79,7 +80,8 @@ TEST(WayPointManager, ClearForgetsEveryWayPoint) {
 }
 
 TEST(WayPointManager, DamagedRecordsAreRefusedAndChangeNothing) {
-    const std::string fixture = record_forms::ReadFixture(Form::Binary, "mission", "waypoints");
+    const std::string fixture =
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "waypoints");
     // The count of the way points, with its item version.
     const std::size_t countAt = fixture.find(std::string("\x03\0\0\0\0\0\0\0", 8));
     ASSERT_NE(countAt, std::string::npos);
@@ -95,17 +97,18 @@ TEST(WayPointManager, DamagedRecordsAreRefusedAndChangeNothing) {
     for (const auto& c : cases) {
         WayPointManager manager;
         AddWayPoint(manager, L"kept", {}, 0);
-        EXPECT_THROW(record_forms::Load(Form::Binary, c.second, "Waypoints", manager),
+        EXPECT_THROW(record_forms::Load(record_forms::Form::Binary, c.second, "Waypoints", manager),
                      boost::archive::archive_exception)
             << c.first;
         EXPECT_NE(manager.Find(L"kept"), nullptr) << c.first;
         EXPECT_EQ(manager.GetWayPoints().size(), 1u) << c.first;
     }
 
-    const std::string xml = record_forms::ReadFixture(Form::Xml, "mission", "waypoints");
+    const std::string xml =
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", "waypoints");
     WayPointManager manager;
     EXPECT_THROW(
-        record_forms::Load(Form::Xml,
+        record_forms::Load(record_forms::Form::Xml,
                            record_forms::ReplaceOnce(xml, "<Flags>1</Flags>", "<Flag>1</Flag>"),
                            "Waypoints", manager),
         boost::archive::archive_exception);
