@@ -1,5 +1,6 @@
 #include "Common/GUI/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Common/BaseComponents/Common/Exception.h"
@@ -200,7 +201,12 @@ void Window::ReplaceChild(std::int32_t id, Window* window) {
     while (it != children_.end() && (*it)->id_ != id)
         ++it;
     if (it == children_.end()) throw COMMON_FAILURE(L"Control not found (id = %d)\n") % id;
-    Window* old = *it;
+    ReplaceChildWindow(*it, window);
+}
+
+void Window::ReplaceChildWindow(Window* old, Window* window) {
+    auto it = std::find(children_.begin(), children_.end(), old);
+    if (it == children_.end()) return;
     WindowManager::Instance().ReplaceWindow(old, window);
     *it = window;
     if (window != nullptr) window->parent_ = this;

@@ -125,6 +125,9 @@ public:
     void RemoveChild(Window* child);
     // Throws common::failure "Control not found (id = %d)\n" when no child has the id.
     void ReplaceChild(std::int32_t id, Window* window);
+    // The same for the child itself (controls whose parts share an id); nothing when it is not
+    // a child of this window.
+    void ReplaceChildWindow(Window* old, Window* window);
 
     // ---- Coordinates ----
     math::vec2 ClientToScreen(const math::vec2& point) const;

@@ -29,6 +29,7 @@
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Common/GameComponents/Map/SurfObject.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
@@ -223,6 +224,22 @@ void ReadReliefEditorData(const fs::path& file) {
     patch.LoadEditorData(FolderOf(file), file.filename().wstring());
 }
 
+// A surf object saved through its pointer (root item "SurfObject"), binary; its strip is built
+// on reading.
+void ReadSurfObject(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    map::SurfObject* surf = nullptr;
+    try {
+        poly::BinaryIArchive archive(bytes.data(), bytes.size());
+        archive >> boost::serialization::make_nvp("SurfObject", surf);
+    } catch (...) {
+        // An object the library made before it failed goes with the error.
+        delete surf;
+        throw;
+    }
+    delete surf;
+}
+
 bool IsFailure(const std::exception& error) {
     return dynamic_cast<const common::failure*>(&error) != nullptr;
 }
@@ -333,6 +350,7 @@ const std::vector<Format>& Formats() {
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
+        {"surf-object", ".bin", ReadSurfObject, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},

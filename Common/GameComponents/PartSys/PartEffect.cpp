@@ -46,6 +46,16 @@ PartEffectPtr GetRegisteredEffect() {
 
 } // namespace
 
+QuadAxes::QuadAxes(const render::Camera* camera)
+    : Up{math::vec4(0.0f, 1.0f, 0.0f, 0.0f), math::vec4(1.0f, 0.0f, 0.0f, 0.0f),
+         math::vec4(0.0f, 1.0f, 0.0f, 0.0f)},
+      Right{math::vec4(1.0f, 0.0f, 0.0f, 0.0f), math::vec4(0.0f, 0.0f, -1.0f, 0.0f),
+            math::vec4(1.0f, 0.0f, 0.0f, 0.0f)} {
+    if (camera == nullptr) return;
+    Up[0] = Direction(camera->Up);
+    Right[0] = Right[2] = Direction(camera->Right);
+}
+
 PartEffect::PartEffect(std::int32_t technique, const wchar_t* name, std::int32_t priority,
                        render::EffectImplPtr impl)
     : BasicEffect(std::move(impl)), techniqueIndex_(technique), name_(name), priority_(priority) {
@@ -55,10 +65,9 @@ PartEffect::PartEffect(std::int32_t technique, const wchar_t* name, std::int32_t
     viewProjection_ = e.GetParameterByName(L"matViewProj");
     upAxis_ = e.GetParameterByName(L"vUpAxis");
     rightAxis_ = e.GetParameterByName(L"vRightAxis");
-    upAxes_ = {math::vec4(0.0f, 1.0f, 0.0f, 0.0f), math::vec4(1.0f, 0.0f, 0.0f, 0.0f),
-               math::vec4(0.0f, 1.0f, 0.0f, 0.0f)};
-    rightAxes_ = {math::vec4(1.0f, 0.0f, 0.0f, 0.0f), math::vec4(0.0f, 0.0f, -1.0f, 0.0f),
-                  math::vec4(1.0f, 0.0f, 0.0f, 0.0f)};
+    const QuadAxes axes;
+    upAxes_ = axes.Up;
+    rightAxes_ = axes.Right;
 }
 
 PartEffect::~PartEffect() {
@@ -80,18 +89,28 @@ void PartEffect::End() {
 }
 
 std::int32_t PartEffect::BeginTechnique() {
+    const std::int32_t passes = SelectAndBegin();
+    SetViewParameters();
+    return passes;
+}
+
+std::int32_t PartEffect::SelectAndBegin() {
     render::EffectImpl& e = *GetImpl();
     e.SetTechnique(technique_);
-    const std::int32_t passes = e.Begin();
+    return e.Begin();
+}
+
+void PartEffect::SetViewParameters() {
+    render::EffectImpl& e = *GetImpl();
     const render::Renderer* renderer = ::GetRenderer();
     if (const render::Camera* camera = renderer ? renderer->GetCamera() : nullptr) {
         e.SetMatrix(viewProjection_, camera->GetViewProjection());
-        upAxes_[0] = Direction(camera->Up);
-        rightAxes_[0] = rightAxes_[2] = Direction(camera->Right);
+        const QuadAxes axes(camera);
+        upAxes_ = axes.Up;
+        rightAxes_ = axes.Right;
     }
     e.SetVectorArray(upAxis_, upAxes_.data(), kAxisCount);
     e.SetVectorArray(rightAxis_, rightAxes_.data(), kAxisCount);
-    return passes;
 }
 
 PartEffectReplace::PartEffectReplace(render::EffectImplPtr impl)
@@ -101,10 +120,13 @@ PartEffectAdd::PartEffectAdd(render::EffectImplPtr impl)
     : PartEffect(1, kName, 700, std::move(impl)) {}
 
 PartEffectGrass::PartEffectGrass(render::EffectImplPtr impl)
-    : PartEffect(2, kName, 690, std::move(impl)), time_(GetImpl()->GetParameterByName(L"fTime")) {}
+    : PartEffect(2, kName, 690, std::move(impl)), shadow_(*GetImpl()),
+      time_(GetImpl()->GetParameterByName(L"fTime")) {}
 
 std::int32_t PartEffectGrass::Begin() {
-    const std::int32_t passes = BeginTechnique();
+    const std::int32_t passes = SelectAndBegin();
+    shadow_.Apply(*GetImpl());
+    SetViewParameters();
     GetImpl()->SetFloat(time_, GameTimer::Instance().GetClock().GetGameTime());
     return passes;
 }

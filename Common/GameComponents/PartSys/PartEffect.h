@@ -7,10 +7,26 @@
 
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/Engine/BasicEffect.h"
+#include "Common/Engine/EffectHelpers.h"
 #include "Common/Engine/EffectInstance.h"
 #include "Common/Engine/Texture.h"
 
+namespace render {
+class Camera;
+}
+
 namespace partsys {
+
+// The up and right axes of the three planes particle quads lie in, by the emitters'
+// PlaneType: 0 the camera's view plane, 1 the horizontal plane (X and -Z), 2 world up and the
+// camera's right vector. Without a camera the view plane is that of X and Y.
+struct QuadAxes {
+    static constexpr int kPlaneCount = 3;
+    std::array<math::vec4, kPlaneCount> Up;
+    std::array<math::vec4, kPlaneCount> Right;
+
+    explicit QuadAxes(const render::Camera* camera = nullptr);
+};
 
 // The shader effect particles are drawn with, one of three kinds over "Effects/particles". The
 // quads of a particle lie in one of three planes, spanned by the pairs of up and right axes
@@ -19,7 +35,7 @@ namespace partsys {
 class PartEffect : public render::BasicEffect {
 public:
     static constexpr const wchar_t* kFile = L"Effects/particles";
-    static constexpr int kAxisCount = 3;
+    static constexpr int kAxisCount = QuadAxes::kPlaneCount;
 
     // Technique by index: 0 "TechReplace", 1 "TechAdd", any other "TechGrass"; the kind's
     // registry name and priority.
@@ -43,6 +59,10 @@ public:
 protected:
     // The technique, then the view-projection and the axes of the current camera.
     std::int32_t BeginTechnique();
+    // Selects the technique and begins it: the number of passes.
+    std::int32_t SelectAndBegin();
+    // The view-projection and the axes of the current camera (the last camera's without one).
+    void SetViewParameters();
 
 private:
     std::int32_t techniqueIndex_;
@@ -75,8 +95,8 @@ public:
     explicit PartEffectAdd(render::EffectImplPtr impl);
 };
 
-// The map's grass: registered as "PEG", priority 690. It leaves fog as it is and gives the
-// shader the game time ("fTime") to sway the blades by.
+// The map's grass: registered as "PEG", priority 690. It leaves fog as it is, receives the
+// shadow of the main light and gives the shader the game time ("fTime") to sway the blades by.
 class PartEffectGrass : public PartEffect {
 public:
     static constexpr const wchar_t* kName = L"PEG";
@@ -85,6 +105,7 @@ public:
     void End() override;
 
 private:
+    render::ShadowHelper shadow_;
     render::EffectHandle time_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/PartSys/PartEffect.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
@@ -105,4 +106,38 @@ void PartSysManager::Update(float now) {
                                             !(light->Flags & render::PointLight::Running);
                                  }),
                   lights_.end());
+}
+
+std::int32_t PartSysManager::QueueParticles(float now) {
+    const render::Renderer* renderer = ::GetRenderer();
+    const partsys::QuadAxes axes(renderer != nullptr ? renderer->GetCamera() : nullptr);
+    std::int32_t queued = 0;
+    std::size_t nextBuffer = 0;
+    partsys::PartBuffer* current = nullptr;
+    const auto takesEmitter = [](partsys::PartBuffer& buffer, const partsys::Emitter& emitter) {
+        const partsys::PartEffectInstance& instance = buffer.GetInstance();
+        return !buffer.IsFull() && instance.GetEffectType() == emitter.Technique &&
+               partsys::SameTexture(instance.GetTexture(), emitter.GetTexture());
+    };
+    for (const partsys::EmitterPtr& emitter : liveEmitters_) {
+        if (!emitter->IsVisible() || partsys::GetPartEffect(emitter->Technique) == nullptr)
+            continue;
+        for (const partsys::Particle& particle : emitter->GetParticles()) {
+            partsys::PartVertex corners[4];
+            if (!partsys::MakeParticleQuad(*emitter, particle, now, axes, corners)) continue;
+            if (current == nullptr || !takesEmitter(*current, *emitter)) {
+                if (current != nullptr) queued += current->EndFill();
+                current = nullptr;
+                while (current == nullptr && nextBuffer < buffers_.size()) {
+                    partsys::PartBuffer& buffer = *buffers_[nextBuffer++];
+                    if (buffer.BeginFill(emitter->Technique, emitter->GetTexture()))
+                        current = &buffer;
+                }
+                if (current == nullptr) return queued;
+            }
+            current->AddQuad(corners);
+        }
+    }
+    if (current != nullptr) queued += current->EndFill();
+    return queued;
 }

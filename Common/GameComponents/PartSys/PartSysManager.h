@@ -56,6 +56,12 @@ public:
     // Brings the live emitters and lights to the game time, then lets go of the emitters whose
     // system is gone and whose particles died, and of the released lights that went out.
     void Update(float now);
+    // Fills particle buffers of the pool with the quads of the visible live emitters'
+    // particles at the game time, as the current camera sees them, and queues them for
+    // drawing: one buffer holds consecutive emitters of one effect and texture, up to its
+    // room. Emitters without an effect are not drawn; when the pool runs out, the particles
+    // left wait for the next frame. Returns the number of quads queued.
+    std::int32_t QueueParticles(float now);
 
     const Prototypes& GetPrototypes() const { return prototypes_; }
     const LiveEmitters& GetLiveEmitters() const { return liveEmitters_; }

@@ -1,8 +1,9 @@
 #pragma once
 // What the engine's tests share: the process-wide console renderer for one test, the debugger
-// output collected, a disk folder as a file-system context, and recording fakes of an effect
-// and a render mesh.
+// output collected, a disk folder as a file-system context, recording fakes of an effect and a
+// render mesh, and an effect implementation that keeps the parameters set on it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Common/Engine/EffectImpl.h"
 #include "Common/Engine/RenderMesh.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/Engine/Texture.h"
 #include "Platform/Win32/DebugOutput.h"
 #include "Support/TempDir.h"
 
@@ -97,6 +99,62 @@ private:
 
     Journal& journal_;
     std::int32_t passes_;
+};
+
+// An effect implementation that hands out a handle per name and keeps the last value set on
+// each, by name.
+class ParameterRecorder : public render::EffectImpl {
+public:
+    void Load(const std::wstring& name) override { SetName(name); }
+    std::int32_t Begin() override {
+        calls.push_back("Begin");
+        return 1;
+    }
+    render::EffectHandle GetParameterByName(const std::wstring& name) override {
+        return Handle("parameter " + common::ToUtf8(name));
+    }
+    render::EffectHandle GetTechniqueByName(const std::wstring& name) override {
+        return Handle("technique " + common::ToUtf8(name));
+    }
+    void SetTechnique(render::EffectHandle technique) override {
+        calls.push_back("technique " + std::to_string(technique));
+    }
+    void SetVector(render::EffectHandle parameter, const math::vec4& value) override {
+        vectors[names_.at(parameter)] = value;
+        calls.push_back("set " + names_.at(parameter));
+    }
+    void SetMatrix(render::EffectHandle parameter, const math::mat4x4& value) override {
+        matrices[names_.at(parameter)] = value;
+        calls.push_back("set " + names_.at(parameter));
+    }
+    void SetTexture(render::EffectHandle parameter, render::TexturePtr value) override {
+        textures[names_.at(parameter)] = value;
+        calls.push_back("set " + names_.at(parameter));
+    }
+    void SetVectorArray(render::EffectHandle parameter, const math::vec4* values,
+                        std::int32_t count) override {
+        vectorArrays[names_.at(parameter)].assign(values, values + count);
+        calls.push_back("set " + names_.at(parameter));
+    }
+    void SetFloat(render::EffectHandle parameter, float value) override {
+        floats[names_.at(parameter)] = value;
+        calls.push_back("set " + names_.at(parameter));
+    }
+
+    std::vector<std::string> calls;
+    std::map<std::string, math::vec4> vectors;
+    std::map<std::string, math::mat4x4> matrices;
+    std::map<std::string, render::TexturePtr> textures;
+    std::map<std::string, std::vector<math::vec4>> vectorArrays;
+    std::map<std::string, float> floats;
+
+private:
+    render::EffectHandle Handle(const std::string& name) {
+        const auto handle = static_cast<render::EffectHandle>(names_.size() + 100);
+        names_[handle] = name;
+        return handle;
+    }
+    std::map<render::EffectHandle, std::string> names_;
 };
 
 // A render mesh of a given vertex count that writes its streams and draws to a journal.

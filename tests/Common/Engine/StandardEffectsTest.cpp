@@ -23,50 +23,7 @@ using math::color4;
 using math::mat4x4;
 using math::vec4;
 
-// An effect implementation that hands out a handle per name and keeps the last value set on
-// each, by name.
-class ParameterRecorder : public render::EffectImpl {
-public:
-    void Load(const std::wstring& name) override { SetName(name); }
-    std::int32_t Begin() override {
-        calls.push_back("Begin");
-        return 1;
-    }
-    render::EffectHandle GetParameterByName(const std::wstring& name) override {
-        return Handle("parameter " + common::ToUtf8(name));
-    }
-    render::EffectHandle GetTechniqueByName(const std::wstring& name) override {
-        return Handle("technique " + common::ToUtf8(name));
-    }
-    void SetTechnique(render::EffectHandle technique) override {
-        calls.push_back("technique " + std::to_string(technique));
-    }
-    void SetVector(render::EffectHandle parameter, const vec4& value) override {
-        vectors[names_.at(parameter)] = value;
-        calls.push_back("set " + names_.at(parameter));
-    }
-    void SetMatrix(render::EffectHandle parameter, const mat4x4& value) override {
-        matrices[names_.at(parameter)] = value;
-        calls.push_back("set " + names_.at(parameter));
-    }
-    void SetTexture(render::EffectHandle parameter, render::TexturePtr value) override {
-        textures[names_.at(parameter)] = value;
-        calls.push_back("set " + names_.at(parameter));
-    }
-
-    std::vector<std::string> calls;
-    std::map<std::string, vec4> vectors;
-    std::map<std::string, mat4x4> matrices;
-    std::map<std::string, render::TexturePtr> textures;
-
-private:
-    render::EffectHandle Handle(const std::string& name) {
-        const auto handle = static_cast<render::EffectHandle>(names_.size() + 100);
-        names_[handle] = name;
-        return handle;
-    }
-    std::map<render::EffectHandle, std::string> names_;
-};
+using engine_test::ParameterRecorder;
 
 // The process-wide console renderer with its render queue.
 class StandardEffects : public ::testing::Test {

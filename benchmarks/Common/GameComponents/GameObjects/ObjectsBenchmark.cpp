@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
     RegisterSteps();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\nmicroseconds per trigger per step (processor time)\n" << std::setw(12)
-                  << "step";
+        std::cout << "\nmicroseconds per trigger per step (processor time)\n"
+                  << std::setw(12) << "step";
         for (int count : kCounts)
             std::cout << std::setw(10) << count;
         std::cout << std::setw(10) << "20k/5k" << std::setw(10) << "50k/5k\n";

@@ -7,38 +7,63 @@
 
 namespace gui_test {
 
-bool GuiDriver::SendMouse(std::int32_t code, const math::vec2& point) {
+bool GuiDriver::SendMouse(std::int32_t code, const math::vec2& point, std::int32_t value,
+                          std::uint32_t flags) {
     gui::WindowManager& manager = gui::WindowManager::Instance();
     manager.SetMousePosition(point);
     manager.UpdateHover(point);
     gui::Window* target =
         manager.GetCapture() != nullptr ? manager.GetCapture() : manager.GetHover();
     return gui::Window::SendMessage(
-        target, gui::Message{code, 0, 0, new gui::DefKeyData(point.x, point.y)});
+        target, gui::Message{code, 0, 0, new gui::DefKeyData(point.x, point.y, value, flags)});
 }
 
-bool GuiDriver::MoveMouse(const math::vec2& point) {
-    return SendMouse(gui::MsgMouseMove, point);
+bool GuiDriver::MoveMouse(const math::vec2& point, std::uint32_t flags) {
+    return SendMouse(gui::MsgMouseMove, point, 0, flags);
 }
 
-bool GuiDriver::LeftDown(const math::vec2& point) {
-    return SendMouse(gui::MsgLeftDown, point);
+bool GuiDriver::LeftDown(const math::vec2& point, std::uint32_t flags) {
+    return SendMouse(gui::MsgLeftDown, point, 0, flags);
 }
 
-bool GuiDriver::LeftUp(const math::vec2& point) {
-    return SendMouse(gui::MsgLeftUp, point);
+bool GuiDriver::LeftUp(const math::vec2& point, std::uint32_t flags) {
+    return SendMouse(gui::MsgLeftUp, point, 0, flags);
+}
+
+bool GuiDriver::DoubleClick(const math::vec2& point) {
+    return SendMouse(gui::MsgLeftDoubleClick, point);
+}
+
+bool GuiDriver::RightUp(const math::vec2& point) {
+    return SendMouse(gui::MsgRightUp, point);
+}
+
+bool GuiDriver::Wheel(const math::vec2& point, std::int32_t delta) {
+    return SendMouse(gui::MsgMouseWheel, point, delta);
 }
 
 bool GuiDriver::RightDown(const math::vec2& point) {
     return SendMouse(gui::MsgRightDown, point);
 }
 
-bool GuiDriver::KeyDown(std::int32_t scanCode, std::uint32_t flags) {
+bool GuiDriver::SendKey(std::int32_t code, std::int32_t value, std::uint32_t flags) {
     gui::WindowManager& manager = gui::WindowManager::Instance();
     const math::vec2 mouse = manager.GetMousePosition();
     return gui::Window::SendMessage(
-        manager.GetFocus(), gui::Message{gui::MsgKeyDown, 0, 0,
-                                         new gui::DefKeyData(mouse.x, mouse.y, scanCode, flags)});
+        manager.GetFocus(),
+        gui::Message{code, 0, 0, new gui::DefKeyData(mouse.x, mouse.y, value, flags)});
+}
+
+bool GuiDriver::KeyDown(std::int32_t scanCode, std::uint32_t flags) {
+    return SendKey(gui::MsgKeyDown, scanCode, flags);
+}
+
+bool GuiDriver::KeyUp(std::int32_t scanCode, std::uint32_t flags) {
+    return SendKey(gui::MsgKeyUp, scanCode, flags);
+}
+
+bool GuiDriver::Char(wchar_t character) {
+    return SendKey(gui::MsgChar, static_cast<std::int32_t>(character), 0);
 }
 
 std::int32_t GuiDriver::AdvanceTimers(float seconds) {
