@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libboost1.74-dev libboost-serialization1.74-dev libboost-context1.74-dev
-  liblua5.1-0-dev zlib1g-dev libopenal-dev libogg-dev libvorbis-dev
+  liblua5.1-0-dev zlib1g-dev libopenal-dev libogg-dev libvorbis-dev libpng-dev libjpeg-dev
   libloki-dev libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip python3 clang-format

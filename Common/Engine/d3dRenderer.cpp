@@ -14,7 +14,9 @@
 #include "Common/Engine/d3dEffect.h"
 #include "Common/Engine/d3dFormats.h"
 #include "Common/Engine/d3dMesh.h"
+#include "Common/Engine/d3dTexture.h"
 #include "Platform/D3DX9/D3DX9Effect.h"
+#include "Platform/D3DX9/D3DX9Tex.h"
 #include "Platform/DirectDraw/DirectDraw.h"
 #include "Platform/Win32/Clock.h"
 #include "Platform/Win32/MessageBox.h"
@@ -72,9 +74,16 @@ d3dRenderer::~d3dRenderer() {
     shadow_.Flags &= ~1u;
     shadow_.ShadowMap.reset();
     auxEffect_.reset();
+    for (SavedTarget& saved : targetStack_) {
+        if (saved.Colour != nullptr) saved.Colour->Release();
+        if (saved.Depth != nullptr) saved.Depth->Release();
+    }
+    targetStack_.clear();
+    screenTexture_.reset();
     textDrawer_.reset();
     fontTable_.Clear();
     auxInstance_.reset();
+    nullTexture_.reset();
     streams_.Clear();
     for (const auto& view : views_.GetViews())
         view.second->ReleaseSurfaces();
@@ -176,7 +185,11 @@ void d3dRenderer::CreateDefaultResources() {
     streams_.SetDevice(device_);
     renderQueue_ = std::make_unique<RenderQueue>();
     stateManager_.SetDevice(device_);
+    nullTexture_ = new d3dNullTexture(*this);
+    nullTexture_->Create(d3dNullTexture::Description());
+    textures_.Register(*nullTexture_);
     shadow_.Size = detailMacroIndex_ == 0 ? 1024 : 2048;
+    CreateShadowMap();
     fontTable_.Reset();
     if (!textDrawer_) textDrawer_ = std::make_unique<d3dTextDrawImpl>(*this);
     try {
@@ -302,7 +315,7 @@ void d3dRenderer::ReleaseResources() {
     moviePlayer_->OnDeviceLost();
     resourcesReleased_ = true;
     ForEachResource(textures_, [](BasicManagedResource* resource) {
-        auto* texture = dynamic_cast<d3dTextureSource*>(resource);
+        auto* texture = dynamic_cast<d3dBaseTextureImpl*>(resource);
         if (texture != nullptr && texture->IsDefaultPool()) texture->ReleaseDeviceTexture();
     });
     ForEachResource(effects_, [](BasicManagedResource* resource) {
@@ -321,7 +334,7 @@ void d3dRenderer::RestoreResources() {
     if (!resourcesReleased_) return;
     stateManager_.SetDevice(device_);
     ForEachResource(textures_, [](BasicManagedResource* resource) {
-        auto* texture = dynamic_cast<d3dTextureSource*>(resource);
+        auto* texture = dynamic_cast<d3dBaseTextureImpl*>(resource);
         if (texture != nullptr && texture->IsDefaultPool()) texture->RecreateDeviceTexture();
     });
     ForEachResource(effects_, [](BasicManagedResource* resource) {
@@ -587,6 +600,13 @@ bool d3dRenderer::CheckFormat(std::uint32_t usage, D3DRESOURCETYPE type, std::in
                                        type, ToD3DFormat(format)));
 }
 
+HRESULT d3dRenderer::CheckDeviceFormat(std::uint32_t usage, D3DRESOURCETYPE type,
+                                       D3DFORMAT format) const {
+    if (direct3D_ == nullptr) return D3DERR_INVALIDCALL_;
+    return direct3D_->CheckDeviceFormat(D3DADAPTER_DEFAULT_, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage,
+                                        type, format);
+}
+
 bool d3dRenderer::CanCreateDepthStencilSurface(std::int32_t format) {
     return CheckFormat(D3DUSAGE_DEPTHSTENCIL_, D3DRTYPE_SURFACE, format);
 }
@@ -605,8 +625,9 @@ bool d3dRenderer::CanCreateRenderTargetTexture(std::int32_t format) {
 
 IDirect3DBaseTexture9* d3dRenderer::ResolveTexture(const TexturePtr& texture) const {
     if (texture) {
-        if (auto* source = dynamic_cast<d3dTextureSource*>(texture->GetImpl().get())) {
-            return source->GetD3DTexture();
+        if (auto* source = dynamic_cast<d3dBaseTextureImpl*>(texture->GetImpl().get())) {
+            // A texture released at device loss binds the fallback too.
+            if (IDirect3DBaseTexture9* bound = source->GetD3DTexture()) return bound;
         }
     }
     return fallbackTexture_;

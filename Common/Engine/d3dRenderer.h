@@ -23,19 +23,6 @@ namespace d3dRender {
 
 class d3dEffect;
 
-// What the Direct3D texture implementations give the renderer to bind.
-class d3dTextureSource {
-public:
-    virtual platform::IDirect3DBaseTexture9* GetD3DTexture() = 0;
-    // Default-pool textures are released at device loss and made again after the reset.
-    virtual bool IsDefaultPool() const = 0;
-    virtual void ReleaseDeviceTexture() = 0;
-    virtual void RecreateDeviceTexture() = 0;
-
-protected:
-    ~d3dTextureSource() = default;
-};
-
 // The Direct3D 9 back end of the renderer: the device, its views, the registries of textures,
 // effects and meshes, the effect compiler's macros and the state manager every state goes
 // through. It survives device loss (releasing and restoring the default-pool resources) and
@@ -69,6 +56,35 @@ public:
                std::uint32_t stencil) override;
     void RenderFrame() override;
     void RenderEmptyFrame() override;
+
+    void SaveViewImage(const std::wstring& fileName, ImageFileFormat format,
+                       poly::PolyContext folder) override;
+
+    // ---- Textures, render targets and read-back ----
+    TextureImplPtr CreateTextureImpl(const TextureDesc& desc, TextureDataPtr data) override;
+    TextureImplPtr LoadTextureImpl(const std::wstring& fileName, TextureDataPtr data,
+                                   poly::PolyContext folder) override;
+    bool IsTextureFormatSupported(std::int32_t format) override;
+    bool IsFormatSupportedForUsage(std::int32_t format) override;
+    void TraceTextureData(TexturePtr texture) override;
+    void ReloadTexture(TexturePtr texture) override;
+    void ReloadTextures() override;
+    LockedSurface LockARGB(TexturePtr texture, const ClipRect* source, std::int32_t width,
+                           std::int32_t height, std::int32_t fitMode,
+                           const SurfaceSelector& layer) override;
+    TexturePtr CreateTextureFromData(const std::vector<TexturePtr>& textures,
+                                     const TextureDesc& desc) override;
+    TexturePtr CopyTexture(TexturePtr texture) override;
+    void BeginShadowMap(const SurfaceSelector& layer) override;
+    void EndShadowMap() override;
+    void SetRenderTarget(TexturePtr texture, const SurfaceSelector& layer) override;
+    void RestoreRenderTarget() override;
+    TexturePtr SetScreenTexture(TexturePtr texture) override;
+    bool BeginRenderToScreenTexture(bool enable) override;
+    bool EndRenderToScreenTexture(bool enable) override;
+    void SaveScreenTexture(bool useScreenTexture, const std::wstring& fileName,
+                           ImageFileFormat format, poly::PolyContext folder) override;
+    LockedSurface GetRenderTargetData(TexturePtr texture, const SurfaceSelector& layer) override;
 
     // ---- Cameras and states ----
     void SetCamera(Camera* camera) override;
@@ -175,6 +191,13 @@ public:
     void SetFallbackTexture(platform::IDirect3DBaseTexture9* texture) {
         fallbackTexture_ = texture;
     }
+    platform::IDirect3DBaseTexture9* GetFallbackTexture() const { return fallbackTexture_; }
+    // IDirect3D9::CheckDeviceFormat on the default adapter for an X8R8G8B8 display.
+    platform::HRESULT CheckDeviceFormat(std::uint32_t usage, platform::D3DRESOURCETYPE type,
+                                        platform::D3DFORMAT format) const;
+    // Saved targets of SetRenderTarget, the last on top.
+    std::size_t GetRenderTargetDepth() const { return targetStack_.size(); }
+    const TexturePtr& GetScreenTexture() const { return screenTexture_; }
     ResourceRegistry& GetTextureRegistry() { return textures_; }
     ResourceRegistry& GetEffectRegistry() { return effects_; }
     ResourceRegistry& GetMeshRegistry() { return meshes_; }
@@ -208,6 +231,20 @@ private:
     bool CheckFormat(std::uint32_t usage, platform::D3DRESOURCETYPE type, std::int32_t format);
     // The batch key of a primitive: its matrix and colour with the draw state in force.
     AuxGroupKey AuxKey(const math::color4& color, const math::mat4x4& world) const;
+    // Usage 4: the shadow technique of what the adapter offers, announced by a macro.
+    TextureImplPtr CreateShadowMapImpl(const TextureDesc& desc, TextureDataPtr data);
+    TextureImplPtr CreateRenderTargetImpl(const TextureDesc& desc, TextureDataPtr data);
+    void ReadSurfaceARGB(platform::IDirect3DSurface9* surface, LockedSurface& result,
+                         const ClipRect* source, std::int32_t& width, std::int32_t& height,
+                         std::int32_t fitMode);
+
+    // What SetRenderTarget replaced, put back by RestoreRenderTarget.
+    struct SavedTarget {
+        platform::IDirect3DSurface9* Colour = nullptr;
+        platform::IDirect3DSurface9* Depth = nullptr;
+        TexturePtr Texture;
+        Viewport SavedViewport;
+    };
 
     platform::IDirect3D9* direct3D_ = nullptr;
     platform::IDirect3DDevice9* device_ = nullptr;
@@ -226,6 +263,10 @@ private:
     d3dStateManager stateManager_;
     InstanceStreamPool streams_;
     platform::IDirect3DBaseTexture9* fallbackTexture_ = nullptr;
+    TextureImplPtr nullTexture_;
+    std::vector<SavedTarget> targetStack_;
+    TexturePtr screenTexture_;
+    bool renderToScreenTexture_ = false;
     platform::HWND foreground_ = nullptr;
     bool shaderModel3_ = false;
     // Set while a reset is needed: the device was found lost and not yet reset.

@@ -4,6 +4,7 @@
 #include "Common/Engine/RenderWindow.h"
 #include "Common/Engine/TextureFormats.h"
 #include "Common/Engine/d3dFormats.h"
+#include "Common/Engine/d3dImageTransfer.h"
 #include "Platform/Win32/Clock.h"
 
 namespace render {
@@ -332,6 +333,11 @@ bool d3dView::HasFocus() const {
     if (kind_ != Kind::Main) return false;
     const RenderWindow* window = fullScreenWindow_ != nullptr ? fullScreenWindow_ : window_;
     return window != nullptr && window->HasFocus();
+}
+
+void d3dView::SaveImage(const std::wstring& fileName, ImageFileFormat format,
+                        poly::PolyContext folder) {
+    SaveSurfaceToFile(backBuffer_, fileName, format, std::move(folder));
 }
 
 } // namespace d3dRender

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "Common/BaseComponents/FileSystem/PolyContext.h"
 #include "Common/BaseComponents/Math/Color.h"
 #include "Common/Engine/RenderTypes.h"
 #include "Platform/Direct3D9/D3D9.h"
@@ -68,6 +70,8 @@ public:
     void Clear(std::uint32_t flags, const math::color4& color, float z, std::uint32_t stencil);
     void Present();
     bool HasFocus() const;
+    // The back buffer written to an image file (failures are logged).
+    void SaveImage(const std::wstring& fileName, ImageFileFormat format, poly::PolyContext folder);
 
     const Viewport& GetViewport() const { return viewport_; }
     bool IsValid() const { return valid_; }

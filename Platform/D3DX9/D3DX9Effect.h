@@ -222,11 +222,4 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, std::uint32
                          const D3DXMACRO* defines, ID3DXInclude* include, std::uint32_t flags,
                          ID3DXEffectPool* pool, ID3DXEffect** effect, ID3DXBuffer** errors);
 
-// Decodes an image in memory into the surface. Images are not decoded here: without a
-// destination surface the call is refused, as the library refuses it.
-HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destination, const void* palette,
-                                        const RECT* destinationRect, const void* source,
-                                        std::uint32_t sourceBytes, const RECT* sourceRect,
-                                        std::uint32_t filter, D3DCOLOR colorKey, void* sourceInfo);
-
 } // namespace platform

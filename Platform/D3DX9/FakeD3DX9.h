@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "Platform/D3DX9/D3DX9Effect.h"
+#include "Platform/D3DX9/D3DX9Tex.h"
 #include "Platform/D3DX9/EffectCompiler.h"
 #include "Platform/Direct3D9/FakeD3D9.h"
 
 namespace platform {
-
-constexpr HRESULT D3DXERR_INVALIDDATA_ = static_cast<HRESULT>(0x88760B59u);
 
 // Calls of the library counted since the last reset.
 struct FakeD3DXCounters {
     int Compiles = 0;       // D3DXCreateEffect calls
     int FailedCompiles = 0; // of which failed
     int SurfaceLoads = 0;   // D3DXLoadSurfaceFromFileInMemory calls
+    // The image calls with their formats, filters and rectangles, in order.
+    std::vector<std::string> ImageCalls;
 };
 
 FakeD3DXCounters& GetFakeD3DX();

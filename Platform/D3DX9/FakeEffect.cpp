@@ -164,16 +164,6 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, std::uint32
     return D3D_OK_;
 }
 
-HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destination, const void*, const RECT*,
-                                        const void* source, std::uint32_t sourceBytes, const RECT*,
-                                        std::uint32_t, D3DCOLOR, void*) {
-    ++GetFakeD3DX().SurfaceLoads;
-    if (destination == nullptr || source == nullptr || sourceBytes == 0) {
-        return D3DERR_INVALIDCALL_;
-    }
-    return D3DXERR_INVALIDDATA_;
-}
-
 // ---- The effect ----
 
 FakeEffect::FakeEffect(IDirect3DDevice9* device, std::unique_ptr<effect::CompiledEffect> compiled)

@@ -73,6 +73,49 @@ protected:
     ~IDirect3DTexture9() = default;
 };
 
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
+public:
+    virtual HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) = 0;
+    virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, std::uint32_t level,
+                                      IDirect3DSurface9** surface) = 0;
+    virtual HRESULT LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked,
+                             const RECT* rect, std::uint32_t flags) = 0;
+    virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) = 0;
+
+protected:
+    ~IDirect3DCubeTexture9() = default;
+};
+
+// One level of a volume texture.
+class IDirect3DVolume9 : public IUnknown {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetDesc(D3DVOLUME_DESC* desc) = 0;
+    // No box: the whole volume.
+    virtual HRESULT LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, std::uint32_t flags) = 0;
+    virtual HRESULT UnlockBox() = 0;
+
+protected:
+    ~IDirect3DVolume9() = default;
+};
+
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9 {
+public:
+    virtual HRESULT GetLevelDesc(std::uint32_t level, D3DVOLUME_DESC* desc) = 0;
+    virtual HRESULT GetVolumeLevel(std::uint32_t level, IDirect3DVolume9** volume) = 0;
+    virtual HRESULT LockBox(std::uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box,
+                            std::uint32_t flags) = 0;
+    virtual HRESULT UnlockBox(std::uint32_t level) = 0;
+
+protected:
+    ~IDirect3DVolumeTexture9() = default;
+};
+
+// The interfaces a texture answers QueryInterface for.
+extern const IID IID_IDirect3DTexture9_;
+extern const IID IID_IDirect3DVolumeTexture9_;
+extern const IID IID_IDirect3DCubeTexture9_;
+
 class IDirect3DSwapChain9 : public IUnknown {
 public:
     virtual HRESULT Present(const RECT* source, const RECT* destination, HWND window,
@@ -122,6 +165,16 @@ public:
     virtual HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                                   std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture9** texture, void** sharedHandle) = 0;
+    virtual HRESULT CreateVolumeTexture(std::uint32_t width, std::uint32_t height,
+                                        std::uint32_t depth, std::uint32_t levels,
+                                        std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DVolumeTexture9** texture, void** sharedHandle) = 0;
+    virtual HRESULT CreateCubeTexture(std::uint32_t edgeLength, std::uint32_t levels,
+                                      std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DCubeTexture9** texture, void** sharedHandle) = 0;
+    // Copies a render target into a system-memory surface of its size and format.
+    virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                        IDirect3DSurface9* destination) = 0;
     virtual HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
                                        D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                        void** sharedHandle) = 0;

@@ -422,7 +422,10 @@ constexpr std::uint32_t D3DUSAGE_RENDERTARGET_ = 0x1;
 constexpr std::uint32_t D3DUSAGE_DEPTHSTENCIL_ = 0x2;
 constexpr std::uint32_t D3DUSAGE_WRITEONLY_ = 0x8;
 constexpr std::uint32_t D3DUSAGE_POINTS_ = 0x40;
+constexpr std::uint32_t D3DUSAGE_SOFTWAREPROCESSING_ = 0x10;
 constexpr std::uint32_t D3DUSAGE_DYNAMIC_ = 0x200;
+constexpr std::uint32_t D3DUSAGE_AUTOGENMIPMAP_ = 0x400;
+constexpr std::uint32_t D3DUSAGE_DMAP_ = 0x4000;
 
 constexpr std::uint32_t D3DLOCK_READONLY_ = 0x10;
 constexpr std::uint32_t D3DLOCK_NOOVERWRITE_ = 0x1000;
@@ -541,6 +544,41 @@ struct D3DSURFACE_DESC {
     std::uint32_t MultiSampleQuality = 0;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
+};
+
+struct D3DVOLUME_DESC {
+    D3DFORMAT Format = D3DFMT_UNKNOWN;
+    D3DRESOURCETYPE Type = D3DRTYPE_VOLUME;
+    std::uint32_t Usage = 0;
+    D3DPOOL Pool = D3DPOOL_DEFAULT;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint32_t Depth = 0;
+};
+
+// A box of a volume: [Left, Right) x [Top, Bottom) x [Front, Back).
+struct D3DBOX {
+    std::uint32_t Left = 0;
+    std::uint32_t Top = 0;
+    std::uint32_t Right = 0;
+    std::uint32_t Bottom = 0;
+    std::uint32_t Front = 0;
+    std::uint32_t Back = 0;
+};
+
+struct D3DLOCKED_BOX {
+    std::int32_t RowPitch = 0;
+    std::int32_t SlicePitch = 0;
+    void* pBits = nullptr;
+};
+
+enum D3DCUBEMAP_FACES : std::uint32_t {
+    D3DCUBEMAP_FACE_POSITIVE_X = 0,
+    D3DCUBEMAP_FACE_NEGATIVE_X = 1,
+    D3DCUBEMAP_FACE_POSITIVE_Y = 2,
+    D3DCUBEMAP_FACE_NEGATIVE_Y = 3,
+    D3DCUBEMAP_FACE_POSITIVE_Z = 4,
+    D3DCUBEMAP_FACE_NEGATIVE_Z = 5,
 };
 
 struct D3DVERTEXBUFFER_DESC {

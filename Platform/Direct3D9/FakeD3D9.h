@@ -222,8 +222,10 @@ public:
     bool IsImplicit() const { return implicit_; }
     // References held by others than the owning device or swap chain.
     std::uint32_t OutsideReferences() const;
-    std::vector<std::uint8_t>& Pixels() { return pixels_; }
+    // The pixels, rows of Pitch() bytes (rows of 4 x 4 blocks for a compressed format).
+    std::vector<std::uint8_t>& Pixels();
     std::uint32_t Pitch() const { return pitch_; }
+    int LockCount() const { return locks_; }
 
 private:
     void OnFinalRelease() override;
@@ -232,7 +234,34 @@ private:
     bool implicit_;
     std::uint32_t pitch_ = 0;
     std::vector<std::uint8_t> pixels_;
-    bool locked_ = false;
+    // Read-only locks may be held together; any other lock is alone.
+    int locks_ = 0;
+    bool readOnly_ = false;
+};
+
+// One level of a volume texture: slices of rows in memory.
+class FakeVolume9 : public FakeObject<IDirect3DVolume9> {
+public:
+    FakeVolume9(FakeDevice9* device, const D3DVOLUME_DESC& desc);
+
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDesc(D3DVOLUME_DESC* desc) override;
+    HRESULT LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, std::uint32_t flags) override;
+    HRESULT UnlockBox() override;
+
+    std::vector<std::uint8_t>& Pixels();
+    std::uint32_t RowPitch() const { return rowPitch_; }
+    std::uint32_t SlicePitch() const { return slicePitch_; }
+
+private:
+    void OnFinalRelease() override;
+
+    D3DVOLUME_DESC desc_;
+    std::uint32_t rowPitch_ = 0;
+    std::uint32_t slicePitch_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    int locks_ = 0;
+    bool readOnly_ = false;
 };
 
 class FakeTexture9 : public FakeObject<IDirect3DTexture9> {
@@ -248,12 +277,62 @@ public:
                      std::uint32_t flags) override;
     HRESULT UnlockRect(std::uint32_t level) override;
 
+    HRESULT QueryInterface(const IID& iid, void** object) override;
+    FakeSurface9* Level(std::uint32_t level) const { return levels_.at(level); }
+
 private:
     void OnFinalRelease() override;
 
     // Each level's surface, owned by the texture.
     std::vector<FakeSurface9*> levels_;
 };
+
+class FakeCubeTexture9 : public FakeObject<IDirect3DCubeTexture9> {
+public:
+    FakeCubeTexture9(FakeDevice9* device, const D3DSURFACE_DESC& top, std::uint32_t levels);
+
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    std::uint32_t GetLevelCount() override;
+    HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, std::uint32_t level,
+                              IDirect3DSurface9** surface) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, std::uint32_t level, D3DLOCKED_RECT* locked,
+                     const RECT* rect, std::uint32_t flags) override;
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) override;
+    HRESULT QueryInterface(const IID& iid, void** object) override;
+    FakeSurface9* Face(std::uint32_t face, std::uint32_t level) const;
+
+private:
+    void OnFinalRelease() override;
+
+    // Six faces a level, level by level.
+    std::vector<FakeSurface9*> faces_;
+};
+
+class FakeVolumeTexture9 : public FakeObject<IDirect3DVolumeTexture9> {
+public:
+    FakeVolumeTexture9(FakeDevice9* device, const D3DVOLUME_DESC& top, std::uint32_t levels);
+
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
+    std::uint32_t GetLevelCount() override;
+    HRESULT GetLevelDesc(std::uint32_t level, D3DVOLUME_DESC* desc) override;
+    HRESULT GetVolumeLevel(std::uint32_t level, IDirect3DVolume9** volume) override;
+    HRESULT LockBox(std::uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box,
+                    std::uint32_t flags) override;
+    HRESULT UnlockBox(std::uint32_t level) override;
+    HRESULT QueryInterface(const IID& iid, void** object) override;
+    FakeVolume9* Level(std::uint32_t level) const { return levels_.at(level); }
+
+private:
+    void OnFinalRelease() override;
+
+    std::vector<FakeVolume9*> levels_;
+};
+
+// The levels of a full chain for the largest side.
+std::uint32_t FullMipChain(std::uint32_t largestSide);
 
 class FakeSwapChain9 : public FakeObject<IDirect3DSwapChain9> {
 public:
@@ -383,6 +462,15 @@ public:
     HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                           std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void** sharedHandle) override;
+    HRESULT CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                std::uint32_t levels, std::uint32_t usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                void** sharedHandle) override;
+    HRESULT CreateCubeTexture(std::uint32_t edgeLength, std::uint32_t levels, std::uint32_t usage,
+                              D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** texture,
+                              void** sharedHandle) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                IDirect3DSurface9* destination) override;
     HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
                                D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                void** sharedHandle) override;

@@ -464,9 +464,7 @@ HRESULT FakeDevice9::CreateTexture(std::uint32_t width, std::uint32_t height, st
     if (!GetFakeD3D().IsFormatSupported(targetUsage, D3DRTYPE_TEXTURE, format)) {
         return D3DERR_INVALIDCALL_;
     }
-    std::uint32_t chain = 1;
-    for (std::uint32_t side = std::max(width, height); side > 1; side /= 2)
-        ++chain;
+    const std::uint32_t chain = FullMipChain(std::max(width, height));
     if (levels == 0 || levels > chain) levels = chain;
     D3DSURFACE_DESC top;
     top.Format = format;
@@ -477,6 +475,97 @@ HRESULT FakeDevice9::CreateTexture(std::uint32_t width, std::uint32_t height, st
     top.Height = height;
     *texture = MakeFake<FakeTexture9>(this, top, levels);
     Note("  -> " + LabelOf(*texture));
+    return D3D_OK_;
+}
+
+HRESULT FakeDevice9::CreateVolumeTexture(std::uint32_t width, std::uint32_t height,
+                                         std::uint32_t depth, std::uint32_t levels,
+                                         std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                         IDirect3DVolumeTexture9** texture, void**) {
+    const HRESULT planned = Enter("CreateVolumeTexture");
+    Note(CallText("CreateVolumeTexture", width, height, depth, levels, Hex{usage}, format, pool));
+    if (texture == nullptr) return D3DERR_INVALIDCALL_;
+    *texture = nullptr;
+    if (FAILED_(planned)) return planned;
+    // A volume is never a target, and never larger than the adapter's volume extent.
+    if (width == 0 || height == 0 || depth == 0 || width > caps_.MaxVolumeExtent ||
+        height > caps_.MaxVolumeExtent || depth > caps_.MaxVolumeExtent ||
+        FormatBytes(format) == 0 || (usage & (D3DUSAGE_RENDERTARGET_ | D3DUSAGE_DEPTHSTENCIL_))) {
+        return D3DERR_INVALIDCALL_;
+    }
+    if (static_cast<std::uint64_t>(width) * height * depth * FormatBytes(format) >
+        kLargestResource) {
+        return D3DERR_OUTOFVIDEOMEMORY_;
+    }
+    if (!GetFakeD3D().IsFormatSupported(0, D3DRTYPE_VOLUMETEXTURE, format)) {
+        return D3DERR_INVALIDCALL_;
+    }
+    const std::uint32_t chain = FullMipChain(std::max({width, height, depth}));
+    if (levels == 0 || levels > chain) levels = chain;
+    D3DVOLUME_DESC top;
+    top.Format = format;
+    top.Usage = usage;
+    top.Pool = pool;
+    top.Width = width;
+    top.Height = height;
+    top.Depth = depth;
+    *texture = MakeFake<FakeVolumeTexture9>(this, top, levels);
+    Note("  -> " + LabelOf(*texture));
+    return D3D_OK_;
+}
+
+HRESULT FakeDevice9::CreateCubeTexture(std::uint32_t edgeLength, std::uint32_t levels,
+                                       std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                       IDirect3DCubeTexture9** texture, void**) {
+    const HRESULT planned = Enter("CreateCubeTexture");
+    Note(CallText("CreateCubeTexture", edgeLength, levels, Hex{usage}, format, pool));
+    if (texture == nullptr) return D3DERR_INVALIDCALL_;
+    *texture = nullptr;
+    if (FAILED_(planned)) return planned;
+    if (edgeLength == 0 || edgeLength > caps_.MaxTextureWidth || FormatBytes(format) == 0) {
+        return D3DERR_INVALIDCALL_;
+    }
+    if (static_cast<std::uint64_t>(edgeLength) * edgeLength * 6 * FormatBytes(format) >
+        kLargestResource) {
+        return D3DERR_OUTOFVIDEOMEMORY_;
+    }
+    const std::uint32_t targetUsage = usage & (D3DUSAGE_RENDERTARGET_ | D3DUSAGE_DEPTHSTENCIL_);
+    if (targetUsage != 0 && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL_;
+    if (!GetFakeD3D().IsFormatSupported(targetUsage, D3DRTYPE_CUBETEXTURE, format)) {
+        return D3DERR_INVALIDCALL_;
+    }
+    const std::uint32_t chain = FullMipChain(edgeLength);
+    if (levels == 0 || levels > chain) levels = chain;
+    D3DSURFACE_DESC top;
+    top.Format = format;
+    top.Usage = usage;
+    top.Pool = pool;
+    top.Width = edgeLength;
+    top.Height = edgeLength;
+    *texture = MakeFake<FakeCubeTexture9>(this, top, levels);
+    Note("  -> " + LabelOf(*texture));
+    return D3D_OK_;
+}
+
+HRESULT FakeDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                         IDirect3DSurface9* destination) {
+    const HRESULT planned = Enter("GetRenderTargetData");
+    Note(CallText("GetRenderTargetData", renderTarget, destination));
+    if (FAILED_(planned)) return planned;
+    auto* source = dynamic_cast<FakeSurface9*>(renderTarget);
+    auto* target = dynamic_cast<FakeSurface9*>(destination);
+    if (source == nullptr || target == nullptr || !source->IsAlive() || !target->IsAlive()) {
+        return D3DERR_INVALIDCALL_;
+    }
+    D3DSURFACE_DESC from;
+    D3DSURFACE_DESC to;
+    source->GetDesc(&from);
+    target->GetDesc(&to);
+    if (!(from.Usage & D3DUSAGE_RENDERTARGET_) || to.Pool != D3DPOOL_SYSTEMMEM ||
+        from.Width != to.Width || from.Height != to.Height || from.Format != to.Format) {
+        return D3DERR_INVALIDCALL_;
+    }
+    target->Pixels() = source->Pixels();
     return D3D_OK_;
 }
 

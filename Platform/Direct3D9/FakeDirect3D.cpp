@@ -74,6 +74,11 @@ public:
 
 } // namespace
 
+// Numbers of our own: nothing outside this layer asks for these interfaces.
+const IID IID_IDirect3DTexture9_{0xD3D90001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+const IID IID_IDirect3DVolumeTexture9_{0xD3D90001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
+const IID IID_IDirect3DCubeTexture9_{0xD3D90001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
+
 IDirect3D9* Direct3DCreate9(std::uint32_t sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION_) return nullptr;
     if (FAILED_(GetFakeD3D().Failures.Check("", "Direct3DCreate9"))) return nullptr;

@@ -357,7 +357,9 @@ HRESULT FakeSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, std::ui
     if (Device()->Journaling()) {
         Device()->Note("LockRect(" + Label() + ", " + HexText(flags) + ")");
     }
-    if (locked == nullptr || locked_ || !IsAlive()) return D3DERR_INVALIDCALL_;
+    const bool readOnly = (flags & D3DLOCK_READONLY_) != 0;
+    if (locked == nullptr || !IsAlive()) return D3DERR_INVALIDCALL_;
+    if (locks_ > 0 && !(readOnly && readOnly_)) return D3DERR_INVALIDCALL_;
     const HRESULT planned = GetFakeD3D().Failures.Check("IDirect3DSurface9", "LockRect");
     if (FAILED_(planned)) return planned;
     if (pitch_ == 0) return D3DERR_INVALIDCALL_; // a depth format that cannot be read
@@ -369,21 +371,26 @@ HRESULT FakeSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, std::ui
         return D3DERR_INVALIDCALL_;
     }
     const bool blocks = IsBlockFormat(desc_.Format);
-    const std::uint32_t rows = blocks ? (desc_.Height + 3) / 4 : desc_.Height;
-    if (pixels_.empty()) pixels_.assign(static_cast<std::size_t>(rows) * pitch_, 0);
     const std::uint32_t row = blocks ? area.top / 4 : area.top;
     const std::uint32_t column =
         blocks ? area.left / 4 * FormatBytes(desc_.Format) : area.left * FormatBytes(desc_.Format);
     locked->Pitch = static_cast<std::int32_t>(pitch_);
-    locked->pBits = pixels_.data() + static_cast<std::size_t>(row) * pitch_ + column;
-    locked_ = true;
+    locked->pBits = Pixels().data() + static_cast<std::size_t>(row) * pitch_ + column;
+    ++locks_;
+    readOnly_ = readOnly;
     return D3D_OK_;
 }
 
 HRESULT FakeSurface9::UnlockRect() {
-    if (!locked_) return D3DERR_INVALIDCALL_;
-    locked_ = false;
+    if (locks_ == 0) return D3DERR_INVALIDCALL_;
+    --locks_;
     return D3D_OK_;
+}
+
+std::vector<std::uint8_t>& FakeSurface9::Pixels() {
+    const std::uint32_t rows = IsBlockFormat(desc_.Format) ? (desc_.Height + 3) / 4 : desc_.Height;
+    if (pixels_.empty() && IsAlive()) pixels_.assign(static_cast<std::size_t>(rows) * pitch_, 0);
+    return pixels_;
 }
 
 std::uint32_t FakeSurface9::OutsideReferences() const {
@@ -393,7 +400,78 @@ std::uint32_t FakeSurface9::OutsideReferences() const {
 
 void FakeSurface9::OnFinalRelease() {
     std::vector<std::uint8_t>().swap(pixels_);
-    locked_ = false;
+    locks_ = 0;
+}
+
+// ---- Volumes ----
+
+FakeVolume9::FakeVolume9(FakeDevice9* device, const D3DVOLUME_DESC& desc)
+    : FakeObject<IDirect3DVolume9>("Volume", device, desc.Pool), desc_(desc) {
+    const std::uint32_t bytes = FormatBytes(desc.Format);
+    const bool blocks = IsBlockFormat(desc.Format);
+    rowPitch_ = blocks ? (desc.Width + 3) / 4 * bytes : desc.Width * bytes;
+    slicePitch_ = rowPitch_ * (blocks ? (desc.Height + 3) / 4 : desc.Height);
+}
+
+HRESULT FakeVolume9::GetDevice(IDirect3DDevice9** device) {
+    if (device == nullptr) return D3DERR_INVALIDCALL_;
+    Device()->AddRef();
+    *device = Device();
+    return D3D_OK_;
+}
+
+HRESULT FakeVolume9::GetDesc(D3DVOLUME_DESC* desc) {
+    if (desc == nullptr) return D3DERR_INVALIDCALL_;
+    *desc = desc_;
+    return D3D_OK_;
+}
+
+HRESULT FakeVolume9::LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, std::uint32_t flags) {
+    if (Device()->Journaling()) Device()->Note("LockBox(" + Label() + ", " + HexText(flags) + ")");
+    const bool readOnly = (flags & D3DLOCK_READONLY_) != 0;
+    if (locked == nullptr || !IsAlive()) return D3DERR_INVALIDCALL_;
+    if (locks_ > 0 && !(readOnly && readOnly_)) return D3DERR_INVALIDCALL_;
+    const HRESULT planned = GetFakeD3D().Failures.Check("IDirect3DVolume9", "LockBox");
+    if (FAILED_(planned)) return planned;
+    if (rowPitch_ == 0) return D3DERR_INVALIDCALL_;
+    D3DBOX whole;
+    whole.Right = desc_.Width;
+    whole.Bottom = desc_.Height;
+    whole.Back = desc_.Depth;
+    const D3DBOX area = box != nullptr ? *box : whole;
+    if (area.Left >= area.Right || area.Top >= area.Bottom || area.Front >= area.Back ||
+        area.Right > whole.Right || area.Bottom > whole.Bottom || area.Back > whole.Back) {
+        return D3DERR_INVALIDCALL_;
+    }
+    const bool blocks = IsBlockFormat(desc_.Format);
+    const std::uint32_t row = blocks ? area.Top / 4 : area.Top;
+    const std::uint32_t column =
+        blocks ? area.Left / 4 * FormatBytes(desc_.Format) : area.Left * FormatBytes(desc_.Format);
+    locked->RowPitch = static_cast<std::int32_t>(rowPitch_);
+    locked->SlicePitch = static_cast<std::int32_t>(slicePitch_);
+    locked->pBits = Pixels().data() + static_cast<std::size_t>(area.Front) * slicePitch_ +
+                    static_cast<std::size_t>(row) * rowPitch_ + column;
+    ++locks_;
+    readOnly_ = readOnly;
+    return D3D_OK_;
+}
+
+HRESULT FakeVolume9::UnlockBox() {
+    if (locks_ == 0) return D3DERR_INVALIDCALL_;
+    --locks_;
+    return D3D_OK_;
+}
+
+std::vector<std::uint8_t>& FakeVolume9::Pixels() {
+    if (pixels_.empty() && IsAlive()) {
+        pixels_.assign(static_cast<std::size_t>(slicePitch_) * desc_.Depth, 0);
+    }
+    return pixels_;
+}
+
+void FakeVolume9::OnFinalRelease() {
+    std::vector<std::uint8_t>().swap(pixels_);
+    locks_ = 0;
 }
 
 // ---- Textures ----
@@ -444,6 +522,157 @@ HRESULT FakeTexture9::UnlockRect(std::uint32_t level) {
 
 void FakeTexture9::OnFinalRelease() {
     for (FakeSurface9* level : levels_)
+        level->Release();
+    levels_.clear();
+}
+
+namespace {
+
+// A texture answers for its own interface only.
+template <class Interface>
+HRESULT AnswerInterface(Interface* self, const IID& own, const IID& asked, void** object) {
+    if (object == nullptr) return E_INVALIDARG_;
+    *object = nullptr;
+    if (asked != own) return E_NOINTERFACE_;
+    self->AddRef();
+    *object = self;
+    return S_OK_;
+}
+
+} // namespace
+
+HRESULT FakeTexture9::QueryInterface(const IID& iid, void** object) {
+    return AnswerInterface<IDirect3DTexture9>(this, IID_IDirect3DTexture9_, iid, object);
+}
+
+std::uint32_t FullMipChain(std::uint32_t largestSide) {
+    std::uint32_t chain = 1;
+    for (std::uint32_t side = largestSide; side > 1; side /= 2)
+        ++chain;
+    return chain;
+}
+
+// ---- Cube textures ----
+
+FakeCubeTexture9::FakeCubeTexture9(FakeDevice9* device, const D3DSURFACE_DESC& top,
+                                   std::uint32_t levels)
+    : FakeObject<IDirect3DCubeTexture9>("CubeTexture", device, top.Pool) {
+    D3DSURFACE_DESC level = top;
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        for (int face = 0; face < 6; ++face)
+            faces_.push_back(MakeFake<FakeSurface9>(device, level, true));
+        level.Width = std::max(1u, level.Width / 2);
+        level.Height = level.Width;
+    }
+}
+
+HRESULT FakeCubeTexture9::GetDevice(IDirect3DDevice9** device) {
+    if (device == nullptr) return D3DERR_INVALIDCALL_;
+    Device()->AddRef();
+    *device = Device();
+    return D3D_OK_;
+}
+
+std::uint32_t FakeCubeTexture9::GetLevelCount() {
+    return static_cast<std::uint32_t>(faces_.size() / 6);
+}
+
+FakeSurface9* FakeCubeTexture9::Face(std::uint32_t face, std::uint32_t level) const {
+    if (face >= 6 || level >= faces_.size() / 6) return nullptr;
+    return faces_[level * 6 + face];
+}
+
+HRESULT FakeCubeTexture9::GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) {
+    FakeSurface9* surface = Face(0, level);
+    return surface != nullptr ? surface->GetDesc(desc) : D3DERR_INVALIDCALL_;
+}
+
+HRESULT FakeCubeTexture9::GetCubeMapSurface(D3DCUBEMAP_FACES face, std::uint32_t level,
+                                            IDirect3DSurface9** surface) {
+    FakeSurface9* found = Face(face, level);
+    if (surface == nullptr || found == nullptr || !IsAlive()) return D3DERR_INVALIDCALL_;
+    found->AddRef();
+    *surface = found;
+    return D3D_OK_;
+}
+
+HRESULT FakeCubeTexture9::LockRect(D3DCUBEMAP_FACES face, std::uint32_t level,
+                                   D3DLOCKED_RECT* locked, const RECT* rect, std::uint32_t flags) {
+    FakeSurface9* found = Face(face, level);
+    if (found == nullptr || !IsAlive()) return D3DERR_INVALIDCALL_;
+    return found->LockRect(locked, rect, flags);
+}
+
+HRESULT FakeCubeTexture9::UnlockRect(D3DCUBEMAP_FACES face, std::uint32_t level) {
+    FakeSurface9* found = Face(face, level);
+    return found != nullptr ? found->UnlockRect() : D3DERR_INVALIDCALL_;
+}
+
+HRESULT FakeCubeTexture9::QueryInterface(const IID& iid, void** object) {
+    return AnswerInterface<IDirect3DCubeTexture9>(this, IID_IDirect3DCubeTexture9_, iid, object);
+}
+
+void FakeCubeTexture9::OnFinalRelease() {
+    for (FakeSurface9* face : faces_)
+        face->Release();
+    faces_.clear();
+}
+
+// ---- Volume textures ----
+
+FakeVolumeTexture9::FakeVolumeTexture9(FakeDevice9* device, const D3DVOLUME_DESC& top,
+                                       std::uint32_t levels)
+    : FakeObject<IDirect3DVolumeTexture9>("VolumeTexture", device, top.Pool) {
+    D3DVOLUME_DESC level = top;
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        levels_.push_back(MakeFake<FakeVolume9>(device, level));
+        level.Width = std::max(1u, level.Width / 2);
+        level.Height = std::max(1u, level.Height / 2);
+        level.Depth = std::max(1u, level.Depth / 2);
+    }
+}
+
+HRESULT FakeVolumeTexture9::GetDevice(IDirect3DDevice9** device) {
+    if (device == nullptr) return D3DERR_INVALIDCALL_;
+    Device()->AddRef();
+    *device = Device();
+    return D3D_OK_;
+}
+
+std::uint32_t FakeVolumeTexture9::GetLevelCount() {
+    return static_cast<std::uint32_t>(levels_.size());
+}
+
+HRESULT FakeVolumeTexture9::GetLevelDesc(std::uint32_t level, D3DVOLUME_DESC* desc) {
+    if (level >= levels_.size()) return D3DERR_INVALIDCALL_;
+    return levels_[level]->GetDesc(desc);
+}
+
+HRESULT FakeVolumeTexture9::GetVolumeLevel(std::uint32_t level, IDirect3DVolume9** volume) {
+    if (volume == nullptr || level >= levels_.size() || !IsAlive()) return D3DERR_INVALIDCALL_;
+    levels_[level]->AddRef();
+    *volume = levels_[level];
+    return D3D_OK_;
+}
+
+HRESULT FakeVolumeTexture9::LockBox(std::uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box,
+                                    std::uint32_t flags) {
+    if (level >= levels_.size() || !IsAlive()) return D3DERR_INVALIDCALL_;
+    return levels_[level]->LockBox(locked, box, flags);
+}
+
+HRESULT FakeVolumeTexture9::UnlockBox(std::uint32_t level) {
+    if (level >= levels_.size()) return D3DERR_INVALIDCALL_;
+    return levels_[level]->UnlockBox();
+}
+
+HRESULT FakeVolumeTexture9::QueryInterface(const IID& iid, void** object) {
+    return AnswerInterface<IDirect3DVolumeTexture9>(this, IID_IDirect3DVolumeTexture9_, iid,
+                                                    object);
+}
+
+void FakeVolumeTexture9::OnFinalRelease() {
+    for (FakeVolume9* level : levels_)
         level->Release();
     levels_.clear();
 }

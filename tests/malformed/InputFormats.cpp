@@ -1,6 +1,8 @@
 #include "InputFormats.h"
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
 
 #include <boost/archive/archive_exception.hpp>
@@ -25,6 +27,7 @@
 #include "Common/Engine/Sound/OggStream.h"
 #include "Common/Engine/Sound/WaveStream.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/TextureError.h"
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -293,36 +296,83 @@ void ReadFont(const fs::path& file) {
     poly::CreateFileSystem();
 }
 
-// An effect file as the Direct3D renderer compiles one: beside the coloring and text effects in
-// a fresh "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on
-// the recording device, whose start-up also loads the default font.
+// What the Direct3D renderer needs at start-up (the coloring and text effects, the default
+// font), written to a folder and mounted as the root's "Effects/" and "Fonts/" while it lives.
+class RendererStartupRoot {
+public:
+    RendererStartupRoot() {
+        testing_support::WriteFileBytes(
+            dir_ / "Effects/Coloring.fx",
+            "float4x4 matWorld;\nfloat4x4 matViewProj;\nfloat4 vColor;\nfloat4 avParams;\n"
+            "technique T { pass P { } }\n");
+        testing_support::WriteFileBytes(
+            dir_ / "Effects/auxtext.fx",
+            "texture tFontTexture;\nfloat4 TLParameters;\ntechnique T { pass P { } }\n");
+        testing_support::WriteFileBytes(dir_ / "Fonts/Default.fnt",
+                                        engine_test::FontBytes(engine_test::MakeTestFont()));
+        poly::CreateFileSystem();
+        const poly::MountEntry mounts[] = {{L"Effects/", L"Effects/"}, {L"Fonts/", L"Fonts/"}};
+        poly::MountList(std::begin(mounts), std::end(mounts), dir_.Path().wstring() + L"/");
+    }
+    ~RendererStartupRoot() { poly::CreateFileSystem(); }
+    RendererStartupRoot(const RendererStartupRoot&) = delete;
+    RendererStartupRoot& operator=(const RendererStartupRoot&) = delete;
+
+    const testing_support::TempDir& Dir() const { return dir_; }
+    // The renderer initialised on the recording device.
+    void Init(render::d3dRender::d3dRenderer& renderer) {
+        render::DisplaySettings settings;
+        settings.Width = 64;
+        settings.Height = 64;
+        settings.BackBufferFormat = 3;
+        renderer.Init(&host_, settings);
+    }
+
+private:
+    testing_support::TempDir dir_;
+    platform::WindowRecord window_;
+    render::RenderWindow host_{&window_};
+};
+
+// An effect file as the Direct3D renderer compiles one: beside the coloring effect in a fresh
+// "Effects/" folder (an include names a file there), loaded through LoadEffectImpl on the
+// recording device.
 void ReadEffect(const fs::path& file) {
-    testing_support::TempDir dir;
-    testing_support::WriteFileBytes(
-        dir / "Effects/Coloring.fx",
-        "float4x4 matWorld;\nfloat4x4 matViewProj;\nfloat4 vColor;\nfloat4 avParams;\n"
-        "technique T { pass P { } }\n");
-    testing_support::WriteFileBytes(
-        dir / "Effects/auxtext.fx",
-        "texture tFontTexture;\nfloat4 TLParameters;\ntechnique T { pass P { } }\n");
-    testing_support::WriteFileBytes(dir / "Fonts/Default.fnt",
-                                    engine_test::FontBytes(engine_test::MakeTestFont()));
-    testing_support::WriteFileBytes(dir / "Effects" / file.filename(), ReadFileBytes(file));
-    struct FreshRoot {
-        FreshRoot() { poly::CreateFileSystem(); }
-        ~FreshRoot() { poly::CreateFileSystem(); }
-    } root;
-    const poly::MountEntry mounts[] = {{L"Effects/", L"Effects/"}, {L"Fonts/", L"Fonts/"}};
-    poly::MountList(std::begin(mounts), std::end(mounts), dir.Path().wstring() + L"/");
-    platform::WindowRecord window;
-    render::RenderWindow host(&window);
-    render::DisplaySettings settings;
-    settings.Width = 64;
-    settings.Height = 64;
-    settings.BackBufferFormat = 3;
+    RendererStartupRoot root;
+    testing_support::WriteFileBytes(root.Dir() / "Effects" / file.filename(), ReadFileBytes(file));
     render::d3dRender::d3dRenderer renderer;
-    renderer.Init(&host, settings);
+    root.Init(renderer);
     renderer.LoadEffectImpl(L"Effects/" + file.stem().wstring());
+}
+
+// A texture's refusal, carried as an exception of the standard family (texture errors are
+// plain records).
+struct TextureFileRefused : std::runtime_error {
+    TextureFileRefused(std::int32_t code)
+        : std::runtime_error("render::TextureError " + std::to_string(code)), Code(code) {}
+    std::int32_t Code;
+};
+
+// A texture file as the Direct3D renderer loads one (LoadTextureImpl from the file's folder),
+// then every level of it read back.
+void ReadTextureFile(const fs::path& file) {
+    RendererStartupRoot root;
+    render::d3dRender::d3dRenderer renderer;
+    root.Init(renderer);
+    const std::wstring name = file.filename().wstring();
+    try {
+        render::TextureImplPtr impl =
+            renderer.LoadTextureImpl(name, new render::_StaticTextureData(name), FolderOf(file));
+        const render::TextureDesc desc = impl->GetDesc();
+        for (std::int32_t level = 0; level < desc.MipLevels; ++level) {
+            impl->Unlock(impl->Lock(render::LockRead, render::SurfaceSelector{level, 0, 0}));
+        }
+    } catch (const render::TextureError& error) { throw TextureFileRefused(error.ErrorCode); }
+}
+
+bool IsTextureLoadingError(const std::exception& error) {
+    const auto* refused = dynamic_cast<const TextureFileRefused*>(&error);
+    return refused != nullptr && refused->Code == render::TextureError::LoadingError;
 }
 
 void EnsureRegistered() {
@@ -355,6 +405,7 @@ const std::vector<Format>& Formats() {
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
         {"ogg-sound", ".ogg", ReadSound<sound::OggStream>, IsCommonError},
         {"effect", ".fx", ReadEffect, IsCommonError},
+        {"texture-file", ".dds", ReadTextureFile, IsTextureLoadingError},
         {"font-file", ".fnt", ReadFont, IsArchiveError},
     };
     return formats;

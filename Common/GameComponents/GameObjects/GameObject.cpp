@@ -543,16 +543,39 @@ bool GameObject::HitTest(const math::ray& ray, math::vec3& point) const {
     if ((GameObjectFlags & object_flags::kRemoved) || !(RenderFlags & render_flags::kPickable) ||
         Category == 1)
         return false;
-    return IntersectRay(ray, point);
+    math::ray local;
+    math::ray::Transformed(local, ray, CurrentState().Transformation.GetInverse());
+    point = CurrentState().Transformation.GetPosition();
+    if (model_.HasModel()) return model_.Intersects(local);
+    return desc_ && desc_->BoundingBox.OverlapsRay(local);
 }
 
 bool GameObject::IntersectRay(const math::ray& ray, math::vec3& point) const {
     math::ray local;
     math::ray::Transformed(local, ray, CurrentState().Transformation.GetInverse());
     point = CurrentState().Transformation.GetPosition();
-    const math::box box = model_.HasModel() ? model_.GetBoundingBox()
-                                            : math::box(math::vec3::ZERO, {0.5f, 0.5f, 0.5f});
-    return box.OverlapsRay(local);
+    if (model_.HasModel()) return model_.Intersects(local);
+    return math::box(math::vec3::ZERO, {0.5f, 0.5f, 0.5f}).OverlapsRay(local);
+}
+
+bool GameObject::HitTestParts(const math::vec3& from, const math::vec3& to, int& zone,
+                              math::vec3& point) const {
+    zone = -1;
+    if (Category == 1 || !model_.HasModel()) return false;
+    const Transformation& place = CurrentState().Transformation;
+    if (!model_.IntersectRay(from.Transformed(place.GetInverse()),
+                             to.Transformed(place.GetInverse()), zone, point))
+        return false;
+    point.TransformCoord(place.GetMatrix());
+    return true;
+}
+
+bool GameObject::CollectDamageZoneHits(const math::vec3& centre, float radius,
+                                       std::vector<models::Model::DamageZoneHit>& hits) const {
+    hits.clear();
+    if (Category == 1 || !model_.HasModel()) return false;
+    return model_.CollectDamageZoneHits(
+        centre.Transformed(CurrentState().Transformation.GetInverse()), radius, hits);
 }
 
 std::int32_t GameObject::GetDamagePart(std::int32_t, float& ratio) const {
@@ -733,19 +756,11 @@ std::wstring GameObject::GetDisplayName() const {
 }
 
 math::mat4x4 GameObject::GetLocatorTransform(int locator) const {
-    math::mat4x4 out;
-    if (!model_.IsValidLocator(locator)) return out;
-    const models::Model& model = *model_.GetModel();
-    out = model.Locators[locator].Transform;
-    const int bone = model.Locators[locator].ParentBone;
-    const auto& bones = model_.GetState().Bones;
-    if (bone >= 0 && bone < static_cast<int>(bones.size()))
-        out = math::Multiply(out, bones[bone].Transform);
-    return out;
+    return model_.GetLocatorTransform(locator);
 }
 
 math::vec3 GameObject::GetLocatorPosition(int locator) const {
-    return GetLocatorTransform(locator).GetTranslation();
+    return model_.GetLocatorPosition(locator);
 }
 
 math::vec3 GameObject::GetPivotPosition(int pivot) const {

@@ -264,6 +264,13 @@ public:
     math::vec3 GetLocatorPosition(int locator) const;
     math::vec3 GetPivotPosition(int pivot) const;
     bool GetDamageZoneCentre(int zone, math::vec3& centre) const;
+    // A segment against the model's damage zones (zone -1: a visible frame); the hit point in
+    // world space. False for category 1 and without a model.
+    bool HitTestParts(const math::vec3& from, const math::vec3& to, int& zone,
+                      math::vec3& point) const;
+    // The enabled damage zones a sphere (world space) touches.
+    bool CollectDamageZoneHits(const math::vec3& centre, float radius,
+                               std::vector<models::Model::DamageZoneHit>& hits) const;
 
     // Sound requests by scheme name; an empty name asks for nothing.
     void PlaySound(const std::wstring& scheme, std::int32_t mode);

@@ -64,6 +64,115 @@ void ObjectModel::SetDamageZoneState(int zone, std::uint8_t value) {
     marks_ |= DamageZonesChanged;
 }
 
+bool ObjectModel::HasPathSurface(int index) const {
+    return model_ && index >= 0 && index < 3 &&
+           GetPathSurface(index).GetVertexBuffer().GetSize() > 2;
+}
+
+const geometry::Mesh& ObjectModel::GetPathSurface(int index) const {
+    switch (index) {
+        case 0:
+            return model_->PathSurface0;
+        case 1:
+            return model_->PathSurface1;
+        default:
+            return model_->PathSurface2;
+    }
+}
+
+math::mat4x4 ObjectModel::GetLocatorTransform(int locator) const {
+    math::mat4x4 out;
+    if (IsValidLocator(locator)) model_->GetLocatorTransform(out, locator, state_);
+    return out;
+}
+
+math::vec3 ObjectModel::GetLocatorPosition(int locator) const {
+    math::vec3 out;
+    if (IsValidLocator(locator)) model_->GetLocatorPosition(out, locator, state_);
+    return out;
+}
+
+math::vec3 ObjectModel::GetLocatorDirection(int locator) const {
+    math::vec3 out;
+    if (IsValidLocator(locator)) model_->GetLocatorDirection(out, locator, state_);
+    return out;
+}
+
+bool ObjectModel::IsGroupVisible(int group) const {
+    return model_ && group >= 0 && group < static_cast<int>(model_->Groups.size()) &&
+           model_->GetGroupVisibility(state_, group) != 0;
+}
+
+void ObjectModel::SetGroupVisible(int group, bool visible) {
+    if (!model_) return;
+    model_->SetGroupVisible(state_, group, visible);
+    marks_ |= FramesChanged;
+}
+
+void ObjectModel::SwitchGroups(int hide, int show) {
+    SetGroupVisible(hide, false);
+    SetGroupVisible(show, true);
+}
+
+void ObjectModel::SetGroupDamage(int group, float damage) {
+    if (!model_) return;
+    for (std::int32_t frame : model_->GetGroup(group).SubFrames)
+        state_.Frames[frame].Damage = damage;
+    state_.Flags |= models::ModelState::InstancesChanged;
+    marks_ |= FramesChanged;
+}
+
+math::box ObjectModel::GetDamageZoneBox(int zone) const {
+    return IsValidDamageZone(zone) ? model_->DamageZones[zone].Box : math::box();
+}
+
+void ObjectModel::RotateBone(int bone, const math::vec3& axis, float angle) {
+    if (bone < 0 || bone >= static_cast<int>(state_.Bones.size())) return;
+    math::mat4x4 turn;
+    turn.RotationAxis(axis, angle);
+    state_.Bones[bone].Local = math::Multiply(turn, state_.Bones[bone].Local);
+    state_.Flags |= models::ModelState::BonesChanged;
+}
+
+void ObjectModel::SetBoneRotation(int bone, const math::vec3& axis, float angle) {
+    if (bone < 0 || bone >= static_cast<int>(state_.Bones.size())) return;
+    math::mat4x4 turn;
+    turn.RotationAxis(axis, angle);
+    turn.SetTranslation(state_.Bones[bone].Local.GetTranslation());
+    state_.Bones[bone].Local = turn;
+    state_.Flags |= models::ModelState::BonesChanged;
+}
+
+void ObjectModel::SetBonePosition(int bone, const math::vec3& position) {
+    if (bone < 0 || bone >= static_cast<int>(state_.Bones.size())) return;
+    state_.Bones[bone].Local.SetTranslation(position);
+    state_.Flags |= models::ModelState::BonesChanged;
+}
+
+bool ObjectModel::Intersects(const math::ray& ray) const {
+    return model_ && model_->Box.OverlapsRay(ray) && model_->FindFrameHitByRay(state_, ray) >= 0;
+}
+
+bool ObjectModel::IntersectRay(const math::vec3& from, const math::vec3& to, int& zone,
+                               math::vec3& point) const {
+    zone = -1;
+    if (!model_ || !model_->Box.OverlapsSegment(from, to)) return false;
+    const math::ray ray(from, to - from);
+    if (!model_->DamageZones.empty()) {
+        zone = model_->IntersectRayDamageZones(point, state_.DamageZoneFlags, ray);
+        return zone >= 0;
+    }
+    return model_->IntersectRay(point, state_, ray);
+}
+
+bool ObjectModel::CollectDamageZoneHits(const math::vec3& centre, float radius,
+                                        std::vector<models::Model::DamageZoneHit>& hits) const {
+    hits.clear();
+    if (!model_ || !model_->Box.OverlapsSphere(centre, radius)) return false;
+    model_->CollectDamageZoneHits(hits, state_.DamageZoneFlags, centre, radius);
+    return !hits.empty();
+}
+
 bool ObjectModel::SwapFrameStates(std::vector<models::ModelFrameState>& frames) {
     if (frames.size() != state_.Frames.size()) return false;
     state_.Frames.swap(frames);

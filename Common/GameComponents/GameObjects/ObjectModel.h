@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Ray.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelState.h"
 
@@ -58,6 +59,31 @@ public:
     bool IsValidDamageZone(int zone) const;
     // Stores the byte only for a zone within range; the mark is set either way.
     void SetDamageZoneState(int zone, std::uint8_t value);
+
+    // 0 <= index < 3 and the surface has more than two points.
+    bool HasPathSurface(int index) const;
+    const geometry::Mesh& GetPathSurface(int index) const;
+    math::mat4x4 GetLocatorTransform(int locator) const;
+    math::vec3 GetLocatorPosition(int locator) const;
+    math::vec3 GetLocatorDirection(int locator) const;
+    // False only when every frame of the group is hidden.
+    bool IsGroupVisible(int group) const;
+    void SetGroupVisible(int group, bool visible);
+    void SwitchGroups(int hide, int show);
+    void SetGroupDamage(int group, float damage);
+    math::box GetDamageZoneBox(int zone) const;
+    // The state's bone local := rotation (axis, angle) x local; the bones recompose.
+    void RotateBone(int bone, const math::vec3& axis, float angle);
+    void SetBoneRotation(int bone, const math::vec3& axis, float angle);
+    void SetBonePosition(int bone, const math::vec3& position);
+    // The ray (model space) meets the model's box and a visible frame.
+    bool Intersects(const math::ray& ray) const;
+    // After the box test: the nearest enabled damage zone hit, or with no zones a visible
+    // frame (zone -1); false when nothing is hit.
+    bool IntersectRay(const math::vec3& from, const math::vec3& to, int& zone,
+                      math::vec3& point) const;
+    bool CollectDamageZoneHits(const math::vec3& centre, float radius,
+                               std::vector<models::Model::DamageZoneHit>& hits) const;
 
     // Exchange the state's frame states or damage-zone bytes with a vector of the same size
     // (restoring save records); another size exchanges nothing and answers false.

@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Common/Counted.h"
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Box.h"
+#include "Common/BaseComponents/Math/Ray.h"
 #include "Common/Engine/Mesh.h"
 #include "Common/GameComponents/Models/Animation.h"
 #include "Common/GameComponents/Models/Bone.h"
@@ -71,6 +72,34 @@ public:
     float UpdateAnimation(ModelState& state) const;
     // Composes the bone transforms when a Local changed.
     void UpdateBones(ModelState& state) const;
+
+    // Queries against one object's state of the model. Indices come from the lookups above
+    // and states from InitState; only SetGroupVisible checks its index.
+    struct DamageZoneHit {
+        std::int32_t Zone = -1;
+        math::vec3 Point;
+    };
+    // The locator's transform, position (translation row) and direction (first row), carried
+    // through its parent bone's current transform when it has one.
+    void GetLocatorTransform(math::mat4x4& out, int locator, const ModelState& state) const;
+    void GetLocatorPosition(math::vec3& out, int locator, const ModelState& state) const;
+    void GetLocatorDirection(math::vec3& out, int locator, const ModelState& state) const;
+    // 0 every frame of the group hidden, 1 every frame shown, 2 mixed.
+    int GetGroupVisibility(const ModelState& state, int group) const;
+    // "Incorrect GroupId(%i) for Model(%s)" for a bad index.
+    void SetGroupVisible(ModelState& state, int group, bool visible) const;
+    // The first visible frame, in frame order, whose box the ray (in bone space) crosses.
+    int FindFrameHitByRay(const ModelState& state, const math::ray& r) const;
+    // The entry point nearest the ray's origin among the visible frames' boxes, in the frames'
+    // bone space (the same as model space for frames on identity bones).
+    bool IntersectRay(math::vec3& out, const ModelState& state, const math::ray& r) const;
+    // The enabled zone the ray enters nearest its origin, or -1.
+    int IntersectRayDamageZones(math::vec3& out, const std::vector<std::uint8_t>& zoneFlags,
+                                const math::ray& r) const;
+    // One entry per enabled zone, in zone order, that the sphere touches.
+    void CollectDamageZoneHits(std::vector<DamageZoneHit>& out,
+                               const std::vector<std::uint8_t>& zoneFlags, const math::vec3& centre,
+                               float radius) const;
 
     std::unique_ptr<Bone> RootBone; // null only in a model without bones
     std::vector<Frame> Frames;

@@ -67,11 +67,6 @@ private:
     fs::path path_;
 };
 
-BenchmarkWorld& World() {
-    static BenchmarkWorld world;
-    return world;
-}
-
 // Two players of two alliances, the first current.
 void AddPlayers() {
     managers::ObjectManager& manager = managers::ObjectManager::Instance();
@@ -104,14 +99,47 @@ void Fill(const Objects& list) {
         object->FillSaveState();
 }
 
+// Where written archives go: a buffer reserved once for the largest run, as a file's stream
+// would take the bytes, so a growing string's copies are not counted as writing.
+class ReservedSink : public std::streambuf {
+public:
+    // Every page touched once here, not by the first large write.
+    ReservedSink() {
+        bytes_.resize(512u << 20);
+        bytes_.clear();
+    }
+    std::string& Bytes() { return bytes_; }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        bytes_.append(data, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            bytes_.push_back(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::string bytes_;
+};
+
+ReservedSink& Sink() {
+    static ReservedSink sink;
+    return sink;
+}
+
+// The archive's bytes, in the sink until the next write.
 template <class OArchive>
-std::string Write(const Objects& list) {
-    std::ostringstream out;
+const std::string& Write(const Objects& list) {
+    Sink().Bytes().clear();
+    std::ostream out(&Sink());
     {
         OArchive archive(out);
         archive << boost::serialization::make_nvp("Objects", list);
     }
-    return out.str();
+    return Sink().Bytes();
 }
 
 template <class IArchive>
@@ -172,7 +200,6 @@ const char* const kStepNames[] = {"Create",     "Fill",    "WriteBinary", "Write
 // One iteration runs one step over `count` triggers; what the step starts from is made with
 // the clock stopped.
 void BM_Step(benchmark::State& state, Step step) {
-    World();
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -201,10 +228,10 @@ void BM_Step(benchmark::State& state, Step step) {
                 Fill(list);
                 break;
             case WriteBinary:
-                bytes = Write<poly::BinaryOArchive>(list);
+                benchmark::DoNotOptimize(Write<poly::BinaryOArchive>(list).data());
                 break;
             case WriteXml:
-                bytes = Write<poly::XmlOArchive>(list);
+                benchmark::DoNotOptimize(Write<poly::XmlOArchive>(list).data());
                 break;
             case ReadBinary:
                 list = Read<poly::BinaryIArchive>(bytes);
@@ -220,7 +247,6 @@ void BM_Step(benchmark::State& state, Step step) {
                 list.clear();
                 break;
         }
-        benchmark::DoNotOptimize(bytes.data());
         state.PauseTiming();
         managers::ObjectManager::Instance().Reset();
         list.clear();
@@ -239,12 +265,13 @@ void BM_WritePlain(benchmark::State& state) {
         records[i].PlayerId = 1 + i % 2;
     }
     for (auto _ : state) {
-        std::ostringstream out;
+        Sink().Bytes().clear();
+        std::ostream out(&Sink());
         {
             poly::BinaryOArchive archive(out);
             archive << boost::serialization::make_nvp("Records", records);
         }
-        benchmark::DoNotOptimize(out.str().data());
+        benchmark::DoNotOptimize(Sink().Bytes().data());
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -266,6 +293,9 @@ void RegisterSteps() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Made and taken down inside main, while the singletons it uses exist.
+    const BenchmarkWorld world;
+    Sink();
     RegisterSteps();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {

@@ -565,4 +565,47 @@ TEST_F(GameObjectWorld, HitTestsNeedAPickableObjectOnTheMapIntersectRayDoesNot) 
     EXPECT_FALSE(unit->HitTest(math::ray({20, 5, 0}, {0, -1, 0}), point));
 }
 
+TEST_F(GameObjectWorld, PartHitsAreFoundInObjectSpaceAndReportedInTheWorld) {
+    boost::intrusive_ptr<models::Model> model(new models::Model(L"parts"));
+    models::Frame frame;
+    frame.Box = math::box({0, 0, 0}, {1, 1, 6});
+    model->Frames = {frame};
+    model->DamageZones.resize(2);
+    model->DamageZones[0].Box = math::box({0, 0, 0}, {1, 1, 1});
+    model->DamageZones[1].Box = math::box({0, 0, 5}, {1, 1, 1});
+    model->Box = math::box({0, 0, 2}, {1, 1, 6});
+    auto unit = ObjectWorld::MakeUnit({10, 0, 0});
+    unit->GetModel().SetModel(model);
+
+    int zone = -2;
+    math::vec3 point;
+    ASSERT_TRUE(unit->HitTestParts({10, 0, -10}, {10, 0, 10}, zone, point));
+    EXPECT_EQ(zone, 0);
+    EXPECT_EQ(point, (math::vec3{10, 0, -1}));
+    unit->GetModel().SetDamageZoneState(0, 0);
+    ASSERT_TRUE(unit->HitTestParts({10, 0, -10}, {10, 0, 10}, zone, point));
+    EXPECT_EQ(zone, 1);
+    EXPECT_FALSE(unit->HitTestParts({0, 0, -10}, {0, 0, 10}, zone, point));
+
+    std::vector<models::Model::DamageZoneHit> hits;
+    EXPECT_TRUE(unit->CollectDamageZoneHits({10, 0, 5}, 0.5f, hits));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Zone, 1);
+    EXPECT_FALSE(unit->CollectDamageZoneHits({10, 0, 0}, 0.5f, hits));
+
+    // A picking ray meets the model's visible frame; a hidden frame is not hit.
+    unit->RenderFlags |= rf::kPickable;
+    const math::ray down({10, 5, 3}, {0, -1, 0});
+    EXPECT_TRUE(unit->HitTest(down, point));
+    unit->GetModel().GetStateRef().Frames[0].Visible = false;
+    EXPECT_FALSE(unit->HitTest(down, point));
+    EXPECT_FALSE(unit->IntersectRay(down, point));
+
+    // Transient objects have no parts.
+    const GameObjectPtr trigger = objects::CreateGameObject(ObjectWorld::kTrigger, PlaceAt({}));
+    trigger->GetModel().SetModel(model);
+    EXPECT_FALSE(trigger->HitTestParts({0, 0, -10}, {0, 0, 10}, zone, point));
+    EXPECT_FALSE(trigger->CollectDamageZoneHits({0, 0, 0}, 1.0f, hits));
+}
+
 } // namespace
