@@ -8,7 +8,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/d3dRenderer.h"
-#include "Platform/D3DX9/D3DX9Effect.h"
+#include "Platform/D3DX9/D3DX9Tex.h"
 
 namespace render {
 namespace d3dRender {

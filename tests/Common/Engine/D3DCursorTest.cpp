@@ -109,6 +109,8 @@ TEST_F(D3DCursors, LoadFailuresAreLoggedAndLeaveANullFrame) {
         {"still, size 0", tooSmall, "can't create surface for cursor Cursors/broken.bmp"},
         {"animated, missing file", CursorOf(4, L"Cursors/missing.bmp"),
          "can't open animated cursor texture Cursors/missing.bmp"},
+        {"animated, not an image", CursorOf(4, L"Cursors/broken.bmp"),
+         "can't open animated cursor texture Cursors/broken.bmp"},
     };
     std::int32_t id = 10;
     for (const auto& c : cases) {
@@ -277,6 +279,146 @@ TEST_F(D3DCursors, TheWholeLossReleasesEveryKindBeforeTheResetAndRestoresInOrder
     EXPECT_EQ(0, Env().Objects.Live()) << "nothing left after the renderer went";
     EXPECT_EQ(0, Env().Objects.OverReleases());
     EXPECT_EQ(0, platform::FakeFilterGraph::LiveGraphs());
+}
+
+} // namespace
+
+namespace {
+
+// A 32-bit bottom-up BMP of width x height whose pixels hold their 64-pixel block's column in
+// blue and row in green.
+std::string CursorSheetBmp(std::int32_t width, std::int32_t height) {
+    std::string bytes(54 + static_cast<std::size_t>(width) * height * 4, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 32;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int32_t row = height - 1 - y; // bottom-up
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t at = 54 + (static_cast<std::size_t>(row) * width + x) * 4;
+            bytes[at] = static_cast<char>(x / 64);
+            bytes[at + 1] = static_cast<char>(y / 64);
+            bytes[at + 2] = 0x55;
+        }
+    }
+    return bytes;
+}
+
+class D3DCursorImages : public D3DCursors {
+protected:
+    void SetUp() override {
+        D3DCursors::SetUp();
+        testing_support::WriteFileBytes(dir_ / "Cursors/sheet.bmp", CursorSheetBmp(256, 64));
+        testing_support::WriteFileBytes(dir_ / "Cursors/arrow.bmp", CursorSheetBmp(32, 32));
+        const poly::MountEntry cursors{L"Cursors/", L"Cursors/"};
+        poly::MountList(&cursors, &cursors + 1, common::FromUtf8(dir_.Path().string()) + L"/");
+    }
+    // The blue and green bytes of a frame surface's first texel.
+    std::pair<int, int> FirstTexel(IDirect3DSurface9* surface) {
+        auto* fake = static_cast<FakeSurface9*>(surface);
+        const std::vector<std::uint8_t>& pixels = fake->Pixels();
+        EXPECT_GE(pixels.size(), 4u);
+        return {pixels[0], pixels[1]};
+    }
+};
+
+TEST_F(D3DCursorImages, AWideImageIsCutIntoTheFramesOfItsOneRow) {
+    CursorDesc desc = CursorOf(8, L"Cursors/sheet.bmp");
+    desc.Size = 64;
+    ASSERT_TRUE(renderer->RegisterCursor(1, desc));
+    auto& cursor = *dynamic_cast<d3dAnimatedCursor*>(Cursors().Find(1));
+    ASSERT_EQ(4u, cursor.GetSurfaces().size()) << "four fit in the row although eight were asked";
+    for (std::size_t frame = 0; frame < 4; ++frame) {
+        ASSERT_NE(nullptr, cursor.GetSurfaces()[frame]);
+        EXPECT_EQ((std::pair<int, int>(int(frame), 0)), FirstTexel(cursor.GetSurfaces()[frame]));
+        const math::vec4& rect = cursor.GetRectangles()[frame];
+        EXPECT_FLOAT_EQ((64.0f * frame + 0.5f) / 256.0f, rect.x) << frame;
+        EXPECT_FLOAT_EQ(0.5f / 64.0f, rect.y);
+        EXPECT_FLOAT_EQ((64.0f * frame + 64.5f) / 256.0f, rect.z);
+        EXPECT_FLOAT_EQ(64.5f / 64.0f, rect.w);
+    }
+    // A still cursor of the same image takes it whole.
+    ASSERT_TRUE(renderer->RegisterCursor(2, CursorOf(1, L"Cursors/arrow.bmp")));
+    EXPECT_NE(nullptr, dynamic_cast<d3dCursor&>(*Cursors().Find(2)).GetSurface());
+}
+
+TEST_F(D3DCursorImages, FramesFollowTheClockLoopingOrNotAndGoToTheDeviceOnEveryUpdate) {
+    CursorDesc desc = CursorOf(4, L"Cursors/sheet.bmp");
+    desc.Size = 64;
+    d3dAnimatedCursor looping(*renderer, desc);
+    looping.Load();
+    ASSERT_EQ(4u, looping.GetSurfaces().size());
+    const struct {
+        float elapsed;
+        std::size_t frame;
+    } loopingCases[] = {{0.0f, 0}, {0.15f, 1}, {0.39f, 3}, {0.45f, 0}, {0.95f, 1}, {-1.0f, 0}};
+    for (const auto& c : loopingCases)
+        EXPECT_EQ(c.frame, looping.FrameAt(c.elapsed)) << c.elapsed;
+    looping.Activate(1.0f);
+    Device().ClearJournal();
+    looping.Update(1.45f);
+    looping.Update(1.45f);
+    looping.Update(1.46f);
+    EXPECT_FLOAT_EQ(1.4f, looping.GetStartTime());
+    const std::vector<std::string> shown = Device().Calls("SetCursorProperties");
+    ASSERT_EQ(3u, shown.size()) << "every update, also without a new frame";
+    EXPECT_EQ("SetCursorProperties(3, 5, " + LabelOf(looping.GetSurfaces()[0]) + ")", shown[0]);
+
+    desc.LoopAnimation = false;
+    d3dAnimatedCursor once(*renderer, desc);
+    once.Load();
+    EXPECT_EQ(3u, once.FrameAt(1.0f)) << "the last frame, and it stays";
+    EXPECT_EQ(3u, once.FrameAt(100.0f));
+
+    desc.AnimationSpeed = 0.0f;
+    d3dAnimatedCursor noTime(*renderer, desc);
+    noTime.Load();
+    EXPECT_EQ(0u, noTime.FrameAt(0.5f)) << "a frame time of 0 shows frame 0";
+}
+
+TEST_F(D3DCursorImages, DamagedImagesAreLoggedAndLeaveANullFrame) {
+    const std::string good = CursorSheetBmp(256, 64);
+    std::string wrongBits = good;
+    wrongBits[28] = 7;
+    std::string hugeWidth = good;
+    hugeWidth[21] = 0x7F;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", good.substr(0, 80)},
+        {"header only", good.substr(0, 54)},
+        {"unknown bit depth", wrongBits},
+        {"width past the data", hugeWidth},
+        {"empty", ""},
+    };
+    std::int32_t id = 100;
+    for (const auto& c : cases) {
+        testing_support::WriteFileBytes(dir_ / "Cursors/damaged.bmp", c.bytes);
+        for (const std::int32_t frames : {1, 4}) {
+            const std::size_t before = log_.Lines().size();
+            CursorDesc desc = CursorOf(frames, L"Cursors/damaged.bmp");
+            desc.Size = 64;
+            ASSERT_TRUE(renderer->RegisterCursor(++id, desc)) << c.name;
+            EXPECT_LT(before, log_.Lines().size()) << c.name << ": logged";
+            if (auto* animated = dynamic_cast<d3dAnimatedCursor*>(Cursors().Find(id))) {
+                EXPECT_EQ(std::vector<IDirect3DSurface9*>{nullptr}, animated->GetSurfaces())
+                    << c.name;
+            }
+            renderer->SetCursor(id);
+            renderer->SetCursorPosition(1, 1);
+        }
+    }
 }
 
 } // namespace

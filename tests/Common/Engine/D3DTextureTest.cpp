@@ -13,6 +13,7 @@
 #include "Common/Engine/d3dTexture.h"
 #include "D3DTextureTestSupport.h"
 #include "Platform/D3DX9/FakeD3DX9.h"
+#include "Platform/Win32/DebugOutput.h"
 
 namespace {
 
