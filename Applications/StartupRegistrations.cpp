@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Undo/BaseAction.h"
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/Sound/SoundManager.h"
+#include "Common/GUI/GuiArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameTimer.h"
@@ -22,6 +23,7 @@ void RegisterStartupTypes() {
     objects::RegisterArchiveTypes();
     map::RegisterArchiveTypes();
     partsys::RegisterArchiveTypes();
+    gui::RegisterArchiveTypes();
 
     // Animations run on the game clock.
     models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });

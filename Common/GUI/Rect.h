@@ -25,7 +25,17 @@ struct Rect {
 struct Size {
     float CX = 0.0f;
     float CY = 0.0f;
+
+    constexpr bool operator==(const Size& o) const { return CX == o.CX && CY == o.CY; }
+    constexpr bool operator!=(const Size& o) const { return !(*this == o); }
 };
+
+// Files hold rectangles and sizes in whole pixels: saving truncates each coordinate toward
+// zero, loading turns the integer back into a float (Resources/ResourceArchiveItems.cpp).
+template <class Archive>
+void serialize(Archive& ar, Rect& rect, unsigned int version);
+template <class Archive>
+void serialize(Archive& ar, Size& size, unsigned int version);
 
 // The global UI scale; nothing changes it.
 inline constexpr float kUIScale = 1.0f;

@@ -9,16 +9,24 @@ namespace common {
 // describes: it only remembers where it lives.
 class FieldDescriptor {
 public:
-    // What GetValue/SetValue exchange for a descriptor of this kind. GUI resources use
-    // codes of their own (1000 and up); they are stored like any other code.
+    // What GetValue/SetValue exchange for a descriptor of this kind. The GUI's kinds
+    // (1000 and up) are shown as text only (StaticFieldDescriptor); an editor edits them in
+    // its own way.
     enum Kind {
-        Integer = 1,     // 32-bit int
-        Real = 2,        // 32-bit float
-        Text = 3,        // wide string
-        File = 5,        // wide string naming a file
-        Enumeration = 6, // int, one of the descriptor's items
-        Structure = 8,   // children only
-        Array = 9,       // children only
+        Integer = 1,           // 32-bit int
+        Real = 2,              // 32-bit float
+        Text = 3,              // wide string
+        File = 5,              // wide string naming a file
+        Enumeration = 6,       // int, one of the descriptor's items
+        Structure = 8,         // children only
+        Array = 9,             // children only
+        GuiRect = 1000,        // rectangle shown as left, top, width, height
+        GuiRectFull = 1001,    // rectangle shown as left, top, right, bottom
+        GuiColor = 1002,       // four float channels
+        GuiColorWord = 1003,   // 0xAARRGGBB shown as red, green, blue
+        GuiToolTip = 1004,     // string-table id
+        GuiSize = 1005,        // width, height
+        GuiMultiString = 1006, // text that may hold line breaks
     };
 
     FieldDescriptor(void* data, int kind, std::wstring name);

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Common/Engine/ColorValue.h"
+#include "Common/GUI/Resources/ButtonResources.h"
+#include "Common/GUI/Resources/ControlResource.h"
+#include "Common/GUI/Resources/ScrollResources.h"
+
+namespace gui {
+
+class ListBoxResource : public ControlResource {
+public:
+    std::int32_t GetType() const override { return ResourceTypeListBox; }
+    std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+
+    // The vertical and the horizontal bar.
+    ScrollBarResource Scroll;
+    ScrollBarResource ScrollH;
+    // Pixel rectangle of the list image in the texture.
+    Rect Coords;
+    // Files hold it twice, as "MaxHeight" and then "MaxSize"; the second is the one kept.
+    Size MaxSize;
+    render::ColorValue TextColor;
+    render::ColorValue SelectionColor;
+    render::ColorValue FocusColor;
+    render::ColorValue SelectTextColor;
+    // Space between items in pixels.
+    std::int32_t ItemInterval = 0;
+
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+class EditBoxResource : public ControlResource {
+public:
+    std::int32_t GetType() const override { return ResourceTypeEditBox; }
+    std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+
+    render::ColorValue SelTextColor;
+    render::ColorValue TextColor;
+    render::ColorValue SelBkColor;
+
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// An edit field (the edit-box part) with a drop-down list and the button that drops it.
+class ComboBoxResource : public EditBoxResource {
+public:
+    // The combo box knows its button and list by these ids.
+    static constexpr std::uint32_t kButtonId = 4;
+    static constexpr std::uint32_t kListId = 6;
+
+    ComboBoxResource();
+
+    std::int32_t GetType() const override { return ResourceTypeComboBox; }
+    std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+
+    ListBoxResource ListBox;
+    ButtonResource Button;
+
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+HV3_GUI_RESOURCE_MADE_BY_ARCHIVE(ListBoxResource)
+HV3_GUI_RESOURCE_MADE_BY_ARCHIVE(EditBoxResource)
+HV3_GUI_RESOURCE_MADE_BY_ARCHIVE(ComboBoxResource)
+
+} // namespace gui
+
+BOOST_CLASS_EXPORT_KEY2(gui::ListBoxResource, "ListBox")
+BOOST_CLASS_EXPORT_KEY2(gui::EditBoxResource, "EditBox")
+BOOST_CLASS_EXPORT_KEY2(gui::ComboBoxResource, "ComboBox")
