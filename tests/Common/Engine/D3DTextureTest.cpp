@@ -20,7 +20,6 @@ namespace {
 using namespace platform;
 using namespace render;
 using namespace render::d3dRender;
-using d3d_test::LogCapture;
 
 using d3d_test::DdsFile;
 using d3d_test::Desc;
@@ -176,7 +175,7 @@ TEST_F(D3DTextureTest, ReloadTakesAChangedFileAndKeepsTheOldOnAnotherType) {
     renderer.ReloadTexture(texture);
     EXPECT_EQ(0xFF000002u, read());
     EXPECT_EQ(4, texture->GetDescription().Width);
-    LogCapture log;
+    d3d_test::LogCapture log;
     WriteTexture("r.dds", DdsFile(2, 2, 0xFF000003, 0x200000, 2));
     renderer.ReloadTextures();
     EXPECT_EQ(0xFF000002u, read()) << "the old texture stays";
@@ -438,7 +437,7 @@ TEST_F(D3DTextureTest, ImagesSavedReadBackAndAssembled) {
     EXPECT_EQ(0xFFFF0000u, FirstTexel(texel));
     again->GetImpl()->Unlock(texel);
     {
-        LogCapture log;
+        d3d_test::LogCapture log;
         red->GetImpl()->Save(L"saved.hdr", ImageFileFormat::Hdr, folder_);
         const std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(1u, lines.size());
@@ -545,7 +544,7 @@ TEST_F(D3DTextureTest, ADamagedFileAtReloadIsLoggedAndTheOldKept) {
     std::string cut = DdsFile(2, 2, 0xFF0000BB);
     cut.resize(cut.size() - 2);
     WriteTexture("d.dds", cut);
-    LogCapture log;
+    d3d_test::LogCapture log;
     renderer.ReloadTexture(texture);
     EXPECT_EQ(1u, log.Lines().size());
     LockedSurface texel = texture->GetImpl()->Lock(LockRead, SurfaceSelector());
