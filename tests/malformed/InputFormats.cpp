@@ -29,7 +29,9 @@
 #include "Common/Engine/TextureData.h"
 #include "Common/Engine/TextureError.h"
 #include "Common/Engine/d3dRenderer.h"
+#include "Common/GUI/Resources/WindowResources.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Common/GameComponents/Map/SurfObject.h"
@@ -139,6 +141,14 @@ void ReadTextureData(const fs::path& file) {
     const render::TextureDataPtr loaded(data);
 }
 
+// A GUI dialog file: a root item "Dialog" holding a gui::DialogResource pointer.
+template <class Archive>
+void ReadGuiDialog(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    Archive archive(bytes.data(), bytes.size());
+    gui::LoadDialog(archive, "Dialog");
+}
+
 // A particle-system file as the manager loads a prototype.
 void ReadParticleSystem(const fs::path& file) {
     const partsys::ParticleSystemPtr system(new partsys::ParticleSystem());
@@ -225,6 +235,14 @@ void ReadReliefEditorData(const fs::path& file) {
     SetTerrainParameters();
     map::ReliefPatch patch;
     patch.LoadEditorData(FolderOf(file), file.filename().wstring());
+}
+
+// A mission archive's cell grid: the root item "Paths" of a binary archive.
+void ReadPaths(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    poly::BinaryIArchive archive(bytes.data(), bytes.size());
+    map::GridMap grid;
+    archive >> boost::serialization::make_nvp("Paths", grid);
 }
 
 // A surf object saved through its pointer (root item "SurfObject"), binary; its strip is built
@@ -396,10 +414,13 @@ const std::vector<Format>& Formats() {
         {"ini-file", ".ini", ReadIniFile, IsSettingError},
         {"binary-texture-data", ".bin", ReadTextureData<poly::BinaryIArchive>, IsArchiveError},
         {"xml-texture-data", ".xml", ReadTextureData<poly::XmlIArchive>, IsArchiveError},
+        {"binary-gui-dialog", ".bin", ReadGuiDialog<poly::BinaryIArchive>, IsArchiveError},
+        {"xml-gui-dialog", ".xml", ReadGuiDialog<poly::XmlIArchive>, IsArchiveError},
         {"binary-model", ".mdl", ReadModelFile, IsModelError},
         {"xml-model", ".xmdl", ReadModelFile, IsModelError},
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
+        {"binary-paths", ".bin", ReadPaths, IsDescError},
         {"surf-object", ".bin", ReadSurfObject, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},

@@ -21,6 +21,7 @@ public:
     // One look: a fifth of the texture rectangle's width.
     Size GetImageSize() const override;
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
 
     std::wstring Caption;
     // Text colour per look: normal, hovered, pressed, pressed and hovered, disabled. Stored
@@ -54,6 +55,8 @@ public:
 
     std::int32_t GetType() const override { return ResourceTypeMultiButton; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    // One texture object of the resource's file per state.
+    Window* CreateControl(Window* parent) override;
 
     std::vector<Item> Items;
 
@@ -81,6 +84,8 @@ public:
 
     std::int32_t GetType() const override { return ResourceTypeCheckControl; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    // The mixed look takes the control's own tooltip.
+    Window* CreateControl(Window* parent) override;
 
     // Files name the list "Item".
     std::vector<Item> Items;

@@ -10,10 +10,16 @@
 
 namespace gui {
 
+class ListBox;
+
 class ListBoxResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeListBox; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
+    // The list-box steps on a list box that is a part of a bigger control (which holds it),
+    // without the item interval: the list keeps its own.
+    void ApplyToListBox(ListBox& listBox, Window* parent) const;
 
     // The vertical and the horizontal bar.
     ScrollBarResource Scroll;
@@ -30,6 +36,10 @@ public:
     std::int32_t ItemInterval = 0;
 
 private:
+    // Texture rectangle, maximum size and colours; then the bars and their placing.
+    void ApplyListLook(ListBox& listBox) const;
+    void ApplyBars(ListBox& listBox) const;
+
     friend class boost::serialization::access;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -39,6 +49,7 @@ class EditBoxResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeEditBox; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
 
     render::ColorValue SelTextColor;
     render::ColorValue TextColor;
@@ -61,6 +72,9 @@ public:
 
     std::int32_t GetType() const override { return ResourceTypeComboBox; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    // The edit field from the resource's own fields, the list from ListBox below it and the
+    // button from Button at its right end.
+    Window* CreateControl(Window* parent) override;
 
     ListBoxResource ListBox;
     ButtonResource Button;

@@ -9,9 +9,12 @@
 
 namespace gui {
 
+class ScrollBar;
+
 class ScrollListResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeScrollList; }
+    Window* CreateControl(Window* parent) override;
 
     // The scroll list's five text colours, in order.
     std::array<render::ColorValue, 5> TextColor{};
@@ -26,6 +29,7 @@ class SliderResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeSlider; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
 
     // Pixel rectangles in the texture.
     Rect LineTextCoords;
@@ -41,6 +45,10 @@ class ScrollBarResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeScrollBar; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
+    // The bar steps on a bar that exists (a part of a bigger control): the common step,
+    // the three pixel rectangles and the layout.
+    void ApplyToBar(ScrollBar& bar, Window* parent, AutoDelete autoDelete) const;
 
     // Pixel rectangles in the texture.
     Rect TextCoordsButton;

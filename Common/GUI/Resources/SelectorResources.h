@@ -9,11 +9,18 @@
 
 namespace gui {
 
+class SelectorList;
+
 // The drop-down list of a selector, with its scroll buttons.
 class SelectorListResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeSelectorList; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    // Takes the owning selector instead of a parent: the list is a top-level window.
+    Window* CreateControl(Window* owner) override;
+    // The list steps on an existing list (a selector's own): owner, maximum height, texture
+    // rectangle and the two buttons.
+    void ApplyToList(SelectorList& list, Window* owner) const;
 
     std::int32_t MaxHeight = 0;
     ButtonResource UpButton;
@@ -29,6 +36,8 @@ class SelectorBaseResource : public ControlResource {
 public:
     std::int32_t GetType() const override { return ResourceTypeSelectorBase; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    // Selectors do not delete themselves when closed: the caller keeps them.
+    Window* CreateControl(Window* parent) override;
 
     // Stored only; no control reads it.
     std::int32_t ItemInterval = 0;
@@ -57,6 +66,7 @@ public:
 
     std::int32_t GetType() const override { return ResourceTypeColorSelector; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
 
     std::vector<Item> Items;
 
@@ -82,6 +92,7 @@ public:
 
     std::int32_t GetType() const override { return ResourceTypeTextSelector; }
     std::unique_ptr<common::StructFieldDescriptor> Describe(const std::wstring& name) override;
+    Window* CreateControl(Window* parent) override;
 
     std::vector<Item> Items;
     // 0xAARRGGBB.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include <boost/archive/archive_exception.hpp>
@@ -44,7 +45,7 @@ std::wstring CountryName(std::int32_t country) {
 // The save records an input archive handed to objects. Each object owns its record, so a file
 // that names one record for two objects is damaged.
 struct LoadedSaveStates {
-    std::vector<const GameObjectSaveState*> records;
+    std::unordered_set<const GameObjectSaveState*> records;
     static inline int key = 0;
 };
 
@@ -845,16 +846,15 @@ void GameObject::load(Archive& ar, const unsigned int) {
         // The library leaves a record that failed part way in the pointer; it is ours to free
         // unless another object took it before.
         auto& loaded = ar.template get_helper<LoadedSaveStates>(&LoadedSaveStates::key).records;
-        if (std::find(loaded.begin(), loaded.end(), record) == loaded.end()) delete record;
+        if (loaded.count(record) == 0) delete record;
         throw;
     }
     if (record != nullptr) {
         auto& loaded = ar.template get_helper<LoadedSaveStates>(&LoadedSaveStates::key).records;
-        if (std::find(loaded.begin(), loaded.end(), record) != loaded.end()) {
+        if (!loaded.insert(record).second) {
             throw boost::archive::archive_exception(
                 boost::archive::archive_exception::input_stream_error, "shared save record");
         }
-        loaded.push_back(record);
         saveState_.reset(record);
     }
     ar >> make_nvp("Health", Health);

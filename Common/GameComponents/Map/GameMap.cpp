@@ -1,8 +1,26 @@
 #include "Common/GameComponents/Map/GameMap.h"
 
+#include <cmath>
+#include <exception>
+
+#include <boost/serialization/nvp.hpp>
+
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
+#include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Archives/XmlIArchive.h"
+#include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/Engine/Texture.h"
+#include "Common/GameComponents/Map/MapInfo.h"
 
 namespace map {
+
+namespace {
+
+const wchar_t* const kMapEditFolder = L"edit/";
+const wchar_t* const kMapTempFolder = L"temp/";
+
+} // namespace
 
 GameMap& GameMap::Instance() {
     return common::Singleton<GameMap>::Instance();
@@ -10,6 +28,98 @@ GameMap& GameMap::Instance() {
 
 GameMap::GameMap() = default;
 
+// Members go in reverse order; the leaves' patches with the patch tree, before the layers
+// their terrain maps refer to.
 GameMap::~GameMap() = default;
+
+void GameMap::Clear() {
+    prepared_ = false;
+    ClearFlags(MapLoaded);
+    residentLeaves_ = LeafPointers();
+    visibleLeaves_ = LeafPointers();
+    for (MapLeaf* leaf : temporaryLeaves_)
+        DeletePatch(*leaf);
+    temporaryLeaves_ = LeafPointers();
+    patchTree_.Clear();
+    objectTree_.Clear();
+    refreshCursor_ = nullptr;
+    noise_.Release();
+    terrainLayers_.Clear();
+    distance_.Resize(0);
+    patchTypes_.Resize(0);
+    water_ = render::WaterSettings();
+    grid_.Clear();
+    splines_.Clear();
+    for (poly::PolyContext* folder : {&sourceFolder_, &targetFolder_}) {
+        if (*folder) ClearEditCopies(*folder);
+        *folder = poly::PolyContext();
+    }
+    wind_ = WindDesc();
+}
+
+// The editing copies of the patches go with the map they belong to. Removal errors are
+// ignored by the folder; nothing here may keep Clear from finishing.
+void GameMap::ClearEditCopies(const poly::PolyContext& folder) {
+    try {
+        const std::wstring temp = std::wstring(kMapEditFolder) + kMapTempFolder;
+        if (!folder.IsDirectory(temp)) return;
+        folder.OpenDirectory(temp, false).ClearDirectory(poly::PolyContext::Depth::ThisFolder);
+    } catch (const std::exception&) {}
+}
+
+math::box GameMap::GetQuadTreeBox() const {
+    const MapInfo& info = MapInfo::Instance();
+    const math::box& bounds = info.Bounds();
+    math::box box = bounds;
+    box.Origin.y = (info.SeaLevel() + info.DefGroundLevel()) / 2.0f;
+    box.Size.y = std::fabs(info.SeaLevel() - info.DefGroundLevel()) / 2.0f;
+    return box;
+}
+
+std::int32_t GameMap::GetObjectLeafCount() {
+    return static_cast<std::int32_t>(MapInfo::Instance().MapSize() * 0.03125f);
+}
+
+void GameMap::BuildTrees() {
+    const math::box box = GetQuadTreeBox();
+    patchTree_.Build(box, MapInfo::Instance().PatchSize(), MapLeaf(SourceSavedFiles));
+    ObjectLeaf objectPrototype;
+    objectTree_.Build(box, GetObjectLeafSize(), objectPrototype);
+    refreshCursor_ = objectTree_.GetLeaves().empty() ? nullptr : &objectTree_.GetLeaf(0);
+}
+
+void GameMap::BuildNoiseTexture() {
+    noise_.Build(MapInfo::Instance());
+}
+
+void GameMap::DeletePatch(MapLeaf& leaf) {
+    leaf.ReleasePatch();
+    leaf.Temporary = 0;
+}
+
+template <class Archive>
+void GameMap::SavePathsTo(Archive& ar) {
+    ar << boost::serialization::make_nvp("Paths", grid_);
+    ClearFlags(MapPathsPending);
+}
+
+template <class Archive>
+void GameMap::LoadPathsFrom(Archive& ar) {
+    ar >> boost::serialization::make_nvp("Paths", grid_);
+    ClearFlags(MapPathsPending);
+}
+
+void GameMap::SavePaths(poly::BinaryOArchive& ar) {
+    SavePathsTo(ar);
+}
+void GameMap::SavePaths(poly::XmlOArchive& ar) {
+    SavePathsTo(ar);
+}
+void GameMap::LoadPaths(poly::BinaryIArchive& ar) {
+    LoadPathsFrom(ar);
+}
+void GameMap::LoadPaths(poly::XmlIArchive& ar) {
+    LoadPathsFrom(ar);
+}
 
 } // namespace map

@@ -70,4 +70,8 @@ void NoiseTexture::Build(const MapInfo& info) {
     } catch (const std::exception&) { Texture.reset(); }
 }
 
+void NoiseTexture::Release() {
+    Texture.reset();
+}
+
 } // namespace map

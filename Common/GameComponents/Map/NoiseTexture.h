@@ -23,7 +23,7 @@ struct NoiseTexture {
 
     // Builds the texture for the map parameters; anything failing leaves it without texture.
     void Build(const MapInfo& info);
-    void Release() { Texture.reset(); }
+    void Release();
 };
 
 } // namespace map

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,81 @@ TEST_F(ListBoxTest, DrawFillsAndFramesTheCurrentItemAndClipsTheTexts) {
     EXPECT_FLOAT_EQ(second->Position.x, 12.0f);
     EXPECT_FLOAT_EQ(second->Position.y, 32.0f);
     EXPECT_EQ(second->Clip.Bottom, 110);
+}
+
+// A list that measures its items itself (index i is 10 + i pixels high) and notes what it is
+// asked to draw.
+class OwnerList : public ListBox {
+public:
+    void MeasureItemHook(math::vec2& size, std::int32_t index, float clientWidth, std::int32_t,
+                         std::int32_t, bool selected, bool focused) override {
+        size = math::vec2(clientWidth / 2, 10.0f + static_cast<float>(index));
+        if (focused) FocusedMeasures.push_back(index);
+        (void)selected;
+    }
+    void DrawItemHook(std::int32_t index, float, const Rect& itemRect, const Rect&, bool selected,
+                      bool focused) override {
+        Drawn.push_back({index, itemRect.Top, selected, focused});
+    }
+    struct Call {
+        std::int32_t index;
+        float top;
+        bool selected, focused;
+        bool operator==(const Call& o) const {
+            return index == o.index && top == o.top && selected == o.selected &&
+                   focused == o.focused;
+        }
+    };
+    std::vector<std::int32_t> FocusedMeasures;
+    std::vector<Call> Drawn;
+};
+
+TEST_F(ListBoxTest, OwnerMeasuredListsTakeTheHookSizesAndDrawThroughTheHook) {
+    OwnerList list;
+    Make(list, gui::ListOwnerDraw | gui::ListVariableHeight, 12);
+    EXPECT_EQ(list.GetItems()[3].Height, 13.0f);
+    EXPECT_EQ(list.GetItems()[3].Width, 50.0f);
+    EXPECT_EQ(list.GetContentSize().y, 12 * 10 + 66);
+    // 10 + 11 + ... + 17 = 108 > 100: seven whole items and the eighth in part.
+    EXPECT_EQ(list.GetEndVisible(), 8);
+    // Selecting re-measures, telling the hook which item is current.
+    list.SetCurSel(2);
+    EXPECT_EQ(list.FocusedMeasures, std::vector<std::int32_t>{2});
+    list.Draw(0.0f);
+    ASSERT_EQ(list.Drawn.size(), 8u);
+    EXPECT_EQ(list.Drawn[2], (OwnerList::Call{2, 10 + 21, true, true}));
+    EXPECT_EQ(list.Drawn[3], (OwnerList::Call{3, 10 + 33, false, false}));
+    // Nothing of the list's own drawing.
+    EXPECT_TRUE(gui_test::QueuedTexts(*renderer_).empty());
+}
+
+TEST_F(ListBoxTest, ACopyTakesBarsColoursAndAMaximumSizeButNoItems) {
+    ListBox source;
+    Make(source, 0, 3);
+    source.SetColors(math::color4(1, 0, 0, 1), math::color4(0, 1, 0, 1), math::color4(0, 0, 1, 1),
+                     math::color4(1, 1, 0, 1));
+    gui::ScrollBar* sourceBar = &source.GetVScroll();
+    ListBox copy;
+    copy.CopyProperties(&source);
+    parent_.ReplaceChildWindow(&source, &copy);
+    source.SetHandle(0);
+    EXPECT_EQ(copy.GetCount(), 0);
+    EXPECT_EQ(copy.GetMaxSize().x, 100.0f);
+    EXPECT_EQ(copy.GetMaxSize().y, 100.0f);
+    EXPECT_EQ(copy.GetSelectionColor(), math::color4(0, 1, 0, 1));
+    // The copy's own bars replace the source's among its children.
+    const auto& children = copy.GetChildren();
+    EXPECT_NE(std::find(children.begin(), children.end(), &copy.GetVScroll()), children.end());
+    EXPECT_EQ(std::find(children.begin(), children.end(), sourceBar), children.end());
+    EXPECT_EQ(copy.GetVScroll().GetScreenRect(), Rect(110, 10, 126, 110));
+    // Its bars steer it: items added later scroll by the copied bar.
+    for (int i = 0; i < 8; ++i)
+        copy.AddItem(L"x", -1);
+    const math::vec2 down(118, 100);
+    driver_.MoveMouse(down);
+    driver_.LeftDown(down);
+    driver_.LeftUp(down);
+    EXPECT_EQ(copy.GetFirst(), 1);
 }
 
 } // namespace

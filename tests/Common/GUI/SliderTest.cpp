@@ -155,4 +155,24 @@ TEST_F(SliderTest, DegenerateStepsRangesAndLinesStayFinite) {
     EXPECT_FLOAT_EQ(ThumbCentre(noLine), 60.0f);
 }
 
+TEST_F(SliderTest, ACopyTakesTheGeometryButKeepsItsOwnRangeAndStartsAtItsMin) {
+    Slider source;
+    Make(source, 0);
+    source.SetRange(0, 50);
+    source.SetValue(30, false);
+    Slider copy;
+    copy.SetRange(5, 10);
+    copy.SetStep(2);
+    copy.CopyProperties(&source);
+    parent_.ReplaceChildWindow(&source, &copy);
+    source.SetHandle(0);
+    EXPECT_EQ(copy.GetLineRect(), source.GetLineRect());
+    EXPECT_EQ(copy.GetThumbPos().x, source.GetThumbPos().x);
+    EXPECT_FLOAT_EQ(copy.GetValuePerPixel(), 0.5f);
+    EXPECT_EQ(copy.GetMin(), 5.0f);
+    EXPECT_EQ(copy.GetMax(), 10.0f);
+    EXPECT_EQ(copy.GetStep(), 2.0f);
+    EXPECT_EQ(copy.GetValue(), 5.0f);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // - PrecomputeHeights of the whole grid, under a road modifier (per patch and per sample);
 // - ground heights read from the precomputed grid against the descent of the relief trees,
 //   per call, and their ratio;
+// - the map's GetGroundHeight over a resident patch against its fallback on the cell grid, per
+//   call;
 // - a patch file pair (patch file and height file) read and written again, per patch, against
 //   a raw copy of the same bytes.
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/EngineArchiveTypes.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/PatchCallbacks.h"
@@ -139,6 +142,68 @@ void BM_GroundHeight(benchmark::State& state, HeightSource source) {
 BENCHMARK_CAPTURE(BM_GroundHeight, precomputed, HeightSource::Precomputed);
 BENCHMARK_CAPTURE(BM_GroundHeight, tree_descent, HeightSource::TreeDescent);
 
+// A map of 1024 m whose leaf at x, z 0 .. 128 holds the benchmark's patch, resident, and whose
+// cell grid (cells of 8 m in blocks of 16 x 16) covers every other leaf.
+class GroundHeightMap {
+public:
+    GroundHeightMap() {
+        UseMapParameters();
+        map_.BuildTrees();
+        map::MapLeaf* leaf = map_.GetPatchTree().FindLeaf(64.0f, 64.0f);
+        std::unique_ptr<map::ReliefPatch> patch = MakePatch();
+        NoBridges provider;
+        float low = 0.0f, high = 0.0f;
+        patch->PrecomputeHeights(provider, low, high);
+        leaf->Patch = std::move(patch);
+        leaf->State = map::StateResident;
+
+        map::GridMap& grid = map_.GetGridMap();
+        grid.SetMapSize(1024);
+        map::GridMap::Grid& cells = grid.GetGrid();
+        cells.CellSize = 8;
+        cells.PatchSize = 16;
+        cells.PatchCount = 8;
+        cells.Dimension = 128;
+        cells.Cells.assign(64, std::vector<map::Cell>(256));
+        for (std::vector<map::Cell>& block : cells.Cells) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                block[i].MinHeight = static_cast<std::int16_t>(900 + i % 200);
+                block[i].MaxHeight = static_cast<std::int16_t>(1100 + i % 300);
+            }
+        }
+    }
+    ~GroundHeightMap() { map_.Clear(); }
+
+    map::GameMap& Map() { return map_; }
+
+private:
+    map::GameMap map_;
+};
+
+enum class GroundSource { ResidentPatch, CellGrid };
+
+void BM_MapGroundHeight(benchmark::State& state, GroundSource source) {
+    GroundHeightMap heights;
+    std::vector<math::vec3> points = PointsOnThePatch();
+    // The grid's points on the leaf beside the patch's, which holds no patch.
+    if (source == GroundSource::CellGrid) {
+        for (math::vec3& p : points)
+            p.x -= 128.0f;
+    }
+    for (auto _ : state) {
+        for (const math::vec3& p : points) {
+            float h = 0.0f;
+            benchmark::DoNotOptimize(heights.Map().GetGroundHeight(p, h));
+            benchmark::DoNotOptimize(h);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
+    state.counters["calls"] = static_cast<double>(points.size());
+}
+
+BENCHMARK_CAPTURE(BM_MapGroundHeight, resident_patch, GroundSource::ResidentPatch);
+BENCHMARK_CAPTURE(BM_MapGroundHeight, cell_grid, GroundSource::CellGrid);
+
 // A folder of its own holding "patch0000.dat" and "hm0000.dat" of the benchmark's patch.
 class PatchFolder {
 public:
@@ -210,7 +275,9 @@ int main(int argc, char** argv) {
             return *time / *calls;
         };
         std::cout << "\nper call:\n";
-        for (const char* name : {"BM_GroundHeight/precomputed", "BM_GroundHeight/tree_descent"}) {
+        for (const char* name :
+             {"BM_GroundHeight/precomputed", "BM_GroundHeight/tree_descent",
+              "BM_MapGroundHeight/resident_patch", "BM_MapGroundHeight/cell_grid"}) {
             if (const auto ns = perCall(name)) std::cout << "  " << name << ": " << *ns << " ns\n";
         }
         if (const auto precompute = times.Time("BM_PrecomputeHeights")) {
@@ -223,6 +290,12 @@ int main(int argc, char** argv) {
         if (precomputed && descent && *precomputed > 0) {
             std::cout << "  ground height, tree descent / precomputed grid: "
                       << *descent / *precomputed << "\n";
+        }
+        const auto patchGround = perCall("BM_MapGroundHeight/resident_patch");
+        const auto gridGround = perCall("BM_MapGroundHeight/cell_grid");
+        if (patchGround && gridGround && *gridGround > 0) {
+            std::cout << "  map ground height, resident patch / cell grid fallback: "
+                      << *patchGround / *gridGround << "\n";
         }
         const auto real = times.Ratio("BM_PatchFilePair", "BM_PatchFilePairRawCopy");
         const auto cpu = times.Ratio("BM_PatchFilePair", "BM_PatchFilePairRawCopy",

@@ -4,9 +4,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/vector.hpp>
 
+#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "ObjectRecordSupport.h"
 #include "TestOrder.h"
 
@@ -254,6 +257,29 @@ TEST(TriggerRecordDamage, XmlDamageFailsWithTheArchiveError) {
             object_testing::ReadFixture(Form::Xml, damage.fixture), damage.find, damage.replace);
         EXPECT_THROW(LoadObject(Form::Xml, bytes), boost::archive::archive_exception);
     }
+}
+
+// Each object owns its save record: a file in which a second object names the first one's
+// record is refused rather than loaded into two owners.
+TEST(TriggerRecordDamage, ASaveRecordNamedByTwoObjectsIsRefused) {
+    RegisterTriggerTypes();
+    const std::vector<boost::intrusive_ptr<GameObject>> pair = {FlagsOnlyTrigger(),
+                                                                FlagsOnlyTrigger()};
+    const std::string bytes = object_testing::Save(Form::Binary, "Objects", pair);
+    // The second trigger's record: class reference 6 (0 the vector, 1 the counted pointer, 2 the
+    // trigger, 3 its leaf, 4 its object part, 5 the record's declared class), new object 4, its
+    // base part object 5, Flags 0x401. It becomes a reference to object 1, the first record.
+    const std::string shared = PatchTriggerBytes(
+        bytes, testing_support::DecodeHexText("06 00 04 00 00 00 05 00 00 00 01 04 00 00", "own"),
+        testing_support::DecodeHexText("06 00 01 00 00 00", "shared"));
+    std::vector<boost::intrusive_ptr<GameObject>> loaded;
+    EXPECT_THROW(object_testing::Load(Form::Binary, shared, "Objects", loaded),
+                 boost::archive::archive_exception);
+
+    // The bytes as written load as two objects with a record each.
+    object_testing::Load(Form::Binary, bytes, "Objects", loaded);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_NE(loaded[0]->GetSaveState(), loaded[1]->GetSaveState());
 }
 
 } // namespace

@@ -1,0 +1,148 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/split_member.hpp>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Map/Cell.h"
+
+namespace map {
+
+// The map's coarse cell grid: heights, water, passability and terrain type per square cell,
+// read by movement, path finding and the height queries' fallback. A mission stores it in its
+// own archive under "Paths".
+//
+// Archive form: "MapSize", "MaxCellSize" (int32), "Grid", "VMData".
+class GridMap {
+public:
+    // The one cell that stands for places without cell data: deep under water and blocking.
+    class DefaultCell : public Cell {
+    public:
+        DefaultCell();
+    };
+
+    // Archive form: "Cells" (a collection of blocks, each a collection of cells), "PatchCount",
+    // "PatchSize", "Dimension", "CellSize" (int32).
+    class Grid {
+    public:
+        // One block per patch in row order. A block holds PatchSize x PatchSize cells in row
+        // order, one cell standing for every cell of the block, or none (the default cell).
+        std::vector<std::vector<Cell>> Cells;
+        std::int32_t Dimension = 0;  // cells per map side
+        std::int32_t CellSize = 0;   // cell edge in map units
+        std::int32_t PatchCount = 0; // blocks per map side
+        std::int32_t PatchSize = 0;  // cells per block side
+        DefaultCell Default;
+
+        // The cell at cell indices (column, row); outside the grid, in a one-cell block or in
+        // an empty block the counted copy for that place, made on first demand.
+        CellPtr GetCell(std::int32_t column, std::int32_t row);
+
+        // Throws common::failure unless every block has PatchSize^2, one or no cells, there
+        // are PatchCount^2 blocks, and blocks come with a CellSize and PatchSize of at least 1.
+        void Validate() const;
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+
+    private:
+        friend class GridMap;
+        Grid() = default;
+        GridMap* owner_ = nullptr;
+    };
+
+    // A visibility cell: a height and an opacity.
+    struct VMCell {
+        float Height = 0.0f;
+        float Opacity = 0.0f;
+    };
+    static_assert(sizeof(VMCell) == 8, "visibility cells are stored as a raw block");
+
+    // The visibility map's cells kept with the grid.
+    //
+    // Archive form: "Size" (int32), then "Data": "Size" (the count), then the cells as one
+    // binary block of 8 bytes each.
+    struct VMData {
+        std::vector<VMCell> Data;
+        std::int32_t Size = 0;
+
+        template <class Archive>
+        void save(Archive& ar, unsigned int version) const;
+        template <class Archive>
+        void load(Archive& ar, unsigned int version);
+        BOOST_SERIALIZATION_SPLIT_MEMBER()
+    };
+
+    GridMap();
+    ~GridMap();
+    GridMap(const GridMap&) = delete;
+    GridMap& operator=(const GridMap&) = delete;
+
+    // The cell at integer map coordinates (0 at the west and south edges); null when the map
+    // has no grid.
+    CellPtr GetCellAt(std::int32_t x, std::int32_t z);
+    // The same from world coordinates (the map centred on 0).
+    CellPtr GetCellAtWorld(float x, float z);
+    CellPtr GetCellAtPoint(const math::vec3& point) { return GetCellAtWorld(point.x, point.z); }
+
+    // The cell height at a point, or the sea level where there is no cell.
+    float GetCellHeight(const math::vec3& point);
+    // The terrain type at a point, 0 where there is no cell.
+    std::int32_t GetTerrainType(const math::vec3& point);
+
+    // Grid cell indices of a world coordinate: floor((half map size + v) / CellSize), so
+    // that a point just outside the west or south edge lies outside the grid; -1 without a
+    // cell size.
+    std::int32_t CellIndex(float v) const;
+    // At least one block of cells.
+    bool HasCells() const { return !grid_.Cells.empty(); }
+
+    // Back to empty: no map size, no blocks, the index let go (cells still held stay valid
+    // and are freed by their last holder).
+    void Clear();
+    void Swap(GridMap& other);
+
+    std::int32_t GetMapSize() const { return mapSize_; }
+    std::int32_t GetHalfMapSize() const { return halfMapSize_; }
+    std::int32_t GetMaxCellSize() const { return maxCellSize_; }
+    void SetMapSize(std::int32_t mapSize);
+    void SetMaxCellSize(std::int32_t size) { maxCellSize_ = size; }
+    Grid& GetGrid() { return grid_; }
+    const Grid& GetGrid() const { return grid_; }
+    VMData& GetVMData() { return vmData_; }
+    const VMData& GetVMData() const { return vmData_; }
+    std::size_t GetCountedCellCount() const { return counted_.size(); }
+
+private:
+    friend class Cell;
+    friend void intrusive_ptr_release(Cell* cell);
+    friend class boost::serialization::access;
+
+    using CellKey = std::int64_t;
+    CellPtr GetCountedCopy(const Cell& source, std::int32_t column, std::int32_t row);
+    void ForgetCountedCell(const Cell& cell);
+    void ReleaseIndex();
+
+    template <class Archive>
+    void save(Archive& ar, unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+    VMData vmData_;
+    std::int32_t mapSize_ = 0;
+    std::int32_t halfMapSize_ = 0;
+    std::int32_t maxCellSize_ = 0;
+    Grid grid_;
+    // The search budgets of the path search.
+    std::int32_t expansionBudget_ = 0;
+    std::int32_t requestBudget_ = 0;
+    // Counted copies by the place they stand for: (X << 16) + Y. Not counting: a cell leaves
+    // the index with its last reference.
+    std::map<CellKey, Cell*> counted_;
+};
+
+} // namespace map

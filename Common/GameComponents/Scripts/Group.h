@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/split_member.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/Math/Vector.h"
+
+namespace objects {
+class Player;
+}
+
+namespace scripts {
+
+// A named group of one player's units, made and used by mission scripts; units find their
+// group again by its name after loading.
+class Group : public common::basic_counted {
+public:
+    // Entries of a counter snapshot: one per unit type 0..30.
+    static constexpr std::int32_t kUnitCounterCount = 31;
+
+    // Owned by the null player.
+    Group();
+    ~Group() override;
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    std::int32_t Id = 0;
+    std::wstring Name;
+    boost::intrusive_ptr<objects::Player> Owner;
+    // Not stored: the group's centre and its previous centre, set when the mission starts.
+    math::vec3 Centre;
+    math::vec3 PreviousCentre;
+    // The members by unit type at the last snapshot; none before the first.
+    std::unique_ptr<std::int32_t[]> UnitCounters;
+    std::int32_t UnitCountersNum = 0;
+    std::int32_t CrewCounter = 0;
+    std::int32_t CargoCounter = 0;
+    // Given to every unit that joins.
+    std::int32_t MicroAIBehaviour = 2;
+    std::uint32_t AIFlags = 0;
+
+private:
+    friend class boost::serialization::access;
+    // "Id", "Name", "PlayerId", "UnitCountersNum", then with counters "UnitCounters" (one
+    // block of 4-byte counts), "CrewCounter", "CargoCounter"; "MicroAIBehaviour", "AIFlags".
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+} // namespace scripts
