@@ -63,12 +63,13 @@ const CapsCheck kCapsChecks[] = {
 
 } // namespace
 
-d3dRenderer::d3dRenderer() {
+d3dRenderer::d3dRenderer() : cursors_(std::make_unique<CursorSet>(*this)) {
     UpdateEffectMacros();
 }
 
 d3dRenderer::~d3dRenderer() {
     moviePlayer_->Release();
+    cursors_->Clear();
     renderQueue_.reset();
     shadow_.Flags &= ~1u;
     shadow_.ShadowMap.reset();
@@ -325,6 +326,7 @@ void d3dRenderer::ReleaseResources() {
         if (mesh != nullptr && mesh->IsDynamic()) mesh->ReleaseBuffers();
     });
     if (textDrawer_) textDrawer_->OnLostDevice();
+    cursors_->OnLostDevice();
     streams_.OnLostDevice();
 }
 
@@ -344,6 +346,7 @@ void d3dRenderer::RestoreResources() {
     });
     stateManager_.SetDevice(device_);
     if (textDrawer_) textDrawer_->OnResetDevice();
+    cursors_->OnResetDevice();
     streams_.OnResetDevice(device_);
     if (restoreHandler_ != nullptr) restoreHandler_->RestoreResources();
     resourcesReleased_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Engine/ColoringEffect.h"
+#include "Common/Engine/CursorSet.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/ResourceRegistry.h"
 #include "Common/Engine/ViewsContainer.h"
@@ -111,6 +112,15 @@ public:
     void AuxDrawMesh(const geometry::Mesh& mesh) override;
     bool ShowCursor(bool show) override;
 
+    // ---- Cursors (the cursor set's) ----
+    bool RegisterCursor(std::int32_t cursor, const CursorDesc& desc) override;
+    bool UnregisterCursor(std::int32_t cursor) override;
+    std::int32_t SetCursor(std::int32_t cursor) override;
+    void SetCursorPosition(std::int32_t x, std::int32_t y) override;
+    bool HasCursor() const override;
+    // Queues the cursor's quad at (x, y) in software.
+    void UpdateCursor(std::int32_t cursor, std::int32_t x, std::int32_t y, float time) override;
+
     // ---- Auxiliary drawing (collected in the frame's batch) ----
     void AuxDrawLine(const math::vec3& from, const math::vec3& to, const math::color4& color,
                      const math::mat4x4& world) override;
@@ -195,6 +205,7 @@ public:
     bool IsShaderModel3() const { return shaderModel3_; }
     d3dView* GetCurrentViewObject() const { return view_; }
     d3dView* GetMainViewObject() const { return views_.Find(mainView_); }
+    CursorSet& GetCursorSet() { return *cursors_; }
     // The effect drawing the auxiliary batch, none until the default resources are made.
     EffectImplPtr GetAuxEffect() const { return auxEffect_ ? auxEffect_->GetImpl() : nullptr; }
 
@@ -245,6 +256,7 @@ private:
     ColoringEffectPtr auxEffect_;
     std::unique_ptr<ColoringEffectInstance> auxInstance_;
     std::unique_ptr<d3dTextDrawImpl> textDrawer_;
+    std::unique_ptr<CursorSet> cursors_;
     std::vector<std::string> macroStrings_;
     std::vector<platform::D3DXMACRO> macroArray_;
     MultiSampleChoice multiSample_;

@@ -321,5 +321,31 @@ bool d3dRenderer::ShowCursor(bool show) {
     return device_->ShowCursor(show ? 1 : 0) != 0;
 }
 
+// ---- Cursors ----
+
+bool d3dRenderer::RegisterCursor(std::int32_t cursor, const CursorDesc& desc) {
+    return cursors_->RegisterCursor(cursor, desc);
+}
+
+bool d3dRenderer::UnregisterCursor(std::int32_t cursor) {
+    return cursors_->UnregisterCursor(cursor);
+}
+
+std::int32_t d3dRenderer::SetCursor(std::int32_t cursor) {
+    return cursors_->SetCursor(cursor);
+}
+
+void d3dRenderer::SetCursorPosition(std::int32_t x, std::int32_t y) {
+    cursors_->SetCursorPosition(x, y);
+}
+
+bool d3dRenderer::HasCursor() const {
+    return cursors_->HasCursor();
+}
+
+void d3dRenderer::UpdateCursor(std::int32_t cursor, std::int32_t x, std::int32_t y, float time) {
+    cursors_->UpdateCursor(cursor, x, y, time);
+}
+
 } // namespace d3dRender
 } // namespace render

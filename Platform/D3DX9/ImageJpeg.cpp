@@ -28,13 +28,19 @@ void JpegFail(j_common_ptr info) {
 void JpegQuiet(j_common_ptr, int) {}
 void JpegNoText(j_common_ptr) {}
 
-HRESULT ReadJpeg(const std::uint8_t* data, std::size_t size, bool infoOnly, Image& image) {
-    jpeg_decompress_struct jpeg;
-    JpegErrors errors;
-    jpeg.err = jpeg_std_error(&errors.Manager);
+// libjpeg's error manager set to jump back to the caller's setjmp and print nothing.
+jpeg_error_mgr* QuietJpegErrors(JpegErrors& errors) {
+    jpeg_std_error(&errors.Manager);
     errors.Manager.error_exit = JpegFail;
     errors.Manager.emit_message = JpegQuiet;
     errors.Manager.output_message = JpegNoText;
+    return &errors.Manager;
+}
+
+HRESULT ReadJpeg(const std::uint8_t* data, std::size_t size, bool infoOnly, Image& image) {
+    jpeg_decompress_struct jpeg;
+    JpegErrors errors;
+    jpeg.err = QuietJpegErrors(errors);
     if (setjmp(errors.Jump)) {
         jpeg_destroy_decompress(&jpeg);
         return D3DXERR_INVALIDDATA_;
@@ -70,10 +76,7 @@ HRESULT WriteJpeg(const std::uint8_t* rows, std::uint32_t width, std::uint32_t h
                   unsigned char** bytes, unsigned long* size) {
     jpeg_compress_struct jpeg;
     JpegErrors errors;
-    jpeg.err = jpeg_std_error(&errors.Manager);
-    errors.Manager.error_exit = JpegFail;
-    errors.Manager.emit_message = JpegQuiet;
-    errors.Manager.output_message = JpegNoText;
+    jpeg.err = QuietJpegErrors(errors);
     if (setjmp(errors.Jump)) {
         jpeg_destroy_compress(&jpeg);
         return E_FAIL_;

@@ -261,6 +261,10 @@ public:
                                             std::uint32_t count) = 0;
     // Returns whether the cursor was shown.
     virtual std::int32_t ShowCursor(std::int32_t show) = 0;
+    // The hardware cursor's image: an A8R8G8B8 surface (none fails) and its hot spot.
+    virtual HRESULT SetCursorProperties(std::uint32_t hotSpotX, std::uint32_t hotSpotY,
+                                        IDirect3DSurface9* image) = 0;
+    virtual void SetCursorPosition(std::int32_t x, std::int32_t y, std::uint32_t flags) = 0;
 
 protected:
     ~IDirect3DDevice9() = default;

@@ -410,6 +410,11 @@ struct FakeDeviceState {
     IDirect3DSurface9* DepthStencil = nullptr;
     bool InScene = false;
     bool CursorShown = false;
+    IDirect3DSurface9* CursorImage = nullptr;
+    std::uint32_t CursorHotSpotX = 0;
+    std::uint32_t CursorHotSpotY = 0;
+    std::int32_t CursorX = 0;
+    std::int32_t CursorY = 0;
     float NPatchSegments = 0.0f;
     D3DGAMMARAMP Gamma;
     std::vector<float> VertexConstantsF;
@@ -546,6 +551,9 @@ public:
     HRESULT SetPixelShaderConstantB(std::uint32_t start, const std::int32_t* data,
                                     std::uint32_t count) override;
     std::int32_t ShowCursor(std::int32_t show) override;
+    HRESULT SetCursorProperties(std::uint32_t hotSpotX, std::uint32_t hotSpotY,
+                                IDirect3DSurface9* image) override;
+    void SetCursorPosition(std::int32_t x, std::int32_t y, std::uint32_t flags) override;
 
     // For the objects of this device: a journal line (when journals are on).
     void Note(const std::string& line);

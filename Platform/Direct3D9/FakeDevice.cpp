@@ -1218,4 +1218,27 @@ std::int32_t FakeDevice9::ShowCursor(std::int32_t show) {
     return was ? 1 : 0;
 }
 
+HRESULT FakeDevice9::SetCursorProperties(std::uint32_t hotSpotX, std::uint32_t hotSpotY,
+                                         IDirect3DSurface9* image) {
+    const HRESULT planned = Enter("SetCursorProperties");
+    Note(CallText("SetCursorProperties", hotSpotX, hotSpotY, image));
+    if (FAILED_(planned)) return planned;
+    D3DSURFACE_DESC desc;
+    if (image == nullptr || FAILED_(image->GetDesc(&desc)) || desc.Format != D3DFMT_A8R8G8B8 ||
+        hotSpotX >= desc.Width || hotSpotY >= desc.Height) {
+        return D3DERR_INVALIDCALL_;
+    }
+    state_.CursorImage = image;
+    state_.CursorHotSpotX = hotSpotX;
+    state_.CursorHotSpotY = hotSpotY;
+    return D3D_OK_;
+}
+
+void FakeDevice9::SetCursorPosition(std::int32_t x, std::int32_t y, std::uint32_t flags) {
+    Enter("SetCursorPosition");
+    Note(CallText("SetCursorPosition", x, y, flags));
+    state_.CursorX = x;
+    state_.CursorY = y;
+}
+
 } // namespace platform

@@ -18,19 +18,7 @@ namespace {
 using render::TextureDesc;
 using render::TexturePtr;
 
-TextureDesc TextureDescOf(std::int32_t type, std::int32_t usage, std::int32_t width,
-                          std::int32_t height, std::int32_t depth, std::int32_t levels,
-                          std::int32_t format) {
-    TextureDesc desc;
-    desc.Type = type;
-    desc.Usage = usage;
-    desc.Width = width;
-    desc.Height = height;
-    desc.Depth = depth;
-    desc.MipLevels = levels;
-    desc.Format = format;
-    return desc;
-}
+using engine_test::TextureDescOf;
 
 TexturePtr MakeTexture(const TextureDesc& desc) {
     TexturePtr texture(new render::Texture(desc));

@@ -12,19 +12,20 @@
 #include "Common/Engine/d3dRenderTarget.h"
 #include "Common/Engine/d3dTexture.h"
 #include "D3DTextureTestSupport.h"
+#include "EngineTestSupport.h"
 #include "Platform/D3DX9/FakeD3DX9.h"
+#include "Platform/Win32/DebugOutput.h"
 
 namespace {
 
 using namespace platform;
 using namespace render;
 using namespace render::d3dRender;
-using d3d_test::LogCapture;
 
 using d3d_test::DdsFile;
-using d3d_test::Desc;
 using d3d_test::FirstTexel;
 using d3d_test::PutWord;
+using engine_test::TextureDescOf;
 using D3DTextureTest = d3d_test::InstalledRendererTest;
 
 TEST_F(D3DTextureTest, FormatCodesTranslateBothWays) {
@@ -50,11 +51,13 @@ TEST_F(D3DTextureTest, ImplementationsByUsageAndType) {
         D3DRESOURCETYPE Expected; // 0: no implementation
     };
     const Case cases[] = {
-        {Desc(TexturePlain, UsageStatic, 8, 4, 1, 1, FormatA8R8G8B8), D3DRTYPE_TEXTURE},
-        {Desc(TextureVolume, UsageStatic, 4, 4, 2, 1, FormatA8R8G8B8), D3DRTYPE_VOLUMETEXTURE},
-        {Desc(TextureCube, UsageDynamic, 4, 4, 1, 1, FormatA8R8G8B8), D3DRTYPE_CUBETEXTURE},
-        {Desc(TexturePlain, UsageDepthStencil, 8, 8, 1, 1, FormatD16), D3DRESOURCETYPE(0)},
-        {Desc(TextureProxy, UsageStatic, 8, 8, 1, 1, FormatA8R8G8B8), D3DRESOURCETYPE(0)},
+        {TextureDescOf(TexturePlain, UsageStatic, 8, 4, 1, 1, FormatA8R8G8B8), D3DRTYPE_TEXTURE},
+        {TextureDescOf(TextureVolume, UsageStatic, 4, 4, 2, 1, FormatA8R8G8B8),
+         D3DRTYPE_VOLUMETEXTURE},
+        {TextureDescOf(TextureCube, UsageDynamic, 4, 4, 1, 1, FormatA8R8G8B8),
+         D3DRTYPE_CUBETEXTURE},
+        {TextureDescOf(TexturePlain, UsageDepthStencil, 8, 8, 1, 1, FormatD16), D3DRESOURCETYPE(0)},
+        {TextureDescOf(TextureProxy, UsageStatic, 8, 8, 1, 1, FormatA8R8G8B8), D3DRESOURCETYPE(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Desc.Type * 10 + c.Desc.Usage);
@@ -69,11 +72,12 @@ TEST_F(D3DTextureTest, ImplementationsByUsageAndType) {
         EXPECT_FALSE(Impl(texture).IsDefaultPool());
     }
     // A volume target stays in the managed pool, where Direct3D refuses it.
-    _StaticTextureData* staticData = new _StaticTextureData(Desc(TextureVolume, 0, 4, 4, 2, 1, 1));
+    _StaticTextureData* staticData =
+        new _StaticTextureData(TextureDescOf(TextureVolume, 0, 4, 4, 2, 1, 1));
     TextureDataPtr keep(staticData);
     d3dStaticTextureImpl<_VolumeAllocator> volume(renderer, keep, poly::PolyContext());
     try {
-        volume.Create(Desc(TextureVolume, UsageRenderTarget, 4, 4, 2, 1, 1));
+        volume.Create(TextureDescOf(TextureVolume, UsageRenderTarget, 4, 4, 2, 1, 1));
         ADD_FAILURE() << "a volume render target was made";
     } catch (const TextureError& error) { EXPECT_EQ(TextureError::CreateFailed, error.ErrorCode); }
 }
@@ -138,7 +142,8 @@ TEST_F(D3DTextureTest, LocksShareReadsAndRefuseAWriteDuringThem) {
 
 TEST_F(D3DTextureTest, DynamicWritesReachTheDeviceAtCommit) {
     Install();
-    TexturePtr texture(new Texture(Desc(TexturePlain, UsageDynamic, 4, 4, 1, 2, FormatA8R8G8B8)));
+    TexturePtr texture(
+        new Texture(TextureDescOf(TexturePlain, UsageDynamic, 4, 4, 1, 2, FormatA8R8G8B8)));
     auto& impl = dynamic_cast<d3dDynamicTextureImpl<_PlainAllocator>&>(*texture->GetImpl());
     auto* device = static_cast<FakeTexture9*>(impl.GetAllocator().GetTexture());
     auto deviceTexel = [&](std::uint32_t level) {
@@ -175,7 +180,7 @@ TEST_F(D3DTextureTest, ReloadTakesAChangedFileAndKeepsTheOldOnAnotherType) {
     renderer.ReloadTexture(texture);
     EXPECT_EQ(0xFF000002u, read());
     EXPECT_EQ(4, texture->GetDescription().Width);
-    LogCapture log;
+    d3d_test::LogCapture log;
     WriteTexture("r.dds", DdsFile(2, 2, 0xFF000003, 0x200000, 2));
     renderer.ReloadTextures();
     EXPECT_EQ(0xFF000002u, read()) << "the old texture stays";
@@ -189,8 +194,8 @@ TEST_F(D3DTextureTest, DeviceLossReleasesTargetsAndKeepsManagedTextures) {
     WriteTexture("m.dds", DdsFile(2, 2, 0xFF0000FF));
     TexturePtr managed = FromFile(L"m.dds");
     IDirect3DBaseTexture9* managedObject = Impl(managed).GetD3DTexture();
-    TexturePtr target(
-        new Texture(Desc(TexturePlain, UsageRenderTarget, 8, 8, FormatD24S8, 1, FormatA8R8G8B8)));
+    TexturePtr target(new Texture(
+        TextureDescOf(TexturePlain, UsageRenderTarget, 8, 8, FormatD24S8, 1, FormatA8R8G8B8)));
     ASSERT_TRUE(target->GetImpl());
     // A copy of the target keeps its pixels in its creation data.
     IDirect3DSurface9* drawn = Impl(target).GetSurface(SurfaceSelector());
@@ -223,8 +228,8 @@ TEST_F(D3DTextureTest, RenderTargetDepthAsTextureSurfaceOrNone) {
     GetFakeD3D().SetFormatSupported(D3DUSAGE_DEPTHSTENCIL_, D3DRTYPE_TEXTURE, D3DFMT_D32, false);
     GetFakeD3D().SetFormatSupported(D3DUSAGE_DEPTHSTENCIL_, D3DRTYPE_SURFACE, D3DFMT_D32, false);
     auto target = [](std::int32_t depth) {
-        return TexturePtr(
-            new Texture(Desc(TexturePlain, UsageRenderTarget, 16, 8, depth, 1, FormatA8R8G8B8)));
+        return TexturePtr(new Texture(
+            TextureDescOf(TexturePlain, UsageRenderTarget, 16, 8, depth, 1, FormatA8R8G8B8)));
     };
     TexturePtr asTexture = target(FormatD24S8);
     auto& texture = dynamic_cast<d3dRenderTargetImpl<_PlainAllocator>&>(*asTexture->GetImpl());
@@ -238,8 +243,9 @@ TEST_F(D3DTextureTest, RenderTargetDepthAsTextureSurfaceOrNone) {
     EXPECT_FALSE(target(FormatD32)->GetImpl()) << "unsupported depth: no implementation";
     try {
         installed_->CreateTextureImpl(
-            Desc(TexturePlain, UsageRenderTarget, 4, 4, FormatD32, 1, 1),
-            new _RenderTargetData(Desc(TexturePlain, UsageRenderTarget, 4, 4, FormatD32, 1, 1)));
+            TextureDescOf(TexturePlain, UsageRenderTarget, 4, 4, FormatD32, 1, 1),
+            new _RenderTargetData(
+                TextureDescOf(TexturePlain, UsageRenderTarget, 4, 4, FormatD32, 1, 1)));
         ADD_FAILURE() << "made without a depth buffer it asked for";
     } catch (const TextureError& error) { EXPECT_EQ(TextureError::NotSupported, error.ErrorCode); }
     try {
@@ -255,10 +261,10 @@ TEST_F(D3DTextureTest, TargetStackRestoresTargetsViewportsAndCounts) {
     FakeDevice9& device = InstalledDevice();
     IDirect3DSurface9* backBuffer = device.State().RenderTarget;
     IDirect3DSurface9* depth = device.State().DepthStencil;
-    TexturePtr first(
-        new Texture(Desc(TexturePlain, UsageRenderTarget, 32, 16, FormatD24S8, 1, FormatA8R8G8B8)));
+    TexturePtr first(new Texture(
+        TextureDescOf(TexturePlain, UsageRenderTarget, 32, 16, FormatD24S8, 1, FormatA8R8G8B8)));
     TexturePtr second(new Texture(
-        Desc(TexturePlain, UsageRenderTarget, 8, 8, FormatUndefined, 1, FormatA8R8G8B8)));
+        TextureDescOf(TexturePlain, UsageRenderTarget, 8, 8, FormatUndefined, 1, FormatA8R8G8B8)));
     const int live = GetFakeD3D().Objects.Live();
     const std::uint32_t backReferences = static_cast<FakeSurface9*>(backBuffer)->References();
 
@@ -352,7 +358,8 @@ TEST_F(D3DTextureTest, ShadowPassTurnsColourWritesOffAndOnAgain) {
 TEST_F(D3DTextureTest, LockARGBFitsClampsAndScales) {
     d3dRenderer& renderer = Install();
     // 4 x 2 texels: column x, row y holds 0xFF0000yx.
-    TexturePtr texture(new Texture(Desc(TexturePlain, UsageDynamic, 4, 2, 1, 1, FormatA8R8G8B8)));
+    TexturePtr texture(
+        new Texture(TextureDescOf(TexturePlain, UsageDynamic, 4, 2, 1, 1, FormatA8R8G8B8)));
     LockedSurface texels = texture->GetImpl()->Lock(LockWrite, SurfaceSelector());
     for (std::uint32_t y = 0; y < 2; ++y) {
         for (std::uint32_t x = 0; x < 4; ++x) {
@@ -437,7 +444,7 @@ TEST_F(D3DTextureTest, ImagesSavedReadBackAndAssembled) {
     EXPECT_EQ(0xFFFF0000u, FirstTexel(texel));
     again->GetImpl()->Unlock(texel);
     {
-        LogCapture log;
+        d3d_test::LogCapture log;
         red->GetImpl()->Save(L"saved.hdr", ImageFileFormat::Hdr, folder_);
         const std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(1u, lines.size());
@@ -449,7 +456,7 @@ TEST_F(D3DTextureTest, ImagesSavedReadBackAndAssembled) {
     for (int i = 0; i < 5; ++i)
         parts.push_back(red);
     TexturePtr cube = renderer.CreateTextureFromData(
-        parts, Desc(TextureCube, UsageDynamic, 2, 2, 1, 1, FormatA8R8G8B8));
+        parts, TextureDescOf(TextureCube, UsageDynamic, 2, 2, 1, 1, FormatA8R8G8B8));
     ASSERT_TRUE(cube->GetImpl());
     auto face = [&](std::int32_t index) {
         LockedSurface s = cube->GetImpl()->Lock(LockRead, SurfaceSelector{0, 0, index});
@@ -477,7 +484,7 @@ TEST_F(D3DTextureTest, TraceWritesRowsOrSaysWhyNot) {
     EXPECT_NE(std::wstring::npos, sink.Text.find(L" D C B A D C B A\nEnd_Trace\n"));
     sink.Text.clear();
     TexturePtr target(new Texture(
-        Desc(TexturePlain, UsageRenderTarget, 2, 2, FormatUndefined, 1, FormatA8R8G8B8)));
+        TextureDescOf(TexturePlain, UsageRenderTarget, 2, 2, FormatUndefined, 1, FormatA8R8G8B8)));
     GetFakeD3D().Failures.Fail("IDirect3DSurface9::LockRect", E_FAIL_);
     renderer.TraceTextureData(target);
     EXPECT_NE(std::wstring::npos, sink.Text.find(L"NonLocable texture, try to get data\n"));
@@ -491,9 +498,10 @@ TEST_F(D3DTextureTest, TraceWritesRowsOrSaysWhyNot) {
 
 TEST_F(D3DTextureTest, ScreenTextureTakesOnlyARenderTarget) {
     d3dRenderer& renderer = Install();
-    TexturePtr screen(new Texture(
-        Desc(TexturePlain, UsageRenderTarget, 64, 32, FormatUndefined, 1, FormatA8R8G8B8)));
-    TexturePtr dynamic(new Texture(Desc(TexturePlain, UsageDynamic, 2, 2, 1, 1, FormatA8R8G8B8)));
+    TexturePtr screen(new Texture(TextureDescOf(TexturePlain, UsageRenderTarget, 64, 32,
+                                                FormatUndefined, 1, FormatA8R8G8B8)));
+    TexturePtr dynamic(
+        new Texture(TextureDescOf(TexturePlain, UsageDynamic, 2, 2, 1, 1, FormatA8R8G8B8)));
     EXPECT_FALSE(renderer.BeginRenderToScreenTexture(true)) << "no screen texture yet";
     EXPECT_FALSE(renderer.SetScreenTexture(screen));
     EXPECT_TRUE(renderer.BeginRenderToScreenTexture(true));
@@ -544,7 +552,7 @@ TEST_F(D3DTextureTest, ADamagedFileAtReloadIsLoggedAndTheOldKept) {
     std::string cut = DdsFile(2, 2, 0xFF0000BB);
     cut.resize(cut.size() - 2);
     WriteTexture("d.dds", cut);
-    LogCapture log;
+    d3d_test::LogCapture log;
     renderer.ReloadTexture(texture);
     EXPECT_EQ(1u, log.Lines().size());
     LockedSurface texel = texture->GetImpl()->Lock(LockRead, SurfaceSelector());

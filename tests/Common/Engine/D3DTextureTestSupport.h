@@ -44,20 +44,6 @@ inline std::string DdsFile(std::uint32_t width, std::uint32_t height, std::uint3
     return bytes;
 }
 
-inline render::TextureDesc Desc(std::int32_t type, std::int32_t usage, std::int32_t width,
-                                std::int32_t height, std::int32_t depth, std::int32_t levels,
-                                std::int32_t format) {
-    render::TextureDesc desc;
-    desc.Type = type;
-    desc.Usage = usage;
-    desc.Width = width;
-    desc.Height = height;
-    desc.Depth = depth;
-    desc.MipLevels = levels;
-    desc.Format = format;
-    return desc;
-}
-
 inline std::uint32_t FirstTexel(const render::LockedSurface& surface) {
     std::uint32_t texel;
     std::memcpy(&texel, surface.Pixels, 4);

@@ -20,6 +20,21 @@
 
 namespace engine_test {
 
+// A texture description with the fields the texture tests vary.
+inline render::TextureDesc TextureDescOf(std::int32_t type, std::int32_t usage, std::int32_t width,
+                                         std::int32_t height, std::int32_t depth,
+                                         std::int32_t levels, std::int32_t format) {
+    render::TextureDesc desc;
+    desc.Type = type;
+    desc.Usage = usage;
+    desc.Width = width;
+    desc.Height = height;
+    desc.Depth = depth;
+    desc.MipLevels = levels;
+    desc.Format = format;
+    return desc;
+}
+
 // The console renderer as the process-wide one while the object lives.
 class ProcessRenderer {
 public:

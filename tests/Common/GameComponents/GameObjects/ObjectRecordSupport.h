@@ -12,6 +12,7 @@
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
+#include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -61,6 +62,23 @@ void Load(Form form, const std::string& bytes, const char* name, T& value) {
         poly::XmlIArchive archive(bytes.data(), bytes.size());
         archive >> boost::serialization::make_nvp(name, value);
     }
+}
+
+// The trigger the hand-made fixtures hold: owned by player 2, with one order available and
+// enabled, placed upright at the position given.
+inline boost::intrusive_ptr<objects::Trigger>
+MakeFixtureTrigger(const wchar_t* name, std::int32_t id, const math::vec3& position) {
+    boost::intrusive_ptr<objects::Trigger> trigger(new objects::Trigger);
+    trigger->Name = name;
+    trigger->DescName = L"Triggers/mark.dsc";
+    trigger->Id = id;
+    trigger->PlayerId = 2;
+    trigger->Health = 100.0f;
+    trigger->AvailableOrders = 1;
+    trigger->EnabledOrders = 1;
+    trigger->CurrentStateRef().Transformation.Set(position, math::vec3::UNIT_Y, 0.0f);
+    trigger->CurrentStateRef().Epoch = 7;
+    return trigger;
 }
 
 } // namespace object_testing

@@ -29,23 +29,8 @@ void RegisterTriggerTypes() {
     (void)registered;
 }
 
-boost::intrusive_ptr<Trigger> MakeTrigger(const wchar_t* name, std::int32_t id,
-                                          const math::vec3& position) {
-    boost::intrusive_ptr<Trigger> trigger(new Trigger);
-    trigger->Name = name;
-    trigger->DescName = L"Triggers/mark.dsc";
-    trigger->Id = id;
-    trigger->PlayerId = 2;
-    trigger->Health = 100.0f;
-    trigger->AvailableOrders = 1;
-    trigger->EnabledOrders = 1;
-    trigger->CurrentStateRef().Transformation.Set(position, math::vec3::UNIT_Y, 0.0f);
-    trigger->CurrentStateRef().Epoch = 7;
-    return trigger;
-}
-
 boost::intrusive_ptr<Trigger> FlagsOnlyTrigger() {
-    auto trigger = MakeTrigger(L"T1", 5, {10.0f, 0.0f, -20.0f});
+    auto trigger = object_testing::MakeFixtureTrigger(L"T1", 5, {10.0f, 0.0f, -20.0f});
     auto record = std::make_unique<TriggerSaveState>();
     record->Flags = objects::save_flags::kFixedPlacement | objects::save_flags::kShownFogged;
     trigger->SetSaveState(std::move(record));
@@ -53,7 +38,7 @@ boost::intrusive_ptr<Trigger> FlagsOnlyTrigger() {
 }
 
 boost::intrusive_ptr<Trigger> FullTrigger() {
-    auto trigger = MakeTrigger(L"T2", 6, {1.0f, 2.0f, 3.0f});
+    auto trigger = object_testing::MakeFixtureTrigger(L"T2", 6, {1.0f, 2.0f, 3.0f});
     auto record = std::make_unique<TriggerSaveState>();
     using namespace objects::save_flags;
     record->Flags = kModelFrames | kDamageZones | kDieEventName | kCommands | kGrenadeTimer;

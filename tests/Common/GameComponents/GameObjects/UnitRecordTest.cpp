@@ -26,16 +26,7 @@ namespace usf = objects::unit_save_flags;
 
 boost::intrusive_ptr<Trigger> UnitRecordTrigger(const wchar_t* name, std::int32_t id,
                                                 const math::vec3& position, bool withRecord) {
-    boost::intrusive_ptr<Trigger> trigger(new Trigger);
-    trigger->Name = name;
-    trigger->DescName = L"Triggers/mark.dsc";
-    trigger->Id = id;
-    trigger->PlayerId = 2;
-    trigger->Health = 100.0f;
-    trigger->AvailableOrders = 1;
-    trigger->EnabledOrders = 1;
-    trigger->CurrentStateRef().Transformation.Set(position, math::vec3::UNIT_Y, 0.0f);
-    trigger->CurrentStateRef().Epoch = 7;
+    auto trigger = object_testing::MakeFixtureTrigger(name, id, position);
     if (withRecord) {
         auto record = std::make_unique<objects::TriggerSaveState>();
         record->Flags = objects::save_flags::kFixedPlacement | objects::save_flags::kShownFogged;
