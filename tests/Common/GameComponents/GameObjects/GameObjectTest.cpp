@@ -157,7 +157,6 @@ TEST_F(GameObjectWorld, TheNullObjectAnswersHarmlesslyOrNamesTheOperation) {
     EXPECT_EQ(null->GetBoundingBox(), math::box());
 
     GameObject& object = *null;
-    objects::GameObjectState state;
     const std::pair<const char*, std::function<void()>> calls[] = {
         {"GetObjectTypeName", [&] { object.GetObjectTypeName(); }},
         {"GetLeafId", [&] { object.GetLeafId(); }},
