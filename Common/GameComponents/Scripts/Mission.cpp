@@ -129,6 +129,7 @@ void Mission::Reset() {
     lua_.Close();
     scriptText_.clear();
     ReleaseAll();
+    map::GameMap::Instance().Clear();
     name_.clear();
     messages_.clear();
     lastError_.clear();

@@ -19,6 +19,7 @@
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
@@ -325,6 +326,7 @@ TEST_F(MissionTest, ResetKeepsKindFolderFlagsLightAndFogAndEmptiesTheManagers) {
     boost::intrusive_ptr<objects::Player> player(new objects::Player);
     player->Id = 3;
     managers::ObjectManager::Instance().AddPlayer(player);
+    map::GameMap::Instance().GetWind().Power = 3.0f;
 
     mission.Reset();
     mission.Reset(); // twice is harmless
@@ -342,6 +344,7 @@ TEST_F(MissionTest, ResetKeepsKindFolderFlagsLightAndFogAndEmptiesTheManagers) {
     EXPECT_FALSE(ScriptEventStore::Instance().IsEventPresent(L"mission.event"));
     EXPECT_EQ(managers::WayPointManager::Instance().Find(L"Depot"), nullptr);
     EXPECT_TRUE(managers::ObjectManager::Instance().GetPlayers().empty());
+    EXPECT_EQ(map::GameMap::Instance().GetWind(), map::WindDesc());
 }
 
 TEST(MissionMessages, SyncDropsWhatTheTableLacksAndAddsItsSharedEntries) {
