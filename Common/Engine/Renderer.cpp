@@ -44,8 +44,6 @@ math::mat4x4 ShadowScaleOffset(std::int32_t size, float z) {
                         offset, offset, z, 1.0f);
 }
 
-const wchar_t* const kDefaultFont = L"Default";
-
 } // namespace
 
 const wchar_t* const Renderer::DetailMacros[3] = {L"GRAPH_DETAIL_LOW", L"GRAPH_DETAIL_NORMAL",
@@ -446,7 +444,7 @@ void Renderer::DrawText(const std::wstring& text, std::int32_t x, std::int32_t y
 
 void Renderer::DrawTextDepth(const std::wstring& text, std::int32_t x, std::int32_t y, float z,
                              std::uint32_t color) {
-    fontTable_.DrawText(text, kDefaultFont,
+    fontTable_.DrawText(text, FontTable::kDefaultFont,
                         math::vec3(static_cast<float>(x), static_cast<float>(y), z), color);
 }
 
@@ -456,11 +454,11 @@ void Renderer::DrawTextFont(const std::wstring& text, const std::wstring& font,
 }
 
 void Renderer::GetTextExtent(const std::wstring& text, std::int32_t& width, std::int32_t& height) {
-    fontTable_.GetTextExtent(kDefaultFont, text, width, height);
+    fontTable_.GetTextExtent(FontTable::kDefaultFont, text, width, height);
 }
 
 void Renderer::GetTextExtentF(const std::wstring& text, math::vec2& extent) {
-    extent = fontTable_.GetTextExtentF(kDefaultFont, text);
+    extent = fontTable_.GetTextExtentF(FontTable::kDefaultFont, text);
 }
 
 void Renderer::GetTextExtentFont(const std::wstring& text, const std::wstring& font,

@@ -20,6 +20,12 @@ std::uint32_t MessageFlags(const Message& message);
 // The key code, character or wheel delta of an input message; 0 without data.
 std::int32_t MessageValue(const Message& message);
 
+// Whether the point lies in the box from origin over size, edges included.
+inline bool PointInBox(const math::vec2& p, const math::vec2& origin, const math::vec2& size) {
+    return p.x >= origin.x && p.x <= origin.x + size.x && p.y >= origin.y &&
+           p.y <= origin.y + size.y;
+}
+
 // Modifier flags of the input messages.
 enum ModifierFlags : std::uint32_t {
     ModShift = 0x2,

@@ -98,10 +98,11 @@ std::int32_t EditBox::TextWidth(std::int32_t n) const {
 
 std::int32_t EditBox::CharIndexFromX(std::int32_t x) const {
     if (x < 0) return 0;
+    std::int32_t p = TextWidth(0);
     for (std::int32_t n = 1; n <= GetLength(); ++n) {
-        const std::int32_t p = TextWidth(n - 1);
         const std::int32_t w = TextWidth(n);
         if (p <= x && x < w) return x <= p + (w - p) / 2 ? n - 1 : n;
+        p = w;
     }
     return GetLength();
 }

@@ -34,11 +34,6 @@ const ClassInfo* ScrollBar::GetClassInfo() const {
     return &kClassInfo;
 }
 
-bool ScrollBar::Inside(const math::vec2& p, const math::vec2& origin, const math::vec2& size) {
-    return p.x >= origin.x && p.x <= origin.x + size.x && p.y >= origin.y &&
-           p.y <= origin.y + size.y;
-}
-
 void ScrollBar::Draw(float depthScale) {
     const float depth = static_cast<float>(GetZOrder()) * depthScale;
     BufferManager& batches = WindowManager::Instance().GetBatches();
@@ -77,14 +72,14 @@ void ScrollBar::CopyProperties(Window* source) {
 
 void ScrollBar::OnMouseDown(const Message& message) {
     lastMouse_ = ScreenToClient(MessageMouse(message));
-    if (thumbVisible_ && Inside(lastMouse_, thumbPos_, thumbSize_)) {
+    if (thumbVisible_ && PointInBox(lastMouse_, thumbPos_, thumbSize_)) {
         TakeCapture(this);
         dragging_ = true;
         grabOffset_ = Along(lastMouse_) - Along(thumbPos_);
         Window::OnMouseDown(message);
         return;
     }
-    if (Inside(lastMouse_, trackPos_, trackSize_)) {
+    if (PointInBox(lastMouse_, trackPos_, trackSize_)) {
         TakeCapture(this);
         repeatTimer_ = SetTimer(3.0f * repeatInterval_);
         PageAt(lastMouse_);
@@ -93,7 +88,7 @@ void ScrollBar::OnMouseDown(const Message& message) {
 }
 
 void ScrollBar::OnTimer(const Message&) {
-    if (!Inside(lastMouse_, trackPos_, trackSize_)) return;
+    if (!PointInBox(lastMouse_, trackPos_, trackSize_)) return;
     ResetTimer(repeatTimer_, repeatInterval_);
     PageAt(lastMouse_);
 }

@@ -90,7 +90,6 @@ private:
     // Along the bar's axis.
     float Along(const math::vec2& v) const { return IsHorizontal() ? v.x : v.y; }
     float& Along(math::vec2& v) const { return IsHorizontal() ? v.x : v.y; }
-    static bool Inside(const math::vec2& p, const math::vec2& origin, const math::vec2& size);
 
     Rect buttonsPixels_;
     Rect thumbUV_;

@@ -17,11 +17,6 @@ const MessageMapEntry kSliderMap[] = {
     {0, 0, 0, nullptr},
 };
 
-bool SliderInside(const math::vec2& p, const math::vec2& origin, const math::vec2& size) {
-    return p.x >= origin.x && p.x <= origin.x + size.x && p.y >= origin.y &&
-           p.y <= origin.y + size.y;
-}
-
 float SliderClamp(float v, float low, float high) {
     return v < low ? low : (v > high ? high : v);
 }
@@ -48,11 +43,11 @@ void Slider::Draw(float depthScale) {
 
 bool Slider::HitTestAlphaMask(const math::vec2& point) const {
     const math::vec2 p = ScreenToClient(point);
-    return !SliderInside(p, thumbPos_, thumbSize_) && !InsideLine(p);
+    return !PointInBox(p, thumbPos_, thumbSize_) && !InsideLine(p);
 }
 
 bool Slider::InsideLine(const math::vec2& point) const {
-    return SliderInside(point, linePos_, lineSize_);
+    return PointInBox(point, linePos_, lineSize_);
 }
 
 void Slider::CopyProperties(Window* source) {

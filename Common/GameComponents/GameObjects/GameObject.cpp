@@ -488,8 +488,7 @@ void GameObject::AddAmmo(std::int32_t count) {
 bool GameObject::IsEnemy(const GameObject& other) const {
     if (GameObjectFlags & (object_flags::kDying | object_flags::kDead | object_flags::kInContainer))
         return false;
-    return owner_->AllianceId != 0 && other.owner_->AllianceId != 0 &&
-           owner_->AllianceId != other.owner_->AllianceId;
+    return IsEnemyOf(*other.owner_);
 }
 
 bool GameObject::IsEnemyOf(const Player& player) const {
@@ -690,16 +689,10 @@ void GameObject::DoUpdateAnimation(float factor) {
         InterpolateRenderTransform(factor);
     }
     if (model_.HasModel()) {
-        models::ModelState& state = model_.GetStateRef();
-        for (const GameObjectDesc::RotationDescriptor& rotation : desc_->Rotations) {
-            const int bone = model_.GetAttachedLocatorBone(rotation.Locator);
-            if (bone < 0 || bone >= static_cast<int>(state.Bones.size())) continue;
-            math::mat4x4 turn;
-            turn.RotationAxis(math::vec3::UNIT_Y, rotation.Speed);
-            state.Bones[bone].Local = math::Multiply(turn, state.Bones[bone].Local);
-            state.Flags |= models::ModelState::BonesChanged;
-        }
-        model_.GetModel()->UpdateAnimation(state);
+        for (const GameObjectDesc::RotationDescriptor& rotation : desc_->Rotations)
+            model_.RotateBone(model_.GetAttachedLocatorBone(rotation.Locator), math::vec3::UNIT_Y,
+                              rotation.Speed);
+        model_.GetModel()->UpdateAnimation(model_.GetStateRef());
     }
     particleSystems_.erase(std::remove_if(particleSystems_.begin(), particleSystems_.end(),
                                           [](const partsys::ParticleSystemPtr& system) {

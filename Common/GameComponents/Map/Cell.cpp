@@ -30,16 +30,6 @@ Cell& Cell::operator=(const Cell& other) {
     return *this;
 }
 
-bool Cell::SameStoredFields(const Cell& o) const {
-    return X == o.X && Y == o.Y && MinHeight == o.MinHeight && MaxHeight == o.MaxHeight &&
-           Normal == o.Normal && WaterDepth == o.WaterDepth && ObjectHeight == o.ObjectHeight &&
-           Transparency == o.Transparency && VehiclePassability == o.VehiclePassability &&
-           HumanPassability == o.HumanPassability &&
-           TerrainTypeDecalCount == o.TerrainTypeDecalCount && Flags == o.Flags &&
-           DefHumanPassability == o.DefHumanPassability &&
-           DefVehiclePassability == o.DefVehiclePassability;
-}
-
 template <class Archive>
 void Cell::serialize(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;

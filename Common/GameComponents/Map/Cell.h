@@ -40,8 +40,6 @@ public:
     float GetHeight() const { return (MinHeight + MaxHeight) * 0.005f; }
     std::int32_t GetReferenceCount() const { return refCount_; }
 
-    bool SameStoredFields(const Cell& o) const;
-
     // Path search state.
     std::int32_t TotalCost = 0;
     std::int32_t HeapIndex = -1;

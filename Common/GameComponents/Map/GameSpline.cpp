@@ -2,6 +2,7 @@
 
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
+#include <boost/serialization/tracking.hpp>
 
 #include "Common/BaseComponents/Archives/CollectionItems.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
@@ -42,16 +43,7 @@ struct SplineSetItem {
 
 } // namespace map
 
-namespace boost::serialization {
-
-template <>
-struct tracking_level<map::SplineSetItem> {
-    typedef mpl::integral_c_tag tag;
-    typedef mpl::int_<track_never> type;
-    BOOST_STATIC_CONSTANT(int, value = type::value);
-};
-
-} // namespace boost::serialization
+BOOST_CLASS_TRACKING(map::SplineSetItem, boost::serialization::track_never)
 
 namespace map {
 

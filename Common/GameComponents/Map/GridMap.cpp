@@ -6,6 +6,7 @@
 
 #include <boost/serialization/binary_object.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <boost/serialization/tracking.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
 #include "Common/BaseComponents/Archives/CollectionItems.h"
@@ -89,24 +90,10 @@ struct GridVMCellsItem {
 
 } // namespace map
 
-namespace boost::serialization {
-
 // Wrappers made for one save or load: never tracked, so they stand in the file as the
 // library's own containers did.
-template <>
-struct tracking_level<map::GridBlocksItem> {
-    typedef mpl::integral_c_tag tag;
-    typedef mpl::int_<track_never> type;
-    BOOST_STATIC_CONSTANT(int, value = type::value);
-};
-template <>
-struct tracking_level<map::GridVMCellsItem> {
-    typedef mpl::integral_c_tag tag;
-    typedef mpl::int_<track_never> type;
-    BOOST_STATIC_CONSTANT(int, value = type::value);
-};
-
-} // namespace boost::serialization
+BOOST_CLASS_TRACKING(map::GridBlocksItem, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(map::GridVMCellsItem, boost::serialization::track_never)
 
 namespace map {
 

@@ -4,6 +4,7 @@
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/Texture2DEffect.h"
 #include "Common/GameComponents/GameTimer.h"
 
 namespace partsys {
@@ -164,12 +165,6 @@ PartEffectPtr GetPartEffect(std::int32_t technique) {
     return EffectTable()[technique];
 }
 
-bool SameTexture(const render::TexturePtr& a, const render::TexturePtr& b) {
-    if (a == b) return true;
-    if (a == nullptr || b == nullptr) return false;
-    return a->GetData() != nullptr && a->GetData() == b->GetData();
-}
-
 // ---- PartEffectInstance ----
 
 PartEffectInstance::PartEffectInstance() : EffectInstance(GetPartEffect(0)) {}
@@ -184,7 +179,7 @@ void PartEffectInstance::Apply() {
 bool PartEffectInstance::Equals(std::int32_t pass, const render::EffectInstance& other) const {
     if (pass != 0) return false;
     const auto* particles = dynamic_cast<const PartEffectInstance*>(&other);
-    return particles != nullptr && SameTexture(texture_, particles->texture_);
+    return particles != nullptr && render::SameTexture(texture_, particles->texture_);
 }
 
 std::int32_t PartEffectInstance::PassType(std::int32_t pass) const {

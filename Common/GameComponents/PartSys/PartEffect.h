@@ -123,9 +123,6 @@ void ReleasePartEffects();
 // The effect of the table's place, or null for an empty place or an index outside 0..2.
 PartEffectPtr GetPartEffect(std::int32_t technique);
 
-// Whether two textures are one object or made from the same creation data.
-bool SameTexture(const render::TexturePtr& a, const render::TexturePtr& b);
-
 // One draw's parameters of particles: the effect and the texture. The render queue batches
 // the draws of one texture together in the first pass.
 class PartEffectInstance : public render::EffectInstance {

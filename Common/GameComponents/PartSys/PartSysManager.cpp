@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/Engine/Texture2DEffect.h"
 #include "Common/GameComponents/PartSys/PartEffect.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
@@ -117,7 +118,7 @@ std::int32_t PartSysManager::QueueParticles(float now) {
     const auto takesEmitter = [](partsys::PartBuffer& buffer, const partsys::Emitter& emitter) {
         const partsys::PartEffectInstance& instance = buffer.GetInstance();
         return !buffer.IsFull() && instance.GetEffectType() == emitter.Technique &&
-               partsys::SameTexture(instance.GetTexture(), emitter.GetTexture());
+               render::SameTexture(instance.GetTexture(), emitter.GetTexture());
     };
     for (const partsys::EmitterPtr& emitter : liveEmitters_) {
         if (!emitter->IsVisible() || partsys::GetPartEffect(emitter->Technique) == nullptr)
