@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/d3dRenderer.h"
 
 namespace render {
@@ -106,15 +107,8 @@ void CursorSet::UpdateCursor(std::int32_t id, std::int32_t x, std::int32_t y, fl
         return;
     }
     if (!instance_) {
-        ResourceRegistry& registry = renderer_.GetResourceRegistry();
-        d3dSoftwareCursorEffectPtr effect(
-            dynamic_cast<d3dSoftwareCursorEffect*>(registry.Find(d3dSoftwareCursorEffect::kName)));
-        if (!effect) {
-            effect = new d3dSoftwareCursorEffect(
-                renderer_.LoadEffectImpl(d3dSoftwareCursorEffect::kFile));
-            registry.Register(*effect);
-        }
-        instance_ = std::make_unique<d3dSoftwareCursorInstance>(effect);
+        instance_ = std::make_unique<d3dSoftwareCursorInstance>(
+            SharedEffect<d3dSoftwareCursorEffect>(renderer_));
     }
     cursor->GetFrame(instance_->Texture, instance_->TextureRect, time - softwareStart_);
     // Whole pixels, wide enough that no description can overflow them.

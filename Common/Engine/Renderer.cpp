@@ -8,6 +8,7 @@
 #include "Common/Engine/EffectInstance.h"
 #include "Common/Engine/RenderErrors.h"
 #include "Common/Engine/RenderQueue.h"
+#include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/Texture2DEffect.h"
 #include "Common/Engine/VertexColoringEffect.h"
 
@@ -21,17 +22,6 @@ const wchar_t* const kApiDependentLower = L"Realized in API dependent";
 
 [[noreturn]] void NotRealizedHere(const wchar_t* text) {
     throw NotRealized(text);
-}
-
-// The effect of that kind from the registry, or a new one on its effect file, registered.
-template <class Effect>
-boost::intrusive_ptr<Effect> SharedEffect(Renderer& renderer, ResourceRegistry& registry) {
-    if (auto* found = dynamic_cast<Effect*>(registry.Find(Effect::kName))) {
-        return boost::intrusive_ptr<Effect>(found);
-    }
-    boost::intrusive_ptr<Effect> effect(new Effect(renderer.LoadEffectImpl(Effect::kFile)));
-    registry.Register(*effect);
-    return effect;
 }
 
 // The texture scale-and-offset of the shadow pass: clip space to the shadow map's texels,
@@ -517,19 +507,19 @@ void Renderer::CreateShadowMap() {
 }
 
 boost::intrusive_ptr<ColoringEffect> Renderer::GetColoringEffect() {
-    return SharedEffect<ColoringEffect>(*this, resourceRegistry_);
+    return SharedEffect<ColoringEffect>(*this);
 }
 
 boost::intrusive_ptr<VertexColoringEffect> Renderer::GetVertexColoringEffect() {
-    return SharedEffect<VertexColoringEffect>(*this, resourceRegistry_);
+    return SharedEffect<VertexColoringEffect>(*this);
 }
 
 boost::intrusive_ptr<ApplyLightEffect> Renderer::GetApplyLightEffect() {
-    return SharedEffect<ApplyLightEffect>(*this, resourceRegistry_);
+    return SharedEffect<ApplyLightEffect>(*this);
 }
 
 boost::intrusive_ptr<Texture2DEffect> Renderer::GetTexture2DEffect() {
-    return SharedEffect<Texture2DEffect>(*this, resourceRegistry_);
+    return SharedEffect<Texture2DEffect>(*this);
 }
 
 // ---- Screen log ----

@@ -1,6 +1,7 @@
 #include "Common/Engine/d3dTextDrawImpl.h"
 
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/d3dRenderer.h"
 
 namespace render {
@@ -46,13 +47,7 @@ struct d3dTextDrawImpl::LineClip {
 };
 
 d3dTextDrawImpl::d3dTextDrawImpl(d3dRenderer& renderer) : renderer_(renderer) {
-    ResourceRegistry& registry = renderer.GetResourceRegistry();
-    if (auto* found = dynamic_cast<d3dFontEffect*>(registry.Find(d3dFontEffect::kName))) {
-        effect_ = found;
-    } else {
-        effect_ = new d3dFontEffect(renderer.LoadEffectImpl(d3dFontEffect::kFile));
-        registry.Register(*effect_);
-    }
+    effect_ = SharedEffect<d3dFontEffect>(renderer);
     CreateBuffer();
 }
 

@@ -3,6 +3,7 @@
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/TextureData.h"
 
 namespace gui {
@@ -12,11 +13,7 @@ namespace {
 template <class Effect>
 boost::intrusive_ptr<Effect> GetEffect(render::Renderer* renderer) {
     if (renderer == nullptr) return nullptr;
-    render::ResourceRegistry& registry = renderer->GetResourceRegistry();
-    if (auto* known = dynamic_cast<Effect*>(registry.Find(Effect::kName))) return known;
-    boost::intrusive_ptr<Effect> effect(new Effect(renderer->LoadEffectImpl(Effect::kFile)));
-    registry.Register(*effect);
-    return effect;
+    return render::SharedEffect<Effect>(*renderer);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/Texture2DEffect.h"
 #include "Common/GameComponents/GameTimer.h"
 
@@ -38,11 +39,7 @@ template <class Effect>
 PartEffectPtr GetRegisteredEffect() {
     render::Renderer* renderer = ::GetRenderer();
     if (renderer == nullptr) return nullptr;
-    render::ResourceRegistry& registry = renderer->GetResourceRegistry();
-    if (auto* known = dynamic_cast<Effect*>(registry.Find(Effect::kName))) return known;
-    PartEffectPtr effect(new Effect(renderer->LoadEffectImpl(PartEffect::kFile)));
-    registry.Register(*effect);
-    return effect;
+    return render::SharedEffect<Effect>(*renderer);
 }
 
 } // namespace
