@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
@@ -29,6 +28,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Support/TempDir.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -43,15 +43,13 @@ const int kCounts[] = {5000, 20000, 50000};
 class BenchmarkWorld {
 public:
     BenchmarkWorld() {
-        std::string pattern = (fs::temp_directory_path() / "hv3objects-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        fs::create_directories(path_ / "Media/Descs/Triggers");
+        fs::create_directories(dir_ / "Media/Descs/Triggers");
         objects::RegisterDescArchiveTypes();
         objects::RegisterDescClasses();
         objects::RegisterArchiveTypes();
         poly::InitFileSystem();
         poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
-                        common::FromUtf8(path_.string()) + L"/");
+                        common::FromUtf8(dir_.Path().string()) + L"/");
         DescManager::Instance().Init(true);
         descs::SaveDescXml(new objects::TriggerDesc, kTriggerDesc,
                            DescManager::Instance().GetDescsFolder());
@@ -59,12 +57,10 @@ public:
     ~BenchmarkWorld() {
         managers::ObjectManager::Instance().Reset();
         DescManager::Instance().ReleaseAll();
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
     }
 
 private:
-    fs::path path_;
+    testing_support::TempDir dir_;
 };
 
 // Two players of two alliances, the first current.

@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
@@ -30,6 +28,7 @@
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Support/TempDir.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -207,10 +206,8 @@ BENCHMARK_CAPTURE(BM_MapGroundHeight, cell_grid, GroundSource::CellGrid);
 // A folder of its own holding "patch0000.dat" and "hm0000.dat" of the benchmark's patch.
 class PatchFolder {
 public:
-    PatchFolder()
-        : path_(fs::temp_directory_path() / ("hv3-terrain-bench-" + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
-        folder_ = poly::PolyContext(poly::CreateDiskContext(path_.wstring() + L"/"));
+    PatchFolder() {
+        folder_ = poly::PolyContext(poly::CreateDiskContext(dir_.Path().wstring() + L"/"));
         const auto patch = MakePatch();
         NoBridges provider;
         float low = 0.0f, high = 0.0f;
@@ -218,15 +215,11 @@ public:
         map::WritePatchFile(folder_, L"patch0000.dat", *patch);
         patch->SaveEditorData(folder_, L"hm0000.dat");
     }
-    ~PatchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
     const poly::PolyContext& Folder() const { return folder_; }
-    fs::path operator/(const char* name) const { return path_ / name; }
+    fs::path operator/(const char* name) const { return dir_ / name; }
 
 private:
-    fs::path path_;
+    testing_support::TempDir dir_;
     poly::PolyContext folder_;
 };
 

@@ -2,7 +2,6 @@
 // 40 frames in two subsets, two tracks of 30 keys per bone), binary against XML in the same
 // run. Each iteration loads one of 20 generated files and saves it again; after the runs the
 // program prints models per second of each form and the ratio of the binary to the XML path.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Support/TempDir.h"
+#include "benchmarks/Support/RatioReporter.h"
 
 namespace {
 
@@ -177,22 +177,16 @@ ModelFolder& Folder() {
     return folder;
 }
 
-// Seconds per model of each form, for the ratio printed at the end.
-double g_secondsPerModel[2] = {0, 0};
-
 void BM_LoadAndResave(benchmark::State& state, int form) {
     const wchar_t* extension = form == 0 ? L".mdl" : L".xmdl";
     ModelFolder& folder = Folder();
     int next = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::wstring name = ModelFolder::Name(next, extension);
         const auto model = models::LoadModelFile(name);
         models::SaveModelFile(model, name);
         next = (next + 1) % kFiles;
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    g_secondsPerModel[form] = spent.count() / double(state.iterations());
     state.counters["models/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file KB"] = double(folder.Size(0, extension)) / 1024.0;
@@ -204,13 +198,12 @@ BENCHMARK_CAPTURE(BM_LoadAndResave, xml, 1)->Iterations(1000)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_secondsPerModel[0] > 0 && g_secondsPerModel[1] > 0) {
+    benchmarks::RatioReporter reporter;
+    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        const auto binary = times.Time("BM_LoadAndResave/binary");
+        const auto xml = times.Time("BM_LoadAndResave/xml");
+        if (!binary || !xml) return;
         std::printf("binary: %.1f models/s, XML: %.1f models/s, binary time / XML time: %.3f\n",
-                    1.0 / g_secondsPerModel[0], 1.0 / g_secondsPerModel[1],
-                    g_secondsPerModel[0] / g_secondsPerModel[1]);
-    }
-    return 0;
+                    1e9 / *binary, 1e9 / *xml, *binary / *xml);
+    });
 }
