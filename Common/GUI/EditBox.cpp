@@ -52,15 +52,6 @@ locale_t UnicodeCharacterTables() {
     return tables;
 }
 
-render::ClipRect EditClip(const Rect& rect) {
-    render::ClipRect clip;
-    clip.Left = static_cast<std::int32_t>(rect.Left);
-    clip.Top = static_cast<std::int32_t>(rect.Top);
-    clip.Right = static_cast<std::int32_t>(rect.Right);
-    clip.Bottom = static_cast<std::int32_t>(rect.Bottom);
-    return clip;
-}
-
 } // namespace
 
 const ClassInfo EditBox::kClassInfo = {&Window::kClassInfo, kEditBoxMap};
@@ -372,7 +363,7 @@ void EditBox::DrawTextRange(const math::color4& color, float depth, const Rect& 
         std::floor((rect.Bottom - rect.Top - static_cast<float>(height)) * 0.5f + rect.Top);
     renderer->DrawTextFont(
         text_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count)), editFont_,
-        math::vec3(std::floor(rect.Left), y, depth), EditClip(clip), color.ToARGB());
+        math::vec3(std::floor(rect.Left), y, depth), ToClipRect(clip), color.ToARGB());
 }
 
 void EditBox::Draw(float depthScale) {

@@ -74,11 +74,7 @@ void Label::Draw(float depthScale) {
     render::Renderer* renderer = ::GetRenderer();
     if (renderer == nullptr) return;
     const Rect client = ClientToScreen(Rect(0.0f, 0.0f, GetClientWidth(), GetClientHeight()));
-    render::ClipRect clip;
-    clip.Left = static_cast<std::int32_t>(client.Left);
-    clip.Top = static_cast<std::int32_t>(client.Top);
-    clip.Right = static_cast<std::int32_t>(client.Right);
-    clip.Bottom = static_cast<std::int32_t>(client.Bottom);
+    const render::ClipRect clip = ToClipRect(client);
     renderer->DrawTextFont(displayText_, GetFontName(),
                            math::vec3(std::floor(textPos_.x), std::floor(textPos_.y),
                                       static_cast<float>(GetZOrder()) * depthScale),

@@ -36,15 +36,6 @@ const MessageMapEntry kListBoxMap[] = {
     {0, 0, 0, nullptr},
 };
 
-render::ClipRect ListClip(const Rect& rect) {
-    render::ClipRect clip;
-    clip.Left = static_cast<std::int32_t>(rect.Left);
-    clip.Top = static_cast<std::int32_t>(rect.Top);
-    clip.Right = static_cast<std::int32_t>(rect.Right);
-    clip.Bottom = static_cast<std::int32_t>(rect.Bottom);
-    return clip;
-}
-
 } // namespace
 
 const ClassInfo ListBox::kClassInfo = {&Window::kClassInfo, kListBoxMap};
@@ -662,7 +653,7 @@ float ListBox::DrawItem(const ListItem& item, const math::vec2& position, float 
         renderer->DrawTextFont(item.DisplayText, GetFontName(),
                                math::vec3(std::floor(position.x + item.TextX),
                                           std::floor(position.y + item.TextY), depth),
-                               ListClip(clip), color.ToARGB());
+                               ToClipRect(clip), color.ToARGB());
     }
     return item.Height;
 }

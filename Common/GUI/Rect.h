@@ -1,5 +1,9 @@
 #pragma once
 
+namespace render {
+struct ClipRect;
+}
+
 namespace gui {
 
 // A rectangle in screen pixels (floats); right and bottom are the far edges.
@@ -36,6 +40,9 @@ template <class Archive>
 void serialize(Archive& ar, Rect& rect, unsigned int version);
 template <class Archive>
 void serialize(Archive& ar, Size& size, unsigned int version);
+
+// The rectangle in whole pixels (each coordinate truncated toward zero), as text is clipped.
+render::ClipRect ToClipRect(const Rect& rect);
 
 // The global UI scale; nothing changes it.
 inline constexpr float kUIScale = 1.0f;

@@ -22,11 +22,7 @@ void TextSelector::DrawItem(std::int32_t index, const Rect& rect, float depth, s
     std::int32_t w = 0;
     std::int32_t h = 0;
     renderer->GetTextExtentFont(text, GetFontName(), w, h);
-    render::ClipRect clip;
-    clip.Left = static_cast<std::int32_t>(rect.Left);
-    clip.Top = static_cast<std::int32_t>(rect.Top);
-    clip.Right = static_cast<std::int32_t>(rect.Right);
-    clip.Bottom = static_cast<std::int32_t>(rect.Bottom);
+    const render::ClipRect clip = ToClipRect(rect);
     renderer->DrawTextFont(
         text, GetFontName(),
         math::vec3(std::floor(rect.Left + (rect.Right - rect.Left - static_cast<float>(w)) * 0.5f),

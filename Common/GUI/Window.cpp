@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/Engine/RenderTypes.h"
 #include "Common/GUI/BufferManager.h"
 #include "Common/GUI/WindowManager.h"
 
@@ -25,6 +26,15 @@ std::int32_t TruncInt(float value) {
 }
 
 } // namespace
+
+render::ClipRect ToClipRect(const Rect& rect) {
+    render::ClipRect clip;
+    clip.Left = static_cast<std::int32_t>(rect.Left);
+    clip.Top = static_cast<std::int32_t>(rect.Top);
+    clip.Right = static_cast<std::int32_t>(rect.Right);
+    clip.Bottom = static_cast<std::int32_t>(rect.Bottom);
+    return clip;
+}
 
 Rect PixelsToTexCoords(const render::TexturePtr& texture, const Rect& pixels) {
     if (!texture) return Rect();
