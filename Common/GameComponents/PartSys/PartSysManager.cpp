@@ -19,9 +19,6 @@ namespace {
 // The script event that asks for a log line per particle system made.
 const wchar_t* const kCreateTraceEvent = L"log.particles.Create";
 
-// Bit of a light's flag word set once its system is gone.
-constexpr std::uint32_t kLightReleased = 0x10;
-
 } // namespace
 
 PartSysManager& PartSysManager::Instance() {
@@ -103,7 +100,7 @@ void PartSysManager::Update(float now) {
         light->Update(now);
     lights_.erase(std::remove_if(lights_.begin(), lights_.end(),
                                  [](const render::PointLightPtr& light) {
-                                     return (light->Flags & kLightReleased) &&
+                                     return (light->Flags & partsys::kLightReleased) &&
                                             !(light->Flags & render::PointLight::Running);
                                  }),
                   lights_.end());

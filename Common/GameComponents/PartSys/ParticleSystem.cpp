@@ -22,7 +22,6 @@ constexpr std::uint32_t kLightActive = render::PointLight::Running;
 constexpr std::uint32_t kLightVisible = 0x4;
 // While set, a looping light starts its period over (render::PointLight::Started).
 constexpr std::uint32_t kLightKeepLooping = render::PointLight::Started;
-constexpr std::uint32_t kLightReleased = 0x10;
 
 float SystemNow() {
     return GameTimer::Instance().GetClock().GetGameTime();

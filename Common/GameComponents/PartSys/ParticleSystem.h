@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "Common/GameComponents/PartSys/Emitter.h"
 
 namespace partsys {
+
+// Bit of a light's flag word set once its particle system is gone; the manager then drops the
+// light when it has stopped running.
+inline constexpr std::uint32_t kLightReleased = 0x10;
 
 // A bundle of emitters with an optional point light, placed in the world by one transform.
 // A prototype is read from a particle-system file and kept by the particle-system manager; a
