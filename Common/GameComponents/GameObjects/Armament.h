@@ -44,10 +44,10 @@ public:
 
     // ArmamentFlags bits.
     enum : std::uint32_t {
-        Firing = 0x1,         // a firing sequence runs
-        TurretsTurned = 0x4,  // a turret angle changed this tick
-        StocksMoved = 0x8,    // a stock angle or fire type changed this tick
-        BarrelsMoved = 0x10,  // a barrel recoil value changed this tick
+        Firing = 0x1,        // a firing sequence runs
+        TurretsTurned = 0x4, // a turret angle changed this tick
+        StocksMoved = 0x8,   // a stock angle or fire type changed this tick
+        BarrelsMoved = 0x10, // a barrel recoil value changed this tick
         AllShortOfCrew = 0x20,
         AllOutOfAmmo = 0x40,
         // What the model update consumes.
@@ -84,7 +84,7 @@ public:
     // One of the two states of a gun: the current one and the next one this tick writes.
     struct GunState {
         std::int32_t State = GS_Idle;
-        std::int32_t FireType = 0; // 0 direct, 1 ballistic, 2 zenith, 3 bombardment
+        std::int32_t FireType = 0;   // 0 direct, 1 ballistic, 2 zenith, 3 bombardment
         float StockTurnAngle = 0.0f; // radians
         float RecoilSpeed = 0.0f;    // negative backwards
         float RecoilAmount = 0.0f;   // 0 at rest, negative when recoiled

@@ -75,7 +75,7 @@ public:
     enum Timer { LeftTrackTimer, RightTrackTimer, EngineFireTimer, ImmobilizedTimer, TimerCount };
 
     // Builds the zones and the parts of a unit from its desc on its model. Objects without
-    // health and infantry (flags of the object) get none, and their timers and ashes stay;
+    // health and infantry (flags of the object) get neither, and their timers and ashes stay;
     // airfields get zone records but no parts; cannons get a gun and a crew part.
     void Initialize(const UnitDesc& desc, const ObjectModel& model, std::uint32_t objectFlags,
                     int leafId);
