@@ -275,8 +275,8 @@ TEST(ArmamentRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
 
 TEST(ArmamentRecordDamage, AnUnknownKeyFailsWithTheArchiveError) {
     const std::string fixture = object_testing::ReadFixture(Form::Xml, "armament-gun-on-target");
-    std::string renamed = PatchArmamentBytes(fixture, "<BurstTimer>", "<BurstTime>");
-    renamed = PatchArmamentBytes(renamed, "</BurstTimer>", "</BurstTime>");
+    std::string renamed = PatchArmamentBytes(fixture, "<PointOnObject>", "<PointOnTarget>");
+    renamed = PatchArmamentBytes(renamed, "</PointOnObject>", "</PointOnTarget>");
     Armament loaded;
     EXPECT_THROW(object_testing::Load(Form::Xml, renamed, "Armament", loaded),
                  boost::archive::archive_exception);
