@@ -14,9 +14,9 @@ namespace objects {
 namespace {
 
 // The stock elevates about -X and the barrel recoils along +Z of their bones.
-const math::vec3 kStockAxis{-1.0f, 0.0f, 0.0f};
+const math::vec3 kArmamentStockAxis{-1.0f, 0.0f, 0.0f};
 
-math::vec3 ToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform) {
+math::vec3 ArmamentToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform) {
     math::mat4x4 inverse;
     math::mat4x4::FastInverse(inverse, ownerTransform);
     return math::TransformCoord(point, inverse);
@@ -181,7 +181,8 @@ bool Armament::IsReady() const {
 }
 
 void Armament::PoseGun(ObjectModel& model, const Gun& gun, const GunState& state) const {
-    if (gun.StockBone >= 0) model.SetBoneRotation(gun.StockBone, kStockAxis, state.StockTurnAngle);
+    if (gun.StockBone >= 0)
+        model.SetBoneRotation(gun.StockBone, kArmamentStockAxis, state.StockTurnAngle);
     if (gun.BarrelBone >= 0)
         model.SetBonePosition(gun.BarrelBone, math::vec3{0.0f, 0.0f, state.RecoilAmount});
 }
@@ -196,7 +197,7 @@ bool Armament::ApplyTurretAngles(ObjectModel& model) {
     for (Gun& gun : Guns) {
         gun.Current = gun.Next;
         if ((changes & StocksMoved) && gun.StockBone >= 0)
-            model.SetBoneRotation(gun.StockBone, kStockAxis, gun.Current.StockTurnAngle);
+            model.SetBoneRotation(gun.StockBone, kArmamentStockAxis, gun.Current.StockTurnAngle);
         if ((changes & BarrelsMoved) && gun.BarrelBone >= 0)
             model.SetBonePosition(gun.BarrelBone, math::vec3{0.0f, 0.0f, gun.Current.RecoilAmount});
     }
@@ -213,7 +214,7 @@ void Armament::UpdateModel(ObjectModel& model, const math::mat4x4& transform) {
     for (Gun& gun : Guns) {
         PoseGun(model, gun, gun.Current);
         if (gun.Current.State != GS_Idle)
-            gun.LocalTarget = ToOwnerFrame(gun.TargetPosition, transform);
+            gun.LocalTarget = ArmamentToOwnerFrame(gun.TargetPosition, transform);
     }
     ArmamentFlags &= ~ModelChanges;
     model.UpdateBones();

@@ -11,8 +11,8 @@ namespace objects {
 
 namespace {
 
-constexpr int kAirfieldLeafId = 1;
-constexpr int kCannonLeafId = 4;
+constexpr int kDamagePartsAirfieldLeafId = 1;
+constexpr int kDamagePartsCannonLeafId = 4;
 
 // A part as the table of kinds gives it; the groups, the zone and its armour are the unit's.
 DamagePart MakeDamagePart(DamagePartKind kind, float limit, int intactGroup, int destroyedGroup,
@@ -74,14 +74,14 @@ void UnitDamageParts::Initialize(const UnitDesc& desc, const ObjectModel& model,
     LeftTrackPart = RightTrackPart = EnginePart = ChassisPart = -1;
     AshesValue = 0.0f;
 
-    if (leafId == kAirfieldLeafId) return;
+    if (leafId == kDamagePartsAirfieldLeafId) return;
     const float health = desc.Health;
     const UnitDesc::Armor& armour = desc.Armour;
     const UnitDesc::DamageParts& zones = desc.Parts;
     using Kind = DamagePartKind;
     using Handler = DamageHandler;
 
-    if (leafId == kCannonLeafId) {
+    if (leafId == kDamagePartsCannonLeafId) {
         DamagePart gun = MakeDamagePart(Kind::Turret, health, zones.GunGroup,
                                         zones.GunDestroyedGroup, Handler::SwitchPartAnimation);
         gun.CrewFactor = 0.1f;

@@ -17,12 +17,22 @@ using objects::DamagePart;
 using objects::DamagePartKind;
 using objects::UnitDamageParts;
 
-constexpr int kTankLeafId = 18;
-constexpr int kCannonLeafId = 4;
-constexpr int kAirfieldLeafId = 1;
+constexpr int kDamagePartsTestTankLeafId = 18;
+constexpr int kDamagePartsTestCannonLeafId = 4;
+constexpr int kDamagePartsTestAirfieldLeafId = 1;
 
 // Damage zones of the model, in model order.
-enum DamagePartsTestZone { Front, Back, Left, Right, TurretZone, Chassis, Crew, Cargo, Engine };
+enum DamagePartsTestZone {
+    ZoneFront,
+    ZoneBack,
+    ZoneLeft,
+    ZoneRight,
+    ZoneTurret,
+    ZoneChassis,
+    ZoneCrew,
+    ZoneCargo,
+    ZoneEngine
+};
 
 boost::intrusive_ptr<models::Model> DamagePartsTestModel(int zoneCount) {
     boost::intrusive_ptr<models::Model> model(new models::Model(L"tank.xmdl"));
@@ -37,15 +47,15 @@ boost::intrusive_ptr<objects::TankDesc> DamagePartsTestDesc() {
     desc->Health = 1000.0f;
     desc->Armour = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
     objects::UnitDesc::DamageParts& parts = desc->Parts;
-    parts.FrontZone = Front;
-    parts.BackZone = Back;
-    parts.LeftZone = Left;
-    parts.RightZone = Right;
-    parts.TurretZone = TurretZone;
-    parts.ChassisZone = Chassis;
-    parts.CrewZone = Crew;
-    parts.CargoZone = Cargo;
-    parts.EngineZone = Engine;
+    parts.FrontZone = ZoneFront;
+    parts.BackZone = ZoneBack;
+    parts.LeftZone = ZoneLeft;
+    parts.RightZone = ZoneRight;
+    parts.TurretZone = ZoneTurret;
+    parts.ChassisZone = ZoneChassis;
+    parts.CrewZone = ZoneCrew;
+    parts.CargoZone = ZoneCargo;
+    parts.EngineZone = ZoneEngine;
     parts.BodyGroup = 0;
     parts.BodyDestroyedGroup = 1;
     parts.TurretGroup = 2;
@@ -64,7 +74,7 @@ struct DamagePartsTestUnit {
     explicit DamagePartsTestUnit(int zoneCount = 9) {
         model.SetModel(DamagePartsTestModel(zoneCount));
     }
-    void Build(std::uint32_t objectFlags = 0, int leafId = kTankLeafId) {
+    void Build(std::uint32_t objectFlags = 0, int leafId = kDamagePartsTestTankLeafId) {
         damage.Initialize(*desc, model, objectFlags, leafId);
     }
 
@@ -117,10 +127,9 @@ void ExpectDamageParts(const UnitDamageParts& damage, const std::vector<Expected
         EXPECT_EQ(damage.Table[i], -1);
 }
 
-using H = DamageHandler;
-using K = DamagePartKind;
-
 TEST(UnitDamageParts, ATankGetsEveryPartInTheTablesOrder) {
+    using H = DamageHandler;
+    using K = DamagePartKind;
     DamagePartsTestUnit unit;
     unit.damage.AshesValue = 0.5f;
     unit.damage.Timers = {1, 2, 3, 4};
@@ -128,27 +137,27 @@ TEST(UnitDamageParts, ATankGetsEveryPartInTheTablesOrder) {
     // Armour: Default 1, Front 2, Back 3, Side 4, Turret 5.
     ExpectDamageParts(unit.damage,
                       {
-                          {K::Hull, Front, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 0, 1,
+                          {K::Hull, ZoneFront, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 0, 1,
                            H::SwitchPartAnimation, H::DamageCrew, H::None, H::None},
-                          {K::Engine, Back, 3.0f, 20.0f, 0, 0, 0.5f, 0.1f, 1.0f, -1, -1,
+                          {K::Engine, ZoneBack, 3.0f, 20.0f, 0, 0, 0.5f, 0.1f, 1.0f, -1, -1,
                            H::OnEngineFire, H::None, H::None, H::ForwardHitToHull},
-                          {K::LeftTrack, Left, 4.0f, 100.0f, 0.1f, 0, 0.5f, 0.1f, 0.0f, 4, 5,
+                          {K::LeftTrack, ZoneLeft, 4.0f, 100.0f, 0.1f, 0, 0.5f, 0.1f, 0.0f, 4, 5,
                            H::OnLeftTrackDestroyed, H::DamageCrew, H::None, H::ForwardHitToHull},
-                          {K::RightTrack, Right, 4.0f, 100.0f, 0.1f, 0, 0.5f, 0.1f, 0.0f, 6, 7,
+                          {K::RightTrack, ZoneRight, 4.0f, 100.0f, 0.1f, 0, 0.5f, 0.1f, 0.0f, 6, 7,
                            H::OnRightTrackDestroyed, H::DamageCrew, H::None, H::ForwardHitToHull},
-                          {K::Turret, TurretZone, 5.0f, 1000.0f, 0.2f, 0, 0.5f, 0.5f, 1.5f, 2, 3,
+                          {K::Turret, ZoneTurret, 5.0f, 1000.0f, 0.2f, 0, 0.5f, 0.5f, 1.5f, 2, 3,
                            H::SwitchPartAnimation, H::DamageCrew, H::None, H::ForwardHitToHull},
-                          {K::Chassis, Chassis, 1.0f, 100.0f, 0.1f, 0, 0, 1.0f, 1.0f, -1, -1,
+                          {K::Chassis, ZoneChassis, 1.0f, 100.0f, 0.1f, 0, 0, 1.0f, 1.0f, -1, -1,
                            H::OnImmobilized, H::DamageCrew, H::None, H::None},
-                          {K::CrewCompartment, Crew, 1.0f, 1000.0f, 2.0f, 0, 0, 1.0f, 1.0f, 0, 1,
-                           H::SwitchPartAnimation, H::DamageCrew, H::None, H::None},
-                          {K::Cargo, Cargo, 1.0f, 0.0f, 0, 2.0f, 0, 1.0f, 1.0f, -1, -1, H::None,
+                          {K::CrewCompartment, ZoneCrew, 1.0f, 1000.0f, 2.0f, 0, 0, 1.0f, 1.0f, 0,
+                           1, H::SwitchPartAnimation, H::DamageCrew, H::None, H::None},
+                          {K::Cargo, ZoneCargo, 1.0f, 0.0f, 0, 2.0f, 0, 1.0f, 1.0f, -1, -1, H::None,
                            H::None, H::DamagePassengers, H::None},
                       });
     // The engine came from the back zone: the engine zone keeps the default armour.
-    EXPECT_EQ(unit.damage.Zones[Engine].Part, -1);
-    EXPECT_EQ(unit.damage.Zones[Engine].Armour, 1.0f);
-    EXPECT_EQ(unit.damage.Zones[Engine].Zone, static_cast<std::int32_t>(Engine));
+    EXPECT_EQ(unit.damage.Zones[ZoneEngine].Part, -1);
+    EXPECT_EQ(unit.damage.Zones[ZoneEngine].Armour, 1.0f);
+    EXPECT_EQ(unit.damage.Zones[ZoneEngine].Zone, static_cast<std::int32_t>(ZoneEngine));
     EXPECT_EQ(unit.damage.LeftTrackPart, 2);
     EXPECT_EQ(unit.damage.RightTrackPart, 3);
     EXPECT_EQ(unit.damage.EnginePart, 1);
@@ -163,6 +172,8 @@ TEST(UnitDamageParts, ATankGetsEveryPartInTheTablesOrder) {
 }
 
 TEST(UnitDamageParts, PartsFollowTheZonesAndGroupsTheModelHas) {
+    using H = DamageHandler;
+    using K = DamagePartKind;
     DamagePartsTestUnit unit;
     objects::UnitDesc::DamageParts& parts = unit.desc->Parts;
     parts.BackZone = -1;                // the engine zone then feeds the engine
@@ -170,12 +181,13 @@ TEST(UnitDamageParts, PartsFollowTheZonesAndGroupsTheModelHas) {
     parts.RightTrackGroup = -1;         // nor one without its group
     parts.TurretZone = parts.ChassisZone = parts.CrewZone = parts.CargoZone = -1;
     unit.Build();
-    ExpectDamageParts(unit.damage, {
-                                       {K::Hull, Front, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 0, 1,
-                                        H::SwitchPartAnimation, H::DamageCrew, H::None, H::None},
-                                       {K::Engine, Engine, 1.0f, 20.0f, 0, 0, 0.5f, 0.1f, 1.0f, -1,
-                                        -1, H::OnEngineFire, H::None, H::None, H::ForwardHitToHull},
-                                   });
+    ExpectDamageParts(unit.damage,
+                      {
+                          {K::Hull, ZoneFront, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 0, 1,
+                           H::SwitchPartAnimation, H::DamageCrew, H::None, H::None},
+                          {K::Engine, ZoneEngine, 1.0f, 20.0f, 0, 0, 0.5f, 0.1f, 1.0f, -1, -1,
+                           H::OnEngineFire, H::None, H::None, H::ForwardHitToHull},
+                      });
     EXPECT_EQ(unit.damage.LeftTrackPart, -1);
     EXPECT_EQ(unit.damage.RightTrackPart, -1);
     EXPECT_EQ(unit.damage.ChassisPart, -1);
@@ -189,25 +201,28 @@ TEST(UnitDamageParts, PartsFollowTheZonesAndGroupsTheModelHas) {
 }
 
 TEST(UnitDamageParts, ACannonGetsAGunAndACrewPart) {
+    using H = DamageHandler;
+    using K = DamagePartKind;
     DamagePartsTestUnit unit;
-    unit.Build(0, kCannonLeafId);
+    unit.Build(0, kDamagePartsTestCannonLeafId);
     ExpectDamageParts(unit.damage,
                       {
-                          {K::Turret, Front, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 9, 10,
+                          {K::Turret, ZoneFront, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 9, 10,
                            H::SwitchPartAnimation, H::DamageCrewShare, H::None, H::None},
-                          {K::CrewCompartment, Back, 2.0f, 0.0f, 0.5f, 0, 0, 1.0f, 1.0f, -1, -1,
+                          {K::CrewCompartment, ZoneBack, 2.0f, 0.0f, 0.5f, 0, 0, 1.0f, 1.0f, -1, -1,
                            H::None, H::DamageCrewShare, H::None, H::None},
                       });
 }
 
 TEST(UnitDamageParts, AirfieldsInfantryAndHealthlessObjectsGetNoParts) {
+    using K = DamagePartKind;
     DamagePartsTestUnit airfield;
     airfield.damage.Timers = {1, 1, 1, 1};
-    airfield.Build(0, kAirfieldLeafId);
+    airfield.Build(0, kDamagePartsTestAirfieldLeafId);
     EXPECT_EQ(airfield.damage.GetDamagePartCount(), 0);
     EXPECT_TRUE(airfield.damage.Parts.empty());
     EXPECT_EQ(airfield.damage.Zones.size(), 9u); // the zones still get their armour
-    EXPECT_EQ(airfield.damage.Zones[Front].Armour, 1.0f);
+    EXPECT_EQ(airfield.damage.Zones[ZoneFront].Armour, 1.0f);
     EXPECT_EQ(airfield.damage.Timers[0], 0);
 
     for (const std::uint32_t flags :
@@ -232,6 +247,7 @@ TEST(UnitDamageParts, AirfieldsInfantryAndHealthlessObjectsGetNoParts) {
 }
 
 TEST(UnitDamageParts, GetDamagePartGivesTheKindAndTheShareOfTheLimit) {
+    using K = DamagePartKind;
     DamagePartsTestUnit unit;
     unit.Build();
     unit.damage.Parts[1].Damage = 5.0f; // engine, limit 20
@@ -255,6 +271,7 @@ TEST(UnitDamageParts, GetDamagePartGivesTheKindAndTheShareOfTheLimit) {
 }
 
 TEST(UnitDamageParts, SaveRecordsCarryTheDamagedPartsAndTheirTimers) {
+    using K = DamagePartKind;
     DamagePartsTestUnit unit;
     unit.Build();
     unit.damage.Parts[0].Damage = 40.0f;  // hull: no timer of its own
