@@ -12,7 +12,8 @@ struct ObjectLeaf;
 // What one view of the map sees: the leaves it counts in their ViewCount and the object
 // leaves in its view, sorted by address so that the leaves entering or leaving the view are
 // found between two updates.
-struct ViewCache {
+class ViewCache {
+public:
     // The view's camera; not owned: the view keeps it alive while the cache exists.
     MapCamera* Camera = nullptr;
     std::vector<MapLeaf*> VisibleLeaves;

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
@@ -214,7 +215,7 @@ void BM_RawReadFile(benchmark::State& state, bool decals) {
     const wchar_t* name = decals ? L"decals.dat" : L"grass.dat";
     for (auto _ : state) {
         const poly::PolyBuf bytes = poly::ReadWholeFile(BenchFolder::Context(dir), name);
-        benchmark::DoNotOptimize(bytes.Size());
+        benchmark::DoNotOptimize(bytes.GetSize());
     }
     state.SetItemsProcessed(state.iterations() *
                             (decals ? kDecalCount : kTuftLeaves * kTuftsPerLeaf));
