@@ -25,6 +25,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
@@ -294,7 +295,9 @@ void GameObject::Activate() {
 
 void GameObject::ApplyChanges() {
     if (!(GameObjectFlags & object_flags::kTransformChanged)) return;
-    // The map's object index takes the move once it keeps objects.
+    // Objects drawn inside a container are not on the map, unless they fly.
+    if (!(GameObjectFlags & object_flags::kInContainer) || (GameObjectFlags & object_flags::kAir))
+        map::GameMap::Instance().MoveObject(*this);
     GameObjectFlags &= ~object_flags::kTransformChanged;
     RenderFlags |= render_flags::kApplied;
     GameObjectFlags |= object_flags::kMoved;
@@ -375,6 +378,11 @@ void GameObject::MarkTransformChanged() {
 void GameObject::Disappear() {
     GameObjectFlags |= object_flags::kDying;
     Deactivate();
+    map::GameMap::Instance().RemoveObject(this);
+}
+
+void GameObject::RemoveFromMap() {
+    map::GameMap::Instance().UnregisterObject(*this);
 }
 
 void GameObject::Deactivate() {

@@ -85,7 +85,10 @@ public:
     void FixPlacement() override;
     virtual void PlaceRenderTransform(const math::mat4x4& offset);
     void FixPlacementRender() override;
+    // Dying without remains: deactivated and queued for removal from the map.
     virtual void Disappear();
+    // Out of the map's index (which deactivates the object).
+    virtual void RemoveFromMap();
     void Deactivate() override;
     virtual void PlaySelectionVoice() {}
     virtual void SetDislocation(const math::vec3&) {}

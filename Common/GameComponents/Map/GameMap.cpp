@@ -40,6 +40,7 @@ void GameMap::Clear() {
     refreshCursor_ = nullptr;
     noise_.Release();
     terrainLayers_.Clear();
+    ClearObjects();
     distance_.Resize(0);
     patchTypes_.Resize(0);
     decals_.Clear();

@@ -14,13 +14,17 @@
 #include "Common/BaseComponents/Math/Ray.h"
 #include "Common/Engine/WaterSettings.h"
 #include "Common/GameComponents/Map/BasePatch.h"
+#include "Common/GameComponents/Map/CellCover.h"
 #include "Common/GameComponents/Map/DecalContainer.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Map/Grass.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapLeaf.h"
+#include "Common/GameComponents/Map/MapObject.h"
 #include "Common/GameComponents/Map/NoiseTexture.h"
 #include "Common/GameComponents/Map/ObjectLeaf.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
+#include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/QuadTree.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/ViewCache.h"
@@ -84,6 +88,9 @@ public:
     using PatchTree = quadtree::QuadTree<MapLeaf>;
     using ObjectTree = quadtree::QuadTree<ObjectLeaf>;
     using LeafPointers = std::vector<MapLeaf*>;
+    using ObjectList = objects::MapObjectList;
+    // As a first or last category of the object queries: that end of the set.
+    static constexpr std::int32_t kAllCategories = objects::ObjectSet::kAllCategories;
 
     static GameMap& Instance();
 
@@ -213,6 +220,77 @@ public:
     // plane of the default ground level; (0, 0, 0) when it looks away from both.
     math::vec3 PickCameraTarget(const math::BaseCamera& camera);
 
+    // The object index. Objects created or dying during play are queued by AddObject and
+    // RemoveObject; the loaded ones are registered, and each object unregisters itself when it
+    // leaves the map and re-indexes itself (MoveObject) when it applies a moved state.
+    void AddObject(const MapObjectPtr& object);
+    void RemoveObject(const MapObjectPtr& object);
+    // Empties the all-objects set, then registers the objects in order.
+    void RegisterObjects(const ObjectList& objects);
+    template <class Iterator>
+    void RegisterObjects(Iterator first, Iterator last) {
+        allObjects_.Clear();
+        for (; first != last; ++first)
+            RegisterObject(*first);
+    }
+    void RegisterObject(const MapObjectPtr& object);
+    // Deactivates the object and takes it out of the index.
+    void UnregisterObject(MapObject& object);
+    // From the leaves of the current state's box into those of the next state's box.
+    void MoveObject(MapObject& object);
+    // The null game object for an id no indexed object has.
+    MapObjectPtr GetObject(std::int32_t id) const;
+    // Objects of the categories first..last (inclusive) whose boxes meet the sphere, or whose
+    // oriented boxes meet the box; out is emptied first and kept sorted by id.
+    void FindObjects(const math::vec3& centre, float radius, ObjectList& out, std::int32_t first,
+                     std::int32_t last);
+    void FindObjectsInBox(const math::box& box, ObjectList& out, std::int32_t first,
+                          std::int32_t last);
+    // Units whose bounding spheres meet the sphere.
+    void FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out);
+    // No bounds check: callers pass indices of the object tree.
+    ObjectLeaf& GetObjectLeaf(std::int32_t index) { return objectTree_.GetLeaf(index); }
+    // The object leaf holding (x, z), bounds included; -1 off the map.
+    std::int32_t FindObjectLeafIndex(float x, float z);
+    // Refreshes the height of the next five object leaves, round the tree.
+    void RefreshObjectLeaves();
+    // After an editable patch was loaded: the objects on it settle and publish their state.
+    void RefreshObjectsOnLeaf(const MapLeaf& leaf);
+    // After a play patch was loaded: pending drawn placements of units and category-2 objects
+    // are finished.
+    void FinishObjectsOnLeaf(const MapLeaf& leaf);
+    // Box query over all categories of the objects the cell-cover filter admits.
+    void FindObjectsFiltered(const ObjectCoverFilter& filter, ObjectList& out);
+
+    // Grid cells from the objects over them: the cells under and one around a world box
+    // recomputed from the objects there; the cells under a bridge (an object of leaf id 3)
+    // from its decks.
+    void UpdateCellsFromObjects(const math::box& box);
+    void UpdateBridge(const MapObject& object);
+    void UpdateBridgeCells(const math::box& box);
+    // The deck that covers the square of half size half around (x, z) best, when it covers
+    // more than 1.2 half^2 of it.
+    bool SampleBridge(float x, float z, float half, BridgeDeck& out);
+    // The deck height of the nearest bridge under (x, z): its first, else its second path
+    // surface.
+    bool GetBridgeHeight(const math::vec3& point, float& height);
+
+    // The bridges over a box as a source of heights for patches that precompute theirs.
+    class BridgeHeights : public PrecomputeFunctor {
+    public:
+        BridgeHeights(GameMap& map, const math::box& box);
+        // The highest deck over (x, z); false when no bridge is held or none is hit.
+        bool GetHeight(float& height, float x, float z) override;
+
+    private:
+        ObjectList bridges_;
+    };
+
+    const objects::ObjectSet& GetAllObjects() const { return allObjects_; }
+    const objects::ObjectSet& GetFoggedObjects() const { return foggedObjects_; }
+    const ObjectList& GetAddedObjects() const { return addedObjects_; }
+    const ObjectList& GetRemovedObjects() const { return removedObjects_; }
+
     std::uint32_t GetFlags() const { return flags_; }
     void SetFlags(std::uint32_t bits) { flags_ |= bits; }
     void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
@@ -274,6 +352,19 @@ private:
     // higher bridge deck.
     bool GetPatchGroundHeight(const MapLeaf& leaf, const math::vec3& point, float& height);
     static void ClearEditCopies(const poly::PolyContext& folder);
+    void ClearObjects();
+    // One cell's cover from the objects in its box (a height range around centreY); true when
+    // its transparency changed.
+    bool UpdateCellCover(std::int32_t column, std::int32_t row, float centreY, float halfHeight);
+    // The deck of a bridge a ray meets; the nearest bridge of the object leaves a ray meets.
+    static bool BridgeDeckHeight(const MapObject& bridge, const math::ray& r, float& height);
+    const MapObject* FindBridge(const math::ray& r);
+    void RemoveFromObjectLeaves(MapObject& object);
+    void InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& worldBox);
+    // Sphere or box queries over the leaves the tree gives and then the fogged set.
+    template <class Test>
+    void CollectObjects(const ObjectTree::LeafList& leaves, std::int32_t first, std::int32_t last,
+                        const Test& test, ObjectList& out) const;
 
     ObjectLeaf* refreshCursor_ = nullptr;
     poly::PolyContext sourceFolder_;
@@ -284,6 +375,10 @@ private:
     LeafPointers temporaryLeaves_;
     LeafPointers residentLeaves_;
     LeafPointers visibleLeaves_;
+    objects::ObjectSet allObjects_;
+    objects::ObjectSet foggedObjects_;
+    ObjectList addedObjects_;
+    ObjectList removedObjects_;
     NoiseTexture noise_;
     GridMap grid_;
     std::int32_t terrainLOD_ = 0;

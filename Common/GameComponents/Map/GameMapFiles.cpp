@@ -67,13 +67,6 @@ private:
     common::SimpleArray<float>& data_;
 };
 
-// The heights of the bridges over a leaf while its patch precomputes its ground. Bridges come
-// with the objects of a mission; a map saved on its own has none.
-class MapBridgeHeights : public PrecomputeFunctor {
-public:
-    bool GetHeight(float&, float, float) override { return false; }
-};
-
 // A patch's files go into sub-folders a map folder may not have yet (a map never saved by
 // this program, an editing copy of a folder without "edit/temp/").
 void MakeParentFolder(const poly::PolyContext& folder, const std::wstring& path) {
@@ -217,7 +210,8 @@ bool GameMap::SaveLeaf(MapLeaf& leaf, std::int32_t index, SaveTarget target, boo
         } else {
             patch.PurgeUnusedLayers();
             if (force) patch.ReleasePrecomputedHeights();
-            MapBridgeHeights bridges;
+            // The decks of the bridges over the leaf count as its ground.
+            BridgeHeights bridges(*this, leaf.Box);
             changed = patch.PrecomputeHeights(bridges, low, high);
             try {
                 SavePatch(leaf, SourceSavedFiles);
@@ -296,7 +290,8 @@ void GameMap::SaveLeafFromFiles(MapLeaf& leaf, std::int32_t index, SaveTarget ta
     if (kind == OceanKind) {
         RemovePatchFiles(leaf);
     } else {
-        MapBridgeHeights bridges;
+        // The decks of the bridges over the leaf count as its ground.
+        BridgeHeights bridges(*this, leaf.Box);
         changed = patch->PrecomputeHeights(bridges, low, high);
         WriteReliefFiles(targetFolder_, PatchCacheFileName(leaf, SourceSavedFiles),
                          HeightMapCacheFileName(leaf, SourceSavedFiles), *patch);

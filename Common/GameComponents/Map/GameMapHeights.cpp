@@ -5,7 +5,9 @@
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -58,6 +60,12 @@ bool GameMap::GetHeight(const math::vec3& point, float& height, std::int32_t fla
         if (!found && !(flags & (HeightBase | HeightSea | HeightBridge))) return false;
         if (spline > height) height = spline;
     }
+    if (flags & HeightBridge) {
+        float bridge = kNoHeight;
+        const bool found = GetBridgeHeight(point, bridge);
+        if (!found && !(flags & (HeightBase | HeightSpline | HeightSea))) return false;
+        if (bridge > height) height = bridge;
+    }
     if (flags & HeightSea) {
         const float sea = MapInfo::Instance().SeaLevel();
         if (sea > height) height = sea;
@@ -67,7 +75,10 @@ bool GameMap::GetHeight(const math::vec3& point, float& height, std::int32_t fla
 
 bool GameMap::GetPatchGroundHeight(const MapLeaf& leaf, const math::vec3& point, float& height) {
     if (leaf.Patch->GetPrecomputedHeight(point, height)) return true;
-    return leaf.Patch->GetGroundHeight(point, height);
+    if (!leaf.Patch->GetGroundHeight(point, height)) return false;
+    float bridge = kNoHeight;
+    if (GetBridgeHeight(point, bridge) && bridge > height) height = bridge;
+    return true;
 }
 
 bool GameMap::GetGroundHeight(const math::vec3& point, float& height) {
@@ -157,6 +168,75 @@ bool GameMap::IntersectSeaLevel(const math::ray& r, math::vec3& point) const {
     const math::plane sea(math::vec3(0.0f, MapInfo::Instance().SeaLevel(), 0.0f),
                           math::vec3(0.0f, 1.0f, 0.0f));
     return sea.IntersectRay(point, r);
+}
+
+// Bridges ---------------------------------------------------------------------------------
+
+namespace {
+
+// Rays for deck heights start this high above the map.
+constexpr float kBridgeRayHeight = 1000.0f;
+
+math::ray DownwardRay(float x, float z) {
+    return math::ray(math::vec3(x, kBridgeRayHeight, z), math::vec3(0.0f, -1.0f, 0.0f));
+}
+
+} // namespace
+
+bool GameMap::BridgeDeckHeight(const MapObject& bridge, const math::ray& r, float& height) {
+    math::ray local;
+    math::ray::Transformed(local, r, bridge.GetCurrentInverse());
+    for (int surface = 0; surface < 2; ++surface) {
+        const geometry::Mesh* deck = FindPathSurface(bridge.GetPathModel(), surface);
+        math::vec3 hit;
+        if (deck == nullptr || !deck->IntersectRay(hit, local)) continue;
+        height = hit.Transformed(bridge.GetCurrentMatrix()).y;
+        return true;
+    }
+    return false;
+}
+
+const MapObject* GameMap::FindBridge(const math::ray& r) {
+    ObjectTree::LeafList leaves;
+    objectTree_.QueryRay(r, leaves);
+    const MapObject* nearest = nullptr;
+    float best = math::MAX_FLOAT;
+    for (const ObjectLeaf* leaf : leaves) {
+        leaf->Objects.ForEachInCategories(3, 3, [&](const MapObject& bridge) {
+            math::vec3 hit;
+            if (!bridge.IntersectRay(r, hit)) return;
+            const float distance = (hit - r.Origin).LengthSquared();
+            if (distance < best) {
+                best = distance;
+                nearest = &bridge;
+            }
+        });
+    }
+    return nearest;
+}
+
+bool GameMap::GetBridgeHeight(const math::vec3& point, float& height) {
+    const math::ray r = DownwardRay(point.x, point.z);
+    const MapObject* bridge = FindBridge(r);
+    return bridge != nullptr && BridgeDeckHeight(*bridge, r, height);
+}
+
+GameMap::BridgeHeights::BridgeHeights(GameMap& map, const math::box& box) {
+    map.FindObjectsInBox(box, bridges_, 3, 3);
+}
+
+bool GameMap::BridgeHeights::GetHeight(float& height, float x, float z) {
+    if (bridges_.empty()) return false;
+    height = kNoHeight;
+    bool hit = false;
+    const math::ray r = DownwardRay(x, z);
+    for (const MapObjectPtr& bridge : bridges_) {
+        float deck = kNoHeight;
+        if (!BridgeDeckHeight(*bridge, r, deck)) continue;
+        height = std::max(height, deck);
+        hit = true;
+    }
+    return hit;
 }
 
 } // namespace map

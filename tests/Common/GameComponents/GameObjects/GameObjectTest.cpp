@@ -13,6 +13,8 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "ObjectWorld.h"
 #include "TestOrder.h"
@@ -243,6 +245,73 @@ TEST_F(GameObjectWorld, TheMapsNullObjectIsTheManagersAndConvertsBack) {
     EXPECT_EQ(null->GetCategory(), 7);
     EXPECT_EQ(objects::AsGameObject(null), objects::GetNullGameObject());
     EXPECT_EQ(objects::AsGameObject(map::MapObjectPtr()), nullptr);
+}
+
+// On the map ---------------------------------------------------------------------------------
+
+// The map singleton over 128 m with its trees, emptied again afterwards.
+class GameObjectOnMap : public GameObjectWorld {
+protected:
+    GameObjectOnMap() { map::GameMap::Instance().BuildTrees(); }
+    ~GameObjectOnMap() override { map::GameMap::Instance().Clear(); }
+
+    static map::MapInfoData Parameters() {
+        map::MapInfoData data;
+        data.MapSize = 128.0f;
+        data.PatchSize = 32.0f;
+        return data;
+    }
+
+    map_test::ScopedMapParameters parameters_{Parameters()};
+};
+
+TEST_F(GameObjectOnMap, ApplyingAMoveReindexesTheObjectUnlessItRidesInAContainer) {
+    map::GameMap& map = map::GameMap::Instance();
+    const struct {
+        const char* name;
+        std::uint32_t flags;
+        bool moved;
+    } cases[] = {
+        {"on the ground", 0, true},
+        {"inside a container", of::kInContainer, false},
+        {"flying inside a container", of::kInContainer | of::kAir, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = ObjectWorld::MakeUnit({1, 0, 1});
+        map.RegisterObject(unit);
+        unit->GameObjectFlags |= c.flags;
+        map.ClearFlags(map::MapStaticListsStale | map::MapDynamicListsStale);
+        math::mat4x4 place;
+        place.SetTranslation({5, 0, 5});
+        unit->SetTransform(place);
+        unit->MarkTransformChanged();
+        unit->ApplyChanges();
+        EXPECT_EQ((map.GetFlags() & map::MapDynamicListsStale) != 0, c.moved)
+            << "a fogged unit marks the views' dynamic lists";
+        EXPECT_FALSE(unit->GameObjectFlags & of::kTransformChanged);
+        EXPECT_EQ(unit->GetPosition(), (math::vec3{5, 0, 5}));
+    }
+    EXPECT_FALSE(map.GetFlags() & map::MapStaticListsStale);
+}
+
+TEST_F(GameObjectOnMap, DisappearQueuesTheRemovalRemoveFromMapUnregisters) {
+    map::GameMap& map = map::GameMap::Instance();
+    auto leaving = ObjectWorld::MakeUnit();
+    auto vanishing = ObjectWorld::MakeUnit();
+    map.RegisterObjects({leaving, vanishing});
+    vanishing->Disappear();
+    EXPECT_TRUE(vanishing->GameObjectFlags & of::kDying);
+    EXPECT_TRUE(vanishing->GameObjectFlags & of::kRemoved);
+    EXPECT_EQ(vanishing->Deactivations, 1);
+    ASSERT_EQ(map.GetRemovedObjects().size(), 1u);
+    EXPECT_EQ(map.GetRemovedObjects().front(), vanishing);
+
+    leaving->RemoveFromMap();
+    EXPECT_EQ(leaving->Deactivations, 1);
+    EXPECT_EQ(map.GetObject(leaving->Id), objects::GetNullGameObject());
+    EXPECT_EQ(objects::AsGameObject(map.GetObject(vanishing->Id)), vanishing)
+        << "a queued removal stays indexed";
 }
 
 // Save records ------------------------------------------------------------------------------

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
+#include "Common/BaseComponents/Geometry/MeshTestSupport.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Models/Model.h"
 #include "LogCapture.h"
+#include "MapObjectFake.h"
 #include "MapTestSupport.h"
 
 namespace {
@@ -322,6 +325,77 @@ TEST_F(GameMapTest, GroundHeightFromPatchThenGridThenSea) {
     EXPECT_FLOAT_EQ(height, 10.0f);
     EXPECT_FALSE(map_.GetGroundHeight(math::vec3(40, 0, 0), height));
     EXPECT_FLOAT_EQ(height, 1.0f);
+}
+
+// A bridge over the leaf at (-12, -12): decks of 4 x 4 m around its position, the first at
+// 5 m under x < 0 of the bridge, the second at 6 m under x > 0.
+class GameMapBridgeTest : public GameMapTest {
+protected:
+    GameMapBridgeTest() {
+        model_.PathSurface0.CopyMesh(Deck(-2, 0, 5));
+        model_.PathSurface1.CopyMesh(Deck(0, 2, 6));
+        bridge_->At({-12, 0, -12}).WithBox({2, 1, 2}, {0, 5.5f, 0});
+        bridge_->LeafId = 3;
+        bridge_->Model = &model_;
+        map_.RegisterObject(bridge_);
+    }
+
+    static geometry::Mesh Deck(float x0, float x1, float y) {
+        return geometry::test::MakeMesh({{x0, y, -2}, {x1, y, -2}, {x1, y, 2}, {x0, y, 2}},
+                                        {0, 1, 2, 0, 2, 3});
+    }
+
+    models::Model model_;
+    map_test::FakeMapObjectPtr bridge_{new map_test::FakeMapObject(3, 1)};
+};
+
+TEST_F(GameMapBridgeTest, DecksAnswerTheBridgeSourceAndRaiseTheGround) {
+    StubPatch& patch = PutPatch(math::vec3(-12, 0, -12), map::StateResident);
+    patch.Ground = 3.0f;
+    PutPatch(math::vec3(-12, 0, -4), map::StateResident).Ground = 3.0f;
+    const struct {
+        const char* what;
+        math::vec3 at;
+        std::int32_t flags;
+        bool found;
+        float height;
+    } cases[] = {
+        {"first deck", {-13, 0, -12}, 8, true, 5.0f},
+        {"second deck where the first is not", {-11, 0, -12}, 8, true, 6.0f},
+        {"deck over the sea", {-13, 0, -12}, 8 | 4, true, 5.0f},
+        {"no bridge", {-12, 0, -4}, 8, false, 0.0f},
+        {"no bridge, the sea", {-12, 0, -4}, 8 | 4, true, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float height = 0.0f;
+        EXPECT_EQ(map_.GetHeight(c.at, height, c.flags), c.found);
+        if (c.found) EXPECT_FLOAT_EQ(height, c.height);
+    }
+
+    float height = 0.0f;
+    EXPECT_TRUE(map_.GetGroundHeight(math::vec3(-13, 0, -12), height));
+    EXPECT_FLOAT_EQ(height, 5.0f) << "the deck above the ground";
+    EXPECT_TRUE(map_.GetSurfaceHeight(math::vec3(-11, 0, -12), height));
+    EXPECT_FLOAT_EQ(height, 6.0f);
+    patch.Ground = 7.0f;
+    EXPECT_TRUE(map_.GetGroundHeight(math::vec3(-13, 0, -12), height));
+    EXPECT_FLOAT_EQ(height, 7.0f) << "the ground above the deck";
+    patch.Precomputed = 2.0f;
+    EXPECT_TRUE(map_.GetGroundHeight(math::vec3(-13, 0, -12), height));
+    EXPECT_FLOAT_EQ(height, 2.0f) << "precomputed heights hold the decks already";
+}
+
+TEST_F(GameMapBridgeTest, BridgeHeightsForPrecomputingPatches) {
+    GameMap::BridgeHeights heights(map_, math::box({-12, 0, -12}, {4, 50, 4}));
+    float height = 0.0f;
+    EXPECT_TRUE(heights.GetHeight(height, -13, -12));
+    EXPECT_FLOAT_EQ(height, 5.0f);
+    EXPECT_TRUE(heights.GetHeight(height, -11, -12));
+    EXPECT_FLOAT_EQ(height, 6.0f);
+    EXPECT_FALSE(heights.GetHeight(height, -12, -9)) << "beside the decks";
+    GameMap::BridgeHeights none(map_, math::box({8, 0, 8}, {4, 50, 4}));
+    EXPECT_FALSE(none.GetHeight(height, 8, 8));
 }
 
 TEST_F(GameMapTest, SurfaceHeightOnTheGridAboveAndUnderTheSea) {

@@ -1,0 +1,104 @@
+#include "Common/GameComponents/Map/CellCover.h"
+
+#include <algorithm>
+
+#include "Common/BaseComponents/Geometry/Mesh.h"
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/Models/Model.h"
+
+namespace map {
+
+namespace {
+
+// Leaf ids of the kinds that are fogged yet stay where they are.
+constexpr int kRuinLeafId = 11;
+constexpr int kSupplyLeafId = 17;
+constexpr std::int32_t kBridgeCategory = 3;
+constexpr std::int32_t kTreeCategory = 6;
+constexpr float kTrunkHalfSize = 0.5f;
+
+math::vec2 CoverGroundPosition(const MapObject& object) {
+    const math::vec3 p = object.GetCurrentMatrix().GetTranslation();
+    return {p.x, p.z};
+}
+
+} // namespace
+
+const geometry::Mesh* FindPathSurface(const models::Model* model, int index) {
+    if (model == nullptr) return nullptr;
+    const geometry::Mesh* surfaces[] = {&model->PathSurface0, &model->PathSurface1,
+                                        &model->PathSurface2};
+    if (index < 0 || index > 2) return nullptr;
+    const geometry::Mesh* surface = surfaces[index];
+    return surface->GetVertexBuffer().GetSize() > 2 ? surface : nullptr;
+}
+
+bool ObjectCoverFilter::Accepts(const MapObject& object) const {
+    if (object.IsFogged() && object.GetLeafId() != kRuinLeafId &&
+        object.GetLeafId() != kSupplyLeafId)
+        return false;
+    if (object.GetCategory() == kBridgeCategory) return false;
+    if (object.GetCategory() == kTreeCategory)
+        return math::box(object.GetCurrentMatrix().GetTranslation(), TreeExtents).Overlaps(Box);
+    return true;
+}
+
+CellCoverAccumulator::CellCoverAccumulator(const math::box& cellBox)
+    : cell_(math::ConvexPolygon::FromBox(cellBox)) {}
+
+float CellCoverAccumulator::CoveredArea(const MapObject& object) const {
+    const math::vec2 position = CoverGroundPosition(object);
+    const float heading = object.GetCurrentHeading();
+    if (const geometry::Mesh* roof = FindPathSurface(object.GetPathModel(), 2)) {
+        math::ConvexPolygon local = cell_;
+        local.InverseTransform(position, heading);
+        return local.MeshOverlapArea(*roof);
+    }
+    if (object.GetCategory() == kTreeCategory)
+        return cell_.OverlapArea(
+            math::ConvexPolygon::FromRect(position, {kTrunkHalfSize, kTrunkHalfSize}));
+    return cell_.OverlapArea(
+        math::ConvexPolygon::FromOrientedBox(object.GetBoundingBox(), position, heading));
+}
+
+void CellCoverAccumulator::AddObject(const MapObject& object) {
+    const CoverValues values = object.GetCoverValues();
+    const float area = CoveredArea(object);
+    if (area < values.IgnoreSquare) return;
+    const float human = static_cast<float>(values.HumanPassability);
+    const float vehicle = static_cast<float>(values.VehiclePassability);
+    const float opacity = 1.0f - values.Transparency;
+    if (area > values.FullSquare) {
+        fullHuman_ += human;
+        fullVehicle_ += vehicle;
+        fullOpacity_ += opacity;
+        return;
+    }
+    partialArea_ += area;
+    partial_.push_back({human, vehicle, opacity, area,
+                        (area - values.IgnoreSquare) / (values.FullSquare - values.IgnoreSquare)});
+}
+
+void CellCoverAccumulator::Finish() {
+    float human = 0.0f;
+    float vehicle = 0.0f;
+    float opacity = 0.0f;
+    if (partial_.size() == 1) {
+        const PartialCover& only = partial_.front();
+        human = only.Ratio * only.Human;
+        vehicle = only.Ratio * only.Vehicle;
+        opacity = only.Ratio * only.Opacity;
+    } else if (partial_.size() > 1) {
+        for (const PartialCover& cover : partial_) {
+            const float weight = cover.Area / partialArea_;
+            human += weight * cover.Human;
+            vehicle += weight * cover.Vehicle;
+            opacity += weight * cover.Opacity;
+        }
+    }
+    Human = human + fullHuman_;
+    Vehicle = vehicle + fullVehicle_;
+    Transparency = std::clamp(1.0f - (opacity + fullOpacity_), 0.0f, 1.0f);
+}
+
+} // namespace map

@@ -1,0 +1,121 @@
+// The map's object index on maps of 1024 m and 4096 m at one density (5,000 objects on the
+// smaller map, 80,000 on the larger, 30 % of them fogged): the cost per call of FindObjects,
+// FindObjectsInBox and MoveObject, and how it grows with the map. Leaf queries touch only the
+// leaves near the query; the fogged set is scanned whole, so its growth shows in the ratios.
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/MapObjectFake.h"
+#include "benchmarks/Support/RatioReporter.h"
+
+namespace {
+
+using map_test::FakeMapObject;
+using map_test::FakeMapObjectPtr;
+
+constexpr int kObjectsPer1024 = 5000;
+constexpr double kFoggedShare = 0.3;
+constexpr int kQueries = 1024;
+
+struct IndexWorld {
+    map::GameMap map;
+    std::vector<FakeMapObjectPtr> standing; // in the leaves
+    std::vector<math::vec3> queries;
+};
+
+IndexWorld& World(float mapSize) {
+    static std::map<float, std::unique_ptr<IndexWorld>> worlds;
+    std::unique_ptr<IndexWorld>& world = worlds[mapSize];
+    map::MapInfoData data;
+    data.MapSize = mapSize;
+    data.PatchSize = 128.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+    if (world) return *world;
+
+    world = std::make_unique<IndexWorld>();
+    world->map.BuildTrees();
+    std::mt19937 random(11);
+    const float half = mapSize / 2.0f - 4.0f;
+    std::uniform_real_distribution<float> anywhere(-half, half);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    std::uniform_real_distribution<float> size(0.5f, 4.0f);
+    std::uniform_int_distribution<int> kind(2, 6);
+    const int count = static_cast<int>(kObjectsPer1024 * (mapSize / 1024.0f) * (mapSize / 1024.0f));
+    for (int id = 1; id <= count; ++id) {
+        const bool fogged = share(random) < kFoggedShare;
+        FakeMapObjectPtr object(new FakeMapObject(fogged ? 0 : kind(random), id,
+                                                  fogged ? objects::object_flags::kFogged : 0u));
+        object->At({anywhere(random), 0.0f, anywhere(random)}, share(random) * 6.0f);
+        object->WithBox({size(random), size(random), size(random)});
+        object->SphereRadius = 2.0f;
+        world->map.RegisterObject(object);
+        if (!fogged) world->standing.push_back(object);
+    }
+    for (int i = 0; i < kQueries; ++i)
+        world->queries.emplace_back(anywhere(random), 0.0f, anywhere(random));
+    return *world;
+}
+
+void BM_FindObjects(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    objects::MapObjectList found;
+    std::size_t i = 0, total = 0;
+    for (auto _ : state) {
+        world.map.FindObjects(world.queries[i++ % kQueries], 20.0f, found,
+                              map::GameMap::kAllCategories, map::GameMap::kAllCategories);
+        total += found.size();
+    }
+    state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+
+void BM_FindObjectsInBox(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    objects::MapObjectList found;
+    std::size_t i = 0, total = 0;
+    for (auto _ : state) {
+        world.map.FindObjectsInBox(math::box(world.queries[i++ % kQueries], {20, 50, 20}), found,
+                                   map::GameMap::kAllCategories, map::GameMap::kAllCategories);
+        total += found.size();
+    }
+    state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+
+// A standing object steps 3 m and back, through the index as an object's ApplyChanges does.
+void BM_MoveObject(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        FakeMapObject& object = *world.standing[i++ % world.standing.size()];
+        const math::vec3 from = object.GetCurrentMatrix().GetTranslation();
+        const float step = (i / world.standing.size()) % 2 == 0 ? 3.0f : -3.0f;
+        object.NextAt(from + math::vec3(step, 0.0f, 0.0f), object.GetCurrentHeading());
+        world.map.MoveObject(object);
+        object.ApplyChanges();
+    }
+}
+
+BENCHMARK(BM_FindObjects)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_FindObjectsInBox)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_MoveObject)->Arg(1024)->Arg(4096);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::cout << "\ngrowth from the map of 1024 m to the map of 4096 m (16 x the objects):\n";
+        times.PrintRatio("FindObjects", "BM_FindObjects/4096", "BM_FindObjects/1024");
+        times.PrintRatio("FindObjectsInBox", "BM_FindObjectsInBox/4096",
+                         "BM_FindObjectsInBox/1024");
+        times.PrintRatio("MoveObject", "BM_MoveObject/4096", "BM_MoveObject/1024");
+    });
+}

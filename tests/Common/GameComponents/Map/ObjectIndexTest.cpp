@@ -1,0 +1,362 @@
+// The map's object index: the category-run set, the object leaves and the queries over them.
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "MapObjectFake.h"
+#include "MapTestSupport.h"
+
+namespace {
+
+using map::GameMap;
+using map_test::FakeMapObject;
+using map_test::FakeMapObjectPtr;
+namespace of = objects::object_flags;
+
+FakeMapObjectPtr MakeObject(std::int32_t category, std::int32_t id, const math::vec3& at,
+                            std::uint32_t flags = 0) {
+    FakeMapObjectPtr object(new FakeMapObject(category, id, flags));
+    object->At(at);
+    return object;
+}
+
+std::vector<std::int32_t> Ids(const objects::MapObjectList& list) {
+    std::vector<std::int32_t> ids;
+    for (const map::MapObjectPtr& object : list)
+        ids.push_back(object->Id);
+    return ids;
+}
+
+std::vector<std::int32_t> Ids(const objects::ObjectSet& set) {
+    return Ids(set.GetObjects());
+}
+
+// ObjectSet -------------------------------------------------------------------------------
+
+class ObjectSetTest : public ::testing::Test {
+protected:
+    map_test::ScopedNullObject null_;
+    objects::ObjectSet set_;
+};
+
+TEST_F(ObjectSetTest, RunsByCategoryEachSortedByIdAndAllById) {
+    const struct {
+        std::int32_t category, id;
+    } inserts[] = {{4, 9}, {0, 5}, {6, 1}, {0, 2}, {4, 3}, {2, 7}, {0, 8}};
+    for (const auto& i : inserts)
+        EXPECT_TRUE(set_.Insert(MakeObject(i.category, i.id, {})));
+    EXPECT_EQ(Ids(set_), (std::vector<std::int32_t>{2, 5, 8, 7, 3, 9, 1}));
+    EXPECT_EQ(Ids(set_.GetObjectsById()), (std::vector<std::int32_t>{1, 2, 3, 5, 7, 8, 9}));
+    const std::int32_t starts[] = {0, 3, 3, 4, 4, 6, 6, 7};
+    for (std::int32_t k = 0; k < objects::ObjectSet::kCategoryCount; ++k)
+        EXPECT_EQ(set_.GetRunStart(k), starts[k]) << "category " << k;
+
+    const struct {
+        std::int32_t first, last;
+        std::vector<std::int32_t> ids;
+    } ranges[] = {
+        {0, 0, {2, 5, 8}},
+        {1, 3, {7}},
+        {4, 9, {3, 9, 1}},
+        {9, 2, {2, 5, 8, 7}},
+        {9, 9, {2, 5, 8, 7, 3, 9, 1}},
+        {5, 5, {}},
+        {6, 4, {}},
+    };
+    for (const auto& r : ranges) {
+        std::vector<std::int32_t> seen;
+        set_.ForEachInCategories(r.first, r.last,
+                                 [&](map::MapObject& object) { seen.push_back(object.Id); });
+        EXPECT_EQ(seen, r.ids) << r.first << ".." << r.last;
+    }
+}
+
+TEST_F(ObjectSetTest, AnIdIsUniqueWithinItsCategoryOnly) {
+    const FakeMapObjectPtr first = MakeObject(0, 4, {});
+    ASSERT_TRUE(set_.Insert(first));
+    EXPECT_FALSE(set_.Insert(first));
+    EXPECT_FALSE(set_.Insert(MakeObject(0, 4, {}))) << "another object of the same id";
+    EXPECT_TRUE(set_.Insert(MakeObject(3, 4, {}))) << "the same id in another category";
+    EXPECT_FALSE(set_.Insert(MakeObject(7, 6, {}))) << "the null object's category";
+    EXPECT_FALSE(set_.Insert(MakeObject(12, 6, {})));
+    EXPECT_EQ(set_.GetSize(), 2u);
+    EXPECT_EQ(set_.GetObjectsById().size(), 2u);
+}
+
+TEST_F(ObjectSetTest, RemoveTakesOnlyThatObjectAndKeepsTheRunsAndTheIdOrder) {
+    const FakeMapObjectPtr unit = MakeObject(0, 4, {});
+    const FakeMapObjectPtr bridge = MakeObject(3, 4, {});
+    const FakeMapObjectPtr tree = MakeObject(6, 2, {});
+    for (const auto& object : {unit, bridge, tree})
+        set_.Insert(object);
+    const FakeMapObjectPtr stranger = MakeObject(0, 4, {});
+    EXPECT_FALSE(set_.Remove(*stranger)) << "same id, other object";
+    EXPECT_FALSE(set_.Remove(*MakeObject(5, 4, {})));
+    EXPECT_TRUE(set_.Remove(*bridge));
+    EXPECT_FALSE(set_.Remove(*bridge));
+    EXPECT_EQ(Ids(set_), (std::vector<std::int32_t>{4, 2}));
+    EXPECT_EQ(set_.GetObjectsById().size(), 2u);
+    EXPECT_EQ(set_.GetById(4), unit) << "the unit of the shared id stays";
+    EXPECT_EQ(set_.GetRunStart(6), 1);
+    EXPECT_TRUE(set_.Contains(*tree));
+    EXPECT_FALSE(set_.Contains(*bridge));
+}
+
+TEST_F(ObjectSetTest, GetByIdGivesTheNullObjectForNoneAndInvalidIds) {
+    set_.Insert(MakeObject(2, 3, {}));
+    for (const std::int32_t id : {0, -5, 4}) {
+        const map::MapObjectPtr found = set_.GetById(id);
+        EXPECT_EQ(found, map_test::FakeNullObject()) << id;
+    }
+    EXPECT_EQ(set_.GetById(3)->Id, 3);
+}
+
+TEST_F(ObjectSetTest, InsertByIdKeepsOneEntryPerIdInOrder) {
+    objects::MapObjectList list;
+    for (const std::int32_t id : {5, 1, 9, 5, 1, 3})
+        objects::InsertById(list, MakeObject(0, id, {}));
+    EXPECT_EQ(Ids(list), (std::vector<std::int32_t>{1, 3, 5, 9}));
+}
+
+// The index on the map ----------------------------------------------------------------------
+
+// A map of 128 m: 4 x 4 object leaves of 32 m, sea level 0, default ground 2.
+map::MapInfoData IndexMapParameters() {
+    map::MapInfoData data;
+    data.MapSize = 128.0f;
+    data.PatchSize = 32.0f;
+    data.SeaLevel = 0.0f;
+    data.DefGroundLevel = 2.0f;
+    return data;
+}
+
+class ObjectIndexTest : public ::testing::Test {
+protected:
+    ObjectIndexTest() { map_.BuildTrees(); }
+
+    FakeMapObjectPtr Register(std::int32_t category, std::int32_t id, const math::vec3& at,
+                              std::uint32_t flags = 0) {
+        FakeMapObjectPtr object = MakeObject(category, id, at, flags);
+        map_.RegisterObject(object);
+        return object;
+    }
+
+    // The object leaves whose sets hold the object.
+    std::vector<std::int32_t> LeavesOf(const map::MapObject& object) {
+        std::vector<std::int32_t> leaves;
+        for (std::int32_t i = 0; i < map_.GetObjectTree().GetLeafCount(); ++i)
+            if (map_.GetObjectLeaf(i).Objects.Contains(object)) leaves.push_back(i);
+        return leaves;
+    }
+
+    map_test::ScopedNullObject null_;
+    map_test::ScopedMapParameters parameters_{IndexMapParameters()};
+    GameMap map_;
+    objects::MapObjectList found_;
+};
+
+TEST_F(ObjectIndexTest, FoggedObjectsStayOutOfTheLeavesOthersGoIntoEveryLeafTheyTouch) {
+    const auto unit = Register(0, 1, {10, 0, 10}, of::kFogged);
+    const auto house = Register(4, 2, {0, 0, 0});
+    Register(4, 3, {0, 0, 0});
+    EXPECT_TRUE(LeavesOf(*unit).empty());
+    EXPECT_TRUE(map_.GetFoggedObjects().Contains(*unit));
+    EXPECT_EQ(LeavesOf(*house).size(), 4u) << "a box on the centre cross lies in four leaves";
+    EXPECT_EQ(Ids(map_.GetAllObjects()), (std::vector<std::int32_t>{1, 2, 3}));
+
+    map_.FindObjects({0, 0, 0}, 1.0f, found_, GameMap::kAllCategories, GameMap::kAllCategories);
+    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{2, 3})) << "each once";
+    map_.FindObjects({10, 0, 10}, 0.1f, found_, 0, 0);
+    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{1})) << "the fogged set is scanned";
+    map_.FindObjects({10, 0, 10}, 0.1f, found_, 1, 9);
+    EXPECT_TRUE(found_.empty()) << "outside the category range";
+}
+
+TEST_F(ObjectIndexTest, SphereAndBoxTestsUseTheObjectsPlacement) {
+    // A long thin wall turned a quarter round: 10 m along z, 1 m along x.
+    const auto wall = MakeObject(4, 1, {40, 0, 40});
+    wall->WithBox({5, 1, 0.5f});
+    wall->At({40, 0, 40}, math::HALF_PI);
+    map_.RegisterObject(wall);
+    const struct {
+        const char* name;
+        math::vec3 centre;
+        float radius;
+        bool found;
+    } spheres[] = {
+        {"along its turned length", {40, 0, 44}, 0.5f, true},
+        {"where the unturned box would be", {44, 0, 40}, 0.5f, false},
+        {"touching its side", {41, 0, 40}, 0.5f, true},
+    };
+    for (const auto& s : spheres) {
+        map_.FindObjects(s.centre, s.radius, found_, 4, 4);
+        EXPECT_EQ(found_.size(), s.found ? 1u : 0u) << s.name;
+    }
+    map_.FindObjectsInBox(math::box({40, 0, 45}, {0.2f, 0.2f, 0.2f}), found_, 9, 9);
+    EXPECT_EQ(found_.size(), 1u);
+    map_.FindObjectsInBox(math::box({45, 0, 40}, {0.2f, 0.2f, 0.2f}), found_, 9, 9);
+    EXPECT_TRUE(found_.empty());
+}
+
+TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
+    const auto unit = Register(0, 1, {5, 0, 5});
+    unit->SphereRadius = 1.0f;
+    const auto foggedUnit = Register(0, 2, {5, 0, 8}, of::kFogged);
+    foggedUnit->SphereRadius = 1.0f;
+    for (const std::int32_t category : {2, 4, 6}) {
+        const auto other =
+            Register(category, 10 + category, {5, 0, 6}, category == 2 ? of::kFogged : 0u);
+        other->SphereRadius = 5.0f; // even with a sphere of its own
+    }
+    map_.FindObjectsInSphere({5, 0, 6}, 1.0f, found_);
+    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{1, 2}));
+    map_.FindObjectsInSphere({5, 0, 3.1f}, 0.9f, found_);
+    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{1})) << "spheres touching";
+    map_.FindObjectsInSphere({5, 0, 3.1f}, 0.89f, found_);
+    EXPECT_TRUE(found_.empty());
+}
+
+TEST_F(ObjectIndexTest, MovingChangesLeavesButLeafHeightsWaitForTheRefresh) {
+    const auto tower = MakeObject(5, 1, {10, 0, 10});
+    tower->WithBox({1, 20, 1}, {0, 20, 0});
+    map_.RegisterObject(tower);
+    const std::int32_t from = map_.FindObjectLeafIndex(10, 10);
+    const std::int32_t to = map_.FindObjectLeafIndex(-40, -40);
+    const math::box& fromBox = map_.GetObjectLeaf(from).Box;
+    EXPECT_EQ(fromBox.Origin.y + fromBox.Size.y, 40.0f) << "widened to the tower's top";
+    EXPECT_EQ(map_.GetObjectTree().GetNodeBox(0).Origin.y +
+                  map_.GetObjectTree().GetNodeBox(0).Size.y,
+              40.0f)
+        << "and the root with it";
+
+    map_.ClearFlags(map::MapStaticListsStale | map::MapDynamicListsStale);
+    tower->NextAt({-40, 0, -40});
+    map_.MoveObject(*tower);
+    tower->ApplyChanges();
+    EXPECT_EQ(LeavesOf(*tower), (std::vector<std::int32_t>{to}));
+    EXPECT_EQ(map_.GetFlags() & (map::MapStaticListsStale | map::MapDynamicListsStale),
+              map::MapStaticListsStale);
+    map_.FindObjects({10, 0, 10}, 2.0f, found_, 9, 9);
+    EXPECT_TRUE(found_.empty());
+    map_.FindObjects({-40, 0, -40}, 2.0f, found_, 9, 9);
+    EXPECT_EQ(found_.size(), 1u);
+    EXPECT_EQ(fromBox.Origin.y + fromBox.Size.y, 40.0f) << "kept until refreshed";
+
+    // Sixteen leaves, five per refresh: four refreshes pass every leaf.
+    for (int i = 0; i < 4; ++i)
+        map_.RefreshObjectLeaves();
+    EXPECT_EQ(fromBox.Origin.y, 0.0f) << "an empty leaf sits at the sea level";
+    EXPECT_EQ(fromBox.Size.y, 0.0f);
+    const math::box& toBox = map_.GetObjectLeaf(to).Box;
+    EXPECT_EQ(toBox.Origin.y - toBox.Size.y, 0.0f);
+    EXPECT_EQ(toBox.Origin.y + toBox.Size.y, 40.0f);
+}
+
+TEST_F(ObjectIndexTest, AFoggedMoveOnlyMarksTheDynamicLists) {
+    const auto unit = Register(0, 1, {10, 0, 10}, of::kFogged);
+    map_.ClearFlags(map::MapStaticListsStale | map::MapDynamicListsStale);
+    unit->NextAt({-40, 0, -40});
+    map_.MoveObject(*unit);
+    EXPECT_EQ(map_.GetFlags() & (map::MapStaticListsStale | map::MapDynamicListsStale),
+              map::MapDynamicListsStale);
+    EXPECT_TRUE(LeavesOf(*unit).empty());
+}
+
+TEST_F(ObjectIndexTest, GetObjectAndUnregisterGiveBackTheNullObject) {
+    const auto unit = Register(0, 7, {1, 0, 1}, of::kFogged);
+    const auto house = Register(4, 8, {1, 0, 1});
+    for (const std::int32_t id : {0, -5, 9})
+        EXPECT_EQ(map_.GetObject(id), map_test::FakeNullObject()) << id;
+    EXPECT_EQ(map_.GetObject(7), unit);
+
+    map_.ClearFlags(map::MapStaticListsStale | map::MapDynamicListsStale);
+    map_.UnregisterObject(*unit);
+    EXPECT_EQ(map_.GetFlags() & map::MapDynamicListsStale, map::MapDynamicListsStale);
+    map_.UnregisterObject(*house);
+    EXPECT_EQ(map_.GetFlags() & map::MapStaticListsStale, map::MapStaticListsStale);
+    EXPECT_EQ(unit->Deactivations, 1);
+    EXPECT_EQ(house->Deactivations, 1);
+    EXPECT_EQ(map_.GetObject(7), map_test::FakeNullObject());
+    EXPECT_EQ(map_.GetObject(8), map_test::FakeNullObject());
+    EXPECT_TRUE(map_.GetAllObjects().IsEmpty());
+    EXPECT_TRUE(map_.GetFoggedObjects().IsEmpty());
+    EXPECT_TRUE(LeavesOf(*house).empty());
+    EXPECT_EQ(unit->GetRefCount(), 1) << "the map holds nothing of it";
+}
+
+TEST_F(ObjectIndexTest, LeafIndicesIncludeTheOuterEdgesOfTheMap) {
+    const std::int32_t last = map_.FindObjectLeafIndex(64.0f, 64.0f);
+    ASSERT_GE(last, 0);
+    const math::box& box = map_.GetObjectLeaf(last).Box;
+    EXPECT_EQ(box.Origin.x + box.Size.x, 64.0f);
+    EXPECT_EQ(box.Origin.z + box.Size.z, 64.0f);
+    EXPECT_GE(map_.FindObjectLeafIndex(-64.0f, 0.0f), 0);
+    EXPECT_EQ(map_.FindObjectLeafIndex(64.5f, 0.0f), -1);
+    EXPECT_EQ(map_.FindObjectLeafIndex(0.0f, -64.5f), -1);
+}
+
+TEST_F(ObjectIndexTest, QueuedObjectsAreHeldUntilClearDeactivatesEverything) {
+    const auto born = MakeObject(1, 20, {});
+    const auto dying = Register(4, 21, {3, 0, 3});
+    const auto fogged = Register(0, 22, {3, 0, 3}, of::kFogged);
+    map_.AddObject(born);
+    map_.RemoveObject(dying);
+    EXPECT_TRUE(map_.GetFlags() & map::MapObjectsAdded);
+    EXPECT_TRUE(map_.GetFlags() & map::MapObjectsRemoved);
+    EXPECT_TRUE(dying->GameObjectFlags & of::kRemoved);
+    EXPECT_FALSE(born->GameObjectFlags & of::kRemoved);
+    EXPECT_EQ(map_.GetObject(21), dying) << "queued, not yet out of the index";
+
+    map_.Clear();
+    EXPECT_EQ(born->Deactivations, 1);
+    EXPECT_EQ(dying->Deactivations, 2) << "once from the set, once from the removal queue";
+    EXPECT_EQ(fogged->Deactivations, 2) << "once from each set";
+    EXPECT_TRUE(map_.GetAllObjects().IsEmpty());
+    EXPECT_TRUE(map_.GetAddedObjects().empty());
+    EXPECT_TRUE(map_.GetRemovedObjects().empty());
+    EXPECT_EQ(born->GetRefCount(), 1) << "the map holds none of them";
+    EXPECT_EQ(dying->GetRefCount(), 1);
+    EXPECT_EQ(fogged->GetRefCount(), 1);
+}
+
+TEST_F(ObjectIndexTest, ObjectsOnANewlyLoadedPatchSettleOnce) {
+    // A stand across two object leaves of the first patch, a house on another patch.
+    const auto stand = MakeObject(5, 1, {32, 0, 10});
+    stand->WithBox({2, 1, 2});
+    map_.RegisterObject(stand);
+    const auto elsewhere = Register(4, 2, {-40, 0, -40});
+    const map::MapLeaf& patch = *map_.GetPatchTree().FindLeaf(40, 10);
+    ASSERT_EQ(LeavesOf(*stand).size(), 2u);
+    map_.RefreshObjectsOnLeaf(patch);
+    EXPECT_EQ(stand->Fixed, 1);
+    EXPECT_EQ(stand->Applied, 1);
+    EXPECT_EQ(elsewhere->Fixed, 0);
+}
+
+TEST_F(ObjectIndexTest, FinishingAPlayPatchCompletesPendingPlacementsOfTheLowCategories) {
+    const struct {
+        const char* name;
+        std::int32_t category;
+        std::uint32_t flags;
+        int renderFixed, copied;
+    } cases[] = {
+        {"pending", 2, of::kPlacementRenderPending, 1, 1},
+        {"pending and moved", 2, of::kPlacementRenderPending | of::kTransformChanged, 1, 0},
+        {"nothing pending", 2, 0, 0, 0},
+        {"a house", 4, of::kPlacementRenderPending, 0, 0},
+    };
+    std::vector<FakeMapObjectPtr> objects;
+    std::int32_t id = 0;
+    for (const auto& c : cases)
+        objects.push_back(Register(c.category, ++id, {10, 0, 10}, c.flags));
+    map_.FinishObjectsOnLeaf(*map_.GetPatchTree().FindLeaf(10, 10));
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(objects[i]->RenderFixed, cases[i].renderFixed) << cases[i].name;
+        EXPECT_EQ(objects[i]->Copied, cases[i].copied) << cases[i].name;
+    }
+}
+
+} // namespace
