@@ -358,6 +358,38 @@ TEST_F(MapFilesTest, PatchFileNames) {
     EXPECT_EQ(map_.GetLeafIndex(leaf), 26);
 }
 
+TEST_F(MapFilesTest, AMapMadeInMemoryIsSavedAsNewFlatPatches) {
+    map::MapInfo::Instance().SetData(map_test::TerrainPatches());
+    map::MapInfo::Instance().UpdateDerived();
+    map_.BuildTrees();
+    map_.GetPatchTypes().Resize(64);
+    for (unsigned char& kind : map_.GetPatchTypes())
+        kind = map::OceanKind;
+    map_.GetPatchTypes()[26] = map::ReliefKind;
+    for (MapLeaf& leaf : map_.GetPatchTree().GetLeaves())
+        leaf.LoadFrom = leaf.State = map::SourceNew;
+    // Nowhere to save in place yet.
+    EXPECT_THROW(map_.Save(SaveTarget::InPlace, PatchRewrite::Changed), common::failure);
+    // Nor to read a patch from.
+    Leaf(26).LoadFrom = Leaf(26).State = map::SourceSavedFiles;
+    EXPECT_THROW(map_.LoadTemporaryPatch(Leaf(26)), common::failure);
+    Leaf(26).LoadFrom = Leaf(26).State = map::SourceNew;
+
+    const fs::path saved = Dir("saved");
+    map_.SaveAs(Folder(saved));
+    EXPECT_EQ(
+        FolderNames(FolderTree(saved)),
+        (std::set<std::string>{"edit/", "edit/heights/", "edit/heights/hm001a.dat", "edit/temp/",
+                               "grass.dat", "map.dat", "patches/", "patches/patch001a.dat"}));
+    EXPECT_EQ(Leaf(26).LoadFrom, map::SourceSavedFiles);
+    EXPECT_EQ(Leaf(5).LoadFrom, map::SourceSavedFiles);
+    // A flat patch at the default ground level.
+    map_.LoadPatch(Leaf(26));
+    float height = 0.0f;
+    ASSERT_TRUE(Leaf(26).Patch->GetPrecomputedHeight(Leaf(26).Box.Origin, height));
+    EXPECT_NEAR(height, 3.0f, 0.005f);
+}
+
 TEST_F(MapFilesTest, APatchThatCannotBeSavedStaysModifiedAndTheRestIsSaved) {
     const fs::path saved = Dir("saved");
     map_.Load(Folder(FixtureFolder("source")));
