@@ -11,11 +11,11 @@ namespace map {
 namespace {
 
 // Leaf ids of the kinds that are fogged yet stay where they are.
-constexpr int kRuinLeafId = 11;
-constexpr int kSupplyLeafId = 17;
-constexpr std::int32_t kBridgeCategory = 3;
-constexpr std::int32_t kTreeCategory = 6;
-constexpr float kTrunkHalfSize = 0.5f;
+constexpr int kCoverRuinLeafId = 11;
+constexpr int kCoverSupplyLeafId = 17;
+constexpr std::int32_t kCoverBridgeCategory = 3;
+constexpr std::int32_t kCoverTreeCategory = 6;
+constexpr float kCoverTrunkHalfSize = 0.5f;
 
 math::vec2 CoverGroundPosition(const MapObject& object) {
     const math::vec3 p = object.GetCurrentMatrix().GetTranslation();
@@ -34,11 +34,11 @@ const geometry::Mesh* FindPathSurface(const models::Model* model, int index) {
 }
 
 bool ObjectCoverFilter::Accepts(const MapObject& object) const {
-    if (object.IsFogged() && object.GetLeafId() != kRuinLeafId &&
-        object.GetLeafId() != kSupplyLeafId)
+    if (object.IsFogged() && object.GetLeafId() != kCoverRuinLeafId &&
+        object.GetLeafId() != kCoverSupplyLeafId)
         return false;
-    if (object.GetCategory() == kBridgeCategory) return false;
-    if (object.GetCategory() == kTreeCategory)
+    if (object.GetCategory() == kCoverBridgeCategory) return false;
+    if (object.GetCategory() == kCoverTreeCategory)
         return math::box(object.GetCurrentMatrix().GetTranslation(), TreeExtents).Overlaps(Box);
     return true;
 }
@@ -54,9 +54,9 @@ float CellCoverAccumulator::CoveredArea(const MapObject& object) const {
         local.InverseTransform(position, heading);
         return local.MeshOverlapArea(*roof);
     }
-    if (object.GetCategory() == kTreeCategory)
+    if (object.GetCategory() == kCoverTreeCategory)
         return cell_.OverlapArea(
-            math::ConvexPolygon::FromRect(position, {kTrunkHalfSize, kTrunkHalfSize}));
+            math::ConvexPolygon::FromRect(position, {kCoverTrunkHalfSize, kCoverTrunkHalfSize}));
     return cell_.OverlapArea(
         math::ConvexPolygon::FromOrientedBox(object.GetBoundingBox(), position, heading));
 }

@@ -13,12 +13,12 @@ namespace map {
 
 namespace {
 
-constexpr std::int32_t kBridgeCategory = 3;
-constexpr int kBridgeLeafId = 3;
+constexpr std::int32_t kCellsBridgeCategory = 3;
+constexpr int kCellsBridgeLeafId = 3;
 // Half height of a cell's box when it reaches every object above and below.
-constexpr float kCellAnyHeight = 1.0e7f;
+constexpr float kCellsAnyHeight = 1.0e7f;
 // Share of the sample square (4 s^2) a deck must cover to count: 1.2 s^2.
-constexpr float kDeckShare = 1.2f;
+constexpr float kCellsDeckShare = 1.2f;
 
 std::int32_t CellGridIndex(std::int32_t offset, float v, std::int32_t cellSize) {
     return static_cast<std::int32_t>(static_cast<float>(offset) + v) / cellSize;
@@ -45,7 +45,7 @@ void GameMap::UpdateCellsFromObjects(const math::box& box) {
     if (z1 < dimension) ++z1;
     for (std::int32_t row = z0; row < z1; ++row)
         for (std::int32_t column = x0; column < x1; ++column)
-            UpdateCellCover(column, row, 0.0f, kCellAnyHeight);
+            UpdateCellCover(column, row, 0.0f, kCellsAnyHeight);
 }
 
 bool GameMap::UpdateCellCover(std::int32_t column, std::int32_t row, float centreY,
@@ -75,7 +75,8 @@ bool GameMap::UpdateCellCover(std::int32_t column, std::int32_t row, float centr
 }
 
 void GameMap::UpdateBridge(const MapObject& object) {
-    if (object.GetId() == 0 || object.GetCategory() == 7 || object.GetLeafId() != kBridgeLeafId)
+    if (object.GetId() == 0 || object.GetCategory() == 7 ||
+        object.GetLeafId() != kCellsBridgeLeafId)
         return;
     UpdateBridgeCells(math::box::Transform(object.GetBoundingBox(), object.GetCurrentMatrix()));
 }
@@ -126,10 +127,10 @@ void GameMap::UpdateBridgeCells(const math::box& box) {
 
 bool GameMap::SampleBridge(float x, float z, float half, BridgeDeck& out) {
     ObjectList bridges;
-    FindObjectsInBox(math::box({x, 0.0f, z}, {half, kCellAnyHeight, half}), bridges,
-                     kBridgeCategory, kBridgeCategory);
+    FindObjectsInBox(math::box({x, 0.0f, z}, {half, kCellsAnyHeight, half}), bridges,
+                     kCellsBridgeCategory, kCellsBridgeCategory);
     if (bridges.empty()) return false;
-    const float limit = kDeckShare * half * half;
+    const float limit = kCellsDeckShare * half * half;
     float best = 0.0f;
     const math::ConvexPolygon square = math::ConvexPolygon::FromRect({x, z}, {half, half});
     for (const MapObjectPtr& bridge : bridges) {

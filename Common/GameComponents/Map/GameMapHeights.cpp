@@ -177,7 +177,7 @@ namespace {
 // Rays for deck heights start this high above the map.
 constexpr float kBridgeRayHeight = 1000.0f;
 
-math::ray DownwardRay(float x, float z) {
+math::ray BridgeRayDown(float x, float z) {
     return math::ray(math::vec3(x, kBridgeRayHeight, z), math::vec3(0.0f, -1.0f, 0.0f));
 }
 
@@ -216,7 +216,7 @@ const MapObject* GameMap::FindBridge(const math::ray& r) {
 }
 
 bool GameMap::GetBridgeHeight(const math::vec3& point, float& height) {
-    const math::ray r = DownwardRay(point.x, point.z);
+    const math::ray r = BridgeRayDown(point.x, point.z);
     const MapObject* bridge = FindBridge(r);
     return bridge != nullptr && BridgeDeckHeight(*bridge, r, height);
 }
@@ -229,7 +229,7 @@ bool GameMap::BridgeHeights::GetHeight(float& height, float x, float z) {
     if (bridges_.empty()) return false;
     height = kNoHeight;
     bool hit = false;
-    const math::ray r = DownwardRay(x, z);
+    const math::ray r = BridgeRayDown(x, z);
     for (const MapObjectPtr& bridge : bridges_) {
         float deck = kNoHeight;
         if (!BridgeDeckHeight(*bridge, r, deck)) continue;

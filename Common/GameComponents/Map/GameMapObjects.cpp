@@ -11,14 +11,14 @@ namespace {
 
 // Half height of a query box "at any height": large enough for every object, small enough
 // that the box tests stay finite.
-constexpr float kUnboundedHalfHeight = 1.0e7f;
-constexpr std::size_t kReservedResults = 16;
+constexpr float kObjectMapAnyHalfHeight = 1.0e7f;
+constexpr std::size_t kObjectMapReservedResults = 16;
 // Object leaves RefreshObjectLeaves examines per call.
-constexpr int kLeavesPerRefresh = 5;
+constexpr int kObjectMapLeavesPerRefresh = 5;
 
 math::box ObjectMapAnyHeight(const math::box& box) {
     return math::box({box.Origin.x, 0.0f, box.Origin.z},
-                     {box.Size.x, kUnboundedHalfHeight, box.Size.z});
+                     {box.Size.x, kObjectMapAnyHalfHeight, box.Size.z});
 }
 
 math::box ObjectMapWorldBox(const MapObject& object, const math::mat4x4& placement) {
@@ -26,14 +26,14 @@ math::box ObjectMapWorldBox(const MapObject& object, const math::mat4x4& placeme
 }
 
 // Objects in the fog leave the cells alone, ruins aside.
-bool CoversCells(const MapObject& object) {
+bool ObjectMapCoversCells(const MapObject& object) {
     constexpr int kRuinLeafId = 11;
     return !object.IsFogged() || object.GetLeafId() == kRuinLeafId;
 }
 
 void ObjectMapStartResults(GameMap::ObjectList& out) {
     out.clear();
-    out.reserve(kReservedResults);
+    out.reserve(kObjectMapReservedResults);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void GameMap::RemoveFromObjectLeaves(MapObject& object) {
     objectTree_.QueryBox(ObjectMapAnyHeight(world), leaves);
     for (ObjectLeaf* leaf : leaves)
         leaf->Objects.Remove(object);
-    if (CoversCells(object)) UpdateCellsFromObjects(world);
+    if (ObjectMapCoversCells(object)) UpdateCellsFromObjects(world);
 }
 
 void GameMap::InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& world) {
@@ -100,7 +100,7 @@ void GameMap::InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box
             objectTree_.PropagateHeight(objectTree_.GetFirstLeaf() +
                                         objectTree_.GetLeafIndex(*leaf));
     }
-    if (CoversCells(*object)) UpdateCellsFromObjects(world);
+    if (ObjectMapCoversCells(*object)) UpdateCellsFromObjects(world);
 }
 
 void GameMap::MoveObject(MapObject& object) {
@@ -194,7 +194,7 @@ std::int32_t GameMap::FindObjectLeafIndex(float x, float z) {
 void GameMap::RefreshObjectLeaves() {
     std::vector<ObjectLeaf>& leaves = objectTree_.GetLeaves();
     if (leaves.empty() || refreshCursor_ == nullptr) return;
-    for (int i = 0; i < kLeavesPerRefresh; ++i) {
+    for (int i = 0; i < kObjectMapLeavesPerRefresh; ++i) {
         if (refreshCursor_->RefreshHeight())
             objectTree_.PropagateHeight(objectTree_.GetFirstLeaf() +
                                         objectTree_.GetLeafIndex(*refreshCursor_));

@@ -14,7 +14,7 @@ bool ObjectSetIdAbove(std::int32_t id, const map::MapObjectPtr& object) {
     return id < object->Id;
 }
 
-bool IsStoredCategory(std::int32_t category) {
+bool ObjectSetStoresCategory(std::int32_t category) {
     return category >= 0 && category < ObjectSet::kCategoryCount - 1;
 }
 
@@ -39,7 +39,7 @@ std::size_t ObjectSet::FindInRun(std::int32_t category, std::int32_t id) const {
 
 bool ObjectSet::Insert(const map::MapObjectPtr& object) {
     const std::int32_t category = object->Category;
-    if (!IsStoredCategory(category)) return false;
+    if (!ObjectSetStoresCategory(category)) return false;
     const std::size_t at = FindInRun(category, object->Id);
     if (at < RunEnd(category) && objects_[at]->Id == object->Id) return false;
     objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(at), object);
@@ -52,7 +52,7 @@ bool ObjectSet::Insert(const map::MapObjectPtr& object) {
 
 bool ObjectSet::Remove(const map::MapObject& object) {
     const std::int32_t category = object.Category;
-    if (!IsStoredCategory(category)) return false;
+    if (!ObjectSetStoresCategory(category)) return false;
     const std::size_t at = FindInRun(category, object.Id);
     if (at >= RunEnd(category) || objects_[at].get() != &object) return false;
     objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -67,7 +67,7 @@ bool ObjectSet::Remove(const map::MapObject& object) {
 }
 
 bool ObjectSet::Contains(const map::MapObject& object) const {
-    if (!IsStoredCategory(object.Category)) return false;
+    if (!ObjectSetStoresCategory(object.Category)) return false;
     const std::size_t at = FindInRun(object.Category, object.Id);
     return at < RunEnd(object.Category) && objects_[at].get() == &object;
 }

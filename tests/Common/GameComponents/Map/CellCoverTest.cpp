@@ -29,11 +29,11 @@ map::MapInfoData CellMapParameters() {
     return data;
 }
 
-constexpr std::int32_t kCells = 32;
+constexpr std::int32_t kCoverGridCells = 32;
 
 // The cell whose centre is (9, 9): x and z 8..10.
-constexpr std::int32_t kColumn = 20;
-constexpr std::int32_t kRow = 20;
+constexpr std::int32_t kCoverColumn = 20;
+constexpr std::int32_t kCoverRow = 20;
 
 class CellCoverTest : public ::testing::Test {
 protected:
@@ -43,13 +43,13 @@ protected:
         grid.SetMapSize(64);
         map::GridMap::Grid& g = grid.GetGrid();
         g.CellSize = 2;
-        g.Dimension = kCells;
+        g.Dimension = kCoverGridCells;
         g.PatchCount = 1;
-        g.PatchSize = kCells;
-        g.Cells.assign(1, std::vector<map::Cell>(kCells * kCells));
-        for (std::int32_t row = 0; row < kCells; ++row) {
-            for (std::int32_t column = 0; column < kCells; ++column) {
-                map::Cell& cell = g.Cells[0][row * kCells + column];
+        g.PatchSize = kCoverGridCells;
+        g.Cells.assign(1, std::vector<map::Cell>(kCoverGridCells * kCoverGridCells));
+        for (std::int32_t row = 0; row < kCoverGridCells; ++row) {
+            for (std::int32_t column = 0; column < kCoverGridCells; ++column) {
+                map::Cell& cell = g.Cells[0][row * kCoverGridCells + column];
                 cell.X = static_cast<std::int16_t>(column * 2 + 1);
                 cell.Y = static_cast<std::int16_t>(row * 2 + 1);
                 cell.TerrainTypeDecalCount = 0x35;
@@ -58,7 +58,7 @@ protected:
     }
 
     map::Cell& CellAt(std::int32_t column, std::int32_t row) {
-        return map_.GetGridMap().GetGrid().Cells[0][row * kCells + column];
+        return map_.GetGridMap().GetGrid().Cells[0][row * kCoverGridCells + column];
     }
 
     // A house-like object: transparency 0.25, vehicles 70, infantry 40; it counts above a
@@ -94,7 +94,7 @@ TEST_F(CellCoverTest, AnObjectCountsByTheShareOfTheCellItCovers) {
         const auto house = Coverer(4, ++id, {9, 0, 9}, {c.halfWidth, 1, 1});
         map_.RegisterObject(house);
         UpdateTheCell();
-        const map::Cell& cell = CellAt(kColumn, kRow);
+        const map::Cell& cell = CellAt(kCoverColumn, kCoverRow);
         EXPECT_EQ(cell.VehiclePassability, c.vehicle);
         EXPECT_EQ(cell.HumanPassability, c.human);
         EXPECT_EQ(cell.Transparency, c.transparency);
@@ -114,8 +114,9 @@ TEST_F(CellCoverTest, PartialObjectsAreAveragedByArea) {
             map_.RegisterObject(object);
         }
         UpdateTheCell();
-        EXPECT_EQ(CellAt(kColumn, kRow).VehiclePassability, 40) << "whatever they cover together";
-        EXPECT_EQ(CellAt(kColumn, kRow).Transparency, 100);
+        EXPECT_EQ(CellAt(kCoverColumn, kCoverRow).VehiclePassability, 40)
+            << "whatever they cover together";
+        EXPECT_EQ(CellAt(kCoverColumn, kCoverRow).Transparency, 100);
         map_.UnregisterObject(*left);
         map_.UnregisterObject(*right);
     }
@@ -143,7 +144,7 @@ TEST_F(CellCoverTest, FoggedObjectsBridgesAndFarTreesDoNotCover) {
         object->LeafId = c.leafId;
         map_.RegisterObject(object);
         UpdateTheCell();
-        EXPECT_EQ(CellAt(kColumn, kRow).VehiclePassability, c.counts ? 70 : 0);
+        EXPECT_EQ(CellAt(kCoverColumn, kCoverRow).VehiclePassability, c.counts ? 70 : 0);
         map_.UnregisterObject(*object);
     }
 
@@ -154,11 +155,11 @@ TEST_F(CellCoverTest, FoggedObjectsBridgesAndFarTreesDoNotCover) {
     const auto farTree = Coverer(6, 51, {11, 0, 9}, {3, 5, 3});
     map_.RegisterObject(farTree);
     UpdateTheCell();
-    EXPECT_EQ(CellAt(kColumn, kRow).VehiclePassability, 7) << "90 x (1 - 0.8) / 2.4";
+    EXPECT_EQ(CellAt(kCoverColumn, kCoverRow).VehiclePassability, 7) << "90 x (1 - 0.8) / 2.4";
 }
 
 TEST_F(CellCoverTest, CellsAreRestoredWhenObjectsMoveAwayOrLeave) {
-    map::Cell& cell = CellAt(kColumn, kRow);
+    map::Cell& cell = CellAt(kCoverColumn, kCoverRow);
     cell.DefVehiclePassability = 10;
     cell.DefHumanPassability = 15;
     const auto house = Coverer(4, 1, {9, 0, 9}, {1.5f, 1, 1.5f});
@@ -191,7 +192,7 @@ TEST_F(CellCoverTest, AnUpdateNearTheEdgesStaysInTheGrid) {
     }
     EXPECT_EQ(map_.GetGridMap().GetCountedCellCount(), 0u);
     EXPECT_EQ(CellAt(0, 0).Transparency, 100);
-    EXPECT_EQ(CellAt(kCells - 1, kCells - 1).Transparency, 100);
+    EXPECT_EQ(CellAt(kCoverGridCells - 1, kCoverGridCells - 1).Transparency, 100);
 }
 
 // Bridges ------------------------------------------------------------------------------------

@@ -16,22 +16,22 @@ using map_test::FakeMapObject;
 using map_test::FakeMapObjectPtr;
 namespace of = objects::object_flags;
 
-FakeMapObjectPtr MakeObject(std::int32_t category, std::int32_t id, const math::vec3& at,
-                            std::uint32_t flags = 0) {
+FakeMapObjectPtr MakeIndexObject(std::int32_t category, std::int32_t id, const math::vec3& at,
+                                 std::uint32_t flags = 0) {
     FakeMapObjectPtr object(new FakeMapObject(category, id, flags));
     object->At(at);
     return object;
 }
 
-std::vector<std::int32_t> Ids(const objects::MapObjectList& list) {
+std::vector<std::int32_t> IndexIds(const objects::MapObjectList& list) {
     std::vector<std::int32_t> ids;
     for (const map::MapObjectPtr& object : list)
         ids.push_back(object->Id);
     return ids;
 }
 
-std::vector<std::int32_t> Ids(const objects::ObjectSet& set) {
-    return Ids(set.GetObjects());
+std::vector<std::int32_t> IndexIds(const objects::ObjectSet& set) {
+    return IndexIds(set.GetObjects());
 }
 
 // ObjectSet -------------------------------------------------------------------------------
@@ -47,9 +47,9 @@ TEST_F(ObjectSetTest, RunsByCategoryEachSortedByIdAndAllById) {
         std::int32_t category, id;
     } inserts[] = {{4, 9}, {0, 5}, {6, 1}, {0, 2}, {4, 3}, {2, 7}, {0, 8}};
     for (const auto& i : inserts)
-        EXPECT_TRUE(set_.Insert(MakeObject(i.category, i.id, {})));
-    EXPECT_EQ(Ids(set_), (std::vector<std::int32_t>{2, 5, 8, 7, 3, 9, 1}));
-    EXPECT_EQ(Ids(set_.GetObjectsById()), (std::vector<std::int32_t>{1, 2, 3, 5, 7, 8, 9}));
+        EXPECT_TRUE(set_.Insert(MakeIndexObject(i.category, i.id, {})));
+    EXPECT_EQ(IndexIds(set_), (std::vector<std::int32_t>{2, 5, 8, 7, 3, 9, 1}));
+    EXPECT_EQ(IndexIds(set_.GetObjectsById()), (std::vector<std::int32_t>{1, 2, 3, 5, 7, 8, 9}));
     const std::int32_t starts[] = {0, 3, 3, 4, 4, 6, 6, 7};
     for (std::int32_t k = 0; k < objects::ObjectSet::kCategoryCount; ++k)
         EXPECT_EQ(set_.GetRunStart(k), starts[k]) << "category " << k;
@@ -75,29 +75,29 @@ TEST_F(ObjectSetTest, RunsByCategoryEachSortedByIdAndAllById) {
 }
 
 TEST_F(ObjectSetTest, AnIdIsUniqueWithinItsCategoryOnly) {
-    const FakeMapObjectPtr first = MakeObject(0, 4, {});
+    const FakeMapObjectPtr first = MakeIndexObject(0, 4, {});
     ASSERT_TRUE(set_.Insert(first));
     EXPECT_FALSE(set_.Insert(first));
-    EXPECT_FALSE(set_.Insert(MakeObject(0, 4, {}))) << "another object of the same id";
-    EXPECT_TRUE(set_.Insert(MakeObject(3, 4, {}))) << "the same id in another category";
-    EXPECT_FALSE(set_.Insert(MakeObject(7, 6, {}))) << "the null object's category";
-    EXPECT_FALSE(set_.Insert(MakeObject(12, 6, {})));
+    EXPECT_FALSE(set_.Insert(MakeIndexObject(0, 4, {}))) << "another object of the same id";
+    EXPECT_TRUE(set_.Insert(MakeIndexObject(3, 4, {}))) << "the same id in another category";
+    EXPECT_FALSE(set_.Insert(MakeIndexObject(7, 6, {}))) << "the null object's category";
+    EXPECT_FALSE(set_.Insert(MakeIndexObject(12, 6, {})));
     EXPECT_EQ(set_.GetSize(), 2u);
     EXPECT_EQ(set_.GetObjectsById().size(), 2u);
 }
 
 TEST_F(ObjectSetTest, RemoveTakesOnlyThatObjectAndKeepsTheRunsAndTheIdOrder) {
-    const FakeMapObjectPtr unit = MakeObject(0, 4, {});
-    const FakeMapObjectPtr bridge = MakeObject(3, 4, {});
-    const FakeMapObjectPtr tree = MakeObject(6, 2, {});
+    const FakeMapObjectPtr unit = MakeIndexObject(0, 4, {});
+    const FakeMapObjectPtr bridge = MakeIndexObject(3, 4, {});
+    const FakeMapObjectPtr tree = MakeIndexObject(6, 2, {});
     for (const auto& object : {unit, bridge, tree})
         set_.Insert(object);
-    const FakeMapObjectPtr stranger = MakeObject(0, 4, {});
+    const FakeMapObjectPtr stranger = MakeIndexObject(0, 4, {});
     EXPECT_FALSE(set_.Remove(*stranger)) << "same id, other object";
-    EXPECT_FALSE(set_.Remove(*MakeObject(5, 4, {})));
+    EXPECT_FALSE(set_.Remove(*MakeIndexObject(5, 4, {})));
     EXPECT_TRUE(set_.Remove(*bridge));
     EXPECT_FALSE(set_.Remove(*bridge));
-    EXPECT_EQ(Ids(set_), (std::vector<std::int32_t>{4, 2}));
+    EXPECT_EQ(IndexIds(set_), (std::vector<std::int32_t>{4, 2}));
     EXPECT_EQ(set_.GetObjectsById().size(), 2u);
     EXPECT_EQ(set_.GetById(4), unit) << "the unit of the shared id stays";
     EXPECT_EQ(set_.GetRunStart(6), 1);
@@ -106,7 +106,7 @@ TEST_F(ObjectSetTest, RemoveTakesOnlyThatObjectAndKeepsTheRunsAndTheIdOrder) {
 }
 
 TEST_F(ObjectSetTest, GetByIdGivesTheNullObjectForNoneAndInvalidIds) {
-    set_.Insert(MakeObject(2, 3, {}));
+    set_.Insert(MakeIndexObject(2, 3, {}));
     for (const std::int32_t id : {0, -5, 4}) {
         const map::MapObjectPtr found = set_.GetById(id);
         EXPECT_EQ(found, map_test::FakeNullObject()) << id;
@@ -117,8 +117,8 @@ TEST_F(ObjectSetTest, GetByIdGivesTheNullObjectForNoneAndInvalidIds) {
 TEST_F(ObjectSetTest, InsertByIdKeepsOneEntryPerIdInOrder) {
     objects::MapObjectList list;
     for (const std::int32_t id : {5, 1, 9, 5, 1, 3})
-        objects::InsertById(list, MakeObject(0, id, {}));
-    EXPECT_EQ(Ids(list), (std::vector<std::int32_t>{1, 3, 5, 9}));
+        objects::InsertById(list, MakeIndexObject(0, id, {}));
+    EXPECT_EQ(IndexIds(list), (std::vector<std::int32_t>{1, 3, 5, 9}));
 }
 
 // The index on the map ----------------------------------------------------------------------
@@ -139,7 +139,7 @@ protected:
 
     FakeMapObjectPtr Register(std::int32_t category, std::int32_t id, const math::vec3& at,
                               std::uint32_t flags = 0) {
-        FakeMapObjectPtr object = MakeObject(category, id, at, flags);
+        FakeMapObjectPtr object = MakeIndexObject(category, id, at, flags);
         map_.RegisterObject(object);
         return object;
     }
@@ -165,19 +165,19 @@ TEST_F(ObjectIndexTest, FoggedObjectsStayOutOfTheLeavesOthersGoIntoEveryLeafThey
     EXPECT_TRUE(LeavesOf(*unit).empty());
     EXPECT_TRUE(map_.GetFoggedObjects().Contains(*unit));
     EXPECT_EQ(LeavesOf(*house).size(), 4u) << "a box on the centre cross lies in four leaves";
-    EXPECT_EQ(Ids(map_.GetAllObjects()), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(IndexIds(map_.GetAllObjects()), (std::vector<std::int32_t>{1, 2, 3}));
 
     map_.FindObjects({0, 0, 0}, 1.0f, found_, GameMap::kAllCategories, GameMap::kAllCategories);
-    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{2, 3})) << "each once";
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{2, 3})) << "each once";
     map_.FindObjects({10, 0, 10}, 0.1f, found_, 0, 0);
-    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{1})) << "the fogged set is scanned";
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1})) << "the fogged set is scanned";
     map_.FindObjects({10, 0, 10}, 0.1f, found_, 1, 9);
     EXPECT_TRUE(found_.empty()) << "outside the category range";
 }
 
 TEST_F(ObjectIndexTest, SphereAndBoxTestsUseTheObjectsPlacement) {
     // A long thin wall turned a quarter round: 10 m along z, 1 m along x.
-    const auto wall = MakeObject(4, 1, {40, 0, 40});
+    const auto wall = MakeIndexObject(4, 1, {40, 0, 40});
     wall->WithBox({5, 1, 0.5f});
     wall->At({40, 0, 40}, math::HALF_PI);
     map_.RegisterObject(wall);
@@ -212,15 +212,15 @@ TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
         other->SphereRadius = 5.0f; // even with a sphere of its own
     }
     map_.FindObjectsInSphere({5, 0, 6}, 1.0f, found_);
-    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1, 2}));
     map_.FindObjectsInSphere({5, 0, 3.1f}, 0.9f, found_);
-    EXPECT_EQ(Ids(found_), (std::vector<std::int32_t>{1})) << "spheres touching";
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1})) << "spheres touching";
     map_.FindObjectsInSphere({5, 0, 3.1f}, 0.89f, found_);
     EXPECT_TRUE(found_.empty());
 }
 
 TEST_F(ObjectIndexTest, MovingChangesLeavesButLeafHeightsWaitForTheRefresh) {
-    const auto tower = MakeObject(5, 1, {10, 0, 10});
+    const auto tower = MakeIndexObject(5, 1, {10, 0, 10});
     tower->WithBox({1, 20, 1}, {0, 20, 0});
     map_.RegisterObject(tower);
     const std::int32_t from = map_.FindObjectLeafIndex(10, 10);
@@ -299,7 +299,7 @@ TEST_F(ObjectIndexTest, LeafIndicesIncludeTheOuterEdgesOfTheMap) {
 }
 
 TEST_F(ObjectIndexTest, QueuedObjectsAreHeldUntilClearDeactivatesEverything) {
-    const auto born = MakeObject(1, 20, {});
+    const auto born = MakeIndexObject(1, 20, {});
     const auto dying = Register(4, 21, {3, 0, 3});
     const auto fogged = Register(0, 22, {3, 0, 3}, of::kFogged);
     map_.AddObject(born);
@@ -324,7 +324,7 @@ TEST_F(ObjectIndexTest, QueuedObjectsAreHeldUntilClearDeactivatesEverything) {
 
 TEST_F(ObjectIndexTest, ObjectsOnANewlyLoadedPatchSettleOnce) {
     // A stand across two object leaves of the first patch, a house on another patch.
-    const auto stand = MakeObject(5, 1, {32, 0, 10});
+    const auto stand = MakeIndexObject(5, 1, {32, 0, 10});
     stand->WithBox({2, 1, 2});
     map_.RegisterObject(stand);
     const auto elsewhere = Register(4, 2, {-40, 0, -40});
