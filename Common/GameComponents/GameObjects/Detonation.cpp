@@ -9,7 +9,6 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
-#include "Common/GameComponents/GameObjects/MapLinks.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
@@ -85,18 +84,22 @@ void Detonation::Live(std::int32_t tick) {
 }
 
 void Detonation::Explode() {
-    const auto& desc = static_cast<const DetonationDesc&>(GetDesc());
     if (!HasAlliance(Attacker)) Attacker = this;
-    const math::vec3 centre = GetPosition();
-    const float radius = desc.Radius;
-    if (std::fabs(radius) > math::EPSILON) {
-        std::vector<models::Model::DamageZoneHit> zones;
-        for (const GameObjectPtr& object : FindObjectsTouchingSphere(centre, radius)) {
-            if (object->CollectDamageZoneHits(centre, radius, zones))
-                object->OnSplashHit(Attacker, desc.Damage, Caliber, zones, centre, radius);
-        }
-    }
     Attacker.reset();
+}
+
+void Detonation::Splash(const std::vector<GameObjectPtr>& reached) {
+    const auto& desc = static_cast<const DetonationDesc&>(GetDesc());
+    const float radius = desc.Radius;
+    if (std::fabs(radius) <= math::EPSILON) return;
+    const math::vec3 centre = GetPosition();
+    const GameObjectPtr attacker = HasAlliance(Attacker) ? Attacker : GameObjectPtr(this);
+    std::vector<models::Model::DamageZoneHit> zones;
+    for (const GameObjectPtr& object : reached) {
+        if (IsTransientObject(*object)) continue;
+        if (object->CollectDamageZoneHits(centre, radius, zones))
+            object->OnSplashHit(attacker, desc.Damage, Caliber, zones, centre, radius);
+    }
 }
 
 void Detonation::Deactivate() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
@@ -57,9 +58,13 @@ public:
     std::int32_t TerrainType = 0;
     float Caliber = -1.0f;
 
+    // The blast on the objects its sphere reaches: each but the transient ones takes the
+    // splash on the damage zones the sphere touches, credited to the attacker (the detonation
+    // itself when the attacker has no alliance).
+    void Splash(const std::vector<GameObjectPtr>& reached);
+
 private:
-    // The blast: every object whose box the sphere meets takes the splash on the zones it
-    // touches, credited to the attacker.
+    // Once, when the damage countdown runs out: the attacker is credited, then let go.
     void Explode();
 
     friend class boost::serialization::access;

@@ -8,7 +8,6 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
-#include "Common/GameComponents/GameObjects/MapLinks.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -66,11 +65,8 @@ void GameObject::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr&
     SetRenderTransform(
         math::Multiply(matrix, container->CurrentState().Transformation.GetInverse()));
     CopyLeafState();
-    if (GameObjectFlags & object_flags::kAir) {
-        MarkTransformChanged();
-    } else {
-        TakeOffMap(*this);
-    }
+    // Air objects stay in the map's index while carried.
+    if (GameObjectFlags & object_flags::kAir) MarkTransformChanged();
     OnVisibilityChanged();
     OnCommandFinished();
 }
@@ -97,11 +93,8 @@ void GameObject::ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& 
     SetTransform(matrix);
     ClearContainer();
     SetDislocation(matrix.GetTranslation());
-    if (GameObjectFlags & object_flags::kAir) {
-        MarkTransformChanged();
-    } else {
-        PutOnMap(this);
-    }
+    // Air objects stay in the map's index while carried.
+    if (GameObjectFlags & object_flags::kAir) MarkTransformChanged();
     CopyLeafState();
     OnVisibilityChanged();
     OnCommandFinished();

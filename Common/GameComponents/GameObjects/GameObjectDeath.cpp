@@ -10,9 +10,9 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
-#include "Common/GameComponents/GameObjects/MapLinks.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 
@@ -35,7 +35,6 @@ void GameObject::Die(Remains) {
     GameObjectFlags |= object_flags::kDying;
     ReportLoss();
     Deactivate();
-    TakeOffMap(*this);
     GameObjectFlags |= object_flags::kValuesChanged;
     OnVisibilityChanged();
     if (!(GameObjectFlags & (object_flags::kAir | object_flags::kSoldier)))
@@ -91,7 +90,6 @@ void GameObject::CreateRemains(bool falling, const math::vec3& direction) {
         ruin->model_.SetWorldTransform(renderTransform_);
         ruin->RenderFlags =
             (ruin->RenderFlags & ~render_flags::kShown) | (RenderFlags & render_flags::kShown);
-        PutOnMap(ruin);
     } catch (const std::exception&) {
         debug::Log(boost::wformat(L"Incorrect RuinDesc(%s) in %s!") % ruinName % DescName);
     }
@@ -112,11 +110,11 @@ void GameObject::SpawnEffect(bool, const math::vec3&) {
         const GameObjectPtr effect = CreateGameObject(effectName, place);
         if (effect->GetLeafId() == kDetonationLeaf) {
             const std::int32_t terrain =
-                atLocator ? kLocatorTerrain : TerrainTypeAt(place.GetPosition());
+                atLocator ? kLocatorTerrain
+                          : map::GameMap::Instance().GetTerrainType(place.GetPosition());
             static_cast<Detonation&>(*effect).Start(this, terrain, -1.0f);
         }
         effect->Activate();
-        PutOnMap(effect);
         if (RenderFlags & render_flags::kShown) effect->RenderFlags |= render_flags::kShown;
         if (RenderFlags & render_flags::kPickable) effect->RenderFlags |= render_flags::kPickable;
     } catch (const std::exception&) {

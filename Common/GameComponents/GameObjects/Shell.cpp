@@ -7,7 +7,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
-#include "Common/GameComponents/GameObjects/MapLinks.h"
+#include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
 
@@ -20,7 +20,7 @@ constexpr std::int32_t kHouseHit = 11;
 constexpr std::int32_t kObjectHit = 14;
 
 std::int32_t ExplosionKind(const GameObjectPtr& hit, const math::vec3& point) {
-    if (!hit) return TerrainTypeAt(point);
+    if (!hit) return map::GameMap::Instance().GetTerrainType(point);
     if (hit->Category == 0) return kUnitHit;
     if (hit->Category == 4) return kHouseHit;
     return kObjectHit;
@@ -53,7 +53,6 @@ void Shell::Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit) {
                 .Start(attacker, ExplosionKind(target, place.GetPosition()), -1.0f);
         }
         explosion->Activate();
-        PutOnMap(explosion);
     } catch (const common::exception& error) {
         debug::Log(boost::wformat(L"Incorrect ExplosionDesc(%s): %s") % name % error.GetText());
     } catch (const std::exception& error) {

@@ -6,8 +6,8 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
-#include "Common/GameComponents/GameObjects/MapLinks.h"
 #include "Common/GameComponents/GameObjects/StandingDamage.h"
+#include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
 
@@ -41,9 +41,9 @@ GameObjectPtr Supply::SetOffExplosion(std::int32_t id, const Transformation& pla
     const GameObjectPtr explosion = managers::ObjectManager::Instance().CreateObject(
         GetSupplyDesc().DieExplosionDesc, id, place);
     if (explosion->GetLeafId() == kDetonationLeaf)
-        static_cast<Detonation&>(*explosion).Start(this, TerrainTypeAt(place.GetPosition()), -1.0f);
+        static_cast<Detonation&>(*explosion)
+            .Start(this, map::GameMap::Instance().GetTerrainType(place.GetPosition()), -1.0f);
     explosion->Activate();
-    PutOnMap(explosion);
     return explosion;
 }
 

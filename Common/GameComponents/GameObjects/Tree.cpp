@@ -7,7 +7,6 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
-#include "Common/GameComponents/GameObjects/MapLinks.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -60,7 +59,6 @@ void Tree::OnSplashHit(const GameObjectPtr& attacker, float damage, float,
         try {
             const GameObjectPtr spawned = CreateGameObject(effect, CurrentState().Transformation);
             spawned->Activate();
-            PutOnMap(spawned);
         } catch (const std::exception&) {
             debug::Log(boost::wformat(L"Incorrect EffectDesc(%s) in %s!") % effect % DescName);
         }

@@ -67,7 +67,6 @@ TEST_F(SceneryKinds, AStandDyingWithoutRemainsKeepsItsPartsAndLeavesNothing) {
     EXPECT_TRUE(stand->GetModel().IsGroupVisible(stand->GetModel().FindGroupIndex(L"part_a")));
     EXPECT_EQ(WorldKinds::Created().size(), created);
     EXPECT_TRUE(stand->GameObjectFlags & of::kDying);
-    EXPECT_TRUE(stand->GameObjectFlags & of::kRemoved);
     EXPECT_EQ(stand->Category, 5);
     EXPECT_FALSE(stand->GameObjectFlags & of::kFogged);
 }

@@ -12,6 +12,7 @@
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "WorldKinds.h"
 
@@ -115,6 +116,21 @@ TEST_F(TransientKinds, AnAttackerWithoutAllianceLeavesTheDetonationItsOwnOwner) 
     EXPECT_EQ(second->GetPlayer(), allied);
     second->Deactivate();
     EXPECT_EQ(second->Attacker, nullptr);
+}
+
+TEST_F(TransientKinds, TheSplashHurtsTheZonesTheSphereTouchesByTheirCloseness) {
+    WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}, {L"zone"}});
+    auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
+    auto far = WorldKinds::Make<objects::Stand>(WorldKinds::kStand, {40.0f, 0.0f, 0.0f});
+    auto detonation =
+        WorldKinds::Make<objects::Detonation>(WorldKinds::kDetonation, {0.0f, 0.0f, 2.0f});
+    detonation->Splash({stand, far});
+    // The zone's nearest point (0, 0, 1) lies a tenth of the radius from the centre.
+    EXPECT_NEAR(stand->Health, 100.0f - 0.9f * 100.0f, 1e-3f);
+    EXPECT_EQ(far->Health, 100.0f);
+    DetonationDesc().Radius = 0.0f;
+    detonation->Splash({stand});
+    EXPECT_NEAR(stand->Health, 10.0f, 1e-3f);
 }
 
 // Effect ----------------------------------------------------------------------------------

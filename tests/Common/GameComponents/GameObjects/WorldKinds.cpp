@@ -102,6 +102,8 @@ void WorldKinds::GiveModel(const std::wstring& descName, desc_testing::ModelShap
     for (std::size_t i = 0; i < model->Groups.size(); ++i)
         model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
     model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+    for (models::DamageZone& zone : model->DamageZones)
+        zone.Box = model->Box;
     desc.TakeModel(model);
 }
 
