@@ -18,7 +18,7 @@ namespace objects {
 
 namespace {
 
-bool HasAlliance(const GameObjectPtr& object) {
+bool DetonationHasAlliance(const GameObjectPtr& object) {
     return object && object->GetPlayer()->AllianceId != 0;
 }
 
@@ -65,7 +65,7 @@ void Detonation::Start(const GameObjectPtr& attacker, std::int32_t terrainType, 
     PlaySound(sound, 1);
     Caliber = caliber;
     TerrainType = terrainType;
-    if (HasAlliance(attacker)) {
+    if (DetonationHasAlliance(attacker)) {
         Attacker = attacker;
         SetPlayer(attacker->GetPlayer());
     }
@@ -84,7 +84,7 @@ void Detonation::Live(std::int32_t tick) {
 }
 
 void Detonation::Explode() {
-    if (!HasAlliance(Attacker)) Attacker = this;
+    if (!DetonationHasAlliance(Attacker)) Attacker = this;
     Attacker.reset();
 }
 
@@ -93,7 +93,7 @@ void Detonation::Splash(const std::vector<GameObjectPtr>& reached) {
     const float radius = desc.Radius;
     if (std::fabs(radius) <= math::EPSILON) return;
     const math::vec3 centre = GetPosition();
-    const GameObjectPtr attacker = HasAlliance(Attacker) ? Attacker : GameObjectPtr(this);
+    const GameObjectPtr attacker = DetonationHasAlliance(Attacker) ? Attacker : GameObjectPtr(this);
     std::vector<models::Model::DamageZoneHit> zones;
     for (const GameObjectPtr& object : reached) {
         if (IsTransientObject(*object)) continue;

@@ -15,11 +15,11 @@ namespace objects {
 
 namespace {
 
-constexpr int kHouseLeaf = 8;
+constexpr int kUnloadHouseLeaf = 8;
 // Tries of a random exit point around a house without an entrance, and around an object
 // whose exit point lies off the map.
-constexpr int kHouseExitTries = 10;
-constexpr int kOffMapRetries = 9;
+constexpr int kUnloadHouseTries = 10;
+constexpr int kUnloadOffMapRetries = 9;
 
 // A draw of the game generator mapped to [-1, 1).
 float UnloadSignedDraw() {
@@ -39,14 +39,14 @@ math::vec3 UnloadAround(const math::vec3& centre, float radius, float angle) {
 }
 
 // Dry land a soldier of that passability may stand on.
-bool IsFreeLandFor(const math::vec3& point, int maxPassability) {
+bool UnloadIsFreeLand(const math::vec3& point, int maxPassability) {
     const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(point);
     return cell && cell->GetTerrainType() != 0 &&
            static_cast<float>(cell->WaterDepth) * 0.01f < 0.5f &&
            static_cast<int>(cell->HumanPassability) < maxPassability;
 }
 
-int MaxPassabilityOf(const GameObject& object) {
+int UnloadMaxPassability(const GameObject& object) {
     const auto* desc = dynamic_cast<const UnitDesc*>(&object.GetDesc());
     return desc != nullptr ? desc->MaxPassability : 0;
 }
@@ -126,7 +126,7 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
     const float share = damaged ? 0.3f : 1.0f;
     const float exitDistance = share * radius + UnloadSignedDraw() * radius * 0.1f;
 
-    if (GetLeafId() == kHouseLeaf) {
+    if (GetLeafId() == kUnloadHouseLeaf) {
         const int entrance = model_.FindLocatorIndex(L"locator_entrance");
         if (model_.IsValidLocator(entrance)) {
             const math::vec3 door =
@@ -135,11 +135,11 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
             Disconnect();
             return;
         }
-        const int maxPassability = MaxPassabilityOf(*unit);
+        const int maxPassability = UnloadMaxPassability(*unit);
         math::vec3 candidate = from;
-        for (int attempt = 0; attempt < kHouseExitTries; ++attempt) {
+        for (int attempt = 0; attempt < kUnloadHouseTries; ++attempt) {
             candidate = UnloadAround(from, exitDistance, UnloadSignedDraw() * math::PI);
-            if (IsFreeLandFor(candidate, maxPassability)) break;
+            if (UnloadIsFreeLand(candidate, maxPassability)) break;
         }
         unit->ExitContainer(UnloadPlacement(angle, candidate), this);
         Disconnect();
@@ -158,7 +158,7 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
     float facing =
         std::fabs(math::AngleBetween2D(math::vec2(1.0f, 0.0f), math::vec2(toGoal.x, toGoal.z)));
     const map::GameMap& gameMap = map::GameMap::Instance();
-    for (int retry = 0; retry < kOffMapRetries && !gameMap.IsInside(exitPoint); ++retry) {
+    for (int retry = 0; retry < kUnloadOffMapRetries && !gameMap.IsInside(exitPoint); ++retry) {
         facing = UnloadSignedDraw() * math::PI;
         exitPoint = UnloadAround(from, exitDistance, facing);
     }

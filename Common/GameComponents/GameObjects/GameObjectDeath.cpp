@@ -21,10 +21,10 @@ namespace objects {
 namespace {
 
 // Terrain type of an effect placed at a locator: no terrain entry, no crater.
-constexpr std::int32_t kLocatorTerrain = 14;
+constexpr std::int32_t kDeathLocatorTerrain = 14;
 // Leaf ids the remains treat apart.
-constexpr int kDetonationLeaf = 5;
-constexpr int kRuinLeaf = 11;
+constexpr int kDeathDetonationLeaf = 5;
+constexpr int kDeathRuinLeaf = 11;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void GameObject::CreateRemains(bool falling, const math::vec3& direction) {
     if (ruinName.empty()) return;
     try {
         const GameObjectPtr ruin = CreateGameObject(ruinName, source);
-        if (ruin->GetLeafId() == kRuinLeaf) {
+        if (ruin->GetLeafId() == kDeathRuinLeaf) {
             auto& standing = static_cast<Ruin&>(*ruin);
             if (falling) {
                 standing.SetupFalling(*this, direction);
@@ -108,9 +108,9 @@ void GameObject::SpawnEffect(bool, const math::vec3&) {
                                            CurrentState().Transformation.GetMatrix()));
         }
         const GameObjectPtr effect = CreateGameObject(effectName, place);
-        if (effect->GetLeafId() == kDetonationLeaf) {
+        if (effect->GetLeafId() == kDeathDetonationLeaf) {
             const std::int32_t terrain =
-                atLocator ? kLocatorTerrain
+                atLocator ? kDeathLocatorTerrain
                           : map::GameMap::Instance().GetTerrainType(place.GetPosition());
             static_cast<Detonation&>(*effect).Start(this, terrain, -1.0f);
         }

@@ -13,17 +13,17 @@ namespace objects {
 
 namespace {
 
-constexpr int kDetonationLeaf = 5;
+constexpr int kShellDetonationLeaf = 5;
 // Explosion kinds of a hit: a unit, a house, anything else.
-constexpr std::int32_t kUnitHit = 10;
-constexpr std::int32_t kHouseHit = 11;
-constexpr std::int32_t kObjectHit = 14;
+constexpr std::int32_t kShellUnitHit = 10;
+constexpr std::int32_t kShellHouseHit = 11;
+constexpr std::int32_t kShellObjectHit = 14;
 
-std::int32_t ExplosionKind(const GameObjectPtr& hit, const math::vec3& point) {
+std::int32_t ShellExplosionKind(const GameObjectPtr& hit, const math::vec3& point) {
     if (!hit) return map::GameMap::Instance().GetTerrainType(point);
-    if (hit->Category == 0) return kUnitHit;
-    if (hit->Category == 4) return kHouseHit;
-    return kObjectHit;
+    if (hit->Category == 0) return kShellUnitHit;
+    if (hit->Category == 4) return kShellHouseHit;
+    return kShellObjectHit;
 }
 
 } // namespace
@@ -48,9 +48,9 @@ void Shell::Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit) {
         Transformation place;
         place.Set(NextState().Transformation.GetPosition(), math::vec3::UNIT_Y, 0.0f);
         const GameObjectPtr explosion = CreateGameObject(name, place);
-        if (explosion->GetLeafId() == kDetonationLeaf) {
+        if (explosion->GetLeafId() == kShellDetonationLeaf) {
             static_cast<Detonation&>(*explosion)
-                .Start(attacker, ExplosionKind(target, place.GetPosition()), -1.0f);
+                .Start(attacker, ShellExplosionKind(target, place.GetPosition()), -1.0f);
         }
         explosion->Activate();
     } catch (const common::exception& error) {

@@ -13,9 +13,9 @@ namespace objects {
 
 namespace {
 
-constexpr int kFuelDepot = 1;
-constexpr int kAmmoDepot = 3;
-constexpr int kDetonationLeaf = 5;
+constexpr int kSupplyFuelDepot = 1;
+constexpr int kSupplyAmmoDepot = 3;
+constexpr int kSupplyDetonationLeaf = 5;
 
 } // namespace
 
@@ -32,15 +32,15 @@ const SupplyDesc& Supply::GetSupplyDesc() const {
 
 bool Supply::HoldsExplosiveStock() const {
     const int type = GetSupplyDesc().SupplyType;
-    if (type == kFuelDepot) return Fuel >= kExplosiveStock;
-    if (type == kAmmoDepot) return static_cast<float>(Ammo) >= kExplosiveStock;
+    if (type == kSupplyFuelDepot) return Fuel >= kExplosiveStock;
+    if (type == kSupplyAmmoDepot) return static_cast<float>(Ammo) >= kExplosiveStock;
     return true;
 }
 
 GameObjectPtr Supply::SetOffExplosion(std::int32_t id, const Transformation& place) {
     const GameObjectPtr explosion = managers::ObjectManager::Instance().CreateObject(
         GetSupplyDesc().DieExplosionDesc, id, place);
-    if (explosion->GetLeafId() == kDetonationLeaf)
+    if (explosion->GetLeafId() == kSupplyDetonationLeaf)
         static_cast<Detonation&>(*explosion)
             .Start(this, map::GameMap::Instance().GetTerrainType(place.GetPosition()), -1.0f);
     explosion->Activate();
@@ -98,7 +98,7 @@ void Supply::ReinitializeFromDesc() {
     LeafBase::ReinitializeFromDesc();
     const SupplyDesc& desc = GetSupplyDesc();
     if (!(GameObjectFlags & object_flags::kNoHealth)) DamageGroup = desc.AllGroup;
-    const bool boxes = desc.SupplyType == kFuelDepot || desc.SupplyType == kAmmoDepot;
+    const bool boxes = desc.SupplyType == kSupplyFuelDepot || desc.SupplyType == kSupplyAmmoDepot;
     BoxStage = boxes ? desc.BoxStageCount : 0;
 }
 
@@ -150,13 +150,13 @@ void Supply::UpdateBoxes() {
         return 1;
     };
     std::int32_t stage = 0;
-    if (desc.SupplyType == kFuelDepot) {
+    if (desc.SupplyType == kSupplyFuelDepot) {
         if (Fuel < 1.0f) {
             if (!IsDyingOrDead()) Die(Remains::Without);
             return;
         }
         stage = stageOf(Fuel, GetMaxFuel());
-    } else if (desc.SupplyType == kAmmoDepot) {
+    } else if (desc.SupplyType == kSupplyAmmoDepot) {
         if (Ammo < 1) {
             if (!IsDyingOrDead()) Die(Remains::Without);
             return;

@@ -35,7 +35,7 @@ HV3_INSTANTIATE_SERIALIZE(DetonationDesc)
 
 namespace {
 
-const lua_fields::Fields<DetonationDesc::TerrainDescriptor>& TerrainLuaFields() {
+const lua_fields::Fields<DetonationDesc::TerrainDescriptor>& DetonationTerrainLuaFields() {
     using lua_fields::Value;
     using Terrain = DetonationDesc::TerrainDescriptor;
     static const lua_fields::Fields<Terrain> fields = {
@@ -49,7 +49,7 @@ const lua_fields::Fields<DetonationDesc::TerrainDescriptor>& TerrainLuaFields() 
 void PushDetonationTerrains(Lua& lua, const DetonationDesc& desc) {
     lua.CreateTable(static_cast<int>(DetonationDesc::TerrainCount), 0);
     for (std::size_t i = 0; i < DetonationDesc::TerrainCount; ++i) {
-        TerrainLuaFields().Push(lua, desc.Terrains[i]);
+        DetonationTerrainLuaFields().Push(lua, desc.Terrains[i]);
         lua.RawSetI(static_cast<int>(i), -2);
     }
 }
@@ -59,7 +59,7 @@ void TakeDetonationTerrains(Lua& lua, DetonationDesc& desc) {
     const int terrains = lua.GetTop();
     for (std::size_t i = 0; i < DetonationDesc::TerrainCount; ++i) {
         lua.RawGetI(static_cast<int>(i), terrains);
-        if (lua.IsTable(-1)) TerrainLuaFields().Import(lua, -1, desc.Terrains[i]);
+        if (lua.IsTable(-1)) DetonationTerrainLuaFields().Import(lua, -1, desc.Terrains[i]);
         lua.Pop(1);
     }
 }

@@ -22,7 +22,7 @@ const lua_fields::Fields<SupplyDesc>& SupplyLuaFields() {
 }
 
 // Depots whose boxes follow their stock: fuel (1) and ammunition (3).
-bool HasBoxes(int supplyType) {
+bool SupplyHasBoxes(int supplyType) {
     return supplyType == 1 || supplyType == 3;
 }
 
@@ -53,7 +53,7 @@ void SupplyDesc::ImportFromLua(Lua& lua) {
 void SupplyDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {
     StandingObjectDesc::BindModel(model);
     if (AllGroup < 0) AllGroup = model->FindGroupIndex(L"part_a");
-    if (!HasBoxes(SupplyType)) return;
+    if (!SupplyHasBoxes(SupplyType)) return;
     static const wchar_t* const kBoxNames[kBoxGroupCount] = {L"boxes_01", L"boxes_02", L"boxes_03",
                                                              L"boxes_04"};
     // Stacks count only in a row from the first: a missing one ends the search.

@@ -91,15 +91,15 @@ TEST_F(SceneryKinds, StandDamageShowsOnTheAllGroupAndKillsBelowOneHealth) {
 
 // Supply depot ----------------------------------------------------------------------------
 
-desc_testing::ModelShape DepotModel(std::vector<std::wstring> groups) {
+desc_testing::ModelShape SkDepotModel(std::vector<std::wstring> groups) {
     return {L"", {}, std::move(groups)};
 }
 
-const std::vector<std::wstring> kFullDepot = {
+const std::vector<std::wstring> kSkFullDepot = {
     L"all", L"part_a", L"debris_part_a", L"boxes_01", L"boxes_02", L"boxes_03", L"boxes_04"};
 
 TEST_F(SceneryKinds, AFuelDepotShowsOneStackLessPerQuarterOfItsStock) {
-    WorldKinds::GiveModel(WorldKinds::kSupply, DepotModel(kFullDepot));
+    WorldKinds::GiveModel(WorldKinds::kSupply, SkDepotModel(kSkFullDepot));
     auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply);
     ASSERT_EQ(depot->BoxStage, 4);
     const objects::ObjectModel& model = depot->GetModel();
@@ -136,7 +136,7 @@ TEST_F(SceneryKinds, AnAmmunitionDepotAtExactlyThreeQuartersShowsThreeStacks) {
     objects::GameObjectDesc& desc = WorldKinds::Desc(WorldKinds::kSupply);
     desc.SupplyType = 3;
     desc.Ammo = 100;
-    WorldKinds::GiveModel(WorldKinds::kSupply, DepotModel(kFullDepot));
+    WorldKinds::GiveModel(WorldKinds::kSupply, SkDepotModel(kSkFullDepot));
     auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply);
     depot->ConsumeAmmo(25);
     EXPECT_EQ(depot->BoxStage, 3);
@@ -163,7 +163,7 @@ TEST_F(SceneryKinds, BoxStacksCountOnlyInARowFromTheFirst) {
         objects::SupplyDesc desc;
         desc.SupplyType = 1;
         desc.ModelFile = L"fuel.xmdl";
-        desc.TakeModel(desc_testing::MakeModel(DepotModel(c.boxes)));
+        desc.TakeModel(desc_testing::MakeModel(SkDepotModel(c.boxes)));
         EXPECT_EQ(desc.BoxStageCount, c.stages);
         const std::vector<std::string> lines = log.Lines();
         EXPECT_EQ(!lines.empty() && lines.back().find("Incorrect boxes for model(fuel.xmdl)") !=
@@ -175,7 +175,7 @@ TEST_F(SceneryKinds, BoxStacksCountOnlyInARowFromTheFirst) {
 TEST_F(SceneryKinds, ADestroyedDepotExplodesOnlyWithFiveOrMoreFuelLeft) {
     // Without debris groups the depot leaves no remains: its own explosion is all it makes.
     WorldKinds::GiveModel(WorldKinds::kSupply,
-                          DepotModel({L"boxes_01", L"boxes_02", L"boxes_03", L"boxes_04"}));
+                          SkDepotModel({L"boxes_01", L"boxes_02", L"boxes_03", L"boxes_04"}));
     for (const float fuel : {4.9f, 5.0f}) {
         SCOPED_TRACE(fuel);
         auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply, {3, 0, 4});
@@ -195,7 +195,7 @@ TEST_F(SceneryKinds, ADestroyedDepotExplodesOnlyWithFiveOrMoreFuelLeft) {
 TEST_F(SceneryKinds, ADepotWhoseExplosionDescFailsLogsItAndDiesOn) {
     auto& desc = static_cast<objects::SupplyDesc&>(WorldKinds::Desc(WorldKinds::kSupply));
     desc.DieExplosionDesc = object_testing::ObjectWorld::kTank;
-    WorldKinds::GiveModel(WorldKinds::kSupply, DepotModel(kFullDepot));
+    WorldKinds::GiveModel(WorldKinds::kSupply, SkDepotModel(kSkFullDepot));
     auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply);
     testing_support::LogCapture log;
     depot->Die(Remains::With);
@@ -208,7 +208,7 @@ TEST_F(SceneryKinds, ADepotWhoseExplosionDescFailsLogsItAndDiesOn) {
 TEST_F(SceneryKinds, ObjectsWithoutHealthIgnoreHits) {
     WorldKinds::Desc(WorldKinds::kSupply).Health = 0.0f;
     WorldKinds::Desc(WorldKinds::kStand).Health = 0.0f;
-    WorldKinds::GiveModel(WorldKinds::kSupply, DepotModel(kFullDepot));
+    WorldKinds::GiveModel(WorldKinds::kSupply, SkDepotModel(kSkFullDepot));
     WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
     auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply);
     auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
