@@ -18,6 +18,7 @@
 #include "Common/GameComponents/Models/ModelManager.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+#include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 
@@ -144,6 +145,7 @@ void Mission::Reset() {
 
 void Mission::ReleaseAll() {
     lua_.Close();
+    managers::GroupManager::Instance().Clear();
     objectManager_.Reset();
     ScriptEventStore::Instance().Clear();
     DescManager::Instance().ReleaseAll();

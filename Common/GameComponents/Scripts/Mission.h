@@ -135,7 +135,8 @@ public:
     // mission timer its normal speed. Kind, folder, RevisionName, Flags, sounds, light, fog,
     // objectives and saved Lua data stay: each load replaces them.
     void Reset();
-    // Closes the Lua state and empties the script events, the object world, the descs, models,
+    // Closes the Lua state and empties the groups, the object world, the script events, the
+    // descs, models,
     // particle systems, sounds and way points; leaves the renderer.
     void ReleaseAll();
     // Reset keeping the name, the common settings read again, the clocks stopped, the game

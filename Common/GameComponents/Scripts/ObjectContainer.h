@@ -9,10 +9,7 @@
 #include <boost/serialization/split_member.hpp>
 
 #include "Common/BaseComponents/FileSystem/PolyContext.h"
-
-namespace objects {
-class GameObject;
-}
+#include "Common/GameComponents/GameObjects/GameObject.h"
 
 namespace mission_serial {
 

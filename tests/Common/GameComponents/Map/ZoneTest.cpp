@@ -15,7 +15,6 @@ namespace {
 
 using map::Zone;
 using map::ZoneContainer;
-using record_forms::Form;
 
 // 128 m of map: 4 object leaves per side, 16 in all.
 map::MapInfoData FourLeavesPerSide() {
@@ -48,7 +47,7 @@ std::vector<std::int32_t> FixtureLeafTable() {
     return table;
 }
 
-class ZoneRecord : public testing::TestWithParam<Form> {};
+class ZoneRecord : public testing::TestWithParam<record_forms::Form> {};
 
 TEST_P(ZoneRecord, WritesTheFixtureInIdOrderAndRebuildsIndexAndLeafTableOnReading) {
     map_test::ScopedMapParameters parameters(FourLeavesPerSide());
@@ -77,17 +76,19 @@ TEST_P(ZoneRecord, WritesTheFixtureInIdOrderAndRebuildsIndexAndLeafTableOnReadin
     EXPECT_EQ(fixture, record_forms::Save(GetParam(), "Zones", read));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ZoneRecord, testing::Values(Form::Binary, Form::Xml),
-                         [](const testing::TestParamInfo<Form>& info) {
+INSTANTIATE_TEST_SUITE_P(Forms, ZoneRecord,
+                         testing::Values(record_forms::Form::Binary, record_forms::Form::Xml),
+                         [](const testing::TestParamInfo<record_forms::Form>& info) {
                              return record_forms::FormName(info.param);
                          });
 
 TEST(ZoneContainer, ARepeatedIdKeepsTheFirstZoneRead) {
     map_test::ScopedMapParameters parameters(FourLeavesPerSide());
     const std::string fixture = record_forms::ReplaceOnce(
-        record_forms::ReadFixture(Form::Xml, "mission", "zones"), "<Id>2</Id>", "<Id>0</Id>");
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", "zones"), "<Id>2</Id>",
+        "<Id>0</Id>");
     ZoneContainer read;
-    record_forms::Load(Form::Xml, fixture, "Zones", read);
+    record_forms::Load(record_forms::Form::Xml, fixture, "Zones", read);
     ASSERT_EQ(read.GetZones().size(), 1u);
     EXPECT_EQ(read.GetZone(0)->Name, L"North");
     EXPECT_EQ(read.GetZoneId(L"Ford"), -1);
@@ -134,7 +135,8 @@ TEST(ZoneContainer, DefaultZone) {
 // error and leave the zones read before as they were.
 TEST(ZoneContainer, DamagedRecordsFailAndChangeNothing) {
     map_test::ScopedMapParameters parameters(FourLeavesPerSide());
-    const std::string fixture = record_forms::ReadFixture(Form::Binary, "mission", "zones");
+    const std::string fixture =
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "zones");
     const std::size_t header = 35; // signature length, signature, version, sizes, the int 1
     std::vector<std::string> damaged;
     for (std::size_t size = header; size < fixture.size(); ++size)
@@ -148,7 +150,7 @@ TEST(ZoneContainer, DamagedRecordsFailAndChangeNothing) {
     for (const std::string& bytes : damaged) {
         ZoneContainer read;
         read.Insert(MakeZone(7, L"Kept", {1}), 4);
-        EXPECT_THROW(record_forms::Load(Form::Binary, bytes, "Zones", read),
+        EXPECT_THROW(record_forms::Load(record_forms::Form::Binary, bytes, "Zones", read),
                      boost::archive::archive_exception)
             << bytes.size();
         EXPECT_EQ(read.GetZones().size(), 1u);

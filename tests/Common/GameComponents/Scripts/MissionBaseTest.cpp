@@ -17,7 +17,6 @@
 namespace {
 
 using mission::MissionBase;
-using record_forms::Form;
 
 const std::string kDescriptionFixture = "description";
 const std::string kMissionsFixture = "missions";
@@ -36,12 +35,13 @@ MissionDescription FixtureDescription() {
 
 TEST(MissionDescriptionRecord, WritesTheFixtureAndReadsItBackIdentically) {
     const std::string fixture =
-        record_forms::ReadFixture(Form::Xml, "mission", kDescriptionFixture);
-    EXPECT_EQ(fixture, record_forms::Save(Form::Xml, "MissionDescription", FixtureDescription()));
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", kDescriptionFixture);
+    EXPECT_EQ(fixture, record_forms::Save(record_forms::Form::Xml, "MissionDescription",
+                                          FixtureDescription()));
 
     MissionDescription read;
     EXPECT_EQ(read.MinimalPlayerCount, 2) << "before reading";
-    record_forms::Load(Form::Xml, fixture, "MissionDescription", read);
+    record_forms::Load(record_forms::Form::Xml, fixture, "MissionDescription", read);
     EXPECT_EQ(read.MissionName, FixtureDescription().MissionName);
     EXPECT_EQ(read.Description.GetNonLocaleText(), L"Hold the bridge.");
     ASSERT_EQ(read.Players.size(), 2u);
@@ -50,11 +50,11 @@ TEST(MissionDescriptionRecord, WritesTheFixtureAndReadsItBackIdentically) {
     EXPECT_EQ(read.Players[1].Color, 5);
     EXPECT_EQ(read.MinimalPlayerCount, 1) << "the stored value replaces the default";
     EXPECT_TRUE(read.Multiplayer);
-    EXPECT_EQ(fixture, record_forms::Save(Form::Xml, "MissionDescription", read));
+    EXPECT_EQ(fixture, record_forms::Save(record_forms::Form::Xml, "MissionDescription", read));
 
     // Any number but 0 is true.
     MissionDescription seven;
-    record_forms::Load(Form::Xml,
+    record_forms::Load(record_forms::Form::Xml,
                        record_forms::ReplaceOnce(fixture, "<CanBeHuman>0</CanBeHuman>",
                                                  "<CanBeHuman>7</CanBeHuman>"),
                        "MissionDescription", seven);
@@ -68,17 +68,18 @@ TEST(MissionBaseRecord, WritesTheFixtureAndReadsItBackIdentically) {
     // No title: the folder name stands in; the default fewest players stay.
     base.Missions.push_back(
         MissionBase::MissionDescriptor::FromDescription(L"hill", MissionDescription()));
-    const std::string fixture = record_forms::ReadFixture(Form::Xml, "mission", kMissionsFixture);
-    EXPECT_EQ(fixture, record_forms::Save(Form::Xml, "MissionBase", base));
+    const std::string fixture =
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", kMissionsFixture);
+    EXPECT_EQ(fixture, record_forms::Save(record_forms::Form::Xml, "MissionBase", base));
 
     MissionBase read;
-    record_forms::Load(Form::Xml, fixture, "MissionBase", read);
+    record_forms::Load(record_forms::Form::Xml, fixture, "MissionBase", read);
     ASSERT_EQ(read.Missions.size(), 2u);
     EXPECT_EQ(read.Missions[0].InternalName, L"bridge");
     EXPECT_EQ(read.Missions[0].Name.GetLocales().size(), 1u);
     EXPECT_EQ(read.Missions[1].Name.GetNonLocaleText(), L"hill");
     EXPECT_EQ(read.Missions[1].MinimalPlayerCount, 2);
-    EXPECT_EQ(fixture, record_forms::Save(Form::Xml, "MissionBase", read));
+    EXPECT_EQ(fixture, record_forms::Save(record_forms::Form::Xml, "MissionBase", read));
 }
 
 TEST(MissionBaseRecord, AnUntitledMissionKeepsItsTranslationsUnderTheFolderName) {
@@ -96,14 +97,14 @@ TEST(CampaignDescriptorRecord, ReadsBackWhatItWrites) {
     campaign.Name = common::LocaleText(L"East");
     campaign.TextureName = L"east.dds";
     campaign.Missions = {{L"m1", L"m1.dds"}, {L"m2", L""}};
-    const std::string text = record_forms::Save(Form::Xml, "Campaign", campaign);
+    const std::string text = record_forms::Save(record_forms::Form::Xml, "Campaign", campaign);
     mission::CampaignDescriptor read;
-    record_forms::Load(Form::Xml, text, "Campaign", read);
+    record_forms::Load(record_forms::Form::Xml, text, "Campaign", read);
     EXPECT_EQ(read.InternalName, L"east");
     EXPECT_EQ(read.Name, campaign.Name);
     ASSERT_EQ(read.Missions.size(), 2u);
     EXPECT_EQ(read.Missions[0].TextureName, L"m1.dds");
-    EXPECT_EQ(text, record_forms::Save(Form::Xml, "Campaign", read));
+    EXPECT_EQ(text, record_forms::Save(record_forms::Form::Xml, "Campaign", read));
 }
 
 // Mission roots on disk below a mounted "Media/".
@@ -125,13 +126,14 @@ protected:
 };
 
 TEST_F(MissionLists, UpdateListsOnlyDescribedFolders) {
-    WriteDescription("Single/bridge",
-                     record_forms::ReadFixture(Form::Xml, "mission", kDescriptionFixture));
+    WriteDescription("Single/bridge", record_forms::ReadFixture(record_forms::Form::Xml, "mission",
+                                                                kDescriptionFixture));
     std::filesystem::create_directories(Root("Single") / "plain/edit");
     testing_support::WriteFileBytes(Root("Single") / "notes.txt", "not a mission");
     MissionBase::Update(MissionBase::SingleMissions);
     MissionBase read;
-    record_forms::Load(Form::Xml, testing_support::ReadFileBytes(Root("Single") / "missions.xml"),
+    record_forms::Load(record_forms::Form::Xml,
+                       testing_support::ReadFileBytes(Root("Single") / "missions.xml"),
                        "MissionBase", read);
     ASSERT_EQ(read.Missions.size(), 1u);
     EXPECT_EQ(read.Missions[0].InternalName, L"bridge");
@@ -147,7 +149,7 @@ TEST_F(MissionLists, AMissingRootOrADamagedDescriptionWritesNothing) {
     const std::string old = "the old list";
     testing_support::WriteFileBytes(Root("Multi") / "missions.xml", old);
     const std::string fixture =
-        record_forms::ReadFixture(Form::Xml, "mission", kDescriptionFixture);
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", kDescriptionFixture);
     WriteDescription("Multi/broken", fixture.substr(0, fixture.size() / 2));
     EXPECT_THROW(MissionBase::Update(MissionBase::MultiplayerMissions),
                  boost::archive::archive_exception);
@@ -162,8 +164,8 @@ TEST_F(MissionLists, AMissingRootOrADamagedDescriptionWritesNothing) {
 }
 
 TEST_F(MissionLists, DescriptionPictureFromBriefingThenMinimapElseEmpty) {
-    WriteDescription("Single/a",
-                     record_forms::ReadFixture(Form::Xml, "mission", kDescriptionFixture));
+    WriteDescription("Single/a", record_forms::ReadFixture(record_forms::Form::Xml, "mission",
+                                                           kDescriptionFixture));
     const poly::PolyContext folder =
         poly::GetFileSystem().OpenDirectory(L"Missions/Single/a", false);
     MissionDescription description;

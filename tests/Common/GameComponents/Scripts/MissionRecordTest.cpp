@@ -18,10 +18,8 @@
 
 namespace {
 
-using record_forms::Form;
-
 // A mission folder "Missions/Single/m" on a mounted data tree, and a fresh object world.
-class MissionRecord : public testing::TestWithParam<Form> {
+class MissionRecord : public testing::TestWithParam<record_forms::Form> {
 protected:
     MissionRecord() {
         static const bool registered =
@@ -109,7 +107,7 @@ TEST_P(MissionRecord, ObjectivesAreWrittenAsHeldThenKeptByName) {
     const std::string first = record_forms::Save(GetParam(), "Mission", mission_);
     // A name as the form stores it: an element's text, or a length and UTF-16 units.
     auto at = [&](const std::string& bytes, char name) {
-        const std::string stored = GetParam() == Form::Xml
+        const std::string stored = GetParam() == record_forms::Form::Xml
                                        ? "<Name>" + std::string(1, name) + "</Name>"
                                        : std::string("\x01\0\0\0", 4) + name + '\0';
         return bytes.find(stored);
@@ -147,8 +145,9 @@ TEST_P(MissionRecord, SavedLuaDataIsWrittenOnce) {
     EXPECT_EQ(read.GetSavedLuaData(), nullptr) << "none read replaces what was held";
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, MissionRecord, testing::Values(Form::Binary, Form::Xml),
-                         [](const testing::TestParamInfo<Form>& info) {
+INSTANTIATE_TEST_SUITE_P(Forms, MissionRecord,
+                         testing::Values(record_forms::Form::Binary, record_forms::Form::Xml),
+                         [](const testing::TestParamInfo<record_forms::Form>& info) {
                              return record_forms::FormName(info.param);
                          });
 
@@ -159,12 +158,13 @@ TEST_F(MissionRecord, TruncatedRecordsFail) {
     auto data = std::make_unique<scripts::LuaValue>();
     data->SetTable();
     mission_.SetSavedLuaData(std::move(data));
-    const std::string bytes = record_forms::Save(Form::Binary, "Mission", mission_);
+    const std::string bytes = record_forms::Save(record_forms::Form::Binary, "Mission", mission_);
     for (std::size_t size = 35; size < bytes.size(); ++size) {
         Mission read;
         read.SetFolder(SingleMission, L"m", false);
-        EXPECT_THROW(record_forms::Load(Form::Binary, bytes.substr(0, size), "Mission", read),
-                     boost::archive::archive_exception)
+        EXPECT_THROW(
+            record_forms::Load(record_forms::Form::Binary, bytes.substr(0, size), "Mission", read),
+            boost::archive::archive_exception)
             << size;
     }
 }

@@ -56,7 +56,6 @@ namespace {
 
 using mission_serial::ObjectContainer;
 using object_container_testing::ThrowingTrigger;
-using record_forms::Form;
 using ObjectList = std::vector<boost::intrusive_ptr<objects::GameObject>>;
 
 void RegisterObjectContainerTypes() {
@@ -111,7 +110,8 @@ ObjectList FixtureTriggers() {
     return list;
 }
 
-class ObjectFileRecord : public ObjectFile, public testing::WithParamInterface<Form> {};
+class ObjectFileRecord : public ObjectFile,
+                         public testing::WithParamInterface<record_forms::Form> {};
 
 TEST_P(ObjectFileRecord, WritesTheFixturesAndReadsThemBackIdentically) {
     // The fixtures' owner: rebuilding gives an object of an unknown player to nobody.
@@ -141,8 +141,9 @@ TEST_P(ObjectFileRecord, WritesTheFixturesAndReadsThemBackIdentically) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ObjectFileRecord, testing::Values(Form::Binary, Form::Xml),
-                         [](const testing::TestParamInfo<Form>& info) {
+INSTANTIATE_TEST_SUITE_P(Forms, ObjectFileRecord,
+                         testing::Values(record_forms::Form::Binary, record_forms::Form::Xml),
+                         [](const testing::TestParamInfo<record_forms::Form>& info) {
                              return record_forms::FormName(info.param);
                          });
 
@@ -185,13 +186,13 @@ const BrokenObjectCase kBrokenObjects[] = {
      "ObjectInitError: Triggers/mark.dsc (unknown exception)", nullptr},
 };
 
-bool StartsWith(const std::string& text, const std::string& start) {
+bool ObjectLineStartsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
 TEST_F(ObjectFile, ABrokenObjectIsLeftOutCountedAndLoggedOnceByItsExceptionKind) {
     for (const BrokenObjectCase& c : kBrokenObjects) {
-        for (Form form : {Form::Binary, Form::Xml}) {
+        for (record_forms::Form form : {record_forms::Form::Binary, record_forms::Form::Xml}) {
             SCOPED_TRACE(std::string(c.name) + " " + record_forms::FormName(form));
             ObjectContainer written;
             written.Objects = {object_testing::MakeFixtureTrigger(L"T1", 5, {}), c.make(),
@@ -212,7 +213,7 @@ TEST_F(ObjectFile, ABrokenObjectIsLeftOutCountedAndLoggedOnceByItsExceptionKind)
             if (c.ending == nullptr) {
                 EXPECT_EQ(errors[0], c.line);
             } else {
-                EXPECT_TRUE(StartsWith(errors[0], c.line)) << errors[0];
+                EXPECT_TRUE(ObjectLineStartsWith(errors[0], c.line)) << errors[0];
                 const std::string ending = c.ending;
                 EXPECT_EQ(
                     errors[0].substr(errors[0].size() - std::min(errors[0].size(), ending.size())),
@@ -300,7 +301,7 @@ TEST_F(ObjectFile, ProgressAdvancesPerObjectOrEveryKthObject) {
         std::string bytes;
         {
             RecordingProgress progress(c.start, c.end);
-            bytes = record_forms::Save(Form::Binary, "Objects", container);
+            bytes = record_forms::Save(record_forms::Form::Binary, "Objects", container);
             EXPECT_EQ(progress.Texts, std::vector<std::wstring>{L"Saving objects"});
             EXPECT_EQ(progress.Positions, ExpectedPositions(c.start, c.end, c.count));
             ASSERT_EQ(progress.Positions.size(), c.positions);
@@ -308,7 +309,7 @@ TEST_F(ObjectFile, ProgressAdvancesPerObjectOrEveryKthObject) {
         }
         RecordingProgress progress(c.start, c.end);
         ObjectContainer read;
-        record_forms::Load(Form::Binary, bytes, "Objects", read);
+        record_forms::Load(record_forms::Form::Binary, bytes, "Objects", read);
         EXPECT_EQ(read.Objects.size(), c.count);
         EXPECT_EQ(progress.Texts, std::vector<std::wstring>{L"Loading objects"});
         EXPECT_EQ(progress.Positions, ExpectedPositions(c.start, c.end, c.count));
@@ -318,38 +319,39 @@ TEST_F(ObjectFile, ProgressAdvancesPerObjectOrEveryKthObject) {
 // Damaged files fail with the archive's error and leave the list read before unchanged.
 TEST_F(ObjectFile, DamagedRecordsFailWithTheArchiveError) {
     const std::string binary =
-        record_forms::ReadFixture(Form::Binary, "mission", "objects-two-triggers");
-    const std::string xml = record_forms::ReadFixture(Form::Xml, "mission", "objects-two-triggers");
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "objects-two-triggers");
+    const std::string xml =
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", "objects-two-triggers");
     const std::size_t header = 35;
     struct Damaged {
         std::string label;
-        Form form;
+        record_forms::Form form;
         std::string bytes;
     };
     std::vector<Damaged> cases;
     for (std::size_t size = header; size < binary.size(); ++size)
-        cases.push_back(
-            {"truncated at " + std::to_string(size), Form::Binary, binary.substr(0, size)});
+        cases.push_back({"truncated at " + std::to_string(size), record_forms::Form::Binary,
+                         binary.substr(0, size)});
     for (const char* count : {"\xff\xff\xff\xff", "\x03\x00\x00\x00", "\xff\xff\xff\x7f"}) {
         std::string bytes = binary;
         bytes.replace(header + 2, 4, count, 4);
-        cases.push_back(
-            {"count " + std::to_string(static_cast<unsigned char>(count[0])), Form::Binary, bytes});
+        cases.push_back({"count " + std::to_string(static_cast<unsigned char>(count[0])),
+                         record_forms::Form::Binary, bytes});
     }
-    cases.push_back({"xml count -1", Form::Xml,
+    cases.push_back({"xml count -1", record_forms::Form::Xml,
                      record_forms::ReplaceOnce(xml, "<Count>2</Count>", "<Count>-1</Count>")});
-    cases.push_back({"xml count 3", Form::Xml,
+    cases.push_back({"xml count 3", record_forms::Form::Xml,
                      record_forms::ReplaceOnce(xml, "<Count>2</Count>", "<Count>3</Count>")});
     cases.push_back(
-        {"xml count 2^31 - 1", Form::Xml,
+        {"xml count 2^31 - 1", record_forms::Form::Xml,
          record_forms::ReplaceOnce(xml, "<Count>2</Count>", "<Count>2147483647</Count>")});
-    cases.push_back({"unknown export key", Form::Binary,
+    cases.push_back({"unknown export key", record_forms::Form::Binary,
                      record_forms::ReplaceOnce(binary, "Trigger", "Trogger")});
     cases.push_back(
-        {"xml unknown export key", Form::Xml,
+        {"xml unknown export key", record_forms::Form::Xml,
          record_forms::ReplaceOnce(xml, "class_name=\"Trigger\"", "class_name=\"Trogger\"")});
-    cases.push_back({"xml read as binary", Form::Binary, xml});
-    cases.push_back({"binary read as xml", Form::Xml, binary});
+    cases.push_back({"xml read as binary", record_forms::Form::Binary, xml});
+    cases.push_back({"binary read as xml", record_forms::Form::Xml, binary});
     for (const Damaged& c : cases) {
         SCOPED_TRACE(c.label);
         ObjectContainer read;
@@ -367,10 +369,12 @@ TEST_F(ObjectFile, FilesOfTheFolderInBothForms) {
     mission_serial::WriteObjectsXml(written, "Objects", L"edit/objects.xml", folder_);
     mission_serial::WriteObjectsBinary(written, "Objects", L"objects.dat", folder_);
     const std::filesystem::path missionDir = dir_ / "Media/Missions/m";
-    EXPECT_EQ(testing_support::ReadFileBytes(missionDir / "objects.dat"),
-              record_forms::ReadFixture(Form::Binary, "mission", "objects-two-triggers"));
-    EXPECT_EQ(testing_support::ReadFileBytes(missionDir / "edit/objects.xml"),
-              record_forms::ReadFixture(Form::Xml, "mission", "objects-two-triggers"));
+    EXPECT_EQ(
+        testing_support::ReadFileBytes(missionDir / "objects.dat"),
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "objects-two-triggers"));
+    EXPECT_EQ(
+        testing_support::ReadFileBytes(missionDir / "edit/objects.xml"),
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", "objects-two-triggers"));
 
     for (bool xml : {false, true}) {
         ObjectContainer read;
