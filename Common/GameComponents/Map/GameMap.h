@@ -16,6 +16,7 @@
 #include "Common/GameComponents/Map/ObjectLeaf.h"
 #include "Common/GameComponents/Map/QuadTree.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "Common/GameComponents/Map/WindDesc.h"
 
 namespace poly {
@@ -131,6 +132,9 @@ public:
     const NoiseTexture& GetNoiseTexture() const { return noise_; }
     GridMap& GetGridMap() { return grid_; }
     GameSplineContainer& GetSplines() { return splines_; }
+    VisibilityMap& GetVisibilityMap() { return visibility_; }
+    // The texture of what the player's side sees, which the war-fog effects darken by.
+    const render::TexturePtr& GetWarFogTexture() const { return visibility_.GetTexture(); }
     render::WaterSettings& GetWaterSettings() { return water_; }
     WindDesc& GetWind() { return wind_; }
     const poly::PolyContext& GetSourceFolder() const { return sourceFolder_; }
@@ -174,6 +178,7 @@ private:
     render::WaterSettings water_;
     WindDesc wind_;
     GameSplineContainer splines_;
+    VisibilityMap visibility_{grid_};
     common::SimpleArray<float> distance_;
     common::SimpleArray<unsigned char> patchTypes_;
     std::int32_t version_ = 0;
