@@ -12,16 +12,10 @@
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/WarFog.h"
+#include "Common/GameComponents/Map/MapFiles.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 
 namespace map {
-
-namespace {
-
-const wchar_t* const kMapEditFolder = L"edit/";
-const wchar_t* const kMapTempFolder = L"temp/";
-
-} // namespace
 
 // The process's map is the one the war-fog effects read, until it goes.
 GameMap& GameMap::Instance() {
@@ -41,6 +35,7 @@ GameMap::~GameMap() {
 void GameMap::Clear() {
     prepared_ = false;
     ClearFlags(MapLoaded);
+    ClearCaches();
     visibility_.Clear();
     residentLeaves_ = LeafPointers();
     visibleLeaves_ = LeafPointers();
@@ -55,6 +50,9 @@ void GameMap::Clear() {
     terrainLayers_.Clear();
     distance_.Resize(0);
     patchTypes_.Resize(0);
+    decals_.Clear();
+    grass_.Clear();
+    grassFileUnreadable_ = false;
     water_ = render::WaterSettings();
     grid_.Clear();
     splines_.Clear();
@@ -69,7 +67,7 @@ void GameMap::Clear() {
 // ignored by the folder; nothing here may keep Clear from finishing.
 void GameMap::ClearEditCopies(const poly::PolyContext& folder) {
     try {
-        const std::wstring temp = std::wstring(kMapEditFolder) + kMapTempFolder;
+        const std::wstring temp = std::wstring(kEditFolder) + kTempFolder;
         if (!folder.IsDirectory(temp)) return;
         folder.OpenDirectory(temp, false).ClearDirectory(poly::PolyContext::Depth::ThisFolder);
     } catch (const std::exception&) {}
