@@ -265,6 +265,8 @@ private:
     std::unique_ptr<BasePatch> ReadLeafPatch(MapLeaf& leaf, std::int32_t index, ViewKind kind);
     std::unique_ptr<BasePatch> ReadTemporaryPatch(MapLeaf& leaf, std::int32_t index);
     std::int32_t GetPatchKind(std::int32_t index) const;
+    // The folder patch files are read from; a map made in memory has none (common::failure).
+    const poly::PolyContext& PatchSource(std::int32_t index) const;
     void LinkNeighbours(MapLeaf& leaf, BasePatch& patch);
     void RemovePatchFiles(const MapLeaf& leaf);
     void MarkSavedFromFiles(MapLeaf& leaf);
