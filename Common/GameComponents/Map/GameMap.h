@@ -26,6 +26,7 @@
 #include "Common/GameComponents/Map/ViewCache.h"
 #include "Common/GameComponents/Map/VisibilityMap.h"
 #include "Common/GameComponents/Map/WindDesc.h"
+#include "Common/GameComponents/Map/Zone.h"
 
 namespace poly {
 class BinaryIArchive;
@@ -232,6 +233,11 @@ public:
     VisibilityMap& GetVisibilityMap() { return visibility_; }
     // The texture of what the player's side sees, which the war-fog effects darken by.
     const render::TexturePtr& GetWarFogTexture() const { return visibility_.GetTexture(); }
+    ZoneContainer& GetZones() { return zones_; }
+    // The zone of that name (compared exactly); null when none has it.
+    const Zone* FindZone(const std::wstring& name) const;
+    // The zone owning the object leaf under (x, z); null off the map or in no zone.
+    const Zone* FindZoneAt(const math::vec3& point);
     render::WaterSettings& GetWaterSettings() { return water_; }
     WindDesc& GetWind() { return wind_; }
     const poly::PolyContext& GetSourceFolder() const { return sourceFolder_; }
@@ -300,6 +306,7 @@ private:
     WindDesc wind_;
     GameSplineContainer splines_;
     VisibilityMap visibility_{grid_};
+    ZoneContainer zones_;
     common::SimpleArray<float> distance_;
     common::SimpleArray<unsigned char> patchTypes_;
     std::int32_t version_ = 0;
