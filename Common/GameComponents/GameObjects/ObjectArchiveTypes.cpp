@@ -5,6 +5,8 @@
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/Unit.h"
+#include "Common/GameComponents/GameObjects/UnitSaveState.h"
 
 namespace objects {
 
@@ -19,6 +21,8 @@ void RegisterArchiveTypes() {
     poly::RegisterBaseClass<Trigger::LeafBase, GameObject>();
     poly::RegisterBaseClass<Trigger, Trigger::LeafBase>();
     poly::RegisterExportedClass<Trigger>();
+    poly::RegisterBaseClass<Unit, GameObject>();
+    poly::RegisterBaseClass<UnitSaveState, GameObjectSaveState>();
 }
 
 } // namespace objects

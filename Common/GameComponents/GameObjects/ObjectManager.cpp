@@ -115,6 +115,10 @@ void ObjectManager::RegisterCreator(const std::wstring& typeName, Creator creato
     creators_[typeName] = creator;
 }
 
+void ObjectManager::UnregisterCreator(const std::wstring& typeName) {
+    creators_.erase(typeName);
+}
+
 void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Trigger", &objects::Trigger::Create);
 }
@@ -215,3 +219,8 @@ objects::GameObjectPtr objects::CreateGameObject(const std::wstring& descName,
 }
 
 HV3_INSTANTIATE_SAVE_LOAD(managers::ObjectManager)
+
+// INTERIM-UNITCORE: replaced by the map's object index lookup before landing.
+objects::GameObjectPtr managers::ObjectManager::GetObject(std::int32_t) const {
+    return nullObject_;
+}

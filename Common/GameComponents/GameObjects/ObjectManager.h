@@ -70,10 +70,13 @@ public:
     objects::GameObjectPtr CreateObject(const std::wstring& descName, std::int32_t id,
                                         const objects::Transformation& transform);
     void RegisterCreator(const std::wstring& typeName, Creator creator);
+    void UnregisterCreator(const std::wstring& typeName);
     // The creators of every kind this build has.
     void RegisterCreators();
 
     objects::GameObjectPtr GetNullGameObject() const { return nullObject_; }
+    // The object of that id on the map; the null object when none has it.
+    objects::GameObjectPtr GetObject(std::int32_t id) const;
     boost::intrusive_ptr<objects::Player> GetNullPlayer() const { return nullPlayer_; }
     boost::intrusive_ptr<objects::Player> GetCurrentPlayer() const { return currentPlayer_; }
     // The null player for id 0 or an id no player has.

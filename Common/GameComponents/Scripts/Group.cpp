@@ -1,5 +1,7 @@
 #include "Common/GameComponents/Scripts/Group.h"
 
+#include <algorithm>
+
 #include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/binary_object.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -9,12 +11,22 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Unit.h"
 
 namespace scripts {
 
 Group::Group() : Owner(objects::GetNullPlayer()) {}
 
 Group::~Group() = default;
+
+void Group::AddUnit(objects::Unit& unit) {
+    units_.emplace_back(&unit);
+    unit.SetMicroAIBehaviour(MicroAIBehaviour);
+}
+
+void Group::RemoveUnit(objects::Unit& unit) {
+    units_.erase(std::remove(units_.begin(), units_.end(), &unit), units_.end());
+}
 
 template <class Archive>
 void Group::save(Archive& ar, const unsigned int) const {

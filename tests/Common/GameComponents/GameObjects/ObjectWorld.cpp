@@ -44,6 +44,12 @@ ObjectWorld::~ObjectWorld() {
     objects::DebugFlags() = 0;
 }
 
+void ObjectWorld::WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
+    testing_support::WriteFileBytes(dir_ / "Media/Descs" / common::ToUtf8(name),
+                                    desc_testing::SaveXml(desc));
+    DescManager::Instance().ReleaseDesc(name);
+}
+
 objects::GameObjectDesc& ObjectWorld::Desc(const std::wstring& name) {
     return dynamic_cast<objects::GameObjectDesc&>(*DescManager::Instance().GetDesc(name));
 }
