@@ -37,28 +37,7 @@ struct DeactivateOnExit {
     }
 };
 
-// A group of the tests: its list and the behaviour it hands out.
-class ListGroup : public objects::UnitGroup {
-public:
-    explicit ListGroup(std::wstring name, std::int32_t behaviour = 3)
-        : name_(std::move(name)), behaviour_(behaviour), owner_(objects::GetNullPlayer()) {}
-    const std::wstring& GetGroupName() const override { return name_; }
-    std::int32_t GetGroupId() const override { return 1; }
-    const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return owner_; }
-    void AddUnit(Unit& unit) override {
-        Units.push_back(&unit);
-        unit.SetMicroAIBehaviour(behaviour_);
-    }
-    void RemoveUnit(Unit& unit) override {
-        Units.erase(std::remove(Units.begin(), Units.end(), &unit), Units.end());
-    }
-    std::vector<Unit*> Units;
-
-private:
-    std::wstring name_;
-    std::int32_t behaviour_;
-    boost::intrusive_ptr<objects::Player> owner_;
-};
+using unit_testing::ListGroup;
 
 TEST_F(UnitCore, ANewUnitHasTheDefaultsOfTheRecord) {
     boost::intrusive_ptr<TestVehicle> unit(new TestVehicle);

@@ -1,5 +1,7 @@
 #include "UnitWorld.h"
 
+#include <algorithm>
+
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -42,6 +44,18 @@ TestSoldier::TestSoldier(const std::wstring& descName, std::int32_t id,
 template <class Archive>
 void TestSoldier::serialize(Archive& ar, const unsigned int) {
     ar& poly::LeafItem<LeafBase>(*this);
+}
+
+ListGroup::ListGroup(std::wstring name, std::int32_t behaviour)
+    : name_(std::move(name)), behaviour_(behaviour), owner_(objects::GetNullPlayer()) {}
+
+void ListGroup::AddUnit(objects::Unit& unit) {
+    Units.push_back(&unit);
+    unit.SetMicroAIBehaviour(behaviour_);
+}
+
+void ListGroup::RemoveUnit(objects::Unit& unit) {
+    Units.erase(std::remove(Units.begin(), Units.end(), &unit), Units.end());
 }
 
 void RegisterUnitTestTypes() {

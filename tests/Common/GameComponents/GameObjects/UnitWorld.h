@@ -5,6 +5,7 @@
 // truck manned by one rifleman with two passenger seats.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/serialization/export.hpp>
 
@@ -63,6 +64,24 @@ private:
     friend class boost::serialization::access;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
+};
+
+// A group of the tests: its list and the behaviour it hands out.
+class ListGroup : public objects::UnitGroup {
+public:
+    explicit ListGroup(std::wstring name, std::int32_t behaviour = 3);
+    const std::wstring& GetGroupName() const override { return name_; }
+    std::int32_t GetGroupId() const override { return 1; }
+    const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return owner_; }
+    void AddUnit(objects::Unit& unit) override;
+    void RemoveUnit(objects::Unit& unit) override;
+
+    std::vector<objects::Unit*> Units;
+
+private:
+    std::wstring name_;
+    std::int32_t behaviour_;
+    boost::intrusive_ptr<objects::Player> owner_;
 };
 
 // The archive registrations of the test kinds (once per process).
