@@ -119,6 +119,12 @@ void ObjectManager::UnregisterCreator(const std::wstring& typeName) {
     creators_.erase(typeName);
 }
 
+objects::GameObjectPtr ObjectManager::GetObject(std::int32_t id) const {
+    if (id < 1 || lookup_ == nullptr) return nullObject_;
+    objects::GameObjectPtr object = lookup_(id);
+    return object ? object : nullObject_;
+}
+
 void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Trigger", &objects::Trigger::Create);
 }
@@ -219,8 +225,3 @@ objects::GameObjectPtr objects::CreateGameObject(const std::wstring& descName,
 }
 
 HV3_INSTANTIATE_SAVE_LOAD(managers::ObjectManager)
-
-// INTERIM-UNITCORE: replaced by the map's object index lookup before landing.
-objects::GameObjectPtr managers::ObjectManager::GetObject(std::int32_t) const {
-    return nullObject_;
-}

@@ -100,6 +100,9 @@ void Unit::Initialize() {
 
 void Unit::EndTick() {
     UpdateStatusFlags();
+    // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
+    // its save record gave it, which this would otherwise lose right after loading.
+    if (NextUnitState().MovingState != UMS_Stopped) return;
     const math::vec3 position = CurrentState().Transformation.GetPosition();
     for (UnitState* state : {&CurrentUnitStateRef(), &NextUnitStateRef()}) {
         state->Waypoint = position;
@@ -717,14 +720,56 @@ void Unit::StopExhausts() {
         if (system) system->Stop();
 }
 
+bool Unit::AreAttachmentsVisible() const {
+    return !(GameObjectFlags & object_flags::kRemoved) &&
+           ((RenderFlags & render_flags::kShown) ||
+            (GameObjectFlags & object_flags::kInContainer)) &&
+           ((RenderFlags & render_flags::kInView) || (GameObjectFlags & object_flags::kNaval));
+}
+
 void Unit::KeepParticleSystem(const partsys::ParticleSystemPtr& system) {
     if (!system) return;
-    const bool visible =
-        !(GameObjectFlags & object_flags::kRemoved) &&
-        ((RenderFlags & render_flags::kShown) || (GameObjectFlags & object_flags::kInContainer)) &&
-        ((RenderFlags & render_flags::kInView) || (GameObjectFlags & object_flags::kNaval));
-    system->SetVisible(visible);
+    system->SetVisible(AreAttachmentsVisible());
     GetParticleSystems().push_back(system);
+}
+
+void Unit::UpdateParticleSystems() {
+    GameObject::UpdateParticleSystems();
+    const bool visible = AreAttachmentsVisible();
+    for (const auto* systems : {&ExhaustSystems, &TraceSystems}) {
+        for (const partsys::ParticleSystemPtr& system : *systems)
+            if (system) system->SetVisible(visible);
+    }
+}
+
+void Unit::Render() {
+    if ((GameObjectFlags & object_flags::kRemoved) ||
+        !((RenderFlags & render_flags::kShown) || (GameObjectFlags & object_flags::kInContainer)))
+        return;
+    GameObject::Render();
+    const UnitDesc& desc = GetUnitDesc();
+    Crew.RenderMembers(desc.CrewDescriptors);
+    Passengers.RenderMembers(desc.PassengersDescriptors);
+    if (IsTowedObjectOutside()) GetTowed()->Render();
+}
+
+void Unit::RenderShadow() {
+    if ((GameObjectFlags & object_flags::kRemoved) ||
+        !((RenderFlags & render_flags::kShown) || (GameObjectFlags & object_flags::kInContainer)))
+        return;
+    GameObject::RenderShadow();
+    const UnitDesc& desc = GetUnitDesc();
+    Crew.RenderShadowMembers(desc.CrewDescriptors);
+    Passengers.RenderShadowMembers(desc.PassengersDescriptors);
+    if (IsTowedObjectOutside()) GetTowed()->RenderShadow();
+}
+
+void Unit::RenderEditor() {
+    GameObject::RenderEditor();
+    const UnitDesc& desc = GetUnitDesc();
+    Crew.RenderEditorMembers(desc.CrewDescriptors);
+    Passengers.RenderEditorMembers(desc.PassengersDescriptors);
+    if (IsTowedObjectOutside()) GetTowed()->RenderEditor();
 }
 
 void Unit::StopTraces() {
@@ -768,6 +813,12 @@ std::int32_t Unit::GetGunFireLocator(std::int32_t gun) const {
     if (gun < 0 || gun >= static_cast<std::int32_t>(guns.size()) || guns[gun].FireLocators.empty())
         return -1;
     return guns[gun].FireLocators.front();
+}
+
+bool Unit::IsEnemyOf(const Unit& unit) const {
+    const std::int32_t mine = GetPlayer()->AllianceId;
+    const std::int32_t theirs = unit.GetPlayer()->AllianceId;
+    return mine != 0 && theirs != 0 && mine != theirs;
 }
 
 bool Unit::IsTowedObjectOutside() const {

@@ -71,6 +71,12 @@ public:
     void ResetIdleSoundTimer() override;
     void OnCommandFinished() override;
     void PlaySelectionVoice() override;
+    // The object's pass, then the members on visible seats and a leaving object on no seat.
+    void Render() override;
+    void RenderShadow() override;
+    void RenderEditor() override;
+    // The attached systems, then the exhausts and traces, shown like the unit.
+    void UpdateParticleSystems() override;
 
     // --- save records ---
     // Members fill theirs first: they are written inside the unit.
@@ -221,6 +227,15 @@ public:
     // The object attached by Connect sits on no seat with a locator.
     bool IsTowedObjectOutside() const;
     const UnitDesc& GetUnitDesc() const;
+
+    const UnitPtr& GetUnloadedCrewRef() const { return UnloadedCrew; }
+    const GameObjectPtr& GetTowedObjectRef() const { return GetTowed(); }
+    // Both owners have alliances, and they differ.
+    bool IsEnemyOf(const Unit& unit) const;
+    using GameObject::IsEnemyOf;
+    // Not removed, shown or inside a container, in view or floating: what particle systems of
+    // the unit follow.
+    bool AreAttachmentsVisible() const;
 
     // The rocking record: the last impulse and the terrain under the unit.
     struct RockImpulse {
