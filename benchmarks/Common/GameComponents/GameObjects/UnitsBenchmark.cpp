@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         auto perObject = [&](const std::string& name, int count) -> double {
             const auto time =
-                times.Time(name + "/" + std::to_string(count) + "/iterations:1/repeats:3");
+                times.Time(name + "/" + std::to_string(count));
             return time ? *time / count / 1e3 : -1.0;
         };
         std::cout << "\nmicroseconds per object (processor time); units carry two crew each\n"
