@@ -5,6 +5,8 @@
 // 5,000 (1: linear), and each as a ratio to the triggers' cost.
 #include <iomanip>
 #include <iostream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,28 @@ void Drop(Objects& list) {
     managers::ObjectManager::Instance().Reset();
 }
 
-std::string Write(Form form, const Objects& list) {
-    std::ostringstream out;
+// Counts what a save writes and keeps none of it: a mission's XML of 50,000 manned units runs
+// to gigabytes, whose copies in a growing string would be measured instead of the archive.
+class CountingSink : public std::streambuf {
+public:
+    std::size_t Count() const { return count_; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        count_ += static_cast<std::size_t>(count);
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) ++count_;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::size_t count_ = 0;
+};
+
+template <class Stream>
+void WriteTo(Stream& out, Form form, const Objects& list) {
     if (form == Binary) {
         poly::BinaryOArchive archive(out);
         archive << boost::serialization::make_nvp("Objects", list);
@@ -65,7 +87,19 @@ std::string Write(Form form, const Objects& list) {
         poly::XmlOArchive archive(out);
         archive << boost::serialization::make_nvp("Objects", list);
     }
+}
+
+std::string Write(Form form, const Objects& list) {
+    std::ostringstream out;
+    WriteTo(out, form, list);
     return out.str();
+}
+
+std::size_t WriteAndCount(Form form, const Objects& list) {
+    CountingSink sink;
+    std::ostream out(&sink);
+    WriteTo(out, form, list);
+    return sink.Count();
 }
 
 Objects Read(Form form, const std::string& bytes) {
@@ -96,7 +130,7 @@ void BM_SaveLoad(benchmark::State& state, Kind kind, Form form, Step step) {
         if (step == Save) {
             for (const auto& object : list)
                 object->FillSaveState();
-            bytes = Write(form, list);
+            benchmark::DoNotOptimize(WriteAndCount(form, list));
             for (const auto& object : list)
                 object->ReleaseSaveState();
         } else {
@@ -151,8 +185,7 @@ int main(int argc, char** argv) {
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         auto perObject = [&](const std::string& name, int count) -> double {
-            const auto time =
-                times.Time(name + "/" + std::to_string(count));
+            const auto time = times.Time(name + "/" + std::to_string(count));
             return time ? *time / count / 1e3 : -1.0;
         };
         std::cout << "\nmicroseconds per object (processor time); units carry two crew each\n"
