@@ -79,7 +79,7 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
     if (Path) {
         record.Waypoints.clear();
         for (const map::PathPoint& point : Path->GetPoints())
-            record.Waypoints.push_back(point.GetPosition());
+            record.Waypoints.push_back(point.Position);
         flags |= kWaypoints;
     }
     if (!(GameObjectFlags & object_flags::kSoldier) && AshesValue > 0.0f) {
@@ -204,7 +204,7 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
         const map::PathPtr path(new map::Path);
         map::GridMap& grid = map::GameMap::Instance().GetGridMap();
         for (const math::vec3& point : record.Waypoints)
-            path->AddPoint(point, grid.GetCellAtPoint(point));
+            path->PushBack(point, grid.GetCellAtPoint(point));
         SetPath(path);
     }
     if (!(GameObjectFlags & object_flags::kSoldier) && (flags & kAshes))

@@ -25,6 +25,10 @@ class XmlIArchive;
 class XmlOArchive;
 } // namespace poly
 
+namespace math {
+class BaseCamera;
+}
+
 namespace map {
 
 // The map's flag word.
@@ -108,6 +112,9 @@ public:
     // The nearest terrain hit of resident patches; false when none, or off the map.
     bool IntersectRay(const math::ray& r, math::vec3& point, IntersectMode mode);
     bool IntersectSeaLevel(const math::ray& r, math::vec3& point) const;
+    // The point the camera looks at: its line of sight on the resident terrain, else on the
+    // plane of the default ground level; (0, 0, 0) when it looks away from both.
+    math::vec3 PickCameraTarget(const math::BaseCamera& camera);
 
     std::uint32_t GetFlags() const { return flags_; }
     void SetFlags(std::uint32_t bits) { flags_ |= bits; }

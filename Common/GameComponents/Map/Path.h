@@ -1,6 +1,6 @@
 #pragma once
-#include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <list>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -10,38 +10,49 @@
 
 namespace map {
 
-// One point of a path: where it lies and the grid cell there (null off the grid).
-class PathPoint {
-public:
-    PathPoint(const math::vec3& position, CellPtr cell)
-        : position_(position), cell_(std::move(cell)) {}
+class GameMap;
+class GridMap;
 
-    const math::vec3& GetPosition() const { return position_; }
-    const CellPtr& GetCell() const { return cell_; }
-
-private:
-    math::vec3 position_;
-    CellPtr cell_;
+// One point of a path: where to go, and the grid cell it lies in.
+struct PathPoint {
+    math::vec3 Position;
+    CellPtr Cell;
 };
 
-// A route over the map, first point first; a unit drives it point by point.
+// The result of a path request: the points to go through, in order.
 class Path : public common::basic_counted {
 public:
-    std::size_t GetPointCount() const { return points_.size(); }
+    using Points = std::list<PathPoint>;
+
+    Path() = default;
+    Path(const math::vec3& position, CellPtr cell);
+
+    void PushBack(const math::vec3& position, CellPtr cell);
+    // Replaces the position and cell of the last point; nothing on an empty path.
+    void SetLastPoint(const math::vec3& position, CellPtr cell);
+
+    const Points& GetPoints() const { return points_; }
     bool IsEmpty() const { return points_.empty(); }
-    void AddPoint(const math::vec3& position, CellPtr cell) {
-        points_.emplace_back(position, std::move(cell));
-    }
-    // Drops the first point; nothing on an empty path.
-    void RemoveFirst() {
-        if (!points_.empty()) points_.pop_front();
-    }
-    const std::deque<PathPoint>& GetPoints() const { return points_; }
 
 private:
-    std::deque<PathPoint> points_;
+    Points points_;
 };
 
 using PathPtr = boost::intrusive_ptr<Path>;
+
+// What a moving unit tells the path search: the search itself knows no terrain rules. The
+// unit kinds implement it.
+class PathAgent {
+public:
+    virtual ~PathAgent() = default;
+    // A lower bound of the cost from one cell to another.
+    virtual std::int32_t EstimatePathCost(const Cell& from, const Cell& to,
+                                          const GridMap& grid) = 0;
+    // The cost of the step between two neighbouring cells.
+    virtual std::int32_t GetPathStepCost(const Cell& from, const Cell& to, const GridMap& grid) = 0;
+    // Whether the unit may step from one cell to its neighbour.
+    virtual bool CheckPathStep(const Cell& from, const Cell& to, const GameMap& map,
+                               const GridMap& grid) = 0;
+};
 
 } // namespace map

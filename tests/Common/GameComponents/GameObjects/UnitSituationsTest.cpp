@@ -140,8 +140,8 @@ TEST_P(UnitSituations, SavedLoadedRelinkedEndedAndSavedAgainGiveTheSameBytes) {
     tower->MicroAITarget = mark;
     tower->RepairCount = 2;
     const map::PathPtr path(new map::Path);
-    path->AddPoint({20.0f, 0.0f, 10.0f}, nullptr);
-    path->AddPoint({25.0f, 0.0f, 12.0f}, nullptr);
+    path->PushBack({20.0f, 0.0f, 10.0f}, nullptr);
+    path->PushBack({25.0f, 0.0f, 12.0f}, nullptr);
     tower->SetPath(path);
     objects::UnitState& moving = tower->NextUnitStateRef();
     moving.MovingState = objects::UMS_Moving;
@@ -183,7 +183,7 @@ TEST_P(UnitSituations, SavedLoadedRelinkedEndedAndSavedAgainGiveTheSameBytes) {
     EXPECT_EQ(tower2->MicroAITarget, second_[1]);
     EXPECT_EQ(tower2->GetGroupRef(), SituationGroup());
     ASSERT_NE(tower2->Path, nullptr);
-    EXPECT_EQ(tower2->Path->GetPointCount(), 2u);
+    EXPECT_EQ(tower2->Path->GetPoints().size(), 2u);
     EXPECT_EQ(tower2->NextUnitState().Waypoint, (math::vec3{20.0f, 0.0f, 10.0f}));
     EXPECT_TRUE(tower2->MovingFlags & objects::moving_flags::kEngineOn);
     // The members came back inside their unit, marked and attached.
