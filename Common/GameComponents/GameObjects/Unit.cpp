@@ -24,29 +24,29 @@ namespace objects {
 namespace {
 
 // Coefficients of the rocking of drawn wheels and tracks, by terrain type 0..9.
-constexpr float kRockingTable[Unit::kTerrainTypeCount] = {1.0f, 1.5f, 0.2f, 1.0f, 0.5f,
-                                                          0.6f, 0.6f, 0.8f, 2.0f, 0.0f};
+constexpr float kUnitRockingTable[Unit::kTerrainTypeCount] = {1.0f, 1.5f, 0.2f, 1.0f, 0.5f,
+                                                              0.6f, 0.6f, 0.8f, 2.0f, 0.0f};
 
 // Leaf ids the unit core tells apart.
-constexpr int kCannonLeafId = 4;
-constexpr int kSupplyLeafId = 17;
+constexpr int kUnitCannonLeafId = 4;
+constexpr int kUnitSupplyLeafId = 17;
 
 // Supply types of descs.
-constexpr int kSupplyFuel = 1;
-constexpr int kSupplyRepair = 2;
-constexpr int kSupplyAmmo = 3;
-constexpr int kSupplyMedical = 4;
+constexpr int kUnitSupplyFuel = 1;
+constexpr int kUnitSupplyRepair = 2;
+constexpr int kUnitSupplyAmmo = 3;
+constexpr int kUnitSupplyMedical = 4;
 
 // A supply unit offers only what it holds above this share of a full box.
-constexpr float kSupplyReserveShare = 0.3f;
+constexpr float kUnitSupplyReserveShare = 0.3f;
 
-constexpr std::uint32_t kCrewOrPassenger = object_flags::kCrew | object_flags::kPassenger;
+constexpr std::uint32_t kUnitCrewOrPassenger = object_flags::kCrew | object_flags::kPassenger;
 
 } // namespace
 
 float Unit::GetRockingCoefficient(std::int32_t terrainType) {
     if (terrainType < 0 || terrainType >= kTerrainTypeCount) return 0.0f;
-    return kRockingTable[terrainType];
+    return kUnitRockingTable[terrainType];
 }
 
 Unit::Unit(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
@@ -95,11 +95,13 @@ void Unit::Initialize() {
     CheckMicroAITimeout = random.Next(desc.MicroAIMaxTimeout);
     CheckSupplyTimeout = random.Next(150);
     CheckGroupMAITimeout = random.Next(desc.MicroAIMaxTimeout) + 2 * desc.MicroAIMinTimeout;
+    Armament.ResetWithAmmo(desc.Armament);
     CreateCrewFromDesc();
 }
 
 void Unit::EndTick() {
     UpdateStatusFlags();
+    OnAmmoChanged();
     // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
     // its save record gave it, which this would otherwise lose right after loading.
     if (NextUnitState().MovingState != UMS_Stopped) return;
@@ -112,6 +114,7 @@ void Unit::EndTick() {
 
 void Unit::ReinitializeFromDesc() {
     GameObject::ReinitializeFromDesc();
+    InitDamageParts();
     const UnitDesc& desc = GetUnitDesc();
 
     UnitState& current = CurrentUnitStateRef();
@@ -127,7 +130,7 @@ void Unit::ReinitializeFromDesc() {
         AbilityFlags |= kCanMove;
     if (desc.MaxTurnSpeed > 0.0f) AbilityFlags |= kCanRotate;
     if (desc.ConnectorLocator != -1)
-        AbilityFlags |= GetLeafId() == kCannonLeafId ? kCanBeTowed : kCanTow;
+        AbilityFlags |= GetLeafId() == kUnitCannonLeafId ? kCanBeTowed : kCanTow;
 
     if (static_cast<std::int64_t>(desc.CrewDescriptors.size()) != desc.Crew)
         throw COMMON_FAILURE(L"Incorrect CrewLocators size in %s") % DescName;
@@ -136,21 +139,21 @@ void Unit::ReinitializeFromDesc() {
         throw COMMON_FAILURE(L"Incorrect PassengersLocators size in %s") % DescName;
     Passengers.Capacity = std::max(desc.Passengers, 0);
 
-    if (desc.SupplyType == kSupplyFuel || desc.SupplyType == kSupplyAmmo) {
+    if (desc.SupplyType == kUnitSupplyFuel || desc.SupplyType == kUnitSupplyAmmo) {
         boost::intrusive_ptr<GameObjectDesc> box;
         try {
             box = objects::GetDesc(desc.AmmoBoxesDesc);
         } catch (const std::exception&) {
             throw COMMON_FAILURE(L"Can't load desc %s") % desc.AmmoBoxesDesc;
         }
-        if (box->GetLeafId() != kSupplyLeafId)
+        if (box->GetLeafId() != kUnitSupplyLeafId)
             throw COMMON_FAILURE(L"Incorrect AmmoDoxesDesc(%s) in %s") % desc.AmmoBoxesDesc %
                 DescName;
-        if (desc.SupplyType == kSupplyFuel) {
-            FuelReserve = static_cast<float>(box->Fuel) * kSupplyReserveShare;
+        if (desc.SupplyType == kUnitSupplyFuel) {
+            FuelReserve = static_cast<float>(box->Fuel) * kUnitSupplyReserveShare;
         } else {
             AmmoReserve =
-                static_cast<std::int32_t>(static_cast<float>(box->Ammo) * kSupplyReserveShare);
+                static_cast<std::int32_t>(static_cast<float>(box->Ammo) * kUnitSupplyReserveShare);
         }
     }
 
@@ -184,11 +187,21 @@ void Unit::ReinitializeFromDesc() {
                     DescName % exhaust.ParticleSystem);
             }
         }
-        if (desc.SupplyType == kSupplyFuel || desc.SupplyType == kSupplyAmmo)
+        const std::uint32_t armed = ability_flags::kCanFire | ability_flags::kDirectFireGun |
+                                    ability_flags::kBallisticFireGun |
+                                    ability_flags::kZenithFireGun;
+        AbilityFlags &= ~armed;
+        ArmamentBones bones = BuildArmament(Armament, desc.Armament, GetModel(), DescName);
+        TurretBaseBones = std::move(bones.TurretBaseBones);
+        BarrelBones = std::move(bones.BarrelBones);
+        StockBones = std::move(bones.StockBones);
+        AbilityFlags |= bones.AbilityFlags;
+        FireFlags |= bones.FireFlags;
+        if (desc.SupplyType == kUnitSupplyFuel || desc.SupplyType == kUnitSupplyAmmo)
             CargoLevel = desc.AmmoBoxCount;
     }
 
-    if ((GameObjectFlags & object_flags::kAir) || !(GameObjectFlags & kCrewOrPassenger))
+    if ((GameObjectFlags & object_flags::kAir) || !(GameObjectFlags & kUnitCrewOrPassenger))
         InterpolateRenderTransform(0.0f);
 
     using namespace order_bits;
@@ -201,16 +214,16 @@ void Unit::ReinitializeFromDesc() {
     if (AbilityFlags & kCanTow) AvailableOrders |= kTow;
     if (desc.Passengers > 0) AvailableOrders |= kUnload;
     switch (desc.SupplyType) {
-        case kSupplyFuel:
+        case kUnitSupplyFuel:
             AvailableOrders |= kRefuel | kUnload;
             break;
-        case kSupplyRepair:
+        case kUnitSupplyRepair:
             AvailableOrders |= kRepair;
             break;
-        case kSupplyAmmo:
+        case kUnitSupplyAmmo:
             AvailableOrders |= kResupply | kUnload;
             break;
-        case kSupplyMedical:
+        case kUnitSupplyMedical:
             AvailableOrders |= kHeal;
             break;
         default:
@@ -221,6 +234,9 @@ void Unit::ReinitializeFromDesc() {
 void Unit::ApplyChanges() {
     GameObject::ApplyChanges();
     MovingFlags &= ~(moving_flags::kMovedThisTick | moving_flags::kTurnedThisTick);
+    // Seats under a turret move with it: the cargo is placed again.
+    if (Armament.ApplyTurretAngles(GetModel()) && GetUnitDesc().CrewAtWeapon)
+        GameObjectFlags |= object_flags::kMoved;
     PlaceCargo();
     Crew.ForEachMember([](GameObject& member) { member.ApplyChanges(); });
     Passengers.ForEachMember([](GameObject& member) { member.ApplyChanges(); });
@@ -243,6 +259,7 @@ void Unit::Deactivate() {
     CannonCrew.clear();
     Crew.Clear();
     Passengers.Clear();
+    Armament.ReleaseTargets();
     Path.reset();
     LastOwner.reset();
     StopExhausts();
@@ -319,9 +336,9 @@ void Unit::UpdateStatusFlags() {
     if (Fuel > 0.0f) wanted |= kRefuel;
     if (Ammo > 0) wanted |= kResupply;
     const int supply = GetDesc().SupplyType;
-    if ((supply == kSupplyFuel && Fuel > FuelReserve) ||
-        (supply == kSupplyAmmo && Ammo > AmmoReserve) ||
-        (supply != kSupplyFuel && supply != kSupplyAmmo && Passengers.GetCount() > 0))
+    if ((supply == kUnitSupplyFuel && Fuel > FuelReserve) ||
+        (supply == kUnitSupplyAmmo && Ammo > AmmoReserve) ||
+        (supply != kUnitSupplyFuel && supply != kUnitSupplyAmmo && Passengers.GetCount() > 0))
         wanted |= kUnload;
     EnabledOrders = enabled | (wanted & AvailableOrders);
 }
@@ -400,6 +417,24 @@ GameObjectPtr Unit::FindContained(std::int32_t id) const {
     return Passengers.FindById(id);
 }
 
+std::int32_t Unit::GetDamagePart(std::int32_t index, float& ratio) const {
+    return static_cast<std::int32_t>(DamageParts.GetDamagePart(index, ratio));
+}
+
+void Unit::InitDamageParts() {
+    DamageParts.Initialize(GetUnitDesc(), GetModel(), GameObjectFlags, GetLeafId());
+}
+
+void Unit::ReloadModel() {
+    GameObject::ReloadModel();
+    Crew.ForEachMember([](GameObject& member) { member.ReloadModel(); });
+    const ArmamentDesc& armament = GetUnitDesc().Armament;
+    Armament.Initialize(armament, GetModel());
+    Armament.Reset(armament);
+    if (!Passengers.HasFixedSeats())
+        Passengers.ForEachMember([](GameObject& member) { member.ReloadModel(); });
+}
+
 std::int32_t Unit::GetMaxAmmo1() const {
     return GetUnitDesc().Armament.Ammo1;
 }
@@ -464,6 +499,26 @@ void Unit::UpdateAbilityBits() {
     keep(HasDirectFireGun(), kDirectFire);
 }
 
+void Unit::UpdateFireAbility() {
+    if (Armament.IsReady()) {
+        AbilityFlags |= ability_flags::kCanFire;
+        EnabledOrders |= AvailableOrders & order_bits::kFireOrders;
+    } else {
+        AbilityFlags &= ~ability_flags::kCanFire;
+        EnabledOrders &= ~order_bits::kFireOrders;
+    }
+}
+
+bool Unit::OnAmmoChanged() {
+    const bool armed = Armament.CheckAmmo();
+    UpdateFireAbility();
+    if (!armed) {
+        AbilityFlags &= ~ability_flags::kCanFire;
+        EnabledOrders &= ~order_bits::kFireOrders;
+    }
+    return armed;
+}
+
 void Unit::UpdateMoveAbility() {
     const bool hasFuel = GetDesc().Fuel <= 0 || Fuel > 0.0f;
     using namespace runtime_flags;
@@ -479,16 +534,16 @@ void Unit::UpdateMoveAbility() {
     const float rate = desc.SupplyingRate;
     std::uint32_t service = 0;
     switch (desc.SupplyType) {
-        case kSupplyFuel:
+        case kUnitSupplyFuel:
             if (Fuel > rate) service = order_bits::kRefuel;
             break;
-        case kSupplyRepair:
+        case kUnitSupplyRepair:
             if (GetAmmo2() > 0) service = order_bits::kRepair;
             break;
-        case kSupplyAmmo:
+        case kUnitSupplyAmmo:
             if (static_cast<float>(Ammo) > rate) service = order_bits::kResupply;
             break;
-        case kSupplyMedical:
+        case kUnitSupplyMedical:
             if (GetAmmo2() > 0) service = order_bits::kHeal;
             break;
         default:

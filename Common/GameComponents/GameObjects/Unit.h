@@ -8,9 +8,11 @@
 #include <boost/serialization/assume_abstract.hpp>
 
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Armament.h"
 #include "Common/GameComponents/GameObjects/Cargo.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/UnitDamageParts.h"
 #include "Common/GameComponents/GameObjects/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/UnitGroup.h"
 #include "Common/GameComponents/GameObjects/UnitTypes.h"
@@ -101,8 +103,15 @@ public:
     GameObjectPtr FindContained(std::int32_t id) const override;
     bool HasCrew() const override { return Crew.Capacity > 0; }
     bool HasPassengers() const override { return Passengers.Capacity > 0; }
+    std::int32_t GetAmmo1() const override { return Armament.Ammo1; }
+    std::int32_t GetAmmo2() const override { return Armament.Ammo2; }
     std::int32_t GetMaxAmmo1() const override;
     std::int32_t GetMaxAmmo2() const override;
+    std::int32_t GetDamagePartCount() const override { return DamageParts.GetDamagePartCount(); }
+    // The kind of a part of the table and its damage over its limit.
+    std::int32_t GetDamagePart(std::int32_t index, float& ratio) const override;
+    // The object's model, the crew's, the armament on the new model, the passengers'.
+    void ReloadModel() override;
     // The unit's health loss; the crew gains experience by the health removed.
     float DecreaseHealth(float amount) override;
 
@@ -151,6 +160,11 @@ public:
     virtual bool HasZenithFireGun() const;
     virtual bool NeedsResupply() const;
     virtual void UpdateMoveAbility();
+    virtual void UpdateFireAbility();
+    // The armament's ammunition check, then the fire ability; false when every gun is out.
+    bool OnAmmoChanged();
+    // Builds the damage parts from the desc on the model.
+    virtual void InitDamageParts();
     // The order masks from the abilities, for a unit with crew aboard.
     void UpdateAbilityBits();
     bool HasFullAmmo() const;
@@ -259,7 +273,8 @@ public:
     GameObjectPtr SuppliedObject;
     math::vec3 SuppliedObjectPosition;
     std::uint32_t Callbacks = 0;
-    float AshesValue = 0.0f;
+    UnitDamageParts DamageParts;
+    objects::Armament Armament;
     std::uint32_t AbilityFlags = 0;
     std::uint32_t MovingFlags = 0;
     std::uint32_t FireFlags = 0;

@@ -12,18 +12,18 @@ namespace objects {
 
 namespace {
 
-constexpr int kSoldierLeafId = 14;
+constexpr int kCrewSoldierLeafId = 14;
 
 // What a carrier marks itself with when its members change: cargo to be placed again, values
 // changed, contents changed.
-constexpr std::uint32_t kCargoChanged =
+constexpr std::uint32_t kCrewCargoChanged =
     object_flags::kMoved | object_flags::kValuesChanged | object_flags::kContentsChanged;
 
-constexpr std::uint32_t kCrewMarks = object_flags::kInContainer | object_flags::kCrew;
-constexpr std::uint32_t kPassengerMarks = object_flags::kInContainer | object_flags::kPassenger;
+constexpr std::uint32_t kCrewMemberMarks = object_flags::kInContainer | object_flags::kCrew;
+constexpr std::uint32_t kCrewPassengerMarks = object_flags::kInContainer | object_flags::kPassenger;
 
 // An orthonormal copy of a matrix: rebuilt from its position, up vector and heading.
-Transformation OrthonormalPlacement(const math::mat4x4& matrix) {
+Transformation CrewSeatPlacement(const math::mat4x4& matrix) {
     Transformation placement;
     placement.SetMatrix(matrix);
     placement.Update();
@@ -56,7 +56,7 @@ std::int32_t Unit::GetCrewCount() const {
 
 void Unit::AddCrewMember(const GameObjectPtr& object, std::int32_t index) {
     if (!object) return;
-    object->GameObjectFlags |= kCrewMarks;
+    object->GameObjectFlags |= kCrewMemberMarks;
     object->SetContainer(this);
     // A soldier who mans an abandoned gun captures it; otherwise he serves the unit's owner.
     if (IsCrewEmpty()) {
@@ -65,16 +65,16 @@ void Unit::AddCrewMember(const GameObjectPtr& object, std::int32_t index) {
         object->SetPlayer(GetPlayer());
     }
     Crew.Add(object, index);
-    GameObjectFlags |= kCargoChanged;
+    GameObjectFlags |= kCrewCargoChanged;
 }
 
 void Unit::AddPassenger(const GameObjectPtr& object, std::int32_t index) {
     if (!object) return;
-    if (!Passengers.HasFixedSeats()) object->GameObjectFlags |= kPassengerMarks;
+    if (!Passengers.HasFixedSeats()) object->GameObjectFlags |= kCrewPassengerMarks;
     object->SetContainer(this);
     object->SetPlayer(GetPlayer());
     Passengers.Add(object, index);
-    GameObjectFlags |= kCargoChanged;
+    GameObjectFlags |= kCrewCargoChanged;
 }
 
 void Unit::TakeCrewMember(const GameObjectPtr& object, std::int32_t index) {
@@ -104,7 +104,7 @@ void Unit::CreateCrewFromDesc() {
         managers::ObjectManager& manager = managers::ObjectManager::Instance();
         for (std::int32_t seat = 0; seat < desc.Crew; ++seat) {
             const Transformation place =
-                OrthonormalPlacement(GetSeatTransform(desc.CrewDescriptors[seat].Locator));
+                CrewSeatPlacement(GetSeatTransform(desc.CrewDescriptors[seat].Locator));
             const std::int32_t id = ++manager.ObjectIds;
             AddCrewMember(manager.CreateObject(desc.CrewDescName, id, place), -1);
         }
@@ -132,16 +132,16 @@ void Unit::AssignCrew(const std::vector<std::wstring>& soldierDescs,
                                                   : CargoDescription();
             GameObjectPtr member;
             try {
-                member = CreateGameObject(name,
-                                          OrthonormalPlacement(GetSeatTransform(seatData.Locator)));
+                member =
+                    CreateGameObject(name, CrewSeatPlacement(GetSeatTransform(seatData.Locator)));
             } catch (const std::exception&) { continue; }
             // Anything but a soldier is dropped (its own links let go); the next name is tried
             // for the same seat.
-            if (member->GetLeafId() != kSoldierLeafId) {
+            if (member->GetLeafId() != kCrewSoldierLeafId) {
                 member->Deactivate();
                 continue;
             }
-            member->GameObjectFlags |= kCrewMarks;
+            member->GameObjectFlags |= kCrewMemberMarks;
             member->SetContainer(this);
             member->SetPlayer(GetPlayer());
             member->EnterAsCrew(seatData);
@@ -199,18 +199,23 @@ void Unit::PlaceCargo() {
 
 void Unit::InsertPassenger(const GameObjectPtr& object) {
     if (!object || Passengers.Contains(object.get())) return;
-    if (!Passengers.HasFixedSeats()) object->GameObjectFlags |= kPassengerMarks;
+    if (!Passengers.HasFixedSeats()) object->GameObjectFlags |= kCrewPassengerMarks;
     Passengers.Add(object, -1);
-    GameObjectFlags |= kCargoChanged;
+    GameObjectFlags |= kCrewCargoChanged;
     EnabledOrders |= order_bits::kUnload;
 }
 
 void Unit::InsertCrewMember(const UnitPtr& unit) {
     if (!unit || Crew.Contains(unit.get())) return;
-    unit->GameObjectFlags |= kCrewMarks;
+    unit->GameObjectFlags |= kCrewMemberMarks;
     Crew.Add(unit, -1);
     OnCrewChanged();
-    GameObjectFlags |= kCargoChanged;
+    if (!Armament.CheckAmmo()) {
+        AbilityFlags &= ~ability_flags::kCanFire;
+        EnabledOrders &= ~order_bits::kFireOrders;
+        UpdateFireAbility();
+    }
+    GameObjectFlags |= kCrewCargoChanged;
 }
 
 void Unit::UpdateSeatEffects() {
@@ -232,7 +237,10 @@ void Unit::ClearCrew() {
 }
 
 bool Unit::OnCrewChanged() {
+    Armament.CheckCrew(Crew.GetCount(), HasFreeCrewSeat() ? objects::Armament::CrewSeats::SomeFree
+                                                          : objects::Armament::CrewSeats::AllTaken);
     UpdateMoveAbility();
+    UpdateFireAbility();
     return IsCrewEmpty();
 }
 

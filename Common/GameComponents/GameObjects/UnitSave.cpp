@@ -1,5 +1,7 @@
 // The unit's stored part, and its save record: filled before saving, applied after loading,
 // and its saved ids turned back into links once every object exists.
+#include <algorithm>
+
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
 
@@ -18,10 +20,10 @@ namespace objects {
 
 namespace {
 
-constexpr std::uint32_t kCrewOrPassenger = object_flags::kCrew | object_flags::kPassenger;
-constexpr int kHouseCategory = 4;
+constexpr std::uint32_t kSaveCrewOrPassenger = object_flags::kCrew | object_flags::kPassenger;
+constexpr int kSaveHouseCategory = 4;
 
-std::int32_t IdOf(const GameObjectPtr& object) {
+std::int32_t SavedIdOf(const GameObjectPtr& object) {
     return object ? object->Id : 0;
 }
 
@@ -50,6 +52,7 @@ void Unit::serialize(Archive& ar, const unsigned int) {
     ar& make_nvp("MovingBehaviour", MovingBehaviour);
     ar& make_nvp("FiringBehaviour", FiringBehaviour);
     ar& make_nvp("SoldierBehaviour", SoldierBehaviour);
+    ar& make_nvp("Armament", Armament);
     ar& make_nvp("MicroAIBehaviour", MicroAIBehaviour);
 }
 
@@ -82,11 +85,15 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
             record.Waypoints.push_back(point.Position);
         flags |= kWaypoints;
     }
-    if (!(GameObjectFlags & object_flags::kSoldier) && AshesValue > 0.0f) {
-        record.AshesValue = AshesValue;
-        flags |= kAshes;
+    if (!(GameObjectFlags & object_flags::kSoldier)) {
+        if (DamageParts.AshesValue > 0.0f) {
+            record.AshesValue = DamageParts.AshesValue;
+            flags |= kAshes;
+        }
+        record.Damages = DamageParts.FillSaveStates();
+        if (!record.Damages.empty()) flags |= kDamages;
     }
-    const bool contained = (GameObjectFlags & kCrewOrPassenger) != 0;
+    const bool contained = (GameObjectFlags & kSaveCrewOrPassenger) != 0;
     const UnitState& next = NextUnitState();
     if (!contained && next.MovingState != UMS_Stopped) {
         flags |= kMoving;
@@ -115,7 +122,7 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
         flags |= kMicroAI;
         record.MicroAIState = MicroAIState;
         record.MicroAIFlags = MicroAIFlags;
-        record.MicroAITarget = IdOf(MicroAITarget);
+        record.MicroAITarget = SavedIdOf(MicroAITarget);
         record.CheckMicroAITimeout = CheckMicroAITimeout;
         record.CheckSupplyTimeout = CheckSupplyTimeout;
         record.MovingFlags = MovingFlags;
@@ -175,9 +182,23 @@ void Unit::RestoreFromSaveState() {
     }
     if (GameObjectFlags & object_flags::kCrew) MicroAIState = MAS_Crew;
     if (!(GameObjectFlags & object_flags::kSoldier)) UpdateSeatEffects();
+    if (Armament.GetGunCount() > 0) {
+        // A gun armed on a target (and not done with its burst) still owes its callback.
+        const bool aiming = std::any_of(
+            Armament.Guns.begin(), Armament.Guns.end(), [](const objects::Armament::Gun& gun) {
+                return gun.HasTarget() && (gun.GunFlags & objects::Armament::GunArmed) &&
+                       !(gun.GunFlags & objects::Armament::GunBurstDone);
+            });
+        if (aiming) {
+            Callbacks |= callback_kinds::kFiring;
+        } else {
+            Callbacks &= ~callback_kinds::kFiring;
+        }
+        Armament.UpdateModel(GetModel(), CurrentState().Transformation.GetMatrix());
+    }
     ExperienceViewFactor = GetExperienceFactor(desc.VisibilityRangeIncCoef);
     const GameObjectPtr& holder = GetHolder();
-    if (holder && holder->Category == kHouseCategory) {
+    if (holder && holder->Category == kSaveHouseCategory) {
         if (const auto* house = dynamic_cast<const HouseDesc*>(&holder->GetDesc()))
             ContainerViewFactor = house->AdjustVisibilityRange;
     }
@@ -207,8 +228,10 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
             path->PushBack(point, grid.GetCellAtPoint(point));
         SetPath(path);
     }
-    if (!(GameObjectFlags & object_flags::kSoldier) && (flags & kAshes))
-        AshesValue = record.AshesValue;
+    if (!(GameObjectFlags & object_flags::kSoldier)) {
+        if (flags & kAshes) DamageParts.AshesValue = record.AshesValue;
+        if (flags & kDamages) DamageParts.RestoreSaveStates(record.Damages);
+    }
     if (flags & kMoving) {
         UnitState& next = NextUnitStateRef();
         // A state outside the machine's is taken as standing.
