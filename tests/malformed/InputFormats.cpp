@@ -31,6 +31,8 @@
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GUI/Resources/WindowResources.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/Grass.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
@@ -237,6 +239,29 @@ void ReadReliefEditorData(const fs::path& file) {
     patch.LoadEditorData(FolderOf(file), file.filename().wstring());
 }
 
+// A "map.dat" as a mission load reads it: alone in a map folder, loaded by the map.
+void ReadMapFile(const fs::path& file) {
+    const testing_support::TempDir folder;
+    fs::copy_file(file, folder.Path() / "map.dat");
+    map::GameMap& gameMap = map::GameMap::Instance();
+    try {
+        gameMap.Load(poly::CreateDiskContext(folder.Path().wstring() + L"/"));
+    } catch (...) {
+        gameMap.Clear();
+        throw;
+    }
+    gameMap.Clear();
+}
+
+// A "grass.dat": the root item "Grass" of a binary archive (no grass kinds at hand: every
+// kind's tufts are dropped after reading).
+void ReadGrassFile(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    poly::BinaryIArchive archive(bytes.data(), bytes.size());
+    map::GrassMapContainer grass;
+    archive >> boost::serialization::make_nvp("Grass", grass);
+}
+
 // A mission archive's cell grid: the root item "Paths" of a binary archive.
 void ReadPaths(const fs::path& file) {
     const std::string bytes = ReadFileBytes(file);
@@ -421,6 +446,8 @@ const std::vector<Format>& Formats() {
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"binary-paths", ".bin", ReadPaths, IsDescError},
+        {"map-file", ".dat", ReadMapFile, IsDescError},
+        {"grass-file", ".dat", ReadGrassFile, IsArchiveError},
         {"surf-object", ".bin", ReadSurfObject, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},
