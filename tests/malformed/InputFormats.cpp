@@ -41,6 +41,7 @@
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
+#include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -270,6 +271,19 @@ void ReadPaths(const fs::path& file) {
     archive >> boost::serialization::make_nvp("Paths", grid);
 }
 
+// A mission's objects file, root item "Objects", in its folder. Objects that fail to rebuild
+// are only logged; the file itself is what must be refused.
+void ReadBinaryObjects(const fs::path& file) {
+    mission_serial::ObjectContainer container;
+    mission_serial::ReadObjectsBinary(container, "Objects", file.filename().wstring(),
+                                      FolderOf(file));
+}
+
+void ReadXmlObjects(const fs::path& file) {
+    mission_serial::ObjectContainer container;
+    mission_serial::ReadObjectsXml(container, "Objects", file.filename().wstring(), FolderOf(file));
+}
+
 // A surf object saved through its pointer (root item "SurfObject"), binary; its strip is built
 // on reading.
 void ReadSurfObject(const fs::path& file) {
@@ -446,6 +460,8 @@ const std::vector<Format>& Formats() {
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"binary-paths", ".bin", ReadPaths, IsDescError},
+        {"binary-objects", ".dat", ReadBinaryObjects, IsArchiveError},
+        {"xml-objects", ".xml", ReadXmlObjects, IsArchiveError},
         {"map-file", ".dat", ReadMapFile, IsDescError},
         {"grass-file", ".dat", ReadGrassFile, IsArchiveError},
         {"surf-object", ".bin", ReadSurfObject, IsDescError},
