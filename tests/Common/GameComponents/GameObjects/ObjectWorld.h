@@ -52,8 +52,6 @@ public:
     const std::filesystem::path& Root() const { return dir_.Path(); }
 
     static boost::intrusive_ptr<TestUnit> MakeUnit(const math::vec3& position = {});
-    // Writes the desc as the file of that name below "Descs/" and drops a cached copy.
-    void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const;
     // A player listed with the manager; relations as the current player sees them.
     static boost::intrusive_ptr<objects::Player> AddPlayer(std::int32_t id, std::int32_t alliance);
     static void MakeCurrent(const boost::intrusive_ptr<objects::Player>& player);
