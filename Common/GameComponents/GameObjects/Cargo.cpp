@@ -119,6 +119,20 @@ void Cargo::FillMembersSaveState() {
     ForEachMember([](GameObject& member) { member.FillSaveState(); });
 }
 
+void Cargo::PlaceMembers(const ObjectModel& model, const std::vector<CargoDescription>& seats,
+                         const math::mat4x4& transform) {
+    const std::vector<GameObjectPtr> members = Members;
+    for (std::size_t seat = 0; seat < members.size(); ++seat) {
+        if (!members[seat]) continue;
+        const int locator = seat < seats.size() ? seats[seat].Locator : -1;
+        const math::mat4x4 local =
+            locator >= 0 ? model.GetLocatorTransform(locator) : math::mat4x4::Identity();
+        const math::mat4x4 world = math::Multiply(local, transform);
+        members[seat]->SetTransform(world);
+        members[seat]->SetRenderTransform(fixedSeats_ ? world : local);
+    }
+}
+
 void Cargo::ForEachMember(const std::function<void(GameObject&)>& operation) const {
     const std::vector<GameObjectPtr> members = Members;
     for (const GameObjectPtr& member : members) {

@@ -62,6 +62,11 @@ public:
     void AttachMembers(const GameObjectPtr& container, CargoRole role);
     // Every member fills its save record.
     void FillMembersSaveState();
+    // Every member placed on its seat: its state at the seat locator's transform (in the model
+    // state) on the given transform, the transform itself for a seat without locator; drawn
+    // relative to the carrier, or at the world transform with fixed seats.
+    void PlaceMembers(const ObjectModel& model, const std::vector<CargoDescription>& seats,
+                      const math::mat4x4& transform);
     // Live, Render, RenderShadow and RenderEditor of the members on visible seats (locator 0
     // or more); nothing with fixed seats, whose members stand as objects of their own.
     void LiveMembers(const std::vector<CargoDescription>& seats, std::int32_t tick);

@@ -615,6 +615,10 @@ bool GameObject::CollectDamageZoneHits(const math::vec3& centre, float radius,
         centre.Transformed(CurrentState().Transformation.GetInverse()), radius, hits);
 }
 
+GameObjectPtr GameObject::FindContained(std::int32_t) const {
+    return GetNullGameObject();
+}
+
 std::int32_t GameObject::GetDamagePart(std::int32_t, float& ratio) const {
     ratio = 0.0f;
     return 0;

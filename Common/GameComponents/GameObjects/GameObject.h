@@ -15,6 +15,7 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Ray.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
@@ -95,6 +96,8 @@ public:
     virtual bool CanBoardSoldier(const GameObject&) const { return false; }
     virtual bool CanBoardVehicle(const GameObject&) const { return false; }
     virtual bool IsDisabled() const { return false; }
+    // Takes the posture of a crew or passenger seat.
+    virtual void EnterAsCrew(const CargoDescription&) {}
     // The next state's matrix := the matrix; marks the next state changed.
     virtual void SetTransform(const math::mat4x4& matrix);
     virtual void SyncRenderState() {}
@@ -137,6 +140,13 @@ public:
     virtual float CalcSplashDamage(float power, float armor, float closeness) const;
     virtual float CalcDirectDamage(float power, float armor, float distance) const;
     virtual bool IsUnit() const { return false; }
+    // The member of that id this object carries; the null object in the base.
+    virtual GameObjectPtr FindContained(std::int32_t id) const;
+    // Moves another object's crew into this one; nothing in the base.
+    virtual void TakeOverCrew(GameObject&) {}
+    // Mans the object with soldiers of the given descs; nothing in the base.
+    virtual void AssignCrew(const std::vector<std::wstring>&, const boost::intrusive_ptr<Player>&) {
+    }
     // True when whole afterwards.
     virtual bool Repair(float) { return true; }
     float GetTargetHeight() const override { return 0.0f; }
@@ -356,6 +366,7 @@ public:
     std::int32_t UnloadTimer = 0;
 
 protected:
+    void SetIdleSoundTimer(std::int32_t ticks) { idleSoundTimer_ = ticks; }
     // Restore step 9: the countdown a restored object that was shown gets, by kind.
     void RestoreShownFogged();
     // Attached systems show while the object is on the map, shown (or carried) and in a view

@@ -12,6 +12,8 @@
 #include "Common/GameComponents/GameObjects/Supply.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/Unit.h"
+#include "Common/GameComponents/GameObjects/UnitSaveState.h"
 
 namespace objects {
 
@@ -39,6 +41,8 @@ void RegisterArchiveTypes() {
     poly::RegisterBaseClass<Trigger::LeafBase, GameObject>();
     poly::RegisterBaseClass<Trigger, Trigger::LeafBase>();
     poly::RegisterExportedClass<Trigger>();
+    poly::RegisterBaseClass<Unit, GameObject>();
+    poly::RegisterBaseClass<UnitSaveState, GameObjectSaveState>();
 
     poly::RegisterBaseClass<StandingObjectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<StandingObject, GameObject>();

@@ -126,6 +126,16 @@ void ObjectManager::RegisterCreator(const std::wstring& typeName, Creator creato
     creators_[typeName] = creator;
 }
 
+void ObjectManager::UnregisterCreator(const std::wstring& typeName) {
+    creators_.erase(typeName);
+}
+
+objects::GameObjectPtr ObjectManager::GetObject(std::int32_t id) const {
+    if (id < 1 || lookup_ == nullptr) return nullObject_;
+    objects::GameObjectPtr object = lookup_(id);
+    return object ? object : nullObject_;
+}
+
 void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Trigger", &objects::Trigger::Create);
     RegisterCreator(L"Stand", &objects::Stand::Create);

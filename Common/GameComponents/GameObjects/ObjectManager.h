@@ -70,10 +70,17 @@ public:
     objects::GameObjectPtr CreateObject(const std::wstring& descName, std::int32_t id,
                                         const objects::Transformation& transform);
     void RegisterCreator(const std::wstring& typeName, Creator creator);
+    void UnregisterCreator(const std::wstring& typeName);
     // The creators of every kind this build has.
     void RegisterCreators();
 
     objects::GameObjectPtr GetNullGameObject() const { return nullObject_; }
+    // The object of that id; the null object when none has it. The index of the objects in
+    // play (the game map's) answers through the lookup it installs; without one no object is
+    // found.
+    objects::GameObjectPtr GetObject(std::int32_t id) const;
+    using ObjectLookup = objects::GameObjectPtr (*)(std::int32_t id);
+    void SetObjectLookup(ObjectLookup lookup) { lookup_ = lookup; }
     boost::intrusive_ptr<objects::Player> GetNullPlayer() const { return nullPlayer_; }
     boost::intrusive_ptr<objects::Player> GetCurrentPlayer() const { return currentPlayer_; }
     // The null player for id 0 or an id no player has.
@@ -109,6 +116,7 @@ private:
     objects::GameObjectPtr nullObject_;
     objects::ReinforcementContainer reinforcements_;
     std::map<std::wstring, Creator> creators_;
+    ObjectLookup lookup_ = nullptr;
 
     friend class boost::serialization::access;
     template <class Archive>

@@ -1,5 +1,7 @@
 #include "Common/GameComponents/Scripts/Group.h"
 
+#include <algorithm>
+
 #include <boost/archive/archive_exception.hpp>
 #include <boost/format.hpp>
 #include <boost/serialization/binary_object.hpp>
@@ -14,6 +16,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Unit.h"
 
 namespace scripts {
 
@@ -21,7 +24,18 @@ Group::Group() : Owner(objects::GetNullPlayer()) {}
 
 Group::~Group() = default;
 
+void Group::AddUnit(objects::Unit& unit) {
+    units_.emplace_back(&unit);
+    unit.SetMicroAIBehaviour(MicroAIBehaviour);
+}
+
+void Group::RemoveUnit(objects::Unit& unit) {
+    units_.erase(std::remove(units_.begin(), units_.end(), &unit), units_.end());
+}
+
 void Group::Release() {
+    // The members hold the group too: the list goes so that neither keeps the other.
+    units_.clear();
     UnitCounters.reset();
     UnitCountersNum = 0;
     CrewCounter = 0;
@@ -114,9 +128,20 @@ GroupManager& GroupManager::Instance() {
     return common::Singleton<GroupManager>::Instance();
 }
 
-GroupManager::GroupManager() = default;
+namespace {
+objects::UnitGroupPtr FindGroupForUnits(const std::wstring& name) {
+    return GroupManager::Instance().Find(name);
+}
+} // namespace
 
-GroupManager::~GroupManager() = default;
+// While the manager exists, units restore their group by name through it.
+GroupManager::GroupManager() {
+    objects::UnitGroup::SetFinder(&FindGroupForUnits);
+}
+
+GroupManager::~GroupManager() {
+    objects::UnitGroup::SetFinder(nullptr);
+}
 
 boost::intrusive_ptr<scripts::Group> GroupManager::Find(const std::wstring& name) const {
     const auto found = groups_.find(name);

@@ -8,18 +8,21 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/split_member.hpp>
 
-#include "Common/BaseComponents/Common/Counted.h"
+#include <vector>
+
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/UnitGroup.h"
 
 namespace objects {
 class Player;
-}
+class Unit;
+} // namespace objects
 
 namespace scripts {
 
 // A named group of one player's units, made and used by mission scripts; units find their
 // group again by its name after loading.
-class Group : public common::basic_counted {
+class Group : public objects::UnitGroup {
 public:
     // Entries of a counter snapshot: one per unit type 0..30.
     static constexpr std::int32_t kUnitCounterCount = 31;
@@ -30,7 +33,13 @@ public:
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
 
-    // Drops the counter snapshot (count 0) and the crew and cargo counts.
+    const std::wstring& GetGroupName() const override { return Name; }
+    std::int32_t GetGroupId() const override { return Id; }
+    const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return Owner; }
+    void AddUnit(objects::Unit& unit) override;
+    void RemoveUnit(objects::Unit& unit) override;
+    const std::vector<boost::intrusive_ptr<objects::Unit>>& GetUnits() const { return units_; }
+    // Drops the member list, the counter snapshot (count 0) and the crew and cargo counts.
     void Release();
 
     std::int32_t Id = 0;
@@ -49,6 +58,9 @@ public:
     std::uint32_t AIFlags = 0;
 
 private:
+    // The members; not stored: units add themselves when their links are restored.
+    std::vector<boost::intrusive_ptr<objects::Unit>> units_;
+
     friend class boost::serialization::access;
     // A failure is logged as "Error loading group(<name>): <text>" (or "Unknown!" for an error
     // outside the program's own family) and passed on. "Id", "Name", "PlayerId", "UnitCountersNum",

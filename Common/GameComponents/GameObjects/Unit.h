@@ -1,0 +1,387 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/assume_abstract.hpp>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Armament.h"
+#include "Common/GameComponents/GameObjects/Cargo.h"
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/UnitDamageParts.h"
+#include "Common/GameComponents/GameObjects/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/UnitGroup.h"
+#include "Common/GameComponents/GameObjects/UnitTypes.h"
+
+namespace map {
+class Path;
+}
+
+namespace objects {
+
+class Unit;
+struct UnitState;
+class UnitSaveState;
+
+using UnitPtr = boost::intrusive_ptr<Unit>;
+
+// The base of every unit kind (soldier, cannon, tank, vehicle, train, airfield, airplane,
+// harbor, ship, submarine): a game object with crew and passengers, tow, follow and supply
+// links, moving and micro-AI state, armament, behaviours, view range and a group. The kinds
+// close it with GameObjectLeaf and the UnitState records.
+class Unit : public GameObject, public UnitTypes {
+public:
+    static constexpr float kMaxExperience = 10000.0f;
+    static constexpr std::int32_t kTerrainTypeCount = 10;
+
+    // How much a drawn wheel or track jitters on a terrain type; 0 outside 0..9.
+    static float GetRockingCoefficient(std::int32_t terrainType);
+
+    // What archives build before loading.
+    Unit(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
+    // From a desc; the kind's creator then runs Initialize.
+    Unit(const std::wstring& descName, std::int32_t id, std::int32_t category,
+         std::uint32_t objectFlags, std::uint32_t classFlags);
+    ~Unit() override;
+
+    // --- lifecycle ---
+    // The object's set-up, then the unit's: dislocation, battle state, micro-AI timers drawn
+    // from the game generator, the crew made from the desc.
+    void Initialize() override;
+    // The order masks, then the waypoint and turn target of both states at the position.
+    void EndTick() override;
+    // Binds the desc: abilities, crew and passenger seats, supply reserves, waterline,
+    // traces and exhausts, order masks.
+    void ReinitializeFromDesc() override;
+    // Publishes the changes, places the cargo, then the members publish theirs.
+    void ApplyChanges() override;
+    // Drops the target, the group, follow and tow links, the object lists and both containers.
+    void Deactivate() override;
+    void FixPlacement() override;
+    void FixPlacementRender() override;
+    void SetPlayer(boost::intrusive_ptr<Player> player) override;
+    void ReportLoss() override;
+    void ResetFromDesc(std::uint32_t mask) override;
+    void UpdateStatusFlags() override;
+    void AssignNewId() override;
+    void AddViewReference() override;
+    void ReleaseViewReference() override;
+    void ResetIdleSoundTimer() override;
+    void OnCommandFinished() override;
+    void PlaySelectionVoice() override;
+    // The object's pass, then the members on visible seats and a leaving object on no seat.
+    void Render() override;
+    void RenderShadow() override;
+    void RenderEditor() override;
+    // The attached systems, then the exhausts and traces, shown like the unit.
+    void UpdateParticleSystems() override;
+
+    // --- save records ---
+    // Members fill theirs first: they are written inside the unit.
+    void FillSaveState() override;
+    void RestoreFromSaveState() override;
+    void RestoreLinks() override;
+    // The unit's record and those of its members.
+    void ReleaseSaveState() override;
+
+    // --- queries of the object ---
+    bool IsUnit() const override { return true; }
+    // The box's half height × 1.8.
+    float GetTargetHeight() const override;
+    // Not for an amphibious unit standing in water.
+    bool CanBoardSoldier(const GameObject& object) const override;
+    bool CanBoardVehicle(const GameObject& object) const override;
+    // Whether passengers may get out where the unit stands.
+    bool IsDisabled() const override;
+    bool IsIdle() const override;
+    void SetDislocation(const math::vec3& point) override { Dislocation = point; }
+    // The crew member, else the passenger with that id; else the null object.
+    GameObjectPtr FindContained(std::int32_t id) const override;
+    bool HasCrew() const override { return Crew.Capacity > 0; }
+    bool HasPassengers() const override { return Passengers.Capacity > 0; }
+    std::int32_t GetAmmo1() const override { return Armament.Ammo1; }
+    std::int32_t GetAmmo2() const override { return Armament.Ammo2; }
+    std::int32_t GetMaxAmmo1() const override;
+    std::int32_t GetMaxAmmo2() const override;
+    std::int32_t GetDamagePartCount() const override { return DamageParts.GetDamagePartCount(); }
+    // The kind of a part of the table and its damage over its limit.
+    std::int32_t GetDamagePart(std::int32_t index, float& ratio) const override;
+    // The object's model, the crew's, the armament on the new model, the passengers'.
+    void ReloadModel() override;
+    // The unit's health loss; the crew gains experience by the health removed.
+    float DecreaseHealth(float amount) override;
+
+    // --- crew and passengers ---
+    virtual bool CanBeCrew(const Unit& unit) const;
+    virtual bool CanBePassenger(const Unit& unit) const;
+    virtual void AddCrewMember(const GameObjectPtr& object, std::int32_t index);
+    virtual void AddPassenger(const GameObjectPtr& object, std::int32_t index);
+    virtual void TakeCrewMember(const GameObjectPtr& object, std::int32_t index);
+    virtual void TakePassenger(const GameObjectPtr& object, std::int32_t index);
+    void TakeOverCrew(GameObject& source) override;
+    void AssignCrew(const std::vector<std::wstring>& soldierDescs,
+                    const boost::intrusive_ptr<Player>& player) override;
+    bool HasFreePassengerSeat() const { return !Passengers.IsFull(); }
+    // Crew seats minus the members aboard and the one away.
+    bool HasFreeCrewSeat() const;
+    // Crew seats, nobody aboard and nobody away.
+    bool IsCrewEmpty() const;
+    // Members aboard plus the one away.
+    std::int32_t GetCrewCount() const;
+    // Adds the object as passenger / crew member unless it is one already.
+    void InsertPassenger(const GameObjectPtr& object);
+    void InsertCrewMember(const UnitPtr& unit);
+    // Every member takes its seat's data again.
+    void UpdateSeatEffects();
+    // Empties both lists without deactivating the members.
+    void ClearCrew();
+    // Puts crew and passengers on their seat locators.
+    virtual void PlaceCargo();
+    // The crew check of the armament and the abilities after a crew change; true when the
+    // unit is left without crew.
+    bool OnCrewChanged();
+    bool RemoveFromCannonCrew(const GameObject& object);
+
+    // --- abilities ---
+    virtual bool CanMove() const;
+    virtual bool CanRotate() const;
+    virtual bool CanFire() const;
+    virtual bool CanLayMines() const { return false; }
+    virtual bool CanSearchMines() const { return false; }
+    virtual bool IsMineInScanRadius(const math::vec3&) const { return false; }
+    virtual void EscapeFrom(const math::vec3&) {}
+    virtual bool CanUseBinocular() const { return false; }
+    virtual bool HasDirectFireGun() const;
+    virtual bool HasBallisticFireGun() const;
+    virtual bool HasZenithFireGun() const;
+    virtual bool NeedsResupply() const;
+    virtual void UpdateMoveAbility();
+    virtual void UpdateFireAbility();
+    // The armament's ammunition check, then the fire ability; false when every gun is out.
+    bool OnAmmoChanged();
+    // Builds the damage parts from the desc on the model.
+    virtual void InitDamageParts();
+    // The order masks from the abilities, for a unit with crew aboard.
+    void UpdateAbilityBits();
+    bool HasFullAmmo() const;
+
+    // --- behaviours ---
+    virtual void SetMovingBehaviour(std::int32_t value);
+    virtual void SetFiringBehaviour(std::int32_t value);
+    virtual void SetMicroAIBehaviour(std::int32_t value);
+    virtual void SetSoldierBehaviour(std::int32_t value);
+
+    // --- march and battle ---
+    virtual void PlayActionAnimation(std::int32_t) {}
+    virtual void PlayBattleTransition() {}
+    virtual void PlayMarchTransition() {}
+    virtual bool ResetAimingMode() { return true; }
+    virtual void BeginBattleTransition();
+    virtual void BeginMarchTransition();
+    // A unit switching to battle is in battle from now on.
+    bool IsInBattleState();
+
+    // --- soldier hooks ---
+    virtual void SoldierUpdateHook() {}
+    virtual bool SoldierReadyTest() { return true; }
+
+    // --- experience and view ---
+    virtual float GetCrewExperience() const;
+    virtual void AddCrewExperience(float amount);
+    virtual void SetCrewExperienceLevel(float value);
+    float GetMaxExperience() const { return kMaxExperience; }
+    // 1 + experience / 10000 × (coefficient - 1).
+    float GetExperienceFactor(float coefficient) const;
+    virtual float GetViewRangeFactor() const;
+    virtual float GetViewRange() const;
+    virtual math::vec3 GetEyePosition() const;
+    void SetViewRangeFactor(float factor, bool enabled);
+    void UpdateViewFactor();
+
+    // --- groups ---
+    void SetGroup(const UnitGroupPtr& group);
+    void JoinGroup(const UnitGroupPtr& group);
+    void SetCargoGroup(const UnitGroupPtr& group);
+    void LeaveGroup();
+    const UnitGroupPtr& GetGroupRef() const { return Group; }
+
+    // --- following, towing, engine, traces ---
+    virtual bool IsFollowTargetNear() const;
+    void SetFollowUnit(const UnitPtr& unit, float distance);
+    void ClearFollowUnit() { FollowUnit.reset(); }
+    const UnitPtr& GetFollowUnitRef() const { return FollowUnit; }
+    void SetParent(const UnitPtr& unit);
+    void SetChild(const UnitPtr& unit);
+    void DetachFromParent();
+    void DetachChild();
+    const UnitPtr& GetParentRef() const { return Parent; }
+    bool HasTowLink() const { return Parent || Child; }
+    void StartEngine();
+    void StopEngine();
+    void StopExhausts();
+    void StopTraces();
+    void StopTraceIfActive();
+    // The system is shown like the unit and kept with the object until its particles fade.
+    void KeepParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
+
+    // --- plain operations ---
+    virtual void SetPath(boost::intrusive_ptr<map::Path> path);
+    // The rocking record takes the tick, the locator (-1: the whole unit) and the amplitude.
+    void SetRockImpulse(std::int32_t locator, float amplitude);
+    // The front order of MicroAICommands, or null.
+    boost::intrusive_ptr<GameObjectCommand> GetFrontCommand() const;
+    // Path retry count + 1; true when it reaches the desc's limit.
+    bool CountPathRetry();
+    // The first fire locator of the gun descriptor; -1 for a gun the desc does not have.
+    virtual std::int32_t GetGunFireLocator(std::int32_t gun) const;
+    // The object attached by Connect sits on no seat with a locator.
+    bool IsTowedObjectOutside() const;
+    const UnitDesc& GetUnitDesc() const;
+
+    const UnitPtr& GetUnloadedCrewRef() const { return UnloadedCrew; }
+    const GameObjectPtr& GetTowedObjectRef() const { return GetTowed(); }
+    // Both owners have alliances, and they differ.
+    bool IsEnemyOf(const Unit& unit) const;
+    using GameObject::IsEnemyOf;
+    // Not removed, shown or inside a container, in view or floating: what particle systems of
+    // the unit follow.
+    bool AreAttachmentsVisible() const;
+
+    // The rocking record: the last impulse and the terrain under the unit.
+    struct RockImpulse {
+        std::int32_t Tick = 0;
+        std::int32_t Locator = 0;
+        float Amplitude = 0.0f;
+        std::int32_t TerrainType = 0; // low four bits of the cell's terrain word
+    };
+    // Progress of an unload-all order: its countdown and the supply box's place.
+    struct UnloadAllRecord {
+        std::int32_t Countdown = 0;
+        math::vec3 BoxPosition;
+    };
+
+    // Fields, in the order the unit releases them backwards.
+    UnitPtr FollowUnit;
+    float FollowDistance = 0.0f;
+    std::int32_t FollowTimer = -1;
+    UnitPtr Parent;
+    UnitPtr Child;
+    GameObjectPtr SuppliedObject;
+    math::vec3 SuppliedObjectPosition;
+    std::uint32_t Callbacks = 0;
+    UnitDamageParts DamageParts;
+    objects::Armament Armament;
+    std::uint32_t AbilityFlags = 0;
+    std::uint32_t MovingFlags = 0;
+    std::uint32_t FireFlags = 0;
+    std::uint32_t RuntimeFlags = 0;
+    std::int32_t MicroAIState = MAS_Free;
+    std::uint32_t MicroAIFlags = 0;
+    std::int32_t VisibleEnemyCount = 0;
+    std::int32_t NearbyAllyCount = 0;
+    GameObjectPtr MicroAITarget;
+    math::vec3 Dislocation;
+    float DistanceToDest = 0.0f;
+    std::int32_t CheckMicroAITimeout = 0;
+    std::int32_t CheckSupplyTimeout = 0;
+    std::int32_t CheckGroupMAITimeout = 10;
+    std::int32_t SuspendCount = 0;
+    RockImpulse Rocking;
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> TraceSystems;
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> ExhaustSystems;
+    std::int32_t PathRetryCount = 0;
+    boost::intrusive_ptr<map::Path> Path;
+    std::int32_t NextObstacleTick = 0;
+    std::int32_t BlockedUntilTick = 0;
+    std::int32_t PathRetryTick = 0;
+    std::int32_t NextSmoothTick = 0;
+    std::int32_t FuelCountdown = 0;
+    std::int32_t RegenerationCountdown = 0;
+    std::int32_t HealCountdown = 0;
+    UnloadAllRecord UnloadAll;
+    std::int32_t AmmoReserve = 0;
+    float FuelReserve = 0.0f;
+    std::int32_t TraceState = -1;
+    float SpeedFactor = 1.0f;
+    float TurnFactor = 1.0f;
+    std::int32_t MovingStyle = 0;
+    std::int32_t TrackHitCount = 0;
+    std::int32_t CargoLevel = 0;
+    UnitGroupPtr Group;
+    float ApproachRange = 0.0f;
+    float PathCostFactor = 1.0f;
+    std::int32_t MovingBehaviour = 2;
+    std::int32_t FiringBehaviour = 2;
+    std::int32_t SoldierBehaviour = 3;
+    std::int32_t MicroAIBehaviour = MAIB_Normal;
+    std::int32_t FiringTimer = 0;
+    std::int32_t GunIndex = 0;
+    std::int32_t GunEffectCount = 0;
+    std::int32_t CrewTransferIndex = 0;
+    std::int32_t RepairCount = 0;
+    std::int32_t AimingWholeUnitState = 0;
+    std::int32_t UnitBattleState = UBS_Battle;
+    std::vector<std::int32_t> TurretBaseBones;
+    std::vector<std::int32_t> BarrelBones;
+    std::vector<std::int32_t> StockBones;
+    Cargo Crew;
+    Cargo Passengers;
+    float WaterlineHeight = 0.0f;
+    float FloodTurnAngle = 0.0f;
+    float SinkingStep = 0.0f;
+    float ExperienceViewFactor = 1.0f;
+    float ContainerViewFactor = 1.0f;
+    UnitPtr UnloadedCrew;
+    std::vector<GameObjectPtr> CannonCrew;
+    std::uint8_t CarriesSuppliedObject = 0;
+    boost::intrusive_ptr<Player> LastOwner;
+    UnitPtr StateChanger;
+    std::int32_t LastAttackedTick = 0;
+    std::int32_t NearbyObjectsTick = 0;
+    math::vec3 LastPosition;
+    float ObstacleRadius = 0.0f;
+    std::vector<GameObjectPtr> PathObstacles;
+    std::vector<GameObjectPtr> NearbyUnits;
+    std::vector<GameObjectPtr> NearbyObjects;
+    std::vector<GameObjectPtr> IgnoredUnits;
+
+    // The states as unit states: every unit kind keeps UnitState records.
+    const UnitState& CurrentUnitState() const;
+    const UnitState& NextUnitState() const;
+    UnitState& CurrentUnitStateRef();
+    UnitState& NextUnitStateRef();
+
+private:
+    void CreateCrewFromDesc();
+    // The world transform of a seat: the locator's transform on the unit's current one.
+    math::mat4x4 GetSeatTransform(std::int32_t locator) const;
+    // A container's members follow a unit's group or leave it.
+    void ForEachMemberUnit(const Cargo& cargo, void (*operation)(Unit&, const UnitGroupPtr&),
+                           const UnitGroupPtr& group);
+    UnitSaveState* GetUnitSaveState() const;
+    void FillUnitSaveState(UnitSaveState& record);
+    void RestoreLinksFromRecord(const UnitSaveState& record);
+    bool HasWaterUnder() const;
+
+    friend class boost::serialization::access;
+    // "GameObject", "Crew", "Passengers", "CannonCrew", "MovingBehaviour", "FiringBehaviour",
+    // "SoldierBehaviour", "MicroAIBehaviour".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// The unit an object is, or null.
+inline Unit* AsUnit(GameObject* object) {
+    return object != nullptr && object->Category == 0 ? dynamic_cast<Unit*>(object) : nullptr;
+}
+inline UnitPtr AsUnitPtr(const GameObjectPtr& object) {
+    return UnitPtr(AsUnit(object.get()));
+}
+
+} // namespace objects
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(objects::Unit)

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+
+namespace objects {
+
+class Player;
+class Unit;
+
+// A group of units as its members see it: the script group of the mission (scripts::Group)
+// implements it above this library. Units keep a counted link to their group and find it
+// again by name after loading.
+class UnitGroup : public common::basic_counted {
+public:
+    virtual const std::wstring& GetGroupName() const = 0;
+    virtual std::int32_t GetGroupId() const = 0;
+    virtual const boost::intrusive_ptr<Player>& GetGroupOwner() const = 0;
+    // Appends the unit to the group's list and gives it the group's micro-AI behaviour.
+    virtual void AddUnit(Unit& unit) = 0;
+    // Erases the unit from the group's list.
+    virtual void RemoveUnit(Unit& unit) = 0;
+
+    // The group of that name among the mission's groups, null when none has it. The mission's
+    // group manager installs the lookup while it exists.
+    using Finder = boost::intrusive_ptr<UnitGroup> (*)(const std::wstring& name);
+    static boost::intrusive_ptr<UnitGroup> Find(const std::wstring& name);
+    static void SetFinder(Finder finder);
+};
+
+using UnitGroupPtr = boost::intrusive_ptr<UnitGroup>;
+
+} // namespace objects
