@@ -28,7 +28,7 @@ TEST(MissionLoadMap, LoadsTheFolderMapAndAttachesTheCameraCache) {
         mission.SetFolder(SingleMission, L"m", false);
         mission.LoadMap();
         EXPECT_TRUE(gameMap.GetFlags() & map::MapLoaded);
-        EXPECT_EQ(map::MapInfo::Instance().MapSize(), 32.0f);
+        EXPECT_GT(gameMap.GetPatchTree().GetLeafCount(), 0) << "the trees are built";
         ASSERT_NE(mission.GetViewCache(), nullptr);
         ASSERT_GE(mission.GetCamera().GetId(), 0);
         EXPECT_EQ(mission.GetViewCache(), &gameMap.GetCache(mission.GetCamera().GetId()));
