@@ -125,6 +125,11 @@ void Mission::ReadObjectList(std::int32_t kind, const std::wstring& name,
     objects.swap(container.Objects);
 }
 
+void Mission::LoadMap() {
+    map_.Load(folder_, name_, false);
+    viewCache_ = &map_.GetCache(map_.AddCache(camera_));
+}
+
 // ---- Lifetime ----
 
 void Mission::Reset() {

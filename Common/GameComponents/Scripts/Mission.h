@@ -128,6 +128,10 @@ public:
     void ReadObjectList(std::int32_t kind, const std::wstring& name,
                         std::vector<boost::intrusive_ptr<objects::GameObject>>& objects);
 
+    // Loads the map of the mission folder and keeps the map's view cache of the camera (the
+    // camera gets its cache index).
+    void LoadMap();
+
     // ---- Lifetime ----
 
     // Stops the camera, closes the Lua state and empties the script, releases everything
