@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 
@@ -19,6 +20,8 @@ void RegisterArchiveTypes() {
     poly::RegisterBaseClass<Trigger::LeafBase, GameObject>();
     poly::RegisterBaseClass<Trigger, Trigger::LeafBase>();
     poly::RegisterExportedClass<Trigger>();
+
+    RegisterOrderArchiveTypes();
 }
 
 } // namespace objects
