@@ -149,6 +149,10 @@ void ObjectModel::SetBonePosition(int bone, const math::vec3& position) {
     state_.Flags |= models::ModelState::BonesChanged;
 }
 
+void ObjectModel::UpdateBones() {
+    if (model_) model_->UpdateBones(state_);
+}
+
 bool ObjectModel::Intersects(const math::ray& ray) const {
     return model_ && model_->Box.OverlapsRay(ray) && model_->FindFrameHitByRay(state_, ray) >= 0;
 }

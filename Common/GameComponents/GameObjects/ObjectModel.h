@@ -76,6 +76,8 @@ public:
     void RotateBone(int bone, const math::vec3& axis, float angle);
     void SetBoneRotation(int bone, const math::vec3& axis, float angle);
     void SetBonePosition(int bone, const math::vec3& position);
+    // Composes the bone transforms after a Local changed; nothing without a model.
+    void UpdateBones();
     // The ray (model space) meets the model's box and a visible frame.
     bool Intersects(const math::ray& ray) const;
     // After the box test: the nearest enabled damage zone hit, or with no zones a visible

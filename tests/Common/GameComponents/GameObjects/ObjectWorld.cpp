@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Descs/DescTestSupport.h"
@@ -34,6 +35,8 @@ ObjectWorld::ObjectWorld() {
     tank->UnitType = 4;
     testing_support::WriteFileBytes(dir_ / "Media/Descs/Units/tank.dsc",
                                     desc_testing::SaveXml(tank));
+    testing_support::WriteFileBytes(dir_ / "Media/Descs/Shells/shell.dsc",
+                                    desc_testing::SaveXml(new objects::ShellDesc));
     managers::ObjectManager::Instance().Reset();
     objects::DebugFlags() = 0;
 }

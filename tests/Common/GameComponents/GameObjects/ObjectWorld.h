@@ -44,6 +44,8 @@ class ObjectWorld {
 public:
     static constexpr const wchar_t* kTrigger = L"Triggers/mark.dsc";
     static constexpr const wchar_t* kTank = L"Units/tank.dsc";
+    // The shell of ballistic guns.
+    static constexpr const wchar_t* kShell = L"Shells/shell.dsc";
 
     ObjectWorld();
     ~ObjectWorld();
