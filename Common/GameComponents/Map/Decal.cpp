@@ -117,6 +117,16 @@ void Decal::serialize(Archive& ar, const unsigned int) {
     ar& make_nvp("Size", Size);
     ar& make_nvp("Rotation", Rotation);
     ar& make_nvp("Mesh", Mesh);
+    if constexpr (Archive::is_loading::value) {
+        // The mesh goes to the decal effect as decal vertices: another layout is refused
+        // rather than drawn past its rows.
+        const geometry::VertexBuffer& vertices = Mesh.GetVertexBuffer();
+        if (vertices.GetSize() != 0 && (vertices.GetFVF() != DecalVertex::FVF ||
+                                        vertices.GetStride() != sizeof(DecalVertex))) {
+            throw COMMON_FAILURE(L"Decal mesh of vertex format 0x%x and stride %u") %
+                vertices.GetFVF() % vertices.GetStride();
+        }
+    }
 }
 
 } // namespace map

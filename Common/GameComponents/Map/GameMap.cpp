@@ -11,16 +11,10 @@
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/Texture.h"
+#include "Common/GameComponents/Map/MapFiles.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 
 namespace map {
-
-namespace {
-
-const wchar_t* const kMapEditFolder = L"edit/";
-const wchar_t* const kMapTempFolder = L"temp/";
-
-} // namespace
 
 GameMap& GameMap::Instance() {
     return common::Singleton<GameMap>::Instance();
@@ -35,6 +29,7 @@ GameMap::~GameMap() = default;
 void GameMap::Clear() {
     prepared_ = false;
     ClearFlags(MapLoaded);
+    ClearCaches();
     residentLeaves_ = LeafPointers();
     visibleLeaves_ = LeafPointers();
     for (MapLeaf* leaf : temporaryLeaves_)
@@ -47,6 +42,9 @@ void GameMap::Clear() {
     terrainLayers_.Clear();
     distance_.Resize(0);
     patchTypes_.Resize(0);
+    decals_.Clear();
+    grass_.Clear();
+    grassFileUnreadable_ = false;
     water_ = render::WaterSettings();
     grid_.Clear();
     splines_.Clear();
@@ -61,7 +59,7 @@ void GameMap::Clear() {
 // ignored by the folder; nothing here may keep Clear from finishing.
 void GameMap::ClearEditCopies(const poly::PolyContext& folder) {
     try {
-        const std::wstring temp = std::wstring(kMapEditFolder) + kMapTempFolder;
+        const std::wstring temp = std::wstring(kEditFolder) + kTempFolder;
         if (!folder.IsDirectory(temp)) return;
         folder.OpenDirectory(temp, false).ClearDirectory(poly::PolyContext::Depth::ThisFolder);
     } catch (const std::exception&) {}

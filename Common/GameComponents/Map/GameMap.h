@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <boost/serialization/access.hpp>
 
 #include "Common/BaseComponents/Common/Timer.h"
 #include "Common/BaseComponents/Containers/SimpleArray.h"
@@ -9,13 +14,16 @@
 #include "Common/BaseComponents/Math/Ray.h"
 #include "Common/Engine/WaterSettings.h"
 #include "Common/GameComponents/Map/BasePatch.h"
+#include "Common/GameComponents/Map/DecalContainer.h"
 #include "Common/GameComponents/Map/GameSpline.h"
+#include "Common/GameComponents/Map/Grass.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapLeaf.h"
 #include "Common/GameComponents/Map/NoiseTexture.h"
 #include "Common/GameComponents/Map/ObjectLeaf.h"
 #include "Common/GameComponents/Map/QuadTree.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
+#include "Common/GameComponents/Map/ViewCache.h"
 #include "Common/GameComponents/Map/WindDesc.h"
 
 namespace poly {
@@ -25,7 +33,28 @@ class XmlIArchive;
 class XmlOArchive;
 } // namespace poly
 
+namespace math {
+class BaseCamera;
+}
+
 namespace map {
+
+class MapCamera;
+
+// Where Save writes: back into the map's own folder, or into a new one (SaveAs).
+enum class SaveTarget : bool { InPlace, NewFolder };
+// Which patches Save rewrites: the changed ones and those not saved yet, or every one.
+enum class PatchRewrite : bool { Changed, All };
+// Which view update needs a patch: the play view, or the editor's (with the editing data).
+enum class ViewKind : bool { Play, Editor };
+
+// Asked before a modified patch leaving the editor's views is written to its editing copy.
+class UnloadApprover {
+public:
+    virtual ~UnloadApprover() = default;
+    // False postpones the unload.
+    virtual bool ApproveUnload(const MapLeaf& leaf) = 0;
+};
 
 // The map's flag word.
 enum MapFlags : std::uint32_t {
@@ -81,6 +110,78 @@ public:
     // Deletes the leaf's patch and clears its temporary mark.
     void DeletePatch(MapLeaf& leaf);
 
+    // ---- Map files (GameMapFiles.cpp) ----
+    // Reads "map.dat", the decals and the grass of the folder; patches are read when their
+    // leaves are first needed. The name and the flag are not used (kept for the exported
+    // signature). Errors of "map.dat" pass to the caller with the map cleared.
+    void Load(poly::PolyContext folder, const std::wstring& name = std::wstring(),
+              bool unused = false);
+    // Writes every patch that needs it and then the map files into the target folder.
+    // Patches kept in memory that cannot be written stay modified and make Save fail at the
+    // end, naming their leaves, after everything else was written.
+    void Save(SaveTarget target, PatchRewrite rewrite);
+    // The whole map into another folder, which becomes the map's folder.
+    void SaveAs(const poly::PolyContext& folder);
+    // "map.dat", "decals.dat", "grass.dat"; into a new folder also "minimap.dds".
+    void SaveData(SaveTarget target);
+    // One leaf's patch files of a LoadFrom (3 or 4) into the target folder.
+    void SavePatch(MapLeaf& leaf, std::uint8_t loadFrom);
+    // SavePatch, then the leaf's LoadFrom and State := loadFrom and no temporary mark; false,
+    // changing nothing, when it failed.
+    bool TrySavePatch(MapLeaf& leaf, std::uint8_t loadFrom);
+    // Set: the next Save rewrites every patch.
+    void SetRewriteAll() { rewriteAll_ = true; }
+
+    // ---- Patches of leaves (GameMapPatches.cpp) ----
+    // Loaders: the patch with its editing data (editor view), for play, or for a one-off
+    // operation outside the views. Failures are common::failure "Error Loading Patch %i (%s)"
+    // and leave the leaf without a patch.
+    void LoadEditablePatch(MapLeaf& leaf);
+    void LoadPatch(MapLeaf& leaf);
+    // False, loading nothing, when the leaf is resident, pending or temporary already.
+    bool LoadTemporaryPatch(MapLeaf& leaf);
+    void UnloadTemporaryPatch(MapLeaf& leaf);
+    // A flat patch of the map's new-patch kind over the leaf; the leaf is not changed.
+    std::unique_ptr<BasePatch> CreatePatch(const MapLeaf& leaf) const;
+    // The leaf's files of a LoadFrom (3: "edit/temp/", 4: "patches/" and "edit/heights/");
+    // empty for any other.
+    std::wstring PatchCacheFileName(const MapLeaf& leaf, std::uint8_t loadFrom) const;
+    std::wstring HeightMapCacheFileName(const MapLeaf& leaf, std::uint8_t loadFrom) const;
+
+    // ---- Residency (GameMapPatches.cpp) ----
+    // A view update found the leaf visible: counts the view, revives a pending leaf or loads
+    // its patch. True when the leaf became resident or was revived.
+    bool CountVisibleLeaf(MapLeaf& leaf, ViewKind kind);
+    // A view no longer sees the leaf.
+    static void UncountVisibleLeaf(MapLeaf& leaf);
+    // The play unload pass: resident leaves no view sees become pending, pending ones unload
+    // after the unload delay; temporary patches go after 10 s.
+    void UpdatePatches();
+    // The editor's pass: each resident leaf through TryUnloadPatch.
+    void UnloadPatches(UnloadApprover* approver);
+    // True when the leaf left the resident list (its patch unloaded, modified ones written to
+    // the editing copy first).
+    bool TryUnloadPatch(MapLeaf& leaf, UnloadApprover* approver);
+    void ReleaseDeletedPatches(float now);
+    static constexpr float kTemporaryPatchDelay = 10.0f;
+    common::Timer& GetPatchClock() { return patchClock_; }
+
+    // ---- View caches ----
+    // The camera's cache index (given one when it has none), its cache made on first use.
+    std::int32_t AddCache(MapCamera& camera);
+    // Throws common::failure "Cache[%d] not found".
+    ViewCache& GetCache(std::int32_t index);
+    void ClearCaches();
+
+    // ---- Decals and grass ----
+    DecalContainer& GetDecals() { return decals_; }
+    GrassMapContainer& GetGrass() { return grass_; }
+    // Puts the decal on the list of the leaf under its centre, if any.
+    void RegisterDecal(Decal& decal);
+    // Fills the decal's mesh with the terrain under its rectangle, loading the patches it
+    // needs for a while.
+    void CutDecal(Decal& decal);
+
     // The cell grid under "Paths" of a mission archive; either clears MapPathsPending.
     void SavePaths(poly::BinaryOArchive& ar);
     void SavePaths(poly::XmlOArchive& ar);
@@ -108,6 +209,9 @@ public:
     // The nearest terrain hit of resident patches; false when none, or off the map.
     bool IntersectRay(const math::ray& r, math::vec3& point, IntersectMode mode);
     bool IntersectSeaLevel(const math::ray& r, math::vec3& point) const;
+    // The point the camera looks at: its line of sight on the resident terrain, else on the
+    // plane of the default ground level; (0, 0, 0) when it looks away from both.
+    math::vec3 PickCameraTarget(const math::BaseCamera& camera);
 
     std::uint32_t GetFlags() const { return flags_; }
     void SetFlags(std::uint32_t bits) { flags_ |= bits; }
@@ -130,14 +234,36 @@ public:
     const poly::PolyContext& GetTargetFolder() const { return targetFolder_; }
     void SetSourceFolder(const poly::PolyContext& folder) { sourceFolder_ = folder; }
     void SetTargetFolder(const poly::PolyContext& folder) { targetFolder_ = folder; }
-    std::uint8_t GetTerrainLOD() const { return terrainLOD_; }
+    // The tessellation level handed to the relief patches: the low byte of the stored value.
+    std::uint8_t GetTerrainLOD() const { return static_cast<std::uint8_t>(terrainLOD_); }
     bool IsPrepared() const { return prepared_; }
     float GetUnloadDelay() const { return unloadDelay_; }
     common::SimpleArray<float>& GetDistance() { return distance_; }
     common::SimpleArray<unsigned char>& GetPatchTypes() { return patchTypes_; }
     std::int32_t GetVersion() const { return version_; }
+    // The last Load found a "grass.dat" it could not read: saving must not replace it.
+    bool IsGrassFileUnreadable() const { return grassFileUnreadable_; }
 
 private:
+    friend class boost::serialization::access;
+    // The "Map" record of "map.dat".
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int version);
+    void LoadGrass();
+    void SaveGrass(SaveTarget target);
+    void SaveDecals(SaveTarget target);
+    void CopyMinimap();
+    // Save's per-leaf work; false when a patch in memory could not be written.
+    bool SaveLeaf(MapLeaf& leaf, std::int32_t index, SaveTarget target, bool legacy, bool force);
+    void SaveLeafFromFiles(MapLeaf& leaf, std::int32_t index, SaveTarget target, bool legacy,
+                           bool force, float& low, float& high, bool& changed);
+    // The patch of the leaf read for play or editing, before it is stored.
+    std::unique_ptr<BasePatch> ReadLeafPatch(MapLeaf& leaf, std::int32_t index, ViewKind kind);
+    std::unique_ptr<BasePatch> ReadTemporaryPatch(MapLeaf& leaf, std::int32_t index);
+    std::int32_t GetPatchKind(std::int32_t index) const;
+    void LinkNeighbours(MapLeaf& leaf, BasePatch& patch);
+    void RemovePatchFiles(const MapLeaf& leaf);
+    void MarkSavedFromFiles(MapLeaf& leaf);
     template <class Archive>
     void SavePathsTo(Archive& ar);
     template <class Archive>
@@ -160,7 +286,7 @@ private:
     LeafPointers visibleLeaves_;
     NoiseTexture noise_;
     GridMap grid_;
-    std::uint8_t terrainLOD_ = 0;
+    std::int32_t terrainLOD_ = 0;
     bool prepared_ = false;
     float unloadDelay_ = 60.0f;
     common::Timer patchClock_{true};
@@ -171,6 +297,12 @@ private:
     common::SimpleArray<unsigned char> patchTypes_;
     std::int32_t version_ = 0;
     std::uint32_t flags_ = MapPathsPending;
+    bool rewriteAll_ = false;
+    bool grassFileUnreadable_ = false;
+    std::map<std::int32_t, ViewCache> caches_;
+    std::int32_t nextCacheIndex_ = 0;
+    DecalContainer decals_{*this};
+    GrassMapContainer grass_;
 };
 
 } // namespace map

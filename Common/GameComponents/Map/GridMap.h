@@ -1,15 +1,25 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/split_member.hpp>
 
+#include "Common/BaseComponents/Math/Ray.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Map/Cell.h"
+#include "Common/GameComponents/Map/Path.h"
 
 namespace map {
+
+namespace detail {
+class PathHelper;
+}
+
+// Whether a path request spends the grid's budgets or runs on a small one of its own.
+enum class PathRequest { Budgeted, Forced };
 
 // The map's coarse cell grid: heights, water, passability and terrain type per square cell,
 // read by movement, path finding and the height queries' fallback. A mission stores it in its
@@ -97,6 +107,28 @@ public:
     // that a point just outside the west or south edge lies outside the grid; -1 without a
     // cell size.
     std::int32_t CellIndex(float v) const;
+    // A path from one point to another for a unit, through the cells of the grid; null
+    // without a grid, when a budget is spent or when nothing beyond the start was reached.
+    // A path that reaches the goal cell ends exactly at to; one that stops early ends at the
+    // centre of the cell nearest to the goal by the unit's estimate. A forced request leaves
+    // the grid's budgets alone and expands at most two cells.
+    PathPtr FindPath(const math::vec3& from, const math::vec3& to, PathAgent& agent,
+                     PathRequest request);
+    // The search between two cells: one point per cell after start, at each cell's centre
+    // and water surface or highest ground.
+    PathPtr SearchPath(const CellPtr& start, const CellPtr& goal, detail::PathHelper& request);
+    // Refills the budgets path requests spend: cells expanded by all requests, and requests.
+    void SetSearchBudgets(std::int32_t expansions, std::int32_t requests);
+    std::int32_t GetExpansionBudget() const { return expansionBudget_; }
+    std::int32_t GetRequestBudget() const { return requestBudget_; }
+
+    // The ground point on a ray over the cell heights (clamped into the grid) or the sea:
+    // false when the ray never meets the sea plane or leaves the walk without a hit.
+    bool IntersectRay(const math::ray& r, math::vec3& point);
+    // The same along the segment from from to to clipped to the map's bounds, over the cells
+    // outside the grid too; false when nothing of the segment is on the map.
+    bool RaycastTerrain(const math::vec3& from, const math::vec3& to, math::vec3& point);
+
     // At least one block of cells.
     bool HasCells() const { return !grid_.Cells.empty(); }
 
@@ -122,6 +154,20 @@ private:
     friend class boost::serialization::access;
 
     using CellKey = std::int64_t;
+    friend class detail::PathHelper;
+    // The search from start toward goal: the cells after start up to the goal or the best
+    // cell reached, in order.
+    void RunSearch(const CellPtr& start, const CellPtr& goal, detail::PathHelper& request,
+                   std::vector<CellPtr>& cells);
+    void PushOpen(CellPtr cell);
+    CellPtr PopOpen();
+    void RemoveOpen(std::size_t index);
+    void EndSearch();
+    // The walk of both ray tests from the cell of current to lastCell.
+    enum class WalkLookup { Clamped, Unclamped };
+    struct WalkCells;
+    bool WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup lookup, math::vec3& point);
+
     CellPtr GetCountedCopy(const Cell& source, std::int32_t column, std::int32_t row);
     void ForgetCountedCell(const Cell& cell);
     void ReleaseIndex();
@@ -137,7 +183,10 @@ private:
     std::int32_t halfMapSize_ = 0;
     std::int32_t maxCellSize_ = 0;
     Grid grid_;
-    // The search budgets of the path search.
+    // The path search: the open set as a binary min-heap by total cost (each cell keeps its
+    // place in HeapIndex), the cells expanded or dropped, and the budgets.
+    std::vector<std::pair<std::int32_t, CellPtr>> open_;
+    std::vector<CellPtr> touched_;
     std::int32_t expansionBudget_ = 0;
     std::int32_t requestBudget_ = 0;
     // Counted copies by the place they stand for: (X << 16) + Y. Not counting: a cell leaves

@@ -133,6 +133,8 @@ public:
 
     // The index of the map's view cache of this camera; -1 when it has none.
     std::int32_t GetId() const { return id_; }
+    // Makes the next view update of the camera's cache run in full.
+    void MarkChanged() { SetChanged(true); }
     void SetId(std::int32_t id) { id_ = id; }
 
     const math::frustrum& GetShadowFrustum() const { return shadowFrustum_; }

@@ -118,12 +118,13 @@ PartEffectAdd::PartEffectAdd(render::EffectImplPtr impl)
     : PartEffect(1, kName, 700, std::move(impl)) {}
 
 PartEffectGrass::PartEffectGrass(render::EffectImplPtr impl)
-    : PartEffect(2, kName, 690, std::move(impl)), shadow_(*GetImpl()),
+    : PartEffect(2, kName, 690, std::move(impl)), warFog_(*GetImpl()), shadow_(*GetImpl()),
       time_(GetImpl()->GetParameterByName(L"fTime")) {}
 
 std::int32_t PartEffectGrass::Begin() {
     const std::int32_t passes = SelectAndBegin();
     shadow_.Apply(*GetImpl());
+    warFog_.ApplyWarFog(*GetImpl());
     SetViewParameters();
     GetImpl()->SetFloat(time_, GameTimer::Instance().GetClock().GetGameTime());
     return passes;

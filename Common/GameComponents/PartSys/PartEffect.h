@@ -10,6 +10,7 @@
 #include "Common/Engine/EffectHelpers.h"
 #include "Common/Engine/EffectInstance.h"
 #include "Common/Engine/Texture.h"
+#include "Common/Engine/WarFog.h"
 
 namespace render {
 class Camera;
@@ -96,7 +97,8 @@ public:
 };
 
 // The map's grass: registered as "PEG", priority 690. It leaves fog as it is, receives the
-// shadow of the main light and gives the shader the game time ("fTime") to sway the blades by.
+// shadow of the main light, is darkened by the war fog and gives the shader the game time
+// ("fTime") to sway the blades by.
 class PartEffectGrass : public PartEffect {
 public:
     static constexpr const wchar_t* kName = L"PEG";
@@ -105,6 +107,7 @@ public:
     void End() override;
 
 private:
+    render::WarFogHelper warFog_;
     render::ShadowHelper shadow_;
     render::EffectHandle time_;
 };

@@ -189,11 +189,6 @@ void Mission::SetLightDirection(render::DirLight& light, const math::vec3& v) {
     light.UpdateOrientation();
 }
 
-void Mission::InitCameraPosition(bool) {
-    camera_.SetOrbit(math::vec3(), math::PI / 6.0f, math::PI / 2.0f, 30.0f);
-    camera_.Update();
-}
-
 // ---- Messages ----
 
 void Mission::SyncMessages() {

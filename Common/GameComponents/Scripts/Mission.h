@@ -144,8 +144,20 @@ public:
     void InitCamera();
     // The light's direction becomes v normalised (the zero vector when v is about zero).
     static void SetLightDirection(render::DirLight& light, const math::vec3& v);
-    // Orbits the camera around the origin.
+    // Orbits the camera around the origin; on a loaded map, around the ground under the
+    // origin instead, within the bounds the camera's settings select.
     void InitCameraPosition(bool pick);
+    // The bounding steps of the camera's "Bounds": true when it had none to keep (free), or
+    // when a step found nothing to measure against.
+    bool ConstrainCamera();
+    // Moves the eye so that the point it looks at lies inside the map less the camera's
+    // border; true when the line of sight never meets the looked-at point's level.
+    bool KeepCameraInsideMap();
+    // How KeepCameraDistance treats a distance within the zoom range.
+    enum class CameraDistance { KeepInside, Smooth };
+    // Moves the eye along its line of sight so that its distance to the ground there lies in
+    // the camera's zoom range; true when the line of sight meets no ground.
+    bool KeepCameraDistance(CameraDistance mode);
 
     map::MapCamera& GetCamera() { return camera_; }
     const map::MapCamera& GetCamera() const { return camera_; }

@@ -138,6 +138,10 @@ public:
         vectors[names_.at(parameter)] = value;
         calls.push_back("set " + names_.at(parameter));
     }
+    void SetVector3(render::EffectHandle parameter, const math::vec3& value) override {
+        vectors3[names_.at(parameter)] = value;
+        calls.push_back("set " + names_.at(parameter));
+    }
     void SetMatrix(render::EffectHandle parameter, const math::mat4x4& value) override {
         matrices[names_.at(parameter)] = value;
         calls.push_back("set " + names_.at(parameter));
@@ -158,6 +162,7 @@ public:
 
     std::vector<std::string> calls;
     std::map<std::string, math::vec4> vectors;
+    std::map<std::string, math::vec3> vectors3;
     std::map<std::string, math::mat4x4> matrices;
     std::map<std::string, render::TexturePtr> textures;
     std::map<std::string, std::vector<math::vec4>> vectorArrays;

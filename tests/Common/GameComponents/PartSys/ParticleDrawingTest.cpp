@@ -248,7 +248,7 @@ TEST_F(ParticleDrawing, TheParticlesBeyondThePoolWaitForTheNextFrame) {
     EXPECT_EQ(0, PartSysManager::Instance().QueueParticles(7.0f));
 }
 
-TEST_F(ParticleDrawing, TheGrassEffectReceivesTheShadowBeforeTheView) {
+TEST_F(ParticleDrawing, TheGrassEffectReceivesTheShadowAndTheWarFogBeforeTheView) {
     render::Camera camera;
     GetRenderer()->SetCamera(&camera);
     render::ShadowState& shadow = GetRenderer()->GetShadowState();
@@ -266,8 +266,9 @@ TEST_F(ParticleDrawing, TheGrassEffectReceivesTheShadowBeforeTheView) {
     const std::vector<std::string> order(grassImpl->calls.begin() + 1, grassImpl->calls.end());
     EXPECT_EQ((std::vector<std::string>{
                   "Begin", "set parameter matLightViewProj", "set parameter matShadowTexProj",
-                  "set parameter tShadowMap", "set parameter matViewProj", "set parameter vUpAxis",
-                  "set parameter vRightAxis", "set parameter fTime"}),
+                  "set parameter tShadowMap", "set parameter WarFogParams",
+                  "set parameter WarFogTexture", "set parameter matViewProj",
+                  "set parameter vUpAxis", "set parameter vRightAxis", "set parameter fTime"}),
               order);
 
     auto* addImpl = new engine_test::ParameterRecorder;

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Common/BaseComponents/Containers/PodVector.h"
+#include "Common/GameComponents/Map/Decal.h"
+
+namespace poly {
+class PolyContext;
+}
+
+namespace map {
+
+class GameMap;
+
+// Whether the leaf of a decal queued for cutting is seen by a view.
+enum class LeafVisibility : bool { Hidden, Visible };
+
+// The map's ground decals: their descs by name, the decals read from the map folder (the only
+// ones saved), the decals placed while running, the list of decals per leaf that the render
+// cache draws from, and the queue of placed decals still to be cut onto the terrain.
+//
+// "decals.dat": "Count", then per decal its desc name (a bare wide string) and the decal.
+class DecalContainer {
+public:
+    static constexpr const wchar_t* kFileName = L"decals.dat";
+    using DecalList = common::PodVector<Decal*>;
+    using PendingList = std::list<std::pair<Decal*, std::int32_t>>;
+
+    // The map whose leaves the decals lie on and whose terrain they are cut from.
+    explicit DecalContainer(GameMap& map);
+    ~DecalContainer();
+    DecalContainer(const DecalContainer&) = delete;
+    DecalContainer& operator=(const DecalContainer&) = delete;
+
+    // Every ".dcd" file below "Decals/" into the desc table; unreadable ones are skipped.
+    void PreloadDescs();
+    // The desc of the name, read on first use. An unreadable one throws common::failure
+    // "Invalid decal desc %s" and leaves no entry.
+    DecalDesc& GetDesc(const std::wstring& name);
+    // A new placed decal, owned here; throws what GetDesc throws.
+    Decal& CreateDecal(const std::wstring& name, const math::vec3& position, float size,
+                       float rotation);
+    // Queues a decal for cutting; decals of visible leaves go ahead of the others.
+    void AddPending(Decal& decal, std::int32_t leafIndex, LeafVisibility visibility);
+    void AddToLeaf(Decal& decal, std::int32_t leafIndex);
+    // The leaf's list, made empty on first use.
+    DecalList& LeafDecals(std::int32_t leafIndex) { return leaves_[leafIndex]; }
+    // Cuts every queued decal whose leaf a view sees now and puts it on its leaf; the others
+    // stay queued in order.
+    void CutVisiblePending();
+
+    // Reads the decals of the folder's file. A missing file gives none. An entry whose desc
+    // cannot be read is logged and dropped; any other error ends loading with a log line,
+    // keeps the decals read before it and marks the file unreadable (see IsFileUnreadable).
+    void Load(const poly::PolyContext& folder, const std::wstring& name);
+    // Writes the loaded decals; without any, removes the file (a failed removal is ignored).
+    // Write errors pass to the caller and leave the previous file in place.
+    void Save(const poly::PolyContext& folder, const std::wstring& name) const;
+    // Forgets descs, leaf lists and the queue, deletes every decal, suspends cutting steps.
+    void Clear();
+
+    // The last Load found a file it could not read whole: saving must not replace it.
+    bool IsFileUnreadable() const { return fileUnreadable_; }
+    bool IsSuspended() const { return suspended_; }
+    const std::vector<std::unique_ptr<Decal>>& GetLoaded() const { return loaded_; }
+    const std::vector<std::unique_ptr<Decal>>& GetAdded() const { return added_; }
+    const PendingList& GetPending() const { return pending_; }
+    const std::map<std::wstring, DecalDesc>& GetDescs() const { return descs_; }
+
+private:
+    bool IsLeafVisible(std::int32_t leafIndex) const;
+    // Reads one entry; false when loading must end.
+    template <class Archive>
+    bool LoadEntry(Archive& ar, const std::wstring& fileName);
+
+    GameMap& map_;
+    std::map<std::int32_t, DecalList> leaves_;
+    std::map<std::wstring, DecalDesc> descs_;
+    std::vector<std::unique_ptr<Decal>> loaded_;
+    std::vector<std::unique_ptr<Decal>> added_;
+    PendingList pending_;
+    // Everything before it was queued for a visible leaf.
+    PendingList::iterator cursor_ = pending_.end();
+    bool suspended_ = true;
+    bool fileUnreadable_ = false;
+};
+
+} // namespace map

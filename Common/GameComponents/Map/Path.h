@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <list>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Map/Cell.h"
+
+namespace map {
+
+class GameMap;
+class GridMap;
+
+// One point of a path: where to go, and the grid cell it lies in.
+struct PathPoint {
+    math::vec3 Position;
+    CellPtr Cell;
+};
+
+// The result of a path request: the points to go through, in order.
+class Path : public common::basic_counted {
+public:
+    using Points = std::list<PathPoint>;
+
+    Path() = default;
+    Path(const math::vec3& position, CellPtr cell);
+
+    void PushBack(const math::vec3& position, CellPtr cell);
+    // Replaces the position and cell of the last point; nothing on an empty path.
+    void SetLastPoint(const math::vec3& position, CellPtr cell);
+
+    const Points& GetPoints() const { return points_; }
+    bool IsEmpty() const { return points_.empty(); }
+
+private:
+    Points points_;
+};
+
+using PathPtr = boost::intrusive_ptr<Path>;
+
+// What a moving unit tells the path search: the search itself knows no terrain rules. The
+// unit kinds implement it.
+class PathAgent {
+public:
+    virtual ~PathAgent() = default;
+    // A lower bound of the cost from one cell to another.
+    virtual std::int32_t EstimatePathCost(const Cell& from, const Cell& to,
+                                          const GridMap& grid) = 0;
+    // The cost of the step between two neighbouring cells.
+    virtual std::int32_t GetPathStepCost(const Cell& from, const Cell& to, const GridMap& grid) = 0;
+    // Whether the unit may step from one cell to its neighbour.
+    virtual bool CheckPathStep(const Cell& from, const Cell& to, const GameMap& map,
+                               const GridMap& grid) = 0;
+};
+
+} // namespace map

@@ -1,0 +1,157 @@
+// The mission's camera over a map: placed above the ground under the origin, kept at a
+// distance from the ground it looks at and with its looked-at point inside the map.
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/Engine/RendererFactory.h"
+#include "Common/GameComponents/Map/BasePatch.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Scripts/Mission.h"
+
+namespace {
+
+// Flat ground at a height over its leaf's square.
+class FlatPatch : public map::BasePatch {
+public:
+    explicit FlatPatch(float height) : height_(height) {}
+    bool IntersectRayInBox(const math::box& box, const math::ray& r, math::vec3& point,
+                           map::IntersectMode) const override {
+        if (r.Direction.y == 0.0f) return false;
+        const float t = (height_ - r.Origin.y) / r.Direction.y;
+        if (t < 0.0f) return false;
+        point = r.GetPoint(t);
+        return std::fabs(point.x - box.Origin.x) <= box.Size.x &&
+               std::fabs(point.z - box.Origin.z) <= box.Size.z;
+    }
+
+private:
+    float height_;
+};
+
+// A map of 256 m in one leaf, and a 32 x 32 grid of 8 m cells at 2 m.
+class MissionCameraTest : public ::testing::Test {
+protected:
+    MissionCameraTest() : saved_(map::MapInfo::Instance()) {
+        map::MapInfoData data;
+        data.MapSize = 256.0f;
+        data.PatchSize = 256.0f;
+        map::MapInfo::Instance().SetData(data);
+        map::MapInfo::Instance().UpdateDerived();
+        renderer_ = CreateRenderer(render::ConsoleRendererKind);
+        mission_ = std::make_unique<Mission>();
+        map::GameMap& map = map::GameMap::Instance();
+        map.Clear();
+        map.BuildTrees();
+        map::GridMap& grid = map.GetGridMap();
+        grid.SetMapSize(256);
+        map::GridMap::Grid& g = grid.GetGrid();
+        g.Dimension = 32;
+        g.CellSize = 8;
+        g.PatchCount = 1;
+        g.PatchSize = 32;
+        g.Cells.assign(1, std::vector<map::Cell>(32 * 32));
+        for (map::Cell& cell : g.Cells[0])
+            cell.MinHeight = cell.MaxHeight = 200;
+    }
+    ~MissionCameraTest() override {
+        mission_.reset();
+        map::GameMap::Instance().Clear();
+        map::GameMap::Instance().GetGridMap().Clear();
+        map::GameMap::Instance().ClearFlags(map::MapLoaded);
+        DeleteRenderer();
+        map::MapInfo::Instance() = saved_;
+    }
+    void PutGround(float height) {
+        map::MapLeaf& leaf = map::GameMap::Instance().GetPatchTree().GetLeaf(0);
+        leaf.Patch = std::make_unique<FlatPatch>(height);
+        leaf.State = map::StateResident;
+        leaf.Temporary = 0;
+    }
+    map::MapCamera& Camera() { return mission_->GetCamera(); }
+    void LookDownFrom(const math::vec3& eye, const math::vec3& dir) {
+        Camera().SetView(eye, math::Normalized(dir), math::vec3(0, 0, 1));
+        Camera().Update();
+    }
+
+    map::MapInfo saved_;
+    render::Renderer* renderer_ = nullptr;
+    std::unique_ptr<Mission> mission_;
+};
+
+TEST_F(MissionCameraTest, DistanceToTheGroundIsBroughtIntoTheZoomRange) {
+    // Straight down onto the grid's ground at 2 m: the zoom range is 60..110.
+    struct Case {
+        const char* name;
+        float eyeHeight;
+        Mission::CameraDistance mode;
+        float expectedDistance;
+    };
+    const Case cases[] = {
+        {"too near", 50.0f, Mission::CameraDistance::KeepInside, 60.0f},
+        {"too far", 300.0f, Mission::CameraDistance::KeepInside, 110.0f},
+        {"within, kept", 82.0f, Mission::CameraDistance::KeepInside, 80.0f},
+        // The zoom position 0.5 aims at 85: 40 % of the way from 80.
+        {"within, drawn toward the aim", 82.0f, Mission::CameraDistance::Smooth, 82.0f},
+    };
+    Camera().SetZoomPosition(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookDownFrom(math::vec3(3, c.eyeHeight, -5), math::vec3(0, -1, 0));
+        EXPECT_FALSE(mission_->KeepCameraDistance(c.mode));
+        EXPECT_NEAR(Camera().Eye.y - 2.0f, c.expectedDistance, 1e-3f);
+        EXPECT_NEAR(Camera().Eye.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(Camera().Dir.y, -1.0f, 1e-6f);
+    }
+    // Looking up meets no ground.
+    LookDownFrom(math::vec3(3, 50, -5), math::vec3(0, 1, 0.1f));
+    EXPECT_TRUE(mission_->KeepCameraDistance(Mission::CameraDistance::KeepInside));
+    EXPECT_NEAR(Camera().Eye.y, 50.0f, 1e-4f);
+}
+
+TEST_F(MissionCameraTest, LookedAtPointIsKeptInsideTheMapLessTheBorder) {
+    PutGround(5.0f);
+    // Looking at (120, 5, 0): 2 m beyond the border of 10 at x 118.
+    LookDownFrom(math::vec3(120, 65, -40), math::vec3(0, -60, 40));
+    mission_->SetCameraChanged(false);
+    EXPECT_FALSE(mission_->KeepCameraInsideMap());
+    EXPECT_NEAR(Camera().Eye.x, 118.0f, 1e-3f);
+    EXPECT_NEAR(Camera().Eye.z, -40.0f, 1e-3f);
+    EXPECT_TRUE(mission_->IsCameraChanged());
+    // Inside: nothing moves.
+    mission_->SetCameraChanged(false);
+    EXPECT_FALSE(mission_->KeepCameraInsideMap());
+    EXPECT_NEAR(Camera().Eye.x, 118.0f, 1e-3f);
+    EXPECT_FALSE(mission_->IsCameraChanged());
+}
+
+TEST_F(MissionCameraTest, PlacedAboveTheGroundUnderTheOriginOnceTheMapIsLoaded) {
+    PutGround(5.0f);
+    // Not loaded yet: the orbit around the origin.
+    mission_->InitCameraPosition(false);
+    EXPECT_NEAR(math::Length(Camera().Eye), 30.0f, 1e-3f);
+
+    map::GameMap::Instance().SetFlags(map::MapLoaded);
+    mission_->SetCameraChanged(false);
+    mission_->InitCameraPosition(false);
+    // The orbit around (0, 5, 0) at 30 m, then drawn out to the nearest zoom distance.
+    const math::vec3 ground(0, 5, 0);
+    EXPECT_NEAR(math::Length(Camera().Eye - ground), 60.0f, 1e-2f);
+    EXPECT_NEAR(Camera().Dir.y, -std::cos(math::PI / 6.0f), 1e-5f);
+    const math::vec3 back = math::Normalized(Camera().Eye - ground);
+    EXPECT_NEAR(math::Dot(back, Camera().Dir), -1.0f, 1e-5f);
+    EXPECT_TRUE(mission_->IsCameraChanged());
+
+    // A free camera keeps its orbit.
+    map::MapCameraSettings settings = Camera().GetSettings();
+    settings.Bounds = map::camera_bounds::kFree;
+    Camera().SetSettings(settings, 1.0f);
+    mission_->InitCameraPosition(false);
+    EXPECT_NEAR(math::Length(Camera().Eye - ground), 30.0f, 1e-3f);
+    EXPECT_TRUE(mission_->ConstrainCamera());
+}
+
+} // namespace
