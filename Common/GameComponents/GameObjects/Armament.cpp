@@ -180,6 +180,12 @@ bool Armament::IsReady() const {
     return !Guns.empty() && (ArmamentFlags & (AllShortOfCrew | AllOutOfAmmo)) == 0;
 }
 
+bool Armament::HasGunAimingAtTarget() const {
+    return std::any_of(Guns.begin(), Guns.end(), [](const Gun& gun) {
+        return (gun.GunFlags & GunArmed) && !(gun.GunFlags & GunBurstDone) && gun.HasTarget();
+    });
+}
+
 void Armament::PoseGun(ObjectModel& model, const Gun& gun, const GunState& state) const {
     if (gun.StockBone >= 0)
         model.SetBoneRotation(gun.StockBone, kArmamentStockAxis, state.StockTurnAngle);

@@ -202,6 +202,9 @@ public:
     bool IsValidGunIndex(std::int32_t index) const { return index >= 0 && index < GetGunCount(); }
     // At least one gun, and not every gun short of crew or out of ammunition.
     bool IsReady() const;
+    // A gun's firing sequence is armed on a target object and its burst is not finished: a
+    // restored owner then waits for the firing callback.
+    bool HasGunAimingAtTarget() const;
 
     std::vector<Gun> Guns;
     std::vector<Turret> Turrets;

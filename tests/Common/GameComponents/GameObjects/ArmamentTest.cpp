@@ -371,6 +371,29 @@ TEST(Armament, ReleaseTargetsDropsEveryTargetReference) {
         EXPECT_FALSE(gun.HasTarget());
 }
 
+TEST(Armament, AGunAimsAtATargetWhileArmedOnItAndItsBurstRuns) {
+    const auto target = object_testing::MakeFixtureTrigger(L"T", 3, {});
+    struct Case {
+        std::uint32_t flags;
+        bool withTarget;
+        bool aiming;
+    };
+    const Case cases[] = {
+        {Armament::GunArmed, true, true},
+        {Armament::GunArmed | Armament::GunBurstDone, true, false},
+        {Armament::GunArmed, false, false},
+        {Armament::GunHasTarget, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Armament armament;
+        armament.Guns.resize(2);
+        armament.Guns[1].GunFlags = c.flags;
+        if (c.withTarget) armament.Guns[1].TargetObject = target;
+        EXPECT_EQ(armament.HasGunAimingAtTarget(), c.aiming);
+    }
+}
+
 TEST(Armament, GunStatesHaveTheirDisplayNames) {
     EXPECT_STREQ(Armament::GetGunStateName(Armament::GS_Idle), L"Idle");
     EXPECT_STREQ(Armament::GetGunStateName(Armament::GS_MoveToBombardment), L"MoveToBombardment");
