@@ -68,12 +68,12 @@ bool IsTransientObject(const GameObject& object) {
 GameObject::GameObject(boost::intrusive_ptr<Player> owner) : owner_(std::move(owner)) {}
 
 GameObject::GameObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
-    : Category(category), GameObjectFlags(objectFlags), ClassFlags(classFlags),
+    : MapObject(category, 0, objectFlags), ClassFlags(classFlags),
       RenderFlags(render_flags::kShown), owner_(GetNullPlayer()) {}
 
 GameObject::GameObject(const std::wstring& descName, std::int32_t id, std::int32_t category,
                        std::uint32_t objectFlags, std::uint32_t classFlags)
-    : Category(category), Id(id), GameObjectFlags(objectFlags), ClassFlags(classFlags),
+    : MapObject(category, id, objectFlags), ClassFlags(classFlags),
       RenderFlags(render_flags::kShown), DescName(descName), desc_(objects::GetDesc(descName)),
       owner_(GetNullPlayer()) {}
 
@@ -496,8 +496,35 @@ bool GameObject::IsEnemyOf(const Player& player) const {
            owner_->AllianceId != player.AllianceId;
 }
 
-bool GameObject::IsAlly(const GameObject& other) const {
-    return owner_->AllianceId != 0 && owner_->AllianceId == other.owner_->AllianceId;
+std::int32_t GameObject::GetAllianceId() const {
+    return owner_->AllianceId;
+}
+
+const math::mat4x4& GameObject::GetCurrentMatrix() const {
+    return CurrentState().Transformation.GetMatrix();
+}
+
+const math::mat4x4& GameObject::GetCurrentInverse() const {
+    return CurrentState().Transformation.GetInverse();
+}
+
+float GameObject::GetCurrentHeading() const {
+    return CurrentState().Transformation.GetHeading();
+}
+
+const math::mat4x4& GameObject::GetNextMatrix() const {
+    return NextState().Transformation.GetMatrix();
+}
+
+map::CoverValues GameObject::GetCoverValues() const {
+    map::CoverValues values;
+    if (!desc_) return values;
+    values.Transparency = desc_->Transparency;
+    values.VehiclePassability = desc_->VehiclePassability;
+    values.HumanPassability = desc_->HumanPassability;
+    values.IgnoreSquare = desc_->IgnoreSquare;
+    values.FullSquare = desc_->FullSquare;
+    return values;
 }
 
 void GameObject::AddViewReference() {

@@ -15,11 +15,11 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Ray.h"
 #include "Common/BaseComponents/Math/Vector.h"
-#include "Common/Engine/Sound/SoundEmitter.h"
 #include "Common/GameComponents/GameObjects/Descs/GameObjectDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
+#include "Common/GameComponents/Map/MapObject.h"
 
 namespace partsys {
 class ParticleSystem;
@@ -38,11 +38,12 @@ boost::intrusive_ptr<GameObjectDesc> GetDesc(const std::wstring& descName);
 
 // A thing on the map: unit, house, bridge, tree, trigger, mine, shell and the rest. Every kind
 // closes it with GameObjectLeaf, which adds the current and next state. Counted: the manager,
-// the players, the map, containers and pending sound requests hold objects.
+// the players, the map, containers and pending sound requests hold objects. The map reaches it
+// through map::MapObject, which holds its id, category and GameObjectFlags.
 //
 // Objects keep two states: the current one, read by the world and by drawing, and the next one,
 // written by this tick; ApplyChanges publishes the next into the current under the lock.
-class GameObject : public sound::SoundEmitter {
+class GameObject : public map::MapObject {
 public:
     // Kind 0 of the damage formulas.
     static constexpr int kDamageFormulaKind = 0;
@@ -60,9 +61,9 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
-    // The kind's type name ("Trigger") and leaf id 1..24; the same answers as its desc.
+    // The kind's type name ("Trigger"); the same answer as its desc. The leaf id 1..24 is the
+    // map interface's GetLeafId.
     virtual const std::wstring& GetObjectTypeName() const = 0;
-    virtual int GetLeafId() const = 0;
 
     // Once after creation from the desc: name, fuel, ammunition and health from the desc.
     virtual void Initialize();
@@ -72,7 +73,7 @@ public:
     virtual void ReleaseSaveState();
     virtual void RestoreLinks();
     virtual void Activate();
-    virtual void ApplyChanges();
+    void ApplyChanges() override;
     virtual void Live(std::int32_t tick);
     virtual void NoOperation() {}
     virtual void UpdateRenderTransform();
@@ -81,11 +82,11 @@ public:
     virtual void RenderShadow() {}
     // A circle of radius 0.5 at the current position, for objects without a model.
     virtual void RenderMarker(const math::color4& colour);
-    virtual void FixPlacement();
+    void FixPlacement() override;
     virtual void PlaceRenderTransform(const math::mat4x4& offset);
-    virtual void FixPlacementRender();
+    void FixPlacementRender() override;
     virtual void Disappear();
-    virtual void Deactivate();
+    void Deactivate() override;
     virtual void PlaySelectionVoice() {}
     virtual void SetDislocation(const math::vec3&) {}
     virtual bool CanBoardSoldier(const GameObject&) const { return false; }
@@ -96,7 +97,7 @@ public:
     virtual void SyncRenderState() {}
     virtual void SetRenderTransform(const math::mat4x4&) {}
     // Leaves copy the next state into the current one.
-    virtual void CopyLeafState() {}
+    void CopyLeafState() override {}
 
     virtual const GameObjectState& CurrentState() const = 0;
     virtual const GameObjectState& NextState() const = 0;
@@ -119,14 +120,14 @@ public:
     virtual void AddViewReference();
     virtual void ReleaseViewReference();
     // The model's box, else the desc's.
-    virtual math::box GetBoundingBox() const;
+    math::box GetBoundingBox() const override;
     virtual math::vec3 GetOverheadPoint() const;
     virtual math::box GetWorldBoundingBox() const;
     virtual std::wstring GetModelName() const;
     // The ray against the object while it is pickable and on the map.
     virtual bool HitTest(const math::ray& ray, math::vec3& point) const;
     // The ray against the object's box, with no state test.
-    virtual bool IntersectRay(const math::ray& ray, math::vec3& point) const;
+    bool IntersectRay(const math::ray& ray, math::vec3& point) const override;
     virtual math::vec3 GetBoundingCenter() const;
     virtual std::int32_t GetDamagePartCount() const { return 0; }
     virtual std::int32_t GetDamagePart(std::int32_t index, float& ratio) const;
@@ -135,7 +136,7 @@ public:
     virtual bool IsUnit() const { return false; }
     // True when whole afterwards.
     virtual bool Repair(float) { return true; }
-    virtual float GetTargetHeight() const { return 0.0f; }
+    float GetTargetHeight() const override { return 0.0f; }
     virtual void AssignNewId();
     // Bits of ResetFromDesc's mask.
     enum ResetMask : std::uint32_t {
@@ -176,9 +177,17 @@ public:
     // Counts the loss of a unit with its owner and the kill with its killer.
     virtual void ReportLoss();
 
+    // What the map reads of the states, the owner, the holder, the desc and the model.
+    const math::mat4x4& GetCurrentMatrix() const override;
+    const math::mat4x4& GetCurrentInverse() const override;
+    float GetCurrentHeading() const override;
+    const math::mat4x4& GetNextMatrix() const override;
+    map::MapObject* GetHolderObject() const override { return container_.get(); }
+    std::int32_t GetAllianceId() const override;
+    const models::Model* GetPathModel() const override { return model_.GetModel().get(); }
+    map::CoverValues GetCoverValues() const override;
+
     // The null object answers these harmlessly; a kind may not.
-    std::int32_t GetCategory() const { return Category; }
-    std::int32_t GetId() const { return Id; }
     const std::wstring& GetDescFileName() const { return DescName; }
     const boost::intrusive_ptr<GameObjectDesc>& GetDescPtr() const { return desc_; }
     const GameObjectDesc& GetDesc() const { return *desc_; }
@@ -240,8 +249,6 @@ public:
     bool IsInvulnerable() const;
     // Owners of both have non-zero alliances that differ.
     bool IsEnemyOf(const Player& player) const;
-    // Owners of both have the same non-zero alliance.
-    bool IsAlly(const GameObject& other) const;
     // The front order's id; -1 while dying or dead or without orders.
     std::int32_t GetCurrentCommandId() const;
     void InterruptCommands();
@@ -270,7 +277,7 @@ public:
     // A segment against the model's damage zones (zone -1: a visible frame); the hit point in
     // world space. False for category 1 and without a model.
     bool HitTestParts(const math::vec3& from, const math::vec3& to, int& zone,
-                      math::vec3& point) const;
+                      math::vec3& point) const override;
     // The enabled damage zones a sphere (world space) touches.
     bool CollectDamageZoneHits(const math::vec3& centre, float radius,
                                std::vector<models::Model::DamageZoneHit>& hits) const;
@@ -284,9 +291,6 @@ public:
     void PlayVoice(const std::wstring& name);
     void PlaySoundOrVoice(const std::wstring& name, bool withCountry);
 
-    std::int32_t Category = 7;
-    std::int32_t Id = 0;
-    std::uint32_t GameObjectFlags = 0;
     std::uint32_t ClassFlags = 0;
     std::uint32_t AvailableOrders = 0;
     std::uint32_t EnabledOrders = 0;

@@ -1,6 +1,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include <boost/archive/archive_exception.hpp>
@@ -78,9 +79,12 @@ ObjectManager::ObjectManager()
     : nullPlayer_(new NullPlayer), currentPlayer_(nullPlayer_),
       nullObject_(new NullGameObject(nullPlayer_)) {
     RegisterCreators();
+    // The map answers its queries that find nothing with our null object.
+    map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
 }
 
 ObjectManager::~ObjectManager() {
+    map::SetNullObjectProvider(nullptr);
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();
@@ -201,6 +205,17 @@ void ObjectManager::load(Archive& ar, const unsigned int) {
 
 boost::intrusive_ptr<objects::Player> objects::GetNullPlayer() {
     return managers::ObjectManager::Instance().GetNullPlayer();
+}
+
+objects::GameObjectPtr objects::AsGameObject(const map::MapObjectPtr& object) {
+    if (!object) return nullptr;
+    return GameObjectPtr(&AsGameObject(*object));
+}
+
+objects::GameObject& objects::AsGameObject(map::MapObject& object) {
+    auto* gameObject = dynamic_cast<GameObject*>(&object);
+    if (gameObject == nullptr) throw std::logic_error("A map object that is no game object");
+    return *gameObject;
 }
 
 objects::GameObjectPtr objects::GetNullGameObject() {

@@ -123,6 +123,10 @@ private:
 namespace objects {
 boost::intrusive_ptr<Player> GetNullPlayer();
 GameObjectPtr GetNullGameObject();
+// The game object behind an answer of the map (every object on the map is one; null stays
+// null).
+GameObjectPtr AsGameObject(const map::MapObjectPtr& object);
+GameObject& AsGameObject(map::MapObject& object);
 // A fresh id (the manager's counter advanced first), then CreateObject.
 GameObjectPtr CreateGameObject(const std::wstring& descName, const Transformation& transform);
 } // namespace objects

@@ -189,6 +189,62 @@ TEST_F(GameObjectWorld, TheNullObjectAnswersHarmlesslyOrNamesTheOperation) {
     }
 }
 
+// The map's view ------------------------------------------------------------------------------
+
+TEST_F(GameObjectWorld, TheMapSeesStatesOwnerHolderAndDescThroughItsInterface) {
+    auto unit = ObjectWorld::MakeUnit({3, 0, 4});
+    auto car = ObjectWorld::MakeUnit();
+    objects::GameObjectDesc& desc = ObjectWorld::Desc(ObjectWorld::kTank);
+    desc.Transparency = 0.25f;
+    desc.VehiclePassability = 70;
+    desc.HumanPassability = 40;
+    math::mat4x4 turned;
+    objects::MakeTransform(turned, {5, 1, 6}, math::vec3::UNIT_Y, 0.5f);
+    unit->SetTransform(turned);
+
+    const map::MapObject& seen = *unit;
+    EXPECT_EQ(seen.GetId(), unit->Id);
+    EXPECT_EQ(seen.GetCategory(), 0);
+    EXPECT_TRUE(seen.IsFogged());
+    EXPECT_EQ(seen.GetLeafId(), 18);
+    EXPECT_EQ(seen.GetCurrentMatrix().GetTranslation(), (math::vec3{3, 0, 4}));
+    EXPECT_EQ(math::Multiply(seen.GetCurrentMatrix(), seen.GetCurrentInverse()),
+              math::mat4x4::Identity());
+    EXPECT_EQ(seen.GetNextMatrix(), turned);
+    EXPECT_EQ(seen.GetCurrentHeading(), unit->CurrentState().Transformation.GetHeading());
+    const map::CoverValues cover = seen.GetCoverValues();
+    EXPECT_EQ(cover.Transparency, 0.25f);
+    EXPECT_EQ(cover.VehiclePassability, 70);
+    EXPECT_EQ(cover.HumanPassability, 40);
+    EXPECT_EQ(cover.IgnoreSquare, desc.IgnoreSquare);
+    EXPECT_EQ(cover.FullSquare, desc.FullSquare);
+    EXPECT_EQ(seen.GetBridgeKind(), 0);
+
+    EXPECT_EQ(seen.GetHolderObject(), nullptr);
+    unit->SetContainer(car);
+    EXPECT_EQ(seen.GetHolderObject(), car.get());
+    EXPECT_EQ(&objects::AsGameObject(*seen.GetHolderObject()), car.get());
+
+    const auto friendA = ObjectWorld::AddPlayer(1, 3);
+    const auto friendB = ObjectWorld::AddPlayer(2, 3);
+    EXPECT_FALSE(unit->IsAlly(*car)) << "owners without alliance are no allies";
+    unit->SetPlayer(friendA);
+    car->SetPlayer(friendB);
+    EXPECT_EQ(seen.GetAllianceId(), 3);
+    EXPECT_TRUE(seen.IsAlly(*car));
+    car->SetPlayer(ObjectWorld::AddPlayer(4, 5));
+    EXPECT_FALSE(seen.IsAlly(*car));
+}
+
+TEST_F(GameObjectWorld, TheMapsNullObjectIsTheManagersAndConvertsBack) {
+    const map::MapObjectPtr null = map::GetNullObject();
+    EXPECT_EQ(null, objects::GetNullGameObject());
+    EXPECT_EQ(null->GetId(), 0);
+    EXPECT_EQ(null->GetCategory(), 7);
+    EXPECT_EQ(objects::AsGameObject(null), objects::GetNullGameObject());
+    EXPECT_EQ(objects::AsGameObject(map::MapObjectPtr()), nullptr);
+}
+
 // Save records ------------------------------------------------------------------------------
 
 struct SaveBitCase {
