@@ -188,10 +188,10 @@ TEST_F(ConsoleCommands, DescFailuresOfLoadAndResaveStaySilent) {
     EXPECT_FALSE(fs::exists(dir_ / "Media/Descs/missing.dsc"));
 }
 
-// Missions are not in this build: their commands fail through the dispatcher's report.
+// Missions are not loaded or saved in this build: their commands fail through the
+// dispatcher's report.
 TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
     const std::string missions = "Error in Lua(Missions are not available in this build)";
-    const std::string list = "Error in Lua(Mission lists are not available in this build (kind ";
     struct Case {
         std::string call;
         std::string report; // empty: silent
@@ -201,13 +201,6 @@ TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
         {"console.LoadMission(0, '')", "LoadMission: " + missions},
         {"console.SaveMission()", "SaveMission: " + missions},
         {"console.SaveMission('m2')", "SaveMission: " + missions},
-        {"console.GetMissionDescList(2, 'm1')", "GetMissionDescList: " + missions},
-        // Kind 0 rebuilds the multiplayer list first.
-        {"console.UpdateBase()", "UpdateBase: " + list + "2))"},
-        {"console.UpdateBase(7)", "UpdateBase: " + list + "2))"},
-        {"console.UpdateBase('1')", "UpdateBase: " + list + "2))"},
-        {"console.UpdateBase(1)", "UpdateBase: " + list + "1))"},
-        {"console.UpdateBase(2)", "UpdateBase: " + list + "2))"},
     };
     std::vector<Call> calls;
     std::vector<std::string> expected;

@@ -31,6 +31,8 @@
 #include "Common/Engine/d3dRenderer.h"
 #include "Common/GUI/Resources/WindowResources.h"
 #include "Common/GameComponents/Descs/DescFile.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/Grass.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
@@ -39,6 +41,7 @@
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
+#include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 
@@ -237,12 +240,48 @@ void ReadReliefEditorData(const fs::path& file) {
     patch.LoadEditorData(FolderOf(file), file.filename().wstring());
 }
 
+// A "map.dat" as a mission load reads it: alone in a map folder, loaded by the map.
+void ReadMapFile(const fs::path& file) {
+    const testing_support::TempDir folder;
+    fs::copy_file(file, folder.Path() / "map.dat");
+    map::GameMap& gameMap = map::GameMap::Instance();
+    try {
+        gameMap.Load(poly::CreateDiskContext(folder.Path().wstring() + L"/"));
+    } catch (...) {
+        gameMap.Clear();
+        throw;
+    }
+    gameMap.Clear();
+}
+
+// A "grass.dat": the root item "Grass" of a binary archive (no grass kinds at hand: every
+// kind's tufts are dropped after reading).
+void ReadGrassFile(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    poly::BinaryIArchive archive(bytes.data(), bytes.size());
+    map::GrassMapContainer grass;
+    archive >> boost::serialization::make_nvp("Grass", grass);
+}
+
 // A mission archive's cell grid: the root item "Paths" of a binary archive.
 void ReadPaths(const fs::path& file) {
     const std::string bytes = ReadFileBytes(file);
     poly::BinaryIArchive archive(bytes.data(), bytes.size());
     map::GridMap grid;
     archive >> boost::serialization::make_nvp("Paths", grid);
+}
+
+// A mission's objects file, root item "Objects", in its folder. Objects that fail to rebuild
+// are only logged; the file itself is what must be refused.
+void ReadBinaryObjects(const fs::path& file) {
+    mission_serial::ObjectContainer container;
+    mission_serial::ReadObjectsBinary(container, "Objects", file.filename().wstring(),
+                                      FolderOf(file));
+}
+
+void ReadXmlObjects(const fs::path& file) {
+    mission_serial::ObjectContainer container;
+    mission_serial::ReadObjectsXml(container, "Objects", file.filename().wstring(), FolderOf(file));
 }
 
 // A surf object saved through its pointer (root item "SurfObject"), binary; its strip is built
@@ -421,6 +460,10 @@ const std::vector<Format>& Formats() {
         {"relief-patch", ".dat", ReadPatchFile, IsDescError},
         {"relief-editor-data", ".dat", ReadReliefEditorData, IsFailure},
         {"binary-paths", ".bin", ReadPaths, IsDescError},
+        {"binary-objects", ".dat", ReadBinaryObjects, IsArchiveError},
+        {"xml-objects", ".xml", ReadXmlObjects, IsArchiveError},
+        {"map-file", ".dat", ReadMapFile, IsDescError},
+        {"grass-file", ".dat", ReadGrassFile, IsArchiveError},
         {"surf-object", ".bin", ReadSurfObject, IsDescError},
         {"particle-system", ".psy", ReadParticleSystem, IsParticleSystemError},
         {"wave-sound", ".wav", ReadSound<sound::WaveStream>, IsCommonError},

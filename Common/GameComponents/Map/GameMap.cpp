@@ -48,6 +48,7 @@ void GameMap::Clear() {
     water_ = render::WaterSettings();
     grid_.Clear();
     splines_.Clear();
+    zones_.Clear();
     for (poly::PolyContext* folder : {&sourceFolder_, &targetFolder_}) {
         if (*folder) ClearEditCopies(*folder);
         *folder = poly::PolyContext();
@@ -76,6 +77,15 @@ math::box GameMap::GetQuadTreeBox() const {
 
 std::int32_t GameMap::GetObjectLeafCount() {
     return static_cast<std::int32_t>(MapInfo::Instance().MapSize() * 0.03125f);
+}
+
+const Zone* GameMap::FindZone(const std::wstring& name) const {
+    return zones_.GetZone(zones_.GetZoneId(name));
+}
+
+const Zone* GameMap::FindZoneAt(const math::vec3& point) {
+    const ObjectLeaf* leaf = objectTree_.FindLeaf(point.x, point.z);
+    return leaf != nullptr ? zones_.GetLeafZone(objectTree_.GetLeafIndex(*leaf)) : nullptr;
 }
 
 void GameMap::BuildTrees() {

@@ -25,6 +25,7 @@
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/ViewCache.h"
 #include "Common/GameComponents/Map/WindDesc.h"
+#include "Common/GameComponents/Map/Zone.h"
 
 namespace poly {
 class BinaryIArchive;
@@ -228,6 +229,11 @@ public:
     const NoiseTexture& GetNoiseTexture() const { return noise_; }
     GridMap& GetGridMap() { return grid_; }
     GameSplineContainer& GetSplines() { return splines_; }
+    ZoneContainer& GetZones() { return zones_; }
+    // The zone of that name (compared exactly); null when none has it.
+    const Zone* FindZone(const std::wstring& name) const;
+    // The zone owning the object leaf under (x, z); null off the map or in no zone.
+    const Zone* FindZoneAt(const math::vec3& point);
     render::WaterSettings& GetWaterSettings() { return water_; }
     WindDesc& GetWind() { return wind_; }
     const poly::PolyContext& GetSourceFolder() const { return sourceFolder_; }
@@ -261,6 +267,8 @@ private:
     std::unique_ptr<BasePatch> ReadLeafPatch(MapLeaf& leaf, std::int32_t index, ViewKind kind);
     std::unique_ptr<BasePatch> ReadTemporaryPatch(MapLeaf& leaf, std::int32_t index);
     std::int32_t GetPatchKind(std::int32_t index) const;
+    // The folder patch files are read from; a map made in memory has none (common::failure).
+    const poly::PolyContext& PatchSource(std::int32_t index) const;
     void LinkNeighbours(MapLeaf& leaf, BasePatch& patch);
     void RemovePatchFiles(const MapLeaf& leaf);
     void MarkSavedFromFiles(MapLeaf& leaf);
@@ -293,6 +301,7 @@ private:
     render::WaterSettings water_;
     WindDesc wind_;
     GameSplineContainer splines_;
+    ZoneContainer zones_;
     common::SimpleArray<float> distance_;
     common::SimpleArray<unsigned char> patchTypes_;
     std::int32_t version_ = 0;

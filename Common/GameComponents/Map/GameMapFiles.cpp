@@ -180,7 +180,9 @@ void GameMap::Save(SaveTarget target, PatchRewrite rewrite) {
     progress.SetPos(0.0);
     progress.SetText(L"Saving map");
 
-    const bool legacy = sourceFolder_.IsDirectory(kLegacyHeightsFolder);
+    if (!targetFolder_) throw COMMON_FAILURE(L"The map has no folder to be saved into");
+    // A map made in memory has no folder of its own yet.
+    const bool legacy = sourceFolder_ && sourceFolder_.IsDirectory(kLegacyHeightsFolder);
     const bool force = rewrite == PatchRewrite::All || rewriteAll_;
     rewriteAll_ = false;
     std::wstring failed;
@@ -275,7 +277,7 @@ void GameMap::SaveLeafFromFiles(MapLeaf& leaf, std::int32_t index, SaveTarget ta
         const std::wstring heightFile = legacy
                                             ? (edit ? L"Temp/hm" : L"Heights/hm") + number + L".dat"
                                             : HeightMapCacheFileName(leaf, source);
-        patch = ReadPatchFile(sourceFolder_, patchFile);
+        patch = ReadPatchFile(PatchSource(index), patchFile);
         if (kind == UnknownKind) kind = static_cast<unsigned char>(patch->GetKind());
         if (source == SourceSavedFiles && !rewrite) {
             // Read only to learn the kind.
@@ -364,7 +366,7 @@ void GameMap::SaveGrass(SaveTarget target) {
 
 void GameMap::CopyMinimap() {
     try {
-        if (sourceFolder_.IsFile(kMinimapFileName)) {
+        if (sourceFolder_ && sourceFolder_.IsFile(kMinimapFileName)) {
             poly::CopyFile(sourceFolder_, kMinimapFileName, kMinimapFileName, targetFolder_);
         }
     } catch (const std::exception&) { debug::LogLine(L"Error copying minimap on save as"); }

@@ -56,6 +56,11 @@ std::unique_ptr<BasePatch> GameMap::CreatePatch(const MapLeaf& leaf) const {
     return patch;
 }
 
+const poly::PolyContext& GameMap::PatchSource(std::int32_t index) const {
+    if (!sourceFolder_) throw COMMON_FAILURE(L"No map folder to read patch %i from") % index;
+    return sourceFolder_;
+}
+
 std::int32_t GameMap::GetPatchKind(std::int32_t index) const {
     if (index < 0 || static_cast<std::uint32_t>(index) >= patchTypes_.Size()) {
         throw COMMON_FAILURE(L"No patch type for patch %i") % index;
@@ -84,13 +89,13 @@ std::unique_ptr<BasePatch> GameMap::ReadLeafPatch(MapLeaf& leaf, std::int32_t in
         patch = CreatePatch(leaf);
     } else if (source == SourceEditCopy ||
                (source == SourceSavedFiles && kind == ViewKind::Editor)) {
-        patch = ReadPatchFile(sourceFolder_, PatchCacheFileName(leaf, source));
+        patch = ReadPatchFile(PatchSource(index), PatchCacheFileName(leaf, source));
         patch->LoadEditorData(sourceFolder_, HeightMapCacheFileName(leaf, source));
         patch->SetOrigin(leaf.Box);
         // An editing copy holds changes that are not in the saved files yet.
         if (source == SourceEditCopy) patch->SetModified(true);
     } else if (source == SourceSavedFiles) {
-        patch = ReadPatchFile(sourceFolder_, PatchCacheFileName(leaf, source));
+        patch = ReadPatchFile(PatchSource(index), PatchCacheFileName(leaf, source));
         patch->SetOrigin(leaf.Box);
     } else if (kind == ViewKind::Editor) {
         throw COMMON_FAILURE(L"Invalid patch LoadFrom value for patch %i") % index;
@@ -168,7 +173,7 @@ std::unique_ptr<BasePatch> GameMap::ReadTemporaryPatch(MapLeaf& leaf, std::int32
     } else if (leaf.LoadFrom == SourceEditCopy || leaf.LoadFrom == SourceSavedFiles) {
         // Only as far as the terrain triangles: enough to cut onto.
         const ReducedPatchRead reduced;
-        patch = ReadPatchFile(sourceFolder_, PatchCacheFileName(leaf, leaf.LoadFrom));
+        patch = ReadPatchFile(PatchSource(index), PatchCacheFileName(leaf, leaf.LoadFrom));
         patch->SetOrigin(leaf.Box);
     } else {
         throw COMMON_FAILURE(L"Invalid patch LoadFrom value for patch %i") % index;

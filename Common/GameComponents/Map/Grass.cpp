@@ -43,7 +43,7 @@ void Grass::serialize(Archive& ar, const unsigned int) {
 
 GrassContainer::GrassContainer() = default;
 
-GrassContainer::GrassContainer(GrassDesc& desc) : DescName(desc.Name), Desc(&desc) {}
+GrassContainer::GrassContainer(const GrassDescPtr& desc) : DescName(desc->Name), Desc(desc) {}
 
 template <class Archive>
 void GrassContainer::save(Archive& ar, const unsigned int) const {
@@ -112,7 +112,7 @@ GrassPatchContainer::FindByDesc(const std::wstring& name) {
     });
 }
 
-GrassContainer& GrassPatchContainer::Add(GrassDesc& desc) {
+GrassContainer& GrassPatchContainer::Add(const GrassDescPtr& desc) {
     containers_.emplace_back(desc);
     return containers_.back();
 }

@@ -35,8 +35,8 @@ struct Grass {
 class GrassContainer {
 public:
     GrassContainer();
-    // No tufts yet, of the given kind.
-    explicit GrassContainer(GrassDesc& desc);
+    // No tufts yet, of the given kind (a counted kind, held by the container).
+    explicit GrassContainer(const GrassDescPtr& desc);
 
     std::vector<Grass> Elements;
     std::wstring DescName;
@@ -69,7 +69,7 @@ public:
     // (or when that kind cannot be read).
     Containers::iterator FindByDesc(const std::wstring& name);
     // Appends an empty container of the kind.
-    GrassContainer& Add(GrassDesc& desc);
+    GrassContainer& Add(const GrassDescPtr& desc);
 
     Containers& GetContainers() { return containers_; }
     const Containers& GetContainers() const { return containers_; }

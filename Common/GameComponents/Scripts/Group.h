@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
 
+    // Drops the counter snapshot (count 0) and the crew and cargo counts.
+    void Release();
+
     std::int32_t Id = 0;
     std::wstring Name;
     boost::intrusive_ptr<objects::Player> Owner;
@@ -46,13 +50,58 @@ public:
 
 private:
     friend class boost::serialization::access;
-    // "Id", "Name", "PlayerId", "UnitCountersNum", then with counters "UnitCounters" (one
-    // block of 4-byte counts), "CrewCounter", "CargoCounter"; "MicroAIBehaviour", "AIFlags".
+    // A failure is logged as "Error loading group(<name>): <text>" (or "Unknown!" for an error
+    // outside the program's own family) and passed on. "Id", "Name", "PlayerId", "UnitCountersNum",
+    // then with counters "UnitCounters" (one block of 4-byte counts), "CrewCounter",
+    // "CargoCounter"; "MicroAIBehaviour", "AIFlags".
     template <class Archive>
     void save(Archive& ar, const unsigned int version) const;
     template <class Archive>
     void load(Archive& ar, const unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
+    template <class Archive>
+    void LoadRecord(Archive& ar, const unsigned int version);
 };
 
 } // namespace scripts
+
+namespace managers {
+
+// The mission's groups by name (compared exactly). They come only from the mission file.
+//
+// Archive form ("Groups" of the mission file): "Count", then each group in name order as a
+// counted pointer "Group". Reading refuses a count below 0 or beyond what the input can hold
+// before anything is made, keeps the first of two groups of one name, and replaces the groups
+// only once all are read: a group that fails (logged by the group) fails the whole record, as
+// reading on would take the next group from inside it.
+class GroupManager {
+public:
+    using GroupMap = std::map<std::wstring, boost::intrusive_ptr<scripts::Group>>;
+
+    static GroupManager& Instance();
+
+    GroupManager();
+    ~GroupManager();
+    GroupManager(const GroupManager&) = delete;
+    GroupManager& operator=(const GroupManager&) = delete;
+
+    // Null when no group has the name.
+    boost::intrusive_ptr<scripts::Group> Find(const std::wstring& name) const;
+    // Releases every group, then forgets them.
+    void Clear();
+    // False, keeping the present one, when the name is taken.
+    bool Add(const boost::intrusive_ptr<scripts::Group>& group);
+    const GroupMap& GetGroups() const { return groups_; }
+
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+    GroupMap groups_;
+};
+
+} // namespace managers

@@ -18,6 +18,8 @@
 #include "Common/GameComponents/Models/ModelManager.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+#include "Common/GameComponents/Scripts/Group.h"
+#include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 
 void Mission::Reinstancer::RestoreResources() {
@@ -113,9 +115,14 @@ void Mission::SaveAs(const std::wstring&) {
     MissionsNotAvailable();
 }
 
-void Mission::ReadObjectList(std::int32_t, const std::wstring&,
-                             std::vector<boost::intrusive_ptr<objects::GameObject>>&) {
-    MissionsNotAvailable();
+void Mission::ReadObjectList(std::int32_t kind, const std::wstring& name,
+                             std::vector<boost::intrusive_ptr<objects::GameObject>>& objects) {
+    if (!IsPlainMissionName(name)) throw COMMON_FAILURE(L"Incorrect mission name \"%s\"") % name;
+    const poly::PolyContext folder = GetMissionRoot(kind, poly::PolyContext::ExistingOnly)
+                                         .OpenDirectory(name, poly::PolyContext::ExistingOnly);
+    mission_serial::ObjectContainer container;
+    mission_serial::ReadObjectsXml(container, "Objects", L"edit/objects.xml", folder);
+    objects.swap(container.Objects);
 }
 
 // ---- Lifetime ----
@@ -138,6 +145,7 @@ void Mission::Reset() {
 
 void Mission::ReleaseAll() {
     lua_.Close();
+    managers::GroupManager::Instance().Clear();
     objectManager_.Reset();
     ScriptEventStore::Instance().Clear();
     DescManager::Instance().ReleaseAll();

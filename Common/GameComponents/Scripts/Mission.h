@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/split_member.hpp>
 
 #include "Common/BaseComponents/Common/Timer.h"
 #include "Common/BaseComponents/FileSystem/PolyContext.h"
@@ -107,7 +109,8 @@ public:
     const poly::PolyContext& GetFolder() const { return folder_; }
 
     // Missions of a kind: 0..3 name the folders below "Missions/". Missions are not loaded or
-    // saved in this build yet: these fail with a common::exception that says so.
+    // saved in this build yet: Load, Save and SaveAs fail with a common::exception that says
+    // so.
     //
     // Points the mission folder at "Missions/" + the kind's folder + name and loads it.
     void Load(std::int32_t kind, const std::wstring& name);
@@ -118,8 +121,10 @@ public:
     static constexpr bool RewriteAllPatches = false;
     // Points the mission folder at a new name (creating it and "edit/") and saves there.
     void SaveAs(const std::wstring& name);
-    // The objects listed in the XML objects file in "edit/" of the kind's mission root, in
-    // file order; the name is not used.
+    // The objects of the XML objects file in "edit/" of the mission folder name below the
+    // kind's root, in file order, rebuilt but kept out of the world (objects that fail to
+    // rebuild are logged and left out). A name leaving the root fails as in SetFolder; a
+    // missing folder or file throws the file system's error. The list changes only on success.
     void ReadObjectList(std::int32_t kind, const std::wstring& name,
                         std::vector<boost::intrusive_ptr<objects::GameObject>>& objects);
 
@@ -130,7 +135,8 @@ public:
     // mission timer its normal speed. Kind, folder, RevisionName, Flags, sounds, light, fog,
     // objectives and saved Lua data stay: each load replaces them.
     void Reset();
-    // Closes the Lua state and empties the script events, the object world, the descs, models,
+    // Closes the Lua state and empties the groups, the object world, the script events, the
+    // descs, models,
     // particle systems, sounds and way points; leaves the renderer.
     void ReleaseAll();
     // Reset keeping the name, the common settings read again, the clocks stopped, the game
@@ -188,6 +194,8 @@ public:
     }
     std::vector<BonusOrder>& GetBonusOrders() { return bonusOrders_; }
     const std::wstring& GetScriptText() const { return scriptText_; }
+    // Reads "script.lua" of the mission folder (UTF-8) into the script text.
+    void LoadScript();
     void SetScriptText(const std::wstring& text) { scriptText_ = text; }
     Lua& GetLua() { return lua_; }
     const scripts::LuaValue* GetSavedLuaData() const { return savedLuaData_.get(); }
@@ -216,6 +224,19 @@ public:
     Reinstancer& GetReinstancer() { return reinstancer_; }
 
 private:
+    friend class boost::serialization::access;
+    // "Mission" of the mission file: "RevisionName", "Flags", "MainCamera", "MainLight",
+    // "FogParameters", "ObjectManager", "Objectives" (written as held, then kept sorted by
+    // name), "BackgroundSound", "BriefingSound", "LuaData" (a pointer, null for none). Between
+    // the sounds and "LuaData" the script goes to or comes from "script.lua" of the mission
+    // folder. Saved Lua data is written once: saving releases it.
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+    // Replaces "script.lua" with the script text once written whole; an empty text removes it.
+    void SaveScript() const;
     void LeaveRenderer();
 
     std::wstring revisionName_;

@@ -181,8 +181,8 @@ fs::path GrassMap() {
            "<Name>tuft</Name><Texture>Grass/tuft.dds</Texture><Size>1</Size>"
            "<Variation>0.5</Variation><TexId>0</TexId>\n</GrassDesc>\n</boost_serialization>\n";
     map::GrassMapContainer grass;
-    map::GrassDesc kind;
-    kind.Name = L"tuft";
+    const map::GrassDescPtr kind(new map::GrassDesc);
+    kind->Name = L"tuft";
     for (int leaf = 0; leaf < kTuftLeaves; ++leaf) {
         map::GrassContainer& tufts = grass.GetPatch(leaf).Add(kind);
         tufts.Elements.resize(kTuftsPerLeaf);

@@ -122,11 +122,11 @@ TEST_F(GrassFiles, GrassFileWritesAndReadsTheFixture) {
 
     GrassMapContainer made;
     GrassPatchContainer& leaf3 = made.GetPatch(3);
-    GrassContainer& shortTufts = leaf3.Add(shortKind);
+    GrassContainer& shortTufts = leaf3.Add(&shortKind);
     shortTufts.Elements = {Tuft(1, 2, 3, 0.5f, 0.25f, 0x80808080),
                            Tuft(4, 2, 1, 1.0f, 0.0f, 0xff00ff00)};
-    leaf3.Add(tallKind).Elements = {Tuft(1.5f, 2, 1.5f, 2.0f, 0.5f, 0x800000ff)};
-    made.GetPatch(9).Add(tallKind).Elements = {Tuft(10, 0, 20, 1.0f, 0.0f, 0x80808080)};
+    leaf3.Add(&tallKind).Elements = {Tuft(1.5f, 2, 1.5f, 2.0f, 0.5f, 0x800000ff)};
+    made.GetPatch(9).Add(&tallKind).Elements = {Tuft(10, 0, 20, 1.0f, 0.0f, 0x80808080)};
     EXPECT_EQ(WriteGrassFile(made), fixture);
 
     GrassMapContainer read;
@@ -187,8 +187,8 @@ TEST_F(GrassFiles, AKindMissingInTwoLeavesIsDroppedFromBoth) {
 // high above the ground: heights do not count).
 GrassPatchContainer GrassAroundOrigin(GrassDesc& a, GrassDesc& b) {
     GrassPatchContainer leaf;
-    leaf.Add(a).Elements = {Tuft(1, 0, 0, 1, 0, 0x80808080), Tuft(0, 0, 2, 1, 0, 0x80808080)};
-    leaf.Add(b).Elements = {Tuft(3 * 0.6f, 50, 3 * 0.8f, 1, 0, 0x80808080)};
+    leaf.Add(&a).Elements = {Tuft(1, 0, 0, 1, 0, 0x80808080), Tuft(0, 0, 2, 1, 0, 0x80808080)};
+    leaf.Add(&b).Elements = {Tuft(3 * 0.6f, 50, 3 * 0.8f, 1, 0, 0x80808080)};
     return leaf;
 }
 
@@ -240,7 +240,7 @@ TEST_F(GrassFiles, RecolourWeights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weight);
         GrassPatchContainer leaf;
-        leaf.Add(a).Elements = {Tuft(0, 0, 0, 1, 0, c.before)};
+        leaf.Add(&a).Elements = {Tuft(0, 0, 0, 1, 0, c.before)};
         const math::color4& with = c.before == 0xff000000 ? white : colour;
         EXPECT_EQ(leaf.Recolour(math::vec2(0, 0), 1.0f, with, c.weight), c.changed);
         EXPECT_EQ(leaf.GetContainers()[0].Elements[0].Color, c.after);

@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/Progress.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/TextureData.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapCamera.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
 
@@ -358,6 +361,38 @@ TEST_F(MapFilesTest, PatchFileNames) {
     EXPECT_EQ(map_.GetLeafIndex(leaf), 26);
 }
 
+TEST_F(MapFilesTest, AMapMadeInMemoryIsSavedAsNewFlatPatches) {
+    map::MapInfo::Instance().SetData(map_test::TerrainPatches());
+    map::MapInfo::Instance().UpdateDerived();
+    map_.BuildTrees();
+    map_.GetPatchTypes().Resize(64);
+    for (unsigned char& kind : map_.GetPatchTypes())
+        kind = map::OceanKind;
+    map_.GetPatchTypes()[26] = map::ReliefKind;
+    for (MapLeaf& leaf : map_.GetPatchTree().GetLeaves())
+        leaf.LoadFrom = leaf.State = map::SourceNew;
+    // Nowhere to save in place yet.
+    EXPECT_THROW(map_.Save(SaveTarget::InPlace, PatchRewrite::Changed), common::failure);
+    // Nor to read a patch from.
+    Leaf(26).LoadFrom = Leaf(26).State = map::SourceSavedFiles;
+    EXPECT_THROW(map_.LoadTemporaryPatch(Leaf(26)), common::failure);
+    Leaf(26).LoadFrom = Leaf(26).State = map::SourceNew;
+
+    const fs::path saved = Dir("saved");
+    map_.SaveAs(Folder(saved));
+    EXPECT_EQ(
+        FolderNames(FolderTree(saved)),
+        (std::set<std::string>{"edit/", "edit/heights/", "edit/heights/hm001a.dat", "edit/temp/",
+                               "grass.dat", "map.dat", "patches/", "patches/patch001a.dat"}));
+    EXPECT_EQ(Leaf(26).LoadFrom, map::SourceSavedFiles);
+    EXPECT_EQ(Leaf(5).LoadFrom, map::SourceSavedFiles);
+    // A flat patch at the default ground level.
+    map_.LoadPatch(Leaf(26));
+    float height = 0.0f;
+    ASSERT_TRUE(Leaf(26).Patch->GetPrecomputedHeight(Leaf(26).Box.Origin, height));
+    EXPECT_NEAR(height, 3.0f, 0.005f);
+}
+
 TEST_F(MapFilesTest, APatchThatCannotBeSavedStaysModifiedAndTheRestIsSaved) {
     const fs::path saved = Dir("saved");
     map_.Load(Folder(FixtureFolder("source")));
@@ -390,6 +425,70 @@ TEST_F(MapFilesTest, APatchThatCannotBeSavedStaysModifiedAndTheRestIsSaved) {
     const std::map<std::string, std::string> after = FolderTree(saved);
     EXPECT_EQ(after.at("map.dat"), before.at("map.dat"));
     EXPECT_EQ(after.at("patches/patch001b.dat"), before.at("patches/patch001b.dat"));
+}
+
+TEST_F(MapFilesTest, AFailedSaveLeavesTheOldFiles) {
+    const fs::path saved = Dir("saved");
+    map_.Load(Folder(FixtureFolder("source")));
+    map_.SaveAs(Folder(saved));
+    const std::map<std::string, std::string> before = FolderTree(saved);
+    for (const PatchRewrite rewrite : {PatchRewrite::All, PatchRewrite::Changed}) {
+        map_.Load(Folder(saved));
+        {
+            // As a full disk would: no file of the map fits.
+            const testing_support::FileSizeLimit limit(64);
+            EXPECT_THROW(map_.Save(SaveTarget::InPlace, rewrite), common::exception);
+        }
+        EXPECT_EQ(FolderTree(saved), before);
+    }
+}
+
+// Records what a save reports.
+class RecordingProgress : public common::BasicProgress {
+public:
+    void SetRange(double minimum, double maximum) override {
+        calls.push_back("range " + std::to_string(int(minimum)) + " " +
+                        std::to_string(int(maximum)));
+    }
+    void SetText(const std::wstring& text) override {
+        calls.push_back("text " + std::string(text.begin(), text.end()));
+    }
+    bool SetPos(double position) override {
+        calls.push_back("pos " + std::to_string(int(position)));
+        return true;
+    }
+    void Reset() override { calls.push_back("reset"); }
+    void Start(const std::wstring&) override { calls.push_back("start"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(MapFilesTest, SavingReportsItsProgressBySixteenths) {
+    map_.Load(Folder(FixtureFolder("source")));
+    RecordingProgress progress;
+    common::Progress::Instance().SetSink(&progress);
+    map_.Save(SaveTarget::InPlace, PatchRewrite::Changed);
+    common::Progress::Instance().SetSink(nullptr);
+    // 64 leaves: every fifth leaf (64 / 16 + 1) counted from 1.
+    std::vector<std::string> expected = {"start", "range 0 65", "reset", "pos 0",
+                                         "text Saving map"};
+    for (int leaf = 5; leaf <= 64; leaf += 5)
+        expected.push_back("pos " + std::to_string(leaf));
+    expected.push_back("pos 64");
+    expected.push_back("start");
+    EXPECT_EQ(progress.calls, expected);
+}
+
+TEST_F(MapFilesTest, ClearDropsDecalsGrassAndViewCaches) {
+    map_.Load(Folder(FixtureFolder("source")));
+    map::MapCamera camera;
+    map_.AddCache(camera);
+    map_.GetGrass().GetPatch(3);
+    map_.Clear();
+    EXPECT_TRUE(map_.GetGrass().Empty());
+    EXPECT_TRUE(map_.GetDecals().GetLoaded().empty());
+    EXPECT_TRUE(map_.GetDecals().IsSuspended());
+    EXPECT_THROW(map_.GetCache(0), common::failure);
+    EXPECT_FALSE(map_.GetFlags() & map::MapLoaded);
 }
 
 TEST_F(MapFilesTest, UnreadableGrassAndDecalFilesAreKept) {
