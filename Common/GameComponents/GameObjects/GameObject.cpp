@@ -728,11 +728,15 @@ void GameObject::DoUpdateAnimation(float factor) {
                            particleSystems_.end());
 }
 
+bool GameObject::ParticleSystemsVisible() const {
+    return !(GameObjectFlags & object_flags::kRemoved) &&
+           ((RenderFlags & render_flags::kShown) ||
+            (GameObjectFlags & object_flags::kInContainer)) &&
+           ((RenderFlags & render_flags::kInView) || (GameObjectFlags & object_flags::kNaval));
+}
+
 void GameObject::UpdateParticleSystems() {
-    const bool visible =
-        !(GameObjectFlags & object_flags::kRemoved) &&
-        ((RenderFlags & render_flags::kShown) || (GameObjectFlags & object_flags::kInContainer)) &&
-        ((RenderFlags & render_flags::kInView) || (GameObjectFlags & object_flags::kNaval));
+    const bool visible = ParticleSystemsVisible();
     for (const auto& system : particleSystems_)
         system->SetVisible(visible);
 }

@@ -177,6 +177,51 @@ public:
     // Counts the loss of a unit with its owner and the kill with its killer.
     virtual void ReportLoss();
 
+    // Death and what it leaves behind (GameObjectDeath.cpp).
+    enum class Remains { Without, With };
+    // Dying, the loss reported, deactivated, off the map, the death sound; the base ignores
+    // the remains argument, which the kinds read.
+    virtual void Die(Remains remains);
+    // Hits; the base takes no damage.
+    virtual void OnDirectHit(const GameObjectPtr& attacker, float damage, float caliber,
+                             std::int32_t zone, const math::vec3& point, float distance);
+    // The zones a blast sphere touches, each with its point in the object's space.
+    virtual void OnSplashHit(const GameObjectPtr& attacker, float damage, float caliber,
+                             const std::vector<models::Model::DamageZoneHit>& zones,
+                             const math::vec3& centre, float radius);
+    virtual void TakeDamage(const GameObjectPtr& attacker, float amount);
+    // A unit ran into the object: it breaks and falls away from the unit when the unit's
+    // passability allows.
+    virtual void OnCollision(GameObject& unit);
+    // One effect of the desc's list, at the effect locator when there is one.
+    virtual void SpawnEffect(bool falling, const math::vec3& direction);
+    // The last step of a death: the die event (value: the id), the loss, the dead bit.
+    void CompleteDeath();
+    // The effect, the decal and the ruin (falling along the direction) of a destroyed object.
+    void CreateRemains(bool falling, const math::vec3& direction);
+    void CreateStandingRemains() { CreateRemains(false, math::vec3::ZERO); }
+    // Started, made visible as the object's systems are, and kept with the object.
+    void AttachParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
+    // Kept with the object, made visible as its systems are, not started.
+    void KeepParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
+
+    // Containers and towing (GameObjectContainers.cpp).
+    // Cargo of the container at the matrix: off the map (air objects stay on it).
+    virtual void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container);
+    // Out of the container at the matrix, back on the map.
+    virtual void ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container);
+    // The null object in the base.
+    virtual GameObjectPtr FindContained() const;
+    enum class UnloadHealth { Intact, Damaged };
+    enum class UnloadSide { Beside, Behind };
+    enum class UnloadTarget { Point, WalkAway };
+    // Puts a contained unit out beside (or behind) this object, facing the point or walking
+    // away from the object.
+    virtual void UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, UnloadSide side,
+                            const math::vec3& point, UnloadTarget target);
+    virtual void Connect(const GameObjectPtr& object);
+    virtual void Disconnect();
+
     // What the map reads of the states, the owner, the holder, the desc and the model.
     const math::mat4x4& GetCurrentMatrix() const override;
     const math::mat4x4& GetCurrentInverse() const override;
@@ -311,6 +356,9 @@ public:
 protected:
     // Restore step 9: the countdown a restored object that was shown gets, by kind.
     void RestoreShownFogged();
+    // Attached systems show while the object is on the map, shown (or carried) and in a view
+    // (or naval).
+    bool ParticleSystemsVisible() const;
 
 private:
     void RecordDescError(const std::wstring& message);

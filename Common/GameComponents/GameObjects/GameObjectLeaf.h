@@ -71,6 +71,11 @@ public:
         }
         this->RenderFlags &= ~render_flags::kJump;
     }
+    // The base's death, then the standing remains when they are asked for.
+    void Die(GameObject::Remains remains) override {
+        Base::Die(remains);
+        if (remains == GameObject::Remains::With) this->CreateStandingRemains();
+    }
     void Live(std::int32_t tick) override {
         this->GameObjectFlags &= ~object_flags::kLived;
         Base::Live(tick);

@@ -2,12 +2,32 @@
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
+#include "Common/GameComponents/GameObjects/Detonation.h"
+#include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Ruin.h"
+#include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 
 namespace objects {
+
+namespace {
+
+// A kind saved through GameObject pointers: its leaf, its object and its save record.
+template <class Kind, class Save, class SaveBase>
+void RegisterKind() {
+    poly::RegisterBaseClass<Save, SaveBase>();
+    poly::RegisterExportedClass<Save>();
+    poly::RegisterBaseClass<Kind, typename Kind::LeafBase>();
+    poly::RegisterExportedClass<Kind>();
+}
+
+} // namespace
 
 void RegisterArchiveTypes() {
     poly::RegisterPointerClass<Player>();
@@ -20,6 +40,25 @@ void RegisterArchiveTypes() {
     poly::RegisterBaseClass<Trigger::LeafBase, GameObject>();
     poly::RegisterBaseClass<Trigger, Trigger::LeafBase>();
     poly::RegisterExportedClass<Trigger>();
+
+    poly::RegisterBaseClass<StandingObjectSaveState, GameObjectSaveState>();
+    poly::RegisterBaseClass<StandingObject, GameObject>();
+    poly::RegisterBaseClass<ShellObjectSaveState, GameObjectSaveState>();
+    poly::RegisterBaseClass<ShellObject, GameObject>();
+    poly::RegisterBaseClass<Stand::LeafBase, StandingObject>();
+    RegisterKind<Stand, StandSaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<Supply::LeafBase, StandingObject>();
+    RegisterKind<Supply, SupplySaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<Tree::LeafBase, StandingObject>();
+    RegisterKind<Tree, TreeSaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<Ruin::LeafBase, StandingObject>();
+    RegisterKind<Ruin, RuinSaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<Detonation::LeafBase, GameObject>();
+    RegisterKind<Detonation, DetonationSaveState, GameObjectSaveState>();
+    poly::RegisterBaseClass<Effect::LeafBase, GameObject>();
+    RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
+    poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
+    RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
 
     RegisterOrderArchiveTypes();
 }

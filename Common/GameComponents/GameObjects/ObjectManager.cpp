@@ -11,6 +11,13 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/GameComponents/GameObjects/Detonation.h"
+#include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/Ruin.h"
+#include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 
 namespace managers {
@@ -121,6 +128,13 @@ void ObjectManager::RegisterCreator(const std::wstring& typeName, Creator creato
 
 void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Trigger", &objects::Trigger::Create);
+    RegisterCreator(L"Stand", &objects::Stand::Create);
+    RegisterCreator(L"Supply", &objects::Supply::Create);
+    RegisterCreator(L"Tree", &objects::Tree::Create);
+    RegisterCreator(L"Ruin", &objects::Ruin::Create);
+    RegisterCreator(L"Detonation", &objects::Detonation::Create);
+    RegisterCreator(L"Effect", &objects::Effect::Create);
+    RegisterCreator(L"Shell", &objects::Shell::Create);
 }
 
 void ObjectManager::ResetLostCounters() {

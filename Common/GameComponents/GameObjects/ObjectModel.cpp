@@ -50,6 +50,14 @@ void ObjectModel::SetTrack(int track) {
     if (model_) state_.SetTrack(track);
 }
 
+void ObjectModel::PlayAnimation(int track, float start) {
+    if (model_) model_->PlayAnimation(state_, track, start);
+}
+
+void ObjectModel::SetAnimationTrack(int track) {
+    if (model_) model_->SetAnimationTrack(state_, track);
+}
+
 int ObjectModel::GetDamageZoneCount() const {
     return model_ ? static_cast<int>(model_->DamageZones.size()) : 0;
 }

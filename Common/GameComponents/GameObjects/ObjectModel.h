@@ -54,6 +54,14 @@ public:
     // Seconds; 0 for an index outside the tracks or without a model.
     float GetTrackTime(int track) const;
     void SetTrack(int track);
+    // The running track (-1: none) and the game time it started; the track played last.
+    int GetAnimationTrack() const { return state_.Track; }
+    float GetAnimationStart() const { return state_.StartTime; }
+    int GetLastPlayedTrack() const { return state_.LastTrack; }
+    // Plays a track from a start time; an index outside the tracks plays nothing.
+    void PlayAnimation(int track, float start);
+    // Poses the bones at the end of a track (an index outside the tracks changes nothing).
+    void SetAnimationTrack(int track);
 
     int GetDamageZoneCount() const;
     bool IsValidDamageZone(int zone) const;

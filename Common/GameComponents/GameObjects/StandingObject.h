@@ -10,6 +10,10 @@ namespace objects {
 // by their class bit 0x40. Its part stores the object part under "GameObject".
 class StandingObject : public GameObject {
 protected:
+    // The standing kinds' placement: unless fixed, a moved object is put on the ground (more
+    // than 0.03 off) and, when upright, stood up; then the pending render placement.
+    void FixStandingPlacement();
+
     StandingObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
         : GameObject(category, objectFlags, classFlags | class_flags::kAlwaysVisible) {}
     StandingObject(const std::wstring& descName, std::int32_t id, std::int32_t category,

@@ -21,6 +21,11 @@ bool ScriptEventStore::IsEventPresent(const std::wstring& name) const {
     return !name.empty() && events_.count(name) != 0;
 }
 
+scripts::EventPtr ScriptEventStore::GetEvent(const std::wstring& name) const {
+    const auto found = events_.find(name);
+    return found != events_.end() ? found->second : nullptr;
+}
+
 void ScriptEventStore::ClearEvent(const std::wstring& name) {
     if (!name.empty()) events_.erase(name);
 }

@@ -24,6 +24,8 @@ public:
     // default one (true).
     void SetEvent(const std::wstring& name, scripts::EventPtr event);
     bool IsEventPresent(const std::wstring& name) const;
+    // The event of the name; null when there is none.
+    scripts::EventPtr GetEvent(const std::wstring& name) const;
     void ClearEvent(const std::wstring& name);
     // Removes every event (the mission releasing its contents).
     void Clear() { events_.clear(); }

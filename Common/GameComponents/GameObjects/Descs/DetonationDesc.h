@@ -17,6 +17,11 @@ class DetonationDesc : public LeafDesc<DetonationDesc, GameObjectDesc> {
 public:
     // Its descriptor tree (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+    // The common table, then the blast, the fallback particles and sound, "Terrains" (tables
+    // at the keys 0..12 with "Particles", "DecalDescs" and "Sound") and "TimeToLive"
+    // (seconds). Reading keeps an entry of "Terrains" that is no table.
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
 
     // Entries of the terrain table: one per terrain type 0..12.
     static constexpr std::size_t TerrainCount = 13;

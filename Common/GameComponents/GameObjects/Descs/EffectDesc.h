@@ -13,6 +13,9 @@ class EffectDesc : public LeafDesc<EffectDesc, GameObjectDesc> {
 public:
     // Its descriptor tree (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+    // The common table, then "Particles" and "TimeToLive" (seconds).
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
 
     std::vector<std::wstring> ParticleSystems; // one is picked at random per effect
     int TimeToLive = 0;                        // ticks; 0 or less: until something else ends it

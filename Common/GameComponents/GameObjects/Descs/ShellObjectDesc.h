@@ -22,6 +22,10 @@ public:
 
     // The tree shells and torpedoes share (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+    // The common table, then "Speed" (per second) and "Traces" (tables at the keys 0, 1 ...
+    // with "Name", "Particles" and "Locator"); a table without traces gives none.
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
 
     float Speed = 15.0f; // horizontal speed per tick; per second in files
     std::vector<TraceDescriptor> Traces;

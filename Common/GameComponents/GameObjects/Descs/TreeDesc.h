@@ -15,6 +15,17 @@ public:
 
     TreeDesc();
 
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
+    // The common binding, the trunk and crown groups and damage zones; preloads the wave
+    // effect's desc.
+    void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
+
+    // Bound from the model, not stored; -1 when the model has none.
+    int TrunkGroup = -1;
+    int CrownGroup = -1;
+    int TrunkDamageZone = -1;
+    int CrownDamageZone = -1;
     int CrownLevel = 20; // health below which the crown disappears
     std::wstring WaveEffect;
     std::wstring DestructionEffect;

@@ -51,6 +51,11 @@ objects::GameObjectDesc& ObjectWorld::Desc(const std::wstring& name) {
     return dynamic_cast<objects::GameObjectDesc&>(*DescManager::Instance().GetDesc(name));
 }
 
+void ObjectWorld::WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
+    testing_support::WriteFileBytes(dir_ / "Media/Descs" / common::ToUtf8(name),
+                                    desc_testing::SaveXml(desc));
+}
+
 boost::intrusive_ptr<TestUnit> ObjectWorld::MakeUnit(const math::vec3& position) {
     objects::Transformation place;
     place.SetPosition(position);

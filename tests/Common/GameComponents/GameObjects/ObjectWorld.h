@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Common/GameComponents/Descs/BasicDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -52,6 +53,8 @@ public:
 
     // The cached desc of a name, to change its values for a test.
     static objects::GameObjectDesc& Desc(const std::wstring& name);
+    // Writes a desc file under "Descs/" for the desc manager to load.
+    void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const;
 
     static boost::intrusive_ptr<TestUnit> MakeUnit(const math::vec3& position = {});
     // A player listed with the manager; relations as the current player sees them.

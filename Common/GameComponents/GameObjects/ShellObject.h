@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/assume_abstract.hpp>
+
+#include "Common/GameComponents/GameObjects/GameObject.h"
+
+namespace partsys {
+class ParticleSystem;
+}
+
+namespace objects {
+
+// The state of projectiles: the placement and the velocity (per tick, not stored).
+struct ShellObjectState : GameObjectState {
+    math::vec3 Velocity;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+class ShellObjectSaveState : public GameObjectSaveState {
+public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// The projectile base (shells, torpedoes): launched on a parabola towards an aim point,
+// dragging particle trails, detonating where its path meets something.
+class ShellObject : public GameObject {
+public:
+    // Half the world's gravity per tick squared before a launch halves it again.
+    static constexpr float kHalfGravity = -0.5f;
+
+    // Right after the object was created at the fire transform and activated: the flight from
+    // the raised start towards the target at the desc's horizontal speed along the
+    // direction's x and z, on top of the launcher's velocity.
+    void Launch(const GameObjectPtr& attacker, const std::wstring& explosionDesc,
+                const math::vec3& direction, const math::vec3& target,
+                const math::vec3& launcherVelocity);
+    // On impact, with what was hit (none for the ground); the base dies with its remains.
+    virtual void Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit);
+
+    void Deactivate() override;
+    // The base's binding, then one trail per trace of the desc; traces need a model and
+    // locators it has.
+    void ReinitializeFromDesc() override;
+    void UpdateParticleSystems() override;
+
+    std::int32_t GetLaunchTick() const { return launchTick_; }
+    const math::vec3& GetStart() const { return start_; }
+    const math::vec3& GetHalfGravity() const { return halfGravity_; }
+    const std::wstring& GetExplosionDesc() const { return explosionDesc_; }
+    const std::vector<boost::intrusive_ptr<partsys::ParticleSystem>>& GetTrails() const {
+        return trails_;
+    }
+
+    GameObjectPtr Attacker;
+
+protected:
+    // Projectiles are fogged.
+    ShellObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
+    ShellObject(const std::wstring& descName, std::int32_t id, std::int32_t category,
+                std::uint32_t objectFlags, std::uint32_t classFlags);
+    ~ShellObject() override;
+
+    ShellObjectState& NextShellState() { return static_cast<ShellObjectState&>(NextStateRef()); }
+
+private:
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> trails_;
+    std::int32_t launchTick_ = 0;
+    math::vec3 start_;
+    math::vec3 halfGravity_;
+    std::wstring explosionDesc_;
+
+    friend class boost::serialization::access;
+    // "GameObject", "Attacker".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+} // namespace objects
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(objects::ShellObject)

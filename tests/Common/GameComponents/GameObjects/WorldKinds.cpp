@@ -1,0 +1,118 @@
+#include "WorldKinds.h"
+
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
+#include "Common/GameComponents/GameObjects/Detonation.h"
+#include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/Ruin.h"
+#include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Tree.h"
+#include "Common/GameComponents/GameTimer.h"
+
+namespace object_testing {
+
+namespace {
+
+// The kind's creator, keeping what it made for the test to find.
+template <class Kind>
+objects::GameObjectPtr WkRecordingCreate(const std::wstring& descName, std::int32_t id,
+                                         const objects::Transformation& transform) {
+    objects::GameObjectPtr object = Kind::Create(descName, id, transform);
+    WorldKinds::Created().push_back(object);
+    return object;
+}
+
+} // namespace
+
+std::vector<objects::GameObjectPtr>& WorldKinds::Created() {
+    static std::vector<objects::GameObjectPtr> created;
+    return created;
+}
+
+WorldKinds::~WorldKinds() {
+    Created().clear();
+    managers::ObjectManager::Instance().RegisterCreators();
+}
+
+WorldKinds::WorldKinds() {
+    Created().clear();
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    manager.RegisterCreator(L"Stand", &WkRecordingCreate<objects::Stand>);
+    manager.RegisterCreator(L"Supply", &WkRecordingCreate<objects::Supply>);
+    manager.RegisterCreator(L"Tree", &WkRecordingCreate<objects::Tree>);
+    manager.RegisterCreator(L"Ruin", &WkRecordingCreate<objects::Ruin>);
+    manager.RegisterCreator(L"Detonation", &WkRecordingCreate<objects::Detonation>);
+    manager.RegisterCreator(L"Effect", &WkRecordingCreate<objects::Effect>);
+    manager.RegisterCreator(L"Shell", &WkRecordingCreate<objects::Shell>);
+
+    boost::intrusive_ptr<objects::RuinDesc> ruin(new objects::RuinDesc);
+    ruin->TimeToLive = 10;
+    WriteDesc(kRuin, ruin);
+
+    boost::intrusive_ptr<objects::StandDesc> stand(new objects::StandDesc);
+    stand->ModelFile = L"crate.xmdl";
+    stand->RuinDescs = {kRuin};
+    WriteDesc(kStand, stand);
+
+    boost::intrusive_ptr<objects::DetonationDesc> detonation(new objects::DetonationDesc);
+    detonation->Radius = 10.0f;
+    detonation->Damage = 100.0f;
+    WriteDesc(kDetonation, detonation);
+
+    boost::intrusive_ptr<objects::SupplyDesc> supply(new objects::SupplyDesc);
+    supply->ModelFile = L"fuel.xmdl";
+    supply->SupplyType = 1;
+    supply->Fuel = 100;
+    supply->DieExplosionDesc = kDetonation;
+    WriteDesc(kSupply, supply);
+
+    boost::intrusive_ptr<objects::EffectDesc> effect(new objects::EffectDesc);
+    effect->TimeToLive = 3;
+    WriteDesc(kEffect, effect);
+
+    boost::intrusive_ptr<objects::TreeDesc> tree(new objects::TreeDesc);
+    tree->ModelFile = L"oak.xmdl";
+    tree->WaveEffect.clear();
+    tree->DestructionEffect = kEffect;
+    tree->LeavesEffect = kEffect;
+    WriteDesc(kTree, tree);
+
+    boost::intrusive_ptr<objects::ShellDesc> shell(new objects::ShellDesc);
+    shell->Health = 0.0f;
+    WriteDesc(kShell, shell);
+
+    math::GetGameRandom().SetState(1);
+    GameTimer::Instance().SetTick(0);
+}
+
+void WorldKinds::GiveModel(const std::wstring& descName, desc_testing::ModelShape shape) {
+    objects::GameObjectDesc& desc = Desc(descName);
+    shape.name = desc.ModelFile;
+    boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+    // A frame of its own per group, so that groups show and hide apart.
+    model->Frames.resize(model->Groups.size());
+    for (std::size_t i = 0; i < model->Groups.size(); ++i)
+        model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
+    model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+    for (models::DamageZone& zone : model->DamageZones)
+        zone.Box = model->Box;
+    desc.TakeModel(model);
+}
+
+void WorldKinds::Tick(std::int32_t tick, std::initializer_list<objects::GameObject*> objects) {
+    GameTimer::Instance().SetTick(tick);
+    for (objects::GameObject* object : objects)
+        object->Live(tick);
+    for (objects::GameObject* object : objects)
+        object->ApplyChanges();
+}
+
+} // namespace object_testing
