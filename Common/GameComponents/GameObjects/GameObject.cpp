@@ -500,6 +500,10 @@ std::int32_t GameObject::GetAllianceId() const {
     return owner_->AllianceId;
 }
 
+std::wstring GameObject::GetOwnerName() const {
+    return owner_->Name;
+}
+
 const math::mat4x4& GameObject::GetCurrentMatrix() const {
     return CurrentState().Transformation.GetMatrix();
 }

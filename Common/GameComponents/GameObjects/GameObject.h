@@ -229,6 +229,8 @@ public:
     const math::mat4x4& GetNextMatrix() const override;
     map::MapObject* GetHolderObject() const override { return container_.get(); }
     std::int32_t GetAllianceId() const override;
+    std::wstring GetObjectName() const override { return Name; }
+    std::wstring GetOwnerName() const override;
     const models::Model* GetPathModel() const override { return model_.GetModel().get(); }
     map::CoverValues GetCoverValues() const override;
 

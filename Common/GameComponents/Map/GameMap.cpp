@@ -11,25 +11,32 @@
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/Texture.h"
+#include "Common/Engine/WarFog.h"
 #include "Common/GameComponents/Map/MapFiles.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 
 namespace map {
 
+// The process's map is the one the war-fog effects read, until it goes.
 GameMap& GameMap::Instance() {
-    return common::Singleton<GameMap>::Instance();
+    GameMap& map = common::Singleton<GameMap>::Instance();
+    if (render::GetWarFogSource() == nullptr) render::SetWarFogSource(&map.visibility_);
+    return map;
 }
 
 GameMap::GameMap() = default;
 
 // Members go in reverse order; the leaves' patches with the patch tree, before the layers
 // their terrain maps refer to.
-GameMap::~GameMap() = default;
+GameMap::~GameMap() {
+    if (render::GetWarFogSource() == &visibility_) render::SetWarFogSource(nullptr);
+}
 
 void GameMap::Clear() {
     prepared_ = false;
     ClearFlags(MapLoaded);
     ClearCaches();
+    visibility_.Clear();
     residentLeaves_ = LeafPointers();
     visibleLeaves_ = LeafPointers();
     for (MapLeaf* leaf : temporaryLeaves_)
@@ -38,6 +45,7 @@ void GameMap::Clear() {
     patchTree_.Clear();
     objectTree_.Clear();
     refreshCursor_ = nullptr;
+    visibility_.ReleaseTexture();
     noise_.Release();
     terrainLayers_.Clear();
     distance_.Resize(0);

@@ -24,6 +24,7 @@
 #include "Common/GameComponents/Map/QuadTree.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/ViewCache.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "Common/GameComponents/Map/WindDesc.h"
 #include "Common/GameComponents/Map/Zone.h"
 
@@ -229,6 +230,9 @@ public:
     const NoiseTexture& GetNoiseTexture() const { return noise_; }
     GridMap& GetGridMap() { return grid_; }
     GameSplineContainer& GetSplines() { return splines_; }
+    VisibilityMap& GetVisibilityMap() { return visibility_; }
+    // The texture of what the player's side sees, which the war-fog effects darken by.
+    const render::TexturePtr& GetWarFogTexture() const { return visibility_.GetTexture(); }
     ZoneContainer& GetZones() { return zones_; }
     // The zone of that name (compared exactly); null when none has it.
     const Zone* FindZone(const std::wstring& name) const;
@@ -301,6 +305,7 @@ private:
     render::WaterSettings water_;
     WindDesc wind_;
     GameSplineContainer splines_;
+    VisibilityMap visibility_{grid_};
     ZoneContainer zones_;
     common::SimpleArray<float> distance_;
     common::SimpleArray<unsigned char> patchTypes_;

@@ -143,6 +143,8 @@ void GameMap::Load(poly::PolyContext folder, const std::wstring&, bool) {
     decals_.Load(folder, DecalContainer::kFileName);
     LoadGrass();
     patchTree_.ComputeHeights();
+    visibility_.Resize();
+    visibility_.CreateTexture();
     SetFlags(MapLoaded);
 }
 

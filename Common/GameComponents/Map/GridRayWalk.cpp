@@ -13,6 +13,9 @@ namespace map {
 
 namespace {
 
+// Cells of the longest walk over any map (and far beyond the grid on either side).
+constexpr std::int64_t kLongestWalk = std::int64_t(1) << 20;
+
 struct WalkCell {
     std::int32_t Column = 0;
     std::int32_t Row = 0;
@@ -139,8 +142,10 @@ bool GridMap::WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup loo
     math::vec3 previous = centre(cell);
     bool minorBefore = false;
     // A chain toward the last cell has one cell per step; anything longer walks away from it.
+    // A chain longer than any map comes from a ray far outside it and finds nothing.
     const std::int64_t chain = std::llabs(std::int64_t(cells.Last.Column) - cell.Column) +
                                std::llabs(std::int64_t(cells.Last.Row) - cell.Row) + 1;
+    if (chain > kLongestWalk) return false;
     for (std::int64_t visited = 0; visited < chain; ++visited) {
         const CellPtr ground = lookUp(cell);
         if (ground->WaterDepth * 0.01f > 0.0f && cell == cells.SeaCell) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "Common/GameComponents/Map/VisibilityMap.h"
+
 namespace map {
 
 namespace {
@@ -12,6 +14,10 @@ NullObjectProvider& NullProvider() {
 }
 
 } // namespace
+
+MapObject::~MapObject() {
+    if (visibilityContour_ != nullptr) visibilityContour_->Object = nullptr;
+}
 
 void SetNullObjectProvider(NullObjectProvider provider) {
     NullProvider() = provider;

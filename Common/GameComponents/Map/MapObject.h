@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -56,6 +57,8 @@ public:
         : Category(category), Id(id), GameObjectFlags(objectFlags) {}
     MapObject(const MapObject&) = delete;
     MapObject& operator=(const MapObject&) = delete;
+    // Lets go of its visibility contour, which outlives it in the visibility map.
+    ~MapObject() override;
 
     std::int32_t GetId() const { return Id; }
     // 0 units; 1 effects, detonations, shells, triggers; 2 mines, obstacles, ruins, supplies,
@@ -100,6 +103,9 @@ public:
     virtual MapObject* GetHolderObject() const = 0;
     // The owner's alliance, 0 for none.
     virtual std::int32_t GetAllianceId() const = 0;
+    // The object's and its owner's names, for messages.
+    virtual std::wstring GetObjectName() const { return std::wstring(); }
+    virtual std::wstring GetOwnerName() const { return std::wstring(); }
     // The owners of both have the same non-zero alliance.
     bool IsAlly(const MapObject& other) const {
         const std::int32_t alliance = GetAllianceId();

@@ -55,6 +55,7 @@ public:
     static objects::GameObjectDesc& Desc(const std::wstring& name);
     // Writes a desc file under "Descs/" for the desc manager to load.
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const;
+    const std::filesystem::path& Root() const { return dir_.Path(); }
 
     static boost::intrusive_ptr<TestUnit> MakeUnit(const math::vec3& position = {});
     // A player listed with the manager; relations as the current player sees them.

@@ -375,6 +375,49 @@ TEST_F(SceneryKinds, ARuinLiesWhereItFellAndShowsTheSourcesModel) {
     EXPECT_FALSE(ruin->GameObjectFlags & of::kPlacementRenderPending);
 }
 
+TEST_F(SceneryKinds, ARestoredRuinPlaysItsSavedTrackFromItsSavedStart) {
+    desc_testing::ModelShape shape{L"", {}, {L"all"}};
+    shape.tracks = {L"fall", L"lie"};
+    world_.SaveModel(L"crate.xmdl", shape);
+    struct Case {
+        const char* name;
+        std::int32_t track;
+        std::int32_t lastPlayed;
+        std::int32_t playing;
+        std::int32_t last;
+    };
+    const Case cases[] = {
+        {"a running track", 1, -1, 1, 1},
+        {"the track it stopped on", -1, 0, -1, 0},
+        {"a running track the model lacks", 7, -1, -1, -1},
+        {"a stopped track the model lacks", -1, 9, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
+        ruin->ModelName = L"crate.xmdl";
+        auto record = std::make_unique<objects::RuinSaveState>();
+        record->AnimationTrack = c.track;
+        record->LastPlayedTrack = c.lastPlayed;
+        record->AnimationStart = 0.75f;
+        ruin->SetSaveState(std::move(record));
+        ruin->RestoreFromSaveState();
+        const objects::ObjectModel& model = ruin->GetModel();
+        ASSERT_TRUE(model.HasModel());
+        EXPECT_EQ(model.GetAnimationTrack(), c.playing);
+        EXPECT_EQ(model.GetLastPlayedTrack(), c.last);
+        if (c.playing >= 0) {
+            EXPECT_EQ(model.GetAnimationStart(), 0.75f);
+            // Saved again, the ruin keeps its start.
+            ruin->FillSaveState();
+            const auto* again = dynamic_cast<const objects::RuinSaveState*>(ruin->GetSaveState());
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->AnimationTrack, c.playing);
+            EXPECT_EQ(again->AnimationStart, 0.75f);
+        }
+    }
+}
+
 // Remains ---------------------------------------------------------------------------------
 
 TEST_F(SceneryKinds, RemainsOfEmptyListsDrawTwoNumbersAndTheEffectOne) {

@@ -121,6 +121,11 @@ TEST_F(MapFilesTest, MapFileReadsTheFixtureAndWritesItAgain) {
     EXPECT_EQ(map_.GetWind().Power, 2.0f);
     EXPECT_TRUE(map_.GetFlags() & map::MapLoaded);
     EXPECT_EQ(Leaf(0).LoadFrom, map::SourceSavedFiles);
+    // Visibility cells of 4 m with their border, and the war-fog texture of one texel each.
+    EXPECT_EQ(map_.GetVisibilityMap().GetCellsPerSide(), 8);
+    EXPECT_EQ(map_.GetVisibilityMap().GetRowLength(), 10);
+    ASSERT_TRUE(map_.GetWarFogTexture());
+    EXPECT_EQ(map_.GetWarFogTexture()->GetData()->GetDesc().Width, 8);
 
     const fs::path out = Dir("out");
     map_.SetTargetFolder(Folder(out));
