@@ -182,7 +182,7 @@ void GameObject::FillSaveState() {
     keep(GameObjectFlags & object_flags::kFixedPlacement, save_flags::kFixedPlacement);
     keep(GameObjectFlags & object_flags::kStrategic, save_flags::kStrategic);
     keep(ClassFlags & class_flags::kSelectable, save_flags::kSelectable);
-    keep(GameObjectFlags & object_flags::kKept, save_flags::kKept);
+    keep(GameObjectFlags & object_flags::kOrderLock, save_flags::kOrderLock);
     keep(GameObjectFlags & object_flags::kPlacementRenderPending,
          save_flags::kPlacementRenderPending);
     if (!DieEventName.empty()) {
@@ -256,7 +256,7 @@ void GameObject::RestoreFromSaveState() {
     }
     if (record->Flags & save_flags::kShownFogged) RestoreShownFogged();
     if (record->Flags & save_flags::kGrenadeTimer) GrenadeTimer = record->GrenadeTimer;
-    if (record->Flags & save_flags::kKept) GameObjectFlags |= object_flags::kKept;
+    if (record->Flags & save_flags::kOrderLock) GameObjectFlags |= object_flags::kOrderLock;
 }
 
 void GameObject::RestoreShownFogged() {

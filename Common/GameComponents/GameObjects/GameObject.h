@@ -181,6 +181,9 @@ public:
     virtual bool IsConnected() const { return towed_ != nullptr; }
     virtual void ResetIdleSoundTimer();
     virtual void OnCommandStarting() {}
+    // True while interface orders may only be appended (a unit switching between march and
+    // battle); then one given to an empty queue is dropped.
+    virtual bool DefersInterfaceOrders() const { return false; }
     virtual void OnCommandFinished();
     virtual std::unique_ptr<GameObjectSaveState> CreateSaveState() const = 0;
     virtual std::int32_t GetEffectLocator() const;

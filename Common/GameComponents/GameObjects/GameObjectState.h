@@ -13,8 +13,6 @@
 
 namespace objects {
 
-using CommandQueue = std::list<boost::intrusive_ptr<GameObjectCommand>>;
-
 // One of the two states of an object: where it stands and the tick the state belongs to.
 struct GameObjectState {
     objects::Transformation Transformation;
@@ -50,7 +48,7 @@ constexpr std::uint32_t kAmmo = 0x100;
 constexpr std::uint32_t kCommands = 0x200;
 constexpr std::uint32_t kShownFogged = 0x400;
 constexpr std::uint32_t kGrenadeTimer = 0x800;
-constexpr std::uint32_t kKept = 0x1000;                   // GameObjectFlags 0x2000000
+constexpr std::uint32_t kOrderLock = 0x1000;              // GameObjectFlags 0x2000000
 constexpr std::uint32_t kPlacementRenderPending = 0x2000; // GameObjectFlags 0x200000
 } // namespace save_flags
 

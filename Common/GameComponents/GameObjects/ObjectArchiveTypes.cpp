@@ -5,6 +5,7 @@
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
@@ -62,6 +63,8 @@ void RegisterArchiveTypes() {
     RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
     RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
+
+    RegisterOrderArchiveTypes();
 }
 
 } // namespace objects

@@ -32,7 +32,8 @@ constexpr std::uint32_t kPlacementRenderPending = 0x200000;
 constexpr std::uint32_t kTrace = 0x400000;
 constexpr std::uint32_t kValuesChanged = 0x800000;
 constexpr std::uint32_t kContentsChanged = 0x1000000;
-constexpr std::uint32_t kKept = 0x2000000; // survives save and load, no other meaning here
+// Set by the first interface order; script orders are refused from then on.
+constexpr std::uint32_t kOrderLock = 0x2000000;
 } // namespace object_flags
 
 } // namespace objects

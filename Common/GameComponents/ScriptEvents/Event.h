@@ -1,5 +1,6 @@
 #pragma once
 #include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
 
 #include "Common/BaseComponents/Common/Counted.h"
 #include "Common/BaseComponents/Lua/LuaValue.h"
@@ -22,6 +23,11 @@ public:
 
 private:
     LuaValue value_;
+
+    friend class boost::serialization::access;
+    // "Data": the value. Stored only through the set-event orders that hold an event.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
 };
 
 using EventPtr = boost::intrusive_ptr<Event>;

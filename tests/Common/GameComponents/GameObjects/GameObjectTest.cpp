@@ -328,7 +328,7 @@ TEST_F(GameObjectWorld, SaveFlagsFollowTheObjectBitsBothWays) {
         {"fixed placement", of::kFixedPlacement, 0, sf::kFixedPlacement},
         {"selectable", 0, cf::kSelectable, sf::kSelectable},
         {"strategic", of::kStrategic, 0, sf::kStrategic},
-        {"kept", of::kKept, 0, sf::kKept},
+        {"order lock", of::kOrderLock, 0, sf::kOrderLock},
         {"placement pending", of::kPlacementRenderPending, 0, sf::kPlacementRenderPending},
     };
     for (const SaveBitCase& c : cases) {

@@ -13,7 +13,7 @@
 namespace object_testing {
 
 // A unit as far as the object core sees one: category 0, fogged, selectable; it counts the
-// visibility changes it is told of and its deactivations.
+// visibility changes it is told of, its deactivations and the orders it started.
 class TestUnit
     : public objects::GameObjectLeaf<TestUnit, objects::GameObject, objects::GameObjectState,
                                      objects::GameObjectSaveState, objects::TankDesc, 18> {
@@ -31,8 +31,14 @@ public:
         GameObject::Deactivate();
     }
 
+    void OnCommandStarting() override { ++CommandStarts; }
+    bool DefersInterfaceOrders() const override { return SwitchingPosture; }
+
     int VisibilityChanges = 0;
     int Deactivations = 0;
+    int CommandStarts = 0;
+    // Interface orders are then only appended.
+    bool SwitchingPosture = false;
 };
 
 class ObjectWorld {

@@ -15,7 +15,7 @@ void TestOrder::serialize(Archive& ar, const unsigned int) {
 
 void RegisterTestOrder() {
     objects::RegisterArchiveTypes();
-    poly::RegisterBaseClass<TestOrder, objects::GameObjectCommand>();
+    poly::RegisterBaseClass<TestOrder, objects::MicroAIBaseCommand>();
     poly::RegisterExportedClass<TestOrder>();
 }
 

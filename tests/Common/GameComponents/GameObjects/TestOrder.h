@@ -1,6 +1,6 @@
 #pragma once
 // An order class of the tests: stored under "TestOrder" with its base part and one item, and
-// counting the ticks it was processed.
+// counting the ticks it was processed. It queues on MicroAICommands like most orders.
 #include <cstdint>
 
 #include <boost/intrusive_ptr.hpp>
@@ -11,16 +11,20 @@
 
 namespace object_testing {
 
-class TestOrder : public objects::GameObjectCommand {
+class TestOrder : public objects::MicroAIBaseCommand {
 public:
     TestOrder() = default;
+    // Running, given by a script.
     TestOrder(std::int32_t cmdId, std::int32_t target)
-        : GameObjectCommand(State::Running, 1, cmdId), Target(target) {}
+        : MicroAIBaseCommand(cmdId, objects::order_types::kScript), Target(target) {
+        SetState(State::Running);
+    }
 
     boost::intrusive_ptr<objects::GameObjectCommand> Clone() const override {
         return new TestOrder(GetCmdId(), Target);
     }
     void Process(objects::GameObject&) override { ++Processed; }
+    void Execute(objects::GameObject&) override {}
 
     std::int32_t Target = 0;
     int Processed = 0;
