@@ -8,6 +8,7 @@
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/FileSystem/PolyPath.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
@@ -15,26 +16,6 @@
 #include "Common/GameComponents/Map/TerrainVertices.h"
 
 namespace map {
-
-namespace {
-
-// A desc name stays below "Decals/": no parent step, no root, no drive.
-bool StaysInFolder(const std::wstring& name) {
-    if (name.empty() || name.front() == L'/' || name.front() == L'\\') return false;
-    if (name.find(L':') != std::wstring::npos) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = name.find_first_of(L"/\\", start);
-        const std::wstring part =
-            name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (part == L"..") return false;
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 DecalDesc::DecalDesc() = default;
 DecalDesc::DecalDesc(const DecalDesc& other) = default;
@@ -54,9 +35,9 @@ void DecalDesc::serialize(Archive& ar, const unsigned int) {
 }
 
 void DecalDesc::Load(const std::wstring& name) {
-    if (!StaysInFolder(name)) {
-        throw COMMON_FAILURE(L"Decal desc name %s leaves the folder Decals") % name;
-    }
+    // An empty name would open the folder itself.
+    if (name.empty()) throw COMMON_FAILURE(L"Empty decal desc name");
+    poly::CheckNameBelowFolder(name);
     {
         poly::XmlInputArchive in(poly::GetFileSystem(), kFolder + name);
         in.GetArchive() >> boost::serialization::make_nvp("DecalDesc", *this);
