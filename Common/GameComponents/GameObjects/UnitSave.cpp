@@ -184,12 +184,7 @@ void Unit::RestoreFromSaveState() {
     if (!(GameObjectFlags & object_flags::kSoldier)) UpdateSeatEffects();
     if (Armament.GetGunCount() > 0) {
         // A gun armed on a target (and not done with its burst) still owes its callback.
-        const bool aiming = std::any_of(
-            Armament.Guns.begin(), Armament.Guns.end(), [](const objects::Armament::Gun& gun) {
-                return gun.HasTarget() && (gun.GunFlags & objects::Armament::GunArmed) &&
-                       !(gun.GunFlags & objects::Armament::GunBurstDone);
-            });
-        if (aiming) {
+        if (Armament.HasGunAimingAtTarget()) {
             Callbacks |= callback_kinds::kFiring;
         } else {
             Callbacks &= ~callback_kinds::kFiring;
