@@ -5,6 +5,7 @@
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
@@ -57,6 +58,8 @@ void RegisterArchiveTypes() {
     RegisterKind<Tree, TreeSaveState, StandingObjectSaveState>();
     poly::RegisterBaseClass<Ruin::LeafBase, StandingObject>();
     RegisterKind<Ruin, RuinSaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<House::LeafBase, StandingObject>();
+    RegisterKind<House, HouseSaveState, StandingObjectSaveState>();
     poly::RegisterBaseClass<Detonation::LeafBase, GameObject>();
     RegisterKind<Detonation, DetonationSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Effect::LeafBase, GameObject>();

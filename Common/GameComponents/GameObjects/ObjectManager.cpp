@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
@@ -142,6 +143,7 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Supply", &objects::Supply::Create);
     RegisterCreator(L"Tree", &objects::Tree::Create);
     RegisterCreator(L"Ruin", &objects::Ruin::Create);
+    RegisterCreator(L"House", &objects::House::Create);
     RegisterCreator(L"Detonation", &objects::Detonation::Create);
     RegisterCreator(L"Effect", &objects::Effect::Create);
     RegisterCreator(L"Shell", &objects::Shell::Create);
