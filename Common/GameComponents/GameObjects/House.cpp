@@ -317,6 +317,25 @@ void House::AddToAssaultGroup(const GameObjectPtr& soldier) {
     AssaultGroup.push_back(unit);
 }
 
+bool House::FightDefender(Unit& attacker, float& stormStrength) {
+    const std::int32_t count = Garrison.GetCount();
+    if (count == 0) return true;
+    const GameObjectPtr defender =
+        Garrison.Members[static_cast<std::size_t>(math::GetGameRandom().Next(count))];
+    stormStrength -= defender->Health;
+    if (stormStrength > 0.0f) {
+        defender->Die(Remains::Without);
+        Garrison.EraseAll(defender.get());
+        GameObjectFlags |= kGarrisonChanged;
+        attacker.AddCrewExperience(kFightExperience);
+        return true;
+    }
+    defender->Health = -stormStrength;
+    defender->SetFlags(object_flags::kValuesChanged);
+    if (Unit* unit = AsUnit(defender.get())) unit->AddCrewExperience(kFightExperience);
+    return false;
+}
+
 void House::SetFiringBehaviour(std::int32_t value) {
     FiringBehaviour = value;
     Garrison.ForEachMember([value](GameObject& member) {

@@ -132,6 +132,10 @@ public:
     void AddToGarrison(const GameObjectPtr& soldier);
     // A soldier who broke in and fights the garrison.
     void AddToAssaultGroup(const GameObjectPtr& soldier);
+    // One fight of a storming soldier against a defender drawn at random: the defender's
+    // health comes off the attacker's storming strength (which the soldier keeps); true when
+    // the defender died, or when nobody was left to defend.
+    bool FightDefender(Unit& attacker, float& stormStrength);
     // The armament manned by the garrison, the owner and the unload bit after a change.
     void UpdateGarrison();
     void SetFiringBehaviour(std::int32_t value);

@@ -412,3 +412,55 @@ TEST_F(HouseCore, ARadarHouseLeavingItsOwnerLetsGoOfItsTargets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HouseCore, StormingStrengthAgainstTheDefendersHealth) {
+    struct Case {
+        float strength;
+        float defenderHealth;
+        bool defenderDies;
+        float strengthLeft;
+    };
+    const auto defenders = HouseWorld::AddPlayer(1, 1);
+    const auto attackers = HouseWorld::AddPlayer(2, 2);
+    for (const Case& c : {Case{120.0f, 100.0f, true, 20.0f}, Case{120.0f, 150.0f, false, -30.0f},
+                          Case{100.0f, 100.0f, false, 0.0f}}) {
+        SCOPED_TRACE(testing::PrintToString(c.defenderHealth));
+        const auto house = Barn();
+        house->AssignCrew({HouseWorld::kRifleman}, defenders);
+        const auto defender = boost::static_pointer_cast<TestSoldier>(house->Garrison.GetMember(0));
+        defender->Health = c.defenderHealth;
+        const auto attacker = Soldier(attackers);
+        house->AddToAssaultGroup(attacker);
+        EXPECT_EQ(attacker->GameObjectFlags & House::kMemberMarks, House::kMemberMarks);
+        house->ClearFlags(House::kGarrisonChanged);
+
+        float strength = c.strength;
+        EXPECT_EQ(house->FightDefender(*attacker, strength), c.defenderDies);
+        EXPECT_EQ(strength, c.strengthLeft);
+        if (c.defenderDies) {
+            EXPECT_TRUE(defender->IsDyingOrDead());
+            EXPECT_EQ(house->Garrison.GetCount(), 0);
+            EXPECT_EQ(house->GameObjectFlags & House::kGarrisonChanged, House::kGarrisonChanged);
+            EXPECT_EQ(attacker->Experience, 1000.0f);
+            EXPECT_EQ(defender->Experience, 0.0f);
+            // The house is taken later, by the assault group's update, not here.
+            EXPECT_EQ(house->GetPlayer(), defenders);
+        } else {
+            EXPECT_FALSE(defender->IsDyingOrDead());
+            EXPECT_EQ(defender->Health, -c.strengthLeft);
+            EXPECT_TRUE(defender->GameObjectFlags & of::kValuesChanged);
+            EXPECT_EQ(defender->Experience, 1000.0f);
+            EXPECT_EQ(attacker->Experience, 0.0f);
+            EXPECT_EQ(house->Garrison.GetCount(), 1);
+        }
+        // Nobody left to defend: the attacker wins at once.
+        house->Garrison.Clear();
+        float rest = 5.0f;
+        EXPECT_TRUE(house->FightDefender(*attacker, rest));
+        EXPECT_EQ(rest, 5.0f);
+    }
+}
+
+} // namespace
