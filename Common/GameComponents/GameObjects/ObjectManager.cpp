@@ -23,6 +23,17 @@
 
 namespace managers {
 
+namespace {
+
+// Managers alive: a manager made beside the singleton (a loaded copy) must not take the map's
+// null object away from it when it goes.
+int& LiveObjectManagers() {
+    static int count = 0;
+    return count;
+}
+
+} // namespace
+
 ObjectManager& ObjectManager::Instance() {
     return common::Singleton<ObjectManager>::Instance();
 }
@@ -89,10 +100,11 @@ ObjectManager::ObjectManager()
     RegisterCreators();
     // The map answers its queries that find nothing with our null object.
     map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
+    ++LiveObjectManagers();
 }
 
 ObjectManager::~ObjectManager() {
-    map::SetNullObjectProvider(nullptr);
+    if (--LiveObjectManagers() == 0) map::SetNullObjectProvider(nullptr);
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();
