@@ -10,6 +10,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapCamera.h"
+#include "MapObjectFake.h"
 #include "MapTestSupport.h"
 #include "Platform/Win32/Clock.h"
 #include "Support/MapFolderFixture.h"
@@ -119,6 +120,65 @@ TEST_F(PatchResidencyTest, ALeafSeenAgainWithinTheDelayIsRevivedNotReloaded) {
     // Counted by a view and resident already: nothing to do.
     EXPECT_FALSE(map_->CountVisibleLeaf(leaf, ViewKind::Play));
     EXPECT_EQ(leaf.ViewCount, 2);
+}
+
+// Asks the map for the ground under it when it settles.
+class GroundProbe : public map_test::FakeMapObject {
+public:
+    GroundProbe(GameMap& map, std::int32_t category, std::int32_t id, std::uint32_t flags)
+        : FakeMapObject(category, id, flags), map_(map) {}
+    void FixPlacement() override {
+        FakeMapObject::FixPlacement();
+        float height = 0.0f;
+        groundAnswered = map_.GetGroundHeight(GetCurrentMatrix().GetTranslation(), height);
+    }
+    bool groundAnswered = false;
+
+private:
+    GameMap& map_;
+};
+
+TEST_F(PatchResidencyTest, ObjectsOnALoadedLeafSettleOnItsPatch) {
+    map_test::ScopedNullObject null;
+    MapLeaf& leaf = Leaf(26);
+    const math::vec3 centre = leaf.Box.Origin;
+    namespace of = objects::object_flags;
+    // A stand on the leaf, one far away, and a category-2 object waiting for its drawn place.
+    boost::intrusive_ptr<GroundProbe> stand(new GroundProbe(*map_, 5, 1, 0));
+    stand->At(centre);
+    // The far stand on the patch leaf farthest away, in another object leaf.
+    math::vec3 away = centre;
+    for (const MapLeaf& other : map_->GetPatchTree().GetLeaves())
+        if ((other.Box.Origin - centre).LengthSquared() > (away - centre).LengthSquared())
+            away = other.Box.Origin;
+    ASSERT_NE(map_->FindObjectLeafIndex(away.x, away.z),
+              map_->FindObjectLeafIndex(centre.x, centre.z));
+    boost::intrusive_ptr<GroundProbe> far(new GroundProbe(*map_, 5, 2, 0));
+    far->At(away);
+    boost::intrusive_ptr<GroundProbe> pending(
+        new GroundProbe(*map_, 2, 3, of::kPlacementRenderPending));
+    pending->At(centre);
+    for (const auto& object : {stand, far, pending})
+        map_->RegisterObject(object);
+
+    ASSERT_TRUE(map_->CountVisibleLeaf(leaf, ViewKind::Editor));
+    EXPECT_EQ(stand->Fixed, 1);
+    EXPECT_EQ(stand->Applied, 1);
+    EXPECT_TRUE(stand->groundAnswered) << "the new patch answers while the objects settle";
+    EXPECT_EQ(far->Fixed, 0);
+    EXPECT_EQ(pending->RenderFixed, 0) << "the editor settles, it does not finish";
+
+    map_->UncountVisibleLeaf(leaf);
+    PlayAt(200.0f);
+    PlayAt(300.0f);
+    ASSERT_FALSE(leaf.Patch);
+    ASSERT_TRUE(map_->CountVisibleLeaf(leaf, ViewKind::Play));
+    EXPECT_EQ(pending->RenderFixed, 1);
+    EXPECT_EQ(pending->Copied, 1);
+    EXPECT_EQ(stand->Fixed, 1) << "play only finishes pending placements";
+    EXPECT_EQ(stand->RenderFixed, 0);
+    for (const auto& object : {stand, far, pending})
+        map_->UnregisterObject(*object);
 }
 
 TEST_F(PatchResidencyTest, ALeafOfTwoViewsWaitsForBoth) {
