@@ -1,6 +1,7 @@
 // Patches coming and going with the views on the map's own clock: the play and editor unload
 // passes, one-off temporary loads, and the view caches' bookkeeping.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -140,19 +141,29 @@ private:
 
 TEST_F(PatchResidencyTest, ObjectsOnALoadedLeafSettleOnItsPatch) {
     map_test::ScopedNullObject null;
-    MapLeaf& leaf = Leaf(26);
+    // A patch leaf with files whose square keeps clear of some object leaf: the far stand
+    // stands in that object leaf, out of the refresh's reach.
+    MapLeaf* chosen = nullptr;
+    math::vec3 away;
+    for (const std::int32_t index : {26, 27, 28}) {
+        const math::box& square = Leaf(index).Box;
+        for (const map::ObjectLeaf& objectLeaf : map_->GetObjectTree().GetLeaves()) {
+            const math::box& o = objectLeaf.Box;
+            const bool apart = std::fabs(o.Origin.x - square.Origin.x) > o.Size.x + square.Size.x ||
+                               std::fabs(o.Origin.z - square.Origin.z) > o.Size.z + square.Size.z;
+            if (apart && chosen == nullptr) {
+                chosen = &Leaf(index);
+                away = o.Origin;
+            }
+        }
+    }
+    ASSERT_NE(chosen, nullptr) << "the fixture has such a leaf";
+    MapLeaf& leaf = *chosen;
     const math::vec3 centre = leaf.Box.Origin;
     namespace of = objects::object_flags;
     // A stand on the leaf, one far away, and a category-2 object waiting for its drawn place.
     boost::intrusive_ptr<GroundProbe> stand(new GroundProbe(*map_, 5, 1, 0));
     stand->At(centre);
-    // The far stand on the patch leaf farthest away, in another object leaf.
-    math::vec3 away = centre;
-    for (const MapLeaf& other : map_->GetPatchTree().GetLeaves())
-        if ((other.Box.Origin - centre).LengthSquared() > (away - centre).LengthSquared())
-            away = other.Box.Origin;
-    ASSERT_NE(map_->FindObjectLeafIndex(away.x, away.z),
-              map_->FindObjectLeafIndex(centre.x, centre.z));
     boost::intrusive_ptr<GroundProbe> far(new GroundProbe(*map_, 5, 2, 0));
     far->At(away);
     boost::intrusive_ptr<GroundProbe> pending(
