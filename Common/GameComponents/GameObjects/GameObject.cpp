@@ -648,6 +648,14 @@ void GameObject::ReloadModel() {
     if (!desc_->ModelFile.empty()) model_.SetModel(desc_->GetModel());
 }
 
+int GameObject::GetValue(Lua&, const std::string&) {
+    return 0;
+}
+
+GameObject::PropertyWrite GameObject::SetValue(Lua&, const std::string&) {
+    return PropertyWrite::UnknownKey;
+}
+
 void GameObject::UpdateStatusFlags() {
     EnabledOrders = 1;
 }

@@ -22,6 +22,8 @@
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
 #include "Common/GameComponents/Map/MapObject.h"
 
+class Lua;
+
 namespace partsys {
 class ParticleSystem;
 }
@@ -149,6 +151,12 @@ public:
     }
     // True when whole afterwards.
     virtual bool Repair(float) { return true; }
+    // Script properties by key, as the object's script class reads and writes them: GetValue
+    // pushes the value and answers how many values it pushed; SetValue takes the value at stack
+    // index 3. The base knows no key yet: it pushes nothing and answers UnknownKey.
+    enum class PropertyWrite { Protected = 0, BadValue = 1, Done = 2, UnknownKey = 3 };
+    virtual int GetValue(Lua& lua, const std::string& key);
+    virtual PropertyWrite SetValue(Lua& lua, const std::string& key);
     float GetTargetHeight() const override { return 0.0f; }
     virtual void AssignNewId();
     // Bits of ResetFromDesc's mask.
