@@ -86,16 +86,28 @@ std::unique_ptr<objects::GameObjectSaveState> NullGameObject::CreateSaveState() 
 
 #undef HV3_NULL_OBJECT_FAILS
 
+namespace {
+
+int& ObjectManagerLiveCount() {
+    static int live = 0;
+    return live;
+}
+
+} // namespace
+
 ObjectManager::ObjectManager()
     : nullPlayer_(new NullPlayer), currentPlayer_(nullPlayer_),
       nullObject_(new NullGameObject(nullPlayer_)) {
     RegisterCreators();
     // The map answers its queries that find nothing with our null object.
+    ++ObjectManagerLiveCount();
     map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
 }
 
 ObjectManager::~ObjectManager() {
-    map::SetNullObjectProvider(nullptr);
+    // A manager made beside the world's (a record read on its own) leaves the map's provider to
+    // the world's.
+    if (--ObjectManagerLiveCount() == 0) map::SetNullObjectProvider(nullptr);
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();

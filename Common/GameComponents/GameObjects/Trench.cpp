@@ -132,8 +132,8 @@ int Trench::GetValue(Lua& lua, const std::string& key) {
     return LeafBase::GetValue(lua, key);
 }
 
-GameObject::PropertyWrite Trench::SetValue(Lua& lua, const std::string& key) {
-    if (key == "Room") return PropertyWrite::Protected;
+int Trench::SetValue(Lua& lua, const std::string& key) {
+    if (key == "Room") return kValueWriteProtected;
     return LeafBase::SetValue(lua, key);
 }
 

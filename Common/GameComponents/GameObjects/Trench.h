@@ -110,7 +110,7 @@ public:
     void ResetFromDesc(std::uint32_t mask) override;
     // "Room": the free places, read only.
     int GetValue(Lua& lua, const std::string& key) override;
-    PropertyWrite SetValue(Lua& lua, const std::string& key) override;
+    int SetValue(Lua& lua, const std::string& key) override;
 
     // Every 10 to 19 ticks, while places are free: the search for an idle soldier nearby.
     void RecruitSoldiers();

@@ -272,13 +272,13 @@ TEST_F(BattlefieldKinds, RoomCountsThePlacesNeitherReservedNorHeldAndCannotBeWri
     EXPECT_EQ(trench->GetValue(lua, "Room"), 1);
     EXPECT_EQ(lua.ToInteger(-1), 1);
     lua.PushInteger(5);
-    EXPECT_EQ(trench->SetValue(lua, "Room"), objects::GameObject::PropertyWrite::Protected);
+    EXPECT_EQ(trench->SetValue(lua, "Room"), objects::GameObject::kValueWriteProtected);
     EXPECT_EQ(trench->CountFreePositions(), 1);
     // Other keys are the base's, which knows none of them yet.
     const int top = lua.GetTop();
     EXPECT_EQ(trench->GetValue(lua, "Depth"), 0);
     EXPECT_EQ(lua.GetTop(), top);
-    EXPECT_EQ(trench->SetValue(lua, "Depth"), objects::GameObject::PropertyWrite::UnknownKey);
+    EXPECT_EQ(trench->SetValue(lua, "Depth"), objects::GameObject::kValueUnknown);
 
     // An editor's free mark frees a place whoever holds it.
     trench->Positions[1].AlwaysFree = 1;
@@ -702,6 +702,49 @@ TEST_F(BattlefieldKinds, TheDeckAnswersRaysWhilePickableAndOnTheMap) {
     bridge->RenderFlags |= objects::render_flags::kPickable;
     bridge->GameObjectFlags |= of::kRemoved;
     EXPECT_FALSE(bridge->HitTest({{9, 20, -5}, {0, -1, 0}}, point));
+}
+
+TEST_F(BattlefieldKinds, DirectHitsAndBlastsOfAHundredOrMoreHarmTheBridge) {
+    BkGiveBridgeModel();
+    auto bridge = WorldKinds::Make<objects::Bridge>(WorldKinds::kBridge);
+    // The formula's damage must reach 100, whatever the power.
+    ASSERT_LT(bridge->CalcDirectDamage(150.0f, 0.0f, 5.0f), 100.0f);
+    bridge->OnDirectHit(nullptr, 150.0f, 0.0f, 0, {}, 5.0f);
+    EXPECT_EQ(bridge->Health, 100.0f);
+    const float direct = bridge->CalcDirectDamage(400.0f, 0.0f, 0.0f);
+    ASSERT_GE(direct, 100.0f);
+    ASSERT_LT(direct, 200.0f);
+    bridge->Health = 200.0f;
+    bridge->OnDirectHit(nullptr, 400.0f, 0.0f, 0, {}, 0.0f);
+    EXPECT_FLOAT_EQ(bridge->Health, 200.0f - direct);
+
+    // Two touched points, at the blast's centre and halfway out: the formula at each, summed.
+    bridge->Health = 500.0f;
+    const float before = bridge->Health;
+    std::vector<models::Model::DamageZoneHit> zones(2);
+    zones[0].Point = {0, 0, 0};
+    zones[1].Point = {5, 0, 0};
+    const float expected =
+        bridge->CalcSplashDamage(200.0f, 0.0f, 1.0f) + bridge->CalcSplashDamage(200.0f, 0.0f, 0.5f);
+    bridge->OnSplashHit(nullptr, 200.0f, 0.0f, zones, {0, 0, 0}, 10.0f);
+    ASSERT_LT(expected, before);
+    EXPECT_FLOAT_EQ(bridge->Health, before - expected);
+}
+
+TEST_F(BattlefieldKinds, AMovedBridgeStandsUpStraightUnlessItsPlacementIsFixed) {
+    BkGiveBridgeModel();
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed" : "free");
+        auto bridge = WorldKinds::Make<objects::Bridge>(WorldKinds::kBridge, {4, 0, 4});
+        if (fixed) bridge->GameObjectFlags |= of::kFixedPlacement;
+        const math::vec3 tilted = math::Normalized({0.3f, 1.0f, 0.0f});
+        bridge->NextStateRef().Transformation.SetUpVector(tilted);
+        bridge->GameObjectFlags |= of::kTransformChanged | of::kPlacementRenderPending;
+        bridge->FixPlacement();
+        const math::vec3 up = bridge->NextState().Transformation.GetUp();
+        EXPECT_EQ(up, fixed ? tilted : math::vec3::UNIT_Y);
+        EXPECT_FALSE(bridge->GameObjectFlags & of::kPlacementRenderPending);
+    }
 }
 
 TEST_F(BattlefieldKinds, TheMapSeesTheDamageStateAsTheBridgeKindAndTheDecksFromTheDesc) {
