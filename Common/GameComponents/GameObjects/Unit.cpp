@@ -526,6 +526,9 @@ void Unit::UpdateMoveAbility() {
         (RuntimeFlags & (kImmobilized | kLeftTrackDestroyed | kRightTrackDestroyed))) {
         AbilityFlags &= ~(ability_flags::kCanMove | ability_flags::kCanRotate);
         EnabledOrders &= ~order_bits::kMovementAndServices;
+        // Stuck where its passengers may get out: they do, unless the unit fights on.
+        if (IsDisabled() && Passengers.GetCount() > 0 && MicroAIBehaviour != MAIB_Agressive)
+            UnloadAllPassengers();
         return;
     }
     AbilityFlags |= ability_flags::kCanMove | ability_flags::kCanRotate;
