@@ -257,6 +257,8 @@ public:
     virtual void ExecuteGroupAssault(GameObjectCommand& command, const math::vec3& point,
                                      float distance);
     virtual void ExecuteRotate(GameObjectCommand& command, const math::vec3& point);
+    // The zone is looked up by id when the order runs; a zone the map lacks fails it.
+    virtual void ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zone);
     virtual void ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target,
                                float distance);
     virtual void ExecuteEscape(GameObjectCommand& command, const math::vec3& point);
@@ -275,6 +277,9 @@ public:
     virtual void StartGroupMoving(const math::vec3& point, float distance);
     // Turning on the spot toward the point.
     virtual void TurnTo(const math::vec3& point, bool notify);
+    // A movement to a random point (within 16 of the centre) of one of the map's object
+    // leaves; leaves the map does not have are not chosen from.
+    virtual void MoveToRandomPoint(const std::vector<std::int32_t>& leaves);
     // Ability codes of the orders: 2 free to move, 5 not now, 6 out of fuel, 7 inside a
     // container; the rotate code answers 3 when the unit cannot rotate.
     enum MoveAbility : std::int32_t {
@@ -443,6 +448,9 @@ private:
     void ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
                           MoveOrderKind kind);
     void StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
+    // The first tick of a move order: flags, the ability to move, the acknowledgement; false
+    // when the order has failed.
+    bool StartMoveOrder(GameObjectCommand& command, bool assault);
     // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
     void TakeAboardAsCrew(const UnitPtr& unit);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);

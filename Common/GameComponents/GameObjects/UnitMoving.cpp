@@ -6,8 +6,10 @@
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
 #include "Common/GameComponents/GameObjects/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/Path.h"
 
 namespace objects {
@@ -89,6 +91,33 @@ void Unit::TurnTo(const math::vec3& point, bool notify) {
     MovingFlags &= ~moving_flags::kTurnStop;
     StartEngine();
     MovingFlags |= moving_flags::kMoving | moving_flags::kSteering;
+}
+
+void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const std::int32_t leafCount = gameMap.GetObjectTree().GetLeafCount();
+    std::vector<std::int32_t> onMap;
+    for (const std::int32_t leaf : leaves) {
+        if (leaf >= 0 && leaf < leafCount) onMap.push_back(leaf);
+    }
+    if (onMap.empty()) return;
+    math::RandomGenerator& random = math::GetGameRandom();
+    const std::int32_t chosen = onMap[random.Next(static_cast<std::int32_t>(onMap.size()))];
+    auto spread = [&random] {
+        return (static_cast<float>(random.Next(32767)) * 32769.0f / 536870912.0f - 1.0f) * 16.0f;
+    };
+    const float dz = spread();
+    const float dx = spread();
+    const math::vec3 centre = gameMap.GetObjectLeaf(chosen).Box.Origin;
+    Callbacks |= callback_kinds::kMoving;
+    ClearContainer();
+    UnitState& next = NextUnitStateRef();
+    next.RouteDestination = math::vec3(centre.x + dx, centre.y, centre.z + dz);
+    DistanceToDest = GetUnitDesc().DistanceToDestination;
+    PathRetryCount = 0;
+    MovingFlags |= moving_flags::kMoving;
+    MovingFlags &= ~moving_flags::kGroupMove;
+    SetMovingState(next, UMS_Accelerating);
 }
 
 void Unit::SetMovingState(UnitState& state, std::int32_t value) {

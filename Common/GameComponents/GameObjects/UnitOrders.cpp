@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
 #include "Common/GameComponents/GameObjects/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
 
@@ -138,24 +140,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
                 command.SetState(kind == MoveOrderKind::GroupMove ? State::Done : State::Failed);
                 return;
             }
-            MicroAIFlags &= ~kMoveResults;
-            RuntimeFlags &= ~(runtime_flags::kAssault | runtime_flags::kPlayerOrder);
-            if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
-            const std::int32_t ability = GetMoveAbility();
-            if (ability == kMoveAbilityNoFuel) {
-                FailCommand(command, Voice::LowFuel);
-                return;
-            }
-            if (assault && ability == kMoveAbilityContained) {
-                RuntimeFlags &= ~runtime_flags::kPlayerOrder;
-                command.SetState(State::Failed);
-                return;
-            }
-            // The movement starts once the unit can move.
-            if (ability == kMoveAbilityNotNow) MicroAIFlags |= microai_flags::kMoveFailed;
-            command.SetState(State::Running);
-            PlayOrderVoice(Voice::CommandAccepted);
-            if (assault) RuntimeFlags |= runtime_flags::kAssault;
+            if (!StartMoveOrder(command, assault)) return;
             if (IsScriptedOrPlayerOrder(command)) SetDislocation(point);
             const float arrival = distance == 0.0f ? GetUnitDesc().DistanceToDestination : distance;
             if (!(MicroAIFlags & microai_flags::kMoveFailed))
@@ -207,6 +192,98 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
         MicroAIFlags &= ~kMoveResults;
+        FinishCommandOk(command);
+    }
+}
+
+bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
+    MicroAIFlags &= ~kMoveResults;
+    RuntimeFlags &= ~(runtime_flags::kAssault | runtime_flags::kPlayerOrder);
+    if (command.GetOrderType() == order_types::kInterface)
+        RuntimeFlags |= runtime_flags::kPlayerOrder;
+    const std::int32_t ability = GetMoveAbility();
+    if (ability == kMoveAbilityNoFuel) {
+        FailCommand(command, Voice::LowFuel);
+        return false;
+    }
+    if (assault && ability == kMoveAbilityContained) {
+        RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+        command.SetState(State::Failed);
+        return false;
+    }
+    // The movement starts once the unit can move.
+    if (ability == kMoveAbilityNotNow) MicroAIFlags |= microai_flags::kMoveFailed;
+    command.SetState(State::Running);
+    PlayOrderVoice(Voice::CommandAccepted);
+    if (assault) RuntimeFlags |= runtime_flags::kAssault;
+    return true;
+}
+
+void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const map::Zone* zone = gameMap.GetZones().GetZone(zoneId);
+    auto inZone = [&] {
+        const map::Zone* here = gameMap.FindZoneAt(NextState().Transformation.GetPosition());
+        return here != nullptr && here->Id == zoneId;
+    };
+    switch (command.GetState()) {
+        case State::New:
+            if (zone == nullptr || (GameObjectFlags & kContainedMarks) ||
+                GetLeafId() == kOrdersCannonLeafId) {
+                command.SetState(State::Failed);
+                return;
+            }
+            MicroAIFlags &= ~kMoveResults;
+            if (inZone()) {
+                FinishCommandOk(command);
+                return;
+            }
+            if (!StartMoveOrder(command, false)) return;
+            if (!(MicroAIFlags & microai_flags::kMoveFailed)) MoveToRandomPoint(zone->Leaves);
+            MicroAIState = MAS_MoveByOrder;
+            return;
+        case State::Interrupted:
+            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+            NotifyMovingCallback();
+            MicroAIFlags &= ~kMoveResults;
+            FinishCommandOk(command);
+            return;
+        case State::Running:
+            break;
+        default:
+            return;
+    }
+    if (zone == nullptr) {
+        // The zones were replaced under the running order.
+        NotifyMovingCallback();
+        FailCommand(command, Voice::CommandFailed);
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    if (MicroAIFlags & microai_flags::kMoveFailed) {
+        MicroAIFlags &= ~kMoveResults;
+        switch (GetMoveAbility()) {
+            case kMoveAbilityNotNow:
+                MicroAIFlags |= microai_flags::kMoveFailed;
+                return;
+            case kMoveAbilityNoFuel:
+                if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+                FailCommand(command, Voice::LowFuel);
+                return;
+            default:
+                MoveToRandomPoint(zone->Leaves);
+                return;
+        }
+    }
+    if (MicroAIFlags & microai_flags::kMoveDone) {
+        MicroAIFlags &= ~kMoveResults;
+        FinishCommandOk(command);
+        return;
+    }
+    // Near a waypoint the unit looks now and then whether it has entered the zone.
+    if (NextUnitState().MovingState == UMS_ReachedGoal &&
+        math::GetGameRandom().Next(32767) % 3 == 0 && inZone()) {
+        SetDislocation(GetPosition());
         FinishCommandOk(command);
     }
 }

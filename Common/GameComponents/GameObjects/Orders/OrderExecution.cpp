@@ -113,6 +113,13 @@ void GroupAssaultCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
+void MoveToZoneCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteMoveToZone(*this, Zone);
+    else
+        FailOrder(*this);
+}
+
 void RotateCommand::Execute(GameObject& object) {
     if (Unit* unit = AsUnit(&object))
         unit->ExecuteRotate(*this, Position);
@@ -195,7 +202,6 @@ HV3_ORDER_WITHOUT_EXECUTOR(DisconnectCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(HealCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(MoveToZoneCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelFromCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RepairCommand)

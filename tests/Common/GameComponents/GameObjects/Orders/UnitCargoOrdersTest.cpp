@@ -41,7 +41,7 @@ public:
         made_.push_back(soldier);
         return soldier;
     }
-    static void Tick(Unit& unit, int ticks = 1) {
+    static void Tick(objects::Unit& unit, int ticks = 1) {
         for (int i = 0; i < ticks; ++i)
             unit.ProcessCommands();
     }
@@ -205,14 +205,14 @@ TEST_F(CargoOrders, ASoldierBoardsACarrierWhenItReachesIt) {
     order->Add(*soldier, AddMode::Replace);
     Tick(*soldier);
     EXPECT_EQ(order->GetState(), State::Running);
-    EXPECT_EQ(soldier->MicroAIState, Unit::MAS_Board);
+    EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Board);
     EXPECT_EQ(soldier->GetFollowUnitRef(), truck);
     EXPECT_TRUE(soldier->RuntimeFlags & runtime_flags::kConnecting);
     Tick(*soldier);
     EXPECT_EQ(order->GetState(), State::Done);
     EXPECT_TRUE(truck->Passengers.Contains(soldier.get()));
     EXPECT_EQ(soldier->GetHolder(), truck.get());
-    EXPECT_EQ(soldier->MicroAIState, Unit::MAS_Passenger);
+    EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Passenger);
     EXPECT_FALSE(soldier->GetFollowUnitRef());
     EXPECT_EQ(soldier->RuntimeFlags & (runtime_flags::kConnecting | runtime_flags::kPlayerOrder),
               0u);
@@ -256,7 +256,7 @@ TEST_F(CargoOrders, BoardingIsRefusedOrEndsByTheCarrier) {
     truck->Die(GameObject::Remains::With);
     Tick(*soldier);
     EXPECT_EQ(order->GetState(), State::Done);
-    EXPECT_EQ(soldier->MicroAIState, Unit::MAS_Free);
+    EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Free);
     EXPECT_FALSE(soldier->GetFollowUnitRef());
 }
 

@@ -1,15 +1,19 @@
 // Move, rotate and follow orders on real units. The moving state machine that drives a started
 // movement tick by tick is not part of these tests: a movement's end is reported as the machine
 // reports it, through StopMovingAndNotify at or short of the destination.
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../Map/MapTestSupport.h"
 #include "../ObjectRecordSupport.h"
 #include "../UnitWorld.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
 
 namespace {
 
@@ -33,12 +37,12 @@ protected:
         made_.push_back(truck);
         return truck;
     }
-    static void Tick(Unit& unit, int ticks = 1) {
+    static void Tick(objects::Unit& unit, int ticks = 1) {
         for (int i = 0; i < ticks; ++i)
             unit.ProcessCommands();
     }
     // The movement ends: at the goal, or where the unit stands.
-    static void ReportEnd(Unit& unit, bool atGoal) {
+    static void ReportEnd(objects::Unit& unit, bool atGoal) {
         if (atGoal) unit.NextUnitStateRef().Transformation.SetPosition(kMoGoal);
         unit.StopMovingAndNotify();
     }
@@ -61,22 +65,22 @@ std::vector<MoveKindRow> MoveKindRows() {
          [](std::int32_t origin) {
              return new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, origin);
          },
-         Unit::MAS_MoveByOrder, false, false},
+         objects::Unit::MAS_MoveByOrder, false, false},
         {"group move",
          [](std::int32_t origin) {
              return new GroupMoveCommand(11, {kMoGoal, 0.0f}, origin);
          },
-         Unit::MAS_MoveByOrder, true, false},
+         objects::Unit::MAS_MoveByOrder, true, false},
         {"assault",
          [](std::int32_t origin) {
              return new AssaultCommand(12, {kMoGoal, 0.0f}, origin);
          },
-         Unit::MAS_Assault, false, true},
+         objects::Unit::MAS_Assault, false, true},
         {"group assault",
          [](std::int32_t origin) {
              return new GroupAssaultCommand(12, {kMoGoal, 0.0f}, origin);
          },
-         Unit::MAS_Assault, true, true},
+         objects::Unit::MAS_Assault, true, true},
     };
 }
 
@@ -105,7 +109,7 @@ TEST_F(MoveOrders, EachMoveOrderStartsAMovementAndEndsWhenItArrives) {
         EXPECT_EQ(truck->MicroAIFlags, microai_flags::kMoveDone);
         Tick(*truck);
         EXPECT_EQ(order->GetState(), State::Done);
-        EXPECT_EQ(truck->MicroAIState, Unit::MAS_Free);
+        EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Free);
         EXPECT_EQ(truck->MicroAIFlags, 0u);
     }
 }
@@ -168,7 +172,7 @@ TEST_F(MoveOrders, AnInterruptedMoveStopsWhereTheUnitStands) {
 
 TEST_F(MoveOrders, CrewAndPassengersDoNotMoveOnOrders) {
     MoTruckPtr truck = Truck();
-    Unit& crew = static_cast<Unit&>(*truck->Crew.GetMember(0));
+    objects::Unit& crew = static_cast<objects::Unit&>(*truck->Crew.GetMember(0));
     const std::vector<MoveKindRow> rows = MoveKindRows();
     // A member ends a group move as done; every other move order fails.
     const State expected[] = {State::Failed, State::Done, State::Failed, State::Failed};
@@ -207,7 +211,7 @@ TEST_F(MoveOrders, RotateTurnsOnTheSpotAndEndsOnEitherReport) {
         order->Add(*truck, AddMode::Replace);
         Tick(*truck);
         EXPECT_EQ(order->GetState(), State::Running);
-        EXPECT_EQ(truck->MicroAIState, Unit::MAS_Rotate);
+        EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Rotate);
         EXPECT_EQ(truck->NextUnitState().MovingState, UMS_TurningOnPlace);
         EXPECT_EQ(truck->NextUnitState().TurnTarget, face);
         EXPECT_FLOAT_EQ(truck->NextUnitState().MaxTurnSpeed, UnitWorld::TruckDesc().MaxTurnSpeed);
@@ -256,6 +260,120 @@ TEST_F(MoveOrders, FollowKeepsToItsTargetUntilInterrupted) {
         new FollowCommand(41, {object_testing::MakeFixtureTrigger(L"Mark", 9, {}), 0.0f}, 1);
     mark->Execute(*truck);
     EXPECT_EQ(mark->GetState(), State::Failed);
+}
+
+// --- orders that need the map: zones and places on it ---
+
+// A map of 128 m round the origin in four object leaves a side, with zone 3 made of the leaf
+// around (40, 40).
+map::MapInfoData MoMapParameters() {
+    map::MapInfoData data;
+    data.MapSize = 128.0f;
+    data.PatchSize = 32.0f;
+    return data;
+}
+
+class OrdersOnAMap : public MoveOrders {
+protected:
+    OrdersOnAMap() {
+        UnitWorld::TruckDesc().UnloadDelay = 2;
+        map::GameMap& gameMap = map::GameMap::Instance();
+        gameMap.BuildTrees();
+        const map::ObjectLeaf* leaf = gameMap.GetObjectTree().FindLeaf(40.0f, 40.0f);
+        zoneLeaf_ = gameMap.GetObjectTree().GetLeafIndex(*leaf);
+        map::Zone zone(3);
+        zone.Name = L"Camp";
+        zone.Leaves = {zoneLeaf_};
+        gameMap.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount());
+    }
+    ~OrdersOnAMap() override { map::GameMap::Instance().Clear(); }
+
+    math::vec3 ZoneCentre() const {
+        return map::GameMap::Instance().GetObjectLeaf(zoneLeaf_).Box.Origin;
+    }
+
+    map_test::ScopedMapParameters parameters_{MoMapParameters()};
+    std::int32_t zoneLeaf_ = -1;
+};
+
+TEST_F(OrdersOnAMap, MoveToZoneDrivesToAPointOfTheZone) {
+    MoTruckPtr truck = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr order = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_MoveByOrder);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    const math::vec3 goal = truck->NextUnitState().RouteDestination;
+    EXPECT_LE(std::fabs(goal.x - ZoneCentre().x), 16.0f);
+    EXPECT_LE(std::fabs(goal.z - ZoneCentre().z), 16.0f);
+    // The zone's own point, not the order, is where the unit holds afterwards.
+    EXPECT_EQ(truck->Dislocation, truck->GetPosition());
+    truck->NextUnitStateRef().Transformation.SetPosition(goal);
+    truck->StopMovingAndNotify();
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Done);
+}
+
+TEST_F(OrdersOnAMap, MoveToZoneEndsInsideTheZoneOrFailsWithoutIt) {
+    MoTruckPtr inside = Truck({40.0f, 0.0f, 40.0f});
+    const GameObjectCommandPtr there = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    there->Add(*inside, AddMode::Replace);
+    Tick(*inside);
+    EXPECT_EQ(there->GetState(), State::Done);
+    EXPECT_FALSE(inside->MovingFlags & mf::kMoving);
+
+    MoTruckPtr lost = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr nowhere = new MoveToZoneCommand(42, {9, 0.0f}, 1);
+    nowhere->Add(*lost, AddMode::Replace);
+    Tick(*lost);
+    EXPECT_EQ(nowhere->GetState(), State::Failed);
+}
+
+TEST_F(OrdersOnAMap, MoveToZoneNoticesNowAndThenThatAWaypointLiesInTheZone) {
+    MoTruckPtr truck = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr order = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    const math::vec3 waypoint{35.0f, 0.0f, 45.0f};
+    truck->CurrentStateRef().Transformation.SetPosition(waypoint);
+    truck->NextUnitStateRef().Transformation.SetPosition(waypoint);
+    truck->NextUnitStateRef().MovingState = UMS_ReachedGoal;
+    math::GetGameRandom().SetState(5);
+    int ticks = 0;
+    while (order->GetState() == State::Running && ticks < 50) {
+        Tick(*truck);
+        ++ticks;
+    }
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(truck->Dislocation, waypoint);
+}
+
+TEST_F(OrdersOnAMap, UnloadToDrivesThereAndPutsThePassengersOutOneByOne) {
+    MoTruckPtr truck = Truck({10.0f, 0.0f, 10.0f});
+    truck->AddPassenger(UnitWorld::MakeSoldier(), -1);
+    truck->AddPassenger(UnitWorld::MakeSoldier(), -1);
+    const std::vector<GameObjectPtr> passengers = truck->Passengers.Members;
+    const GameObjectCommandPtr order = new UnloadToCommand(37, {{12.0f, 0.0f, 10.0f}}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    // Within the arrival distance: the last passenger starts out.
+    Tick(*truck);
+    EXPECT_EQ(truck->GetTowed(), passengers[1]);
+    Tick(*truck);
+    EXPECT_EQ(truck->Passengers.GetCount(), 1);
+    EXPECT_EQ(truck->GetTowed(), passengers[0]);
+    Tick(*truck, 2);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(truck->Passengers.GetCount(), 0);
+    EXPECT_FALSE(truck->IsConnected());
+    for (const GameObjectPtr& passenger : passengers) {
+        EXPECT_EQ(passenger->GetHolder(), nullptr);
+        passenger->Deactivate();
+    }
 }
 
 } // namespace

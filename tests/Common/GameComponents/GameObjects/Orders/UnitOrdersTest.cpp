@@ -21,8 +21,8 @@ using unit_testing::ListGroup;
 using unit_testing::TestSoldier;
 using unit_testing::TestVehicle;
 using unit_testing::UnitWorld;
-using TruckPtr = boost::intrusive_ptr<TestVehicle>;
-using SoldierPtr = boost::intrusive_ptr<TestSoldier>;
+using UoTruckPtr = boost::intrusive_ptr<TestVehicle>;
+using UoSoldierPtr = boost::intrusive_ptr<TestSoldier>;
 
 boost::intrusive_ptr<ListGroup>& UoGroup() {
     static boost::intrusive_ptr<ListGroup> group;
@@ -48,20 +48,20 @@ protected:
     }
 
     // A truck manned by one rifleman, with the passengers asked for.
-    TruckPtr Truck(int passengers = 0) {
-        TruckPtr truck = UnitWorld::MakeTruck();
+    UoTruckPtr Truck(int passengers = 0) {
+        UoTruckPtr truck = UnitWorld::MakeTruck();
         made_.push_back(truck);
         for (int i = 0; i < passengers; ++i)
             truck->AddPassenger(Soldier(), -1);
         return truck;
     }
-    SoldierPtr Soldier() {
-        SoldierPtr soldier = UnitWorld::MakeSoldier();
+    UoSoldierPtr Soldier() {
+        UoSoldierPtr soldier = UnitWorld::MakeSoldier();
         made_.push_back(soldier);
         return soldier;
     }
     // Processes the front order once, as a tick does.
-    static void Tick(Unit& unit, int ticks = 1) {
+    static void Tick(objects::Unit& unit, int ticks = 1) {
         for (int i = 0; i < ticks; ++i)
             unit.ProcessCommands();
     }
@@ -73,23 +73,24 @@ protected:
 // --- orders that complete at once or change the unit's settings ---
 
 TEST_F(UnitOrders, BehaviourOrdersSetTheUnitAndItsCrewAndLeaveInOneTick) {
-    TruckPtr truck = Truck();
-    const Unit& crew = static_cast<const Unit&>(*truck->Crew.GetMember(0));
+    UoTruckPtr truck = Truck();
+    const objects::Unit& crew = static_cast<const objects::Unit&>(*truck->Crew.GetMember(0));
     GameObjectCommandPtr moving(new ChangeMovingBehaviourCommand(-1, {1}, order_types::kScript));
     GameObjectCommandPtr firing(new ChangeFiringBehaviourCommand(-1, {0}, order_types::kScript));
-    GameObjectCommandPtr microAI(
-        new ChangeMicroAIBehaviourCommand(-1, {Unit::MAIB_Cautious}, order_types::kScript));
+    GameObjectCommandPtr microAI(new ChangeMicroAIBehaviourCommand(
+        -1, {objects::Unit::MAIB_Cautious}, order_types::kScript));
     for (const auto& order : {moving, firing, microAI})
         order->Add(*truck, AddMode::Append);
 
     struct Step {
         const GameObjectCommandPtr& order;
-        std::int32_t Unit::*field;
+        std::int32_t objects::Unit::*field;
         std::int32_t value;
     };
     for (const Step& step :
-         {Step{moving, &Unit::MovingBehaviour, 1}, Step{firing, &Unit::FiringBehaviour, 0},
-          Step{microAI, &Unit::MicroAIBehaviour, Unit::MAIB_Cautious}}) {
+         {Step{moving, &objects::Unit::MovingBehaviour, 1},
+          Step{firing, &objects::Unit::FiringBehaviour, 0},
+          Step{microAI, &objects::Unit::MicroAIBehaviour, objects::Unit::MAIB_Cautious}}) {
         truck->StateCommands.front()->Process(*truck);
         EXPECT_EQ(step.order->GetState(), State::Done);
         EXPECT_EQ((*truck).*step.field, step.value);
@@ -99,7 +100,7 @@ TEST_F(UnitOrders, BehaviourOrdersSetTheUnitAndItsCrewAndLeaveInOneTick) {
 }
 
 TEST_F(UnitOrders, DieKillsTheUnitAndLeavesItsQueueAtOnce) {
-    TruckPtr truck = Truck();
+    UoTruckPtr truck = Truck();
     GameObjectCommandPtr die(new DieCommand(39, {}, order_types::kScript));
     die->Add(*truck, AddMode::Replace);
     Tick(*truck);
@@ -123,8 +124,8 @@ TEST_F(UnitOrders, GroupOrdersMoveTheUnitOrItsPassengersByName) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TruckPtr truck = Truck(1);
-        Unit& passenger = static_cast<Unit&>(*truck->Passengers.GetMember(0));
+        UoTruckPtr truck = Truck(1);
+        objects::Unit& passenger = static_cast<objects::Unit&>(*truck->Passengers.GetMember(0));
         // The unit stands in the group before the leaving row.
         if (!row.unitInAlpha && !row.cargo) truck->SetGroup(UoGroup());
         GameObjectCommandPtr order;
@@ -144,7 +145,7 @@ TEST_F(UnitOrders, GroupOrdersMoveTheUnitOrItsPassengersByName) {
 }
 
 TEST_F(UnitOrders, CancelInterruptsTheQueueAndHoldsTheUnitWhereItStands) {
-    TruckPtr truck = Truck();
+    UoTruckPtr truck = Truck();
     truck->Dislocation = {50.0f, 0.0f, 50.0f};
     GameObjectCommandPtr cancel(new CancelCommand(7, {}, order_types::kScript));
     GameObjectCommandPtr later(new DemineCommand(28, {}, order_types::kScript));
@@ -156,13 +157,13 @@ TEST_F(UnitOrders, CancelInterruptsTheQueueAndHoldsTheUnitWhereItStands) {
     EXPECT_EQ(later->GetState(), State::Interrupted);
     EXPECT_EQ(truck->Dislocation, truck->GetPosition());
     EXPECT_EQ(truck->MicroAIFlags, 0u);
-    EXPECT_EQ(truck->MicroAIState, Unit::MAS_Free);
+    EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Free);
     Tick(*truck);
     EXPECT_EQ(truck->MicroAICommands.size(), 1u);
 }
 
 TEST_F(UnitOrders, AUnitEndsAnEscapeAndSoldierOrdersFailOnIt) {
-    TruckPtr truck = Truck();
+    UoTruckPtr truck = Truck();
     GameObjectCommandPtr escape(
         new EscapeCommand(11, {{1.0f, 0.0f, 1.0f}}, order_types::kUnitLogic));
     GameObjectCommandPtr mine(new MineCommand(-1, {{1.0f, 0.0f, 1.0f}}, order_types::kScript));
@@ -179,18 +180,19 @@ TEST_F(UnitOrders, AUnitEndsAnEscapeAndSoldierOrdersFailOnIt) {
 // --- the ends of an order and the reports of a movement ---
 
 TEST_F(UnitOrders, EndingAnOrderReturnsTheUnitToRestWhereItSits) {
-    TruckPtr truck = Truck(1);
-    Unit& crew = static_cast<Unit&>(*truck->Crew.GetMember(0));
-    Unit& passenger = static_cast<Unit&>(*truck->Passengers.GetMember(0));
+    UoTruckPtr truck = Truck(1);
+    objects::Unit& crew = static_cast<objects::Unit&>(*truck->Crew.GetMember(0));
+    objects::Unit& passenger = static_cast<objects::Unit&>(*truck->Passengers.GetMember(0));
     struct Row {
-        Unit* unit;
+        objects::Unit* unit;
         std::int32_t rest;
     };
-    for (const Row& row : {Row{truck.get(), Unit::MAS_Free}, Row{&crew, Unit::MAS_Crew},
-                           Row{&passenger, Unit::MAS_Passenger}}) {
+    for (const Row& row :
+         {Row{truck.get(), objects::Unit::MAS_Free}, Row{&crew, objects::Unit::MAS_Crew},
+          Row{&passenger, objects::Unit::MAS_Passenger}}) {
         for (bool ok : {true, false}) {
             CancelCommand order(7, {}, order_types::kInterface);
-            row.unit->MicroAIState = Unit::MAS_MoveByOrder;
+            row.unit->MicroAIState = objects::Unit::MAS_MoveByOrder;
             row.unit->RuntimeFlags = runtime_flags::kPlayerOrder | runtime_flags::kAssault;
             if (ok)
                 row.unit->FinishCommandOk(order);
@@ -218,7 +220,7 @@ TEST_F(UnitOrders, StoppingAMoveDeliversItsCallbacksAsTheirFlags) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TruckPtr truck = Truck();
+        UoTruckPtr truck = Truck();
         UnitState& next = truck->NextUnitStateRef();
         next.RouteDestination = truck->GetPosition() + math::vec3(row.distanceToGoal, 0.0f, 0.0f);
         truck->DistanceToDest = 4.0f;
@@ -238,19 +240,19 @@ TEST_F(UnitOrders, StoppingAMoveDeliversItsCallbacksAsTheirFlags) {
 }
 
 TEST_F(UnitOrders, AbilityCodesTellWhetherAnOrderMayMoveTheUnitNow) {
-    TruckPtr truck = Truck();
-    EXPECT_EQ(truck->GetMoveAbility(), Unit::kMoveAbilityFree);
+    UoTruckPtr truck = Truck();
+    EXPECT_EQ(truck->GetMoveAbility(), objects::Unit::kMoveAbilityFree);
     truck->MovingFlags = moving_flags::kSwitching;
-    EXPECT_EQ(truck->GetMoveAbility(), Unit::kMoveAbilityNotNow);
-    EXPECT_EQ(truck->GetRotateAbility(), Unit::kMoveAbilityNotNow);
+    EXPECT_EQ(truck->GetMoveAbility(), objects::Unit::kMoveAbilityNotNow);
+    EXPECT_EQ(truck->GetRotateAbility(), objects::Unit::kMoveAbilityNotNow);
     truck->MovingFlags = 0;
     truck->SetFuel(0.0f);
-    EXPECT_EQ(truck->GetMoveAbility(), Unit::kMoveAbilityNoFuel);
+    EXPECT_EQ(truck->GetMoveAbility(), objects::Unit::kMoveAbilityNoFuel);
     truck->AbilityFlags &= ~ability_flags::kCanRotate;
-    EXPECT_EQ(truck->GetRotateAbility(), Unit::kMoveAbilityNoRotation);
-    Unit& crew = static_cast<Unit&>(*truck->Crew.GetMember(0));
+    EXPECT_EQ(truck->GetRotateAbility(), objects::Unit::kMoveAbilityNoRotation);
+    objects::Unit& crew = static_cast<objects::Unit&>(*truck->Crew.GetMember(0));
     crew.AbilityFlags |= ability_flags::kCanMove;
-    EXPECT_EQ(crew.GetMoveAbility(), Unit::kMoveAbilityContained);
+    EXPECT_EQ(crew.GetMoveAbility(), objects::Unit::kMoveAbilityContained);
 }
 
 // --- interface orders while switching between march and battle ---
@@ -275,7 +277,7 @@ TEST_F(UnitOrders, ASwitchingUnitOnlyAppendsInterfaceOrders) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TruckPtr truck = Truck();
+        UoTruckPtr truck = Truck();
         GameObjectCommandPtr waiting(new DemineCommand(28, {}, order_types::kUnitLogic));
         if (row.queued) waiting->Add(*truck, AddMode::Append);
         truck->MovingFlags |= moving_flags::kSwitching;
@@ -303,15 +305,17 @@ TEST_F(UnitOrders, PassengersLeaveAVehicleThatCannotMoveUnlessItFightsOn) {
         int staying;
     };
     const Row rows[] = {
-        {"immobilized", runtime_flags::kImmobilized, Unit::MAIB_Normal, false, 0},
-        {"track destroyed", runtime_flags::kLeftTrackDestroyed, Unit::MAIB_Cautious, false, 0},
-        {"aggressive keeps them", runtime_flags::kImmobilized, Unit::MAIB_Agressive, false, 2},
-        {"still able to move", 0, Unit::MAIB_Normal, false, 2},
-        {"carried itself", runtime_flags::kImmobilized, Unit::MAIB_Normal, true, 2},
+        {"immobilized", runtime_flags::kImmobilized, objects::Unit::MAIB_Normal, false, 0},
+        {"track destroyed", runtime_flags::kLeftTrackDestroyed, objects::Unit::MAIB_Cautious, false,
+         0},
+        {"aggressive keeps them", runtime_flags::kImmobilized, objects::Unit::MAIB_Agressive, false,
+         2},
+        {"still able to move", 0, objects::Unit::MAIB_Normal, false, 2},
+        {"carried itself", runtime_flags::kImmobilized, objects::Unit::MAIB_Normal, true, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TruckPtr truck = Truck(2);
+        UoTruckPtr truck = Truck(2);
         const GameObjectPtr first = truck->Passengers.GetMember(0);
         truck->RuntimeFlags |= row.runtime;
         truck->MicroAIBehaviour = row.behaviour;
@@ -331,7 +335,7 @@ TEST_F(UnitOrders, PassengersLeaveAVehicleThatCannotMoveUnlessItFightsOn) {
 
 TEST_F(UnitOrders, AVehicleLosingItsLastCrewMemberIsAbandoned) {
     const auto side = UnitWorld::AddPlayer(1, 1);
-    TruckPtr truck = Truck(1);
+    UoTruckPtr truck = Truck(1);
     truck->SetPlayer(side);
     truck->SetGroup(UoGroup());
     const GameObjectPtr crew = truck->Crew.GetMember(0);
@@ -353,7 +357,7 @@ TEST_F(UnitOrders, AVehicleLosingItsLastCrewMemberIsAbandoned) {
 
     // A soldier of another side who mans it captures it; the last owner is then settled.
     const auto other = UnitWorld::AddPlayer(2, 2);
-    const SoldierPtr captor = Soldier();
+    const UoSoldierPtr captor = Soldier();
     captor->SetPlayer(other);
     truck->AddCrewMember(captor, -1);
     EXPECT_FALSE(truck->OnCrewChanged());
@@ -362,7 +366,7 @@ TEST_F(UnitOrders, AVehicleLosingItsLastCrewMemberIsAbandoned) {
 }
 
 TEST_F(UnitOrders, AnUnmannedUnitOfNoSideKeepsNoLastOwner) {
-    TruckPtr truck = Truck();
+    UoTruckPtr truck = Truck();
     truck->UnloadAllCrew();
     EXPECT_TRUE(truck->IsCrewEmpty());
     EXPECT_EQ(truck->GetPlayer(), GetNullPlayer());
@@ -375,7 +379,7 @@ class UnloadAllScript : public UnitOrders {
 protected:
     UnloadAllScript() { UnitWorld::TruckDesc().UnloadDelay = 2; }
 
-    GameObjectCommandPtr Give(Unit& unit) {
+    GameObjectCommandPtr Give(objects::Unit& unit) {
         GameObjectCommandPtr order(new UnloadAllScriptCommand(25, {}, order_types::kScript));
         order->Add(unit, AddMode::Replace);
         return order;
@@ -383,7 +387,7 @@ protected:
 };
 
 TEST_F(UnloadAllScript, PutsOutPassengersThenCrewOneEveryDelay) {
-    TruckPtr truck = Truck(2);
+    UoTruckPtr truck = Truck(2);
     const GameObjectPtr first = truck->Passengers.GetMember(0);
     const GameObjectPtr last = truck->Passengers.GetMember(1);
     const GameObjectPtr driver = truck->Crew.GetMember(0);
@@ -441,11 +445,11 @@ TEST_F(UnloadAllScript, StartsOrRefusesByWhoIsAboard) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TruckPtr truck = Truck();
+        UoTruckPtr truck = Truck();
         const GameObjectPtr driver = truck->Crew.GetMember(0);
         if (!row.crewAboard) truck->Crew.Members.clear();
         if (!row.crewSeats) truck->Crew.Capacity = 0;
-        if (row.crewAway) truck->UnloadedCrew = static_cast<Unit*>(driver.get());
+        if (row.crewAway) truck->UnloadedCrew = static_cast<objects::Unit*>(driver.get());
         const GameObjectCommandPtr order = Give(*truck);
         Tick(*truck);
         EXPECT_EQ(order->GetState(), row.afterStart);
@@ -463,11 +467,11 @@ TEST_F(UnloadAllScript, StartsOrRefusesByWhoIsAboard) {
 }
 
 TEST_F(UnloadAllScript, SkipsEmptyFixedSeatsAndStopsWhenInterrupted) {
-    TruckPtr truck = Truck();
+    UoTruckPtr truck = Truck();
     truck->Passengers.SetFixedSeats(true);
     truck->Passengers.Capacity = 3;
     truck->Passengers.Members.assign(3, nullptr);
-    const SoldierPtr front = Soldier();
+    const UoSoldierPtr front = Soldier();
     truck->AddPassenger(front, -1);
     ASSERT_EQ(truck->Passengers.Members.front(), front);
     const GameObjectCommandPtr order = Give(*truck);
