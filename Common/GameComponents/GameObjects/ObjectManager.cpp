@@ -87,11 +87,13 @@ ObjectManager::ObjectManager()
       nullObject_(new NullGameObject(nullPlayer_)) {
     RegisterCreators();
     // The map answers its queries that find nothing with our null object.
-    map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
+    previousNullProvider_ = map::SetNullObjectProvider(
+        []() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
 }
 
 ObjectManager::~ObjectManager() {
-    map::SetNullObjectProvider(nullptr);
+    // A manager made beside the process-wide one (tests, tools) leaves that one's in place.
+    map::SetNullObjectProvider(previousNullProvider_);
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();

@@ -114,6 +114,7 @@ private:
     std::vector<boost::intrusive_ptr<objects::Player>> players_;
     boost::intrusive_ptr<objects::Player> currentPlayer_;
     objects::GameObjectPtr nullObject_;
+    map::NullObjectProvider previousNullProvider_ = nullptr;
     objects::ReinforcementContainer reinforcements_;
     std::map<std::wstring, Creator> creators_;
     ObjectLookup lookup_ = nullptr;

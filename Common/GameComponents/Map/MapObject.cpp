@@ -19,8 +19,10 @@ MapObject::~MapObject() {
     if (visibilityContour_ != nullptr) visibilityContour_->Object = nullptr;
 }
 
-void SetNullObjectProvider(NullObjectProvider provider) {
+NullObjectProvider SetNullObjectProvider(NullObjectProvider provider) {
+    const NullObjectProvider previous = NullProvider();
     NullProvider() = provider;
+    return previous;
 }
 
 MapObjectPtr GetNullObject() {

@@ -137,8 +137,9 @@ private:
 
 // The null game object: what a query that finds nothing answers. The object world sets the
 // provider when it starts; before that, and after it ends, asking fails with a logic error.
+// Setting answers the provider it replaces, so that a nested world can hand it back.
 using NullObjectProvider = MapObjectPtr (*)();
-void SetNullObjectProvider(NullObjectProvider provider);
+NullObjectProvider SetNullObjectProvider(NullObjectProvider provider);
 MapObjectPtr GetNullObject();
 
 } // namespace map
