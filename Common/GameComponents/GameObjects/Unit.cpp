@@ -343,14 +343,6 @@ void Unit::FixPlacementRender() {
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }
 
-std::int32_t Unit::GetMoveAbility() const {
-    if ((MovingFlags & (moving_flags::kSwitching | moving_flags::kHeld)) || !CanMove()) return 5;
-    if (GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)) return 7;
-    if (GetMaxFuel() <= 0.0f) return kMoveAbilityFree;
-    if (Fuel <= math::EPSILON) return 6;
-    return kMoveAbilityFree;
-}
-
 void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
     const boost::intrusive_ptr<Player> owner = player ? player : GetNullPlayer();
     if (GetPlayer() && owner->Id == GetPlayer()->Id) return;
@@ -610,6 +602,9 @@ void Unit::UpdateMoveAbility() {
         (RuntimeFlags & (kImmobilized | kLeftTrackDestroyed | kRightTrackDestroyed))) {
         AbilityFlags &= ~(ability_flags::kCanMove | ability_flags::kCanRotate);
         EnabledOrders &= ~order_bits::kMovementAndServices;
+        // Stuck where its passengers may get out: they do, unless the unit fights on.
+        if (IsDisabled() && Passengers.GetCount() > 0 && MicroAIBehaviour != MAIB_Agressive)
+            UnloadAllPassengers();
         return;
     }
     AbilityFlags |= ability_flags::kCanMove | ability_flags::kCanRotate;

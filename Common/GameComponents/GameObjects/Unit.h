@@ -138,6 +138,10 @@ public:
     void AssignCrew(const std::vector<std::wstring>& soldierDescs,
                     const boost::intrusive_ptr<Player>& player) override;
     bool HasFreePassengerSeat() const { return !Passengers.IsFull(); }
+    // A free crew seat it may take, or else a free passenger seat.
+    bool CanTakeAboard(const Unit& unit) const;
+    // Whether infantry, or else a vehicle, may get on or off here.
+    bool CanBoard(const GameObject& object) const;
     // Crew seats minus the members aboard and the one away.
     bool HasFreeCrewSeat() const;
     // Crew seats, nobody aboard and nobody away.
@@ -161,10 +165,6 @@ public:
     // --- abilities ---
     virtual bool CanMove() const;
     virtual bool CanRotate() const;
-    // Whether the unit can start a movement now: kMoveAbilityFree (2) when it can; 5 while it
-    // switches or is held, or cannot move at all; 6 out of fuel; 7 inside another object.
-    std::int32_t GetMoveAbility() const;
-    static constexpr std::int32_t kMoveAbilityFree = 2;
     virtual bool CanFire() const;
     virtual bool CanLayMines() const { return false; }
     virtual bool CanSearchMines() const { return false; }
@@ -251,6 +251,85 @@ public:
     void StopTraceIfActive();
     // The system is shown like the unit and kept with the object until its particles fade.
     void KeepParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
+
+    // --- orders (UnitOrders.cpp) ---
+    // Interface orders are only appended while the unit switches between march and battle.
+    bool DefersInterfaceOrders() const override;
+    // The ends of every order: the micro-AI state by where the unit sits (passenger, crew,
+    // free), the player's mark cleared, then done / failed. A player's failed order speaks.
+    void FinishCommandOk(GameObjectCommand& command);
+    void FailCommand(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
+    // Drops whatever the unit is doing: every queued order interrupted, the move stopped, the
+    // follow link gone, the members reset too.
+    void ResetOrders();
+    // A voice of the desc's acknowledgements while the running order came from the player.
+    void PlayOrderVoice(UnitDesc::AcknowledgeSound::Voice voice);
+    // Report of a pending request by kind (callback_kinds) with the reporter's result code.
+    virtual void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param);
+    // The executions of the orders; each owns its order's state.
+    virtual void ExecuteCancel(GameObjectCommand& command);
+    virtual void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                          float distance);
+    virtual void ExecuteGroupMove(GameObjectCommand& command, const math::vec3& point,
+                                  float distance);
+    virtual void ExecuteAssault(GameObjectCommand& command, const math::vec3& point,
+                                float distance);
+    virtual void ExecuteGroupAssault(GameObjectCommand& command, const math::vec3& point,
+                                     float distance);
+    virtual void ExecuteRotate(GameObjectCommand& command, const math::vec3& point);
+    // The zone is looked up by id when the order runs; a zone the map lacks fails it.
+    virtual void ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zone);
+    virtual void ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target,
+                               float distance);
+    virtual void ExecuteEscape(GameObjectCommand& command, const math::vec3& point);
+    virtual void ExecuteUnloadAllScript(GameObjectCommand& command);
+    virtual void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target);
+    virtual void ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object);
+    virtual void ExecuteUnload(GameObjectCommand& command, const GameObjectPtr& object);
+    virtual void ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point);
+    virtual void ExecuteUnloadAll(GameObjectCommand& command);
+
+    // --- starting and stopping a movement (UnitMoving.cpp) ---
+    // A movement toward the point, ending within the distance (at least the desc's); notify
+    // asks for the moving callback. The unit's tick drives it from there.
+    virtual void StartMoving(const math::vec3& point, float distance, bool notify);
+    // The same as a member of a group move, always reporting back.
+    virtual void StartGroupMoving(const math::vec3& point, float distance);
+    // Turning on the spot toward the point.
+    virtual void TurnTo(const math::vec3& point, bool notify);
+    // A movement to a random point (within 16 of the centre) of one of the map's object
+    // leaves; leaves the map does not have are not chosen from.
+    virtual void MoveToRandomPoint(const std::vector<std::int32_t>& leaves);
+    // Ability codes of the orders: 2 free to move, 5 not now, 6 out of fuel, 7 inside a
+    // container; the rotate code answers 3 when the unit cannot rotate.
+    enum MoveAbility : std::int32_t {
+        kMoveAbilityFree = 2,
+        kMoveAbilityNoRotation = 3,
+        kMoveAbilityNotNow = 5,
+        kMoveAbilityNoFuel = 6,
+        kMoveAbilityContained = 7
+    };
+    // Whether the unit can start a movement now: free when it can; not now while it switches
+    // or is held, or cannot move at all; no fuel; contained inside another object.
+    std::int32_t GetMoveAbility() const;
+    std::int32_t GetRotateAbility() const;
+    // MovingState of a state record; the change is logged for a traced unit.
+    void SetMovingState(UnitState& state, std::int32_t value);
+    // Within (retries + 1) × the arrival distance of the destination.
+    bool ArrivedNear(const UnitState& state) const;
+    // Brakes a running movement and delivers the pending turning and moving callbacks
+    // (arrived or stopped).
+    void StopMovingAndNotify();
+    // The pending moving callback is cancelled (result 8), then the movement brakes.
+    void StopMoving();
+    void NotifyMovingCallback();
+
+    // --- unloading (UnitCrew.cpp) ---
+    // Out behind the carrier, walking away from it.
+    void UnloadPassenger(const GameObjectPtr& object);
+    void UnloadCrewMember(const GameObjectPtr& object);
+    void UnloadAllPassengers();
+    void UnloadAllCrew();
 
     // --- plain operations ---
     virtual void SetPath(boost::intrusive_ptr<map::Path> path);
@@ -382,6 +461,24 @@ public:
 private:
     void CreateCrewFromDesc();
     void TakeOverGarrison(House& house);
+    // The last crew member has gone: orders dropped, passengers out, the owner the null player
+    // (the old side kept as the last owner), out of the group.
+    void Abandon();
+    // Out of a container of this unit, behind it, walking away.
+    void PutOut(const GameObjectPtr& object);
+    // The four move orders differ only in how they start and whether they assault.
+    enum class MoveOrderKind { Move, GroupMove, Assault, GroupAssault };
+    void ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
+                          MoveOrderKind kind);
+    void StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
+    // The first tick of a move order: flags, the ability to move, the acknowledgement; false
+    // when the order has failed.
+    bool StartMoveOrder(GameObjectCommand& command, bool assault);
+    // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
+    void TakeAboardAsCrew(const UnitPtr& unit);
+    void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
+    // The boarding order ends as done: follow and movement stopped, back to rest.
+    void EndBoarding(GameObjectCommand& command);
     // The world transform of a seat: the locator's transform on the unit's current one.
     math::mat4x4 GetSeatTransform(std::int32_t locator) const;
     // A container's members follow a unit's group or leave it.

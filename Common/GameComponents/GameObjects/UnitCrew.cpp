@@ -256,11 +256,58 @@ void Unit::ClearCrew() {
 }
 
 bool Unit::OnCrewChanged() {
+    if (IsCrewEmpty()) Abandon();
     Armament.CheckCrew(Crew.GetCount(), HasFreeCrewSeat() ? objects::Armament::CrewSeats::SomeFree
                                                           : objects::Armament::CrewSeats::AllTaken);
     UpdateMoveAbility();
     UpdateFireAbility();
     return IsCrewEmpty();
+}
+
+void Unit::Abandon() {
+    StopAllSounds();
+    ResetOrders();
+    UnloadAllPassengers();
+    const boost::intrusive_ptr<Player> owner = GetPlayer();
+    SetPlayer(GetNullPlayer());
+    // The side that left the unit is charged with its loss later.
+    if (owner && owner->AllianceId != 0) LastOwner = owner;
+    LeaveGroup();
+}
+
+void Unit::PutOut(const GameObjectPtr& object) {
+    UnloadUnit(object, UnloadHealth::Intact, UnloadSide::Behind, math::vec3::ZERO,
+               UnloadTarget::WalkAway);
+}
+
+void Unit::UnloadPassenger(const GameObjectPtr& object) {
+    if (!object) return;
+    Passengers.Remove(object.get());
+    PutOut(object);
+}
+
+void Unit::UnloadCrewMember(const GameObjectPtr& object) {
+    if (!object) return;
+    Crew.Remove(object.get());
+    PutOut(object);
+}
+
+void Unit::UnloadAllPassengers() {
+    const std::vector<GameObjectPtr> members = Passengers.Members;
+    Passengers.Members.clear();
+    for (const GameObjectPtr& member : members) {
+        if (member) PutOut(member);
+    }
+}
+
+void Unit::UnloadAllCrew() {
+    const std::vector<GameObjectPtr> members = Crew.Members;
+    Crew.Members.clear();
+    for (const GameObjectPtr& member : members) {
+        if (member) PutOut(member);
+    }
+    // Checked once the list is empty, so that the abilities see the unit without crew.
+    OnCrewChanged();
 }
 
 bool Unit::RemoveFromCannonCrew(const GameObject& object) {

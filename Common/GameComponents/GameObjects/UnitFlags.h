@@ -55,13 +55,18 @@ constexpr std::uint32_t kMoving = 0x1;
 constexpr std::uint32_t kSuspending = 0x4;
 constexpr std::uint32_t kSuspended = 0x8;
 constexpr std::uint32_t kMovedThisTick = 0x20;
+constexpr std::uint32_t kDriving = 0x40;
 constexpr std::uint32_t kTurnedThisTick = 0x80;
+constexpr std::uint32_t kSteering = 0x100;
+constexpr std::uint32_t kSpeedStop = 0x400;
+constexpr std::uint32_t kTurnStop = 0x800;
 constexpr std::uint32_t kTracks = 0x2000;
-constexpr std::uint32_t kAlternativeTraces = 0x4000;
+constexpr std::uint32_t kAlternativeTraces = 0x4000; // also: reversing toward the waypoint
 constexpr std::uint32_t kSwitching = 0x8000;
 constexpr std::uint32_t kHitchPhase = 0x10000;
 constexpr std::uint32_t kHeld = 0x20000; // kept from moving, as while switching
 constexpr std::uint32_t kEngineOn = 0x40000;
+constexpr std::uint32_t kGroupMove = 0x80000;
 } // namespace moving_flags
 
 // FireFlags: the bits the unit core reads.

@@ -3,6 +3,8 @@
 // queue at the next processing.
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Unit.h"
+#include "Common/GameComponents/GameObjects/UnitGroup.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 
 namespace objects {
@@ -24,6 +26,11 @@ void CompleteOrderAtOnce(GameObjectCommand& order, GameObject& object) {
 
 // Orders carried out by the order itself ------------------------------------------------------
 
+void DieCommand::Execute(GameObject& object) {
+    object.Die(GameObject::Remains::With);
+    CompleteOrderAtOnce(*this, object);
+}
+
 void DisappearCommand::Execute(GameObject& object) {
     object.Disappear();
     CompleteOrderAtOnce(*this, object);
@@ -36,26 +43,144 @@ void SetEventCommand::Execute(GameObject& object) {
 
 // Behaviour orders ----------------------------------------------------------------------------
 
-void ChangeFiringBehaviourCommand::Execute(GameObject&) {
+void ChangeFiringBehaviourCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetFiringBehaviour(FiringBehaviour);
     SetState(State::Done);
 }
 
-void ChangeMicroAIBehaviourCommand::Execute(GameObject&) {
+void ChangeMicroAIBehaviourCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetMicroAIBehaviour(MicroAIBehaviour);
     SetState(State::Done);
 }
 
-void ChangeMovingBehaviourCommand::Execute(GameObject&) {
-    FailOrder(*this);
+void ChangeMovingBehaviourCommand::Execute(GameObject& object) {
+    Unit* unit = AsUnit(&object);
+    if (unit == nullptr) {
+        FailOrder(*this);
+        return;
+    }
+    unit->SetMovingBehaviour(MovingBehaviour);
+    SetState(State::Done);
 }
 
-// Group orders change groups for units only; on other objects they complete.
+// Group orders change groups for units only; on other objects they complete. A name no group
+// has takes the unit out of its group.
 
 void ChangeGroupCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetGroup(UnitGroup::Find(GroupName));
     CompleteOrderAtOnce(*this, object);
 }
 
 void ChangeCargoGroupCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetCargoGroup(UnitGroup::Find(GroupName));
     CompleteOrderAtOnce(*this, object);
+}
+
+// Orders the unit carries out ----------------------------------------------------------------
+
+void CancelCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteCancel(*this);
+    else
+        FailOrder(*this);
+}
+
+void ChangeDislocationCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteChangeDislocation(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void GroupMoveCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteGroupMove(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void AssaultCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteAssault(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void GroupAssaultCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteGroupAssault(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void MoveToZoneCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteMoveToZone(*this, Zone);
+    else
+        FailOrder(*this);
+}
+
+void RotateCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteRotate(*this, Position);
+    else
+        FailOrder(*this);
+}
+
+void FollowCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteFollow(*this, Object, Distance);
+    else
+        FailOrder(*this);
+}
+
+void BoardCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteBoard(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void LoadCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteLoad(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void UnloadCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnload(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void UnloadToCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnloadTo(*this, Dislocation);
+    else
+        FailOrder(*this);
+}
+
+void UnloadAllCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnloadAll(*this);
+    else
+        FailOrder(*this);
+}
+
+void EscapeCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteEscape(*this, Point);
+    else
+        FailOrder(*this);
+}
+
+void UnloadAllScriptCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnloadAllScript(*this);
+    else
+        FailOrder(*this);
 }
 
 // Orders whose executing operations belong to the unit's behaviour, the house or the soldier,
@@ -66,40 +191,24 @@ void ChangeCargoGroupCommand::Execute(GameObject& object) {
         FailOrder(*this);                                                                          \
     }
 
-HV3_ORDER_WITHOUT_EXECUTOR(AssaultCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(AttackFromHouseCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(AttackObjectCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(AttackPlaceCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(BoardCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(CancelCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(ChangeDislocationCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(ConnectCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(DemineCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(DieCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(DisconnectCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(EscapeCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(FollowCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(GroupAssaultCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(GroupMoveCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(HealCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(LoadCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(MoveToZoneCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelFromCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RepairCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(RotateCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(StartPlane)
 HV3_ORDER_WITHOUT_EXECUTOR(StormHouseCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(SupplyCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(SupplyFromCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(UnloadAllCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(UnloadAllScriptCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(UnloadCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(UnloadToCommand)
 
 #undef HV3_ORDER_WITHOUT_EXECUTOR
 

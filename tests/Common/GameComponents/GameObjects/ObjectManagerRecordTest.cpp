@@ -145,6 +145,16 @@ void ExpectEmptyWorld(const managers::ObjectManager& manager) {
     EXPECT_THROW(manager.FindReinforcements(L"Armor"), common::exception);
 }
 
+TEST(ObjectManager, AManagerMadeBesideTheProcessOneLeavesTheMapItsNullObject) {
+    managers::ObjectManager::Instance();
+    const map::MapObjectPtr before = map::GetNullObject();
+    {
+        managers::ObjectManager manager;
+        EXPECT_NE(map::GetNullObject(), nullptr);
+    }
+    EXPECT_EQ(map::GetNullObject(), before);
+}
+
 class ObjectManagerRecord : public testing::TestWithParam<Form> {};
 
 TEST_P(ObjectManagerRecord, WritesTheFixture) {

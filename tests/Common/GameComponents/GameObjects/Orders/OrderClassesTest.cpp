@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "OrderTestSupport.h"
 
@@ -121,7 +122,7 @@ std::vector<OrderClassRow> OrderClassRows() {
         {"DemineCommand", [=] { return new DemineCommand(28, {}, kFromScript); },
          "DemineCommandA(12,340)", "DemineCommandA(12,340)=Finished", State::Failed, false},
         {"DieCommand", [=] { return new DieCommand(39, {}, kFromScript); }, "DieCommandA(12,340)",
-         "", State::Failed, false},
+         "", State::Done, true},
         {"DisappearCommand", [=] { return new DisappearCommand(39, {}, kFromScript); },
          "DisappearCommandA(12,340)", "", State::Done, true},
         {"DisconnectCommand",
@@ -208,6 +209,19 @@ std::vector<OrderClassRow> OrderClassRows() {
 class OrderClass : public ::testing::TestWithParam<OrderClassRow> {
 protected:
     void SetUp() override { object_testing::EnsureRegistered(); }
+
+    // A trigger made from its desc as a mission makes it (dying plays the desc's sound), with
+    // id 12 and its current state in tick 340.
+    static GameObjectPtr Holder(bool traced) {
+        const GameObjectPtr holder =
+            CreateGameObject(object_testing::ObjectWorld::kTrigger, Transformation());
+        holder->Id = 12;
+        holder->CurrentStateRef().Epoch = 340;
+        if (traced) holder->GameObjectFlags |= object_flags::kTrace;
+        return holder;
+    }
+
+    object_testing::ObjectWorld world_;
 };
 
 TEST(OrderClassTable, HoldsEveryClassOnce) {
@@ -274,7 +288,7 @@ TEST_P(OrderClass, TracesItsStartAndFinishAndFailsWhereNothingCarriesItOut) {
     const OrderClassRow& row = GetParam();
     testing_support::LogCapture log;
     ScriptEventStore::Instance().Clear();
-    const auto holder = order_testing::MakeOrderHolder(true);
+    const GameObjectPtr holder = Holder(true);
     const GameObjectCommandPtr order = row.make();
     order->Add(*holder, AddMode::Append);
     const bool stateQueue = holder->MicroAICommands.empty();
@@ -298,7 +312,7 @@ TEST_P(OrderClass, TracesItsStartAndFinishAndFailsWhereNothingCarriesItOut) {
 TEST_P(OrderClass, WritesNoLineForAnUntracedObject) {
     const OrderClassRow& row = GetParam();
     testing_support::LogCapture log;
-    const auto holder = order_testing::MakeOrderHolder(false);
+    const GameObjectPtr holder = Holder(false);
     const GameObjectCommandPtr order = row.make();
     order->Add(*holder, AddMode::Append);
     order->Process(*holder);

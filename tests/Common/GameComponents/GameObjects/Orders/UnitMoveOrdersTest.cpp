@@ -1,0 +1,379 @@
+// Move, rotate and follow orders on real units. The moving state machine that drives a started
+// movement tick by tick is not part of these tests: a movement's end is reported as the machine
+// reports it, through StopMovingAndNotify at or short of the destination.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../Map/MapTestSupport.h"
+#include "../ObjectRecordSupport.h"
+#include "../UnitWorld.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace {
+
+using namespace objects;
+using State = GameObjectCommand::State;
+using unit_testing::TestVehicle;
+using unit_testing::UnitWorld;
+using MoTruckPtr = boost::intrusive_ptr<TestVehicle>;
+namespace mf = moving_flags;
+
+const math::vec3 kMoGoal{20.0f, 0.0f, 0.0f};
+
+class MoveOrders : public ::testing::Test {
+protected:
+    ~MoveOrders() override {
+        for (const GameObjectPtr& object : made_)
+            object->Deactivate();
+    }
+    MoTruckPtr Truck(const math::vec3& position = {}) {
+        MoTruckPtr truck = UnitWorld::MakeTruck(position);
+        made_.push_back(truck);
+        return truck;
+    }
+    static void Tick(objects::Unit& unit, int ticks = 1) {
+        for (int i = 0; i < ticks; ++i)
+            unit.ProcessCommands();
+    }
+    // The movement ends: at the goal, or where the unit stands.
+    static void ReportEnd(objects::Unit& unit, bool atGoal) {
+        if (atGoal) unit.NextUnitStateRef().Transformation.SetPosition(kMoGoal);
+        unit.StopMovingAndNotify();
+    }
+
+    UnitWorld world_;
+    std::vector<GameObjectPtr> made_;
+};
+
+struct MoveKindRow {
+    const char* name;
+    std::function<GameObjectCommandPtr(std::int32_t origin)> make;
+    std::int32_t runningState;
+    bool group;
+    bool assault;
+};
+
+std::vector<MoveKindRow> MoveKindRows() {
+    return {
+        {"change dislocation",
+         [](std::int32_t origin) {
+             return new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, origin);
+         },
+         objects::Unit::MAS_MoveByOrder, false, false},
+        {"group move",
+         [](std::int32_t origin) {
+             return new GroupMoveCommand(11, {kMoGoal, 0.0f}, origin);
+         },
+         objects::Unit::MAS_MoveByOrder, true, false},
+        {"assault",
+         [](std::int32_t origin) {
+             return new AssaultCommand(12, {kMoGoal, 0.0f}, origin);
+         },
+         objects::Unit::MAS_Assault, false, true},
+        {"group assault",
+         [](std::int32_t origin) {
+             return new GroupAssaultCommand(12, {kMoGoal, 0.0f}, origin);
+         },
+         objects::Unit::MAS_Assault, true, true},
+    };
+}
+
+TEST_F(MoveOrders, EachMoveOrderStartsAMovementAndEndsWhenItArrives) {
+    for (const MoveKindRow& row : MoveKindRows()) {
+        SCOPED_TRACE(row.name);
+        MoTruckPtr truck = Truck();
+        const GameObjectCommandPtr order = row.make(order_types::kScript);
+        order->Add(*truck, AddMode::Replace);
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), State::Running);
+        EXPECT_EQ(truck->MicroAIState, row.runningState);
+        EXPECT_EQ(truck->Dislocation, kMoGoal);
+        EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+        EXPECT_EQ((truck->MovingFlags & mf::kGroupMove) != 0, row.group);
+        EXPECT_EQ((truck->RuntimeFlags & runtime_flags::kAssault) != 0, row.assault);
+        EXPECT_TRUE(truck->Callbacks & callback_kinds::kMoving);
+        EXPECT_EQ(truck->NextUnitState().RouteDestination, kMoGoal);
+        EXPECT_EQ(truck->NextUnitState().MovingState, UMS_Accelerating);
+        // A distance of 0 is the desc's arrival distance.
+        EXPECT_FLOAT_EQ(truck->DistanceToDest, UnitWorld::TruckDesc().DistanceToDestination);
+
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), State::Running);
+        ReportEnd(*truck, true);
+        EXPECT_EQ(truck->MicroAIFlags, microai_flags::kMoveDone);
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Free);
+        EXPECT_EQ(truck->MicroAIFlags, 0u);
+    }
+}
+
+TEST_F(MoveOrders, AMoveStoppedShortStartsAgain) {
+    MoTruckPtr truck = Truck();
+    const GameObjectCommandPtr order = new ChangeDislocationCommand(11, {kMoGoal, 6.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    ReportEnd(*truck, false);
+    EXPECT_EQ(truck->MicroAIFlags, microai_flags::kMoveFailed);
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(truck->MicroAIFlags, 0u);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FLOAT_EQ(truck->DistanceToDest, 6.0f);
+}
+
+TEST_F(MoveOrders, AMoveWaitsWhileTheUnitSwitchesAndFailsWithoutFuel) {
+    MoTruckPtr truck = Truck();
+    truck->MovingFlags |= mf::kSwitching;
+    const GameObjectCommandPtr order = new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck, 2);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_EQ(truck->MicroAIFlags, microai_flags::kMoveFailed);
+    truck->MovingFlags &= ~mf::kSwitching;
+    Tick(*truck);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+
+    // Out of fuel: refused at once, the unit keeps its place to hold.
+    MoTruckPtr dry = Truck();
+    dry->SetFuel(0.0f);
+    const math::vec3 held = dry->Dislocation;
+    const GameObjectCommandPtr refused = new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, 0);
+    refused->Add(*dry, AddMode::Replace);
+    Tick(*dry);
+    EXPECT_EQ(refused->GetState(), State::Failed);
+    EXPECT_EQ(dry->Dislocation, held);
+    EXPECT_EQ(dry->RuntimeFlags & runtime_flags::kPlayerOrder, 0u);
+}
+
+TEST_F(MoveOrders, AnInterruptedMoveStopsWhereTheUnitStands) {
+    MoTruckPtr truck = Truck({3.0f, 0.0f, 4.0f});
+    const GameObjectCommandPtr order = new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, 0);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(truck->CheckMicroAITimeout, UnitWorld::TruckDesc().MicroAIMoveTimeout);
+    // The player's order locks out scripts: the player interrupts it.
+    const GameObjectCommandPtr next = new CancelCommand(7, {}, 0);
+    next->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(truck->Dislocation, truck->GetPosition());
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_EQ(truck->Callbacks, 0u);
+}
+
+TEST_F(MoveOrders, CrewAndPassengersDoNotMoveOnOrders) {
+    MoTruckPtr truck = Truck();
+    objects::Unit& crew = static_cast<objects::Unit&>(*truck->Crew.GetMember(0));
+    const std::vector<MoveKindRow> rows = MoveKindRows();
+    // A member ends a group move as done; every other move order fails.
+    const State expected[] = {State::Failed, State::Done, State::Failed, State::Failed};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const GameObjectCommandPtr order = rows[i].make(order_types::kScript);
+        order->Execute(crew);
+        EXPECT_EQ(order->GetState(), expected[i]);
+        EXPECT_FALSE(crew.MovingFlags & mf::kMoving);
+    }
+}
+
+TEST_F(MoveOrders, AnAssaultHoldsWhileItsTargetLivesAndThenGoesOn) {
+    MoTruckPtr truck = Truck();
+    const GameObjectCommandPtr order = new AssaultCommand(12, {kMoGoal, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    truck->MicroAITarget = Truck({5.0f, 0.0f, 0.0f});
+    Tick(*truck, 2);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->MicroAIFlags & microai_flags::kMoveFailed);
+    truck->MicroAITarget.reset();
+    Tick(*truck);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->RuntimeFlags & runtime_flags::kAssault);
+    EXPECT_EQ(truck->NextUnitState().RouteDestination, kMoGoal);
+}
+
+TEST_F(MoveOrders, RotateTurnsOnTheSpotAndEndsOnEitherReport) {
+    const math::vec3 face{0.0f, 0.0f, 10.0f};
+    for (const std::int32_t result : {2, 4}) {
+        SCOPED_TRACE(result);
+        MoTruckPtr truck = Truck();
+        const GameObjectCommandPtr order = new RotateCommand(-1, {face}, 1);
+        order->Add(*truck, AddMode::Replace);
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), State::Running);
+        EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Rotate);
+        EXPECT_EQ(truck->NextUnitState().MovingState, UMS_TurningOnPlace);
+        EXPECT_EQ(truck->NextUnitState().TurnTarget, face);
+        EXPECT_FLOAT_EQ(truck->NextUnitState().MaxTurnSpeed, UnitWorld::TruckDesc().MaxTurnSpeed);
+        EXPECT_TRUE(truck->Callbacks & callback_kinds::kTurning);
+        EXPECT_EQ(truck->MovingFlags & (mf::kMoving | mf::kSteering | mf::kEngineOn),
+                  mf::kMoving | mf::kSteering | mf::kEngineOn);
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), State::Running);
+        truck->OnCallback(callback_kinds::kTurning, result, 0);
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), State::Done);
+    }
+    MoTruckPtr stiff = Truck();
+    stiff->AbilityFlags &= ~ability_flags::kCanRotate;
+    const GameObjectCommandPtr refused = new RotateCommand(-1, {face}, 1);
+    refused->Add(*stiff, AddMode::Replace);
+    Tick(*stiff);
+    EXPECT_EQ(refused->GetState(), State::Failed);
+}
+
+TEST_F(MoveOrders, FollowKeepsToItsTargetUntilInterrupted) {
+    MoTruckPtr truck = Truck();
+    MoTruckPtr leader = Truck({3.0f, 0.0f, 0.0f});
+    const GameObjectCommandPtr order = new FollowCommand(41, {leader, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(truck->GetFollowUnitRef(), leader);
+    // Both bounding radii and 2.
+    EXPECT_FLOAT_EQ(truck->FollowDistance, 4.0f);
+
+    // A leg that reaches the leader ends; the order stays.
+    truck->StartMoving(leader->GetPosition(), 0.0f, false);
+    Tick(*truck);
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_EQ(order->GetState(), State::Running);
+
+    const GameObjectCommandPtr next = new CancelCommand(7, {}, 1);
+    next->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(truck->GetFollowUnitRef());
+
+    // Only units are followed.
+    const GameObjectCommandPtr mark =
+        new FollowCommand(41, {object_testing::MakeFixtureTrigger(L"Mark", 9, {}), 0.0f}, 1);
+    mark->Execute(*truck);
+    EXPECT_EQ(mark->GetState(), State::Failed);
+}
+
+// --- orders that need the map: zones and places on it ---
+
+// A map of 128 m round the origin in four object leaves a side, with zone 3 made of the leaf
+// around (40, 40).
+map::MapInfoData MoMapParameters() {
+    map::MapInfoData data;
+    data.MapSize = 128.0f;
+    data.PatchSize = 32.0f;
+    return data;
+}
+
+class OrdersOnAMap : public MoveOrders {
+protected:
+    OrdersOnAMap() {
+        UnitWorld::TruckDesc().UnloadDelay = 2;
+        map::GameMap& gameMap = map::GameMap::Instance();
+        gameMap.BuildTrees();
+        const map::ObjectLeaf* leaf = gameMap.GetObjectTree().FindLeaf(40.0f, 40.0f);
+        zoneLeaf_ = gameMap.GetObjectTree().GetLeafIndex(*leaf);
+        map::Zone zone(3);
+        zone.Name = L"Camp";
+        zone.Leaves = {zoneLeaf_};
+        gameMap.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount());
+    }
+    ~OrdersOnAMap() override { map::GameMap::Instance().Clear(); }
+
+    math::vec3 ZoneCentre() const {
+        return map::GameMap::Instance().GetObjectLeaf(zoneLeaf_).Box.Origin;
+    }
+
+    map_test::ScopedMapParameters parameters_{MoMapParameters()};
+    std::int32_t zoneLeaf_ = -1;
+};
+
+TEST_F(OrdersOnAMap, MoveToZoneDrivesToAPointOfTheZone) {
+    MoTruckPtr truck = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr order = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_MoveByOrder);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    const math::vec3 goal = truck->NextUnitState().RouteDestination;
+    EXPECT_LE(std::fabs(goal.x - ZoneCentre().x), 16.0f);
+    EXPECT_LE(std::fabs(goal.z - ZoneCentre().z), 16.0f);
+    // The zone's own point, not the order, is where the unit holds afterwards.
+    EXPECT_EQ(truck->Dislocation, truck->GetPosition());
+    truck->NextUnitStateRef().Transformation.SetPosition(goal);
+    truck->StopMovingAndNotify();
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Done);
+}
+
+TEST_F(OrdersOnAMap, MoveToZoneEndsInsideTheZoneOrFailsWithoutIt) {
+    MoTruckPtr inside = Truck({40.0f, 0.0f, 40.0f});
+    const GameObjectCommandPtr there = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    there->Add(*inside, AddMode::Replace);
+    Tick(*inside);
+    EXPECT_EQ(there->GetState(), State::Done);
+    EXPECT_FALSE(inside->MovingFlags & mf::kMoving);
+
+    MoTruckPtr lost = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr nowhere = new MoveToZoneCommand(42, {9, 0.0f}, 1);
+    nowhere->Add(*lost, AddMode::Replace);
+    Tick(*lost);
+    EXPECT_EQ(nowhere->GetState(), State::Failed);
+}
+
+TEST_F(OrdersOnAMap, MoveToZoneNoticesNowAndThenThatAWaypointLiesInTheZone) {
+    MoTruckPtr truck = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr order = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    const math::vec3 waypoint{35.0f, 0.0f, 45.0f};
+    truck->CurrentStateRef().Transformation.SetPosition(waypoint);
+    truck->NextUnitStateRef().Transformation.SetPosition(waypoint);
+    truck->NextUnitStateRef().MovingState = UMS_ReachedGoal;
+    math::GetGameRandom().SetState(5);
+    int ticks = 0;
+    while (order->GetState() == State::Running && ticks < 50) {
+        Tick(*truck);
+        ++ticks;
+    }
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(truck->Dislocation, waypoint);
+}
+
+TEST_F(OrdersOnAMap, UnloadToDrivesThereAndPutsThePassengersOutOneByOne) {
+    MoTruckPtr truck = Truck({10.0f, 0.0f, 10.0f});
+    truck->AddPassenger(UnitWorld::MakeSoldier(), -1);
+    truck->AddPassenger(UnitWorld::MakeSoldier(), -1);
+    const std::vector<GameObjectPtr> passengers = truck->Passengers.Members;
+    const GameObjectCommandPtr order = new UnloadToCommand(37, {{12.0f, 0.0f, 10.0f}}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    // Within the arrival distance: the last passenger starts out.
+    Tick(*truck);
+    EXPECT_EQ(truck->GetTowed(), passengers[1]);
+    Tick(*truck);
+    EXPECT_EQ(truck->Passengers.GetCount(), 1);
+    EXPECT_EQ(truck->GetTowed(), passengers[0]);
+    Tick(*truck, 2);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(truck->Passengers.GetCount(), 0);
+    EXPECT_FALSE(truck->IsConnected());
+    for (const GameObjectPtr& passenger : passengers) {
+        EXPECT_EQ(passenger->GetHolder(), nullptr);
+        passenger->Deactivate();
+    }
+}
+
+} // namespace
