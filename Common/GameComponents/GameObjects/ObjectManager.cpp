@@ -11,14 +11,18 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/GameComponents/GameObjects/Cannon.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Tank.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/Vehicle.h"
 
 namespace managers {
 
@@ -145,6 +149,10 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Detonation", &objects::Detonation::Create);
     RegisterCreator(L"Effect", &objects::Effect::Create);
     RegisterCreator(L"Shell", &objects::Shell::Create);
+    RegisterCreator(L"Tank", &objects::Tank::Create);
+    RegisterCreator(L"Vehicle", &objects::Vehicle::Create);
+    RegisterCreator(L"Cannon", &objects::Cannon::Create);
+    RegisterCreator(L"Soldier", &objects::Soldier::Create);
 }
 
 void ObjectManager::ResetLostCounters() {
