@@ -67,12 +67,12 @@ local truck = load("Land/truck.dsc", true)
 _ALERT("truck " .. truck.Class .. " " .. truck.CargoExplosionDesc)
 console.SetXmlMode(true)
 for _, name in ipairs({ "tank", "pak", "sapper" }) do
-  _ALERT(name .. " resaved " .. console.ResaveDesc("Land/" .. name .. ".dsc"))
+  _ALERT(name .. " resaved " .. tostring(console.ResaveDesc("Land/" .. name .. ".dsc")))
 end
 console.SetXmlMode(false)
 for _, name in ipairs({ "tank", "pak", "sapper", "truck" }) do
   local file = name == "truck" and "Land/truck.dsc" or "Land/" .. name .. ".bin.dsc"
-  _ALERT(name .. " resaved " .. console.ResaveDesc(file))
+  _ALERT(name .. " resaved " .. tostring(console.ResaveDesc(file)))
 end
 )";
 
@@ -107,13 +107,13 @@ TEST_F(LandUnitDescs, TheirTablesSurviveSavingLoadingAndResaving) {
                               "xml" + expected,
                               "binary" + expected,
                               "truck Vehicle Land/blast.dsc",
-                              "tank resaved 1",
-                              "pak resaved 1",
-                              "sapper resaved 1",
-                              "tank resaved 1",
-                              "pak resaved 1",
-                              "sapper resaved 1",
-                              "truck resaved 1",
+                              "tank resaved true",
+                              "pak resaved true",
+                              "sapper resaved true",
+                              "tank resaved true",
+                              "pak resaved true",
+                              "sapper resaved true",
+                              "truck resaved true",
                           }));
     // Resaving changes no byte of any of them.
     for (std::size_t i = 0; i < before.size(); ++i)

@@ -11,6 +11,7 @@
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/SoldierTypes.h"
+#include "Common/GameComponents/GameObjects/TrenchOccupant.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
 #include "Common/GameComponents/GameObjects/UnitSaveState.h"
 #include "Common/GameComponents/GameObjects/UnitState.h"
@@ -39,24 +40,6 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
-};
-
-// A soldier's place in a trench: the trench (and its id, which survives the pointer), the
-// place's index and point.
-struct TrenchPlace {
-    std::int32_t TrenchId = 0;
-    GameObjectPtr Trench;
-    std::int32_t Index = -1;
-    math::vec3 Point;
-
-    void SetObject(const GameObjectPtr& trench) {
-        Trench = trench;
-        TrenchId = trench ? trench->Id : 0;
-    }
-    void Clear() {
-        Trench.reset();
-        TrenchId = 0;
-    }
 };
 
 // The infantry unit: one person who walks, runs, sits and crawls, fires a personal weapon,
@@ -175,7 +158,7 @@ public:
     std::uint8_t ServicePending = 1;
     std::uint8_t BinocularVisibility = 0;
     std::int32_t MoveResult = 0;
-    TrenchPlace Trench;
+    TrenchOccupant Trench;
     std::uint32_t GrenadeFlags = 0;
     std::int32_t PostureCooldown = 0;
     std::int32_t HouseFireDelay = 0;

@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/serialization/vector.hpp>
+
+#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
@@ -289,8 +292,16 @@ TEST_F(LandUnitKinds, ASoldierRestoresItsSavedPostureOrTakesOneFromItsBehaviour)
     exit_.objects.push_back(loaded);
     loaded->DescName = LandUnitWorld::kLuRifleman;
     loaded->Id = 50;
-    loaded->SetSaveState(soldier->CreateSaveState());
-    *static_cast<objects::SoldierSaveState*>(loaded->GetSaveState()) = *record;
+    auto copy = std::make_unique<objects::SoldierSaveState>();
+    copy->Experience = record->Experience;
+    copy->SoldierMovementState = record->SoldierMovementState;
+    copy->SoldierActionState = record->SoldierActionState;
+    copy->AnimationTrack = record->AnimationTrack;
+    copy->AnimationStart = record->AnimationStart;
+    copy->LastPlayedTrack = record->LastPlayedTrack;
+    copy->AnimationEnd = record->AnimationEnd;
+    copy->IdleTimer = record->IdleTimer;
+    loaded->SetSaveState(std::move(copy));
     loaded->RestoreFromSaveState();
     EXPECT_EQ(loaded->MovementPosture, Soldier::MP_Sitting);
     EXPECT_EQ(loaded->ActionState, Soldier::SAS_Crew);

@@ -19,7 +19,6 @@ LandUnitWorld::LandUnitWorld() {
     rifleman->Health = 10.0f;
     rifleman->CanBeCrew = true;
     rifleman->Experience = 250.0f;
-    rifleman->Armament.Ammo1 = 30;
     rifleman->RegenerateTimeOut = 15;
     WriteDesc(kLuRifleman, rifleman);
 
@@ -72,6 +71,8 @@ LandUnitWorld::LandUnitWorld() {
     WriteDesc(kLuCannon, cannon);
 
     GiveLuModel(kLuRifleman, SoldierModelShape());
+    // First ammunition without guns is not stored: given to the cached desc.
+    static_cast<objects::UnitDesc&>(Desc(kLuRifleman)).Armament.Ammo1 = 30;
     GiveLuModel(kLuSapper, SoldierModelShape());
     desc_testing::ModelShape pak;
     pak.groups = {L"battle", L"march"};
