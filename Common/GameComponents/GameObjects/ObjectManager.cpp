@@ -94,8 +94,9 @@ ObjectManager::ObjectManager()
     map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
 }
 
+// The map's provider stays: it asks the process's manager, never this one, so a manager made
+// and dropped beside it (as records are read) must not take it away.
 ObjectManager::~ObjectManager() {
-    map::SetNullObjectProvider(nullptr);
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();

@@ -33,7 +33,13 @@ std::string SaveLuRecord(Form form, const GameObjectSaveState& record) {
 
 std::unique_ptr<GameObjectSaveState> LoadLuRecord(Form form, const std::string& bytes) {
     GameObjectSaveState* pointer = nullptr;
-    object_testing::Load(form, bytes, "SaveState", pointer);
+    try {
+        object_testing::Load(form, bytes, "SaveState", pointer);
+    } catch (...) {
+        // The library leaves a record that failed part way in the pointer.
+        delete pointer;
+        throw;
+    }
     return std::unique_ptr<GameObjectSaveState>(pointer);
 }
 
