@@ -282,6 +282,9 @@ public:
     std::int32_t GetIdleSoundTimer() const { return idleSoundTimer_; }
     std::int32_t GetLastCommandTick() const { return lastCommandTick_; }
     std::int32_t GetOwnerListIndex() const { return ownerListIndex_; }
+    // The tick at which the animation played last ends.
+    std::int32_t GetAnimationEndTick() const { return animationEndTick_; }
+    void SetAnimationEndTick(std::int32_t tick) { animationEndTick_ = tick; }
     void SetOwnerListIndex(std::int32_t index) { ownerListIndex_ = index; }
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>>& GetParticleSystems() {
         return particleSystems_;

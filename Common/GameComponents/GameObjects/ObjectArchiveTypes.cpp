@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
 #include "Common/GameComponents/GameObjects/Bridge.h"
+#include "Common/GameComponents/GameObjects/Cannon.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
@@ -13,13 +14,16 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Tank.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
 #include "Common/GameComponents/GameObjects/UnitSaveState.h"
+#include "Common/GameComponents/GameObjects/Vehicle.h"
 
 namespace objects {
 
@@ -70,6 +74,14 @@ void RegisterArchiveTypes() {
     RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
     RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
+    poly::RegisterBaseClass<Tank::LeafBase, Unit>();
+    RegisterKind<Tank, TankSaveState, UnitSaveState>();
+    poly::RegisterBaseClass<Vehicle::LeafBase, Unit>();
+    RegisterKind<Vehicle, VehicleSaveState, UnitSaveState>();
+    poly::RegisterBaseClass<Cannon::LeafBase, Unit>();
+    RegisterKind<Cannon, CannonSaveState, UnitSaveState>();
+    poly::RegisterBaseClass<Soldier::LeafBase, Unit>();
+    RegisterKind<Soldier, SoldierSaveState, UnitSaveState>();
     poly::RegisterBaseClass<SpecialObjectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<SpecialObject, GameObject>();
     poly::RegisterBaseClass<Mine::LeafBase, SpecialObject>();

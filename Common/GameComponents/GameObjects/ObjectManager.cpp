@@ -12,6 +12,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/GameComponents/GameObjects/Bridge.h"
+#include "Common/GameComponents/GameObjects/Cannon.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/House.h"
@@ -19,11 +20,14 @@
 #include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Tank.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/Vehicle.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace managers {
@@ -182,6 +186,10 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Trench", &objects::Trench::Create);
     RegisterCreator(L"Bridge", &objects::Bridge::Create);
     RegisterCreator(L"Shell", &objects::Shell::Create);
+    RegisterCreator(L"Tank", &objects::Tank::Create);
+    RegisterCreator(L"Vehicle", &objects::Vehicle::Create);
+    RegisterCreator(L"Cannon", &objects::Cannon::Create);
+    RegisterCreator(L"Soldier", &objects::Soldier::Create);
 }
 
 void ObjectManager::ResetLostCounters() {

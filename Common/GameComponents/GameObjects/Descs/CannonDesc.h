@@ -12,10 +12,19 @@ class CannonDesc : public LeafDesc<CannonDesc, UnitDesc> {
 public:
     // Its descriptor tree (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+    // The unit's table with "MinDragging" and "DraggingRange" ("DeadAnimation" is not shown).
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
+    // The unit's binding, then the march and battle transition tracks by name.
+    void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
 
     int DeadAnimation = -1;
     int MinDragging = -1; // crew needed to drag; 0 or less: never dragged
     float DraggingRange = 0.0f;
+    // Tracks "march_to_battle" and "battle_to_march" of the bound model (-1: none); not
+    // stored.
+    int MarchToBattleTrack = -1;
+    int BattleToMarchTrack = -1;
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

@@ -1,6 +1,8 @@
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 
 #include <boost/serialization/base_object.hpp>
@@ -16,5 +18,29 @@ void TankDesc::serialize(Archive& ar, unsigned int) {
 }
 
 HV3_INSTANTIATE_SERIALIZE(TankDesc)
+
+namespace {
+
+const lua_fields::Fields<TankDesc>& TankLuaFields() {
+    using namespace lua_fields;
+    static const Fields<TankDesc> fields = {
+        Value("TrackParticles", &TankDesc::TrackParticles),
+    };
+    return fields;
+}
+
+} // namespace
+
+int TankDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
+    const int result = UnitDesc::ExportToLua(lua, fileName);
+    if (result != 1) return result;
+    TankLuaFields().Export(lua, *this);
+    return result;
+}
+
+void TankDesc::ImportFromLua(Lua& lua) {
+    UnitDesc::ImportFromLua(lua);
+    TankLuaFields().Import(lua, 1, *this);
+}
 
 } // namespace objects

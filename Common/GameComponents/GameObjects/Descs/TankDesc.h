@@ -12,6 +12,9 @@ class TankDesc : public LeafDesc<TankDesc, UnitDesc> {
 public:
     // Its descriptor tree (built in Descriptors/).
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
+    // The unit's table with "TrackParticles".
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
 
     std::wstring TrackParticles;
 

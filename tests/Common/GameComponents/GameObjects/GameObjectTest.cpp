@@ -81,13 +81,15 @@ TEST_F(GameObjectWorld, InitializeTakesNameAndCountersFromTheDescEvenOverAGivenN
 }
 
 TEST_F(GameObjectWorld, UnknownKindFailsAfterTheCounterAdvanced) {
-    // No tank kind is registered with the manager: its desc loads, its creator is missing.
+    // The tank's creator is taken away: its desc loads, its creator is missing.
+    ObjectManager::Instance().UnregisterCreator(L"Tank");
     try {
         objects::CreateGameObject(ObjectWorld::kTank, PlaceAt({}));
-        FAIL() << "created an object of an unknown kind";
+        ADD_FAILURE() << "created an object of an unknown kind";
     } catch (const common::failure& error) {
         EXPECT_NE(error.GetText().find(L"Unknown ClassName Tank"), std::wstring::npos);
     }
+    ObjectManager::Instance().RegisterCreators();
     EXPECT_EQ(ObjectManager::Instance().ObjectIds, 1);
 }
 

@@ -194,14 +194,14 @@ TEST_F(SceneryKinds, ADestroyedDepotExplodesOnlyWithFiveOrMoreFuelLeft) {
 
 TEST_F(SceneryKinds, ADepotWhoseExplosionDescFailsLogsItAndDiesOn) {
     auto& desc = static_cast<objects::SupplyDesc&>(WorldKinds::Desc(WorldKinds::kSupply));
-    desc.DieExplosionDesc = object_testing::ObjectWorld::kTank;
+    desc.DieExplosionDesc = L"Detonations/missing.dsc";
     WorldKinds::GiveModel(WorldKinds::kSupply, SkDepotModel(kSkFullDepot));
     auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply);
     testing_support::LogCapture log;
     depot->Die(Remains::With);
     EXPECT_TRUE(depot->GameObjectFlags & of::kDying);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("Incorrect EffectDesc(Units/tank.dsc) in Supplies/fuel.dsc!"),
+    EXPECT_NE(text.find("Incorrect EffectDesc(Detonations/missing.dsc) in Supplies/fuel.dsc!"),
               std::string::npos);
 }
 
@@ -435,19 +435,19 @@ TEST_F(SceneryKinds, RemainsOfEmptyListsDrawTwoNumbersAndTheEffectOne) {
 }
 
 TEST_F(SceneryKinds, RemainsThatCannotBeMadeAreLoggedAndTheDeathGoesOn) {
-    // A tank desc makes no ruin and no effect here: no kind of that name has a creator.
+    // A desc that does not load makes no ruin and no effect.
     objects::GameObjectDesc& desc = WorldKinds::Desc(WorldKinds::kStand);
-    desc.RuinDescs = {object_testing::ObjectWorld::kTank};
-    desc.EffectDescs = {object_testing::ObjectWorld::kTank};
+    desc.RuinDescs = {L"Ruins/missing.dsc"};
+    desc.EffectDescs = {L"Effects/missing.dsc"};
     WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
     auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
     testing_support::LogCapture log;
     stand->Die(Remains::With);
     EXPECT_TRUE(stand->GameObjectFlags & of::kDying);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("Incorrect EffectDesc(Units/tank.dsc) in Stands/crate.dsc!"),
+    EXPECT_NE(text.find("Incorrect EffectDesc(Effects/missing.dsc) in Stands/crate.dsc!"),
               std::string::npos);
-    EXPECT_NE(text.find("Incorrect RuinDesc(Units/tank.dsc) in Stands/crate.dsc!"),
+    EXPECT_NE(text.find("Incorrect RuinDesc(Ruins/missing.dsc) in Stands/crate.dsc!"),
               std::string::npos);
 }
 

@@ -254,7 +254,7 @@ TEST_F(TransientKinds, ShellExplosionErrorsAreLogged) {
     };
     const Case cases[] = {
         {L"", "Empty ExplosionDesc"},
-        {L"Units/tank.dsc", "Incorrect ExplosionDesc(Units/tank.dsc): "},
+        {L"Detonations/missing.dsc", "Incorrect ExplosionDesc(Detonations/missing.dsc): "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
