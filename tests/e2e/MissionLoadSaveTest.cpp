@@ -2,6 +2,7 @@
 // folders made from the hand-made fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,16 +142,54 @@ TEST_F(MissionLoadSave, SaveMissionSavesInPlaceOrIntoANewFolder) {
     EXPECT_EQ(FolderDifferences(ReadFolderFiles(Mission()), original), "");
 }
 
-// Saved Lua data is written once: a second save writes none.
+// Saved Lua data is dropped when the mission starts: a save writes none.
 TEST_F(MissionLoadSave, SavedLuaDataIsWrittenOnce) {
     MakeTriggerDesc(false);
     MissionParts parts;
     parts.MissionFile = "mission-world";
     WriteMissionFolder(Mission(), parts);
-    RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\nconsole.SaveMission()\n");
+    RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
     EXPECT_TRUE(ReadFolderFiles(Mission()).at("mission.dat") ==
                 MissionFixtureBytes("mission-started.hex"))
         << Log();
+}
+
+// A load runs the mission's script: the chunk, then "PostCreate" once; its errors are reported
+// and the load still succeeds.
+TEST_F(MissionLoadSave, ALoadRunsTheMissionScript) {
+    MakeTriggerDesc(false);
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> lines; // the log lines of the run before "saved"
+    };
+    const Case cases[] = {
+        {"chunk and PostCreate",
+         "_ALERT('chunk ' .. mission.Difficulty)\n"
+         "function PostCreate() _ALERT('post') end\n",
+         {"chunk 1", "post"}},
+        {"script error", "error('broken script')\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "Media/Missions");
+        MissionParts parts;
+        parts.Script = c.script;
+        WriteMissionFolder(Mission(), parts);
+        const std::vector<std::string> lines =
+            RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n_ALERT('saved')\n");
+        EXPECT_TRUE(fs::exists(Mission() / "edit/mission.bak")) << "the load succeeded\n" << Log();
+        EXPECT_EQ(ReadFolderFiles(Mission()).at("script.lua"), c.script);
+        const auto saved = std::find(lines.begin(), lines.end(), "saved");
+        ASSERT_NE(saved, lines.end()) << Log();
+        const std::vector<std::string> before(lines.begin(), saved);
+        if (c.lines.empty()) {
+            ASSERT_FALSE(before.empty()) << "the error is reported";
+            EXPECT_NE(before.front().find("broken script"), std::string::npos) << Log();
+        } else {
+            EXPECT_EQ(before, c.lines) << Log();
+        }
+    }
 }
 
 // Without "mission.dat" the older "game.dat" is read and left alone; a save writes

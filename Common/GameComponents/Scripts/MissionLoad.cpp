@@ -119,6 +119,7 @@ void Mission::Start() {
         object->EndTick();
     objectManager_.ResetLostCounters();
     difficulty_ = chosenDifficulty_;
+    RunScript();
 }
 
 void Mission::Save(bool keepStoredPatches) {
