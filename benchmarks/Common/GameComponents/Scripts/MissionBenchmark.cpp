@@ -13,6 +13,7 @@
 
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
@@ -20,6 +21,7 @@
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
@@ -39,11 +41,25 @@ std::wstring MissionName(int count) {
     return L"m" + std::to_wstring(count);
 }
 
+// Two players of two alliances, the first current.
+void AddPlayers() {
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    for (std::int32_t id : {1, 2}) {
+        boost::intrusive_ptr<objects::Player> player(new objects::Player);
+        player->Id = id;
+        player->AllianceId = id;
+        manager.AddPlayer(player);
+    }
+    manager.SetCurrentPlayer(manager.GetPlayer(1));
+}
+
 // A data tree with the trigger desc and one mission folder per count: the map fixture, an empty
 // "edit/", and a mission saved by the mission itself with that many triggers.
 class BenchmarkMissions {
 public:
     BenchmarkMissions() {
+        render::RegisterArchiveTypes();
+        map::RegisterArchiveTypes();
         objects::RegisterDescArchiveTypes();
         objects::RegisterDescClasses();
         objects::RegisterArchiveTypes();
@@ -77,14 +93,8 @@ private:
         mission.Restart();
         mission.SetFolder(SingleMission, L"seed", poly::PolyContext::ExistingOnly);
         mission.LoadMap();
+        AddPlayers();
         managers::ObjectManager& manager = managers::ObjectManager::Instance();
-        for (std::int32_t id : {1, 2}) {
-            boost::intrusive_ptr<objects::Player> player(new objects::Player);
-            player->Id = id;
-            player->AllianceId = id;
-            manager.AddPlayer(player);
-        }
-        manager.SetCurrentPlayer(manager.GetPlayer(1));
         std::vector<objects::GameObjectPtr> list;
         for (int i = 0; i < count; ++i) {
             objects::Transformation place;
@@ -132,18 +142,24 @@ void BM_SaveMission(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The objects file alone: read into a container and rebuilt, as the load reads it.
+// The objects file alone: "objects.dat" read and rebuilt, as the load reads it, into a world
+// that holds only the two players.
 void BM_ReadObjectsFile(benchmark::State& state) {
     Missions();
     const int count = static_cast<int>(state.range(0));
-    Mission::Instance().Load(SingleMission, MissionName(count));
-    const poly::PolyContext folder = Mission::Instance().GetFolder();
+    const poly::PolyContext folder =
+        Mission::GetMissionRoot(SingleMission, false).OpenDirectory(MissionName(count), false);
     for (auto _ : state) {
+        state.PauseTiming();
+        Mission::Instance().Reset();
+        AddPlayers();
+        state.ResumeTiming();
         mission_serial::ObjectContainer container;
-        mission_serial::ReadObjectsXml(container, "Objects", L"edit/objects.xml", folder);
+        mission_serial::ReadObjectsBinary(container, "Objects", L"objects.dat", folder);
         if (static_cast<int>(container.Objects.size()) != count)
             state.SkipWithError("objects lost");
     }
+    Mission::Instance().Reset();
     state.SetItemsProcessed(state.iterations() * count);
 }
 
