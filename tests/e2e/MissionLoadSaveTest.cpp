@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -278,6 +279,41 @@ TEST_F(MissionLoadSave, FailuresAreReportedAndChangeNothing) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().find("went on"), 0u) << Log();
     }
+}
+
+// "Missions/" mounted from a package: the mission and its lists read, and every write fails
+// with the package's "Unsupported", changing nothing.
+TEST_F(MissionLoadSave, MissionsMountedFromAPackageReadButRefuseWrites) {
+    MakeTriggerDesc(false);
+    const fs::path tree = dir_ / "PackTree";
+    WriteMissionFolder(tree / "Single/m", MissionParts());
+    fs::create_directories(dir_ / "Packs");
+    const std::string zip = "cd '" + tree.string() + "' && zip -q -r '" +
+                            (dir_ / "Packs/Missions.pack").string() + "' .";
+    ASSERT_EQ(0, std::system(zip.c_str()));
+    fs::remove_all(tree);
+    Write("HV3Console.ini", "[Mounts]\r\nMissions=Packs/Missions.pack\r\n");
+    const std::string pack = ReadFileBytes(dir_ / "Packs/Missions.pack");
+
+    const std::vector<std::string> lines =
+        RunLua("console.LoadMission(1, 'm')\n"
+               "local list = console.GetMissionDescList(1, 'm')\n"
+               "_ALERT('listed ' .. tostring(list and list[5]))\n"
+               "console.SaveMission()\n"
+               "console.SaveMission('N2')\n"
+               "_ALERT('updated ' .. tostring(console.UpdateBase(1)))\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "Packs/Missions.pack"), pack);
+    EXPECT_FALSE(fs::exists(dir_ / "Media/Missions"));
+    const std::string log = Log();
+    EXPECT_NE(log.find("listed Triggers/mark.dsc"), std::string::npos) << log;
+    for (const char* report : {"SaveMission: Error in Lua(", "UpdateBase: Error in Lua("})
+        EXPECT_NE(log.find(report), std::string::npos) << report << "\n" << log;
+    std::size_t unsupported = 0;
+    for (std::size_t at = log.find("Unsupported"); at != std::string::npos;
+         at = log.find("Unsupported", at + 1))
+        ++unsupported;
+    EXPECT_EQ(unsupported, 3u) << "both saves and the list update\n" << log;
+    EXPECT_EQ(log.find("No mission loaded"), std::string::npos) << "the load succeeded\n" << log;
 }
 
 TEST_F(MissionLoadSave, ASaveWithoutEditFolderFailsAndWritesNothing) {
