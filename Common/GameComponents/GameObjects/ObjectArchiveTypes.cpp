@@ -2,9 +2,12 @@
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
+#include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/Mine.h"
+#include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
@@ -12,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
+#include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
 #include "Common/GameComponents/GameObjects/UnitSaveState.h"
@@ -63,6 +67,16 @@ void RegisterArchiveTypes() {
     RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
     RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
+    poly::RegisterBaseClass<SpecialObjectSaveState, GameObjectSaveState>();
+    poly::RegisterBaseClass<SpecialObject, GameObject>();
+    poly::RegisterBaseClass<Mine::LeafBase, SpecialObject>();
+    RegisterKind<Mine, MineSaveState, SpecialObjectSaveState>();
+    poly::RegisterBaseClass<Obstacle::LeafBase, SpecialObject>();
+    RegisterKind<Obstacle, ObstacleSaveState, SpecialObjectSaveState>();
+    poly::RegisterBaseClass<Trench::LeafBase, SpecialObject>();
+    RegisterKind<Trench, TrenchSaveState, SpecialObjectSaveState>();
+    poly::RegisterBaseClass<Bridge::LeafBase, StandingObject>();
+    RegisterKind<Bridge, BridgeSaveState, StandingObjectSaveState>();
 
     RegisterOrderArchiveTypes();
 }

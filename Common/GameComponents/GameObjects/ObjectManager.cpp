@@ -11,13 +11,17 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/Mine.h"
+#include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
+#include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -171,6 +175,10 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Ruin", &objects::Ruin::Create);
     RegisterCreator(L"Detonation", &objects::Detonation::Create);
     RegisterCreator(L"Effect", &objects::Effect::Create);
+    RegisterCreator(L"Mine", &objects::Mine::Create);
+    RegisterCreator(L"Obstacle", &objects::Obstacle::Create);
+    RegisterCreator(L"Trench", &objects::Trench::Create);
+    RegisterCreator(L"Bridge", &objects::Bridge::Create);
     RegisterCreator(L"Shell", &objects::Shell::Create);
 }
 
