@@ -6,6 +6,7 @@
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/Mine.h"
 #include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -61,6 +62,8 @@ void RegisterArchiveTypes() {
     RegisterKind<Tree, TreeSaveState, StandingObjectSaveState>();
     poly::RegisterBaseClass<Ruin::LeafBase, StandingObject>();
     RegisterKind<Ruin, RuinSaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<House::LeafBase, StandingObject>();
+    RegisterKind<House, HouseSaveState, StandingObjectSaveState>();
     poly::RegisterBaseClass<Detonation::LeafBase, GameObject>();
     RegisterKind<Detonation, DetonationSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Effect::LeafBase, GameObject>();

@@ -14,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/Mine.h"
 #include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
@@ -173,6 +174,7 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Supply", &objects::Supply::Create);
     RegisterCreator(L"Tree", &objects::Tree::Create);
     RegisterCreator(L"Ruin", &objects::Ruin::Create);
+    RegisterCreator(L"House", &objects::House::Create);
     RegisterCreator(L"Detonation", &objects::Detonation::Create);
     RegisterCreator(L"Effect", &objects::Effect::Create);
     RegisterCreator(L"Mine", &objects::Mine::Create);

@@ -14,7 +14,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
-#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameTimer.h"
@@ -180,6 +180,8 @@ void Player::RemoveObject(GameObject* object) {
     if (PlayerIsRadarHouse(*object)) {
         const auto house = LowerBoundById(radarHouses_.begin(), radarHouses_.end(), object->Id);
         if (house != radarHouses_.end() && house->get() == object) radarHouses_.erase(house);
+        // What its radar collected was seen for this player only.
+        if (House* leaving = AsHouse(object)) leaving->ClearRadarTargets();
         Flags |= player_flags::kRadarHousesChanged;
     }
 }

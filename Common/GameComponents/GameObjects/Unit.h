@@ -23,6 +23,7 @@ class Path;
 
 namespace objects {
 
+class House;
 class Unit;
 struct UnitState;
 class UnitSaveState;
@@ -132,6 +133,7 @@ public:
     virtual void AddPassenger(const GameObjectPtr& object, std::int32_t index);
     virtual void TakeCrewMember(const GameObjectPtr& object, std::int32_t index);
     virtual void TakePassenger(const GameObjectPtr& object, std::int32_t index);
+    // From a unit its crew and passengers, from a house its garrison, while seats are free.
     void TakeOverCrew(GameObject& source) override;
     void AssignCrew(const std::vector<std::wstring>& soldierDescs,
                     const boost::intrusive_ptr<Player>& player) override;
@@ -379,6 +381,7 @@ public:
 
 private:
     void CreateCrewFromDesc();
+    void TakeOverGarrison(House& house);
     // The world transform of a seat: the locator's transform on the unit's current one.
     math::mat4x4 GetSeatTransform(std::int32_t locator) const;
     // A container's members follow a unit's group or leave it.

@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/Angles.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
@@ -152,6 +153,10 @@ void Unit::AssignCrew(const std::vector<std::wstring>& soldierDescs,
 }
 
 void Unit::TakeOverCrew(GameObject& source) {
+    if (House* house = AsHouse(&source)) {
+        TakeOverGarrison(*house);
+        return;
+    }
     Unit* from = AsUnit(&source);
     if (from == nullptr || from == this) return;
     // Members that do not fit stay with the source.
@@ -168,6 +173,20 @@ void Unit::TakeOverCrew(GameObject& source) {
     };
     move(Crew, from->Crew, &Unit::AddCrewMember);
     move(Passengers, from->Passengers, &Unit::AddPassenger);
+}
+
+void Unit::TakeOverGarrison(House& house) {
+    Crew.Members.clear();
+    const std::vector<GameObjectPtr> members = house.Garrison.Members;
+    for (const GameObjectPtr& member : members) {
+        if (!member) continue;
+        // Soldiers who find no seat stay in the house.
+        if (Crew.IsFull()) break;
+        house.Garrison.EraseAll(member.get());
+        member->ClearFlags(object_flags::kPassenger);
+        AddCrewMember(member, -1);
+    }
+    house.UpdateGarrison();
 }
 
 void Unit::PlaceCargo() {

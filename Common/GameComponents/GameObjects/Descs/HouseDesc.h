@@ -6,7 +6,9 @@
 
 #include <boost/serialization/export.hpp>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace objects {
 
@@ -19,6 +21,31 @@ public:
     std::unique_ptr<common::FieldDescriptor> CreateDescriptor() override;
 
     HouseDesc();
+
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
+    // The common binding, then the window locators, the entrance and the damage zones with
+    // their shares of the house's health.
+    void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
+
+    // Zone kinds.
+    enum ZoneKind : std::int32_t {
+        ZoneBasement = 0,
+        ZoneWall = 1,
+        ZoneCorner = 2,
+        ZoneRoof = 3,
+        ZoneInterior = 4
+    };
+    // One damage zone of the model, bound with its groups, smoke locator and health share.
+    struct DamageZoneRecord {
+        std::int32_t Kind = ZoneWall;
+        std::int32_t ModelZone = -1;
+        std::int32_t FrameGroup = -1; // -1: the zone is never damaged or broken
+        std::int32_t DebrisGroup = -1;
+        std::int32_t DebrisLocator = -1;
+        float Health = 0.0f;
+        std::wstring Name; // the frame-group name it was bound by
+    };
 
     ArmamentDesc Armament;
     int Garrison = 0; // soldiers the house holds; 0 or less: it cannot be occupied
@@ -39,6 +66,11 @@ public:
     std::wstring RadarAlarm;
     std::wstring RadarAlarmVoice;
     std::wstring RadarAlarmShip;
+
+    // Bound from the model, not stored.
+    std::vector<std::int32_t> FiringPositions; // the "locator_fireposition..." locators
+    std::int32_t EntranceLocator = -1;
+    std::vector<DamageZoneRecord> DamageZones;
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
