@@ -2,6 +2,7 @@
 // failures show in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,28 +189,40 @@ TEST_F(ConsoleCommands, DescFailuresOfLoadAndResaveStaySilent) {
     EXPECT_FALSE(fs::exists(dir_ / "Media/Descs/missing.dsc"));
 }
 
-// Missions are not loaded or saved in this build: their commands fail through the
-// dispatcher's report.
-TEST_F(ConsoleCommands, CommandsOfLaterSubsystemsFailVisiblyOrStaySilent) {
-    const std::string missions = "Error in Lua(Missions are not available in this build)";
+// Without a "Missions/" folder nothing loads, and without a loaded mission nothing saves: each
+// command fails visibly (the dispatcher's report, or the load's own log line) and the script
+// goes on.
+TEST_F(ConsoleCommands, MissionCommandsWithoutAMissionFailVisibly) {
+    const std::string noMission = "Error in Lua(No mission loaded to save)";
     struct Case {
         std::string call;
-        std::string report; // empty: silent
+        std::string report; // the start of the report line
     };
     const std::vector<Case> cases = {
-        {"console.LoadMission(1, 'm1')", "LoadMission: " + missions},
-        {"console.LoadMission(0, '')", "LoadMission: " + missions},
-        {"console.SaveMission()", "SaveMission: " + missions},
-        {"console.SaveMission('m2')", "SaveMission: " + missions},
+        {"console.LoadMission(1, 'm1')", "LoadMission: Error in Lua("},
+        // The root itself is the folder: it has no mission files, which the load logs.
+        {"console.LoadMission(0, '')", "Error with file \""},
+        {"console.SaveMission()", "SaveMission: " + noMission},
+        {"console.SaveMission('m2')", "SaveMission: " + noMission},
     };
     std::vector<Call> calls;
-    std::vector<std::string> expected;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         calls.push_back({c.call, "0"});
-        if (!c.report.empty()) expected.push_back(c.report);
-        expected.push_back(c.call + ": 0");
+    const std::vector<std::string> lines = RunCalls(calls);
+    std::size_t next = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        auto report = std::find_if(lines.begin() + next, lines.end(), [&](const std::string& line) {
+            return line.rfind(c.report, 0) == 0;
+        });
+        ASSERT_NE(report, lines.end()) << Log();
+        // A file error's report runs over two lines; the call's own line follows it.
+        const auto result = std::find(report, lines.end(), c.call + ": 0");
+        ASSERT_NE(result, lines.end()) << "the script went on";
+        EXPECT_LE(result - report, 2);
+        next = static_cast<std::size_t>(result - lines.begin()) + 1;
     }
-    EXPECT_EQ(expected, RunCalls(calls));
+    EXPECT_FALSE(fs::exists(dir_ / "Media/Missions"));
 }
 
 } // namespace

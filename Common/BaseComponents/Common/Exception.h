@@ -61,6 +61,12 @@ public:
     }
 };
 
+// A map that could not be loaded; the mission reports it as "Error loading map (<text>)".
+class LoadingException : public exception {
+public:
+    using exception::exception;
+};
+
 // A file error: the path concerned, a kind and the system's error code (errno, 0 for none).
 class io_error : public exception {
 public:

@@ -95,26 +95,6 @@ void Mission::SetFolder(std::int32_t kind, const std::wstring& name, bool create
     folder_ = std::move(folder);
 }
 
-namespace {
-
-[[noreturn]] void MissionsNotAvailable() {
-    throw common::exception(L"Missions are not available in this build");
-}
-
-} // namespace
-
-void Mission::Load(std::int32_t, const std::wstring&) {
-    MissionsNotAvailable();
-}
-
-void Mission::Save(bool) {
-    MissionsNotAvailable();
-}
-
-void Mission::SaveAs(const std::wstring&) {
-    MissionsNotAvailable();
-}
-
 void Mission::ReadObjectList(std::int32_t kind, const std::wstring& name,
                              std::vector<boost::intrusive_ptr<objects::GameObject>>& objects) {
     if (!IsPlainMissionName(name)) throw COMMON_FAILURE(L"Incorrect mission name \"%s\"") % name;
@@ -145,6 +125,7 @@ void Mission::Reset() {
     name_.clear();
     messages_.clear();
     lastError_.clear();
+    loaded_ = false;
     timer_.SetSpeed(common::Timer::NORMAL_SPEED);
 }
 

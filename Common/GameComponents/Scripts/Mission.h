@@ -108,18 +108,30 @@ public:
     void SetFolder(std::int32_t kind, const std::wstring& name, bool create);
     const poly::PolyContext& GetFolder() const { return folder_; }
 
-    // Missions of a kind: 0..3 name the folders below "Missions/". Missions are not loaded or
-    // saved in this build yet: Load, Save and SaveAs fail with a common::exception that says
-    // so.
-    //
-    // Points the mission folder at "Missions/" + the kind's folder + name and loads it.
+    // ---- Load and save ----
+
+    // SetFolder (an existing folder; its errors reach the caller), LoadFiles, then SyncMessages.
     void Load(std::int32_t kind, const std::wstring& name);
-    // Saves the current mission into its folder (its "edit/" sub-folder must exist); the map's
-    // patch files already stored are kept, or every patch is written afresh.
+    // Restarts, then reads "mission.dat" of the folder, or else the older "game.dat" with the
+    // map, the objects and the script; restores the objects' links and starts the mission. An
+    // error of the program's family is logged (or boxed), the mission reset and the text kept
+    // as the last error; nothing reaches the caller. Any other error is handled alike, as
+    // "Unknown exception (...)", and then passed on.
+    void LoadFiles();
+    // Ends every object's tick, resets the loss counters and the groups, takes the chosen
+    // difficulty and runs the mission script.
+    void Start();
+    // True from a load that succeeded (or a save) to the next load or reset.
+    bool IsLoaded() const { return loaded_; }
+    // Saves the current mission into its folder (its "edit/" sub-folder must exist), with
+    // backups of "mission.dat" and of the objects file of the mode in "edit/"; the map's patch
+    // files already stored are kept, or every patch is written afresh. Refused with a
+    // common::failure, touching no file, when no mission is loaded.
     void Save(bool keepStoredPatches);
     static constexpr bool KeepStoredPatches = true;
     static constexpr bool RewriteAllPatches = false;
-    // Points the mission folder at a new name (creating it and "edit/") and saves there.
+    // Points the mission folder at a new name of the same kind (creating it and "edit/") and
+    // saves there with the whole map; no backups. Refused like Save when no mission is loaded.
     void SaveAs(const std::wstring& name);
     // The objects of the XML objects file in "edit/" of the mission folder name below the
     // kind's root, in file order, rebuilt but kept out of the world (objects that fail to
@@ -131,6 +143,12 @@ public:
     // Loads the map of the mission folder and keeps the map's view cache of the camera (the
     // camera gets its cache index).
     void LoadMap();
+    // Reads "objects.dat" of the folder, else (in XML mode) "edit/objects.xml", into the map;
+    // objects that fail to rebuild are left out, logged and, with the message-box flag, counted
+    // in a box.
+    void LoadObjects();
+    // Writes the map's objects to "edit/objects.xml" and then "objects.dat", whatever the mode.
+    void SaveObjects();
 
     // ---- Lifetime ----
 
@@ -272,6 +290,7 @@ private:
     bool editorView_ = false;
     bool errorMessageBox_ = true;
     bool releaseRequest_ = false;
+    bool loaded_ = false;
     std::uint8_t flags_ = 0;
     render::DirLight mainLight_;
     render::FogParameters fog_;
