@@ -1,16 +1,23 @@
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
+#include "Common/GameComponents/GameObjects/Airfield.h"
+#include "Common/GameComponents/GameObjects/Airplane.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/Harbor.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Ship.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Submarine.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Torpedo.h"
+#include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
@@ -27,6 +34,13 @@ void RegisterKind() {
     poly::RegisterExportedClass<Save>();
     poly::RegisterBaseClass<Kind, typename Kind::LeafBase>();
     poly::RegisterExportedClass<Kind>();
+}
+
+// A unit kind: its leaf over the unit, then the kind.
+template <class Kind, class Save>
+void RegisterUnitKind() {
+    poly::RegisterBaseClass<typename Kind::LeafBase, Unit>();
+    RegisterKind<Kind, Save, UnitSaveState>();
 }
 
 } // namespace
@@ -63,6 +77,14 @@ void RegisterArchiveTypes() {
     RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
     RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
+    poly::RegisterBaseClass<Torpedo::LeafBase, ShellObject>();
+    RegisterKind<Torpedo, TorpedoSaveState, ShellObjectSaveState>();
+    RegisterUnitKind<Airfield, AirfieldSaveState>();
+    RegisterUnitKind<Airplane, AirplaneSaveState>();
+    RegisterUnitKind<Harbor, HarborSaveState>();
+    RegisterUnitKind<Ship, ShipSaveState>();
+    RegisterUnitKind<Submarine, SubmarineSaveState>();
+    RegisterUnitKind<Train, TrainSaveState>();
 
     RegisterOrderArchiveTypes();
 }

@@ -11,12 +11,19 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/GameComponents/GameObjects/Airfield.h"
+#include "Common/GameComponents/GameObjects/Airplane.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/Harbor.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Ship.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Submarine.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
+#include "Common/GameComponents/GameObjects/Torpedo.h"
+#include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 
@@ -145,6 +152,13 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Detonation", &objects::Detonation::Create);
     RegisterCreator(L"Effect", &objects::Effect::Create);
     RegisterCreator(L"Shell", &objects::Shell::Create);
+    RegisterCreator(L"Torpedo", &objects::Torpedo::Create);
+    RegisterCreator(L"Airfield", &objects::Airfield::Create);
+    RegisterCreator(L"Airplane", &objects::Airplane::Create);
+    RegisterCreator(L"Harbor", &objects::Harbor::Create);
+    RegisterCreator(L"Ship", &objects::Ship::Create);
+    RegisterCreator(L"Submarine", &objects::Submarine::Create);
+    RegisterCreator(L"Train", &objects::Train::Create);
 }
 
 void ObjectManager::ResetLostCounters() {
