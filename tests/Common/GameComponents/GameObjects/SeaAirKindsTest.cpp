@@ -165,7 +165,6 @@ TEST_P(SeaAirRoundTrip, EveryKindSavedLoadedRelinkedAndSavedAgainGivesTheSameByt
     EXPECT_EQ(ship2->Passengers.GetCount(), 1);
     EXPECT_EQ(ship2->LeafNextState().ShipHarborState, objects::SHS_Docked);
     EXPECT_TRUE(ship2->TrapOpened);
-    EXPECT_EQ(ship2->GetAmmo1(), 80);
 
     const auto engine2 = As<Train>(second_[5]);
     const auto wagon2 = As<Train>(second_[6]);

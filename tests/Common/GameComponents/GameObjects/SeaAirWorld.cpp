@@ -34,10 +34,7 @@ SeaAirWorld::SeaAirWorld() {
     plane->ModelFile = L"plane.xmdl";
     WriteDesc(kAirplane, plane);
 
-    auto turret = SeaAirUnitDesc<objects::VehicleDesc>(L"Turret", 30.0f);
-    turret->Armament.Ammo1 = 40;
-    turret->Armament.Ammo2 = 6;
-    WriteDesc(kTurret, turret);
+    WriteDesc(kTurret, SeaAirUnitDesc<objects::VehicleDesc>(L"Turret", 30.0f));
 
     auto ship = SeaAirUnitDesc<objects::ShipDesc>(L"Cruiser", 900.0f);
     ship->ShipTurrets.resize(2);
@@ -69,6 +66,10 @@ SeaAirWorld::SeaAirWorld() {
     torpedo->Name = L"Fish";
     WriteDesc(kTorpedo, torpedo);
 
+    // Files keep ammunition only with guns: given to the cached desc.
+    objects::ArmamentDesc& guns = dynamic_cast<objects::UnitDesc&>(Desc(kTurret)).Armament;
+    guns.Ammo1 = 40;
+    guns.Ammo2 = 6;
     GiveModel(kShip, ShipShape());
     desc_testing::ModelShape port;
     port.locators = {{L"locator_waypoint_01"},
