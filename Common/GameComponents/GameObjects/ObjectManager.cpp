@@ -89,16 +89,26 @@ std::unique_ptr<objects::GameObjectSaveState> NullGameObject::CreateSaveState() 
 
 #undef HV3_NULL_OBJECT_FAILS
 
+namespace {
+// Managers alive: the map's provider stays while any is, so that a manager made and dropped
+// beside the shared one does not take the shared one's null object from the map.
+int& LiveObjectManagers() {
+    static int count = 0;
+    return count;
+}
+} // namespace
+
 ObjectManager::ObjectManager()
     : nullPlayer_(new NullPlayer), currentPlayer_(nullPlayer_),
       nullObject_(new NullGameObject(nullPlayer_)) {
     RegisterCreators();
-    // The map answers its queries that find nothing with our null object.
+    // The map answers its queries that find nothing with the shared null object.
     map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
+    ++LiveObjectManagers();
 }
 
 ObjectManager::~ObjectManager() {
-    map::SetNullObjectProvider(nullptr);
+    if (--LiveObjectManagers() == 0) map::SetNullObjectProvider(nullptr);
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();
