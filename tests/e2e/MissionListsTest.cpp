@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/StoredPackage.h"
 #include "e2e/ConsoleToolFixture.h"
 
 namespace {
@@ -49,15 +50,19 @@ protected:
         fs::remove(dir_ / "HV3Console.log");
     }
     // The objects file of the two fixture triggers, with ids and desc names of the test's.
-    void WriteObjects(const std::string& mission, const std::string& firstDesc,
-                      const std::string& secondId, const std::string& secondDesc) {
+    static std::string ObjectsText(const std::string& firstDesc, const std::string& secondId,
+                                   const std::string& secondDesc) {
         std::string text = Fixture("objects-two-triggers.xml");
         text = Replaced(text, "<DescName>Triggers/mark.dsc</DescName>",
                         "<DescName>" + firstDesc + "</DescName>");
         text = Replaced(text, "<DescName>Triggers/mark.dsc</DescName>",
                         "<DescName>" + secondDesc + "</DescName>");
-        text = Replaced(text, "<Id>6</Id>", "<Id>" + secondId + "</Id>");
-        Write("Media/Missions/" + mission + "/edit/objects.xml", text);
+        return Replaced(text, "<Id>6</Id>", "<Id>" + secondId + "</Id>");
+    }
+    void WriteObjects(const std::string& mission, const std::string& firstDesc,
+                      const std::string& secondId, const std::string& secondDesc) {
+        Write("Media/Missions/" + mission + "/edit/objects.xml",
+              ObjectsText(firstDesc, secondId, secondDesc));
     }
     std::vector<std::string> RunScript(const std::string& body) {
         Write("t.lua", std::string(ListFunction) + body);
@@ -178,6 +183,34 @@ TEST_F(MissionListsE2E, UpdateBaseFailsOnAMissingRootOrADamagedDescription) {
     EXPECT_EQ(0u, damaged[0].rfind("UpdateBase: Error in Lua(", 0)) << damaged[0];
     EXPECT_EQ("1: 0 values", damaged[1]);
     EXPECT_EQ(old, ReadFileBytes(dir_ / "Media/Missions/Single/missions.xml"));
+}
+
+// "Missions/" mounted from a package (the tool's ini names it): the lists read from it, and
+// a rebuilt list, which would be written into it, fails as unsupported and changes nothing.
+TEST_F(MissionListsE2E, MissionsInAPackageAreReadButNotWritten) {
+    MakeDescs(false);
+    // The package's folders are its folder entries, as zip tools write them.
+    const std::string package = testing_support::StoredPackage(
+        {{"Single/", ""},
+         {"Single/m1/", ""},
+         {"Single/m1/edit/", ""},
+         {"Single/bridge/", ""},
+         {"Single/m1/edit/objects.xml", ObjectsText("a.dsc", "7", "b.dsc")},
+         {"Single/bridge/description.xml", Fixture("description.xml")}});
+    Write("Packs/Missions.pack", package);
+    Write("HV3Console.ini", "[Mounts]\r\nMissions=Packs/Missions.pack\r\n");
+
+    const std::vector<std::string> lines =
+        RunScript("list('pack', 1, 'm1')\n"
+                  "_ALERT('update: ' .. select('#', console.UpdateBase(1)) .. ' values')\n");
+    ASSERT_EQ(4u, lines.size()) << Log();
+    EXPECT_EQ("pack: 5=a.dsc 7=b.dsc", lines[0]);
+    EXPECT_EQ(0u, lines[1].rfind("UpdateBase: Error in Lua(", 0)) << lines[1];
+    EXPECT_NE(std::string::npos, lines[1].find("Missions.pack#Single/missions.xml")) << lines[1];
+    EXPECT_EQ("Unsupported)", lines[2]);
+    EXPECT_EQ("update: 0 values", lines[3]);
+    EXPECT_EQ(package, ReadFileBytes(dir_ / "Packs/Missions.pack"));
+    EXPECT_FALSE(fs::exists(dir_ / "Media/Missions"));
 }
 
 } // namespace

@@ -16,4 +16,11 @@ namespace poly {
 // Throws common::failure naming the name when it leaves its folder.
 void CheckNameBelowFolder(const std::wstring& name);
 
+// A path of the root that stays in the game's own folders: below a mount other than "FS/"
+// (any path of the machine) and "./" (the working directory), without ".." or a drive, and
+// not absolute. Mission scripts name their files this way.
+bool IsGameFolderPath(const std::wstring& path);
+// Throws common::failure naming the path when it is not one.
+void CheckGameFolderPath(const std::wstring& path);
+
 } // namespace poly

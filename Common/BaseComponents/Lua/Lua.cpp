@@ -72,7 +72,7 @@ Lua::~Lua() {
     Close();
 }
 
-void Lua::Open() {
+void Lua::Open(Profile profile) {
     if (owned_ && state_ != nullptr) {
         lua_close(state_);
         state_ = nullptr;
@@ -92,6 +92,7 @@ void Lua::Open() {
     state_ = lua_newstate(&Lua::Allocate, this);
     if (state_ == nullptr) throw std::bad_alloc();
     owned_ = true;
+    profile_ = profile;
     lua_atpanic(state_, &Panic);
     const int top = lua_gettop(state_);
 
@@ -108,14 +109,17 @@ void Lua::Open() {
     OpenLibrary(state_, luaopen_math, LUA_MATHLIBNAME);
 
     ReplaceLoaders();
-    RegisterProfiler();
-
-    lua_getfield(state_, LUA_GLOBALSINDEX, LUA_LOADLIBNAME);
-    lua_pushstring(state_, "./lualib/lib/?.dll;lua5.1.dll;;");
-    lua_setfield(state_, -2, "cpath");
-    lua_pushstring(state_, "./lualib/lua/?.lua;./Media/Scripts/?.lua;;");
-    lua_setfield(state_, -2, "path");
-    lua_pop(state_, 1);
+    if (profile == Profile::Restricted) {
+        RestrictPackages();
+    } else {
+        RegisterProfiler();
+        lua_getfield(state_, LUA_GLOBALSINDEX, LUA_LOADLIBNAME);
+        lua_pushstring(state_, "./lualib/lib/?.dll;lua5.1.dll;;");
+        lua_setfield(state_, -2, "cpath");
+        lua_pushstring(state_, "./lualib/lua/?.lua;./Media/Scripts/?.lua;;");
+        lua_setfield(state_, -2, "path");
+        lua_pop(state_, 1);
+    }
 
     lua_newtable(state_);
     lua_setfield(state_, LUA_REGISTRYINDEX, "_Classes");
@@ -135,6 +139,7 @@ void Lua::Close() {
     allocatedBytes_ = 0;
     peakBytes_ = 0;
     owned_ = false;
+    profile_ = Profile::Full;
 }
 
 Lua* Lua::FromState(lua_State* state) {

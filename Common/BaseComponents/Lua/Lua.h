@@ -31,14 +31,27 @@ public:
     using Function = int (*)(Lua&);
     using ByteVector = std::vector<char>;
 
+    // What a state offers its scripts. The console's own state has the full set. A mission's
+    // state runs the script that came with the mission's data, so it is Restricted: no native
+    // libraries ("package.loadlib" and the C searchers are gone), no profiling globals (their
+    // log is a file anywhere on disk); "dofile", "loadfile" and "require" reach only the game's
+    // folders of the file system (not "FS/" nor "./", no ".." nor absolute path), "require"
+    // searching "Scripts/?.lua"; and no script loader takes a precompiled chunk.
+    enum class Profile { Full, Restricted };
+
     explicit Lua(bool openNow = true);
     ~Lua();
     Lua(const Lua&) = delete;
     Lua& operator=(const Lua&) = delete;
 
-    void Open();
+    void Open(Profile profile = Profile::Full);
     void Close();
     bool IsOpen() const { return state_ != nullptr; }
+    Profile GetProfile() const { return profile_; }
+    // What the state's owner keeps with it for the owner's native functions (a mission's state
+    // holds its mission); null until set.
+    void SetOwner(void* owner) { owner_ = owner; }
+    void* GetOwner() const { return owner_; }
 
     lua_State* GetState() const { return state_; }
     // The wrapper that owns the state a C function was called on (threads share it).
@@ -133,11 +146,12 @@ public:
 
     // Scripts.
     // Runs a file of the virtual file system; every failure goes to "_ALERT". On success the
-    // chunk's results stay on the stack; returns false when anything failed.
+    // chunk's results stay on the stack; returns false when anything failed. A restricted
+    // state takes the path and the chunk only as its "dofile" does.
     bool DoFile(const std::wstring& path);
     bool DoString(const std::wstring& text, const std::wstring& chunkName);
-    // Loads a precompiled chunk and leaves the function, or the load error message, on the
-    // stack; returns true when it loaded.
+    // Loads a precompiled chunk (a stored function value; any profile) and leaves the function, or
+    // the load error message, on the stack; returns true when it loaded.
     bool LoadChunk(const ByteVector& chunk, const std::wstring& chunkName);
     // Dumps the Lua function at the index; anything else (native functions too) empties out.
     void DumpFunction(ByteVector& out, int index);
@@ -163,6 +177,7 @@ private:
     friend class LuaDispatchScope;
 
     void ReplaceLoaders();
+    void RestrictPackages();
     void RegisterProfiler();
 
     lua_State* state_ = nullptr;
@@ -172,6 +187,8 @@ private:
     std::int64_t startTime_ = 0;
     std::int32_t depth_ = 0;
     bool owned_ = false;
+    Profile profile_ = Profile::Full;
+    void* owner_ = nullptr;
     bool hookActive_ = false;
     // The hook is installed inside ResumeProfiling, whose own return is not part of the profile.
     bool skipResumeReturn_ = false;

@@ -10,6 +10,13 @@
 
 #include "Common/BaseComponents/FileSystem/PolyStream.h"
 
+// Which chunks a load takes. Precompiled chunks bypass the compiler's checks, and the
+// bytecode loader trusts them, so a state running scripts of unknown origin takes text only.
+enum class ChunkKinds { TextOrPrecompiled, TextOnly };
+
+// The message of a refused precompiled chunk.
+extern const char* const PrecompiledChunkRefused;
+
 class BasicLoader {
 public:
     explicit BasicLoader(std::string chunkName) : chunkName_(std::move(chunkName)) {}
@@ -22,7 +29,7 @@ public:
     const std::string& GetChunkName() const { return chunkName_; }
 
     // lua_load through this loader: the function, or the error message, ends on the stack.
-    int Load(lua_State* state);
+    int Load(lua_State* state, ChunkKinds kinds = ChunkKinds::TextOrPrecompiled);
 
 private:
     std::string chunkName_;
@@ -69,6 +76,17 @@ private:
 
     poly::PolyStream stream_;
     std::unique_ptr<char[]> buffer_;
+};
+
+// The pieces that the function at stack index 1 returns, as the library's "load" reads them
+// (each kept at stack index 3 while Lua reads it); nil or an empty string ends the chunk.
+class FunctionLoader : public BasicLoader {
+public:
+    explicit FunctionLoader(std::string chunkName) : BasicLoader(std::move(chunkName)) {}
+    lua_Reader GetReader() override { return &Read; }
+
+private:
+    static const char* Read(lua_State* state, void* data, std::size_t* size);
 };
 
 // Collects what lua_dump writes.

@@ -201,6 +201,17 @@ public:
     // Reads "script.lua" of the mission folder (UTF-8) into the script text.
     void LoadScript();
     void SetScriptText(const std::wstring& text) { scriptText_ = text; }
+    // ---- The mission's Lua state ----
+
+    // Builds the mission's own Lua state (restricted: the script comes with the mission's
+    // data) from the script text: the utility globals, the table "mission" (players, groups,
+    // objectives and way points as they are now, the difficulty and its three constants) and
+    // "ReleaseLua"; then runs the text as the chunk "Mission". An empty text closes the state
+    // and leaves the mission without one. Script errors go to "_ALERT" and stop nothing.
+    void InitLua();
+    // InitLua, then the script's global "PostCreate" once when it defines one; releases the
+    // saved Lua data. The last step of a mission's start.
+    void RunScript();
     Lua& GetLua() { return lua_; }
     const scripts::LuaValue* GetSavedLuaData() const { return savedLuaData_.get(); }
     void SetSavedLuaData(std::unique_ptr<scripts::LuaValue> data) {

@@ -4,22 +4,12 @@
 #include <fstream>
 
 #include <vorbis/vorbisenc.h>
-#include <zlib.h>
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 
 namespace sound_testing {
-
-std::string Le16(std::uint16_t value) {
-    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::string Le32(std::uint32_t value) {
-    return Le16(static_cast<std::uint16_t>(value & 0xFFFF)) +
-           Le16(static_cast<std::uint16_t>(value >> 16));
-}
 
 std::string Chunk(const std::string& identifier, const std::string& data) {
     std::string chunk = identifier + Le32(static_cast<std::uint32_t>(data.size())) + data;
@@ -120,26 +110,6 @@ std::string EncodeOgg(int channels, long rate, long frames) {
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
-}
-
-std::string StoredPackage(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::string local;
-    std::string central;
-    for (const auto& [name, data] : files) {
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-        const auto size = static_cast<std::uint32_t>(data.size());
-        const auto nameSize = static_cast<std::uint16_t>(name.size());
-        const std::string common = Le16(20) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(crc) +
-                                   Le32(size) + Le32(size) + Le16(nameSize) + Le16(0);
-        central += Le32(0x02014b50) + Le16(20) + common + Le16(0) + Le16(0) + Le16(0) + Le32(0) +
-                   Le32(static_cast<std::uint32_t>(local.size())) + name;
-        local += Le32(0x04034b50) + common + name + data;
-    }
-    const auto count = static_cast<std::uint16_t>(files.size());
-    return local + central + Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(count) + Le16(count) +
-           Le32(static_cast<std::uint32_t>(central.size())) +
-           Le32(static_cast<std::uint32_t>(local.size())) + Le16(0);
 }
 
 SoundFolder::SoundFolder() {

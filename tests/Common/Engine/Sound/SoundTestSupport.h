@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Support/StoredPackage.h"
 #include "Support/TempDir.h"
 
 namespace sound_testing {
 
-std::string Le16(std::uint16_t value);
-std::string Le32(std::uint32_t value);
+using testing_support::Le16;
+using testing_support::Le32;
 
 // A chunk: identifier, size, data and the pad byte of odd data.
 std::string Chunk(const std::string& identifier, const std::string& data);
@@ -30,8 +31,7 @@ std::string Counting(std::size_t size);
 // Ogg Vorbis of a tone, encoded with libvorbisenc.
 std::string EncodeOgg(int channels, long rate, long frames);
 
-// A zip package storing the files uncompressed.
-std::string StoredPackage(const std::vector<std::pair<std::string, std::string>>& files);
+using testing_support::StoredPackage;
 
 // A fresh root whose "Sounds/" is a temporary folder (or a package in it).
 class SoundFolder {
