@@ -4,13 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include <boost/format.hpp>
+
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
@@ -20,6 +25,11 @@ namespace {
 
 bool DetonationHasAlliance(const GameObjectPtr& object) {
     return object && object->GetPlayer()->AllianceId != 0;
+}
+
+// Detonations, effects, projectiles and triggers take no blast.
+bool DetonationIsTransient(const map::MapObject& object) {
+    return object.GetCategory() == 1;
 }
 
 } // namespace
@@ -85,7 +95,41 @@ void Detonation::Live(std::int32_t tick) {
 
 void Detonation::Explode() {
     if (!DetonationHasAlliance(Attacker)) Attacker = this;
+    const auto& desc = static_cast<const DetonationDesc&>(GetDesc());
+    map::GameMap& gameMap = map::GameMap::Instance();
+    if (std::fabs(desc.Radius) > math::EPSILON) {
+        map::GameMap::ObjectList touched;
+        gameMap.FindObjectsTouchingSphere(GetPosition(), desc.Radius, touched,
+                                          &DetonationIsTransient);
+        std::vector<GameObjectPtr> reached;
+        reached.reserve(touched.size());
+        for (const map::MapObjectPtr& object : touched)
+            reached.push_back(AsGameObject(object));
+        Splash(reached);
+    }
     Attacker.reset();
+    if (TerrainType >= 0 && TerrainType <= kLastCraterTerrain) LeaveCrater(desc);
+}
+
+void Detonation::LeaveCrater(const DetonationDesc& desc) {
+    math::RandomGenerator& random = math::GetGameRandom();
+    float size = desc.DecalSize;
+    if (desc.DecalSizeDispersion > 0.0f) size += random.NextSignedFloat(desc.DecalSizeDispersion);
+    const math::vec3 centre = GetPosition();
+    map::GameMap& gameMap = map::GameMap::Instance();
+    if (gameMap.BreakRails(centre, size)) return;
+    const std::vector<std::wstring>& decals = desc.Terrains[TerrainType].DecalDescs;
+    const int draw = random.Next(32767);
+    if (decals.empty()) return;
+    const std::wstring& name = decals[static_cast<std::size_t>(draw) % decals.size()];
+    if (name.empty()) return;
+    const float angle = random.NextSignedFloat(math::PI);
+    // A broken decal desc costs the crater, not the blast.
+    try {
+        gameMap.AddDecal(name, centre, size, angle);
+    } catch (const std::exception&) {
+        debug::Log(boost::wformat(L"Incorrect DecalDesc(%s) in %s!") % name % DescName);
+    }
 }
 
 void Detonation::Splash(const std::vector<GameObjectPtr>& reached) {

@@ -64,8 +64,11 @@ public:
     void Splash(const std::vector<GameObjectPtr>& reached);
 
 private:
-    // Once, when the damage countdown runs out: the attacker is credited, then let go.
+    // Once, when the damage countdown runs out: the blast on the objects the desc's radius
+    // reaches, credited to the attacker, which is then let go; on terrain up to
+    // kLastCraterTerrain the rails break or a crater is left.
     void Explode();
+    void LeaveCrater(const DetonationDesc& desc);
 
     friend class boost::serialization::access;
     // "Leaf", "Attacker", "TimeToDamage", "TimeToLive", "TerrainType", "Caliber".

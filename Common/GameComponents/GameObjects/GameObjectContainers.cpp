@@ -65,8 +65,12 @@ void GameObject::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr&
     SetRenderTransform(
         math::Multiply(matrix, container->CurrentState().Transformation.GetInverse()));
     CopyLeafState();
-    // Air objects stay in the map's index while carried.
-    if (GameObjectFlags & object_flags::kAir) MarkTransformChanged();
+    // Air objects stay on the map while carried; the others leave it until they get out.
+    if (GameObjectFlags & object_flags::kAir) {
+        MarkTransformChanged();
+    } else {
+        map::GameMap::Instance().RemoveObject(this);
+    }
     OnVisibilityChanged();
     OnCommandFinished();
 }
@@ -93,8 +97,11 @@ void GameObject::ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& 
     SetTransform(matrix);
     ClearContainer();
     SetDislocation(matrix.GetTranslation());
-    // Air objects stay in the map's index while carried.
-    if (GameObjectFlags & object_flags::kAir) MarkTransformChanged();
+    if (GameObjectFlags & object_flags::kAir) {
+        MarkTransformChanged();
+    } else {
+        map::GameMap::Instance().AddObject(this);
+    }
     CopyLeafState();
     OnVisibilityChanged();
     OnCommandFinished();

@@ -35,6 +35,7 @@ void GameObject::Die(Remains) {
     GameObjectFlags |= object_flags::kDying;
     ReportLoss();
     Deactivate();
+    map::GameMap::Instance().RemoveObject(this);
     GameObjectFlags |= object_flags::kValuesChanged;
     OnVisibilityChanged();
     if (!(GameObjectFlags & (object_flags::kAir | object_flags::kSoldier)))
@@ -69,10 +70,16 @@ void GameObject::CreateRemains(bool falling, const math::vec3& direction) {
     const Transformation& source = (GameObjectFlags & object_flags::kSoldier)
                                        ? CurrentState().Transformation
                                        : NextState().Transformation;
-    // The crater or scorch decal is drawn for every death so that the sequence of the game
-    // generator does not depend on the map's decals.
     const std::wstring decal = desc_->GetDecalDesc(static_cast<unsigned>(random.Next(32767)));
-    (void)decal;
+    if (!decal.empty()) {
+        try {
+            map::GameMap::Instance().AddDecal(decal, source.GetPosition(),
+                                              math::PI * desc_->BoundingRadius,
+                                              CurrentState().Transformation.GetHeading());
+        } catch (const std::exception&) {
+            debug::Log(boost::wformat(L"Incorrect DecalDesc(%s) in %s!") % decal % DescName);
+        }
+    }
     const std::wstring ruinName = desc_->GetRuinDesc(static_cast<unsigned>(random.Next(32767)));
     if (ruinName.empty()) return;
     try {
@@ -90,6 +97,7 @@ void GameObject::CreateRemains(bool falling, const math::vec3& direction) {
         ruin->model_.SetWorldTransform(renderTransform_);
         ruin->RenderFlags =
             (ruin->RenderFlags & ~render_flags::kShown) | (RenderFlags & render_flags::kShown);
+        map::GameMap::Instance().AddObject(ruin);
     } catch (const std::exception&) {
         debug::Log(boost::wformat(L"Incorrect RuinDesc(%s) in %s!") % ruinName % DescName);
     }
@@ -115,6 +123,7 @@ void GameObject::SpawnEffect(bool, const math::vec3&) {
             static_cast<Detonation&>(*effect).Start(this, terrain, -1.0f);
         }
         effect->Activate();
+        map::GameMap::Instance().AddObject(effect);
         if (RenderFlags & render_flags::kShown) effect->RenderFlags |= render_flags::kShown;
         if (RenderFlags & render_flags::kPickable) effect->RenderFlags |= render_flags::kPickable;
     } catch (const std::exception&) {

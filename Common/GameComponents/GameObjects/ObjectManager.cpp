@@ -26,6 +26,7 @@
 #include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/Map/GameMap.h"
 
 namespace managers {
 
@@ -90,25 +91,39 @@ std::unique_ptr<objects::GameObjectSaveState> NullGameObject::CreateSaveState() 
 #undef HV3_NULL_OBJECT_FAILS
 
 namespace {
-// Managers alive: the map's provider stays while any is, so that a manager made and dropped
-// beside the shared one does not take the shared one's null object from the map.
+
+// Managers made beside the process's one (record tests load into their own) must not take the
+// map's hooks away from it when they go.
 int& LiveObjectManagers() {
     static int count = 0;
     return count;
 }
+
 } // namespace
 
 ObjectManager::ObjectManager()
     : nullPlayer_(new NullPlayer), currentPlayer_(nullPlayer_),
       nullObject_(new NullGameObject(nullPlayer_)) {
     RegisterCreators();
-    // The map answers its queries that find nothing with the shared null object.
-    map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
     ++LiveObjectManagers();
+    // The map answers its queries that find nothing with our null object.
+    map::SetNullObjectProvider([]() -> map::MapObjectPtr { return objects::GetNullGameObject(); });
+    // And makes the objects it places itself (broken rails) through the creators.
+    map::SetObjectMaker([](const std::wstring& descName, const math::vec3& position,
+                           const math::vec3& up, float heading) -> map::MapObjectPtr {
+        objects::Transformation place;
+        place.Set(position, up, heading);
+        const objects::GameObjectPtr object = objects::CreateGameObject(descName, place);
+        object->Activate();
+        return object;
+    });
 }
 
 ObjectManager::~ObjectManager() {
-    if (--LiveObjectManagers() == 0) map::SetNullObjectProvider(nullptr);
+    if (--LiveObjectManagers() == 0) {
+        map::SetObjectMaker(nullptr);
+        map::SetNullObjectProvider(nullptr);
+    }
     creators_.clear();
     reinforcements_.Reinforcements.clear();
     nullObject_.reset();
@@ -148,8 +163,10 @@ void ObjectManager::UnregisterCreator(const std::wstring& typeName) {
 }
 
 objects::GameObjectPtr ObjectManager::GetObject(std::int32_t id) const {
-    if (id < 1 || lookup_ == nullptr) return nullObject_;
-    objects::GameObjectPtr object = lookup_(id);
+    if (id < 1) return nullObject_;
+    objects::GameObjectPtr object =
+        lookup_ != nullptr ? lookup_(id)
+                           : objects::AsGameObject(map::GameMap::Instance().GetObject(id));
     return object ? object : nullObject_;
 }
 

@@ -75,11 +75,11 @@ public:
     void RegisterCreators();
 
     objects::GameObjectPtr GetNullGameObject() const { return nullObject_; }
-    // The object of that id; the null object when none has it. The index of the objects in
-    // play (the game map's) answers through the lookup it installs; without one no object is
-    // found.
+    // The object of that id; the null object when none has it. The game map's index of the
+    // objects in play answers, unless a lookup was set in its place (a world without a map).
     objects::GameObjectPtr GetObject(std::int32_t id) const;
     using ObjectLookup = objects::GameObjectPtr (*)(std::int32_t id);
+    // Null goes back to the map's index.
     void SetObjectLookup(ObjectLookup lookup) { lookup_ = lookup; }
     boost::intrusive_ptr<objects::Player> GetNullPlayer() const { return nullPlayer_; }
     boost::intrusive_ptr<objects::Player> GetCurrentPlayer() const { return currentPlayer_; }

@@ -53,6 +53,7 @@ void Shell::Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit) {
                 .Start(attacker, ShellExplosionKind(target, place.GetPosition()), -1.0f);
         }
         explosion->Activate();
+        map::GameMap::Instance().AddObject(explosion);
     } catch (const common::exception& error) {
         debug::Log(boost::wformat(L"Incorrect ExplosionDesc(%s): %s") % name % error.GetText());
     } catch (const std::exception& error) {

@@ -5,7 +5,9 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
@@ -51,6 +53,38 @@ void ShellObject::Launch(const GameObjectPtr& attacker, const std::wstring& expl
         math::vec3(launcherVelocity.x + direction.x * speed,
                    launcherVelocity.y + (target.y - start_.y) / flight - gravity * flight * 0.5f,
                    launcherVelocity.z + direction.z * speed);
+}
+
+void ShellObject::Live(std::int32_t tick) {
+    GameObject::Live(tick);
+    if (static_cast<const ShellObjectDesc&>(GetDesc()).Speed <= 0.0f) return;
+    const auto& current = static_cast<const ShellObjectState&>(CurrentState());
+    ShellObjectState& next = NextShellState();
+    const float t = static_cast<float>(current.Epoch - launchTick_);
+    const math::vec3 velocity = current.Velocity;
+    math::vec3 end = start_ + (velocity + halfGravity_ * t) * t;
+    // The shooter's own gun and its allies do not stop the shell; trees near it do.
+    map::MapObjectPtr hit = Attacker ? map::MapObjectPtr(Attacker) : map::MapObjectPtr(this);
+    int part = -1;
+    const bool struck = map::GameMap::Instance().Raycast(current.Transformation.GetPosition(), end,
+                                                         hit, part, map::NearTrees::Hit);
+    next.Transformation.MoveTo(end);
+    if (!struck) {
+        next.Velocity = velocity;
+        // The up vector turned square to the flight (a shell without velocity keeps its own).
+        if (velocity.Length() > math::EPSILON) {
+            const math::vec3 along = math::Normalized(velocity);
+            next.Transformation.SetUpVector(
+                math::Cross(along, math::Cross(current.Transformation.GetUp(), along)));
+        }
+    } else {
+        if (!Attacker || Attacker->GetPlayer()->AllianceId == 0) Attacker = this;
+        const GameObjectPtr target = hit && hit->GetId() != 0 ? AsGameObject(hit) : nullptr;
+        const GameObjectPtr shooter = Attacker;
+        Detonate(shooter, target);
+        Attacker.reset();
+    }
+    MarkTransformChanged();
 }
 
 void ShellObject::Detonate(const GameObjectPtr&, const GameObjectPtr&) {

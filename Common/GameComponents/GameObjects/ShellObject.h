@@ -42,6 +42,10 @@ public:
     void Launch(const GameObjectPtr& attacker, const std::wstring& explosionDesc,
                 const math::vec3& direction, const math::vec3& target,
                 const math::vec3& launcherVelocity);
+    // The flight of one tick along the parabola from the launch, traced through the map: on a
+    // hit the shell detonates there, credited to its attacker (itself when that has no
+    // alliance). A desc speed of 0 or less keeps it still.
+    void Live(std::int32_t tick) override;
     // On impact, with what was hit (none for the ground); the base dies with its remains.
     virtual void Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit);
 

@@ -44,6 +44,7 @@ GameObjectPtr Supply::SetOffExplosion(std::int32_t id, const Transformation& pla
         static_cast<Detonation&>(*explosion)
             .Start(this, map::GameMap::Instance().GetTerrainType(place.GetPosition()), -1.0f);
     explosion->Activate();
+    map::GameMap::Instance().AddObject(explosion);
     return explosion;
 }
 

@@ -59,6 +59,7 @@ void Tree::OnSplashHit(const GameObjectPtr& attacker, float damage, float,
         try {
             const GameObjectPtr spawned = CreateGameObject(effect, CurrentState().Transformation);
             spawned->Activate();
+            map::GameMap::Instance().AddObject(spawned);
         } catch (const std::exception&) {
             debug::Log(boost::wformat(L"Incorrect EffectDesc(%s) in %s!") % effect % DescName);
         }

@@ -29,6 +29,10 @@ constexpr float kUnitRockingTable[Unit::kTerrainTypeCount] = {1.0f, 1.5f, 0.2f, 
 
 // Leaf ids the unit core tells apart.
 constexpr int kUnitCannonLeafId = 4;
+// A unit in a house keeps its view contour: it looks out of the windows.
+constexpr std::int32_t kViewHouseCategory = 4;
+// The kind of view contour units add to the visibility map.
+constexpr std::uint32_t kViewContourKind = 2;
 constexpr int kUnitSupplyLeafId = 17;
 
 // Supply types of descs.
@@ -267,6 +271,48 @@ void Unit::Deactivate() {
     GameObject::Deactivate();
 }
 
+void Unit::Activate() {
+    GameObject::Activate();
+    NextObstacleTick = 0;
+    PathRetryTick = 0;
+    NextSmoothTick = 0;
+    NearbyObjectsTick = 0;
+    if (Parent) GameObjectFlags &= ~object_flags::kSelectable;
+    const math::vec3 position = GetPosition();
+    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(position);
+    Rocking.TerrainType = cell ? cell->GetTerrainType() : 0;
+    LastPosition = position;
+    ObstacleRadius = GetDesc().BoundingRadius;
+    RuntimeFlags |= runtime_flags::kInVisibility;
+    if (GetPlayer()->AllianceId != 0 &&
+        !(GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)))
+        AddViewContour(position);
+    Crew.ForEachMember([](GameObject& member) { member.Activate(); });
+    Passengers.ForEachMember([](GameObject& member) { member.Activate(); });
+}
+
+bool Unit::GetBoundingSphere(math::vec3& centre, float& radius) const {
+    centre = LastPosition;
+    radius = ObstacleRadius;
+    return true;
+}
+
+void Unit::AddViewContour(const math::vec3& position) {
+    map::GameMap::Instance().GetVisibilityMap().AddContour(*this, kViewContourKind, GetViewRange(),
+                                                           0.0f, position, GetTargetHeight());
+}
+
+void Unit::UpdateVisibilityPosition(const math::vec3&, const GameObjectPtr&) {
+    map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    visibility.UpdateRange(*this, GetViewRange(), 0.0f, map::VisibilityMark::Unmarked);
+    visibility.UpdatePosition(*this, GetPosition(), GetTargetHeight());
+}
+
+void Unit::UpdateVisibilityContour(const math::mat4x4& transform, const GameObjectPtr&) {
+    if (GetPlayer()->AllianceId == 0 || !(RuntimeFlags & runtime_flags::kInVisibility)) return;
+    AddViewContour(transform.GetTranslation());
+}
+
 void Unit::FixPlacement() {
     if (GameObjectFlags & object_flags::kTransformChanged) PlaceCargo();
     FixPlacementRender();
@@ -278,12 +324,31 @@ void Unit::FixPlacementRender() {
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }
 
+std::int32_t Unit::GetMoveAbility() const {
+    if ((MovingFlags & (moving_flags::kSwitching | moving_flags::kHeld)) || !CanMove()) return 5;
+    if (GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)) return 7;
+    if (GetMaxFuel() <= 0.0f) return kMoveAbilityFree;
+    if (Fuel <= math::EPSILON) return 6;
+    return kMoveAbilityFree;
+}
+
 void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
     const boost::intrusive_ptr<Player> owner = player ? player : GetNullPlayer();
     if (GetPlayer() && owner->Id == GetPlayer()->Id) return;
     if (Group && Group->GetGroupOwner() != owner) JoinGroup(nullptr);
+    map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    if (RuntimeFlags & runtime_flags::kInVisibility)
+        visibility.RemoveObject(*this, map::VisibilityMark::Unmarked);
     GameObject::SetPlayer(owner);
     if (!(owner->Flags & player_flags::kHealthKept)) SetMovingBehaviour(2);
+    const GameObjectPtr container = GetHolder();
+    const bool inHouse = container && container->Category == kViewHouseCategory;
+    if (owner->AllianceId != 0 && (RuntimeFlags & runtime_flags::kInVisibility) &&
+        (!(GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)) || inHouse)) {
+        visibility.AddContour(*this, kViewContourKind, GetUnitDesc().VisibleRange, 0.0f,
+                              GetPosition(), GetTargetHeight());
+        if (inHouse) UpdateVisibilityPosition(GetPosition(), container);
+    }
     Crew.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
     Passengers.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
     if (Child) {
@@ -660,6 +725,7 @@ void Unit::SetViewRangeFactor(float factor, bool enabled) {
 void Unit::UpdateViewFactor() {
     ExperienceViewFactor = GetExperienceFactor(GetUnitDesc().VisibilityRangeIncCoef);
     RuntimeFlags |= runtime_flags::kInVisibility;
+    UpdateVisibilityPosition(GetPosition(), nullptr);
 }
 
 // --- groups ---

@@ -63,6 +63,13 @@ public:
     void Deactivate() override;
     void FixPlacement() override;
     void FixPlacementRender() override;
+    // Entering the running game: the obstacle sphere at the unit's place, its view contour on
+    // the map when its owner has an alliance (members see through their container), then the
+    // members.
+    void Activate() override;
+    // The obstacle sphere the map finds units by: the last position and the desc's radius.
+    bool GetBoundingSphere(math::vec3& centre, float& radius) const override;
+    // Changes of owner move the view contour to the new alliance.
     void SetPlayer(boost::intrusive_ptr<Player> player) override;
     void ReportLoss() override;
     void ResetFromDesc(std::uint32_t mask) override;
@@ -149,6 +156,10 @@ public:
     // --- abilities ---
     virtual bool CanMove() const;
     virtual bool CanRotate() const;
+    // Whether the unit can start a movement now: kMoveAbilityFree (2) when it can; 5 while it
+    // switches or is held, or cannot move at all; 6 out of fuel; 7 inside another object.
+    std::int32_t GetMoveAbility() const;
+    static constexpr std::int32_t kMoveAbilityFree = 2;
     virtual bool CanFire() const;
     virtual bool CanLayMines() const { return false; }
     virtual bool CanSearchMines() const { return false; }
@@ -200,7 +211,15 @@ public:
     virtual float GetViewRange() const;
     virtual math::vec3 GetEyePosition() const;
     void SetViewRangeFactor(float factor, bool enabled);
+    // The experience factor of the view; the unit takes part in visibility from now on.
     void UpdateViewFactor();
+    // The view contour takes the view range and the unit's current place and target height
+    // (the point is not read).
+    virtual void UpdateVisibilityPosition(const math::vec3& point, const GameObjectPtr& container);
+    // A view contour at the transform's place, for a unit taking part in visibility whose
+    // owner has an alliance.
+    virtual void UpdateVisibilityContour(const math::mat4x4& transform,
+                                         const GameObjectPtr& container);
 
     // --- groups ---
     void SetGroup(const UnitGroupPtr& group);
@@ -366,6 +385,8 @@ private:
     void FillUnitSaveState(UnitSaveState& record);
     void RestoreLinksFromRecord(const UnitSaveState& record);
     bool HasWaterUnder() const;
+    // A view contour with the view range at the position.
+    void AddViewContour(const math::vec3& position);
 
     friend class boost::serialization::access;
     // "GameObject", "Crew", "Passengers", "CannonCrew", "MovingBehaviour", "FiringBehaviour",

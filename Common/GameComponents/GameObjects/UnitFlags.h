@@ -60,6 +60,7 @@ constexpr std::uint32_t kTracks = 0x2000;
 constexpr std::uint32_t kAlternativeTraces = 0x4000;
 constexpr std::uint32_t kSwitching = 0x8000;
 constexpr std::uint32_t kHitchPhase = 0x10000;
+constexpr std::uint32_t kHeld = 0x20000; // kept from moving, as while switching
 constexpr std::uint32_t kEngineOn = 0x40000;
 } // namespace moving_flags
 

@@ -26,6 +26,7 @@
 #include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/QuadTree.h"
+#include "Common/GameComponents/Map/RayQuery.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/ViewCache.h"
 #include "Common/GameComponents/Map/VisibilityMap.h"
@@ -190,6 +191,14 @@ public:
     // Fills the decal's mesh with the terrain under its rectangle, loading the patches it
     // needs for a while.
     void CutDecal(Decal& decal);
+    // A ground decal at the point, unless its cell is steep or holds four decals already (the
+    // cell counts it anyway) or no leaf lies under it; decals larger than 1 clear the grass
+    // within half their size. Errors of the decal's desc pass to the caller.
+    void AddDecal(const std::wstring& name, const math::vec3& point, float size, float rotation);
+    // A broken-rails obstacle on the first rail segment starting within radius of the point,
+    // on a cell with rails; true when there was such a segment, whether or not an obstacle was
+    // placed (one near already, or failing to be made).
+    bool BreakRails(const math::vec3& point, float radius);
 
     // The cell grid under "Paths" of a mission archive; either clears MapPathsPending.
     void SavePaths(poly::BinaryOArchive& ar);
@@ -221,6 +230,16 @@ public:
     // The point the camera looks at: its line of sight on the resident terrain, else on the
     // plane of the default ground level; (0, 0, 0) when it looks away from both.
     math::vec3 PickCameraTarget(const math::BaseCamera& camera);
+    // Traces a shot or a line of sight from from to to: the terrain of the cell grid first, then
+    // the objects, the nearest hit winning. On a hit, to becomes the hit point. object comes in
+    // as the shooter (skipped with its holder, its allies but houses, and with PassThrough the
+    // trees within 15 m of it) and goes out as the object hit, the null object when none; part
+    // is the part hit, -1 for none. Ruins never stop a ray.
+    bool Raycast(const math::vec3& from, math::vec3& to, MapObjectPtr& object, int& part,
+                 NearTrees nearTrees);
+    // The objects of the leaves along the query's segment and the fogged objects, each hit
+    // nearer than the query's best shortening the segment.
+    void RaycastObjects(RayQuery& query);
 
     // The object index. Objects created or dying during play are queued by AddObject and
     // RemoveObject; the loaded ones are registered, and each object unregisters itself when it
@@ -248,6 +267,10 @@ public:
                      std::int32_t last);
     void FindObjectsInBox(const math::box& box, ObjectList& out, std::int32_t first,
                           std::int32_t last);
+    // Objects the exclusion test keeps whose own boxes meet the sphere, of every category.
+    using ObjectExclusion = bool (*)(const MapObject& object);
+    void FindObjectsTouchingSphere(const math::vec3& centre, float radius, ObjectList& out,
+                                   ObjectExclusion excluded);
     // Units whose bounding spheres meet the sphere.
     void FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out);
     // No bounds check: callers pass indices of the object tree.
@@ -371,6 +394,7 @@ private:
     // The deck of a bridge a ray meets; the nearest bridge of the object leaves a ray meets.
     static bool BridgeDeckHeight(const MapObject& bridge, const math::ray& r, float& height);
     const MapObject* FindBridge(const math::ray& r);
+    bool IsRayObstacle(const RayQuery& query, const MapObject& object) const;
     void RemoveFromObjectLeaves(MapObject& object);
     void InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& worldBox);
     // Sphere or box queries over the leaves the tree gives and then the fogged set.

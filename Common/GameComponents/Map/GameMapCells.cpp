@@ -45,7 +45,8 @@ void GameMap::UpdateCellsFromObjects(const math::box& box) {
     if (z1 < dimension) ++z1;
     for (std::int32_t row = z0; row < z1; ++row)
         for (std::int32_t column = x0; column < x1; ++column)
-            UpdateCellCover(column, row, 0.0f, kCellsAnyHeight);
+            if (UpdateCellCover(column, row, 0.0f, kCellsAnyHeight))
+                visibility_.MarkCellChanged(column, row);
 }
 
 bool GameMap::UpdateCellCover(std::int32_t column, std::int32_t row, float centreY,

@@ -110,6 +110,8 @@ void GameMap::MoveObject(MapObject& object) {
         RemoveFromObjectLeaves(object);
         InsertIntoObjectLeaves(keep, ObjectMapWorldBox(object, object.GetNextMatrix()));
     }
+    visibility_.UpdatePosition(object, object.GetNextMatrix().GetTranslation(),
+                               object.GetTargetHeight());
     SetFlags(fogged ? MapDynamicListsStale : MapStaticListsStale);
 }
 
@@ -152,6 +154,21 @@ void GameMap::FindObjectsInBox(const math::box& box, ObjectList& out, std::int32
         leaves, first, last,
         [&](const MapObject& object) {
             return box.OverlapsTransformed(object.GetBoundingBox(), object.GetCurrentMatrix());
+        },
+        out);
+}
+
+void GameMap::FindObjectsTouchingSphere(const math::vec3& centre, float radius, ObjectList& out,
+                                        ObjectExclusion excluded) {
+    ObjectMapStartResults(out);
+    ObjectTree::LeafList leaves;
+    objectTree_.Query(centre, radius, leaves);
+    CollectObjects(
+        leaves, kAllCategories, kAllCategories,
+        [&](const MapObject& object) {
+            return !(excluded != nullptr && excluded(object)) &&
+                   object.GetBoundingBox().OverlapsSphere(
+                       centre.Transformed(object.GetCurrentInverse()), radius);
         },
         out);
 }

@@ -231,6 +231,13 @@ bool GameMap::CountVisibleLeaf(MapLeaf& leaf, ViewKind kind) {
     leaf.State = StateResident;
     leaf.Temporary = 0;
     residentLeaves_.push_back(&leaf);
+    // The objects standing on the leaf settle once its patch answers height queries, which it
+    // does only as a resident leaf.
+    if (kind == ViewKind::Editor) {
+        RefreshObjectsOnLeaf(leaf);
+    } else {
+        FinishObjectsOnLeaf(leaf);
+    }
     return true;
 }
 

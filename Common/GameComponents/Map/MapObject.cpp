@@ -13,6 +13,11 @@ NullObjectProvider& NullProvider() {
     return provider;
 }
 
+ObjectMaker& Maker() {
+    static ObjectMaker maker = nullptr;
+    return maker;
+}
+
 } // namespace
 
 MapObject::~MapObject() {
@@ -26,6 +31,16 @@ void SetNullObjectProvider(NullObjectProvider provider) {
 MapObjectPtr GetNullObject() {
     if (NullProvider() == nullptr) throw std::logic_error("No null game object");
     return NullProvider()();
+}
+
+void SetObjectMaker(ObjectMaker maker) {
+    Maker() = maker;
+}
+
+MapObjectPtr MakeObject(const std::wstring& descName, const math::vec3& position,
+                        const math::vec3& up, float heading) {
+    if (Maker() == nullptr) throw std::logic_error("No object maker");
+    return Maker()(descName, position, up, heading);
 }
 
 } // namespace map

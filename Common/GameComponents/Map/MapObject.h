@@ -141,4 +141,13 @@ using NullObjectProvider = MapObjectPtr (*)();
 void SetNullObjectProvider(NullObjectProvider provider);
 MapObjectPtr GetNullObject();
 
+// Makes an activated object of a desc standing at a position with an up vector and a heading,
+// for the map's own placements (broken rails). The object world sets it when it starts; before
+// that, and after it ends, making fails with a logic error. Failures of the creation pass on.
+using ObjectMaker = MapObjectPtr (*)(const std::wstring& descName, const math::vec3& position,
+                                     const math::vec3& up, float heading);
+void SetObjectMaker(ObjectMaker maker);
+MapObjectPtr MakeObject(const std::wstring& descName, const math::vec3& position,
+                        const math::vec3& up, float heading);
+
 } // namespace map

@@ -164,6 +164,14 @@ void VisibilityMap::AddContour(MapObject& object, std::uint32_t mode, float rang
     } else {
         const auto removed = LowerChange(removed_, id);
         if (removed != removed_.end() && removed->Contour->ObjectId == id) removed_.erase(removed);
+        const bool seesNothing = std::none_of(contour->Stamp.begin(), contour->Stamp.end(),
+                                              [](std::uint8_t cell) { return (cell & 1) != 0; });
+        if ((contour->Flags & VisibilityStampOut) == 0 && seesNothing &&
+            allianceGrids_.find(contour->Alliance) == allianceGrids_.end()) {
+            // Never applied: no grid holds any of its cells, and there is nothing to take out.
+            contour->Flags |= VisibilityStampOut;
+            stampRadius = contour->Radius;
+        }
         if ((contour->Flags & VisibilityStampOut) == 0) {
             const auto grid = allianceGrids_.find(contour->Alliance);
             if (grid == allianceGrids_.end()) {
@@ -176,6 +184,8 @@ void VisibilityMap::AddContour(MapObject& object, std::uint32_t mode, float rang
             contour->Flags |= VisibilityStampOut;
             stampRadius = contour->Radius;
         }
+        // Its old stamp is out: from now on the contour sees for the object's present owner.
+        contour->Alliance = object.GetAllianceId();
         FindOrInsertChange(*contour);
     }
 

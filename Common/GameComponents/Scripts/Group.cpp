@@ -34,12 +34,72 @@ void Group::RemoveUnit(objects::Unit& unit) {
 }
 
 void Group::Release() {
-    // The members hold the group too: the list goes so that neither keeps the other.
+    // The members hold the group too: both sides let go so that neither keeps the other.
+    const std::vector<boost::intrusive_ptr<objects::Unit>> members = std::move(units_);
     units_.clear();
+    for (const auto& unit : members)
+        unit->LeaveGroup();
     UnitCounters.reset();
     UnitCountersNum = 0;
     CrewCounter = 0;
     CargoCounter = 0;
+}
+
+void Group::SetPlayer(const boost::intrusive_ptr<objects::Player>& player) {
+    Owner = player ? player : objects::GetNullPlayer();
+    // Owned as the group is now, the members stay in it while they change hands.
+    const std::vector<boost::intrusive_ptr<objects::Unit>> members = units_;
+    for (const auto& unit : members)
+        unit->SetPlayer(Owner);
+}
+
+void Group::SetMicroAIBehaviour(std::int32_t value) {
+    MicroAIBehaviour = value;
+    for (const auto& unit : units_)
+        unit->SetMicroAIBehaviour(value);
+}
+
+void Group::UpdateUnitCounters() {
+    if (!UnitCounters || UnitCountersNum != kUnitCounterCount) {
+        UnitCounters.reset(new std::int32_t[kUnitCounterCount]);
+        UnitCountersNum = kUnitCounterCount;
+    }
+    std::fill(UnitCounters.get(), UnitCounters.get() + kUnitCounterCount, 0);
+    CrewCounter = 0;
+    CargoCounter = 0;
+    for (const auto& unit : units_) {
+        const std::int32_t type = unit->GetDesc().UnitType;
+        if (type < 0 || type >= kUnitCounterCount)
+            throw COMMON_FAILURE(L"Incorrect UnitType(%d) in %s") % type % unit->DescName;
+        if (unit->GameObjectFlags & objects::object_flags::kCrew) {
+            ++CrewCounter;
+        } else if (unit->GameObjectFlags & objects::object_flags::kPassenger) {
+            ++CargoCounter;
+        } else {
+            ++UnitCounters[static_cast<std::size_t>(type)];
+        }
+    }
+}
+
+void Group::UpdateCentre() {
+    PreviousCentre = Centre;
+    math::vec3 sum;
+    int count = 0;
+    for (const auto& unit : units_) {
+        if (unit->GameObjectFlags &
+            (objects::object_flags::kCrew | objects::object_flags::kPassenger))
+            continue;
+        if (unit->GetMoveAbility() != objects::Unit::kMoveAbilityFree) continue;
+        sum += unit->GetPosition();
+        ++count;
+    }
+    if (count > 0) Centre = sum / static_cast<float>(count);
+}
+
+void Group::Refresh() {
+    UpdateUnitCounters();
+    UpdateCentre();
+    PreviousCentre = Centre;
 }
 
 template <class Archive>

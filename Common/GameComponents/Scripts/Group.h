@@ -39,8 +39,24 @@ public:
     void AddUnit(objects::Unit& unit) override;
     void RemoveUnit(objects::Unit& unit) override;
     const std::vector<boost::intrusive_ptr<objects::Unit>>& GetUnits() const { return units_; }
-    // Drops the member list, the counter snapshot (count 0) and the crew and cargo counts.
+    // Every member leaves the group; the member list, the counter snapshot (count 0) and the
+    // crew and cargo counts go.
     void Release();
+
+    // The group and every member pass to the player (null: the null player).
+    void SetPlayer(const boost::intrusive_ptr<objects::Player>& player);
+    // Kept for units that join, and given to every member now.
+    void SetMicroAIBehaviour(std::int32_t value);
+    // A new snapshot: free members by their desc's unit type, members inside other objects as
+    // crew or as cargo. A unit type outside 0..30 throws common::failure "Incorrect
+    // UnitType(%d) in %s" (the members counted before it stay counted).
+    void UpdateUnitCounters();
+    // The previous centre takes the centre; the centre becomes the mean position of the free
+    // members able to move now, and stays where it was when there is none.
+    void UpdateCentre();
+    // The snapshot and the centre, with no step between the centre and the previous one: what
+    // the mission does to each group when it starts.
+    void Refresh();
 
     std::int32_t Id = 0;
     std::wstring Name;

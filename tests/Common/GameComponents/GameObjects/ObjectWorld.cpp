@@ -6,6 +6,7 @@
 #include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Descs/DescTestSupport.h"
 #include "Support/HexText.h"
 
@@ -42,6 +43,8 @@ ObjectWorld::ObjectWorld() {
 }
 
 ObjectWorld::~ObjectWorld() {
+    // Objects that died or came and went are queued on the map: they go with the world.
+    map::GameMap::Instance().Clear();
     managers::ObjectManager::Instance().Reset();
     DescManager::Instance().ReleaseAll();
     objects::DebugFlags() = 0;

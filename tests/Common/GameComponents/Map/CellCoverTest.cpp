@@ -184,6 +184,21 @@ TEST_F(CellCoverTest, CellsAreRestoredWhenObjectsMoveAwayOrLeave) {
     EXPECT_EQ(cell.Transparency, 100);
 }
 
+TEST_F(CellCoverTest, OnlyCellsWhoseTransparencyChangedAreMarkedForTheVisibilityMap) {
+    const auto& marked = map_.GetVisibilityMap().GetChangedCells();
+    const auto tiny = Coverer(4, 1, {9, 0, 9}, {0.1f, 1, 1}); // below the ignored share
+    map_.RegisterObject(tiny);
+    UpdateTheCell();
+    EXPECT_TRUE(marked.empty());
+
+    const auto half = Coverer(4, 2, {9, 0, 9}, {0.5f, 1, 1});
+    map_.RegisterObject(half);
+    UpdateTheCell();
+    ASSERT_EQ(marked.size(), 1u) << "the margin cells around it kept their transparency";
+    EXPECT_EQ(marked.begin()->Column, kCoverColumn + 1);
+    EXPECT_EQ(marked.begin()->Row, kCoverRow + 1);
+}
+
 TEST_F(CellCoverTest, AnUpdateNearTheEdgesStaysInTheGrid) {
     // Boxes over and past every edge: the margin is clamped and nothing outside is made.
     for (const math::vec3 at : {math::vec3(-32, 0, -32), math::vec3(32, 0, 32),

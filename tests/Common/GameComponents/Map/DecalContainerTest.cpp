@@ -12,6 +12,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/TerrainVertices.h"
+#include "GridBuilder.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
 #include "Support/TempDir.h"
@@ -262,3 +263,68 @@ TEST_F(DecalContainerTest, QueuedDecalsOfVisibleLeavesGoFirstAndAreCutWhenSeen) 
 }
 
 } // namespace
+
+// Decals placed while running ----------------------------------------------------------------
+
+namespace {
+
+map::Grass DecalTuft(float x, float z) {
+    map::Grass tuft;
+    tuft.Pos = math::vec3(x, 0, z);
+    tuft.Size = 1.0f;
+    return tuft;
+}
+
+} // namespace
+
+TEST_F(DecalContainerTest, PlacedDecalsAreCountedPerCellAndRefusedOnSteepGround) {
+    map_test::BuildGrid(map_.GetGridMap(), 16, 4, 0.0f, [](map::Cell& cell, int column, int) {
+        cell.TerrainTypeDecalCount = 0x05;
+        if (column == 0) cell.Normal = math::vec3(0.6f, 0.8f, 0.0f); // as steep as refused
+    });
+    // The cell of (2, 2) is column 8, row 8.
+    for (int i = 0; i < 6; ++i)
+        map_.AddDecal(L"crater.dcd", math::vec3(2, 0, 2), 0.5f, 0.0f);
+    EXPECT_EQ(Decals().GetPending().size(), 4u) << "four decals a cell";
+    EXPECT_EQ(map_test::GridCell(map_.GetGridMap(), 8, 8).TerrainTypeDecalCount, 0x45)
+        << "counted up to four, the terrain type kept";
+    map_.AddDecal(L"crater.dcd", math::vec3(-31, 0, 2), 0.5f, 0.0f);
+    EXPECT_EQ(Decals().GetPending().size(), 4u);
+    EXPECT_EQ(map_test::GridCell(map_.GetGridMap(), 0, 8).TerrainTypeDecalCount, 0x05);
+    EXPECT_THROW(map_.AddDecal(L"missing.dcd", math::vec3(10, 0, 10), 0.5f, 0.0f), common::failure);
+    EXPECT_EQ(map_test::GridCell(map_.GetGridMap(), 10, 10).TerrainTypeDecalCount, 0x15)
+        << "counted before the decal was made";
+}
+
+TEST_F(DecalContainerTest, LargeDecalsClearTheGrassWithinHalfTheirSize) {
+    map_test::BuildGrid(map_.GetGridMap(), 16, 4);
+    const map::GrassDescPtr kind(new map::GrassDesc);
+    // Around (7, 4) on the edge of two 8 m leaves: tufts 2 and 2.5 away on either side, one
+    // 3.5 away.
+    const std::int32_t near = LeafAt(5, 4);
+    const std::int32_t across = LeafAt(9.5f, 4);
+    ASSERT_NE(near, across);
+    map_.GetGrass().GetPatch(near).Add(kind).Elements = {DecalTuft(5, 4), DecalTuft(7, 7.5f)};
+    map_.GetGrass().GetPatch(across).Add(kind).Elements = {DecalTuft(9.5f, 4)};
+    const auto tufts = [&](std::int32_t leaf) {
+        std::size_t count = 0;
+        for (const auto& container : map_.GetGrass().GetPatch(leaf).GetContainers())
+            count += container.Elements.size();
+        return count;
+    };
+
+    map_.AddDecal(L"crater.dcd", math::vec3(7, 0, 4), 1.0f, 0.0f);
+    EXPECT_EQ(tufts(near) + tufts(across), 3u) << "a decal of size 1 leaves the grass";
+
+    map_.GetPatchTree().GetLeaf(across).ViewCount = 1;
+    map_.AddDecal(L"crater.dcd", math::vec3(7, 0, 4), 6.0f, 0.0f);
+    EXPECT_EQ(tufts(near), 1u);
+    EXPECT_EQ(tufts(across), 0u);
+    EXPECT_TRUE(map_.GetFlags() & map::MapGrassCacheStale) << "grass went from a leaf in view";
+
+    map_.ClearFlags(map::MapGrassCacheStale);
+    map_.GetPatchTree().GetLeaf(across).ViewCount = 0;
+    map_.AddDecal(L"crater.dcd", math::vec3(7, 0, 7), 6.0f, 0.0f);
+    EXPECT_EQ(tufts(near), 0u);
+    EXPECT_FALSE(map_.GetFlags() & map::MapGrassCacheStale) << "no leaf in view lost grass";
+}

@@ -70,9 +70,20 @@ public:
         math::ray::Transformed(local, ray, inverse_);
         return Box.OverlapsRay(local);
     }
-    bool HitTestParts(const math::vec3&, const math::vec3&, int& zone, math::vec3&) const override {
+    // With a HitPart, the segment against the box: the entry point, as that part.
+    bool HitTestParts(const math::vec3& from, const math::vec3& to, int& zone,
+                      math::vec3& point) const override {
         zone = -1;
-        return false;
+        if (HitPart < 0) return false;
+        const math::vec3 localFrom = from.Transformed(inverse_);
+        const math::vec3 localTo = to.Transformed(inverse_);
+        math::vec3 hit;
+        if (!Box.IntersectRay(hit, math::ray::FromDirection(localFrom, localTo - localFrom)))
+            return false;
+        if ((hit - localFrom).Length() > (localTo - localFrom).Length()) return false;
+        zone = HitPart;
+        point = hit.Transformed(current_);
+        return true;
     }
     map::MapObject* GetHolderObject() const override { return Holder.get(); }
     std::int32_t GetAllianceId() const override { return Alliance; }
@@ -89,6 +100,7 @@ public:
     math::box Box{{}, {0.5f, 0.5f, 0.5f}};
     int LeafId = 1;
     float SphereRadius = -1.0f; // none
+    int HitPart = -1;           // no parts to hit
     std::int32_t Alliance = 0;
     map::MapObjectPtr Holder;
     const models::Model* Model = nullptr;

@@ -265,6 +265,35 @@ TEST_F(ObjectIndexTest, AFoggedMoveOnlyMarksTheDynamicLists) {
     EXPECT_TRUE(LeavesOf(*unit).empty());
 }
 
+TEST_F(ObjectIndexTest, AMoveQueuesTheNewVisibilityCellAtTheTargetHeight) {
+    map::VisibilityMap& visibility = map_.GetVisibilityMap();
+    visibility.Resize();
+    const auto unit = Register(0, 1, {10, 0, 10}, of::kFogged);
+    const auto house = Register(4, 2, {-10, 0, 10});
+    visibility.AddContour(*unit, 2, 40.0f, 0.0f, {10, 0, 10}, 1.5f);
+    (void)visibility.TakeChanges();
+    const std::int32_t startColumn = visibility.GetContours().front()->CentreColumn;
+
+    unit->NextAt({11, 4, 10}); // within the same 4 m cell: nothing to record
+    map_.MoveObject(*unit);
+    unit->ApplyChanges();
+    EXPECT_EQ(visibility.FindChange(1), nullptr);
+
+    unit->NextAt({30, 4, 10});
+    map_.MoveObject(*unit);
+    const map::VisibilityChange* change = visibility.FindChange(1);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->Column, visibility.CellIndex(30.0f));
+    EXPECT_EQ(change->Row, visibility.CellIndex(10.0f));
+    EXPECT_EQ(change->EyeHeight, 4.0f + 1.5f) << "the next position raised by the target height";
+    EXPECT_EQ(visibility.GetContours().front()->CentreColumn, startColumn)
+        << "applied later, not by the move";
+
+    house->NextAt({-20, 0, 10}); // objects without a contour move as before
+    map_.MoveObject(*house);
+    EXPECT_EQ(visibility.GetChanges().size(), 1u);
+}
+
 TEST_F(ObjectIndexTest, GetObjectAndUnregisterGiveBackTheNullObject) {
     const auto unit = Register(0, 7, {1, 0, 1}, of::kFogged);
     const auto house = Register(4, 8, {1, 0, 1});

@@ -1,6 +1,7 @@
 // Patches coming and going with the views on the map's own clock: the play and editor unload
 // passes, one-off temporary loads, and the view caches' bookkeeping.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapCamera.h"
+#include "MapObjectFake.h"
 #include "MapTestSupport.h"
 #include "Platform/Win32/Clock.h"
 #include "Support/MapFolderFixture.h"
@@ -119,6 +121,75 @@ TEST_F(PatchResidencyTest, ALeafSeenAgainWithinTheDelayIsRevivedNotReloaded) {
     // Counted by a view and resident already: nothing to do.
     EXPECT_FALSE(map_->CountVisibleLeaf(leaf, ViewKind::Play));
     EXPECT_EQ(leaf.ViewCount, 2);
+}
+
+// Asks the map for the ground under it when it settles.
+class GroundProbe : public map_test::FakeMapObject {
+public:
+    GroundProbe(GameMap& map, std::int32_t category, std::int32_t id, std::uint32_t flags)
+        : FakeMapObject(category, id, flags), map_(map) {}
+    void FixPlacement() override {
+        FakeMapObject::FixPlacement();
+        float height = 0.0f;
+        groundAnswered = map_.GetGroundHeight(GetCurrentMatrix().GetTranslation(), height);
+    }
+    bool groundAnswered = false;
+
+private:
+    GameMap& map_;
+};
+
+TEST_F(PatchResidencyTest, ObjectsOnALoadedLeafSettleOnItsPatch) {
+    map_test::ScopedNullObject null;
+    // A patch leaf with files whose square keeps clear of some object leaf: the far stand
+    // stands in that object leaf, out of the refresh's reach.
+    MapLeaf* chosen = nullptr;
+    math::vec3 away;
+    for (const std::int32_t index : {26, 27, 28}) {
+        const math::box& square = Leaf(index).Box;
+        for (const map::ObjectLeaf& objectLeaf : map_->GetObjectTree().GetLeaves()) {
+            const math::box& o = objectLeaf.Box;
+            const bool apart = std::fabs(o.Origin.x - square.Origin.x) > o.Size.x + square.Size.x ||
+                               std::fabs(o.Origin.z - square.Origin.z) > o.Size.z + square.Size.z;
+            if (apart && chosen == nullptr) {
+                chosen = &Leaf(index);
+                away = o.Origin;
+            }
+        }
+    }
+    ASSERT_NE(chosen, nullptr) << "the fixture has such a leaf";
+    MapLeaf& leaf = *chosen;
+    const math::vec3 centre = leaf.Box.Origin;
+    namespace of = objects::object_flags;
+    // A stand on the leaf, one far away, and a category-2 object waiting for its drawn place.
+    boost::intrusive_ptr<GroundProbe> stand(new GroundProbe(*map_, 5, 1, 0));
+    stand->At(centre);
+    boost::intrusive_ptr<GroundProbe> far(new GroundProbe(*map_, 5, 2, 0));
+    far->At(away);
+    boost::intrusive_ptr<GroundProbe> pending(
+        new GroundProbe(*map_, 2, 3, of::kPlacementRenderPending));
+    pending->At(centre);
+    for (const auto& object : {stand, far, pending})
+        map_->RegisterObject(object);
+
+    ASSERT_TRUE(map_->CountVisibleLeaf(leaf, ViewKind::Editor));
+    EXPECT_EQ(stand->Fixed, 1);
+    EXPECT_EQ(stand->Applied, 1);
+    EXPECT_TRUE(stand->groundAnswered) << "the new patch answers while the objects settle";
+    EXPECT_EQ(far->Fixed, 0);
+    EXPECT_EQ(pending->RenderFixed, 0) << "the editor settles, it does not finish";
+
+    map_->UncountVisibleLeaf(leaf);
+    PlayAt(200.0f);
+    PlayAt(300.0f);
+    ASSERT_FALSE(leaf.Patch);
+    ASSERT_TRUE(map_->CountVisibleLeaf(leaf, ViewKind::Play));
+    EXPECT_EQ(pending->RenderFixed, 1);
+    EXPECT_EQ(pending->Copied, 1);
+    EXPECT_EQ(stand->Fixed, 1) << "play only finishes pending placements";
+    EXPECT_EQ(stand->RenderFixed, 0);
+    for (const auto& object : {stand, far, pending})
+        map_->UnregisterObject(*object);
 }
 
 TEST_F(PatchResidencyTest, ALeafOfTwoViewsWaitsForBoth) {

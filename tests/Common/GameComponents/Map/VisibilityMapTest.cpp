@@ -151,6 +151,21 @@ TEST_F(VisibilityMapTest, ComingBackTakesTheOldStampOut) {
     EXPECT_EQ(visibility_.FindChange(5)->Radius, 5);
 }
 
+TEST_F(VisibilityMapTest, AContourNeverAppliedComesBackWithoutAGrid) {
+    // Owner changes remove and re-add a contour before anything applied it: no grid has any
+    // of its cells, so there is nothing to take out and nothing to fail on.
+    map_test::TestMapObject unit(5, 2);
+    visibility_.AddContour(unit, 2, 8.0f, 0.0f, CellPoint(3, 3), 0.0f);
+    VisibilityContour* contour = unit.GetVisibilityContour();
+    visibility_.RemoveObject(unit, VisibilityMark::Unmarked);
+    visibility_.AddContour(unit, 2, 12.0f, 0.0f, CellPoint(4, 4), 0.0f);
+    EXPECT_EQ(unit.GetVisibilityContour(), contour);
+    EXPECT_EQ(contour->Flags & map::VisibilityStampOut, map::VisibilityStampOut);
+    EXPECT_TRUE(visibility_.GetChangedRects().empty());
+    ASSERT_NE(visibility_.FindChange(5), nullptr);
+    EXPECT_EQ(visibility_.FindChange(5)->Radius, 3);
+}
+
 TEST_F(VisibilityMapTest, ComingBackToAnAllianceWithoutGridFails) {
     map_test::TestMapObject unit(5, 2), other(6, 4);
     VisibilityContour& contour = AddAndApply(unit, 3, 3, 1);
