@@ -291,6 +291,25 @@ void Unit::Activate() {
     Passengers.ForEachMember([](GameObject& member) { member.Activate(); });
 }
 
+void Unit::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {
+    MicroAIState = MAS_Passenger;
+    if (container && container->Category == kViewHouseCategory) {
+        UpdateVisibilityPosition(GetPosition(), container);
+    } else {
+        map::GameMap::Instance().GetVisibilityMap().RemoveObject(*this,
+                                                                 map::VisibilityMark::Unmarked);
+    }
+    GameObject::EnterContainer(matrix, container);
+    const math::vec3 boarded = matrix.GetTranslation();
+    CurrentUnitStateRef().Waypoint = boarded;
+    UnitState& next = NextUnitStateRef();
+    next.Waypoint = boarded;
+    next.CurrentTurnSpeed = 0.0f;
+    next.RequiredTurnSpeed = 0.0f;
+    next.CurrentSpeed = 0.0f;
+    next.RequiredSpeed = 0.0f;
+}
+
 bool Unit::GetBoundingSphere(math::vec3& centre, float& radius) const {
     centre = LastPosition;
     radius = ObstacleRadius;

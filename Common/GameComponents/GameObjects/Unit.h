@@ -67,6 +67,9 @@ public:
     // the map when its owner has an alliance (members see through their container), then the
     // members.
     void Activate() override;
+    // Boarding: the view contour goes, or looks out of the windows of a house; the unit stops
+    // where it boards.
+    void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
     // The obstacle sphere the map finds units by: the last position and the desc's radius.
     bool GetBoundingSphere(math::vec3& centre, float& radius) const override;
     // Changes of owner move the view contour to the new alliance.

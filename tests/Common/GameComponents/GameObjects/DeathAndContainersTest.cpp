@@ -1,4 +1,5 @@
 // The base death and its last step, collisions with units, containers, unloading and towing.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "WorldKinds.h"
 
@@ -151,6 +153,10 @@ TEST_F(DeathAndContainers, OnlyUnitsBreakThingsAndNothingBreaksTwice) {
 
 // Containers ------------------------------------------------------------------------------
 
+bool DcQueued(const objects::MapObjectList& list, const objects::GameObjectPtr& object) {
+    return std::find(list.begin(), list.end(), map::MapObjectPtr(object)) != list.end();
+}
+
 TEST_F(DeathAndContainers, AFriendlySoldierEnteringAHouseStaysShownAndLeavesTheMapIndex) {
     auto house = MakeHouse({10.0f, 0.0f, 0.0f});
     auto soldier = ObjectWorld::MakeUnit();
@@ -164,6 +170,9 @@ TEST_F(DeathAndContainers, AFriendlySoldierEnteringAHouseStaysShownAndLeavesTheM
     EXPECT_EQ(soldier->GetPosition(), (math::vec3{10.0f, 1.0f, 0.0f}));
     EXPECT_FALSE(soldier->GameObjectFlags & of::kTransformChanged);
     EXPECT_GE(soldier->VisibilityChanges, 1);
+    EXPECT_TRUE(DcQueued(map::GameMap::Instance().GetRemovedObjects(), soldier))
+        << "queued to leave the map while inside";
+    EXPECT_TRUE(soldier->GameObjectFlags & of::kRemoved);
 }
 
 TEST_F(DeathAndContainers, AnEnemySoldierLeavingAShownHouseIsShownTwentyNineTicks) {
@@ -178,6 +187,8 @@ TEST_F(DeathAndContainers, AnEnemySoldierLeavingAShownHouseIsShownTwentyNineTick
     EXPECT_FALSE(soldier->GameObjectFlags & (of::kPassenger | of::kInContainer));
     EXPECT_EQ(soldier->GetPosition(), (math::vec3{3.0f, 0.0f, 0.0f}));
     EXPECT_EQ(soldier->GetVisibilityCountdown(), 29);
+    EXPECT_TRUE(DcQueued(map::GameMap::Instance().GetAddedObjects(), soldier))
+        << "queued to come back onto the map";
     for (int tick = 1; tick <= 29; ++tick) {
         EXPECT_TRUE(soldier->RenderFlags & rf::kShown) << tick;
         WorldKinds::Tick(tick, {soldier.get()});
@@ -201,6 +212,10 @@ TEST_F(DeathAndContainers, AnAirplaneEnteringAnAirfieldOnlyMarksItsTransformChan
     EXPECT_TRUE(plane->GameObjectFlags & of::kTransformChanged);
     EXPECT_TRUE(plane->RenderFlags & rf::kRefreshTransform);
     EXPECT_FALSE(plane->RenderFlags & rf::kShown); // air objects keep what they show
+    EXPECT_FALSE(DcQueued(map::GameMap::Instance().GetRemovedObjects(), plane))
+        << "a carried airplane stays on the map";
+    plane->ExitContainer(PlacedAt({0.0f, 5.0f, 0.0f}), airfield);
+    EXPECT_FALSE(DcQueued(map::GameMap::Instance().GetAddedObjects(), plane));
 }
 
 // Unloading -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "ObjectWorld.h"
 #include "UnitWorld.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,42 @@ TEST_F(UnitOnMap, TheContourFollowsTheUnitAndItsViewRange) {
     change = visibility.FindChange(truck->Id);
     ASSERT_NE(change, nullptr) << "a larger view range";
     EXPECT_EQ(change->Radius, static_cast<std::int32_t>(truck->GetViewRange() * 0.25f));
+}
+
+TEST_F(UnitOnMap, BoardingDropsTheContourButAHouseKeepsItLookingOut) {
+    const auto side = UnitWorld::AddPlayer(1, 3);
+    const auto rider = Truck({10, 0, 10});
+    const auto carrier = Truck({12, 0, 10});
+    auto house = object_testing::ObjectWorld::MakeUnit({-20, 0, -20});
+    house->Category = 4; // seen by the unit as a house
+    rider->SetPlayer(side);
+    rider->Activate();
+    ASSERT_NE(rider->GetVisibilityContour(), nullptr);
+    rider->NextUnitStateRef().CurrentSpeed = 3.0f;
+
+    math::mat4x4 seat;
+    seat.SetTranslation({12, 1, 10});
+    rider->EnterContainer(seat, carrier);
+    EXPECT_EQ(rider->GetVisibilityContour(), nullptr);
+    EXPECT_EQ(map_.GetVisibilityMap().FindChange(rider->Id)->Flags, map::VisibilityRemoval);
+    EXPECT_EQ(rider->MicroAIState, objects::Unit::MAS_Passenger);
+    EXPECT_EQ(rider->CurrentUnitState().Waypoint, (math::vec3{12, 1, 10}));
+    EXPECT_EQ(rider->NextUnitState().Waypoint, (math::vec3{12, 1, 10}));
+    EXPECT_EQ(rider->NextUnitState().CurrentSpeed, 0.0f);
+
+    const auto guard = Truck({-20, 0, -18});
+    guard->SetPlayer(side);
+    guard->Activate();
+    (void)map_.GetVisibilityMap().TakeChanges();
+    guard->ExperienceViewFactor = 2.0f;
+    math::mat4x4 window;
+    window.SetTranslation({-20, 3, -20});
+    guard->EnterContainer(window, house);
+    ASSERT_NE(guard->GetVisibilityContour(), nullptr) << "it looks out of the house";
+    const map::VisibilityChange* change = map_.GetVisibilityMap().FindChange(guard->Id);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->Radius, static_cast<std::int32_t>(guard->GetViewRange() * 0.25f));
+    house->Deactivate();
 }
 
 TEST_F(UnitOnMap, TheMoveAbilityCodes) {

@@ -201,6 +201,21 @@ TEST_F(ObjectIndexTest, SphereAndBoxTestsUseTheObjectsPlacement) {
     EXPECT_TRUE(found_.empty());
 }
 
+bool IndexIsTransient(const map::MapObject& object) {
+    return object.GetCategory() == 1;
+}
+
+TEST_F(ObjectIndexTest, ASphereTouchesEveryKindTheExclusionKeeps) {
+    Register(4, 1, {5, 0, 5});              // a house in the leaves
+    Register(0, 2, {6, 0, 5}, of::kFogged); // a unit in the fogged set
+    Register(1, 3, {5, 0, 6}, of::kFogged); // a detonation
+    Register(6, 4, {20, 0, 20});            // a tree out of reach
+    map_.FindObjectsTouchingSphere({5, 0, 5}, 2.0f, found_, &IndexIsTransient);
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1, 2}));
+    map_.FindObjectsTouchingSphere({5, 0, 5}, 2.0f, found_, nullptr);
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1, 2, 3})) << "no exclusion";
+}
+
 TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
     const auto unit = Register(0, 1, {5, 0, 5});
     unit->SphereRadius = 1.0f;
