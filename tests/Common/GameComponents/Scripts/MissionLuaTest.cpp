@@ -10,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Scripts/Group.h"
+#include "Common/GameComponents/Scripts/MissionTable.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 
 namespace {
@@ -86,6 +87,47 @@ TEST_F(MissionScript, ObjectsOfClassesScriptsCannotHoldYetAreLeftOut) {
         EXPECT_EQ(Eval("type(" + std::string(table) + ")"), "table") << table;
         EXPECT_EQ(Eval("next(" + std::string(table) + ")"), "nil") << table;
     }
+    mission_.GetObjectives().clear();
+}
+
+// In a state that has their classes, each player, group and objective is one script object.
+TEST_F(MissionScript, TheTableHoldsTheScriptObjectsOfPlayersGroupsAndObjectives) {
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    boost::intrusive_ptr<objects::Player> red(new objects::Player(L"Red"));
+    red->Id = 2;
+    boost::intrusive_ptr<objects::Player> blue(new objects::Player(L"Blue"));
+    blue->Id = 5;
+    manager.AddPlayer(red);
+    manager.AddPlayer(blue);
+    boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
+    group->Name = L"Tanks";
+    managers::GroupManager::Instance().Add(group);
+    boost::intrusive_ptr<scripts::MissionObjective> objective(
+        new scripts::MissionObjective(L"Hold"));
+    mission_.GetObjectives().push_back(objective);
+
+    Lua lua;
+    for (const wchar_t* className : {L"Player", L"Group", L"MissionObjective"}) {
+        lua.RegisterClass(className, 0);
+        lua.Pop(1);
+    }
+    scripts::PushMissionTable(lua, mission_);
+    lua.SetGlobal("m");
+    ASSERT_EQ(lua.GetTop(), 0);
+
+    auto objectOf = [&lua](const std::wstring& expression) {
+        Lua::StackTopGuard guard(lua);
+        EXPECT_TRUE(lua.DoString(L"return " + expression, L"e"));
+        return lua.ToObject(-1);
+    };
+    EXPECT_EQ(objectOf(L"m.Players.ByName.Red"), red);
+    EXPECT_EQ(objectOf(L"m.Players.ById[5]"), blue);
+    EXPECT_EQ(objectOf(L"m.Groups.Tanks"), group);
+    EXPECT_EQ(objectOf(L"m.Objectives.Hold"), objective);
+    // One object per player, under both keys.
+    ASSERT_TRUE(lua.DoString(L"same = rawequal(m.Players.ByName.Red, m.Players.ById[2])", L"e"));
+    lua.GetGlobal("same");
+    EXPECT_TRUE(lua.ToBoolean(-1));
     mission_.GetObjectives().clear();
 }
 
