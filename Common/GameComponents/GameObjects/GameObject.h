@@ -22,6 +22,8 @@
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
 #include "Common/GameComponents/Map/MapObject.h"
 
+class Lua;
+
 namespace partsys {
 class ParticleSystem;
 }
@@ -186,6 +188,17 @@ public:
     virtual bool DefersInterfaceOrders() const { return false; }
     virtual void OnCommandFinished();
     virtual std::unique_ptr<GameObjectSaveState> CreateSaveState() const = 0;
+    // Script properties by key. GetValue pushes the value and answers how many values it
+    // pushed; SetValue takes the value at stack index 3 and answers a ValueResult. Kinds answer
+    // their own keys and pass the rest on; the base knows no key yet.
+    enum ValueResult : int {
+        kValueWriteProtected = 0,
+        kValueBad = 1,
+        kValueDone = 2,
+        kValueUnknown = 3
+    };
+    virtual int GetValue(Lua& lua, const std::string& key);
+    virtual int SetValue(Lua& lua, const std::string& key);
     virtual std::int32_t GetEffectLocator() const;
     // Counts the loss of a unit with its owner and the kill with its killer.
     virtual void ReportLoss();

@@ -4,10 +4,13 @@
 #include "Common/GameComponents/GameObjects/Airfield.h"
 #include "Common/GameComponents/GameObjects/Airplane.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
+#include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/Harbor.h"
+#include "Common/GameComponents/GameObjects/Mine.h"
+#include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
@@ -19,6 +22,7 @@
 #include "Common/GameComponents/GameObjects/Torpedo.h"
 #include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
+#include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
 #include "Common/GameComponents/GameObjects/UnitSaveState.h"
@@ -77,6 +81,16 @@ void RegisterArchiveTypes() {
     RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
     RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
+    poly::RegisterBaseClass<SpecialObjectSaveState, GameObjectSaveState>();
+    poly::RegisterBaseClass<SpecialObject, GameObject>();
+    poly::RegisterBaseClass<Mine::LeafBase, SpecialObject>();
+    RegisterKind<Mine, MineSaveState, SpecialObjectSaveState>();
+    poly::RegisterBaseClass<Obstacle::LeafBase, SpecialObject>();
+    RegisterKind<Obstacle, ObstacleSaveState, SpecialObjectSaveState>();
+    poly::RegisterBaseClass<Trench::LeafBase, SpecialObject>();
+    RegisterKind<Trench, TrenchSaveState, SpecialObjectSaveState>();
+    poly::RegisterBaseClass<Bridge::LeafBase, StandingObject>();
+    RegisterKind<Bridge, BridgeSaveState, StandingObjectSaveState>();
     poly::RegisterBaseClass<Torpedo::LeafBase, ShellObject>();
     RegisterKind<Torpedo, TorpedoSaveState, ShellObjectSaveState>();
     RegisterUnitKind<Airfield, AirfieldSaveState>();

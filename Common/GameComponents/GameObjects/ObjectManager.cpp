@@ -13,9 +13,12 @@
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/GameComponents/GameObjects/Airfield.h"
 #include "Common/GameComponents/GameObjects/Airplane.h"
+#include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/Harbor.h"
+#include "Common/GameComponents/GameObjects/Mine.h"
+#include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
 #include "Common/GameComponents/GameObjects/Ship.h"
@@ -25,6 +28,7 @@
 #include "Common/GameComponents/GameObjects/Torpedo.h"
 #include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
+#include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -178,6 +182,10 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Ruin", &objects::Ruin::Create);
     RegisterCreator(L"Detonation", &objects::Detonation::Create);
     RegisterCreator(L"Effect", &objects::Effect::Create);
+    RegisterCreator(L"Mine", &objects::Mine::Create);
+    RegisterCreator(L"Obstacle", &objects::Obstacle::Create);
+    RegisterCreator(L"Trench", &objects::Trench::Create);
+    RegisterCreator(L"Bridge", &objects::Bridge::Create);
     RegisterCreator(L"Shell", &objects::Shell::Create);
     RegisterCreator(L"Torpedo", &objects::Torpedo::Create);
     RegisterCreator(L"Airfield", &objects::Airfield::Create);

@@ -17,12 +17,19 @@ public:
 
     BridgeDesc();
 
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
+    // The common binding; with health, the missing "body" and "body_destroyed" groups are
+    // logged, and the repaired look is "body_fixed", else "body".
+    void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
+
     PathSurfaceDescriptor PathSurfaceDescPassable;   // the intact bridge
     PathSurfaceDescriptor PathSurfaceDescImpassable; // the collapsed bridge
     PathSurfaceDescriptor PathSurfaceDescBroken;     // the broken part
     int SupplyRepairCost = 0;
     float AshesPerHit = 0.0f;
     float FixedHealth = 0.0f; // health of a repaired bridge
+    int RepairedGroup = -1;   // bound from the model, not stored
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

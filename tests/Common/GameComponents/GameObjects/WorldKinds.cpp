@@ -1,20 +1,30 @@
 #include "WorldKinds.h"
 
+#include <utility>
+
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Bridge.h"
+#include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/Mine.h"
+#include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
+#include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 
@@ -53,6 +63,10 @@ WorldKinds::WorldKinds() {
     manager.RegisterCreator(L"Detonation", &WkRecordingCreate<objects::Detonation>);
     manager.RegisterCreator(L"Effect", &WkRecordingCreate<objects::Effect>);
     manager.RegisterCreator(L"Shell", &WkRecordingCreate<objects::Shell>);
+    manager.RegisterCreator(L"Mine", &WkRecordingCreate<objects::Mine>);
+    manager.RegisterCreator(L"Obstacle", &WkRecordingCreate<objects::Obstacle>);
+    manager.RegisterCreator(L"Trench", &WkRecordingCreate<objects::Trench>);
+    manager.RegisterCreator(L"Bridge", &WkRecordingCreate<objects::Bridge>);
 
     boost::intrusive_ptr<objects::RuinDesc> ruin(new objects::RuinDesc);
     ruin->TimeToLive = 10;
@@ -89,6 +103,27 @@ WorldKinds::WorldKinds() {
     boost::intrusive_ptr<objects::ShellDesc> shell(new objects::ShellDesc);
     shell->Health = 0.0f;
     WriteDesc(kShell, shell);
+
+    for (const auto& [name, type] : {std::pair{kTankMine, 0}, std::pair{kPersonalMine, 1}}) {
+        boost::intrusive_ptr<objects::MineDesc> mine(new objects::MineDesc);
+        mine->DetonationDescName = kDetonation;
+        mine->Type = type;
+        WriteDesc(name, mine);
+    }
+
+    boost::intrusive_ptr<objects::ObstacleDesc> obstacle(new objects::ObstacleDesc);
+    obstacle->Damage = 3.0f;
+    WriteDesc(kObstacle, obstacle);
+
+    WriteDesc(kTrench, new objects::TrenchDesc);
+
+    boost::intrusive_ptr<objects::BridgeDesc> bridge(new objects::BridgeDesc);
+    bridge->ModelFile = L"span.xmdl";
+    bridge->BoundingRadius = 15.0f;
+    bridge->FixedHealth = 40.0f;
+    bridge->AshesPerHit = 0.25f;
+    bridge->EffectDescs = {kDetonation};
+    WriteDesc(kBridge, bridge);
 
     math::GetGameRandom().SetState(1);
     GameTimer::Instance().SetTick(0);

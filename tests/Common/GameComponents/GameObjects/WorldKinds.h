@@ -1,7 +1,8 @@
 #pragma once
-// A world of the scenery and effect kinds for their tests: desc files of a stand, a fuel depot,
-// a tree, a ruin, a detonation, an effect and a shell, models made in memory for the descs
-// that have one, and a tick driver.
+// A world of the scenery, battlefield and effect kinds for their tests: desc files of a stand, a
+// fuel depot, a tree, a ruin, an anti-tank and an anti-personnel mine, an obstacle, a trench, a
+// bridge, a detonation, an effect and a shell, models made in memory for the descs that have
+// one, and a tick driver.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,6 +24,12 @@ public:
     static constexpr const wchar_t* kDetonation = L"Detonations/big.dsc";
     static constexpr const wchar_t* kEffect = L"Effects/smoke.dsc";
     static constexpr const wchar_t* kShell = L"Shells/shell.dsc";
+    static constexpr const wchar_t* kTankMine = L"Mines/at.dsc";       // Type 0
+    static constexpr const wchar_t* kPersonalMine = L"Mines/ap.dsc";   // Type 1
+    static constexpr const wchar_t* kObstacle = L"Obstacles/wire.dsc"; // Damage 3
+    static constexpr const wchar_t* kTrench = L"Trenches/line.dsc";
+    // Health 100, FixedHealth 40, AshesPerHit 0.25, the detonation as its effect.
+    static constexpr const wchar_t* kBridge = L"Bridges/span.dsc";
 
     WorldKinds();
     ~WorldKinds();
