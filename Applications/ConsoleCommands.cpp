@@ -240,7 +240,12 @@ int GetMissionDescList(Lua& lua) {
     if (!GetMissionArguments(lua, kind, name)) return 0;
     GameObjectList objects;
     Mission::Instance().ReadObjectList(kind, name, objects);
-    return PushMissionDescList(lua, objects);
+    const int pushed = PushMissionDescList(lua, objects);
+    // Only the names are wanted: objects holding others (crews, turrets, parked airplanes) let
+    // them go, or each pair would keep the other alive.
+    for (const boost::intrusive_ptr<objects::GameObject>& object : objects)
+        object->Deactivate();
+    return pushed;
 }
 
 int UpdateBase(Lua& lua) {

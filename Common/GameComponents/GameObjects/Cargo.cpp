@@ -66,6 +66,12 @@ void Cargo::Add(GameObjectPtr object, std::int32_t index) {
         Members.insert(Members.begin() + index, std::move(object));
 }
 
+void Cargo::UseFixedSeats() {
+    fixedSeats_ = true;
+    if (static_cast<std::int64_t>(Members.size()) < Capacity)
+        Members.resize(static_cast<std::size_t>(Capacity));
+}
+
 void Cargo::Remove(const GameObject* object) {
     if (!fixedSeats_) {
         EraseAll(object);

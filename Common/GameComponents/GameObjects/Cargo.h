@@ -24,6 +24,8 @@ public:
     bool HasFixedSeats() const { return fixedSeats_; }
     // Set by the kinds when they bind their desc; not stored.
     void SetFixedSeats(bool fixed) { fixedSeats_ = fixed; }
+    // Fixed seats, the list holding an entry (null when empty) for every seat.
+    void UseFixedSeats();
 
     // Members; with fixed seats the occupied seats.
     std::int32_t GetCount() const;

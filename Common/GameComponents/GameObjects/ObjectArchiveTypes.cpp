@@ -1,12 +1,15 @@
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
+#include "Common/GameComponents/GameObjects/Airfield.h"
+#include "Common/GameComponents/GameObjects/Airplane.h"
 #include "Common/GameComponents/GameObjects/Bonus.h"
 #include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Cannon.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/Harbor.h"
 #include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/Mine.h"
 #include "Common/GameComponents/GameObjects/Obstacle.h"
@@ -14,10 +17,14 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Ship.h"
 #include "Common/GameComponents/GameObjects/Soldier.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Submarine.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
 #include "Common/GameComponents/GameObjects/Tank.h"
+#include "Common/GameComponents/GameObjects/Torpedo.h"
+#include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
@@ -36,6 +43,13 @@ void RegisterKind() {
     poly::RegisterExportedClass<Save>();
     poly::RegisterBaseClass<Kind, typename Kind::LeafBase>();
     poly::RegisterExportedClass<Kind>();
+}
+
+// A unit kind: its leaf over the unit, then the kind.
+template <class Kind, class Save>
+void RegisterUnitKind() {
+    poly::RegisterBaseClass<typename Kind::LeafBase, Unit>();
+    RegisterKind<Kind, Save, UnitSaveState>();
 }
 
 } // namespace
@@ -74,14 +88,6 @@ void RegisterArchiveTypes() {
     RegisterKind<Effect, EffectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<Shell::LeafBase, ShellObject>();
     RegisterKind<Shell, ShellSaveState, ShellObjectSaveState>();
-    poly::RegisterBaseClass<Tank::LeafBase, Unit>();
-    RegisterKind<Tank, TankSaveState, UnitSaveState>();
-    poly::RegisterBaseClass<Vehicle::LeafBase, Unit>();
-    RegisterKind<Vehicle, VehicleSaveState, UnitSaveState>();
-    poly::RegisterBaseClass<Cannon::LeafBase, Unit>();
-    RegisterKind<Cannon, CannonSaveState, UnitSaveState>();
-    poly::RegisterBaseClass<Soldier::LeafBase, Unit>();
-    RegisterKind<Soldier, SoldierSaveState, UnitSaveState>();
     poly::RegisterBaseClass<SpecialObjectSaveState, GameObjectSaveState>();
     poly::RegisterBaseClass<SpecialObject, GameObject>();
     poly::RegisterBaseClass<Mine::LeafBase, SpecialObject>();
@@ -92,6 +98,18 @@ void RegisterArchiveTypes() {
     RegisterKind<Trench, TrenchSaveState, SpecialObjectSaveState>();
     poly::RegisterBaseClass<Bridge::LeafBase, StandingObject>();
     RegisterKind<Bridge, BridgeSaveState, StandingObjectSaveState>();
+    poly::RegisterBaseClass<Torpedo::LeafBase, ShellObject>();
+    RegisterKind<Torpedo, TorpedoSaveState, ShellObjectSaveState>();
+    RegisterUnitKind<Tank, TankSaveState>();
+    RegisterUnitKind<Vehicle, VehicleSaveState>();
+    RegisterUnitKind<Cannon, CannonSaveState>();
+    RegisterUnitKind<Soldier, SoldierSaveState>();
+    RegisterUnitKind<Airfield, AirfieldSaveState>();
+    RegisterUnitKind<Airplane, AirplaneSaveState>();
+    RegisterUnitKind<Harbor, HarborSaveState>();
+    RegisterUnitKind<Ship, ShipSaveState>();
+    RegisterUnitKind<Submarine, SubmarineSaveState>();
+    RegisterUnitKind<Train, TrainSaveState>();
 
     RegisterOrderArchiveTypes();
 }

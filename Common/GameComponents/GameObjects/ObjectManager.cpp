@@ -11,19 +11,26 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/GameComponents/GameObjects/Airfield.h"
+#include "Common/GameComponents/GameObjects/Airplane.h"
 #include "Common/GameComponents/GameObjects/Bridge.h"
 #include "Common/GameComponents/GameObjects/Cannon.h"
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/Effect.h"
+#include "Common/GameComponents/GameObjects/Harbor.h"
 #include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/Mine.h"
 #include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
 #include "Common/GameComponents/GameObjects/Shell.h"
+#include "Common/GameComponents/GameObjects/Ship.h"
 #include "Common/GameComponents/GameObjects/Soldier.h"
 #include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/Submarine.h"
 #include "Common/GameComponents/GameObjects/Supply.h"
 #include "Common/GameComponents/GameObjects/Tank.h"
+#include "Common/GameComponents/GameObjects/Torpedo.h"
+#include "Common/GameComponents/GameObjects/Train.h"
 #include "Common/GameComponents/GameObjects/Tree.h"
 #include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/GameObjects/Trigger.h"
@@ -190,6 +197,13 @@ void ObjectManager::RegisterCreators() {
     RegisterCreator(L"Vehicle", &objects::Vehicle::Create);
     RegisterCreator(L"Cannon", &objects::Cannon::Create);
     RegisterCreator(L"Soldier", &objects::Soldier::Create);
+    RegisterCreator(L"Torpedo", &objects::Torpedo::Create);
+    RegisterCreator(L"Airfield", &objects::Airfield::Create);
+    RegisterCreator(L"Airplane", &objects::Airplane::Create);
+    RegisterCreator(L"Harbor", &objects::Harbor::Create);
+    RegisterCreator(L"Ship", &objects::Ship::Create);
+    RegisterCreator(L"Submarine", &objects::Submarine::Create);
+    RegisterCreator(L"Train", &objects::Train::Create);
 }
 
 void ObjectManager::ResetLostCounters() {

@@ -16,6 +16,20 @@ public:
 
     AirplaneDesc();
 
+    // The unit desc's table, then the flight keys: climb rates per second, the dive in
+    // degrees, the fall smoke as "FallSmoke".
+    int ExportToLua(Lua& lua, const std::wstring& fileName) override;
+    void ImportFromLua(Lua& lua) override;
+    // The unit desc's binding, then the propeller and wheel groups and the bomb gun.
+    void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
+
+    // Bound from the model, not stored; -1 when absent.
+    int PropellerStartedGroup = -1;
+    int PropellerStoppedGroup = -1;
+    int WheelsGroup = -1;
+    // The first gun whose name contains "bomb".
+    int BombGun = -1;
+
     std::wstring ExplosionDescName; // made where a falling airplane hits the sea
     ExhaustDescriptor FallSmokeDesc;
     std::wstring AccelerationSound;

@@ -149,7 +149,14 @@ void GameObjectDesc::SetModelFile(const std::wstring& fileName) {
 
 void GameObjectDesc::TakeModel(const boost::intrusive_ptr<models::Model>& model) {
     model_ = model;
-    if (model_) BindModel(model_);
+    if (!model_) return;
+    try {
+        BindModel(model_);
+    } catch (...) {
+        // A binding that failed part way is not kept: the next user binds again and fails alike.
+        model_.reset();
+        throw;
+    }
 }
 
 boost::intrusive_ptr<models::Model> GameObjectDesc::GetModel() {

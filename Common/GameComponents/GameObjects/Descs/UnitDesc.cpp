@@ -403,6 +403,10 @@ int UnitDesc::ExportToLua(Lua& lua, const std::wstring& fileName) {
     return 1;
 }
 
+const lua_fields::Fields<UnitDesc::ExhaustDescriptor>& UnitDesc::ExhaustLuaFields() {
+    return ExhaustFields();
+}
+
 void UnitDesc::ImportFromLua(Lua& lua) {
     GameObjectDesc::ImportFromLua(lua);
     LuaFields().Import(lua, 1, *this);

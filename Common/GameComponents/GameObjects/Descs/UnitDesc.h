@@ -152,6 +152,9 @@ public:
     void ImportFromLua(Lua& lua) override;
     // The unit's keys of desc tables, after the common ones.
     static const lua_fields::Fields<UnitDesc>& LuaFields();
+    // The keys of one exhaust ("Name", "Locator", "PartSysName"); the airplane's fall smoke
+    // shows the same.
+    static const lua_fields::Fields<ExhaustDescriptor>& ExhaustLuaFields();
     void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
 
     float FuelRate = 0.0f; // per tick

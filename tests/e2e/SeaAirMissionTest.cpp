@@ -1,0 +1,141 @@
+// A mission's objects of the air and sea kinds and rail cars read by the built tool from a
+// hand-made "edit/objects.xml": an airfield with an airplane on its second seat, an airplane in
+// flight, a ship with two turrets, a harbor, a submarine, two coupled cars and a torpedo; and a
+// ship whose model lacks a turret locator.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/ConsoleToolFixture.h"
+
+namespace {
+
+using namespace e2e_testing;
+
+// The descs the objects name; the ship's model carries its turret locators.
+const char* const SeaAirMissionDescs = R"(
+local function unit(kind, file, fields)
+  local desc = console.CreateDesc(kind)
+  for key, value in pairs(fields) do desc[key] = value end
+  desc:Save(file)
+end
+local function seats(n)
+  local list = {}
+  for i = 0, n - 1 do list[i] = { Locator = -1, Animation = 3 } end
+  return list
+end
+unit("Airfield", "Units/airfield.dsc", { Name = "Field", Health = 500, Passengers = 3,
+  PassengersDescriptors = seats(3) })
+unit("Airplane", "Units/plane.dsc", { Name = "Hawk", Health = 50 })
+unit("Submarine", "Units/turret.dsc", { Name = "Turret", Health = 30 })
+unit("Ship", "Units/ship.dsc", { Name = "Cruiser", Health = 900, ModelName = "ships/cruiser.xmdl",
+  ShipTurrets = { [0] = { DescName = "Units/turret.dsc" }, [1] = { DescName = "Units/turret.dsc" } },
+  Passengers = 2, PassengersDescriptors = seats(2) })
+unit("Harbor", "Units/harbor.dsc", { Name = "Dock", Health = 1000 })
+unit("Submarine", "Units/submarine.dsc", { Name = "Eel", Health = 200 })
+unit("Train", "Units/locomotive.dsc", { Name = "Engine", Health = 300 })
+unit("Train", "Units/wagon.dsc", { Name = "Wagon", Health = 150 })
+unit("Torpedo", "Shells/torpedo.dsc", { Name = "Fish" })
+)";
+
+std::string SeaAirDataFile(const std::string& path) {
+    return testing_support::ReadFileBytes(fs::path(HV3_TEST_DATA_DIR) / path);
+}
+
+// The test tank model with its one locator renamed and, when asked, a second one beside it:
+// the turret locators of the cruiser.
+std::string CruiserModel(bool bothTurrets) {
+    std::string model = SeaAirDataFile("models/tank.xmdl");
+    const std::string muzzle = "<Name>Muzzle</Name>";
+    model.replace(model.find(muzzle), muzzle.size(), "<Name>locator_turret_main_01</Name>");
+    if (!bothTurrets) return model;
+    const std::size_t locators = model.find("<Locators");
+    const std::size_t first = model.find("<item class_id=", locators);
+    const std::size_t end = model.find("</Locators>", first);
+    const std::size_t itemEnd = model.rfind("</item>", end) + std::string("</item>").size();
+    std::string second = model.substr(first, itemEnd - first);
+    const std::size_t attributes = second.find(' ');
+    second.replace(attributes, second.find('>') - attributes, "");
+    second.replace(second.find("_01"), 3, "_02");
+    model.insert(itemEnd, "\n\t\t" + second);
+    const std::size_t count = model.find("<count>1</count>", locators);
+    model.replace(count, 16, "<count>2</count>");
+    return model;
+}
+
+class SeaAirMission : public ConsoleTool {
+protected:
+    void SetUp() override {
+        ConsoleTool::SetUp();
+        for (const char* folder : {"Media/Descs/Units", "Media/Descs/Shells", "Media/Models/ships"})
+            fs::create_directories(dir_ / folder);
+        Write("descs.lua", SeaAirMissionDescs);
+        ASSERT_EQ(0, Run({"./descs.lua"})) << Log();
+        fs::remove(dir_ / "HV3Console.log");
+    }
+
+    fs::path Mission() const { return dir_ / "Media/Missions/Single/sea"; }
+
+    std::vector<std::string> RunLua(const std::string& body) {
+        Write("t.lua", body);
+        EXPECT_EQ(0, Run({"./t.lua"})) << ReadFileBytes(dir_ / "stderr.txt");
+        return LogLines();
+    }
+
+    // The log lines that are not the tool's own start and end lines.
+    static std::vector<std::string> Reports(const std::vector<std::string>& lines) {
+        std::vector<std::string> reports;
+        for (const std::string& line : lines)
+            if (line.find("HV3Console") == std::string::npos) reports.push_back(line);
+        return reports;
+    }
+
+    void WriteSeaMission() {
+        fs::create_directories(Mission() / "edit");
+        Write("Media/Missions/Single/sea/edit/objects.xml",
+              SeaAirDataFile("mission/objects-sea-air.xml"));
+    }
+};
+
+// Logs each "id=desc" of the mission's list in id order.
+const char* const SeaAirListScript = R"(
+local result = console.GetMissionDescList(1, "sea")
+if result == nil then _ALERT("no list") return end
+local ids = {}
+for id in pairs(result) do ids[#ids + 1] = id end
+table.sort(ids)
+for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
+)";
+
+TEST_F(SeaAirMission, ItsObjectsFileListsEveryTopLevelObject) {
+    Write("Media/Models/ships/cruiser.xmdl", CruiserModel(true));
+    WriteSeaMission();
+    EXPECT_EQ(Reports(RunLua(SeaAirListScript)),
+              (std::vector<std::string>{"1=Units/airfield.dsc", "3=Units/plane.dsc",
+                                        "4=Units/ship.dsc", "8=Units/harbor.dsc",
+                                        "9=Units/submarine.dsc", "10=Units/locomotive.dsc",
+                                        "11=Units/wagon.dsc", "12=Shells/torpedo.dsc"}))
+        << Log();
+}
+
+TEST_F(SeaAirMission, AShipModelWithoutATurretLocatorLosesTheShipOnly) {
+    Write("Media/Models/ships/cruiser.xmdl", CruiserModel(false));
+    WriteSeaMission();
+    const std::vector<std::string> lines = Reports(RunLua(SeaAirListScript));
+    ASSERT_EQ(lines.size(), 8u) << Log();
+    EXPECT_NE(lines[0].find("ObjectInitError"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("Units/ship.dsc"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("locator_turret_main_02 is absent in ships/cruiser.xmdl"),
+              std::string::npos)
+        << lines[0];
+    // The rest loaded.
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 1, lines.end()),
+        (std::vector<std::string>{"1=Units/airfield.dsc", "3=Units/plane.dsc", "8=Units/harbor.dsc",
+                                  "9=Units/submarine.dsc", "10=Units/locomotive.dsc",
+                                  "11=Units/wagon.dsc", "12=Shells/torpedo.dsc"}));
+}
+
+} // namespace
