@@ -234,14 +234,6 @@ INSTANTIATE_TEST_SUITE_P(BothForms, ArmamentRecord,
                              return name;
                          });
 
-std::string PatchArmamentBytes(std::string bytes, const std::string& find,
-                               const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
-        throw std::runtime_error("patch target must occur once");
-    return bytes.replace(at, find.size(), replace);
-}
-
 // Counts beyond the input end at the end of the input, without room made for them first; what
 // was read before is freed.
 TEST(ArmamentRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
@@ -266,7 +258,7 @@ TEST(ArmamentRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
         SCOPED_TRACE(c.name);
         std::string lying = c.find;
         std::memcpy(lying.data() + c.countAt, &c.count, 4);
-        const std::string bytes = PatchArmamentBytes(fixture, c.find, lying);
+        const std::string bytes = object_testing::PatchOnce(fixture, c.find, lying);
         Armament loaded;
         EXPECT_THROW(object_testing::Load(Form::Binary, bytes, "Armament", loaded),
                      boost::archive::archive_exception);
@@ -275,8 +267,8 @@ TEST(ArmamentRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
 
 TEST(ArmamentRecordDamage, AnUnknownKeyFailsWithTheArchiveError) {
     const std::string fixture = object_testing::ReadFixture(Form::Xml, "armament-gun-on-target");
-    std::string renamed = PatchArmamentBytes(fixture, "<PointOnObject>", "<PointOnTarget>");
-    renamed = PatchArmamentBytes(renamed, "</PointOnObject>", "</PointOnTarget>");
+    std::string renamed = object_testing::PatchOnce(fixture, "<PointOnObject>", "<PointOnTarget>");
+    renamed = object_testing::PatchOnce(renamed, "</PointOnObject>", "</PointOnTarget>");
     Armament loaded;
     EXPECT_THROW(object_testing::Load(Form::Xml, renamed, "Armament", loaded),
                  boost::archive::archive_exception);

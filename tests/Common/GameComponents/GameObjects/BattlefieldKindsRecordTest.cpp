@@ -224,9 +224,7 @@ TEST(BattlefieldKindRecordDamage, EveryTruncationFailsWithTheArchiveError) {
         for (const BkFixture& fixture : kBkFixtures) {
             SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + fixture.name);
             const std::string bytes = object_testing::ReadFixture(form, fixture.name);
-            const std::size_t end = form == Form::Binary
-                                        ? bytes.size()
-                                        : bytes.find("</Object>") + std::strlen("</Object>");
+            const std::size_t end = object_testing::RecordEnd(form, bytes);
             for (std::size_t size = 0; size < end; ++size) {
                 EXPECT_THROW(BkLoadObject(form, bytes.substr(0, size)),
                              boost::archive::archive_exception)
@@ -235,13 +233,6 @@ TEST(BattlefieldKindRecordDamage, EveryTruncationFailsWithTheArchiveError) {
             }
         }
     }
-}
-
-std::string BkPatch(std::string bytes, const std::string& find, const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
-        throw std::runtime_error("patch target must occur once");
-    return bytes.replace(at, find.size(), replace);
 }
 
 struct BkDamage {
@@ -268,9 +259,9 @@ TEST(BattlefieldKindRecordDamage, DamagedBinaryRecordsFailWithTheArchiveError) {
     for (const BkDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
         const std::string bytes =
-            BkPatch(object_testing::ReadFixture(Form::Binary, damage.fixture),
-                    testing_support::DecodeHexText(damage.find, damage.name),
-                    testing_support::DecodeHexText(damage.replace, damage.name));
+            object_testing::PatchOnce(object_testing::ReadFixture(Form::Binary, damage.fixture),
+                                      testing_support::DecodeHexText(damage.find, damage.name),
+                                      testing_support::DecodeHexText(damage.replace, damage.name));
         EXPECT_THROW(BkLoadObject(Form::Binary, bytes), boost::archive::archive_exception);
     }
 }
@@ -285,8 +276,8 @@ TEST(BattlefieldKindRecordDamage, DamagedXmlRecordsFailWithTheArchiveError) {
     };
     for (const BkDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        const std::string bytes = BkPatch(object_testing::ReadFixture(Form::Xml, damage.fixture),
-                                          damage.find, damage.replace);
+        const std::string bytes = object_testing::PatchOnce(
+            object_testing::ReadFixture(Form::Xml, damage.fixture), damage.find, damage.replace);
         EXPECT_THROW(BkLoadObject(Form::Xml, bytes), boost::archive::archive_exception);
     }
 }

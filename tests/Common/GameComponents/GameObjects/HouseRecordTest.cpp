@@ -159,9 +159,7 @@ TEST(HouseRecordDamage, EveryTruncationFailsWithTheArchiveError) {
         for (const HrFixture& fixture : kHrFixtures) {
             SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + fixture.name);
             const std::string bytes = object_testing::ReadFixture(form, fixture.name);
-            const std::size_t end = form == Form::Binary
-                                        ? bytes.size()
-                                        : bytes.find("</Object>") + std::strlen("</Object>");
+            const std::size_t end = object_testing::RecordEnd(form, bytes);
             for (std::size_t size = 0; size < end; ++size) {
                 EXPECT_THROW(HrLoad(form, bytes.substr(0, size)), boost::archive::archive_exception)
                     << "cut at " << size;
@@ -169,13 +167,6 @@ TEST(HouseRecordDamage, EveryTruncationFailsWithTheArchiveError) {
             }
         }
     }
-}
-
-std::string HrPatch(std::string bytes, const std::string& find, const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
-        throw std::runtime_error("patch target must occur once");
-    return bytes.replace(at, find.size(), replace);
 }
 
 struct HrDamage {
@@ -203,9 +194,9 @@ TEST(HouseRecordDamage, DamagedBinaryRecordsFailWithTheArchiveError) {
     for (const HrDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
         const std::string bytes =
-            HrPatch(object_testing::ReadFixture(Form::Binary, damage.fixture),
-                    testing_support::DecodeHexText(damage.find, damage.name),
-                    testing_support::DecodeHexText(damage.replace, damage.name));
+            object_testing::PatchOnce(object_testing::ReadFixture(Form::Binary, damage.fixture),
+                                      testing_support::DecodeHexText(damage.find, damage.name),
+                                      testing_support::DecodeHexText(damage.replace, damage.name));
         EXPECT_THROW(HrLoad(Form::Binary, bytes), boost::archive::archive_exception);
     }
 }
@@ -219,8 +210,8 @@ TEST(HouseRecordDamage, DamagedXmlRecordsFailWithTheArchiveError) {
     };
     for (const HrDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        const std::string bytes = HrPatch(object_testing::ReadFixture(Form::Xml, damage.fixture),
-                                          damage.find, damage.replace);
+        const std::string bytes = object_testing::PatchOnce(
+            object_testing::ReadFixture(Form::Xml, damage.fixture), damage.find, damage.replace);
         EXPECT_THROW(HrLoad(Form::Xml, bytes), boost::archive::archive_exception);
     }
 }

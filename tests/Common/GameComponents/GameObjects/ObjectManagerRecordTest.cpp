@@ -238,14 +238,6 @@ struct Damage {
     const char* replace; // what they become
 };
 
-std::string Patch(std::string bytes, const std::string& find, const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos) {
-        throw std::runtime_error("patch target must occur once");
-    }
-    return bytes.replace(at, find.size(), replace);
-}
-
 TEST(ObjectManagerRecordDamage, EachDamageFailsWithTheArchiveError) {
     using testing_support::DecodeHexText;
     const Damage damages[] = {
@@ -276,8 +268,9 @@ TEST(ObjectManagerRecordDamage, EachDamageFailsWithTheArchiveError) {
     const std::string fixture = object_testing::ReadFixture(Form::Binary, "object-manager");
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        const std::string bytes = Patch(fixture, DecodeHexText(damage.find, damage.name),
-                                        DecodeHexText(damage.replace, damage.name));
+        const std::string bytes =
+            object_testing::PatchOnce(fixture, DecodeHexText(damage.find, damage.name),
+                                      DecodeHexText(damage.replace, damage.name));
         managers::ObjectManager manager;
         EXPECT_THROW(object_testing::Load(Form::Binary, bytes, "ObjectManager", manager),
                      boost::archive::archive_exception);
@@ -303,7 +296,7 @@ TEST(ObjectManagerRecordDamage, XmlDamageFailsWithTheArchiveError) {
     const std::string fixture = object_testing::ReadFixture(Form::Xml, "object-manager");
     for (const XmlDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        const std::string bytes = Patch(fixture, damage.find, damage.replace);
+        const std::string bytes = object_testing::PatchOnce(fixture, damage.find, damage.replace);
         managers::ObjectManager manager;
         EXPECT_THROW(object_testing::Load(Form::Xml, bytes, "ObjectManager", manager),
                      boost::archive::archive_exception);
@@ -320,12 +313,14 @@ namespace {
 TEST(ObjectManagerRecordDamage, ASpawnOrderNamedTwiceIsHeldTwiceAndFreedOnce) {
     using testing_support::DecodeHexText;
     std::string bytes = object_testing::ReadFixture(Form::Binary, "object-manager");
-    bytes = Patch(bytes, DecodeHexText("1e 00 00 00 01 00 00 00 00 00 00 00 07 00", "count"),
-                  DecodeHexText("1e 00 00 00 02 00 00 00 00 00 00 00 07 00", "count"));
+    bytes = object_testing::PatchOnce(
+        bytes, DecodeHexText("1e 00 00 00 01 00 00 00 00 00 00 00 07 00", "count"),
+        DecodeHexText("1e 00 00 00 02 00 00 00 00 00 00 00 07 00", "count"));
     // After the first order, before "SpawnDescriptors": class id 7, object reference 1.
     const std::string descriptors =
         DecodeHexText("00 00 01 00 00 00 00 00 00 00 00 00 05 00 00 00 4e 00", "descriptors");
-    bytes = Patch(bytes, descriptors, DecodeHexText("07 00 01 00 00 00", "ref") + descriptors);
+    bytes = object_testing::PatchOnce(bytes, descriptors,
+                                      DecodeHexText("07 00 01 00 00 00", "ref") + descriptors);
     managers::ObjectManager manager;
     object_testing::Load(Form::Binary, bytes, "ObjectManager", manager);
     const Player& axis = *manager.GetPlayers().at(0);

@@ -29,6 +29,23 @@ inline void EnsureRegistered() {
     (void)registered;
 }
 
+// The bytes with the one place holding `find` replaced; a target found twice or not at all is
+// a fault of the test itself.
+inline std::string PatchOnce(std::string bytes, const std::string& find,
+                             const std::string& replace) {
+    const std::size_t at = bytes.find(find);
+    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
+        throw std::runtime_error("patch target must occur once");
+    return bytes.replace(at, find.size(), replace);
+}
+
+// Where a truncation sweep of a record stops: the whole binary record, or the XML up to the
+// object's closing tag (the archive's trailer follows it).
+inline std::size_t RecordEnd(Form form, const std::string& bytes) {
+    static const std::string closing = "</Object>";
+    return form == Form::Binary ? bytes.size() : bytes.find(closing) + closing.size();
+}
+
 // binary/<name>.hex (hex text) or xml/<name>.xml.
 inline std::string ReadFixture(Form form, const std::string& name) {
     const std::string path = std::string(HV3_TEST_DATA_DIR) + "/objects/" + FormName(form) + "/" +

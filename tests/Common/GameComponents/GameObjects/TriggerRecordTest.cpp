@@ -168,9 +168,7 @@ TEST(TriggerRecordDamage, EveryTruncationFailsWithTheArchiveError) {
         for (const char* name : {"trigger-flags-only", "trigger-full"}) {
             SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + name);
             const std::string fixture = object_testing::ReadFixture(form, name);
-            const std::size_t end = form == Form::Binary
-                                        ? fixture.size()
-                                        : fixture.find("</Object>") + std::strlen("</Object>");
+            const std::size_t end = object_testing::RecordEnd(form, fixture);
             for (std::size_t size = 0; size < end; ++size) {
                 EXPECT_THROW(LoadObject(form, fixture.substr(0, size)),
                              boost::archive::archive_exception)
@@ -179,14 +177,6 @@ TEST(TriggerRecordDamage, EveryTruncationFailsWithTheArchiveError) {
             }
         }
     }
-}
-
-std::string PatchTriggerBytes(std::string bytes, const std::string& find,
-                              const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
-        throw std::runtime_error("patch target must occur once");
-    return bytes.replace(at, find.size(), replace);
 }
 
 struct TriggerDamage {
@@ -217,9 +207,9 @@ TEST(TriggerRecordDamage, DamagedRecordsFailWithTheArchiveError) {
     for (const TriggerDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
         const std::string bytes =
-            PatchTriggerBytes(object_testing::ReadFixture(Form::Binary, damage.fixture),
-                              testing_support::DecodeHexText(damage.find, damage.name),
-                              testing_support::DecodeHexText(damage.replace, damage.name));
+            object_testing::PatchOnce(object_testing::ReadFixture(Form::Binary, damage.fixture),
+                                      testing_support::DecodeHexText(damage.find, damage.name),
+                                      testing_support::DecodeHexText(damage.replace, damage.name));
         EXPECT_THROW(LoadObject(Form::Binary, bytes), boost::archive::archive_exception);
     }
 }
@@ -238,7 +228,7 @@ TEST(TriggerRecordDamage, XmlDamageFailsWithTheArchiveError) {
     };
     for (const TriggerDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        const std::string bytes = PatchTriggerBytes(
+        const std::string bytes = object_testing::PatchOnce(
             object_testing::ReadFixture(Form::Xml, damage.fixture), damage.find, damage.replace);
         EXPECT_THROW(LoadObject(Form::Xml, bytes), boost::archive::archive_exception);
     }
@@ -254,7 +244,7 @@ TEST(TriggerRecordDamage, ASaveRecordNamedByTwoObjectsIsRefused) {
     // The second trigger's record: class reference 6 (0 the vector, 1 the counted pointer, 2 the
     // trigger, 3 its leaf, 4 its object part, 5 the record's declared class), new object 4, its
     // base part object 5, Flags 0x401. It becomes a reference to object 1, the first record.
-    const std::string shared = PatchTriggerBytes(
+    const std::string shared = object_testing::PatchOnce(
         bytes, testing_support::DecodeHexText("06 00 04 00 00 00 05 00 00 00 01 04 00 00", "own"),
         testing_support::DecodeHexText("06 00 01 00 00 00", "shared"));
     std::vector<boost::intrusive_ptr<GameObject>> loaded;

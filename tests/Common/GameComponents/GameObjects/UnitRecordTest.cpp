@@ -336,14 +336,6 @@ INSTANTIATE_TEST_SUITE_P(BothForms, UnitRecord,
                              return name;
                          });
 
-std::string PatchUnitRecordBytes(std::string bytes, const std::string& find,
-                                 const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
-        throw std::runtime_error("patch target must occur once");
-    return bytes.replace(at, find.size(), replace);
-}
-
 std::string UnitRecordCount(std::uint32_t count) {
     std::string bytes(4, '\0');
     std::memcpy(bytes.data(), &count, 4);
@@ -378,7 +370,7 @@ TEST(UnitRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
         SCOPED_TRACE(c.name);
         std::string lying = c.find;
         lying.replace(c.countAt, 4, UnitRecordCount(c.count));
-        const std::string bytes = PatchUnitRecordBytes(*c.bytes, c.find, lying);
+        const std::string bytes = object_testing::PatchOnce(*c.bytes, c.find, lying);
         if (c.bytes == &cargo) {
             Cargo loaded;
             EXPECT_THROW(object_testing::Load(Form::Binary, bytes, "Crew", loaded),
@@ -393,8 +385,8 @@ TEST(UnitRecordDamage, CountsBeyondTheInputFailWithTheArchiveError) {
 
 TEST(UnitRecordDamage, AnUnknownKeyFailsWithTheArchiveError) {
     const std::string fixture = object_testing::ReadFixture(Form::Xml, "unit-save-standing");
-    std::string renamed = PatchUnitRecordBytes(fixture, "<GroupName>", "<GroupNom>");
-    renamed = PatchUnitRecordBytes(renamed, "</GroupName>", "</GroupNom>");
+    std::string renamed = object_testing::PatchOnce(fixture, "<GroupName>", "<GroupNom>");
+    renamed = object_testing::PatchOnce(renamed, "</GroupName>", "</GroupNom>");
     UnitSaveState loaded;
     EXPECT_THROW(object_testing::Load(Form::Xml, renamed, "UnitSave", loaded),
                  boost::archive::archive_exception);

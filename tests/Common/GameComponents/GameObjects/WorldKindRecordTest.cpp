@@ -261,9 +261,7 @@ TEST(WorldKindRecordDamage, EveryTruncationFailsWithTheArchiveError) {
         for (const WkFixture& fixture : kWkFixtures) {
             SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + fixture.name);
             const std::string bytes = object_testing::ReadFixture(form, fixture.name);
-            const std::size_t end = form == Form::Binary
-                                        ? bytes.size()
-                                        : bytes.find("</Object>") + std::strlen("</Object>");
+            const std::size_t end = object_testing::RecordEnd(form, bytes);
             for (std::size_t size = 0; size < end; ++size) {
                 EXPECT_THROW(WkLoadObject(form, bytes.substr(0, size)),
                              boost::archive::archive_exception)
@@ -272,13 +270,6 @@ TEST(WorldKindRecordDamage, EveryTruncationFailsWithTheArchiveError) {
             }
         }
     }
-}
-
-std::string WkPatch(std::string bytes, const std::string& find, const std::string& replace) {
-    const std::size_t at = bytes.find(find);
-    if (at == std::string::npos || bytes.find(find, at + 1) != std::string::npos)
-        throw std::runtime_error("patch target must occur once");
-    return bytes.replace(at, find.size(), replace);
 }
 
 struct WkDamage {
@@ -308,9 +299,9 @@ TEST(WorldKindRecordDamage, DamagedBinaryRecordsFailWithTheArchiveError) {
     for (const WkDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
         const std::string bytes =
-            WkPatch(object_testing::ReadFixture(Form::Binary, damage.fixture),
-                    testing_support::DecodeHexText(damage.find, damage.name),
-                    testing_support::DecodeHexText(damage.replace, damage.name));
+            object_testing::PatchOnce(object_testing::ReadFixture(Form::Binary, damage.fixture),
+                                      testing_support::DecodeHexText(damage.find, damage.name),
+                                      testing_support::DecodeHexText(damage.replace, damage.name));
         EXPECT_THROW(WkLoadObject(Form::Binary, bytes), boost::archive::archive_exception);
     }
 }
@@ -329,8 +320,8 @@ TEST(WorldKindRecordDamage, DamagedXmlRecordsFailWithTheArchiveError) {
     };
     for (const WkDamage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        const std::string bytes = WkPatch(object_testing::ReadFixture(Form::Xml, damage.fixture),
-                                          damage.find, damage.replace);
+        const std::string bytes = object_testing::PatchOnce(
+            object_testing::ReadFixture(Form::Xml, damage.fixture), damage.find, damage.replace);
         EXPECT_THROW(WkLoadObject(Form::Xml, bytes), boost::archive::archive_exception);
     }
 }
