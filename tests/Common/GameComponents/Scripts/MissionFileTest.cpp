@@ -262,6 +262,77 @@ TEST_F(MissionFileTest, WorldFixtureReadsAndIsWrittenBackIdentically) {
     EXPECT_EQ(mission_.GetSavedLuaData(), nullptr);
 }
 
+// Which objects file the load reads: "objects.dat" whenever present, else in XML mode
+// "edit/objects.xml", else "objects.dat" again, which then fails.
+TEST_F(MissionFileTest, LoadObjectsChoosesTheObjectsFile) {
+    struct Case {
+        const char* name;
+        bool binaryFile;
+        bool xmlFile;
+        bool xmlMode;
+        int expected; // objects loaded; -1: the file system's error
+    };
+    const Case cases[] = {
+        {"both files, XML mode", true, true, true, 2},
+        {"both files, binary mode", true, true, false, 2},
+        {"XML file only, XML mode", false, true, true, 1},
+        {"XML file only, binary mode", false, true, false, -1},
+        {"binary file only, XML mode", true, false, true, 2},
+        {"no file, XML mode", false, false, true, -1},
+    };
+    mission_.SetErrorMessageBox(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Folder() / "objects.dat");
+        fs::remove(Folder() / "edit/objects.xml");
+        // The files differ: two triggers in binary, one in XML.
+        if (c.binaryFile)
+            WriteFileBytes(Folder() / "objects.dat", MissionFixture("objects-two-triggers"));
+        if (c.xmlFile) {
+            std::vector<objects::GameObjectPtr> one = {
+                object_testing::MakeFixtureTrigger(L"T9", 9, {})};
+            mission_serial::ObjectContainer container;
+            container.Objects = one;
+            mission_serial::WriteObjectsXml(container, "Objects", L"edit/objects.xml",
+                                            mission_.GetFolder());
+        }
+        mission_.SetXmlMode(c.xmlMode);
+        map::GameMap::Instance().RegisterObjects(std::vector<objects::GameObjectPtr>().begin(),
+                                                 std::vector<objects::GameObjectPtr>().end());
+        if (c.expected < 0) {
+            EXPECT_THROW(mission_.LoadObjects(), common::io_error);
+        } else {
+            mission_.LoadObjects();
+            EXPECT_EQ(map::GameMap::Instance().GetAllObjects().GetSize(),
+                      static_cast<std::size_t>(c.expected));
+        }
+        managers::ObjectManager::Instance().Reset();
+    }
+}
+
+// Objects that fail to rebuild are left out and, with the message-box flag, counted in a box.
+TEST_F(MissionFileTest, LoadObjectsCountsBrokenObjectsInABox) {
+    std::vector<objects::GameObjectPtr> list = {object_testing::MakeFixtureTrigger(L"T1", 5, {}),
+                                                object_testing::MakeFixtureTrigger(L"T2", 6, {}),
+                                                object_testing::MakeFixtureTrigger(L"T3", 7, {})};
+    list[1]->DescName = L"Triggers/missing.dsc";
+    mission_serial::ObjectContainer container;
+    container.Objects = list;
+    mission_serial::WriteObjectsBinary(container, "Objects", L"objects.dat", mission_.GetFolder());
+    for (bool box : {true, false}) {
+        SCOPED_TRACE(box ? "message box" : "log only");
+        mission_.SetErrorMessageBox(box);
+        testing_support::LogCapture log;
+        testing::internal::CaptureStderr();
+        mission_.LoadObjects();
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(map::GameMap::Instance().GetAllObjects().GetSize(), 2u);
+        EXPECT_EQ(shown, box ? ": 1 errors while loading: see log for details\n" : "");
+        EXPECT_NE(log.Text().find("ObjectInitError: Triggers/missing.dsc"), std::string::npos);
+        managers::ObjectManager::Instance().Reset();
+    }
+}
+
 // Every proper prefix of the mission file, and the file in the other archive form, fail with
 // the archive's error; nothing crashes or leaks.
 TEST_F(MissionFileTest, DamagedMissionFilesFailWithTheArchiveError) {
