@@ -479,6 +479,8 @@ private:
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
     // The boarding order ends as done: follow and movement stopped, back to rest.
     void EndBoarding(GameObjectCommand& command);
+    // An interrupted move order: done where the unit stands, its callback told.
+    void EndInterruptedMove(GameObjectCommand& command);
     // The world transform of a seat: the locator's transform on the unit's current one.
     math::mat4x4 GetSeatTransform(std::int32_t locator) const;
     // A container's members follow a unit's group or leave it.

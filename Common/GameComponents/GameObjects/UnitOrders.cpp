@@ -120,6 +120,14 @@ void Unit::ExecuteCancel(GameObjectCommand& command) {
     command.SetState(State::Done);
 }
 
+// An interrupted move order ends as done where the unit stands, its callback told.
+void Unit::EndInterruptedMove(GameObjectCommand& command) {
+    if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+    NotifyMovingCallback();
+    MicroAIFlags &= ~kMoveResults;
+    FinishCommandOk(command);
+}
+
 // Move orders: a movement started (or postponed while the unit cannot move yet) and watched
 // through the flags its callbacks set.
 void Unit::StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {
@@ -151,10 +159,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
             return;
         }
         case State::Interrupted:
-            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-            NotifyMovingCallback();
-            MicroAIFlags &= ~kMoveResults;
-            FinishCommandOk(command);
+            EndInterruptedMove(command);
             return;
         case State::Running:
             break;
@@ -243,10 +248,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
             MicroAIState = MAS_MoveByOrder;
             return;
         case State::Interrupted:
-            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-            NotifyMovingCallback();
-            MicroAIFlags &= ~kMoveResults;
-            FinishCommandOk(command);
+            EndInterruptedMove(command);
             return;
         case State::Running:
             break;
