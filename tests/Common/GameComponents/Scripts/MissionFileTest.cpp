@@ -14,6 +14,7 @@
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Descs/DescFile.h"
@@ -360,6 +361,55 @@ TEST_F(MissionFileTest, DamagedMissionFilesFailWithTheArchiveError) {
 
 TEST_F(MissionFileTest, AMissingFileFailsWithTheFileSystemError) {
     EXPECT_THROW(Read(), common::io_error);
+}
+
+// A load whose map fails keeps the error inside the mission: one log line, the mission reset
+// with the text kept as its last error, and no save until a load succeeds. A damaged map file
+// fails in the archive and is reported as a map that could not be loaded; the file system's
+// own errors keep their form.
+TEST_F(MissionFileTest, ALoadWhoseMapFailsResetsTheMissionAndKeepsTheText) {
+    fs::create_directories(dir_ / "Media/Descs/Detonations");
+    fs::create_directories(dir_ / "Media/Descs/Effects");
+    const std::string mapFile = FileBytes("map.dat");
+    const std::string missingPath = common::ToUtf8(mission_.GetFolder().GetFullPath(L"map.dat"));
+    struct Case {
+        const char* name;
+        bool present;
+        std::string bytes;
+        std::string error; // the last error and the log line
+    };
+    const Case cases[] = {
+        {"not an archive", true, "not an archive", "Error loading map (invalid signature)"},
+        {"truncated", true, mapFile.substr(0, mapFile.size() / 2),
+         "Error loading map (input stream error-input ends early)"},
+        {"missing", false, "", "Error with file \"" + missingPath + "\" (FileOpen error)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Folder() / "mission.dat", MissionFixture("mission-empty"));
+        WriteFileBytes(Folder() / "objects.dat", MissionFixture("objects-empty"));
+        if (c.present) {
+            WriteFileBytes(Folder() / "map.dat", c.bytes);
+        } else {
+            fs::remove(Folder() / "map.dat");
+        }
+        mission_.SetErrorMessageBox(false);
+        testing_support::LogCapture log;
+
+        EXPECT_NO_THROW(mission_.Load(SingleMission, L"m"));
+        EXPECT_EQ(common::ToUtf8(mission_.GetLastError()), c.error);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.error});
+        EXPECT_FALSE(mission_.IsLoaded());
+        EXPECT_EQ(mission_.GetName(), L"") << "reset";
+        EXPECT_EQ(mission_.GetKind(), SingleMission) << "the kind stays";
+        EXPECT_FALSE(map::GameMap::Instance().GetFlags() & map::MapLoaded);
+        const std::string before = FileBytes("mission.dat");
+        EXPECT_THROW(mission_.Save(false), common::failure);
+        EXPECT_EQ(FileBytes("mission.dat"), before);
+
+        mission_.SetFolder(SingleMission, L"m", false);
+        WriteFileBytes(Folder() / "map.dat", mapFile);
+    }
 }
 
 // The older layout: "game.dat" without "MissionFile" and "Paths", groups before way points,
