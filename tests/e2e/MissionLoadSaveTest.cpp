@@ -208,6 +208,63 @@ TEST_F(MissionLoadSave, ALoadRunsTheMissionScript) {
     }
 }
 
+// The mission script runs in the restricted state: it reaches the game's folders only and takes
+// no precompiled chunk, while the console script that loads it keeps the full set. A refusal is
+// a nil or an error naming it; the marker file outside the game's folders never runs.
+TEST_F(MissionLoadSave, TheMissionScriptIsSandboxed) {
+    MakeTriggerDesc(false);
+    Write("secret.lua", "_ALERT('escaped')\n");
+    Write("Media/Scripts/helper.lua", "return 'helper'\n");
+    struct Case {
+        const char* name;
+        std::string expression; // its value or its error is logged after the name
+        const char* logged;     // the line after "<name> " holds it
+    };
+    const std::string absolute = (dir_ / "secret.lua").string();
+    const Case cases[] = {
+        {"loadlib", "package.loadlib", "nil"},
+        {"native-searchers", "package.loaders[3] or package.loaders[4]", "nil"},
+        {"io-os-debug", "io or os or debug", "nil"},
+        {"profiling", "SetProfilingLog or GetProfilingTime", "nil"},
+        {"precompiled", "loadstring(string.dump(function() end))", "nil"},
+        {"dofile-working-directory", "dofile('./secret.lua')", "leaves the game's folders"},
+        {"dofile-FS", "dofile('FS/" + absolute + "')", "leaves the game's folders"},
+        {"dofile-absolute", "dofile('" + absolute + "')", "leaves the game's folders"},
+        {"loadfile-climbing", "loadfile('Scripts/../../secret.lua')", "leaves the game's folders"},
+        {"require-working-directory",
+         "(function() package.path = './?.lua' "
+         "return require('secret') end)()",
+         "module 'secret' not found"},
+        {"require-game-folder",
+         "(function() package.path = 'Scripts/?.lua' "
+         "return require('helper') end)()",
+         "helper"},
+    };
+    std::string script = "local function probe(f) local ok, r = pcall(f) return tostring(r) end\n";
+    for (const Case& c : cases)
+        script += std::string("_ALERT('") + c.name + " ' .. probe(function() return " +
+                  c.expression + " end))\n";
+    MissionParts parts;
+    parts.Script = script;
+    WriteMissionFolder(Mission(), parts);
+    const std::vector<std::string> lines = Reports(
+        RunLua("console.LoadMission(1, 'm')\n"
+               "_ALERT('console ' .. type(package.loadlib) .. ' ' .. type(SetProfilingLog))\n"));
+
+    for (const Case& c : cases) {
+        const std::string head = std::string(c.name) + " ";
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+        ASSERT_NE(line, lines.end()) << c.name << "\n" << Log();
+        EXPECT_NE(line->find(c.logged, head.size()), std::string::npos) << *line;
+    }
+    // The refused precompiled chunk is reported once, by the loader.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Incorrect argument"), 1) << Log();
+    EXPECT_NE(Log().find("refused './secret.lua'"), std::string::npos) << "the searcher's note";
+    EXPECT_EQ(Log().find("escaped"), std::string::npos) << Log();
+    EXPECT_EQ(lines.back(), "console function function");
+}
+
 // Without "mission.dat" the older "game.dat" is read and left alone; a save writes
 // "mission.dat". With both, only "mission.dat" is read.
 TEST_F(MissionLoadSave, AnOlderLayoutLoadsAndSavesAsAMissionFile) {

@@ -25,6 +25,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
+#include "Common/GameComponents/Scripts/MessageTable.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
@@ -363,40 +364,62 @@ TEST_F(MissionFileTest, AMissingFileFailsWithTheFileSystemError) {
     EXPECT_THROW(Read(), common::io_error);
 }
 
-// A load whose map fails keeps the error inside the mission: one log line, the mission reset
-// with the text kept as its last error, and no save until a load succeeds. A damaged map file
-// fails in the archive and is reported as a map that could not be loaded; the file system's
-// own errors keep their form.
-TEST_F(MissionFileTest, ALoadWhoseMapFailsResetsTheMissionAndKeepsTheText) {
+// A failed load keeps the error inside the mission: one log line, the mission reset with the
+// text kept as its last error, the messages synchronised, and no save until a load succeeds. A
+// damaged map file fails in the archive and is reported as a map that could not be loaded; the
+// file system's errors keep their form; an archive error elsewhere is the unknown kind and is
+// passed on to the caller as well.
+TEST_F(MissionFileTest, AFailedLoadResetsTheMissionAndKeepsTheText) {
     fs::create_directories(dir_ / "Media/Descs/Detonations");
     fs::create_directories(dir_ / "Media/Descs/Effects");
     const std::string mapFile = FileBytes("map.dat");
-    const std::string missingPath = common::ToUtf8(mission_.GetFolder().GetFullPath(L"map.dat"));
+    const std::string missionFile = MissionFixture("mission-empty");
+    auto pathOf = [this](const wchar_t* file) {
+        return common::ToUtf8(mission_.GetFolder().GetFullPath(file));
+    };
     struct Case {
         const char* name;
-        bool present;
-        std::string bytes;
+        const char* file;  // the file damaged
+        std::string bytes; // its bytes; empty: the file is removed
         std::string error; // the last error and the log line
+        bool passedOn;     // the error reaches the caller too
     };
     const Case cases[] = {
-        {"not an archive", true, "not an archive", "Error loading map (invalid signature)"},
-        {"truncated", true, mapFile.substr(0, mapFile.size() / 2),
-         "Error loading map (input stream error-input ends early)"},
-        {"missing", false, "", "Error with file \"" + missingPath + "\" (FileOpen error)"},
+        {"map not an archive", "map.dat", "not an archive", "Error loading map (invalid signature)",
+         false},
+        {"map cut", "map.dat", mapFile.substr(0, mapFile.size() / 2),
+         "Error loading map (input stream error-input ends early)", false},
+        {"map missing", "map.dat", "",
+         "Error with file \"" + pathOf(L"map.dat") + "\" (FileOpen error)", false},
+        {"objects missing", "objects.dat", "",
+         "Error with file \"" + pathOf(L"edit/objects.xml") + "\" (FileOpen error)", false},
+        {"mission file cut", "mission.dat", missionFile.substr(0, 100),
+         "Unknown exception (input stream error-input ends early)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(Folder() / "mission.dat", MissionFixture("mission-empty"));
+        WriteFileBytes(Folder() / "mission.dat", missionFile);
         WriteFileBytes(Folder() / "objects.dat", MissionFixture("objects-empty"));
-        if (c.present) {
-            WriteFileBytes(Folder() / "map.dat", c.bytes);
+        WriteFileBytes(Folder() / "map.dat", mapFile);
+        if (c.bytes.empty()) {
+            fs::remove(Folder() / c.file);
         } else {
-            fs::remove(Folder() / "map.dat");
+            WriteFileBytes(Folder() / c.file, c.bytes);
         }
         mission_.SetErrorMessageBox(false);
         testing_support::LogCapture log;
+        MessageData shared;
+        shared.ID = 6;
+        shared.Share = true;
+        MessageTable::Instance().GetEntries() = {shared};
 
-        EXPECT_NO_THROW(mission_.Load(SingleMission, L"m"));
+        if (c.passedOn) {
+            EXPECT_THROW(mission_.Load(SingleMission, L"m"), boost::archive::archive_exception);
+        } else {
+            EXPECT_NO_THROW(mission_.Load(SingleMission, L"m"));
+        }
+        MessageTable::Instance().GetEntries().clear();
+        EXPECT_EQ(mission_.GetMessages().count(6), 1u) << "the messages are still synchronised";
         EXPECT_EQ(common::ToUtf8(mission_.GetLastError()), c.error);
         EXPECT_EQ(log.Lines(), std::vector<std::string>{c.error});
         EXPECT_FALSE(mission_.IsLoaded());
@@ -408,7 +431,6 @@ TEST_F(MissionFileTest, ALoadWhoseMapFailsResetsTheMissionAndKeepsTheText) {
         EXPECT_EQ(FileBytes("mission.dat"), before);
 
         mission_.SetFolder(SingleMission, L"m", false);
-        WriteFileBytes(Folder() / "map.dat", mapFile);
     }
 }
 
