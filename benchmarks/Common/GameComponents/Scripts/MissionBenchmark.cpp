@@ -146,6 +146,8 @@ void BM_LoadMission(benchmark::State& state, const std::string& population) {
     for (auto _ : state) {
         Mission::Instance().Load(SingleMission, MissionName(population, count));
         if (!Mission::Instance().IsLoaded()) state.SkipWithError("the load failed");
+        if (map::GameMap::Instance().GetAllObjects().GetSize() != static_cast<std::size_t>(count))
+            state.SkipWithError("objects lost");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -1,8 +1,11 @@
 #include "UnitKinds.h"
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
@@ -22,6 +25,7 @@
 #include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Unit.h"
+#include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 
 namespace benchmarks {
@@ -50,8 +54,14 @@ const wchar_t* const kKindTurns[] = {kKindTank,      kKindTruck,      kKindCanno
                                      kKindSubmarine, kKindLocomotive, kKindWagon,  kKindTorpedo};
 constexpr int kKindTurnCount = static_cast<int>(sizeof(kKindTurns) / sizeof(kKindTurns[0]));
 
-void WriteKindDesc(const wchar_t* name, const descs::DescPtr& desc) {
-    descs::SaveDescXml(desc, name, DescManager::Instance().GetDescsFolder());
+// The desc's folders made below "Descs/" as needed.
+void WriteKindDesc(const std::wstring& name, const descs::DescPtr& desc) {
+    poly::PolyContext folder = DescManager::Instance().GetDescsFolder();
+    for (std::size_t start = 0, slash; (slash = name.find(L'/', start)) != std::wstring::npos;
+         start = slash + 1)
+        folder = folder.OpenDirectory(name.substr(start, slash - start),
+                                      poly::PolyContext::CreateMissing);
+    descs::SaveDescXml(desc, name.substr(name.rfind(L'/') + 1), folder);
 }
 
 template <class Desc>
@@ -71,6 +81,10 @@ void WriteKindModel(desc_testing::ModelShape shape) {
     for (std::size_t i = 0; i < model->Groups.size(); ++i)
         model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
     model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+    // The frames hang on one bone, as a stored model's must.
+    model->RootBone = std::make_unique<models::Bone>();
+    model->RootBone->Name = L"root";
+    model->BoneCount = 1;
     models::SaveModelFile(model, shape.name);
 }
 
@@ -83,6 +97,10 @@ objects::GameObjectPtr MakeKind(const wchar_t* name, const math::vec3& position)
 } // namespace
 
 void WriteUnitKindDescs() {
+    // "Models/" is mounted over "Media/Models/", which a fresh data tree lacks.
+    poly::GetFileSystem()
+        .OpenDirectory(L"Media", poly::PolyContext::CreateMissing)
+        .OpenDirectory(L"Models", poly::PolyContext::CreateMissing);
     auto soldier = KindDesc<objects::SoldierDesc>(L"Rifleman", 10.0f, L"kinds_soldier.xmdl");
     soldier->CanBeCrew = true;
     WriteKindDesc(kKindSoldier, soldier);
@@ -182,6 +200,7 @@ ObjectList MakeMixedUnits(int count, const PlaceOf& place) {
             objects::GameObjectPtr parked = MakeKind(kKindAirplane, place(i));
             parked->SetPlayer(manager.GetPlayer(1 + i % 2));
             static_cast<objects::Unit&>(*object).AddPassenger(parked, -1);
+            if (parked->GetHolder() != object) throw std::runtime_error("no airplane parked");
         }
         // The turn before a wagon's is its locomotive's.
         if (kind == kKindWagon) {
@@ -210,7 +229,10 @@ ObjectList MakeGarrisonedHouses(int count, int garrison, const PlaceOf& place) {
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
         objects::GameObjectPtr house = MakeKind(kKindHouse, place(i));
-        static_cast<objects::House&>(*house).AssignCrew(soldiers, manager.GetPlayer(1 + i % 2));
+        auto& manned = static_cast<objects::House&>(*house);
+        manned.AssignCrew(soldiers, manager.GetPlayer(1 + i % 2));
+        if (manned.Garrison.GetCount() != garrison)
+            throw std::runtime_error("a benchmark house was not manned");
         list.push_back(std::move(house));
     }
     return list;
