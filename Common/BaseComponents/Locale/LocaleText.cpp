@@ -1,6 +1,7 @@
 #include "Common/BaseComponents/Locale/LocaleText.h"
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
+#include "Common/BaseComponents/Archives/CountedItems.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -38,11 +39,7 @@ void LocaleText::serialize(Archive& ar, unsigned int) {
     if constexpr (Archive::is_loading::value) {
         // Every pair takes at least a byte of the input: a larger count is a lie, and resizing
         // to it first would allocate whatever the file asks for.
-        if (count < 0) {
-            throw boost::archive::archive_exception(
-                boost::archive::archive_exception::input_stream_error, "negative LocaleCount");
-        }
-        poly::RequireInput(ar, static_cast<std::size_t>(count));
+        poly::CheckItemCount(ar, count, 1, "negative LocaleCount");
         locales_.clear();
         locales_.resize(static_cast<std::size_t>(count));
     }

@@ -10,6 +10,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
+#include "Common/BaseComponents/Archives/CountedItems.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
@@ -304,14 +305,8 @@ void Player::save(Archive& ar, const unsigned int) const {
     SaveSpawnItems(ar, Spawns);
     ar << make_nvp("SpawnDescriptors", SpawnDescriptors);
     ar << make_nvp("Bonuses", Bonuses);
-    // Without an array the counters are stored as none.
-    const std::int32_t counterCount = LostCounters ? LostCountersNum : 0;
-    ar << make_nvp("LostCountersNum", counterCount);
-    if (counterCount > 0) {
-        ar << make_nvp("LostCounters",
-                       boost::serialization::make_binary_object(
-                           LostCounters.get(), static_cast<std::size_t>(counterCount) * 4));
-    }
+    poly::SaveCounterArray(ar, "LostCountersNum", "LostCounters", LostCounters.get(),
+                           LostCountersNum);
     ar << make_nvp("BattleCruisersTimeout", BattleCruisersTimeout);
     if (BattleCruisersTimeout > 0) ar << make_nvp("BattleCruisersTarget", BattleCruisersTarget);
 }
@@ -338,18 +333,8 @@ void Player::load(Archive& ar, const unsigned int) {
     ar >> make_nvp("SpawnDescriptors", SpawnDescriptors);
     ar >> make_nvp("Bonuses", Bonuses);
     std::int32_t counterCount = 0;
-    ar >> make_nvp("LostCountersNum", counterCount);
-    if (counterCount > kLostCounterCount) {
-        // No other size is ever made; a larger count is damage, refused before allocating.
-        throw boost::archive::archive_exception(
-            boost::archive::archive_exception::input_stream_error, "LostCountersNum");
-    }
-    if (counterCount > 0) {
-        const std::size_t byteCount = static_cast<std::size_t>(counterCount) * 4;
-        poly::RequireInput(ar, byteCount);
-        auto counters = std::make_unique<std::int32_t[]>(counterCount);
-        ar >> make_nvp("LostCounters",
-                       boost::serialization::make_binary_object(counters.get(), byteCount));
+    if (auto counters = poly::LoadCounterArray(ar, "LostCountersNum", "LostCounters",
+                                               kLostCounterCount, counterCount)) {
         LostCounters = std::move(counters);
         LostCountersNum = counterCount;
     }

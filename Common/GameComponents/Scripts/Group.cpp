@@ -9,6 +9,7 @@
 #include <boost/serialization/string.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
+#include "Common/BaseComponents/Archives/CountedItems.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
@@ -109,13 +110,8 @@ void Group::save(Archive& ar, const unsigned int) const {
     ar << make_nvp("Name", Name);
     const std::int32_t playerId = Owner ? Owner->Id : 0;
     ar << make_nvp("PlayerId", playerId);
-    // Without an array the counters are stored as none.
-    const std::int32_t counterCount = UnitCounters ? UnitCountersNum : 0;
-    ar << make_nvp("UnitCountersNum", counterCount);
-    if (counterCount > 0) {
-        ar << make_nvp("UnitCounters",
-                       boost::serialization::make_binary_object(
-                           UnitCounters.get(), static_cast<std::size_t>(counterCount) * 4));
+    if (poly::SaveCounterArray(ar, "UnitCountersNum", "UnitCounters", UnitCounters.get(),
+                               UnitCountersNum)) {
         ar << make_nvp("CrewCounter", CrewCounter);
         ar << make_nvp("CargoCounter", CargoCounter);
     }
@@ -146,19 +142,10 @@ void Group::LoadRecord(Archive& ar, const unsigned int) {
     Owner = playerId < 1 ? objects::GetNullPlayer()
                          : managers::ObjectManager::Instance().GetPlayer(playerId);
     std::int32_t counterCount = 0;
-    ar >> make_nvp("UnitCountersNum", counterCount);
-    if (counterCount > kUnitCounterCount) {
-        // No other size is ever made; a larger count is damage, refused before allocating.
-        throw boost::archive::archive_exception(
-            boost::archive::archive_exception::input_stream_error, "UnitCountersNum");
-    }
+    auto counters = poly::LoadCounterArray(ar, "UnitCountersNum", "UnitCounters", kUnitCounterCount,
+                                           counterCount);
     // No counters stored: the group keeps what it has.
-    if (counterCount > 0) {
-        const std::size_t byteCount = static_cast<std::size_t>(counterCount) * 4;
-        poly::RequireInput(ar, byteCount);
-        auto counters = std::make_unique<std::int32_t[]>(counterCount);
-        ar >> make_nvp("UnitCounters",
-                       boost::serialization::make_binary_object(counters.get(), byteCount));
+    if (counters) {
         std::int32_t crew = 0;
         std::int32_t cargo = 0;
         ar >> make_nvp("CrewCounter", crew);
@@ -232,11 +219,7 @@ void GroupManager::load(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;
     std::int32_t count = 0;
     ar >> make_nvp("Count", count);
-    if (count < 0) {
-        throw boost::archive::archive_exception(
-            boost::archive::archive_exception::input_stream_error, "Count");
-    }
-    poly::RequireInput(ar, static_cast<std::size_t>(count) * kLeastGroupItemBytes);
+    poly::CheckItemCount(ar, count, kLeastGroupItemBytes, "Count");
     GroupMap read;
     for (std::int32_t i = 0; i < count; ++i) {
         boost::intrusive_ptr<scripts::Group> group;

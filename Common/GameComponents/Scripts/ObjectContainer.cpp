@@ -8,6 +8,7 @@
 #include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
+#include "Common/BaseComponents/Archives/CountedItems.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
@@ -84,11 +85,7 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;
     std::int32_t count = 0;
     ar >> make_nvp("Count", count);
-    if (count < 0) {
-        throw boost::archive::archive_exception(
-            boost::archive::archive_exception::input_stream_error, "Count");
-    }
-    poly::RequireInput(ar, static_cast<std::size_t>(count) * kLeastObjectItemBytes);
+    poly::CheckItemCount(ar, count, kLeastObjectItemBytes, "Count");
 
     ObjectProgress progress(L"Loading objects", static_cast<std::size_t>(count));
     // Read aside: a damaged "Object" item fails the record and leaves the list as it was.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../Map/GridBuilder.h"
 #include "../../Map/MapTestSupport.h"
 #include "../ObjectRecordSupport.h"
 #include "../UnitWorld.h"
@@ -374,6 +375,27 @@ TEST_F(OrdersOnAMap, UnloadToDrivesThereAndPutsThePassengersOutOneByOne) {
         EXPECT_EQ(passenger->GetHolder(), nullptr);
         passenger->Deactivate();
     }
+}
+
+TEST_F(OrdersOnAMap, UnloadAllScriptRefusesAnAmphibianStandingInWater) {
+    map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 16, 8, 0.0f,
+                        [](map::Cell& cell, int, int) { cell.WaterDepth = 500; });
+    objects::VehicleDesc& desc = UnitWorld::TruckDesc();
+    for (const bool amphibian : {true, false}) {
+        SCOPED_TRACE(amphibian ? "amphibian" : "not amphibian");
+        desc.IsAmphibian = amphibian;
+        MoTruckPtr truck = Truck({10.0f, 0.0f, 10.0f});
+        const GameObjectPtr passenger = UnitWorld::MakeSoldier();
+        made_.push_back(passenger);
+        truck->AddPassenger(passenger, -1);
+        const GameObjectCommandPtr order = new UnloadAllScriptCommand(25, {}, 1);
+        order->Add(*truck, AddMode::Replace);
+        Tick(*truck);
+        EXPECT_EQ(order->GetState(), amphibian ? State::Failed : State::Running);
+        EXPECT_EQ(truck->Passengers.GetCount(), 1);
+        EXPECT_EQ(truck->GetTowed(), amphibian ? GameObjectPtr() : passenger);
+    }
+    desc.IsAmphibian = false;
 }
 
 } // namespace
