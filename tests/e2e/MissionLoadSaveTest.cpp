@@ -155,21 +155,37 @@ TEST_F(MissionLoadSave, SavedLuaDataIsWrittenOnce) {
         << Log();
 }
 
-// A load runs the mission's script: the chunk, then "PostCreate" once; its errors are reported
-// and the load still succeeds.
+// A load runs the mission's script in a Lua state of its own: the chunk, then "PostCreate" once,
+// with the table "mission" of the loaded world (the fixture's way point "Depot" at 1 2 3). A
+// script's errors are reported and the load still succeeds; an empty script runs nothing.
 TEST_F(MissionLoadSave, ALoadRunsTheMissionScript) {
     MakeTriggerDesc(false);
     struct Case {
         const char* name;
-        const char* script;
-        std::vector<std::string> lines; // the log lines of the run before "saved"
+        std::string script;
+        std::vector<std::string> lines; // the log lines of the run before "loaded"
     };
     const Case cases[] = {
-        {"chunk and PostCreate",
-         "_ALERT('chunk ' .. mission.Difficulty)\n"
-         "function PostCreate() _ALERT('post') end\n",
-         {"chunk 1", "post"}},
-        {"script error", "error('broken script')\n", {}},
+        {"the chunk, then PostCreate once",
+         "_ALERT('chunk')\n"
+         "function PostCreate() calls = (calls or 0) + 1 _ALERT('post ' .. calls) end\n"
+         "_ALERT('end')\n",
+         {"chunk", "end", "post 1"}},
+        {"the table mission",
+         "function PostCreate()\n"
+         "  _ALERT('difficulty ' .. mission.Difficulty)\n"
+         "  _ALERT('levels ' .. mission.easy .. mission.regular .. mission.hardcore)\n"
+         "  _ALERT('depot ' .. table.concat(mission.Waypoints.Depot, ' '))\n"
+         "end\n",
+         {"difficulty 1", "levels 012", "depot 1 2 3"}},
+        {"a state apart from the console's",
+         "kept = 'mission'\n_ALERT('console ' .. type(console))\n",
+         {"console nil"}},
+        {"an empty script", "", {}},
+        {"a failing chunk and PostCreate",
+         "function PostCreate() error('late') end\nerror('early')\n",
+         {"[string \"Mission\"]:2: early", "[string \"Mission\"]:1: late"}},
+        {"a syntax error", "x = = 1\n", {"[string \"Mission\"]:1: unexpected symbol near '='"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,19 +194,75 @@ TEST_F(MissionLoadSave, ALoadRunsTheMissionScript) {
         parts.Script = c.script;
         WriteMissionFolder(Mission(), parts);
         const std::vector<std::string> lines =
-            RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n_ALERT('saved')\n");
-        EXPECT_TRUE(fs::exists(Mission() / "edit/mission.bak")) << "the load succeeded\n" << Log();
-        EXPECT_EQ(ReadFolderFiles(Mission()).at("script.lua"), c.script);
-        const auto saved = std::find(lines.begin(), lines.end(), "saved");
-        ASSERT_NE(saved, lines.end()) << Log();
-        const std::vector<std::string> before(lines.begin(), saved);
-        if (c.lines.empty()) {
-            ASSERT_FALSE(before.empty()) << "the error is reported";
-            EXPECT_NE(before.front().find("broken script"), std::string::npos) << Log();
-        } else {
-            EXPECT_EQ(before, c.lines) << Log();
-        }
+            RunLua("console.LoadMission(1, 'm')\n_ALERT('loaded')\n"
+                   "_ALERT('console sees ' .. tostring(kept))\nconsole.SaveMission()\n");
+        std::vector<std::string> expected = c.lines;
+        expected.push_back("loaded");
+        expected.push_back("console sees nil");
+        EXPECT_EQ(Reports(lines), expected) << Log();
+        // Loaded: the save went through, made its backup and wrote the script back as it was.
+        const Files files = ReadFolderFiles(Mission());
+        EXPECT_EQ(files.count("edit/mission.bak"), 1u) << Log();
+        EXPECT_EQ(files.count("script.lua"), c.script.empty() ? 0u : 1u);
+        if (!c.script.empty()) EXPECT_EQ(files.at("script.lua"), c.script);
     }
+}
+
+// The mission script runs in the restricted state: it reaches the game's folders only and takes
+// no precompiled chunk, while the console script that loads it keeps the full set. A refusal is
+// a nil or an error naming it; the marker file outside the game's folders never runs.
+TEST_F(MissionLoadSave, TheMissionScriptIsSandboxed) {
+    MakeTriggerDesc(false);
+    Write("secret.lua", "_ALERT('escaped')\n");
+    Write("Media/Scripts/helper.lua", "return 'helper'\n");
+    struct Case {
+        const char* name;
+        std::string expression; // its value or its error is logged after the name
+        const char* logged;     // the line after "<name> " holds it
+    };
+    const std::string absolute = (dir_ / "secret.lua").string();
+    const Case cases[] = {
+        {"loadlib", "package.loadlib", "nil"},
+        {"native-searchers", "package.loaders[3] or package.loaders[4]", "nil"},
+        {"io-os-debug", "io or os or debug", "nil"},
+        {"profiling", "SetProfilingLog or GetProfilingTime", "nil"},
+        {"precompiled", "loadstring(string.dump(function() end))", "nil"},
+        {"dofile-working-directory", "dofile('./secret.lua')", "leaves the game's folders"},
+        {"dofile-FS", "dofile('FS/" + absolute + "')", "leaves the game's folders"},
+        {"dofile-absolute", "dofile('" + absolute + "')", "leaves the game's folders"},
+        {"loadfile-climbing", "loadfile('Scripts/../../secret.lua')", "leaves the game's folders"},
+        {"require-working-directory",
+         "(function() package.path = './?.lua' "
+         "return require('secret') end)()",
+         "module 'secret' not found"},
+        {"require-game-folder",
+         "(function() package.path = 'Scripts/?.lua' "
+         "return require('helper') end)()",
+         "helper"},
+    };
+    std::string script = "local function probe(f) local ok, r = pcall(f) return tostring(r) end\n";
+    for (const Case& c : cases)
+        script += std::string("_ALERT('") + c.name + " ' .. probe(function() return " +
+                  c.expression + " end))\n";
+    MissionParts parts;
+    parts.Script = script;
+    WriteMissionFolder(Mission(), parts);
+    const std::vector<std::string> lines = Reports(
+        RunLua("console.LoadMission(1, 'm')\n"
+               "_ALERT('console ' .. type(package.loadlib) .. ' ' .. type(SetProfilingLog))\n"));
+
+    for (const Case& c : cases) {
+        const std::string head = std::string(c.name) + " ";
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+        ASSERT_NE(line, lines.end()) << c.name << "\n" << Log();
+        EXPECT_NE(line->find(c.logged, head.size()), std::string::npos) << *line;
+    }
+    // The refused precompiled chunk is reported once, by the loader.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Incorrect argument"), 1) << Log();
+    EXPECT_NE(Log().find("refused './secret.lua'"), std::string::npos) << "the searcher's note";
+    EXPECT_EQ(Log().find("escaped"), std::string::npos) << Log();
+    EXPECT_EQ(lines.back(), "console function function");
 }
 
 // Without "mission.dat" the older "game.dat" is read and left alone; a save writes
@@ -221,43 +293,57 @@ TEST_F(MissionLoadSave, AnOlderLayoutLoadsAndSavesAsAMissionFile) {
 }
 
 // Each failure is visible and changes no file: the load's own errors are logged with their text
-// and the mission is reset, so that a following save is refused; the others reach the script's
-// "_ALERT".
+// and the mission is reset, so that a following save is refused. Errors raised before the load
+// begins, and those outside the program's family, reach the script's "_ALERT" too.
 TEST_F(MissionLoadSave, FailuresAreReportedAndChangeNothing) {
     MakeTriggerDesc(false);
     struct Case {
         const char* name;
         void (*damage)(const fs::path& folder);
-        const char* load;   // the call
-        const char* report; // a line of the log holds it
+        const char* load; // the call
+        // The beginnings of the log lines the call gives: its report, then its own "_ALERT" line
+        // when the error left the call.
+        std::vector<std::string> reports;
         bool xmlFiles = true;
     };
     const Case cases[] = {
-        {"missing folder", [](const fs::path&) {}, "console.LoadMission(1, 'none')",
-         "LoadMission: Error in Lua("},
-        {"refused name", [](const fs::path&) {}, "console.LoadMission(1, '..')",
-         "Incorrect mission name \"..\""},
+        {"missing folder",
+         [](const fs::path&) {},
+         "console.LoadMission(1, 'none')",
+         {"LoadMission: Error in Lua(none",
+          "Path not found)"}}, // the file error's text ends a line
+        {"refused name",
+         [](const fs::path&) {},
+         "console.LoadMission(1, '..')",
+         {"LoadMission: Error in Lua("}},
         {"damaged map",
          [](const fs::path& folder) {
              testing_support::WriteFileBytes(folder / "map.dat", "not an archive");
          },
-         "console.LoadMission(1, 'm')", "Unknown exception ("},
-        {"missing map", [](const fs::path& folder) { fs::remove(folder / "map.dat"); },
-         "console.LoadMission(1, 'm')", "Error with file \""},
+         "console.LoadMission(1, 'm')",
+         {"Error loading map (invalid signature)"}},
+        {"missing map",
+         [](const fs::path& folder) { fs::remove(folder / "map.dat"); },
+         "console.LoadMission(1, 'm')",
+         {"Error with file \""}},
         {"damaged mission file",
          [](const fs::path& folder) {
              const std::string bytes = MissionFixtureBytes("mission-started.hex");
              testing_support::WriteFileBytes(folder / "mission.dat", bytes.substr(0, 200));
          },
-         "console.LoadMission(1, 'm')", "Unknown exception ("},
+         "console.LoadMission(1, 'm')",
+         {"Unknown exception (", "LoadMission: Error in Lua("}},
         {"damaged objects file",
          [](const fs::path& folder) {
              testing_support::WriteFileBytes(folder / "objects.dat", "garbage");
          },
-         "console.LoadMission(1, 'm')", "Unknown exception ("},
+         "console.LoadMission(1, 'm')",
+         {"Unknown exception (", "LoadMission: Error in Lua("}},
         {"no objects file in binary mode",
          [](const fs::path& folder) { fs::remove(folder / "objects.dat"); },
-         "console.LoadMission(1, 'm')", "Error with file \"", false},
+         "console.LoadMission(1, 'm')",
+         {"Error with file \""},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,17 +353,14 @@ TEST_F(MissionLoadSave, FailuresAreReportedAndChangeNothing) {
         c.damage(Mission());
         const Files before = ReadFolderFiles(Mission());
         const std::vector<std::string> lines =
-            RunLua(std::string(c.load) + "\nconsole.SaveMission()\n_ALERT('went on')\n");
+            Reports(RunLua(std::string(c.load) + "\nconsole.SaveMission()\n_ALERT('went on')\n"));
         EXPECT_EQ(FolderDifferences(ReadFolderFiles(Mission()), before), "") << Log();
-        bool reported = false;
-        for (const std::string& line : lines)
-            reported = reported || line.find(c.report) != std::string::npos;
-        EXPECT_TRUE(reported) << Log();
-        EXPECT_NE(Log().find("SaveMission: Error in Lua(No mission loaded to save)"),
-                  std::string::npos)
-            << Log();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back().find("went on"), 0u) << Log();
+        // The call's reports, the refused save, then the script goes on.
+        ASSERT_EQ(lines.size(), c.reports.size() + 2) << Log();
+        for (std::size_t i = 0; i < c.reports.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(c.reports[i], 0), 0u) << lines[i];
+        EXPECT_EQ(lines[lines.size() - 2], "SaveMission: Error in Lua(No mission loaded to save)");
+        EXPECT_EQ(lines.back(), "went on");
     }
 }
 

@@ -1,10 +1,12 @@
 #include "Common/GameComponents/Scripts/Mission.h"
 
+#include <exception>
 #include <iterator>
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/IniFile.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
@@ -106,7 +108,13 @@ void Mission::ReadObjectList(std::int32_t kind, const std::wstring& name,
 }
 
 void Mission::LoadMap() {
-    map_.Load(folder_, name_, false);
+    try {
+        map_.Load(folder_, name_, false);
+    } catch (const common::exception&) { throw; } catch (const std::exception& error) {
+        // A damaged map file fails in the archive, outside the program's family: the mission
+        // reports it as a map that could not be loaded, with the archive's text.
+        throw common::LoadingException(common::FromAnsi(error.what()));
+    }
     viewCache_ = &map_.GetCache(map_.AddCache(camera_));
 }
 

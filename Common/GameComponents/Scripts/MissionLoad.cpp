@@ -118,6 +118,9 @@ void Mission::Start() {
     for (const objects::GameObjectPtr& object : CopyMapObjects(map_))
         object->EndTick();
     objectManager_.ResetLostCounters();
+    // The groups' stored counters and centres start from the members the mission loaded with.
+    for (const auto& entry : managers::GroupManager::Instance().GetGroups())
+        entry.second->Refresh();
     difficulty_ = chosenDifficulty_;
     RunScript();
 }

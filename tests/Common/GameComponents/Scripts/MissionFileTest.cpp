@@ -14,6 +14,7 @@
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Descs/DescFile.h"
@@ -24,6 +25,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
+#include "Common/GameComponents/Scripts/MessageTable.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
@@ -360,6 +362,76 @@ TEST_F(MissionFileTest, DamagedMissionFilesFailWithTheArchiveError) {
 
 TEST_F(MissionFileTest, AMissingFileFailsWithTheFileSystemError) {
     EXPECT_THROW(Read(), common::io_error);
+}
+
+// A failed load keeps the error inside the mission: one log line, the mission reset with the
+// text kept as its last error, the messages synchronised, and no save until a load succeeds. A
+// damaged map file fails in the archive and is reported as a map that could not be loaded; the
+// file system's errors keep their form; an archive error elsewhere is the unknown kind and is
+// passed on to the caller as well.
+TEST_F(MissionFileTest, AFailedLoadResetsTheMissionAndKeepsTheText) {
+    fs::create_directories(dir_ / "Media/Descs/Detonations");
+    fs::create_directories(dir_ / "Media/Descs/Effects");
+    const std::string mapFile = FileBytes("map.dat");
+    const std::string missionFile = MissionFixture("mission-empty");
+    auto pathOf = [this](const wchar_t* file) {
+        return common::ToUtf8(mission_.GetFolder().GetFullPath(file));
+    };
+    struct Case {
+        const char* name;
+        const char* file;  // the file damaged
+        std::string bytes; // its bytes; empty: the file is removed
+        std::string error; // the last error and the log line
+        bool passedOn;     // the error reaches the caller too
+    };
+    const Case cases[] = {
+        {"map not an archive", "map.dat", "not an archive", "Error loading map (invalid signature)",
+         false},
+        {"map cut", "map.dat", mapFile.substr(0, mapFile.size() / 2),
+         "Error loading map (input stream error-input ends early)", false},
+        {"map missing", "map.dat", "",
+         "Error with file \"" + pathOf(L"map.dat") + "\" (FileOpen error)", false},
+        {"objects missing", "objects.dat", "",
+         "Error with file \"" + pathOf(L"edit/objects.xml") + "\" (FileOpen error)", false},
+        {"mission file cut", "mission.dat", missionFile.substr(0, 100),
+         "Unknown exception (input stream error-input ends early)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Folder() / "mission.dat", missionFile);
+        WriteFileBytes(Folder() / "objects.dat", MissionFixture("objects-empty"));
+        WriteFileBytes(Folder() / "map.dat", mapFile);
+        if (c.bytes.empty()) {
+            fs::remove(Folder() / c.file);
+        } else {
+            WriteFileBytes(Folder() / c.file, c.bytes);
+        }
+        mission_.SetErrorMessageBox(false);
+        testing_support::LogCapture log;
+        MessageData shared;
+        shared.ID = 6;
+        shared.Share = true;
+        MessageTable::Instance().GetEntries() = {shared};
+
+        if (c.passedOn) {
+            EXPECT_THROW(mission_.Load(SingleMission, L"m"), boost::archive::archive_exception);
+        } else {
+            EXPECT_NO_THROW(mission_.Load(SingleMission, L"m"));
+        }
+        MessageTable::Instance().GetEntries().clear();
+        EXPECT_EQ(mission_.GetMessages().count(6), 1u) << "the messages are still synchronised";
+        EXPECT_EQ(common::ToUtf8(mission_.GetLastError()), c.error);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.error});
+        EXPECT_FALSE(mission_.IsLoaded());
+        EXPECT_EQ(mission_.GetName(), L"") << "reset";
+        EXPECT_EQ(mission_.GetKind(), SingleMission) << "the kind stays";
+        EXPECT_FALSE(map::GameMap::Instance().GetFlags() & map::MapLoaded);
+        const std::string before = FileBytes("mission.dat");
+        EXPECT_THROW(mission_.Save(false), common::failure);
+        EXPECT_EQ(FileBytes("mission.dat"), before);
+
+        mission_.SetFolder(SingleMission, L"m", false);
+    }
 }
 
 // The older layout: "game.dat" without "MissionFile" and "Paths", groups before way points,
