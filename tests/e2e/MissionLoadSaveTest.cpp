@@ -143,6 +143,37 @@ TEST_F(MissionLoadSave, SaveMissionSavesInPlaceOrIntoANewFolder) {
     EXPECT_EQ(FolderDifferences(ReadFolderFiles(Mission()), original), "");
 }
 
+// The start counts each group's members: the group "Alpha" of the mission file, stored with
+// 31 zero counts, gets its one member, a harbor of unit type 12 (a free member, so it counts
+// under its type, not as crew or cargo). The expected file is the fixture with that one count
+// set: the counts follow the group's name "Alpha", its PlayerId 1 and UnitCountersNum 31, 4
+// bytes each, type 12 at byte 48 of the block.
+TEST_F(MissionLoadSave, TheStartCountsEachGroupsMembersAndASaveStoresThem) {
+    fs::create_directories(dir_ / "Media/Descs/Units");
+    Write("harbor.lua", "local desc = console.CreateDesc('Harbor')\n"
+                        "desc.Name = 'Dock' desc.Health = 1000 desc.UnitType = 12\n"
+                        "desc:Save('Units/harbor.dsc')\n"
+                        "_ALERT('type ' .. console.LoadDesc('Units/harbor.dsc').UnitType)\n");
+    ASSERT_EQ(0, Run({"./harbor.lua"}));
+    ASSERT_NE(Log().find("type 12"), std::string::npos) << Log();
+    MissionParts parts;
+    parts.BinaryObjects.clear();
+    parts.XmlObjects = "objects-group-harbor";
+    WriteMissionFolder(Mission(), parts);
+
+    const std::vector<std::string> lines =
+        RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
+    EXPECT_EQ(Reports(lines), std::vector<std::string>{}) << Log();
+
+    std::string expected = MissionFixtureBytes("mission-started.hex");
+    const std::string groupHead =
+        std::string("\x05\0\0\0A\0l\0p\0h\0a\0", 14) + std::string("\x01\0\0\0\x1f\0\0\0", 8);
+    const std::size_t at = expected.find(groupHead);
+    ASSERT_NE(at, std::string::npos);
+    expected[at + groupHead.size() + 12 * 4] = '\x01';
+    EXPECT_TRUE(ReadFolderFiles(Mission()).at("mission.dat") == expected) << Log();
+}
+
 // Saved Lua data is dropped when the mission starts: a save writes none.
 TEST_F(MissionLoadSave, SavedLuaDataIsWrittenOnce) {
     MakeTriggerDesc(false);
