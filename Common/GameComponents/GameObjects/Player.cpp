@@ -4,12 +4,11 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/binary_object.hpp>
-#include <boost/serialization/collection_size_type.hpp>
-#include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveItems.h"
+#include "Common/BaseComponents/Archives/CollectionItems.h"
 #include "Common/BaseComponents/Archives/CountedItems.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
@@ -244,34 +243,19 @@ namespace {
 template <class Archive>
 void SaveSpawnItems(Archive& ar,
                     const std::vector<boost::intrusive_ptr<Player::SpawnItem>>& items) {
-    using boost::serialization::make_nvp;
-    const boost::serialization::collection_size_type count(items.size());
-    ar << make_nvp("count", count);
-    const boost::serialization::item_version_type itemVersion(
-        boost::serialization::version<Player::SpawnItem>::value);
-    ar << make_nvp("item_version", itemVersion);
-    for (const auto& item : items) {
-        const Player::SpawnItem* raw = item.get();
-        ar << make_nvp("item", raw);
-    }
+    poly::SaveCollection(ar, items.size(), [&](std::size_t i) {
+        const Player::SpawnItem* raw = items[i].get();
+        ar << boost::serialization::make_nvp("item", raw);
+    });
 }
 
 template <class Archive>
 void LoadSpawnItems(Archive& ar, std::vector<boost::intrusive_ptr<Player::SpawnItem>>& items) {
-    using boost::serialization::make_nvp;
-    boost::serialization::collection_size_type count;
-    ar >> make_nvp("count", count);
-    if (boost::archive::library_version_type(3) < ar.get_library_version()) {
-        boost::serialization::item_version_type itemVersion;
-        ar >> make_nvp("item_version", itemVersion);
-    }
-    poly::RequireInput(ar, count);
     std::vector<boost::intrusive_ptr<Player::SpawnItem>> loaded;
-    loaded.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    poly::LoadCollection(ar, [&] {
         Player::SpawnItem* raw = nullptr;
         try {
-            ar >> make_nvp("item", raw);
+            ar >> boost::serialization::make_nvp("item", raw);
         } catch (...) {
             // An order that failed part way is left in the pointer: its count decides whether
             // anyone else holds it.
@@ -279,7 +263,7 @@ void LoadSpawnItems(Archive& ar, std::vector<boost::intrusive_ptr<Player::SpawnI
             throw;
         }
         loaded.emplace_back(raw);
-    }
+    });
     items = std::move(loaded);
 }
 
