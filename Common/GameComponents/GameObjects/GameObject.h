@@ -125,8 +125,8 @@ public:
     virtual void ConsumeAmmo(std::int32_t count);
     virtual void AddAmmo(std::int32_t count);
     virtual bool IsEnemy(const GameObject& other) const;
-    virtual void AddViewReference();
-    virtual void ReleaseViewReference();
+    void AddViewReference() override;
+    void ReleaseViewReference() override;
     // The model's box, else the desc's.
     math::box GetBoundingBox() const override;
     virtual math::vec3 GetOverheadPoint() const;

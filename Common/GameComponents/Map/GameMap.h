@@ -181,7 +181,25 @@ public:
     std::int32_t AddCache(MapCamera& camera);
     // Throws common::failure "Cache[%d] not found".
     ViewCache& GetCache(std::int32_t index);
+    // Every view stops counting its leaves and lets go of its objects; the caches go.
     void ClearCaches();
+
+    // ---- View updates (GameMapView.cpp) ----
+    // When the cache's camera moved (or, in the editor, a full update is forced): the leaves
+    // in its frustum are counted and their patches loaded (editable ones for the editor), the
+    // object leaves in its shadow frustum are listed with those that entered or left, the
+    // footprint is recomputed and decals of visible leaves are cut. Then the render cache and
+    // the view's object lists are rebuilt as the map flags ask. True when a full update ran.
+    // Patch loading errors pass to the caller.
+    bool UpdateView(ViewCache& cache);
+    bool UpdateEditorView(ViewCache& cache);
+    // The map keeps no device geometry of its own in this tool: gathering the visible patches,
+    // decals and grass into render meshes is left to a renderer that draws the map, so both
+    // only clear their stale flags.
+    void RebuildRenderCache();
+    void RebuildGrassCache();
+    // The point the cache's camera looks at (PickCameraTarget) becomes the cache's target.
+    void PickCameraTarget(ViewCache& cache);
 
     // ---- Decals and grass ----
     DecalContainer& GetDecals() { return decals_; }
@@ -377,6 +395,10 @@ private:
     void LinkNeighbours(MapLeaf& leaf, BasePatch& patch);
     void RemovePatchFiles(const MapLeaf& leaf);
     void MarkSavedFromFiles(MapLeaf& leaf);
+    bool UpdateCachedView(ViewCache& cache, ViewKind kind);
+    // Steps of a full view update: the leaves in the frustum, then the object leaves.
+    bool CountFrustumLeaves(ViewCache& cache, ViewKind kind);
+    void ListObjectLeaves(ViewCache& cache);
     template <class Archive>
     void SavePathsTo(Archive& ar);
     template <class Archive>

@@ -266,6 +266,7 @@ void GameMap::UpdatePatches() {
         ++it;
     }
     ReleaseDeletedPatches(now);
+    RefreshObjectLeaves();
 }
 
 void GameMap::UnloadPatches(UnloadApprover* approver) {
@@ -278,6 +279,7 @@ void GameMap::UnloadPatches(UnloadApprover* approver) {
         }
     }
     ReleaseDeletedPatches(patchClock_.GetGameTime());
+    RefreshObjectLeaves();
 }
 
 bool GameMap::TryUnloadPatch(MapLeaf& leaf, UnloadApprover* approver) {
@@ -339,6 +341,8 @@ void GameMap::ClearCaches() {
     for (auto& entry : caches_) {
         for (MapLeaf* leaf : entry.second.VisibleLeaves)
             UncountVisibleLeaf(*leaf);
+        // Objects may outlive the map's views; none of them is in view any more.
+        entry.second.ReleaseObjects();
     }
     caches_.clear();
 }

@@ -99,6 +99,11 @@ public:
     // A segment against the model's parts; the part index and the hit point in world space.
     virtual bool HitTestParts(const math::vec3& from, const math::vec3& to, int& zone,
                               math::vec3& point) const = 0;
+    // A view of the map starts or stops showing the object; what it shows only while in view
+    // starts with the first reference and stops with the last.
+    virtual void AddViewReference() {}
+    virtual void ReleaseViewReference() {}
+
     // The object that holds this one (a vehicle, cannon, transport or house), or null.
     virtual MapObject* GetHolderObject() const = 0;
     // The owner's alliance, 0 for none.

@@ -25,9 +25,9 @@
 #include "Common/GameComponents/Scripts/WayPoint.h"
 
 void Mission::Reinstancer::RestoreResources() {
-    // Only the map's view cache of the camera lives on the device, and no load attaches one in
-    // this build.
-    static_cast<void>(mission_);
+    // What the view's objects had drawn for it went with the device.
+    if (mission_.viewCache_ != nullptr)
+        mission_.viewCache_->CollectObjects(mission_.map_.GetFoggedObjects());
 }
 
 Mission& Mission::Instance() {

@@ -23,6 +23,7 @@
 class GameTimer;
 namespace map {
 class GameMap;
+class UnloadApprover;
 class ViewCache;
 } // namespace map
 namespace managers {
@@ -172,9 +173,18 @@ public:
     void InitCamera();
     // The light's direction becomes v normalised (the zero vector when v is about zero).
     static void SetLightDirection(render::DirLight& light, const math::vec3& v);
-    // Orbits the camera around the origin; on a loaded map, around the ground under the
-    // origin instead, within the bounds the camera's settings select.
+    // Orbits the camera around the origin; on a loaded map, after a view update, around the
+    // ground under the origin instead, within the bounds the camera's settings select. With
+    // pick, a camera that changed has the map pick the point it looks at for its view.
     void InitCameraPosition(bool pick);
+    // The map's view of the camera brought up to date (the view is made on first use); when
+    // it changed, the main light's shadow camera is fitted to it and, with a mission loaded
+    // by name, the sound listener follows the camera. Then, when asked, the play unload pass
+    // of the patches. True when the view changed.
+    bool UpdateView(bool updatePatches);
+    // The same for the editor's view, whose unload pass asks the approver (may be null)
+    // before writing a modified patch.
+    bool UpdateEditorView(bool unloadPatches, map::UnloadApprover* approver);
     // The bounding steps of the camera's "Bounds": true when it had none to keep (free), or
     // when a step found nothing to measure against.
     bool ConstrainCamera();
@@ -268,6 +278,10 @@ private:
     template <class Archive>
     void load(Archive& ar, const unsigned int version);
     BOOST_SERIALIZATION_SPLIT_MEMBER()
+    // The map's view cache of the camera, made when the mission has none yet.
+    map::ViewCache& AttachViewCache();
+    // What a changed view brings along: the shadow camera and the sound listener.
+    void FollowView();
     // Replaces "script.lua" with the script text once written whole; an empty text removes it.
     void SaveScript() const;
     void LeaveRenderer();

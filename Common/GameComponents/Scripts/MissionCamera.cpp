@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Ray.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Scripts/Mission.h"
@@ -17,10 +18,39 @@ constexpr float kCameraDistance = 30.0f;
 
 } // namespace
 
+map::ViewCache& Mission::AttachViewCache() {
+    if (viewCache_ == nullptr) viewCache_ = &map_.GetCache(map_.AddCache(camera_));
+    return *viewCache_;
+}
+
+void Mission::FollowView() {
+    viewCache_->FitLightCamera(mainLight_);
+    if (!name_.empty()) SoundManager::Instance().SetListener(camera_.Eye, camera_.Dir, camera_.Up);
+}
+
+bool Mission::UpdateView(bool updatePatches) {
+    const bool changed = map_.UpdateView(AttachViewCache());
+    if (changed) FollowView();
+    if (updatePatches) map_.UpdatePatches();
+    return changed;
+}
+
+bool Mission::UpdateEditorView(bool unloadPatches, map::UnloadApprover* approver) {
+    const bool changed = map_.UpdateEditorView(AttachViewCache());
+    if (changed) FollowView();
+    if (unloadPatches) map_.UnloadPatches(approver);
+    return changed;
+}
+
 void Mission::InitCameraPosition(bool pick) {
     camera_.SetOrbit(math::vec3(), kCameraPolar, kCameraAzimuth, kCameraDistance);
     camera_.Update();
     if ((map_.GetFlags() & map::MapLoaded) != 0) {
+        if (editorView_) {
+            UpdateEditorView(false, nullptr);
+        } else {
+            UpdateView(false);
+        }
         const math::ray down(math::vec3(0.0f, 1000.0f, 0.0f), math::vec3(0.0f, -1.0f, 0.0f));
         math::vec3 ground;
         if (map_.IntersectRay(down, ground, map::IntersectMode::Nearest)) {
@@ -30,9 +60,10 @@ void Mission::InitCameraPosition(bool pick) {
             cameraChanged_ = true;
         }
     }
-    // With pick, the map's view of this camera takes the point it looks at; the map keeps no
-    // views yet, so the changed flag stays set for the first view update.
-    (void)pick;
+    if (pick && cameraChanged_ && viewCache_ != nullptr) {
+        map_.PickCameraTarget(*viewCache_);
+        cameraChanged_ = false;
+    }
 }
 
 bool Mission::ConstrainCamera() {
@@ -48,8 +79,10 @@ bool Mission::ConstrainCamera() {
 }
 
 bool Mission::KeepCameraInsideMap() {
-    // The level of the point the camera looks at, as the map picks it.
-    const math::vec3 reference = map_.PickCameraTarget(camera_);
+    // The level of the point the camera looks at, as the map picked it for the view; a
+    // camera without a view yet has it picked now.
+    const math::vec3 reference =
+        viewCache_ != nullptr ? viewCache_->Target : map_.PickCameraTarget(camera_);
     const math::plane level(reference, math::vec3(0.0f, 1.0f, 0.0f));
     math::vec3 seen;
     if (!level.IntersectRay(seen, math::ray(camera_.Eye, camera_.Dir))) return true;

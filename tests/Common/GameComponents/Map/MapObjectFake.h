@@ -85,6 +85,8 @@ public:
         point = hit.Transformed(current_);
         return true;
     }
+    void AddViewReference() override { ++ViewReferences; }
+    void ReleaseViewReference() override { --ViewReferences; }
     map::MapObject* GetHolderObject() const override { return Holder.get(); }
     std::int32_t GetAllianceId() const override { return Alliance; }
     math::vec3 GetPosition() const override { return current_.GetTranslation(); }
@@ -112,6 +114,7 @@ public:
     int Fixed = 0;
     int RenderFixed = 0;
     int Copied = 0;
+    int ViewReferences = 0;
 
 private:
     static math::mat4x4 Placement(const math::vec3& position, float heading) {

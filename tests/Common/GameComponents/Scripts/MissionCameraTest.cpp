@@ -128,6 +128,64 @@ TEST_F(MissionCameraTest, LookedAtPointIsKeptInsideTheMapLessTheBorder) {
     EXPECT_FALSE(mission_->IsCameraChanged());
 }
 
+TEST_F(MissionCameraTest, ConstrainCameraAppliesTheStepsItsBoundsSelect) {
+    namespace cb = map::camera_bounds;
+    PutGround(5.0f);
+    // Looking at (120, 5, 0), 2 m beyond the border at x 118, from 216 m away along
+    // (0, -3, 2); or straight down from 87 m over (0, 5, 0), within the zoom range 60..110.
+    const math::vec3 slantEye(120, 185, -120);
+    const math::vec3 slantDir = math::Normalized(math::vec3(0, -180, 120));
+    struct Case {
+        const char* name;
+        std::int32_t bounds;
+        bool slant;
+        bool expected;
+        float lookedAtX;
+        float distance;
+    };
+    const Case cases[] = {
+        {"free: nothing", cb::kFree | cb::kKeepDistance | cb::kKeepInsideMap, true, true, 120.0f,
+         216.333f},
+        {"no step", 0, true, true, 120.0f, 216.333f},
+        {"inside the map", cb::kKeepInsideMap, true, true, 118.0f, 216.333f},
+        {"distance", cb::kKeepDistance, true, true, 120.0f, 110.0f},
+        {"both", cb::kKeepInsideMap | cb::kKeepDistance, true, true, 118.0f, 110.0f},
+        {"distance kept within the range", cb::kKeepDistance, false, true, 0.0f, 82.0f},
+        // The zoom position 0.5 aims at 85: 40 % of the way from 82.
+        {"distance smoothed", cb::kKeepDistance | cb::kSmoothDistance, false, true, 0.0f, 83.2f},
+        {"smoothing alone does nothing", cb::kSmoothDistance, false, true, 0.0f, 82.0f},
+    };
+    Camera().SetZoomPosition(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map::MapCameraSettings settings = Camera().GetSettings();
+        settings.Bounds = c.bounds;
+        Camera().SetSettings(settings, 1.0f);
+        if (c.slant) {
+            Camera().SetView(slantEye, slantDir, math::vec3(0, 0, 1));
+            Camera().Update();
+        } else {
+            LookDownFrom(math::vec3(0, 87, 0), math::vec3(0, -1, 0));
+        }
+        EXPECT_EQ(mission_->ConstrainCamera(), c.expected);
+        math::vec3 ground;
+        ASSERT_TRUE(map::GameMap::Instance().IntersectRay(math::ray(Camera().Eye, Camera().Dir),
+                                                          ground, map::IntersectMode::Nearest));
+        EXPECT_NEAR(ground.x, c.lookedAtX, 1e-2f);
+        EXPECT_NEAR(math::Length(ground - Camera().Eye), c.distance, 1e-2f);
+    }
+
+    // Looking away from the ground: the distance step finds nothing to measure against.
+    map::MapCameraSettings settings = Camera().GetSettings();
+    settings.Bounds = cb::kKeepDistance;
+    Camera().SetSettings(settings, 1.0f);
+    LookDownFrom(math::vec3(0, 87, 0), math::vec3(0, 1, 0.1f));
+    EXPECT_FALSE(mission_->ConstrainCamera());
+    settings.Bounds = cb::kKeepInsideMap | cb::kKeepDistance;
+    Camera().SetSettings(settings, 1.0f);
+    EXPECT_FALSE(mission_->ConstrainCamera());
+}
+
 TEST_F(MissionCameraTest, PlacedAboveTheGroundUnderTheOriginOnceTheMapIsLoaded) {
     PutGround(5.0f);
     // Not loaded yet: the orbit around the origin.
