@@ -86,6 +86,17 @@ std::string WithoutSaveRecords(const std::string& xml) {
     return bare;
 }
 
+// The content of the first element of the name, without line breaks and indentation.
+std::string ElementText(const std::string& xml, const std::string& name) {
+    const std::size_t open = xml.find("<" + name + ">");
+    const std::size_t close = xml.find("</" + name + ">", open);
+    if (open == std::string::npos || close == std::string::npos) return "(no " + name + ")";
+    std::string text;
+    for (std::size_t at = open + name.size() + 2; at < close; ++at)
+        if (xml[at] != '\n' && xml[at] != '\t') text += xml[at];
+    return text;
+}
+
 class WorldKindsMission : public ConsoleTool {
 protected:
     void SetUp() override {
@@ -156,6 +167,9 @@ TEST_F(WorldKindsMission, LoadedAndSavedTwiceInEachFormItKeepsEveryByte) {
     // only the save records are new, filled by the save.
     const std::string laid = MissionFixtureBytes("objects-world-kinds.xml");
     EXPECT_EQ(WithoutSaveRecords(first.at("edit/objects.xml")), WithoutSaveRecords(laid));
+    // The house's record: its damaged zone restored from "Damages" and stored again.
+    EXPECT_EQ(ElementText(first.at("edit/objects.xml"), "Damages"),
+              "<count>1</count><item_version>0</item_version><item>120.5</item>");
     ASSERT_EQ(first.count("objects.dat"), 1u);
 
     // Loaded and saved again, the files keep every byte; the backup holds the first save.
