@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/ConsoleToolFixture.h"
+#include "e2e/UnitModelFixtures.h"
 
 namespace {
 
@@ -42,27 +43,6 @@ unit("Torpedo", "Shells/torpedo.dsc", { Name = "Fish" })
 
 std::string SeaAirDataFile(const std::string& path) {
     return testing_support::ReadFileBytes(fs::path(HV3_TEST_DATA_DIR) / path);
-}
-
-// The test tank model with its one locator renamed and, when asked, a second one beside it:
-// the turret locators of the cruiser.
-std::string CruiserModel(bool bothTurrets) {
-    std::string model = SeaAirDataFile("models/tank.xmdl");
-    const std::string muzzle = "<Name>Muzzle</Name>";
-    model.replace(model.find(muzzle), muzzle.size(), "<Name>locator_turret_main_01</Name>");
-    if (!bothTurrets) return model;
-    const std::size_t locators = model.find("<Locators");
-    const std::size_t first = model.find("<item class_id=", locators);
-    const std::size_t end = model.find("</Locators>", first);
-    const std::size_t itemEnd = model.rfind("</item>", end) + std::string("</item>").size();
-    std::string second = model.substr(first, itemEnd - first);
-    const std::size_t attributes = second.find(' ');
-    second.replace(attributes, second.find('>') - attributes, "");
-    second.replace(second.find("_01"), 3, "_02");
-    model.insert(itemEnd, "\n\t\t" + second);
-    const std::size_t count = model.find("<count>1</count>", locators);
-    model.replace(count, 16, "<count>2</count>");
-    return model;
 }
 
 class SeaAirMission : public ConsoleTool {

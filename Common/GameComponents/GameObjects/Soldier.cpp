@@ -176,6 +176,11 @@ void Soldier::ApplyPostureParameters() {
     TurnFactor = MovementPosture == MP_Crawling ? 0.1f : 1.0f;
     SplashFactor = row.SplashFactor;
     ViewFactor = row.ViewFactor;
+    UpdateVisibilityPosition(GetPosition(), GetHolder());
+}
+
+float Soldier::GetViewRangeFactor() const {
+    return LeafBase::GetViewRangeFactor() * ViewFactor;
 }
 
 void Soldier::StartIdleAnimation() {

@@ -124,11 +124,15 @@ public:
     bool CanSearchMines() const override;
     bool CanUseBinocular() const override;
 
+    // The unit's view factors times the posture's.
+    float GetViewRangeFactor() const override;
+
     // --- postures ---
     // Each posture's damage zone (throws "Incorrect DamageZone(\"%s\") in %s" for a missing
     // one) and fire origin; every zone switched off.
     void InitPostureZones();
-    // The posture's zone on, its speed, splash and view factors.
+    // The posture's zone on, its speed, splash and view factors; the view contour takes the
+    // posture's range.
     void ApplyPostureParameters();
     // A new idle countdown, and an idle track of the posture when the desc has any.
     void StartIdleAnimation();

@@ -100,6 +100,10 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
         } catch (...) {
             // An object that failed part way is left in the pointer; its count decides.
             const boost::intrusive_ptr<objects::GameObject> adopted(raw);
+            // The objects restored so far hold each other (crews, seats, turrets, towed cars):
+            // they let go, or each pair would keep the other alive.
+            for (const boost::intrusive_ptr<objects::GameObject>& restored : read)
+                restored->Deactivate();
             throw;
         }
         const boost::intrusive_ptr<objects::GameObject> object(raw);

@@ -108,6 +108,8 @@ TEST_F(MissionViewTest, AChangedViewFitsTheShadowCameraAndMovesTheListener) {
     EXPECT_NEAR(light.Focus.x, -28.0f, 1e-3f);
     EXPECT_NEAR(light.ShadowWidth, 14.0f, 1e-3f);
     EXPECT_GT(light.ShadowDepthRange, 0.0f);
+    EXPECT_TRUE(renderer_->GetShadowState().LightViewProjection == light.GetViewProjection())
+        << "the renderer's shadow pass takes the fitted camera";
     EXPECT_EQ(SoundManager::Instance().GetListenerPosition(), math::vec3(-28, 40, 28));
 
     // Unchanged: nothing follows.

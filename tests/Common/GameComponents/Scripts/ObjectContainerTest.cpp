@@ -30,7 +30,8 @@
 namespace object_container_testing {
 
 // A trigger of the tests whose rebuilding fails with the exception its name asks for: the kinds
-// a desc that fails to load does not raise (the object reports that as a common::failure).
+// a desc that fails to load does not raise (the object reports that as a common::failure). It
+// counts the deactivations of its kind.
 class ThrowingTrigger : public objects::Trigger {
 public:
     void RestoreFromSaveState() override {
@@ -39,6 +40,13 @@ public:
         if (Name == L"unknown") throw std::runtime_error("not of the family");
         Trigger::RestoreFromSaveState();
     }
+
+    void Deactivate() override {
+        ++Deactivations;
+        Trigger::Deactivate();
+    }
+
+    static inline int Deactivations = 0;
 
 private:
     friend class boost::serialization::access;
@@ -221,6 +229,30 @@ TEST_F(ObjectFile, ABrokenObjectIsLeftOutCountedAndLoggedOnceByItsExceptionKind)
                     << errors[0];
             }
         }
+    }
+}
+
+// The objects restored before the file breaks off may hold each other (a crew its vehicle, a
+// parked airplane its airfield): they are deactivated, so that none keeps another alive.
+TEST_F(ObjectFile, ObjectsReadBeforeTheFileBreaksOffLetGo) {
+    for (record_forms::Form form : {record_forms::Form::Binary, record_forms::Form::Xml}) {
+        SCOPED_TRACE(record_forms::FormName(form));
+        ObjectContainer written;
+        written.Objects = {Throwing(L"A"), Throwing(L"B"),
+                           object_testing::MakeFixtureTrigger(L"T3", 7, {})};
+        const std::string bytes = record_forms::Save(form, "Objects", written);
+        // The last object cut short, or misnamed in the text form.
+        const std::string damaged =
+            form == record_forms::Form::Binary
+                ? bytes.substr(0, bytes.size() - 40)
+                : record_forms::ReplaceOnce(bytes, "<Name>T3</Name>", "<Nome>T3</Nome>");
+
+        ThrowingTrigger::Deactivations = 0;
+        ObjectContainer read;
+        EXPECT_THROW(record_forms::Load(form, damaged, "Objects", read),
+                     boost::archive::archive_exception);
+        EXPECT_EQ(read.Objects.size(), 0u);
+        EXPECT_EQ(ThrowingTrigger::Deactivations, 2);
     }
 }
 

@@ -1,0 +1,248 @@
+// A mission holding every unit kind, read by the built tool from the hand-made
+// "edit/objects.xml" of tests/data/mission/objects-all-units.xml: a tank manned by two soldiers
+// (one animated, one still) with two queued orders, the first aimed at a submarine stored
+// inside it, and in group "Alpha"; a tractor towing a cannon; a soldier following the tank with
+// a state order queued, and a still one; an airfield with an airplane on seat 2 of 3; an
+// airplane in flight; a ship with two turrets and a soldier aboard; a harbor; the submarine;
+// two coupled rail cars; a torpedo. Saved, loaded again from "objects.dat" and saved, the
+// objects files keep every byte; descs that fail their units cost those units only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/ConsoleToolFixture.h"
+#include "e2e/MissionFolderFixture.h"
+#include "e2e/UnitModelFixtures.h"
+
+namespace {
+
+using namespace e2e_testing;
+using UkFiles = std::map<std::string, std::string>;
+
+// The descs the objects name, and two that fail their units: a tank with a crew seat too few
+// described, a sapper that lays mines without naming them.
+const char* const kUnitKindsDescs = R"(
+local function unit(kind, file, fields)
+  local desc = console.CreateDesc(kind)
+  for key, value in pairs(fields) do desc[key] = value end
+  desc:Save(file, binary)
+end
+local function seats(n)
+  local list = {}
+  for i = 0, n - 1 do list[i] = { Locator = -1, Animation = 3 } end
+  return list
+end
+unit("Soldier", "Units/rifleman.dsc", { Name = "Rifleman", Health = 10, CanBeCrew = true,
+  ModelName = "soldier.xmdl" })
+unit("Soldier", "Units/sapper.dsc", { Name = "Sapper", Health = 10, ModelName = "soldier.xmdl",
+  SapperDescription = { SetMineTime = 4 } })
+unit("Tank", "Units/panzer.dsc", { Name = "Panzer", Health = 120, Crew = 2,
+  CrewDescName = "Units/rifleman.dsc", CrewDescriptors = seats(2) })
+unit("Tank", "Units/badtank.dsc", { Name = "Panzer", Health = 120, Crew = 2,
+  CrewDescName = "Units/rifleman.dsc", CrewDescriptors = seats(1) })
+unit("Vehicle", "Units/tractor.dsc", { Name = "Tractor", Health = 60 })
+unit("Cannon", "Units/pak.dsc", { Name = "Pak", Health = 40, MinDragging = 2 })
+unit("Airfield", "Units/airfield.dsc", { Name = "Field", Health = 500, Passengers = 3,
+  PassengersDescriptors = seats(3) })
+unit("Airplane", "Units/plane.dsc", { Name = "Hawk", Health = 50 })
+unit("Submarine", "Units/turret.dsc", { Name = "Turret", Health = 30 })
+unit("Ship", "Units/ship.dsc", { Name = "Cruiser", Health = 900, ModelName = "ships/cruiser.xmdl",
+  ShipTurrets = { [0] = { DescName = "Units/turret.dsc" }, [1] = { DescName = "Units/turret.dsc" } },
+  Passengers = 2, PassengersDescriptors = seats(2) })
+unit("Harbor", "Units/harbor.dsc", { Name = "Dock", Health = 1000 })
+unit("Submarine", "Units/submarine.dsc", { Name = "Eel", Health = 200 })
+unit("Train", "Units/locomotive.dsc", { Name = "Engine", Health = 300 })
+unit("Train", "Units/wagon.dsc", { Name = "Wagon", Health = 150 })
+unit("Torpedo", "Shells/torpedo.dsc", { Name = "Fish" })
+)";
+
+// Logs each "id=desc" of the mission's list in id order.
+const char* const kUnitKindsListScript = R"(
+local result = console.GetMissionDescList(1, "units")
+if result == nil then _ALERT("no list") return end
+local ids = {}
+for id in pairs(result) do ids[#ids + 1] = id end
+table.sort(ids)
+for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
+)";
+
+// The top-level objects of the fixture, as the list gives them.
+const std::vector<std::string> kUnitKindsTopLevel = {
+    "1=Units/panzer.dsc",     "4=Units/tractor.dsc",     "5=Units/pak.dsc",
+    "6=Units/rifleman.dsc",   "7=Units/rifleman.dsc",    "8=Units/airfield.dsc",
+    "10=Units/plane.dsc",     "11=Units/ship.dsc",       "15=Units/harbor.dsc",
+    "16=Units/submarine.dsc", "17=Units/locomotive.dsc", "18=Units/wagon.dsc",
+    "19=Shells/torpedo.dsc"};
+
+class UnitKindsMission : public ConsoleTool {
+protected:
+    void SetUp() override {
+        ConsoleTool::SetUp();
+        for (const char* folder : {"Media/Descs/Units", "Media/Descs/Shells", "Media/Models/ships"})
+            fs::create_directories(dir_ / folder);
+        Write("Media/Models/soldier.xmdl", SoldierModel());
+        Write("Media/Models/ships/cruiser.xmdl", CruiserModel(true));
+        MakeDescs(false);
+    }
+
+    // The descs in the form the tool reads in its mode.
+    void MakeDescs(bool binary) {
+        Write("descs.lua", std::string("local binary = ") + (binary ? "true" : "false") + "\n" +
+                               kUnitKindsDescs);
+        ASSERT_EQ(0, Run({"./descs.lua"})) << Log();
+        fs::remove(dir_ / "HV3Console.log");
+    }
+
+    fs::path Mission() const { return dir_ / "Media/Missions/Single/units"; }
+
+    // The mission folder with the hand-made objects file (and its binary twin when given).
+    void WriteUnitsMission(const std::string& objectsXml, const std::string& objectsDat = "") {
+        fs::remove_all(Mission());
+        MissionParts parts;
+        parts.BinaryObjects.clear();
+        parts.XmlObjects.clear();
+        WriteMissionFolder(Mission(), parts);
+        testing_support::WriteFileBytes(Mission() / "edit/objects.xml", objectsXml);
+        if (!objectsDat.empty())
+            testing_support::WriteFileBytes(Mission() / "objects.dat", objectsDat);
+    }
+
+    void SetXmlFiles(bool xml) {
+        Write("Common.ini", std::string("[Common]\nXmlFiles=") + (xml ? "1" : "0") + "\n");
+    }
+
+    // The log lines of a run of the script that are not the tool's own start and end lines.
+    std::vector<std::string> Reports(const std::string& script) {
+        Write("t.lua", script);
+        EXPECT_EQ(0, Run({"./t.lua"})) << ReadFileBytes(dir_ / "stderr.txt");
+        std::vector<std::string> reports;
+        for (const std::string& line : LogLines())
+            if (line.find("HV3Console") == std::string::npos) reports.push_back(line);
+        return reports;
+    }
+};
+
+TEST_F(UnitKindsMission, LoadedAndSavedTwiceItsObjectsFilesKeepEveryByte) {
+    const std::string handMade = MissionFixtureBytes("objects-all-units.xml");
+    WriteUnitsMission(handMade);
+    EXPECT_EQ(Reports(kUnitKindsListScript), kUnitKindsTopLevel) << Log();
+
+    // From the hand-made XML: both objects files are written.
+    SetXmlFiles(true);
+    const char* const loadAndSave = "console.LoadMission(1, 'units')\nconsole.SaveMission()\n";
+    EXPECT_EQ(Reports(loadAndSave), std::vector<std::string>{}) << Log();
+    const UkFiles first = ReadFolderFiles(Mission());
+    ASSERT_EQ(first.count("objects.dat"), 1u) << Log();
+    ASSERT_EQ(first.count("edit/objects.xml"), 1u);
+    EXPECT_TRUE(first.at("edit/objects.bak") == handMade);
+
+    // What the hand-made file holds is in what was saved: links by id, seats, queued orders
+    // with their targets, the group, the soldiers' animation items, the turrets.
+    const std::string& saved = first.at("edit/objects.xml");
+    for (const char* fact : {"class_name=\"AttackObjectCommand\"",
+                             "<CmdId>15</CmdId>",
+                             "class_name=\"AttackPlaceCommand\"",
+                             "class_name=\"FollowCommand\"",
+                             "<Distance>8</Distance>",
+                             "class_name=\"ChangeFiringBehaviourCommand\"",
+                             "<GroupName>Alpha</GroupName>",
+                             "<Child>5</Child>",
+                             "<Parent>4</Parent>",
+                             "<Child>18</Child>",
+                             "<Parent>17</Parent>",
+                             "<Airfield>8</Airfield>",
+                             "<AirplaneActionState>5</AirplaneActionState>",
+                             "<SideSpeed>0.25</SideSpeed>",
+                             "<AnimationStart>0.5</AnimationStart>",
+                             "<LastPlayedTrack>1</LastPlayedTrack>",
+                             "<Experience>300</Experience>",
+                             "<RegenerateTimeOut>1.5</RegenerateTimeOut>",
+                             "<Name>Turret2</Name>",
+                             "<Name>Marine</Name>",
+                             "<Name>Fish</Name>"}) {
+        EXPECT_NE(saved.find(fact), std::string::npos) << fact;
+    }
+
+    // The saved XML lists the same objects.
+    testing_support::WriteFileBytes(Mission() / "edit/objects.xml", saved);
+    EXPECT_EQ(Reports(kUnitKindsListScript), kUnitKindsTopLevel) << Log();
+
+    // From "objects.dat" this time: saved again, nothing changes.
+    SetXmlFiles(false);
+    MakeDescs(true);
+    EXPECT_EQ(Reports(loadAndSave), std::vector<std::string>{}) << Log();
+    const UkFiles second = ReadFolderFiles(Mission());
+    for (const char* file : {"objects.dat", "edit/objects.xml"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(second.count(file), 1u);
+        EXPECT_EQ(FolderDifferences({{file, second.at(file)}}, {{file, first.at(file)}}), "");
+    }
+    EXPECT_TRUE(second.at("edit/objects.bak") == first.at("objects.dat"));
+}
+
+// A unit whose desc fails it costs that unit (and what it holds) only: one "ObjectInitError"
+// line, the rest of the list loads.
+TEST_F(UnitKindsMission, ADescThatFailsItsUnitCostsThatUnitOnly) {
+    struct Case {
+        const char* name;
+        const char* from;  // the desc of the object...
+        const char* after; // ...first named after this text
+        const char* to;    // becomes this one
+        const char* error; // the line names the desc and ends with this
+        const char* lost;  // the list line that goes
+    };
+    const Case cases[] = {
+        {"crew-count mismatch", "Units/panzer.dsc", "<Name>Panzer</Name>", "Units/badtank.dsc",
+         "Incorrect CrewLocators size in Units/badtank.dsc)", "1=Units/panzer.dsc"},
+        {"empty mine desc", "Units/rifleman.dsc", "<Name>Sentry</Name>", "Units/sapper.dsc",
+         "Empty MineDesc in Sentry)", "7=Units/rifleman.dsc"},
+    };
+    const std::string handMade = MissionFixtureBytes("objects-all-units.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string objects = handMade;
+        const std::size_t at = objects.find(c.from, objects.find(c.after));
+        objects.replace(at, std::string(c.from).size(), c.to);
+        WriteUnitsMission(objects);
+        const std::vector<std::string> lines = Reports(kUnitKindsListScript);
+        ASSERT_FALSE(lines.empty()) << Log();
+        EXPECT_EQ(lines[0].rfind(std::string("ObjectInitError: ") + c.to + " (", 0), 0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        std::vector<std::string> rest = kUnitKindsTopLevel;
+        rest.erase(std::find(rest.begin(), rest.end(), c.lost));
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), rest);
+    }
+}
+
+// An "objects.dat" cut short fails the load with a report; the mission stays unloaded and its
+// files untouched.
+TEST_F(UnitKindsMission, ATruncatedObjectsFileFailsTheLoadAndChangesNothing) {
+    WriteUnitsMission(MissionFixtureBytes("objects-all-units.xml"));
+    SetXmlFiles(true);
+    Reports("console.LoadMission(1, 'units')\nconsole.SaveMission()\n");
+    const std::string whole = ReadFileBytes(Mission() / "objects.dat");
+    ASSERT_GT(whole.size(), 1000u) << Log();
+
+    SetXmlFiles(false);
+    MakeDescs(true);
+    for (std::size_t keep : {whole.size() / 3, whole.size() - 1}) {
+        SCOPED_TRACE(keep);
+        testing_support::WriteFileBytes(Mission() / "objects.dat", whole.substr(0, keep));
+        const UkFiles before = ReadFolderFiles(Mission());
+        const std::vector<std::string> lines =
+            Reports("console.LoadMission(1, 'units')\nconsole.SaveMission()\n_ALERT('went on')\n");
+        EXPECT_EQ(FolderDifferences(ReadFolderFiles(Mission()), before), "") << Log();
+        EXPECT_NE(Log().find("Unknown exception ("), std::string::npos) << Log();
+        EXPECT_NE(Log().find("SaveMission: Error in Lua(No mission loaded to save)"),
+                  std::string::npos)
+            << Log();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "went on") << Log();
+    }
+}
+
+} // namespace
