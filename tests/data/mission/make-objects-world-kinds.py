@@ -7,7 +7,7 @@ classes in the order it first meets them and objects in the order it tracks them
 class a record names gets a class name here; the ids of the whole file are then given in one
 pass, in the order the reader registers them.
 
-Run from this folder: python3 objects-world-kinds.py > objects-world-kinds.xml
+Run from this folder: python3 make-objects-world-kinds.py > objects-world-kinds.xml
 """
 import os
 import re
