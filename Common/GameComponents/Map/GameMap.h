@@ -264,13 +264,12 @@ public:
     // leaves the map and re-indexes itself (MoveObject) when it applies a moved state.
     void AddObject(const MapObjectPtr& object);
     void RemoveObject(const MapObjectPtr& object);
-    // Empties the all-objects set, then registers the objects in order.
+    // Empties the all-objects set, then registers the objects as RegisterObject would in
+    // order (the sets filled in one sort each).
     void RegisterObjects(const ObjectList& objects);
     template <class Iterator>
     void RegisterObjects(Iterator first, Iterator last) {
-        allObjects_.Clear();
-        for (; first != last; ++first)
-            RegisterObject(*first);
+        RegisterObjects(ObjectList(first, last));
     }
     void RegisterObject(const MapObjectPtr& object);
     // Deactivates the object and takes it out of the index.
@@ -417,6 +416,8 @@ private:
     static bool BridgeDeckHeight(const MapObject& bridge, const math::ray& r, float& height);
     const MapObject* FindBridge(const math::ray& r);
     bool IsRayObstacle(const RayQuery& query, const MapObject& object) const;
+    // Into the leaves of its current box, without touching the cells (as registration does).
+    void AddToObjectLeaves(const MapObjectPtr& object);
     void RemoveFromObjectLeaves(MapObject& object);
     void InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& worldBox);
     // Sphere or box queries over the leaves the tree gives and then the fogged set.

@@ -50,7 +50,17 @@ void GameMap::RemoveObject(const MapObjectPtr& object) {
 }
 
 void GameMap::RegisterObjects(const ObjectList& objects) {
-    RegisterObjects(objects.begin(), objects.end());
+    allObjects_.Clear();
+    allObjects_.InsertAll(objects);
+    ObjectList fogged;
+    for (const MapObjectPtr& object : objects) {
+        if (object->IsFogged()) {
+            fogged.push_back(object);
+        } else {
+            AddToObjectLeaves(object);
+        }
+    }
+    foggedObjects_.InsertAll(fogged);
 }
 
 void GameMap::RegisterObject(const MapObjectPtr& object) {
@@ -59,6 +69,10 @@ void GameMap::RegisterObject(const MapObjectPtr& object) {
         foggedObjects_.Insert(object);
         return;
     }
+    AddToObjectLeaves(object);
+}
+
+void GameMap::AddToObjectLeaves(const MapObjectPtr& object) {
     const math::box world = ObjectMapWorldBox(*object, object->GetCurrentMatrix());
     ObjectTree::LeafList leaves;
     objectTree_.QueryBox(ObjectMapAnyHeight(world), leaves);

@@ -50,6 +50,50 @@ bool ObjectSet::Insert(const map::MapObjectPtr& object) {
     return true;
 }
 
+std::size_t ObjectSet::InsertAll(const MapObjectList& objects) {
+    // The entries held first, then the new ones in order: the first of a category and id stays,
+    // and among equal ids the id order keeps that order, as one-by-one insertion does.
+    MapObjectList all = byId_;
+    const std::size_t held = all.size();
+    for (const map::MapObjectPtr& object : objects)
+        if (ObjectSetStoresCategory(object->Category)) all.push_back(object);
+    std::vector<std::size_t> order(all.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto byRun = [&](std::size_t a, std::size_t b) {
+        if (all[a]->Category != all[b]->Category) return all[a]->Category < all[b]->Category;
+        return all[a]->Id < all[b]->Id;
+    };
+    std::stable_sort(order.begin(), order.end(), byRun);
+    std::vector<bool> kept(all.size(), false);
+    MapObjectList runs;
+    runs.reserve(all.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !byRun(order[i - 1], order[i])) continue;
+        kept[order[i]] = true;
+        runs.push_back(all[order[i]]);
+    }
+    MapObjectList byId;
+    byId.reserve(runs.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (kept[i]) byId.push_back(all[i]);
+    std::stable_sort(
+        byId.begin(), byId.end(),
+        [](const map::MapObjectPtr& a, const map::MapObjectPtr& b) { return a->Id < b->Id; });
+    for (std::int32_t k = 0; k < kCategoryCount; ++k) {
+        runStart_[k] =
+            static_cast<std::int32_t>(std::partition_point(runs.begin(), runs.end(),
+                                                           [k](const map::MapObjectPtr& object) {
+                                                               return object->Category < k;
+                                                           }) -
+                                      runs.begin());
+    }
+    const std::size_t inserted = runs.size() - held;
+    objects_.swap(runs);
+    byId_.swap(byId);
+    return inserted;
+}
+
 bool ObjectSet::Remove(const map::MapObject& object) {
     const std::int32_t category = object.Category;
     if (!ObjectSetStoresCategory(category)) return false;

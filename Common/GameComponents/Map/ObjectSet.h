@@ -22,6 +22,10 @@ public:
     // False, with nothing changed, when the object's run already holds its id, or for a
     // category that is never stored (the null object's 7, or none of 0..6).
     bool Insert(const map::MapObjectPtr& object);
+    // The same as inserting each object in turn, in one sort instead of one vector insertion
+    // each (which moves every later run's entries: quadratic over a loaded mission's mixed
+    // categories). Gives how many were inserted.
+    std::size_t InsertAll(const MapObjectList& objects);
     // False when this very object is not in its run.
     bool Remove(const map::MapObject& object);
     // The null game object for an id below 1 or one that no object of the set has.

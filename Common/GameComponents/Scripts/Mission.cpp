@@ -1,7 +1,8 @@
 #include "Common/GameComponents/Scripts/Mission.h"
 
-#include <exception>
 #include <iterator>
+
+#include <boost/archive/archive_exception.hpp>
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/IniFile.h"
@@ -110,9 +111,10 @@ void Mission::ReadObjectList(std::int32_t kind, const std::wstring& name,
 void Mission::LoadMap() {
     try {
         map_.Load(folder_, name_, false);
-    } catch (const common::exception&) { throw; } catch (const std::exception& error) {
+    } catch (const boost::archive::archive_exception& error) {
         // A damaged map file fails in the archive, outside the program's family: the mission
-        // reports it as a map that could not be loaded, with the archive's text.
+        // reports it as a map that could not be loaded, with the archive's text. Other errors
+        // keep their own form.
         throw common::LoadingException(common::FromAnsi(error.what()));
     }
     viewCache_ = &map_.GetCache(map_.AddCache(camera_));

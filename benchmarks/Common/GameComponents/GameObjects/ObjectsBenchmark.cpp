@@ -3,10 +3,9 @@
 // reset. Prints microseconds per object per step for 5,000, 20,000 and 50,000 triggers, how
 // each step grows from 5,000 (20k/5k and 50k/5k: 1 for a step that stays linear), and the
 // binary write against writing as many plain records of the same numbers.
-#include <filesystem>
-#include <iomanip>
 #include <iostream>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -15,84 +14,33 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
-#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
-#include "Common/BaseComponents/Archives/XmlIArchive.h"
-#include "Common/BaseComponents/Archives/XmlOArchive.h"
-#include "Common/BaseComponents/Common/TextConversion.h"
-#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
-#include "Common/GameComponents/Descs/DescFile.h"
-#include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
-#include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
-#include "Support/TempDir.h"
-#include "benchmarks/Support/RatioReporter.h"
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Support/ObjectLists.h"
+#include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Objects = std::vector<objects::GameObjectPtr>;
+using benchmarks::ArchiveForm;
+using benchmarks::ObjectList;
+using object_testing::ObjectWorld;
 
-const wchar_t* const kTriggerDesc = L"Triggers/mark.dsc";
-const int kCounts[] = {5000, 20000, 50000};
+const std::vector<int> kCounts = {5000, 20000, 50000};
 
-// A data tree in a fresh temporary folder with the trigger desc under "Descs/".
-class BenchmarkWorld {
-public:
-    BenchmarkWorld() {
-        fs::create_directories(dir_ / "Media/Descs/Triggers");
-        objects::RegisterDescArchiveTypes();
-        objects::RegisterDescClasses();
-        objects::RegisterArchiveTypes();
-        poly::InitFileSystem();
-        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
-                        common::FromUtf8(dir_.Path().string()) + L"/");
-        DescManager::Instance().Init(true);
-        descs::SaveDescXml(new objects::TriggerDesc, kTriggerDesc,
-                           DescManager::Instance().GetDescsFolder());
-    }
-    ~BenchmarkWorld() {
-        managers::ObjectManager::Instance().Reset();
-        DescManager::Instance().ReleaseAll();
-    }
-
-private:
-    testing_support::TempDir dir_;
-};
-
-// Two players of two alliances, the first current.
-void AddPlayers() {
-    managers::ObjectManager& manager = managers::ObjectManager::Instance();
-    manager.Reset();
-    for (std::int32_t id : {1, 2}) {
-        boost::intrusive_ptr<objects::Player> player(new objects::Player);
-        player->Id = id;
-        player->AllianceId = id;
-        manager.AddPlayer(player);
-    }
-    manager.SetCurrentPlayer(manager.GetPlayer(1));
-}
-
-Objects CreateTriggers(int count) {
-    Objects list;
+ObjectList CreateTriggers(int count) {
+    ObjectList list;
     list.reserve(count);
     managers::ObjectManager& manager = managers::ObjectManager::Instance();
     for (int i = 0; i < count; ++i) {
         objects::Transformation place;
         place.SetPosition({static_cast<float>(i % 1000), 0.0f, static_cast<float>(i / 1000)});
-        objects::GameObjectPtr trigger = objects::CreateGameObject(kTriggerDesc, place);
+        objects::GameObjectPtr trigger = objects::CreateGameObject(ObjectWorld::kTrigger, place);
         trigger->SetPlayer(manager.GetPlayer(1 + i % 2));
         list.push_back(std::move(trigger));
     }
     return list;
-}
-
-void Fill(const Objects& list) {
-    for (const auto& object : list)
-        object->FillSaveState();
 }
 
 // Where written archives go: a buffer reserved once for the largest run, as a file's stream
@@ -127,32 +75,11 @@ ReservedSink& Sink() {
 }
 
 // The archive's bytes, in the sink until the next write.
-template <class OArchive>
-const std::string& Write(const Objects& list) {
+const std::string& Write(ArchiveForm form, const ObjectList& list) {
     Sink().Bytes().clear();
     std::ostream out(&Sink());
-    {
-        OArchive archive(out);
-        archive << boost::serialization::make_nvp("Objects", list);
-    }
+    benchmarks::WriteObjects(form, list, out);
     return Sink().Bytes();
-}
-
-template <class IArchive>
-Objects Read(const std::string& bytes) {
-    Objects list;
-    IArchive archive(bytes.data(), bytes.size());
-    archive >> boost::serialization::make_nvp("Objects", list);
-    return list;
-}
-
-void Restore(const Objects& list) {
-    for (const auto& object : list)
-        object->RestoreFromSaveState();
-    for (const auto& object : list) {
-        object->RestoreLinks();
-        object->EndTick();
-    }
 }
 
 // The numbers of a trigger's record without the object: what writing costs without classes,
@@ -199,21 +126,21 @@ void BM_Step(benchmark::State& state, Step step) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        AddPlayers();
-        Objects list;
+        managers::ObjectManager::Instance().Reset();
+        benchmarks::AddRivalPlayers();
+        ObjectList list;
         std::string bytes;
         if (step != Create) list = CreateTriggers(count);
-        if (step > FillStep) Fill(list);
+        if (step > FillStep) benchmarks::FillSaveStates(list);
         if (step == ReadBinary || step == ReadXml || step == RestoreStep || step == Reset) {
-            bytes = step == ReadXml ? Write<poly::XmlOArchive>(list)
-                                    : Write<poly::BinaryOArchive>(list);
+            bytes = Write(step == ReadXml ? ArchiveForm::Xml : ArchiveForm::Binary, list);
             managers::ObjectManager::Instance().Reset();
             list.clear();
-            AddPlayers();
+            benchmarks::AddRivalPlayers();
         }
         if (step == RestoreStep || step == Reset) {
-            list = Read<poly::BinaryIArchive>(bytes);
-            if (step == Reset) Restore(list);
+            list = benchmarks::ReadObjects(ArchiveForm::Binary, bytes);
+            if (step == Reset) benchmarks::RestoreObjects(list);
         }
         state.ResumeTiming();
         switch (step) {
@@ -221,22 +148,22 @@ void BM_Step(benchmark::State& state, Step step) {
                 list = CreateTriggers(count);
                 break;
             case FillStep:
-                Fill(list);
+                benchmarks::FillSaveStates(list);
                 break;
             case WriteBinary:
-                benchmark::DoNotOptimize(Write<poly::BinaryOArchive>(list).data());
+                benchmark::DoNotOptimize(Write(ArchiveForm::Binary, list).data());
                 break;
             case WriteXml:
-                benchmark::DoNotOptimize(Write<poly::XmlOArchive>(list).data());
+                benchmark::DoNotOptimize(Write(ArchiveForm::Xml, list).data());
                 break;
             case ReadBinary:
-                list = Read<poly::BinaryIArchive>(bytes);
+                list = benchmarks::ReadObjects(ArchiveForm::Binary, bytes);
                 break;
             case ReadXml:
-                list = Read<poly::XmlIArchive>(bytes);
+                list = benchmarks::ReadObjects(ArchiveForm::Xml, bytes);
                 break;
             case RestoreStep:
-                Restore(list);
+                benchmarks::RestoreObjects(list);
                 break;
             case Reset:
                 managers::ObjectManager::Instance().Reset();
@@ -256,7 +183,7 @@ void BM_WritePlain(benchmark::State& state) {
     std::vector<PlainRecord> records(count);
     for (int i = 0; i < count; ++i) {
         records[i].Name = L"Trigger";
-        records[i].DescName = kTriggerDesc;
+        records[i].DescName = ObjectWorld::kTrigger;
         records[i].Id = i + 1;
         records[i].PlayerId = 1 + i % 2;
     }
@@ -290,34 +217,24 @@ void RegisterSteps() {
 
 int main(int argc, char** argv) {
     // Made and taken down inside main, while the singletons it uses exist.
-    const BenchmarkWorld world;
+    const ObjectWorld world;
+    objects::RegisterArchiveTypes();
     Sink();
     RegisterSteps();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\nmicroseconds per trigger per step (processor time)\n"
-                  << std::setw(12) << "step";
-        for (int count : kCounts)
-            std::cout << std::setw(10) << count;
-        std::cout << std::setw(10) << "20k/5k" << std::setw(10) << "50k/5k\n";
-        auto perObject = [&](const std::string& name, int count) -> double {
-            const auto time = times.Time(name + "/" + std::to_string(count));
-            return time ? *time / count / 1e3 : -1.0;
-        };
-        for (const char* step : kStepNames) {
-            const std::string name = std::string("BM_") + step;
-            std::cout << std::setw(12) << step << std::fixed << std::setprecision(3);
-            for (int count : kCounts)
-                std::cout << std::setw(10) << perObject(name, count);
-            const double base = perObject(name, 5000);
-            std::cout << std::setw(10) << perObject(name, 20000) / base << std::setw(10)
-                      << perObject(name, 50000) / base << "\n";
-        }
+        std::vector<std::string> names;
+        for (const char* step : kStepNames)
+            names.push_back(std::string("BM_") + step);
+        benchmarks::PrintPerObjectTable(times, "microseconds per trigger per step (processor time)",
+                                        benchmarks::PlainRows(names), kCounts);
         for (int count : kCounts) {
-            const double plain = perObject("BM_WritePlain", count);
-            std::cout << "binary write of " << count << " triggers against as many plain records: "
-                      << perObject("BM_WriteBinary", count) / plain << " (plain " << plain
-                      << " us each)\n";
+            const auto binary = benchmarks::MicrosecondsPerObject(times, "BM_WriteBinary", count);
+            const auto plain = benchmarks::MicrosecondsPerObject(times, "BM_WritePlain", count);
+            if (!binary || !plain) continue;
+            std::cout << "binary write of " << count
+                      << " triggers against as many plain records: " << *binary / *plain
+                      << " (plain " << *plain << " us each)\n";
         }
     });
 }

@@ -4,77 +4,38 @@
 // map's index (registration included). Prints microseconds per trench per step for 1,000,
 // 5,000 and 20,000 trenches and how each step grows from 1,000 (1 for a step that stays
 // linear).
-#include <filesystem>
-#include <iomanip>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <boost/serialization/vector.hpp>
-
-#include "Common/BaseComponents/Archives/BinaryIArchive.h"
-#include "Common/BaseComponents/Archives/BinaryOArchive.h"
-#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
-#include "Common/BaseComponents/Common/TextConversion.h"
-#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
-#include "Common/GameComponents/Descs/DescFile.h"
-#include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
-#include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/MapInfo.h"
-#include "Support/TempDir.h"
-#include "benchmarks/Support/RatioReporter.h"
+#include "Support/ObjectLists.h"
+#include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Objects = std::vector<objects::GameObjectPtr>;
+using benchmarks::ArchiveForm;
+using Objects = benchmarks::ObjectList;
 
 const wchar_t* const kBenchTrenchDesc = L"Trenches/line.dsc";
-const wchar_t* const kBenchHolderDesc = L"Triggers/mark.dsc";
-const int kBenchCounts[] = {1000, 5000, 20000};
+const wchar_t* const kBenchHolderDesc = object_testing::ObjectWorld::kTrigger;
+const std::vector<int> kBenchCounts = {1000, 5000, 20000};
 // Trenches stand 8 m apart in rows of 500 on a map of 4096 m.
 constexpr int kBenchRow = 500;
 
-class TrenchBenchmarkWorld {
+class TrenchBenchmarkWorld : public object_testing::ObjectWorld {
 public:
     TrenchBenchmarkWorld() {
-        fs::create_directories(dir_ / "Media/Descs/Trenches");
-        fs::create_directories(dir_ / "Media/Descs/Triggers");
-        objects::RegisterDescArchiveTypes();
-        objects::RegisterDescClasses();
         objects::RegisterArchiveTypes();
-        poly::InitFileSystem();
-        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
-                        common::FromUtf8(dir_.Path().string()) + L"/");
-        DescManager::Instance().Init(true);
-        descs::SaveDescXml(new objects::TrenchDesc, kBenchTrenchDesc,
-                           DescManager::Instance().GetDescsFolder());
-        descs::SaveDescXml(new objects::TriggerDesc, kBenchHolderDesc,
-                           DescManager::Instance().GetDescsFolder());
-        map::MapInfoData data;
-        data.MapSize = 4096.0f;
-        data.PatchSize = 64.0f;
-        map::MapInfo::Instance().SetData(data);
-        map::MapInfo::Instance().UpdateDerived();
-        map::GameMap::Instance().BuildTrees();
+        WriteDesc(kBenchTrenchDesc, new objects::TrenchDesc);
+        benchmarks::PrepareOpenMap(4096.0f);
     }
-    ~TrenchBenchmarkWorld() {
-        map::GameMap::Instance().Clear();
-        managers::ObjectManager::Instance().Reset();
-        DescManager::Instance().ReleaseAll();
-    }
-
-private:
-    testing_support::TempDir dir_;
 };
 
 math::vec3 BenchPlace(int i) {
@@ -118,22 +79,6 @@ Objects CreateFront(int count) {
     return list;
 }
 
-std::string BenchWrite(const Objects& list) {
-    std::ostringstream out;
-    {
-        poly::BinaryOArchive archive(out);
-        archive << boost::serialization::make_nvp("Objects", list);
-    }
-    return out.str();
-}
-
-Objects BenchRead(const std::string& bytes) {
-    Objects list;
-    poly::BinaryIArchive archive(bytes.data(), bytes.size());
-    archive >> boost::serialization::make_nvp("Objects", list);
-    return list;
-}
-
 void BenchRestore(const Objects& list) {
     map::GameMap& map = map::GameMap::Instance();
     map.RegisterObjects(list.begin(), list.end());
@@ -149,32 +94,28 @@ void BM_TrenchStep(benchmark::State& state, BenchStep step) {
     for (auto _ : state) {
         state.PauseTiming();
         Objects list = CreateFront(count);
-        const std::string bytes = BenchWrite(list);
+        const std::string bytes = benchmarks::WriteObjects(ArchiveForm::Binary, list);
         if (step != Write) {
             list.clear();
             managers::ObjectManager::Instance().Reset();
         }
-        if (step == Restore) list = BenchRead(bytes);
+        if (step == Restore) list = benchmarks::ReadObjects(ArchiveForm::Binary, bytes);
         state.ResumeTiming();
         switch (step) {
             case Write:
-                benchmark::DoNotOptimize(BenchWrite(list).data());
+                benchmark::DoNotOptimize(
+                    benchmarks::WriteObjects(ArchiveForm::Binary, list).data());
                 break;
             case Read:
-                list = BenchRead(bytes);
+                list = benchmarks::ReadObjects(ArchiveForm::Binary, bytes);
                 break;
             case Restore:
                 BenchRestore(list);
                 break;
         }
         state.PauseTiming();
-        // Deactivating lets trenches and their occupants go of each other.
-        for (const auto& object : list)
-            object->Deactivate();
-        list.clear();
-        map::GameMap::Instance().Clear();
-        map::GameMap::Instance().BuildTrees();
-        managers::ObjectManager::Instance().Reset();
+        benchmarks::DropObjects(list);
+        benchmarks::ClearOpenMap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -194,23 +135,10 @@ int main(int argc, char** argv) {
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\nmicroseconds per trench per step (processor time)\n"
-                  << std::setw(14) << "step";
-        for (int count : kBenchCounts)
-            std::cout << std::setw(10) << count;
-        std::cout << std::setw(10) << "5k/1k" << std::setw(10) << "20k/1k\n";
-        for (const char* step : kBenchStepNames) {
-            const std::string name = std::string("BM_") + step;
-            auto perTrench = [&](int count) -> double {
-                const auto time = times.Time(name + "/" + std::to_string(count));
-                return time ? *time / count / 1e3 : -1.0;
-            };
-            std::cout << std::setw(14) << step << std::fixed << std::setprecision(3);
-            for (int count : kBenchCounts)
-                std::cout << std::setw(10) << perTrench(count);
-            const double base = perTrench(1000);
-            std::cout << std::setw(10) << perTrench(5000) / base << std::setw(10)
-                      << perTrench(20000) / base << "\n";
-        }
+        std::vector<std::string> names;
+        for (const char* step : kBenchStepNames)
+            names.push_back(std::string("BM_") + step);
+        benchmarks::PrintPerObjectTable(times, "microseconds per trench per step (processor time)",
+                                        benchmarks::PlainRows(names), kBenchCounts);
     });
 }

@@ -3,25 +3,11 @@
 // and one game tick over all of them (Live, then ApplyChanges, which re-indexes the movers on
 // the map). Prints microseconds per object per step for 5,000, 20,000 and 50,000 objects and
 // how each step grows from 5,000 (20k/5k and 50k/5k: 1 for a step that stays linear).
-#include <filesystem>
-#include <iomanip>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <boost/serialization/vector.hpp>
-
-#include "Common/BaseComponents/Archives/BinaryIArchive.h"
-#include "Common/BaseComponents/Archives/BinaryOArchive.h"
-#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
-#include "Common/BaseComponents/Common/TextConversion.h"
-#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
-#include "Common/GameComponents/Descs/DescFile.h"
-#include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
@@ -32,19 +18,19 @@
 #include "Common/GameComponents/GameObjects/Detonation.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/ShellObject.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/MapInfo.h"
-#include "Support/TempDir.h"
-#include "benchmarks/Support/RatioReporter.h"
+#include "Support/ObjectLists.h"
+#include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Objects = std::vector<objects::GameObjectPtr>;
+using benchmarks::ArchiveForm;
+using Objects = benchmarks::ObjectList;
 
-const int kCounts[] = {5000, 20000, 50000};
+const std::vector<int> kCounts = {5000, 20000, 50000};
 // The kinds in turn, one object of each per seven.
 const wchar_t* const kKindDescs[] = {
     L"Stands/crate.dsc",      L"Supplies/fuel.dsc", L"Trees/oak.dsc",   L"Ruins/crate.dsc",
@@ -54,52 +40,27 @@ constexpr int kShellKind = 6;
 // Objects stand in rows of this many, 2 m apart, on a map of 4096 m.
 constexpr int kRowLength = 1000;
 
-// A data tree in a fresh temporary folder with the seven descs under "Descs/", and the map's
-// trees over 4096 m.
-class BenchmarkWorld {
+// The seven descs in the test world's "Descs/", and the map's trees over 4096 m.
+class WorldKindsBenchmarkWorld : public object_testing::ObjectWorld {
 public:
-    BenchmarkWorld() {
-        for (const char* folder :
-             {"Stands", "Supplies", "Trees", "Ruins", "Detonations", "Effects", "Shells"})
-            fs::create_directories(dir_ / "Media/Descs" / folder);
-        objects::RegisterDescArchiveTypes();
-        objects::RegisterDescClasses();
+    WorldKindsBenchmarkWorld() {
         objects::RegisterArchiveTypes();
-        poly::InitFileSystem();
-        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
-                        common::FromUtf8(dir_.Path().string()) + L"/");
-        DescManager::Instance().Init(true);
-        const poly::PolyContext& folder = DescManager::Instance().GetDescsFolder();
         boost::intrusive_ptr<objects::StandDesc> stand(new objects::StandDesc);
         stand->RuinDescs = {kKindDescs[3]};
-        descs::SaveDescXml(stand, kKindDescs[0], folder);
-        descs::SaveDescXml(new objects::SupplyDesc, kKindDescs[1], folder);
-        descs::SaveDescXml(new objects::TreeDesc, kKindDescs[2], folder);
-        descs::SaveDescXml(new objects::RuinDesc, kKindDescs[3], folder);
+        WriteDesc(kKindDescs[0], stand);
+        WriteDesc(kKindDescs[1], new objects::SupplyDesc);
+        WriteDesc(kKindDescs[2], new objects::TreeDesc);
+        WriteDesc(kKindDescs[3], new objects::RuinDesc);
         boost::intrusive_ptr<objects::DetonationDesc> detonation(new objects::DetonationDesc);
         detonation->Radius = 4.0f;
         detonation->Damage = 10.0f;
-        descs::SaveDescXml(detonation, kKindDescs[4], folder);
+        WriteDesc(kKindDescs[4], detonation);
         boost::intrusive_ptr<objects::EffectDesc> effect(new objects::EffectDesc);
         effect->TimeToLive = 1000;
-        descs::SaveDescXml(effect, kKindDescs[5], folder);
-        descs::SaveDescXml(new objects::ShellDesc, kKindDescs[6], folder);
-
-        map::MapInfoData data;
-        data.MapSize = 4096.0f;
-        data.PatchSize = 64.0f;
-        map::MapInfo::Instance().SetData(data);
-        map::MapInfo::Instance().UpdateDerived();
-        map::GameMap::Instance().BuildTrees();
+        WriteDesc(kKindDescs[5], effect);
+        WriteDesc(kKindDescs[6], new objects::ShellDesc);
+        benchmarks::PrepareOpenMap(4096.0f);
     }
-    ~BenchmarkWorld() {
-        map::GameMap::Instance().Clear();
-        managers::ObjectManager::Instance().Reset();
-        DescManager::Instance().ReleaseAll();
-    }
-
-private:
-    testing_support::TempDir dir_;
 };
 
 math::vec3 PlaceOf(int i) {
@@ -131,24 +92,6 @@ Objects CreateWorld(int count) {
     return list;
 }
 
-std::string Write(const Objects& list) {
-    for (const auto& object : list)
-        object->FillSaveState();
-    std::ostringstream out;
-    {
-        poly::BinaryOArchive archive(out);
-        archive << boost::serialization::make_nvp("Objects", list);
-    }
-    return out.str();
-}
-
-Objects Read(const std::string& bytes) {
-    Objects list;
-    poly::BinaryIArchive archive(bytes.data(), bytes.size());
-    archive >> boost::serialization::make_nvp("Objects", list);
-    return list;
-}
-
 void Tick(const Objects& list, std::int32_t tick) {
     GameTimer::Instance().SetTick(tick);
     for (const auto& object : list)
@@ -158,12 +101,8 @@ void Tick(const Objects& list, std::int32_t tick) {
 }
 
 void TakeDown(Objects& list) {
-    map::GameMap::Instance().Clear();
-    map::GameMap::Instance().BuildTrees();
-    for (const auto& object : list)
-        object->Deactivate();
-    list.clear();
-    managers::ObjectManager::Instance().Reset();
+    benchmarks::ClearOpenMap();
+    benchmarks::DropObjects(list);
 }
 
 enum Step { Create, WriteBinary, ReadBinary, TickStep };
@@ -177,7 +116,10 @@ void BM_Step(benchmark::State& state, Step step) {
         Objects list;
         std::string bytes;
         if (step != Create) list = CreateWorld(count);
-        if (step == ReadBinary) bytes = Write(list);
+        if (step == ReadBinary) {
+            benchmarks::FillSaveStates(list);
+            bytes = benchmarks::WriteObjects(ArchiveForm::Binary, list);
+        }
         if (step == TickStep) map::GameMap::Instance().RegisterObjects(list.begin(), list.end());
         state.ResumeTiming();
         switch (step) {
@@ -185,10 +127,11 @@ void BM_Step(benchmark::State& state, Step step) {
                 list = CreateWorld(count);
                 break;
             case WriteBinary:
-                benchmark::DoNotOptimize(Write(list));
+                benchmarks::FillSaveStates(list);
+                benchmark::DoNotOptimize(benchmarks::WriteObjects(ArchiveForm::Binary, list));
                 break;
             case ReadBinary: {
-                Objects read = Read(bytes);
+                Objects read = benchmarks::ReadObjects(ArchiveForm::Binary, bytes);
                 state.PauseTiming();
                 TakeDown(read);
                 state.ResumeTiming();
@@ -219,27 +162,15 @@ void RegisterSteps() {
 
 int main(int argc, char** argv) {
     // Made and taken down inside main, while the singletons it uses exist.
-    const BenchmarkWorld world;
+    const WorldKindsBenchmarkWorld world;
     RegisterSteps();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\nmicroseconds per object per step, seven kinds mixed (processor time)\n"
-                  << std::setw(12) << "step";
-        for (int count : kCounts)
-            std::cout << std::setw(10) << count;
-        std::cout << std::setw(10) << "20k/5k" << std::setw(10) << "50k/5k\n";
-        auto perObject = [&](const std::string& name, int count) -> double {
-            const auto time = times.Time(name + "/" + std::to_string(count));
-            return time ? *time / count / 1e3 : -1.0;
-        };
-        for (const char* step : kStepNames) {
-            const std::string name = std::string("BM_") + step;
-            std::cout << std::setw(12) << step << std::fixed << std::setprecision(3);
-            for (int count : kCounts)
-                std::cout << std::setw(10) << perObject(name, count);
-            const double base = perObject(name, 5000);
-            std::cout << std::setw(10) << perObject(name, 20000) / base << std::setw(10)
-                      << perObject(name, 50000) / base << "\n";
-        }
+        std::vector<std::string> names;
+        for (const char* step : kStepNames)
+            names.push_back(std::string("BM_") + step);
+        benchmarks::PrintPerObjectTable(
+            times, "microseconds per object per step, seven kinds mixed (processor time)",
+            benchmarks::PlainRows(names), kCounts);
     });
 }

@@ -2,11 +2,13 @@
 // smaller map, 80,000 on the larger, 30 % of them fogged): the cost per call of FindObjects,
 // FindObjectsInBox and MoveObject, and how it grows with the map. Leaf queries touch only the
 // leaves near the query; the fogged set is scanned whole, so its growth shows in the ratios.
+// Also registering 5,000 to 80,000 objects as one list against one at a time.
 #include <cmath>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -103,6 +105,48 @@ void BM_MoveObject(benchmark::State& state) {
     }
 }
 
+// A loaded mission's objects registered as one list against the same objects registered one at
+// a time, on the map of 4096 m: categories 1 to 6 mixed, 30 % of them fogged units.
+std::vector<map::MapObjectPtr> RegistrationList(int count) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> anywhere(-2000.0f, 2000.0f);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    std::uniform_int_distribution<int> kind(1, 6);
+    std::vector<map::MapObjectPtr> list;
+    for (int id = 1; id <= count; ++id) {
+        const bool fogged = share(random) < kFoggedShare;
+        FakeMapObjectPtr object(new FakeMapObject(fogged ? 0 : kind(random), id,
+                                                  fogged ? objects::object_flags::kFogged : 0u));
+        object->At({anywhere(random), 0.0f, anywhere(random)});
+        list.push_back(object);
+    }
+    return list;
+}
+
+void BM_Register(benchmark::State& state, bool asList) {
+    World(4096.0f);
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<map::MapObjectPtr> list = RegistrationList(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_unique<map::GameMap>();
+        map->BuildTrees();
+        state.ResumeTiming();
+        if (asList) {
+            map->RegisterObjects(list);
+        } else {
+            for (const map::MapObjectPtr& object : list)
+                map->RegisterObject(object);
+        }
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK_CAPTURE(BM_Register, List, true)->Arg(5000)->Arg(20000)->Arg(80000);
+BENCHMARK_CAPTURE(BM_Register, Each, false)->Arg(5000)->Arg(20000)->Arg(80000);
 BENCHMARK(BM_FindObjects)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_FindObjectsInBox)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_MoveObject)->Arg(1024)->Arg(4096);
@@ -117,5 +161,15 @@ int main(int argc, char** argv) {
         times.PrintRatio("FindObjectsInBox", "BM_FindObjectsInBox/4096",
                          "BM_FindObjectsInBox/1024");
         times.PrintRatio("MoveObject", "BM_MoveObject/4096", "BM_MoveObject/1024");
+        std::cout << "registration per object, growth from 5,000 to 80,000 objects (1: linear):\n";
+        for (const char* way : {"List", "Each"}) {
+            const std::string name = std::string("BM_Register/") + way;
+            const auto small = times.Time(name + "/5000");
+            const auto large = times.Time(name + "/80000");
+            if (small && large)
+                std::cout << "  " << way << ": " << (*large / 80000.0) / (*small / 5000.0) << "\n";
+        }
+        times.PrintRatio("one at a time against the list, 80,000 objects", "BM_Register/Each/80000",
+                         "BM_Register/List/80000");
     });
 }

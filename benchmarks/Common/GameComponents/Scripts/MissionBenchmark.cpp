@@ -1,11 +1,14 @@
-// A mission of 5,000, 20,000 and 50,000 objects (triggers of two players) on the hand-made map
-// folder, loaded and saved as console.LoadMission and SaveMission do, against reading and
-// writing its objects file alone in the same run. Prints microseconds per object, the growth
-// from 5,000 (20k/5k and 50k/5k per object: 1 for a step that stays linear) and each mission
-// step against its objects file step.
-#include <cstdio>
+// Missions of 5,000, 20,000 and 50,000 objects on the hand-made map folder, loaded and saved as
+// console.LoadMission and SaveMission do. Three populations: mixed units of every kind (tanks
+// and cannons manned by two soldiers, trucks, soldiers, airfields each with an airplane parked,
+// airplanes, ships with two turrets, harbors, submarines, coupled rail cars, torpedoes: every
+// twelve listed objects hold seven more), as many trees, and as many triggers, the last also
+// against reading and writing its objects file alone in the same run. Prints microseconds per
+// listed object, the growth from 5,000 (1 for a step that stays linear) and each against its
+// baseline.
 #include <filesystem>
-#include <iostream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,33 +31,50 @@
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
-#include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
+#include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const wchar_t* const kTriggerDesc = L"Triggers/mark.dsc";
-const int kCounts[] = {5000, 20000, 50000};
+const std::vector<int> kCounts = {5000, 20000, 50000};
 
-std::wstring MissionName(int count) {
-    return L"m" + std::to_wstring(count);
+math::vec3 MissionPlace(int i) {
+    return {static_cast<float>(i % 60), 0.0f, static_cast<float>(i % 59)};
 }
 
-// Two players of two alliances, the first current.
-void AddPlayers() {
+benchmarks::ObjectList MakeTriggers(int count) {
     managers::ObjectManager& manager = managers::ObjectManager::Instance();
-    for (std::int32_t id : {1, 2}) {
-        boost::intrusive_ptr<objects::Player> player(new objects::Player);
-        player->Id = id;
-        player->AllianceId = id;
-        manager.AddPlayer(player);
+    benchmarks::ObjectList list;
+    for (int i = 0; i < count; ++i) {
+        objects::Transformation place;
+        place.SetPosition(MissionPlace(i));
+        objects::GameObjectPtr trigger = objects::CreateGameObject(kTriggerDesc, place);
+        trigger->SetPlayer(manager.GetPlayer(1 + i % 2));
+        list.push_back(std::move(trigger));
     }
-    manager.SetCurrentPlayer(manager.GetPlayer(1));
+    return list;
 }
 
-// A data tree with the trigger desc and one mission folder per count: the map fixture, an empty
-// "edit/", and a mission saved by the mission itself with that many triggers.
+struct MissionPopulation {
+    const char* name;
+    std::function<benchmarks::ObjectList(int)> make;
+};
+
+const MissionPopulation kPopulations[] = {
+    {"Units", [](int count) { return benchmarks::MakeMixedUnits(count, MissionPlace); }},
+    {"Trees", [](int count) { return benchmarks::MakeTrees(count, MissionPlace); }},
+    {"Triggers", MakeTriggers}};
+
+std::wstring MissionName(const std::string& population, int count) {
+    return common::FromUtf8(population) + std::to_wstring(count);
+}
+
+// A data tree with the descs and one mission folder per population and count: the map
+// fixture, an empty "edit/", and a mission saved by the mission itself.
 class BenchmarkMissions {
 public:
     BenchmarkMissions() {
@@ -67,51 +87,48 @@ public:
         fs::create_directories(dir_ / "Media/Descs/Triggers");
         fs::create_directories(dir_ / "Media/Descs/Detonations");
         fs::create_directories(dir_ / "Media/Descs/Effects");
+        for (const char* folder : {"Units/kinds", "Shells/kinds", "Trees/kinds"})
+            fs::create_directories(dir_ / "Media/Descs" / folder);
+        fs::create_directories(dir_ / "Media/Models");
         poly::InitFileSystem();
         poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
                         common::FromUtf8(dir_.Path().string()) + L"/");
         DescManager::Instance().Init(true);
         descs::SaveDescXml(new objects::TriggerDesc, kTriggerDesc,
                            DescManager::Instance().GetDescsFolder());
+        benchmarks::WriteUnitKindDescs();
         Mission& mission = Mission::Instance();
         mission.SetErrorMessageBox(false);
         const fs::path seed = dir_ / "Media/Missions/Single/seed";
         testing_support::MakeMapFolder(seed);
         fs::create_directories(seed / "edit");
-        for (int count : kCounts)
-            MakeMission(count);
+        for (const MissionPopulation& population : kPopulations)
+            for (int count : kCounts)
+                MakeMission(population, count);
     }
     ~BenchmarkMissions() { Mission::Instance().Reset(); }
 
-    const fs::path& Path() const { return dir_.Path(); }
-
 private:
-    // The seed folder loaded once (its map; no mission file yet), the triggers placed, then
-    // saved under the count's name.
-    void MakeMission(int count) {
+    // The seed folder loaded once (its map; no mission file yet), the objects placed, then
+    // saved under the population's and count's name.
+    void MakeMission(const MissionPopulation& population, int count) {
         Mission& mission = Mission::Instance();
         mission.Restart();
         mission.SetFolder(SingleMission, L"seed", poly::PolyContext::ExistingOnly);
         mission.LoadMap();
-        AddPlayers();
-        managers::ObjectManager& manager = managers::ObjectManager::Instance();
-        std::vector<objects::GameObjectPtr> list;
-        for (int i = 0; i < count; ++i) {
-            objects::Transformation place;
-            place.SetPosition({static_cast<float>(i % 60), 0.0f, static_cast<float>(i % 59)});
-            objects::GameObjectPtr trigger = objects::CreateGameObject(kTriggerDesc, place);
-            trigger->SetPlayer(manager.GetPlayer(1 + i % 2));
-            list.push_back(std::move(trigger));
-        }
+        benchmarks::AddRivalPlayers();
+        benchmarks::ObjectList list = population.make(count);
         map::GameMap::Instance().RegisterObjects(list.begin(), list.end());
         list.clear();
-        mission.SetFolder(SingleMission, MissionName(count), poly::PolyContext::CreateMissing);
+        const std::wstring name = MissionName(population.name, count);
+        mission.SetFolder(SingleMission, name, poly::PolyContext::CreateMissing);
         mission.GetFolder().OpenDirectory(L"edit", poly::PolyContext::CreateMissing);
         mission_serial::WriteMissionFile(mission, map::GameMap::Instance(),
                                          mission_serial::MissionSaveMode::SaveMapAs, "MissionFile",
                                          L"mission.dat", mission.GetFolder());
         // Once loaded and saved, the files are in the steady form every later save keeps.
-        mission.Load(SingleMission, MissionName(count));
+        mission.Load(SingleMission, name);
+        if (!mission.IsLoaded()) throw std::runtime_error("a benchmark mission does not load");
         mission.Save(Mission::RewriteAllPatches);
     }
 
@@ -123,20 +140,22 @@ BenchmarkMissions& Missions() {
     return missions;
 }
 
-void BM_LoadMission(benchmark::State& state) {
+void BM_LoadMission(benchmark::State& state, const std::string& population) {
     Missions();
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Mission::Instance().Load(SingleMission, MissionName(count));
+        Mission::Instance().Load(SingleMission, MissionName(population, count));
         if (!Mission::Instance().IsLoaded()) state.SkipWithError("the load failed");
+        if (map::GameMap::Instance().GetAllObjects().GetSize() != static_cast<std::size_t>(count))
+            state.SkipWithError("objects lost");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_SaveMission(benchmark::State& state) {
+void BM_SaveMission(benchmark::State& state, const std::string& population) {
     Missions();
     const int count = static_cast<int>(state.range(0));
-    Mission::Instance().Load(SingleMission, MissionName(count));
+    Mission::Instance().Load(SingleMission, MissionName(population, count));
     for (auto _ : state)
         Mission::Instance().Save(Mission::RewriteAllPatches);
     state.SetItemsProcessed(state.iterations() * count);
@@ -147,12 +166,12 @@ void BM_SaveMission(benchmark::State& state) {
 void BM_ReadObjectsFile(benchmark::State& state) {
     Missions();
     const int count = static_cast<int>(state.range(0));
-    const poly::PolyContext folder =
-        Mission::GetMissionRoot(SingleMission, false).OpenDirectory(MissionName(count), false);
+    const poly::PolyContext folder = Mission::GetMissionRoot(SingleMission, false)
+                                         .OpenDirectory(MissionName("Triggers", count), false);
     for (auto _ : state) {
         state.PauseTiming();
         Mission::Instance().Reset();
-        AddPlayers();
+        benchmarks::AddRivalPlayers();
         state.ResumeTiming();
         mission_serial::ObjectContainer container;
         mission_serial::ReadObjectsBinary(container, "Objects", L"objects.dat", folder);
@@ -167,7 +186,7 @@ void BM_ReadObjectsFile(benchmark::State& state) {
 void BM_WriteObjectsFile(benchmark::State& state) {
     Missions();
     const int count = static_cast<int>(state.range(0));
-    Mission::Instance().Load(SingleMission, MissionName(count));
+    Mission::Instance().Load(SingleMission, MissionName("Triggers", count));
     for (auto _ : state)
         Mission::Instance().SaveObjects();
     state.SetItemsProcessed(state.iterations() * count);
@@ -179,47 +198,40 @@ void Counts(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(2);
 }
 
-BENCHMARK(BM_LoadMission)->Apply(Counts);
-BENCHMARK(BM_ReadObjectsFile)->Apply(Counts);
-BENCHMARK(BM_SaveMission)->Apply(Counts);
-BENCHMARK(BM_WriteObjectsFile)->Apply(Counts);
+void RegisterMissionRuns() {
+    for (const char* step : {"Load", "Save"}) {
+        for (const MissionPopulation& population : kPopulations) {
+            const std::string name = std::string("BM_") + step + "Mission" + population.name;
+            const std::string kind = population.name;
+            auto* bench = step == std::string("Load")
+                              ? benchmark::RegisterBenchmark(name.c_str(), BM_LoadMission, kind)
+                              : benchmark::RegisterBenchmark(name.c_str(), BM_SaveMission, kind);
+            Counts(bench);
+        }
+        Counts(step == std::string("Load")
+                   ? benchmark::RegisterBenchmark("BM_ReadObjectsFile", BM_ReadObjectsFile)
+                   : benchmark::RegisterBenchmark("BM_WriteObjectsFile", BM_WriteObjectsFile));
+    }
+}
 
-void PrintRatios(const benchmarks::RatioReporter& reporter) {
-    const char* const steps[] = {"BM_LoadMission", "BM_ReadObjectsFile", "BM_SaveMission",
-                                 "BM_WriteObjectsFile"};
-    std::cout << "\nMicroseconds per object:\n";
-    for (const char* step : steps) {
-        std::cout << "  " << step << ":";
-        for (int count : kCounts) {
-            const auto time = reporter.Time(std::string(step) + "/" + std::to_string(count));
-            if (time) std::printf(" %d: %.2f", count, *time / 1000.0 / count);
-        }
-        std::cout << "\n";
+void PrintMissionRatios(const benchmarks::RatioReporter& reporter) {
+    std::vector<benchmarks::PerObjectRow> rows;
+    for (const std::string step : {"Load", "Save"}) {
+        const std::string mission = "BM_" + step + "Mission";
+        const std::string file = step == "Load" ? "BM_ReadObjectsFile" : "BM_WriteObjectsFile";
+        rows.push_back({mission + "Units", mission + "Trees"});
+        rows.push_back({mission + "Trees", {}});
+        rows.push_back({mission + "Triggers", file});
+        rows.push_back({file, {}});
     }
-    std::cout << "Growth per object from 5,000 (1 = linear):\n";
-    for (const char* step : steps) {
-        const auto base = reporter.Time(std::string(step) + "/5000");
-        if (!base) continue;
-        std::cout << "  " << step << ":";
-        for (int count : {20000, 50000}) {
-            const auto time = reporter.Time(std::string(step) + "/" + std::to_string(count));
-            if (time) std::printf(" %dk/5k %.2f", count / 1000, (*time / count) / (*base / 5000));
-        }
-        std::cout << "\n";
-    }
-    std::cout << "Against the objects file alone:\n";
-    for (int count : kCounts) {
-        const std::string n = "/" + std::to_string(count);
-        reporter.PrintRatio("load/read " + std::to_string(count), "BM_LoadMission" + n,
-                            "BM_ReadObjectsFile" + n);
-        reporter.PrintRatio("save/write " + std::to_string(count), "BM_SaveMission" + n,
-                            "BM_WriteObjectsFile" + n);
-    }
+    benchmarks::PrintPerObjectTable(reporter, "microseconds per listed object (wall time)", rows,
+                                    kCounts);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterMissionRuns();
     benchmarks::RatioReporter reporter;
-    return benchmarks::RunBenchmarks(argc, argv, reporter, PrintRatios);
+    return benchmarks::RunBenchmarks(argc, argv, reporter, PrintMissionRatios);
 }

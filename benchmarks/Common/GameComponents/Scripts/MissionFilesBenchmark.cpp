@@ -5,7 +5,6 @@
 // per object or per folder, and how it grows from the smallest size (1 for a step that stays
 // linear).
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -27,15 +26,15 @@
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Support/TempDir.h"
-#include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const wchar_t* const kTriggerDesc = L"Triggers/mark.dsc";
-const int kObjectCounts[] = {5000, 20000, 50000};
-const int kFolderCounts[] = {500, 2000, 8000};
+const std::vector<int> kObjectCounts = {5000, 20000, 50000};
+const std::vector<int> kFolderCounts = {500, 2000, 8000};
 
 // A data tree in a fresh temporary folder: the trigger desc, an objects folder and a mission
 // root per folder count ("Missions/" holds them as kinds 1, 2 and 3).
@@ -220,22 +219,6 @@ void RegisterBenchmarks() {
     descriptions->Unit(benchmark::kMillisecond)->MinTime(0.5);
 }
 
-// One row: microseconds per item at each size, then the growth from the first size.
-template <std::size_t N>
-void PrintRow(const benchmarks::RatioReporter& times, const std::string& name,
-              const int (&sizes)[N]) {
-    auto perItem = [&](int size) {
-        const auto time = times.Time(name + "/" + std::to_string(size));
-        return time ? *time / size / 1e3 : -1.0;
-    };
-    std::cout << std::setw(24) << name << std::fixed << std::setprecision(3);
-    for (int size : sizes)
-        std::cout << std::setw(10) << perItem(size);
-    for (std::size_t i = 1; i < N; ++i)
-        std::cout << std::setw(10) << perItem(sizes[i]) / perItem(sizes[0]);
-    std::cout << "\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,19 +228,14 @@ int main(int argc, char** argv) {
     RegisterBenchmarks();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\nmicroseconds per object (processor time)\n"
-                  << std::setw(24) << "" << std::setw(10) << "5k" << std::setw(10) << "20k"
-                  << std::setw(10) << "50k" << std::setw(10) << "20k/5k" << std::setw(10)
-                  << "50k/5k\n";
-        for (const char* name : {"BM_WriteObjectsFileBinary", "BM_ReadObjectsFileBinary",
-                                 "BM_WriteObjectsFileXml", "BM_ReadObjectsFileXml"})
-            PrintRow(times, name, kObjectCounts);
-        std::cout << "\nmicroseconds per mission folder (processor time)\n"
-                  << std::setw(24) << "" << std::setw(10) << "500" << std::setw(10) << "2000"
-                  << std::setw(10) << "8000" << std::setw(10) << "2k/500" << std::setw(10)
-                  << "8k/500\n";
-        PrintRow(times, "BM_UpdateBase", kFolderCounts);
-        PrintRow(times, "BM_ReadDescriptions", kFolderCounts);
+        benchmarks::PrintPerObjectTable(
+            times, "microseconds per object (processor time)",
+            benchmarks::PlainRows({"BM_WriteObjectsFileBinary", "BM_ReadObjectsFileBinary",
+                                   "BM_WriteObjectsFileXml", "BM_ReadObjectsFileXml"}),
+            kObjectCounts);
+        benchmarks::PrintPerObjectTable(
+            times, "microseconds per mission folder (processor time)",
+            benchmarks::PlainRows({"BM_UpdateBase", "BM_ReadDescriptions"}), kFolderCounts);
         for (int folders : kFolderCounts)
             times.PrintRatio("UpdateBase against reading the descriptions alone, " +
                                  std::to_string(folders) + " folders",

@@ -121,6 +121,50 @@ TEST_F(ObjectSetTest, InsertByIdKeepsOneEntryPerIdInOrder) {
     EXPECT_EQ(IndexIds(list), (std::vector<std::int32_t>{1, 3, 5, 9}));
 }
 
+// Bulk insertion must leave a set exactly as inserting one object at a time does: the same
+// entries (the first of a category and id kept), the same run starts and the same id order,
+// ties included, whatever the set held before.
+TEST_F(ObjectSetTest, InsertAllMatchesInsertingEachInTurn) {
+    struct Entry {
+        std::int32_t category, id;
+    };
+    const struct {
+        const char* name;
+        std::vector<Entry> held;
+        std::vector<Entry> added;
+    } cases[] = {
+        {"into an empty set", {}, {{4, 9}, {0, 5}, {6, 1}, {0, 2}, {4, 3}, {2, 7}, {0, 8}}},
+        {"categories interleaved", {}, {{2, 1}, {1, 2}, {2, 3}, {1, 4}, {2, 5}, {1, 6}}},
+        {"duplicates and unstored categories",
+         {},
+         {{0, 4}, {0, 4}, {3, 4}, {7, 6}, {12, 6}, {-1, 2}, {3, 4}, {5, 1}}},
+        {"onto held objects",
+         {{1, 3}, {0, 7}, {6, 2}},
+         {{1, 3}, {6, 5}, {0, 1}, {4, 3}, {0, 7}, {6, 2}, {2, 3}}},
+        {"nothing added", {{0, 1}, {3, 2}}, {}},
+    };
+    for (const auto& c : cases) {
+        objects::ObjectSet one;
+        objects::ObjectSet bulk;
+        for (const Entry& e : c.held) {
+            const FakeMapObjectPtr object = MakeIndexObject(e.category, e.id, {});
+            one.Insert(object);
+            bulk.Insert(object);
+        }
+        objects::MapObjectList added;
+        std::size_t insertedOne = 0;
+        for (const Entry& e : c.added) {
+            added.push_back(MakeIndexObject(e.category, e.id, {}));
+            if (one.Insert(added.back())) ++insertedOne;
+        }
+        EXPECT_EQ(bulk.InsertAll(added), insertedOne) << c.name;
+        EXPECT_EQ(bulk.GetObjects(), one.GetObjects()) << c.name;
+        EXPECT_EQ(bulk.GetObjectsById(), one.GetObjectsById()) << c.name;
+        for (std::int32_t k = 0; k < objects::ObjectSet::kCategoryCount; ++k)
+            EXPECT_EQ(bulk.GetRunStart(k), one.GetRunStart(k)) << c.name << ", category " << k;
+    }
+}
+
 // The index on the map ----------------------------------------------------------------------
 
 // A map of 128 m: 4 x 4 object leaves of 32 m, sea level 0, default ground 2.
@@ -173,6 +217,27 @@ TEST_F(ObjectIndexTest, FoggedObjectsStayOutOfTheLeavesOthersGoIntoEveryLeafThey
     EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1})) << "the fogged set is scanned";
     map_.FindObjects({10, 0, 10}, 0.1f, found_, 1, 9);
     EXPECT_TRUE(found_.empty()) << "outside the category range";
+}
+
+TEST_F(ObjectIndexTest, RegisteringAListIndexesAsRegisteringEachAfterEmptyingTheAllSet) {
+    const FakeMapObjectPtr earlier = Register(3, 9, {40, 0, 40});
+    const FakeMapObjectPtr fogged = Register(0, 8, {5, 0, 5}, of::kFogged);
+    const objects::MapObjectList list = {
+        MakeIndexObject(6, 1, {-40, 0, -40}), MakeIndexObject(0, 2, {10, 0, 10}, of::kFogged),
+        MakeIndexObject(2, 3, {0, 0, 0}),     MakeIndexObject(6, 4, {40, 0, -40}),
+        MakeIndexObject(2, 3, {50, 0, 50}),   MakeIndexObject(0, 5, {-10, 0, 10}, of::kFogged)};
+    map_.RegisterObjects(list);
+
+    EXPECT_EQ(IndexIds(map_.GetAllObjects()), (std::vector<std::int32_t>{2, 5, 3, 1, 4}))
+        << "the all set emptied first; a second object of a category and id left out";
+    EXPECT_EQ(IndexIds(map_.GetFoggedObjects()), (std::vector<std::int32_t>{2, 5, 8}))
+        << "the fogged set keeps what it held";
+    EXPECT_EQ(LeavesOf(*earlier).size(), 1u) << "the leaves keep what they held";
+    EXPECT_EQ(LeavesOf(*list[0]).size(), 1u);
+    EXPECT_TRUE(LeavesOf(*list[1]).empty());
+    EXPECT_EQ(LeavesOf(*list[2]).size(), 4u);
+    EXPECT_EQ(LeavesOf(*list[4]).size(), 1u) << "leaves hold it though the all set does not";
+    EXPECT_EQ(map_.GetObject(3), list[2]);
 }
 
 TEST_F(ObjectIndexTest, SphereAndBoxTestsUseTheObjectsPlacement) {
