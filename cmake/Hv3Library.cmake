@@ -1,3 +1,13 @@
+# The libraries of the layout are static, or shared with HV3_SHARED_LIBS: the test command's
+# sanitizer build links about thirty programs (tests, benchmarks, the tool), and linking each
+# against static libraries copied the whole engine into every one of them.
+option(HV3_SHARED_LIBS "Build the layout's libraries as shared libraries" OFF)
+if(HV3_SHARED_LIBS)
+  set(HV3_LIBRARY_TYPE SHARED)
+else()
+  set(HV3_LIBRARY_TYPE STATIC)
+endif()
+
 # hv3_library(<name> [EXCLUDE <subfolder>...] [DEPS <target>...])
 # One static library per layout folder: every .cpp below the current source folder,
 # except those in sub-folders that are libraries of their own.
@@ -16,7 +26,7 @@ function(hv3_library name)
     endif()
   endforeach()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${HV3_LIBRARY_TYPE} ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     hv3_precompile_headers(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
