@@ -65,7 +65,7 @@ for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
 
 // The XML text without its save records ("SaveState" elements) and with bare start tags: what
 // an object holds apart from what a save fills in, whatever the numbering of classes and objects.
-std::string WithoutSaveRecords(const std::string& xml) {
+std::string WkWithoutSaveRecords(const std::string& xml) {
     std::string bare;
     for (std::size_t at = 0; at < xml.size();) {
         if (xml.compare(at, 10, "<SaveState") == 0) {
@@ -87,7 +87,7 @@ std::string WithoutSaveRecords(const std::string& xml) {
 }
 
 // The content of the first element of the name, without line breaks and indentation.
-std::string ElementText(const std::string& xml, const std::string& name) {
+std::string WkElementText(const std::string& xml, const std::string& name) {
     const std::size_t open = xml.find("<" + name + ">");
     const std::size_t close = xml.find("</" + name + ">", open);
     if (open == std::string::npos || close == std::string::npos) return "(no " + name + ")";
@@ -166,9 +166,9 @@ TEST_F(WorldKindsMission, LoadedAndSavedTwiceInEachFormItKeepsEveryByte) {
     // Every object comes back with every item it was laid with, its links and members too;
     // only the save records are new, filled by the save.
     const std::string laid = MissionFixtureBytes("objects-world-kinds.xml");
-    EXPECT_EQ(WithoutSaveRecords(first.at("edit/objects.xml")), WithoutSaveRecords(laid));
+    EXPECT_EQ(WkWithoutSaveRecords(first.at("edit/objects.xml")), WkWithoutSaveRecords(laid));
     // The house's record: its damaged zone restored from "Damages" and stored again.
-    EXPECT_EQ(ElementText(first.at("edit/objects.xml"), "Damages"),
+    EXPECT_EQ(WkElementText(first.at("edit/objects.xml"), "Damages"),
               "<count>1</count><item_version>0</item_version><item>120.5</item>");
     ASSERT_EQ(first.count("objects.dat"), 1u);
 
