@@ -1,5 +1,7 @@
 #include "Common/GameComponents/GameObjects/Soldier.h"
 
+#include <algorithm>
+
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
@@ -138,6 +140,16 @@ bool Soldier::CanUseBinocular() const {
 }
 
 // --- postures ---
+
+void Soldier::AddCrewExperience(float amount) {
+    const float maximum = GetMaxExperience();
+    Experience = std::min(Experience + (maximum - Experience) * amount / maximum, maximum);
+    UpdateViewFactor();
+}
+
+void Soldier::SetCrewExperienceLevel(float value) {
+    Experience = std::min(value, GetMaxExperience());
+}
 
 void Soldier::InitPostureZones() {
     const SoldierDesc& desc = GetSoldierDesc();

@@ -107,6 +107,12 @@ public:
     void RestoreFromSaveState() override;
     void RestoreLinks() override;
 
+    // --- experience: a soldier is its own crew ---
+    float GetCrewExperience() const override { return Experience; }
+    // The gain shrinks as the experience nears the maximum, which it never passes.
+    void AddCrewExperience(float amount) override;
+    void SetCrewExperienceLevel(float value) override;
+
     // --- abilities ---
     bool CanMove() const override { return true; }
     bool CanRotate() const override { return true; }

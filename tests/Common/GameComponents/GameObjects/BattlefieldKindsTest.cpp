@@ -1,5 +1,5 @@
-// Mines, obstacles, trenches and bridges as the game drives them: mines going off under the
-// right units and marking their cell, obstacles wearing down.
+// Mines, obstacles, trenches and bridges as the game drives them, with real riflemen and tanks:
+// mines going off under the right units and marking their cell, obstacles wearing down.
 #include <string>
 #include <vector>
 
@@ -15,16 +15,20 @@
 #include "Common/GameComponents/GameObjects/Obstacle.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Ruin.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
+#include "Common/GameComponents/GameObjects/Tank.h"
 #include "Common/GameComponents/GameObjects/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "LandUnitWorld.h"
 #include "WorldKinds.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using object_testing::LandUnitWorld;
 using object_testing::ObjectWorld;
 using object_testing::WorldKinds;
 namespace of = objects::object_flags;
@@ -37,8 +41,12 @@ protected:
         map::GameMap& map = map::GameMap::Instance();
         map.BuildTrees();
         map_test::BuildGrid(map.GetGridMap(), 32, 2);
+        object_testing::WriteLandUnitDescs(world_);
     }
     ~BattlefieldKinds() override {
+        // A tank and its crew hold each other.
+        for (const objects::GameObjectPtr& unit : units_)
+            unit->Deactivate();
         map::GameMap::Instance().Clear();
         map::GameMap::Instance().GetGridMap().Clear();
     }
@@ -62,8 +70,25 @@ protected:
         return marked;
     }
 
+    boost::intrusive_ptr<objects::Soldier> Rifleman(const math::vec3& at = {}) {
+        auto soldier = LandUnitWorld::Make<objects::Soldier>(LandUnitWorld::kLuRifleman, at);
+        units_.push_back(soldier);
+        return soldier;
+    }
+    // Manned by two riflemen.
+    boost::intrusive_ptr<objects::Tank> Panzer(const math::vec3& at = {}) {
+        auto tank = LandUnitWorld::Make<objects::Tank>(LandUnitWorld::kLuTank, at);
+        units_.push_back(tank);
+        return tank;
+    }
+    objects::UnitPtr RiflemanOrPanzer(bool soldier, const math::vec3& at) {
+        if (soldier) return Rifleman(at);
+        return Panzer(at);
+    }
+
     map_test::ScopedMapParameters parameters_{Parameters()};
     WorldKinds world_;
+    std::vector<objects::GameObjectPtr> units_;
 };
 
 // Mine ------------------------------------------------------------------------------------
@@ -91,9 +116,9 @@ TEST_F(BattlefieldKinds, AMineGoesOffOnlyUnderAnEnemyItsTypeAllows) {
         SCOPED_TRACE(c.name);
         auto mine = WorldKinds::Make<objects::Mine>(c.mine, {3, 0, -2});
         mine->SetPlayer(ObjectWorld::AddPlayer(++playerId, c.mineAlliance));
-        auto unit = ObjectWorld::MakeUnit({3, 0, -2});
+        auto unit = RiflemanOrPanzer(c.soldier, {3, 0, -2});
+        ASSERT_TRUE(unit);
         unit->SetPlayer(ObjectWorld::AddPlayer(++playerId, c.unitAlliance));
-        if (c.soldier) unit->GameObjectFlags |= of::kSoldier;
         const std::size_t detonations = WorldKinds::CreatedOf<objects::Detonation>().size();
         mine->OnCollision(*unit);
         EXPECT_EQ(mine->IsDyingOrDead(), c.explodes);
@@ -108,11 +133,9 @@ TEST_F(BattlefieldKinds, AnExplodingMineBecomesAStartedDetonationOnTheMapAndDies
     mine->SetPlayer(ObjectWorld::AddPlayer(1, 1));
     mine->Activate();
     ASSERT_TRUE(CellFlags(17, 15) & objects::Mine::kCellMark);
-    auto soldier = ObjectWorld::MakeUnit({3, 0, -2});
-    soldier->GameObjectFlags |= of::kSoldier;
-    mine->OnCollision(*soldier);
+    mine->OnCollision(*Rifleman({3, 0, -2}));
     // A second unit in the same tick finds the mine gone off already.
-    mine->OnCollision(*ObjectWorld::MakeUnit({3, 0, -2}));
+    mine->OnCollision(*Rifleman({3, 0, -2}));
 
     const auto detonations = WorldKinds::CreatedOf<objects::Detonation>();
     ASSERT_EQ(detonations.size(), 1u);
@@ -262,8 +285,8 @@ boost::intrusive_ptr<objects::Trench> BkLineTrench() {
 
 TEST_F(BattlefieldKinds, RoomCountsThePlacesNeitherReservedNorHeldAndCannotBeWritten) {
     auto trench = BkLineTrench();
-    auto holder = ObjectWorld::MakeUnit();
-    auto reserver = ObjectWorld::MakeUnit();
+    auto holder = Rifleman();
+    auto reserver = Rifleman();
     trench->ReservePosition(*reserver, 0);
     math::vec3 point;
     ASSERT_TRUE(trench->OccupyPosition(holder, 1, point));
@@ -287,8 +310,8 @@ TEST_F(BattlefieldKinds, RoomCountsThePlacesNeitherReservedNorHeldAndCannotBeWri
 
 TEST_F(BattlefieldKinds, PlacesAreReservedOccupiedAndLeftBySoldiersInTurn) {
     auto trench = BkLineTrench();
-    auto first = ObjectWorld::MakeUnit();
-    auto second = ObjectWorld::MakeUnit();
+    auto first = Rifleman();
+    auto second = Rifleman();
 
     // Nearest free place, the first of equals (x 3.5 lies between the places at 2 and 5).
     EXPECT_EQ(trench->FindNearestFreePosition({4.9f, 0, 3}), 1);
@@ -392,7 +415,7 @@ TEST_F(BattlefieldKinds, RestoringLinksFindsTrenchesAndOccupantsByIdAndDropsTheM
     map::GameMap& map = map::GameMap::Instance();
     auto trench = BkLineTrench();
     auto neighbour = BkLineTrench();
-    auto soldier = ObjectWorld::MakeUnit();
+    auto soldier = Rifleman();
     map.RegisterObjects({trench, neighbour, soldier});
     const std::int32_t gone = 999;
 
@@ -464,7 +487,7 @@ TEST_F(BattlefieldKinds, ATrenchNeverMovesNorTakesItsDescsName) {
     trench->ApplyChanges();
     EXPECT_EQ(trench->GetPosition(), math::vec3::ZERO);
     EXPECT_FALSE(trench->GameObjectFlags & of::kPlacementRenderPending);
-    EXPECT_TRUE(trench->CanBoardSoldier(*ObjectWorld::MakeUnit()));
+    EXPECT_TRUE(trench->CanBoardSoldier(*Rifleman()));
 }
 
 // Bridge ----------------------------------------------------------------------------------
@@ -523,19 +546,23 @@ TEST_F(BattlefieldKinds, ACollapsingBridgeKillsOnlyWhatStandsOnItsBrokenPart) {
     bridge->SetPlayer(ObjectWorld::AddPlayer(1, 1));
     struct Stander {
         const char* name;
+        bool soldier;
         math::vec3 at;
         bool dies;
     };
     const Stander standers[] = {
-        {"over decks 0 and 2", {-1, 0, 5}, true}, {"over decks 1 and 2", {1, 0, 5}, true},
-        {"over deck 0 only", {-1, 0, -5}, false}, {"over deck 1 only", {1, 0, -5}, false},
-        {"beside the bridge", {6, 0, 5}, false},
+        {"soldier over decks 0 and 2", true, {-1, 0, 5}, true},
+        {"tank over decks 1 and 2", false, {1, 0, 4}, true},
+        {"soldier over decks 1 and 2", true, {1, 0, 5}, true},
+        {"soldier over deck 0 only", true, {-1, 0, -5}, false},
+        {"tank over deck 1 only", false, {1, 0, -4}, false},
+        {"soldier over deck 1 only", true, {1, 0, -5}, false},
+        {"soldier beside the bridge", true, {6, 0, 5}, false},
     };
-    std::vector<boost::intrusive_ptr<object_testing::TestUnit>> units;
+    std::vector<objects::UnitPtr> units;
     map.RegisterObject(bridge);
     for (const Stander& stander : standers) {
-        units.push_back(ObjectWorld::MakeUnit(stander.at));
-        units.back()->GameObjectFlags |= of::kSoldier;
+        units.push_back(RiflemanOrPanzer(stander.soldier, stander.at));
         map.RegisterObject(units.back());
     }
 

@@ -1,7 +1,7 @@
 // The house's record byte for byte against fixtures made by hand from its layout, in both
 // archive forms: a garrisoned house with a soldier inside, one storming it and damaged zones in
-// its save record, and an empty house whose record holds no healths; damaged records refused
-// with the archive's error.
+// its save record (riflemen of the real soldier kind), and an empty house whose record holds no
+// healths; damaged records refused with the archive's error.
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -10,8 +10,9 @@
 #include <boost/archive/archive_exception.hpp>
 
 #include "Common/GameComponents/GameObjects/House.h"
+#include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
 #include "ObjectRecordSupport.h"
-#include "UnitWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,10 @@ using objects::GameObject;
 using objects::GameObjectPtr;
 using objects::House;
 
-boost::intrusive_ptr<unit_testing::TestSoldier> HrSoldier(const wchar_t* name, std::int32_t id,
-                                                          std::int32_t player) {
-    boost::intrusive_ptr<unit_testing::TestSoldier> soldier(new unit_testing::TestSoldier);
+boost::intrusive_ptr<objects::Soldier> HrSoldier(const wchar_t* name, std::int32_t id,
+                                                 std::int32_t player, float experience,
+                                                 std::int32_t regenerateTicks) {
+    boost::intrusive_ptr<objects::Soldier> soldier(new objects::Soldier);
     soldier->Name = name;
     soldier->DescName = L"Units/rifleman.dsc";
     soldier->Id = id;
@@ -34,6 +36,8 @@ boost::intrusive_ptr<unit_testing::TestSoldier> HrSoldier(const wchar_t* name, s
     soldier->EnabledOrders = 1;
     soldier->CurrentStateRef().Transformation.Set({30.0f, 0.0f, 40.0f}, math::vec3::UNIT_Y, 0.0f);
     soldier->CurrentStateRef().Epoch = 5;
+    soldier->Experience = experience;
+    soldier->RegenerateTimeOut = regenerateTicks;
     return soldier;
 }
 
@@ -56,10 +60,10 @@ boost::intrusive_ptr<House> HrHouse(std::int32_t player) {
 
 GameObjectPtr HrGarrisoned() {
     const auto house = HrHouse(1);
-    house->Garrison.Members.push_back(HrSoldier(L"S1", 21, 1));
+    house->Garrison.Members.push_back(HrSoldier(L"S1", 21, 1, 250.0f, 0));
     house->FiringBehaviour = 1;
     house->MicroAIBehaviour = 3;
-    house->AssaultGroup.push_back(HrSoldier(L"S2", 22, 2));
+    house->AssaultGroup.push_back(HrSoldier(L"S2", 22, 2, 0.0f, 15));
     auto record = std::make_unique<objects::HouseSaveState>();
     record->HouseFlags = objects::HouseSaveState::kDamages;
     record->Damages = {350.0f, 120.5f, 300.0f, 0.0f, 1000.0f};
@@ -84,12 +88,12 @@ const HrFixture kHrFixtures[] = {
 };
 
 std::string HrSave(Form form, const GameObject* object) {
-    unit_testing::RegisterUnitTestTypes();
+    objects::RegisterArchiveTypes();
     return object_testing::Save(form, "Object", object);
 }
 
 GameObjectPtr HrLoad(Form form, const std::string& bytes) {
-    unit_testing::RegisterUnitTestTypes();
+    objects::RegisterArchiveTypes();
     GameObject* raw = nullptr;
     try {
         object_testing::Load(form, bytes, "Object", raw);

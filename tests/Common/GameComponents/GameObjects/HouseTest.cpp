@@ -17,7 +17,7 @@ using house_testing::HouseCleanup;
 using house_testing::HouseWorld;
 using objects::GameObjectPtr;
 using objects::House;
-using unit_testing::TestSoldier;
+using objects::Soldier;
 namespace of = objects::object_flags;
 namespace ob = objects::order_bits;
 
@@ -31,7 +31,7 @@ protected:
         cleanup_.objects.push_back(house);
         return house;
     }
-    boost::intrusive_ptr<TestSoldier> Soldier(const boost::intrusive_ptr<objects::Player>& side) {
+    boost::intrusive_ptr<Soldier> Rifleman(const boost::intrusive_ptr<objects::Player>& side) {
         const auto soldier = HouseWorld::MakeSoldier();
         soldier->SetPlayer(side);
         cleanup_.objects.push_back(soldier);
@@ -115,7 +115,7 @@ TEST_F(HouseCore, AssignCrewMansTheHouseWithSoldiersOnly) {
     EXPECT_EQ(house->GetPlayer(), side);
     ASSERT_EQ(house->Garrison.GetCount(), 2);
     for (const GameObjectPtr& member : house->Garrison.Members) {
-        EXPECT_NE(dynamic_cast<TestSoldier*>(member.get()), nullptr);
+        EXPECT_NE(dynamic_cast<Soldier*>(member.get()), nullptr);
         EXPECT_EQ(member->GameObjectFlags & House::kMemberMarks, House::kMemberMarks);
         EXPECT_EQ(member->GetHolder(), house);
         EXPECT_EQ(member->GetPlayer(), side);
@@ -140,7 +140,7 @@ TEST_F(HouseCore, AssignCrewMansTheHouseWithSoldiersOnly) {
 TEST_F(HouseCore, TheOwnerFollowsTheGarrison) {
     const auto house = Barn();
     const auto side = HouseWorld::AddPlayer(1, 1);
-    const auto soldier = Soldier(side);
+    const auto soldier = Rifleman(side);
     house->SetPlayer(side);
     house->AddToGarrison(soldier);
     house->AddToGarrison(soldier); // once only
@@ -429,9 +429,12 @@ TEST_F(HouseCore, StormingStrengthAgainstTheDefendersHealth) {
         SCOPED_TRACE(testing::PrintToString(c.defenderHealth));
         const auto house = Barn();
         house->AssignCrew({HouseWorld::kRifleman}, defenders);
-        const auto defender = boost::static_pointer_cast<TestSoldier>(house->Garrison.GetMember(0));
+        const auto defender = boost::static_pointer_cast<Soldier>(house->Garrison.GetMember(0));
         defender->Health = c.defenderHealth;
-        const auto attacker = Soldier(attackers);
+        const auto attacker = Rifleman(attackers);
+        // Both start without experience; the winner gains 1000.
+        defender->Experience = 0.0f;
+        attacker->Experience = 0.0f;
         house->AddToAssaultGroup(attacker);
         EXPECT_EQ(attacker->GameObjectFlags & House::kMemberMarks, House::kMemberMarks);
         house->ClearFlags(House::kGarrisonChanged);

@@ -1,11 +1,22 @@
 #include "HouseWorld.h"
 
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Descs/ModelFixture.h"
 
 namespace house_testing {
 
 HouseWorld::HouseWorld() {
+    boost::intrusive_ptr<objects::VehicleDesc> truck(new objects::VehicleDesc);
+    truck->Name = L"Truck";
+    truck->Health = 80.0f;
+    truck->Crew = 1;
+    truck->CrewDescName = kRifleman;
+    truck->CrewDescriptors.resize(1);
+    truck->Passengers = 2;
+    truck->PassengersDescriptors.resize(2);
+    WriteDesc(kTruck, truck);
+
     boost::intrusive_ptr<objects::HouseDesc> barn(new objects::HouseDesc);
     barn->Name = L"Barn";
     barn->Health = 1000.0f;
@@ -52,6 +63,14 @@ void HouseWorld::GiveHouseModel(const std::wstring& name, const HouseModelShape&
     for (std::size_t i = 0; i < model->DamageZones.size() && i < shape.zoneCentres.size(); ++i)
         model->DamageZones[i].Box = math::box(shape.zoneCentres[i], {1.0f, 1.0f, 1.0f});
     desc.TakeModel(model);
+}
+
+boost::intrusive_ptr<objects::Soldier> HouseWorld::MakeSoldier(const math::vec3& position) {
+    return Make<objects::Soldier>(kRifleman, position);
+}
+
+boost::intrusive_ptr<objects::Vehicle> HouseWorld::MakeTruck(const math::vec3& position) {
+    return Make<objects::Vehicle>(kTruck, position);
 }
 
 boost::intrusive_ptr<objects::House> HouseWorld::MakeHouse(const std::wstring& name,

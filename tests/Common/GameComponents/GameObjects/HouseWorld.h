@@ -1,6 +1,6 @@
 #pragma once
 // Houses for their tests: a barn with two places and five damage zones on a model made in
-// memory, a shed nobody can enter, and the soldiers and truck of the unit world.
+// memory, a shed nobody can enter, the riflemen of the land unit world and a truck they drive.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +8,9 @@
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/House.h"
-#include "UnitWorld.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
+#include "Common/GameComponents/GameObjects/Vehicle.h"
+#include "LandUnitWorld.h"
 
 namespace house_testing {
 
@@ -22,8 +24,12 @@ struct HouseModelShape {
     std::vector<std::wstring> locators;
 };
 
-class HouseWorld : public unit_testing::UnitWorld {
+class HouseWorld : public object_testing::LandUnitWorld {
 public:
+    static constexpr const wchar_t* kRifleman = kLuRifleman;
+    // One rifleman drives, two passenger seats.
+    static constexpr const wchar_t* kTruck = L"Units/truck.dsc";
+
     // Two places, health 1000, zones "1", "2", "1a", "roof", "basement".
     static constexpr const wchar_t* kBarn = L"Houses/barn.dsc";
     // No places, no model.
@@ -35,6 +41,8 @@ public:
     static objects::HouseDesc& HouseDescOf(const std::wstring& name);
     // Binds the desc to a model of the shape.
     static void GiveHouseModel(const std::wstring& name, const HouseModelShape& shape);
+    static boost::intrusive_ptr<objects::Soldier> MakeSoldier(const math::vec3& position = {});
+    static boost::intrusive_ptr<objects::Vehicle> MakeTruck(const math::vec3& position = {});
     static boost::intrusive_ptr<objects::House> MakeHouse(const std::wstring& name,
                                                           const math::vec3& position = {});
 };

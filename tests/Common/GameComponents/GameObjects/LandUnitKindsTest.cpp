@@ -142,6 +142,41 @@ TEST_F(LandUnitKinds, AFreshSoldierRunsIdlyInItsStandingZone) {
     EXPECT_EQ(soldier->AvailableOrders & 0xF300u, 0u);
 }
 
+// A soldier is its own crew: gains shrink toward the maximum of 10000, never passed; a tank's
+// gain is shared by its two riflemen.
+TEST_F(LandUnitKinds, ASoldiersExperienceIsItsOwnAndStopsAtTheMaximum) {
+    struct Case {
+        float before;
+        float amount;
+        float after;
+    };
+    const Case cases[] = {
+        {0.0f, 1000.0f, 1000.0f},      {250.0f, 1000.0f, 1225.0f}, {9000.0f, 5000.0f, 9500.0f},
+        {9000.0f, 20000.0f, 10000.0f}, {10000.0f, 1.0f, 10000.0f},
+    };
+    const auto soldier = Make<Soldier>(LandUnitWorld::kLuRifleman);
+    ASSERT_TRUE(soldier);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.before) + " + " + testing::PrintToString(c.amount));
+        soldier->Experience = c.before;
+        soldier->AddCrewExperience(c.amount);
+        EXPECT_FLOAT_EQ(soldier->GetCrewExperience(), c.after);
+    }
+    soldier->SetCrewExperienceLevel(12000.0f);
+    EXPECT_EQ(soldier->Experience, 10000.0f);
+    soldier->SetCrewExperienceLevel(300.0f);
+    EXPECT_EQ(soldier->Experience, 300.0f);
+
+    const auto tank = Make<Tank>(LandUnitWorld::kLuTank);
+    ASSERT_TRUE(tank);
+    for (const GameObjectPtr& member : tank->Crew.Members)
+        static_cast<Soldier&>(*member).Experience = 0.0f;
+    tank->AddCrewExperience(2000.0f);
+    for (const GameObjectPtr& member : tank->Crew.Members)
+        EXPECT_FLOAT_EQ(static_cast<Soldier&>(*member).Experience, 1000.0f);
+    EXPECT_FLOAT_EQ(tank->GetCrewExperience(), 1000.0f);
+}
+
 TEST_F(LandUnitKinds, ASappersDescGivesItsAbilitiesToOrdersAndStatus) {
     const auto sapper = Make<Soldier>(LandUnitWorld::kLuSapper);
     ASSERT_TRUE(sapper);

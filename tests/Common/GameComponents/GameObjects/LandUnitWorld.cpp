@@ -12,7 +12,13 @@ namespace object_testing {
 
 LandUnitWorld::LandUnitWorld() {
     managers::ObjectManager::Instance().RegisterCreators();
+    WriteLandUnitDescs(*this);
+    math::GetGameRandom().SetState(1);
+    GameTimer::Instance().SetTick(0);
+}
 
+void WriteLandUnitDescs(const ObjectWorld& world) {
+    using LU = LandUnitWorld;
     boost::intrusive_ptr<objects::SoldierDesc> rifleman(new objects::SoldierDesc);
     rifleman->Name = L"Grenadier";
     rifleman->ModelFile = L"grenadier.xmdl";
@@ -20,11 +26,11 @@ LandUnitWorld::LandUnitWorld() {
     rifleman->CanBeCrew = true;
     rifleman->Experience = 250.0f;
     rifleman->RegenerateTimeOut = 15;
-    WriteDesc(kLuRifleman, rifleman);
+    world.WriteDesc(LU::kLuRifleman, rifleman);
 
     boost::intrusive_ptr<objects::MineDesc> mine(new objects::MineDesc);
     mine->Name = L"Teller";
-    WriteDesc(kLuMine, mine);
+    world.WriteDesc(LU::kLuMine, mine);
 
     boost::intrusive_ptr<objects::SoldierDesc> sapper(new objects::SoldierDesc);
     sapper->Name = L"Sapper";
@@ -33,20 +39,20 @@ LandUnitWorld::LandUnitWorld() {
     sapper->Type = objects::SoldierDesc::Sapper;
     sapper->SapperDesc.SetMineTime = 50;
     sapper->SapperDesc.MineScanTime = 30;
-    sapper->SapperDesc.MineDescName = kLuMine;
+    sapper->SapperDesc.MineDescName = LU::kLuMine;
     sapper->BinocularDistance = 200.0f;
     sapper->BinocularSector = 0.5f;
-    WriteDesc(kLuSapper, sapper);
+    world.WriteDesc(LU::kLuSapper, sapper);
 
     boost::intrusive_ptr<objects::TankDesc> tank(new objects::TankDesc);
     tank->Name = L"Panzer";
     tank->Health = 120.0f;
     tank->Fuel = 60;
     tank->Crew = 2;
-    tank->CrewDescName = kLuRifleman;
+    tank->CrewDescName = LU::kLuRifleman;
     tank->CrewDescriptors.resize(2);
     tank->TerrainDescriptors[2].MaxSpeed = 0.8f;
-    WriteDesc(kLuTank, tank);
+    world.WriteDesc(LU::kLuTank, tank);
 
     boost::intrusive_ptr<objects::VehicleDesc> tractor(new objects::VehicleDesc);
     tractor->Name = L"Tractor";
@@ -55,32 +61,29 @@ LandUnitWorld::LandUnitWorld() {
     tractor->TerrainDescriptors[2].MaxSpeed = 0.6f;
     tractor->Passengers = 2;
     tractor->PassengersDescriptors.resize(2);
-    WriteDesc(kLuTractor, tractor);
+    world.WriteDesc(LU::kLuTractor, tractor);
 
     boost::intrusive_ptr<objects::CannonDesc> cannon(new objects::CannonDesc);
     cannon->Name = L"Pak";
     cannon->ModelFile = L"pak.xmdl";
     cannon->Health = 40.0f;
     cannon->Crew = 2;
-    cannon->CrewDescName = kLuRifleman;
+    cannon->CrewDescName = LU::kLuRifleman;
     cannon->CrewDescriptors.resize(2);
     cannon->MinDragging = 2;
     cannon->DraggingRange = 30.0f;
     cannon->BattleFrameGroupId = 0;
     cannon->MarchFrameGroupId = 1;
-    WriteDesc(kLuCannon, cannon);
+    world.WriteDesc(LU::kLuCannon, cannon);
 
-    GiveLuModel(kLuRifleman, SoldierModelShape());
+    LU::GiveLuModel(LU::kLuRifleman, LU::SoldierModelShape());
     // First ammunition without guns is not stored: given to the cached desc.
-    static_cast<objects::UnitDesc&>(Desc(kLuRifleman)).Armament.Ammo1 = 30;
-    GiveLuModel(kLuSapper, SoldierModelShape());
+    static_cast<objects::UnitDesc&>(LU::Desc(LU::kLuRifleman)).Armament.Ammo1 = 30;
+    LU::GiveLuModel(LU::kLuSapper, LU::SoldierModelShape());
     desc_testing::ModelShape pak;
     pak.groups = {L"battle", L"march"};
     pak.tracks = {L"march_to_battle", L"battle_to_march"};
-    GiveLuModel(kLuCannon, pak);
-
-    math::GetGameRandom().SetState(1);
-    GameTimer::Instance().SetTick(0);
+    LU::GiveLuModel(LU::kLuCannon, pak);
 }
 
 LandUnitWorld::~LandUnitWorld() {

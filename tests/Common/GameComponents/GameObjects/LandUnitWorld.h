@@ -42,4 +42,8 @@ public:
     }
 };
 
+// The descs and models of the land unit world, written into another world: a tank manned by
+// two riflemen, a tractor, a cannon, a rifleman and a sapper.
+void WriteLandUnitDescs(const ObjectWorld& world);
+
 } // namespace object_testing

@@ -8,6 +8,8 @@
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Soldier.h"
+#include "LandUnitWorld.h"
 #include "UnitWorld.h"
 
 #include <gtest/gtest.h>
@@ -484,6 +486,20 @@ TEST_F(UnitCore, TowLinksAreDroppedOnBothSides) {
     // The former child is at once an obstacle of its tower.
     ASSERT_EQ(tower->NearbyUnits.size(), 1u);
     EXPECT_EQ(tower->NearbyUnits.front(), towed);
+}
+
+// The test world's kinds stand in for the real ones only while it exists: a later world of the
+// same program makes real soldiers again.
+TEST(UnitWorldCreators, TheRealKindsAreMadeAgainOnceTheTestWorldIsGone) {
+    {
+        UnitWorld units;
+        EXPECT_NE(dynamic_cast<TestSoldier*>(UnitWorld::MakeSoldier().get()), nullptr);
+    }
+    object_testing::ObjectWorld world;
+    object_testing::WriteLandUnitDescs(world);
+    const auto soldier = object_testing::LandUnitWorld::Make<objects::Soldier>(
+        object_testing::LandUnitWorld::kLuRifleman);
+    EXPECT_NE(soldier, nullptr);
 }
 
 } // namespace

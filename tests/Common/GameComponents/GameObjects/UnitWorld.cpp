@@ -105,10 +105,9 @@ UnitWorld::UnitWorld() {
     manager.RegisterCreator(L"Soldier", &TestSoldier::Create);
 }
 
+// The real creators come back, so later tests in the same program make the real kinds.
 UnitWorld::~UnitWorld() {
-    managers::ObjectManager& manager = managers::ObjectManager::Instance();
-    manager.UnregisterCreator(L"Vehicle");
-    manager.UnregisterCreator(L"Soldier");
+    managers::ObjectManager::Instance().RegisterCreators();
 }
 
 boost::intrusive_ptr<TestVehicle> UnitWorld::MakeTruck(const math::vec3& position) {
