@@ -12,6 +12,7 @@
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapCamera.h"
+#include "FlatTestPatch.h"
 #include "MapObjectFake.h"
 #include "MapTestSupport.h"
 #include "Support/MapFolderFixture.h"
@@ -23,24 +24,6 @@ using map::GameMap;
 using map::MapLeaf;
 using map_test::FakeMapObject;
 using map_test::FakeMapObjectPtr;
-
-// Flat ground at a height over its leaf's square.
-class FootprintGround : public map::BasePatch {
-public:
-    explicit FootprintGround(float height) : height_(height) {}
-    bool IntersectRayInBox(const math::box& box, const math::ray& r, math::vec3& point,
-                           map::IntersectMode) const override {
-        if (r.Direction.y == 0.0f) return false;
-        const float t = (height_ - r.Origin.y) / r.Direction.y;
-        if (t < 0.0f) return false;
-        point = r.GetPoint(t);
-        return std::fabs(point.x - box.Origin.x) <= box.Size.x &&
-               std::fabs(point.z - box.Origin.z) <= box.Size.z;
-    }
-
-private:
-    float height_;
-};
 
 std::vector<std::int32_t> ViewIds(const objects::MapObjectList& list) {
     std::vector<std::int32_t> ids;
@@ -186,7 +169,7 @@ TEST_F(MapViewTest, TheFootprintLiesOnTheGroundTheViewMeets) {
     // Ground at 10 m over the corner leaf 0 (x -32..-24, z 24..32), resident already: all
     // nine rays meet it, the far corners at the view's half width.
     MapLeaf& ground = Leaf(0);
-    ground.Patch = std::make_unique<FootprintGround>(10.0f);
+    ground.Patch = std::make_unique<map_test::FlatTestPatch>(10.0f);
     ground.State = map::StateResident;
     LookDown(-28.0f, 28.0f, 40.0f, 2.0f);
     ASSERT_TRUE(map_->UpdateView(*cache_));

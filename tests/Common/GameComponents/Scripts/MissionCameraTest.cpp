@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../Map/FlatTestPatch.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Map/BasePatch.h"
@@ -13,24 +14,6 @@
 #include "Common/GameComponents/Scripts/Mission.h"
 
 namespace {
-
-// Flat ground at a height over its leaf's square.
-class FlatPatch : public map::BasePatch {
-public:
-    explicit FlatPatch(float height) : height_(height) {}
-    bool IntersectRayInBox(const math::box& box, const math::ray& r, math::vec3& point,
-                           map::IntersectMode) const override {
-        if (r.Direction.y == 0.0f) return false;
-        const float t = (height_ - r.Origin.y) / r.Direction.y;
-        if (t < 0.0f) return false;
-        point = r.GetPoint(t);
-        return std::fabs(point.x - box.Origin.x) <= box.Size.x &&
-               std::fabs(point.z - box.Origin.z) <= box.Size.z;
-    }
-
-private:
-    float height_;
-};
 
 // A map of 256 m in one leaf, and a 32 x 32 grid of 8 m cells at 2 m.
 class MissionCameraTest : public ::testing::Test {
@@ -67,7 +50,7 @@ protected:
     }
     void PutGround(float height) {
         map::MapLeaf& leaf = map::GameMap::Instance().GetPatchTree().GetLeaf(0);
-        leaf.Patch = std::make_unique<FlatPatch>(height);
+        leaf.Patch = std::make_unique<map_test::FlatTestPatch>(height);
         leaf.State = map::StateResident;
         leaf.Temporary = 0;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../Map/FlatTestPatch.h"
 #include "../Map/MapObjectFake.h"
 #include "../Map/MapTestSupport.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
@@ -22,24 +23,6 @@ namespace {
 
 using map_test::FakeMapObject;
 using map_test::FakeMapObjectPtr;
-
-// Flat ground at a height over its leaf's square.
-class MissionViewGround : public map::BasePatch {
-public:
-    explicit MissionViewGround(float height) : height_(height) {}
-    bool IntersectRayInBox(const math::box& box, const math::ray& r, math::vec3& point,
-                           map::IntersectMode) const override {
-        if (r.Direction.y == 0.0f) return false;
-        const float t = (height_ - r.Origin.y) / r.Direction.y;
-        if (t < 0.0f) return false;
-        point = r.GetPoint(t);
-        return std::fabs(point.x - box.Origin.x) <= box.Size.x &&
-               std::fabs(point.z - box.Origin.z) <= box.Size.z;
-    }
-
-private:
-    float height_;
-};
 
 // Counts the questions and refuses.
 class MissionViewApprover : public map::UnloadApprover {
@@ -84,7 +67,7 @@ protected:
     map::MapLeaf& Leaf(std::int32_t index) { return gameMap_.GetPatchTree().GetLeaf(index); }
     // Resident ground at 10 m that the map's rays meet.
     void PutGround(std::int32_t index) {
-        Leaf(index).Patch = std::make_unique<MissionViewGround>(10.0f);
+        Leaf(index).Patch = std::make_unique<map_test::FlatTestPatch>(10.0f);
         Leaf(index).State = map::StateResident;
     }
 
