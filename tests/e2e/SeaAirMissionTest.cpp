@@ -9,37 +9,12 @@
 #include <vector>
 
 #include "e2e/ConsoleToolFixture.h"
+#include "e2e/UnitDescScripts.h"
 #include "e2e/UnitModelFixtures.h"
 
 namespace {
 
 using namespace e2e_testing;
-
-// The descs the objects name; the ship's model carries its turret locators.
-const char* const SeaAirMissionDescs = R"(
-local function unit(kind, file, fields)
-  local desc = console.CreateDesc(kind)
-  for key, value in pairs(fields) do desc[key] = value end
-  desc:Save(file)
-end
-local function seats(n)
-  local list = {}
-  for i = 0, n - 1 do list[i] = { Locator = -1, Animation = 3 } end
-  return list
-end
-unit("Airfield", "Units/airfield.dsc", { Name = "Field", Health = 500, Passengers = 3,
-  PassengersDescriptors = seats(3) })
-unit("Airplane", "Units/plane.dsc", { Name = "Hawk", Health = 50 })
-unit("Submarine", "Units/turret.dsc", { Name = "Turret", Health = 30 })
-unit("Ship", "Units/ship.dsc", { Name = "Cruiser", Health = 900, ModelName = "ships/cruiser.xmdl",
-  ShipTurrets = { [0] = { DescName = "Units/turret.dsc" }, [1] = { DescName = "Units/turret.dsc" } },
-  Passengers = 2, PassengersDescriptors = seats(2) })
-unit("Harbor", "Units/harbor.dsc", { Name = "Dock", Health = 1000 })
-unit("Submarine", "Units/submarine.dsc", { Name = "Eel", Health = 200 })
-unit("Train", "Units/locomotive.dsc", { Name = "Engine", Health = 300 })
-unit("Train", "Units/wagon.dsc", { Name = "Wagon", Health = 150 })
-unit("Torpedo", "Shells/torpedo.dsc", { Name = "Fish" })
-)";
 
 std::string SeaAirDataFile(const std::string& path) {
     return testing_support::ReadFileBytes(fs::path(HV3_TEST_DATA_DIR) / path);
@@ -51,7 +26,8 @@ protected:
         ConsoleTool::SetUp();
         for (const char* folder : {"Media/Descs/Units", "Media/Descs/Shells", "Media/Models/ships"})
             fs::create_directories(dir_ / folder);
-        Write("descs.lua", SeaAirMissionDescs);
+        Write("descs.lua",
+              std::string("local binary = false\n") + kUnitDescHelpersLua + kSeaAirDescsLua);
         ASSERT_EQ(0, Run({"./descs.lua"})) << Log();
         fs::remove(dir_ / "HV3Console.log");
     }

@@ -15,6 +15,7 @@
 
 #include "e2e/ConsoleToolFixture.h"
 #include "e2e/MissionFolderFixture.h"
+#include "e2e/UnitDescScripts.h"
 #include "e2e/UnitModelFixtures.h"
 
 namespace {
@@ -22,19 +23,10 @@ namespace {
 using namespace e2e_testing;
 using UkFiles = std::map<std::string, std::string>;
 
-// The descs the objects name, and two that fail their units: a tank with a crew seat too few
-// described, a sapper that lays mines without naming them.
+// The land descs the objects name (the air, sea and rail ones are shared), and two that fail
+// their units: a tank with a crew seat too few described, a sapper that lays mines without
+// naming them.
 const char* const kUnitKindsDescs = R"(
-local function unit(kind, file, fields)
-  local desc = console.CreateDesc(kind)
-  for key, value in pairs(fields) do desc[key] = value end
-  desc:Save(file, binary)
-end
-local function seats(n)
-  local list = {}
-  for i = 0, n - 1 do list[i] = { Locator = -1, Animation = 3 } end
-  return list
-end
 unit("Soldier", "Units/rifleman.dsc", { Name = "Rifleman", Health = 10, CanBeCrew = true,
   ModelName = "soldier.xmdl" })
 unit("Soldier", "Units/sapper.dsc", { Name = "Sapper", Health = 10, ModelName = "soldier.xmdl",
@@ -45,18 +37,6 @@ unit("Tank", "Units/badtank.dsc", { Name = "Panzer", Health = 120, Crew = 2,
   CrewDescName = "Units/rifleman.dsc", CrewDescriptors = seats(1) })
 unit("Vehicle", "Units/tractor.dsc", { Name = "Tractor", Health = 60 })
 unit("Cannon", "Units/pak.dsc", { Name = "Pak", Health = 40, MinDragging = 2 })
-unit("Airfield", "Units/airfield.dsc", { Name = "Field", Health = 500, Passengers = 3,
-  PassengersDescriptors = seats(3) })
-unit("Airplane", "Units/plane.dsc", { Name = "Hawk", Health = 50 })
-unit("Submarine", "Units/turret.dsc", { Name = "Turret", Health = 30 })
-unit("Ship", "Units/ship.dsc", { Name = "Cruiser", Health = 900, ModelName = "ships/cruiser.xmdl",
-  ShipTurrets = { [0] = { DescName = "Units/turret.dsc" }, [1] = { DescName = "Units/turret.dsc" } },
-  Passengers = 2, PassengersDescriptors = seats(2) })
-unit("Harbor", "Units/harbor.dsc", { Name = "Dock", Health = 1000 })
-unit("Submarine", "Units/submarine.dsc", { Name = "Eel", Health = 200 })
-unit("Train", "Units/locomotive.dsc", { Name = "Engine", Health = 300 })
-unit("Train", "Units/wagon.dsc", { Name = "Wagon", Health = 150 })
-unit("Torpedo", "Shells/torpedo.dsc", { Name = "Fish" })
 )";
 
 // Logs each "id=desc" of the mission's list in id order.
@@ -91,7 +71,7 @@ protected:
     // The descs in the form the tool reads in its mode.
     void MakeDescs(bool binary) {
         Write("descs.lua", std::string("local binary = ") + (binary ? "true" : "false") + "\n" +
-                               kUnitKindsDescs);
+                               kUnitDescHelpersLua + kUnitKindsDescs + kSeaAirDescsLua);
         ASSERT_EQ(0, Run({"./descs.lua"})) << Log();
         fs::remove(dir_ / "HV3Console.log");
     }
