@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/ConsoleToolFixture.h"
-#include "e2e/UnitDescScripts.h"
+#include "e2e/MissionScripts.h"
 #include "e2e/UnitModelFixtures.h"
 
 namespace {
@@ -55,20 +55,10 @@ protected:
     }
 };
 
-// Logs each "id=desc" of the mission's list in id order.
-const char* const SeaAirListScript = R"(
-local result = console.GetMissionDescList(1, "sea")
-if result == nil then _ALERT("no list") return end
-local ids = {}
-for id in pairs(result) do ids[#ids + 1] = id end
-table.sort(ids)
-for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
-)";
-
 TEST_F(SeaAirMission, ItsObjectsFileListsEveryTopLevelObject) {
     Write("Media/Models/ships/cruiser.xmdl", CruiserModel(true));
     WriteSeaMission();
-    EXPECT_EQ(Reports(RunLua(SeaAirListScript)),
+    EXPECT_EQ(Reports(RunLua(MissionDescListScript("sea"))),
               (std::vector<std::string>{"1=Units/airfield.dsc", "3=Units/plane.dsc",
                                         "4=Units/ship.dsc", "8=Units/harbor.dsc",
                                         "9=Units/submarine.dsc", "10=Units/locomotive.dsc",
@@ -79,7 +69,7 @@ TEST_F(SeaAirMission, ItsObjectsFileListsEveryTopLevelObject) {
 TEST_F(SeaAirMission, AShipModelWithoutATurretLocatorLosesTheShipOnly) {
     Write("Media/Models/ships/cruiser.xmdl", CruiserModel(false));
     WriteSeaMission();
-    const std::vector<std::string> lines = Reports(RunLua(SeaAirListScript));
+    const std::vector<std::string> lines = Reports(RunLua(MissionDescListScript("sea")));
     ASSERT_EQ(lines.size(), 8u) << Log();
     EXPECT_NE(lines[0].find("ObjectInitError"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("Units/ship.dsc"), std::string::npos) << lines[0];

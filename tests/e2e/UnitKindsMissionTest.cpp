@@ -15,7 +15,7 @@
 
 #include "e2e/ConsoleToolFixture.h"
 #include "e2e/MissionFolderFixture.h"
-#include "e2e/UnitDescScripts.h"
+#include "e2e/MissionScripts.h"
 #include "e2e/UnitModelFixtures.h"
 
 namespace {
@@ -37,16 +37,6 @@ unit("Tank", "Units/badtank.dsc", { Name = "Panzer", Health = 120, Crew = 2,
   CrewDescName = "Units/rifleman.dsc", CrewDescriptors = seats(1) })
 unit("Vehicle", "Units/tractor.dsc", { Name = "Tractor", Health = 60 })
 unit("Cannon", "Units/pak.dsc", { Name = "Pak", Health = 40, MinDragging = 2 })
-)";
-
-// Logs each "id=desc" of the mission's list in id order.
-const char* const kUnitKindsListScript = R"(
-local result = console.GetMissionDescList(1, "units")
-if result == nil then _ALERT("no list") return end
-local ids = {}
-for id in pairs(result) do ids[#ids + 1] = id end
-table.sort(ids)
-for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
 )";
 
 // The top-level objects of the fixture, as the list gives them.
@@ -108,7 +98,7 @@ protected:
 TEST_F(UnitKindsMission, LoadedAndSavedTwiceItsObjectsFilesKeepEveryByte) {
     const std::string handMade = MissionFixtureBytes("objects-all-units.xml");
     WriteUnitsMission(handMade);
-    EXPECT_EQ(Reports(kUnitKindsListScript), kUnitKindsTopLevel) << Log();
+    EXPECT_EQ(Reports(MissionDescListScript("units")), kUnitKindsTopLevel) << Log();
 
     // From the hand-made XML: both objects files are written.
     SetXmlFiles(true);
@@ -148,7 +138,7 @@ TEST_F(UnitKindsMission, LoadedAndSavedTwiceItsObjectsFilesKeepEveryByte) {
 
     // The saved XML lists the same objects.
     testing_support::WriteFileBytes(Mission() / "edit/objects.xml", saved);
-    EXPECT_EQ(Reports(kUnitKindsListScript), kUnitKindsTopLevel) << Log();
+    EXPECT_EQ(Reports(MissionDescListScript("units")), kUnitKindsTopLevel) << Log();
 
     // From "objects.dat" this time: saved again, nothing changes.
     SetXmlFiles(false);
@@ -187,7 +177,7 @@ TEST_F(UnitKindsMission, ADescThatFailsItsUnitCostsThatUnitOnly) {
         const std::size_t at = objects.find(c.from, objects.find(c.after));
         objects.replace(at, std::string(c.from).size(), c.to);
         WriteUnitsMission(objects);
-        const std::vector<std::string> lines = Reports(kUnitKindsListScript);
+        const std::vector<std::string> lines = Reports(MissionDescListScript("units"));
         ASSERT_FALSE(lines.empty()) << Log();
         EXPECT_EQ(lines[0].rfind(std::string("ObjectInitError: ") + c.to + " (", 0), 0u)
             << lines[0];

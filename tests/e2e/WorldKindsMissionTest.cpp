@@ -11,6 +11,7 @@
 
 #include "e2e/ConsoleToolFixture.h"
 #include "e2e/MissionFolderFixture.h"
+#include "e2e/MissionScripts.h"
 #include "e2e/UnitModelFixtures.h"
 
 namespace {
@@ -51,16 +52,6 @@ for _, name in ipairs({ "Triggers/mark.dsc", "Stands/crate.dsc", "Supplies/fuel.
     "Houses/barn.dsc", "Units/rifleman.dsc" }) do
   console.LoadDesc(name):Save(name, true)
 end
-)";
-
-// Logs each "id=desc" of the mission's list in id order.
-const char* const WorldKindsListScript = R"(
-local result = console.GetMissionDescList(1, "world")
-if result == nil then _ALERT("no list") return end
-local ids = {}
-for id in pairs(result) do ids[#ids + 1] = id end
-table.sort(ids)
-for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
 )";
 
 // The XML text without its save records ("SaveState" elements) and with bare start tags: what
@@ -191,7 +182,7 @@ TEST_F(WorldKindsMission, LoadedAndSavedTwiceInEachFormItKeepsEveryByte) {
 }
 
 TEST_F(WorldKindsMission, ItsDescListNamesEveryTopLevelObject) {
-    EXPECT_EQ(RunReports(WorldKindsListScript),
+    EXPECT_EQ(RunReports(MissionDescListScript("world")),
               (std::vector<std::string>{
                   "1=Triggers/mark.dsc", "2=Stands/crate.dsc", "3=Supplies/fuel.dsc",
                   "4=Trees/oak.dsc", "5=Ruins/crate.dsc", "6=Effects/smoke.dsc", "7=Mines/at.dsc",

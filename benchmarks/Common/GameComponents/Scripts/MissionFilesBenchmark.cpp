@@ -26,6 +26,7 @@
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Support/TempDir.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
@@ -87,17 +88,10 @@ private:
 
 const BenchmarkTree* tree = nullptr;
 
-// Two players of two alliances, the first current.
+// An empty manager with two players of two alliances, the first current.
 void AddPlayers() {
-    managers::ObjectManager& manager = managers::ObjectManager::Instance();
-    manager.Reset();
-    for (std::int32_t id : {1, 2}) {
-        boost::intrusive_ptr<objects::Player> player(new objects::Player);
-        player->Id = id;
-        player->AllianceId = id;
-        manager.AddPlayer(player);
-    }
-    manager.SetCurrentPlayer(manager.GetPlayer(1));
+    managers::ObjectManager::Instance().Reset();
+    benchmarks::AddRivalPlayers();
 }
 
 mission_serial::ObjectContainer MakeTriggers(int count) {

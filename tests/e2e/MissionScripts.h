@@ -1,9 +1,25 @@
 #pragma once
-// Lua for the end-to-end runs that make unit descs with the built tool: the helpers unit(kind,
-// file, fields), saving a desc in binary when the chunk's `binary` is true, and seats(n), n crew
-// or passenger seats without locators; then the descs of the air, sea and rail kinds (the
-// ship's model, "ships/cruiser.xmdl", carries the turret locators).
+// Lua for the end-to-end mission runs of the built tool.
+#include <string>
+
 namespace e2e_testing {
+
+// Logs each "id=desc" of the list GetMissionDescList gives for a single-player mission, in id
+// order.
+inline std::string MissionDescListScript(const std::string& mission) {
+    return "local result = console.GetMissionDescList(1, \"" + mission + "\")\n" + R"(
+if result == nil then _ALERT("no list") return end
+local ids = {}
+for id in pairs(result) do ids[#ids + 1] = id end
+table.sort(ids)
+for _, id in ipairs(ids) do _ALERT(id .. "=" .. result[id]) end
+)";
+}
+
+// Unit descs made with the tool: the helpers unit(kind, file, fields), saving a desc in binary
+// when the chunk's `binary` is true, and seats(n), n crew or passenger seats without locators;
+// then the descs of the air, sea and rail kinds (the ship's model, "ships/cruiser.xmdl",
+// carries the turret locators).
 
 inline const char* const kUnitDescHelpersLua = R"(
 local function unit(kind, file, fields)
