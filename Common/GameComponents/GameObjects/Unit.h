@@ -474,6 +474,10 @@ private:
     // The first tick of a move order: flags, the ability to move, the acknowledgement; false
     // when the order has failed.
     bool StartMoveOrder(GameObjectCommand& command, bool assault);
+    // A move order's movement failed or could not start: true when it may start again now;
+    // false while the unit cannot move yet (it retries next tick) or once the order failed
+    // for want of fuel.
+    bool MayRestartMove(GameObjectCommand& command);
     // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
     void TakeAboardAsCrew(const UnitPtr& unit);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);

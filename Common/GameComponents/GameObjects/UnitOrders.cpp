@@ -180,20 +180,11 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        MicroAIFlags &= ~kMoveResults;
-        switch (GetMoveAbility()) {
-            case kMoveAbilityNotNow:
-                MicroAIFlags |= microai_flags::kMoveFailed;
-                return;
-            case kMoveAbilityNoFuel:
-                if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-                FailCommand(command, Voice::LowFuel);
-                return;
-            default:
-                if (assault) RuntimeFlags |= runtime_flags::kAssault;
-                StartMoveOrderMovement(point, distance, kind);
-                return;
+        if (MayRestartMove(command)) {
+            if (assault) RuntimeFlags |= runtime_flags::kAssault;
+            StartMoveOrderMovement(point, distance, kind);
         }
+        return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
         MicroAIFlags &= ~kMoveResults;
@@ -222,6 +213,21 @@ bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
     PlayOrderVoice(Voice::CommandAccepted);
     if (assault) RuntimeFlags |= runtime_flags::kAssault;
     return true;
+}
+
+bool Unit::MayRestartMove(GameObjectCommand& command) {
+    MicroAIFlags &= ~kMoveResults;
+    switch (GetMoveAbility()) {
+        case kMoveAbilityNotNow:
+            MicroAIFlags |= microai_flags::kMoveFailed;
+            return false;
+        case kMoveAbilityNoFuel:
+            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+            FailCommand(command, Voice::LowFuel);
+            return false;
+        default:
+            return true;
+    }
 }
 
 void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
@@ -263,19 +269,8 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     }
     if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        MicroAIFlags &= ~kMoveResults;
-        switch (GetMoveAbility()) {
-            case kMoveAbilityNotNow:
-                MicroAIFlags |= microai_flags::kMoveFailed;
-                return;
-            case kMoveAbilityNoFuel:
-                if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-                FailCommand(command, Voice::LowFuel);
-                return;
-            default:
-                MoveToRandomPoint(zone->Leaves);
-                return;
-        }
+        if (MayRestartMove(command)) MoveToRandomPoint(zone->Leaves);
+        return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
         MicroAIFlags &= ~kMoveResults;
