@@ -209,16 +209,11 @@ TEST_P(ArmamentRecord, WritesTheHandMadeBytesAndReadsThemBackUnchanged) {
 TEST_P(ArmamentRecord, EveryTruncationFailsWithTheArchiveError) {
     const auto [form, c] = GetParam();
     const std::string fixture = object_testing::ReadFixture(form, c.fixture);
-    const std::size_t end = form == Form::Binary
-                                ? fixture.size()
-                                : fixture.rfind('>', fixture.rfind("</boost_serialization>")) + 1;
-    for (std::size_t size = 0; size < end; ++size) {
-        Armament loaded;
-        EXPECT_THROW(object_testing::Load(form, fixture.substr(0, size), "Armament", loaded),
-                     boost::archive::archive_exception)
-            << "cut at " << size;
-        if (HasFailure()) break;
-    }
+    object_testing::ExpectEveryCutFails(fixture, object_testing::RootEnd(form, fixture),
+                                        [&, form = form](const std::string& cut) {
+                                            Armament loaded;
+                                            object_testing::Load(form, cut, "Armament", loaded);
+                                        });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, ArmamentRecord,

@@ -163,12 +163,8 @@ TEST(HouseRecordDamage, EveryTruncationFailsWithTheArchiveError) {
         for (const HrFixture& fixture : kHrFixtures) {
             SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + fixture.name);
             const std::string bytes = object_testing::ReadFixture(form, fixture.name);
-            const std::size_t end = object_testing::RecordEnd(form, bytes);
-            for (std::size_t size = 0; size < end; ++size) {
-                EXPECT_THROW(HrLoad(form, bytes.substr(0, size)), boost::archive::archive_exception)
-                    << "cut at " << size;
-                if (HasFailure()) break;
-            }
+            object_testing::ExpectEveryCutFails(bytes, object_testing::RecordEnd(form, bytes),
+                                                [&](const std::string& cut) { HrLoad(form, cut); });
         }
     }
 }

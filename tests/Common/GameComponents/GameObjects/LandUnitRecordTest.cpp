@@ -147,15 +147,9 @@ TEST_P(LandUnitRecords, EveryTruncationFailsWithTheArchiveError) {
     for (const LuRecordCase& c : LuRecordCases()) {
         SCOPED_TRACE(c.fixture);
         const std::string fixture = object_testing::ReadFixture(form, c.fixture);
-        const std::size_t end =
-            form == Form::Binary ? fixture.size()
-                                 : fixture.rfind('>', fixture.rfind("</boost_serialization>")) + 1;
-        for (std::size_t size = 0; size < end; ++size) {
-            EXPECT_THROW(LoadLuRecord(form, fixture.substr(0, size)),
-                         boost::archive::archive_exception)
-                << "cut at " << size;
-            if (HasFailure()) break;
-        }
+        object_testing::ExpectEveryCutFails(
+            fixture, object_testing::RootEnd(form, fixture),
+            [&](const std::string& cut) { LoadLuRecord(form, cut); });
     }
 }
 

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
@@ -44,6 +46,24 @@ inline std::string PatchOnce(std::string bytes, const std::string& find,
 inline std::size_t RecordEnd(Form form, const std::string& bytes) {
     static const std::string closing = "</Object>";
     return form == Form::Binary ? bytes.size() : bytes.find(closing) + closing.size();
+}
+
+// Where a truncation sweep of a whole root item stops: the whole binary record, or the XML up to
+// the end of the root item's closing tag.
+inline std::size_t RootEnd(Form form, const std::string& bytes) {
+    return form == Form::Binary ? bytes.size()
+                                : bytes.rfind('>', bytes.rfind("</boost_serialization>")) + 1;
+}
+
+// Loads each cut of bytes short of end, every one of which must fail with the archive's error;
+// the sweep stops at the first that does not.
+template <class LoadCut>
+void ExpectEveryCutFails(const std::string& bytes, std::size_t end, LoadCut load) {
+    for (std::size_t size = 0; size < end; ++size) {
+        EXPECT_THROW(load(bytes.substr(0, size)), boost::archive::archive_exception)
+            << "cut at " << size;
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 // binary/<name>.hex (hex text) or xml/<name>.xml.

@@ -168,16 +168,10 @@ TEST_P(SeaAirRecords, EveryTruncationFailsWithTheArchiveError) {
     const SeaAirRecordCase& c = *std::get<0>(GetParam());
     const Form form = std::get<1>(GetParam());
     const std::string fixture = object_testing::ReadFixture(form, c.fixture);
-    // In XML up to the end of the root item's closing tag.
-    const std::size_t end = form == Form::Binary
-                                ? fixture.size()
-                                : fixture.rfind('>', fixture.rfind("</boost_serialization>")) + 1;
-    for (std::size_t size = 0; size < end; ++size) {
-        EXPECT_THROW(LoadSeaAirRoot(c, form, fixture.substr(0, size)),
-                     boost::archive::archive_exception)
-            << c.fixture << " cut at " << size;
-        if (HasFailure()) break;
-    }
+    SCOPED_TRACE(c.fixture);
+    object_testing::ExpectEveryCutFails(
+        fixture, object_testing::RootEnd(form, fixture),
+        [&](const std::string& cut) { LoadSeaAirRoot(c, form, cut); });
 }
 
 const SeaAirRecordCase* const kSeaAirCases[] = {&kAirplaneParked, &kAirplaneFlying, &kTorpedoSave,

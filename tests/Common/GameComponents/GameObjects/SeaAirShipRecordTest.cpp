@@ -81,16 +81,11 @@ TEST_P(ShipStoredForm, AShipWithATurretMatchesItsFixtureAndReadsBack) {
 TEST_P(ShipStoredForm, EveryTruncationAndALyingTurretCountFailWithTheArchiveError) {
     const Form form = GetParam();
     const std::string fixture = object_testing::ReadFixture(form, "ship-with-turret");
-    const std::size_t end = form == Form::Binary
-                                ? fixture.size()
-                                : fixture.rfind('>', fixture.rfind("</boost_serialization>")) + 1;
-    for (std::size_t size = 0; size < end; ++size) {
-        GameObjectPtr loaded;
-        EXPECT_THROW(object_testing::Load(form, fixture.substr(0, size), "Object", loaded),
-                     boost::archive::archive_exception)
-            << "cut at " << size;
-        if (HasFailure()) break;
-    }
+    object_testing::ExpectEveryCutFails(fixture, object_testing::RootEnd(form, fixture),
+                                        [&](const std::string& cut) {
+                                            GameObjectPtr loaded;
+                                            object_testing::Load(form, cut, "Object", loaded);
+                                        });
 
     // The turret list claims a million members where one follows.
     std::string lying = fixture;

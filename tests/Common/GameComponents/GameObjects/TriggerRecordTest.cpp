@@ -168,13 +168,9 @@ TEST(TriggerRecordDamage, EveryTruncationFailsWithTheArchiveError) {
         for (const char* name : {"trigger-flags-only", "trigger-full"}) {
             SCOPED_TRACE(std::string(object_testing::FormName(form)) + " " + name);
             const std::string fixture = object_testing::ReadFixture(form, name);
-            const std::size_t end = object_testing::RecordEnd(form, fixture);
-            for (std::size_t size = 0; size < end; ++size) {
-                EXPECT_THROW(LoadObject(form, fixture.substr(0, size)),
-                             boost::archive::archive_exception)
-                    << "cut at " << size;
-                if (HasFailure()) break;
-            }
+            object_testing::ExpectEveryCutFails(
+                fixture, object_testing::RecordEnd(form, fixture),
+                [&](const std::string& cut) { LoadObject(form, cut); });
         }
     }
 }

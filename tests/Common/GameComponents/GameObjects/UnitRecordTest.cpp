@@ -312,15 +312,9 @@ TEST_P(UnitRecord, WritesTheHandMadeBytesAndReadsThemBackUnchanged) {
 TEST_P(UnitRecord, EveryTruncationFailsWithTheArchiveError) {
     const auto [form, c] = GetParam();
     const std::string fixture = object_testing::ReadFixture(form, c.fixture);
-    // In XML up to the end of the root item's closing tag.
-    const std::size_t end = form == Form::Binary
-                                ? fixture.size()
-                                : fixture.rfind('>', fixture.rfind("</boost_serialization>")) + 1;
-    for (std::size_t size = 0; size < end; ++size) {
-        EXPECT_THROW(c.reload(form, fixture.substr(0, size)), boost::archive::archive_exception)
-            << "cut at " << size;
-        if (HasFailure()) break;
-    }
+    object_testing::ExpectEveryCutFails(
+        fixture, object_testing::RootEnd(form, fixture),
+        [form = form, &c = c](const std::string& cut) { c.reload(form, cut); });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, UnitRecord,

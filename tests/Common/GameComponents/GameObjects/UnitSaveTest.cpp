@@ -101,16 +101,11 @@ TEST_P(UnitStoredForm, EveryTruncationFailsWithTheArchiveErrorAndAFullReadStillW
     const Form form = GetParam();
     const std::string fixture = object_testing::ReadFixture(form, "unit-with-crew");
     // In XML up to the end of the root item's closing tag.
-    const std::size_t end = form == Form::Binary
-                                ? fixture.size()
-                                : fixture.rfind('>', fixture.rfind("</boost_serialization>")) + 1;
-    for (std::size_t size = 0; size < end; ++size) {
-        GameObjectPtr loaded;
-        EXPECT_THROW(object_testing::Load(form, fixture.substr(0, size), "Object", loaded),
-                     boost::archive::archive_exception)
-            << "cut at " << size;
-        if (HasFailure()) break;
-    }
+    object_testing::ExpectEveryCutFails(fixture, object_testing::RootEnd(form, fixture),
+                                        [&](const std::string& cut) {
+                                            GameObjectPtr loaded;
+                                            object_testing::Load(form, cut, "Object", loaded);
+                                        });
     GameObjectPtr loaded;
     object_testing::Load(form, fixture, "Object", loaded);
     EXPECT_EQ(object_testing::Save(form, "Object", loaded), fixture);
