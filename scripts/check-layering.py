@@ -8,7 +8,7 @@ CMake writes at configure time (cmake/Hv3Layering.cmake), and fails when
 - a library links a library it may not use, or the links of the project's targets form a cycle;
 - the topic folders of one library (Common/BaseComponents/FileSystem, .../Lua ...) include each
   other in a cycle. Files directly in a library's folder are its front door and may meet any of
-  its topics both ways;
+  its topics both ways; the rooms of ROOMS count as one topic;
 - a C++ file lies in no folder of the table.
 
 Usage: check-layering.py [--root DIR] [--link-graph FILE]
@@ -58,6 +58,14 @@ LAYERS = [
     ("BenchmarkSupport", "benchmarks/Support",                  []),
 ]
 
+# Topic folders of one library that form one topic for the cycle check: the kinds of the object
+# world act on each other both ways (a unit boards a house, a house's garrison are units, a
+# detonation alarms units), so the rooms they are sorted into may include each other. A cycle
+# between them and another topic (the descs, the orders) is still a fault.
+ROOMS = {
+    "Common/GameComponents/GameObjects": ["Units", "UnitKinds", "World"],
+}
+
 # Trees that mirror the libraries' folders (tests/Common/BaseComponents/... tests
 # Common/BaseComponents/...): a file there belongs to the row of the folder it mirrors and may
 # also use the test and benchmark helpers.
@@ -97,6 +105,9 @@ class Table:
         if name:
             rest = path[len(folder) + 1:].split("/")
             topic = folder + "/" + rest[0] if len(rest) > 1 else folder
+            rooms = ROOMS.get(folder, [])
+            if len(rest) > 1 and rest[0] in rooms:
+                topic = folder + "/{" + ",".join(rooms) + "}"
             return name, topic, set()
         top, _, inner = path.partition("/")
         if top in MIRRORS:

@@ -22,7 +22,7 @@
 #include "Common/GameComponents/Descs/BasicDesc.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/World/Trigger.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Support/TempDir.h"
 

@@ -68,6 +68,22 @@ CASES = [
                    "(Common/BaseComponents/Common/IniFile.cpp:",
     },
     {
+        "name": "the rooms of the object world include each other",
+        "append": {"Common/GameComponents/GameObjects/World/House.cpp":
+                   '#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"\n',
+                   "Common/GameComponents/GameObjects/Units/Unit.cpp":
+                   '#include "Common/GameComponents/GameObjects/World/House.h"\n'},
+        "expect": 0,
+    },
+    {
+        "name": "a room and another topic of its library in a cycle",
+        "append": {"Common/GameComponents/GameObjects/Descs/TankDesc.cpp":
+                   '#include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"\n'},
+        "expect": 1,
+        "message": "topic folders include each other in a cycle: ",
+        "also": "Common/GameComponents/GameObjects/{Units,UnitKinds,World}",
+    },
+    {
         "name": "a library's front door meets its topics both ways",
         "make": {"Common/Engine/Textures/Texture.h":
                  '#pragma once\n#include "Common/Engine/Renderer.h"\n'},

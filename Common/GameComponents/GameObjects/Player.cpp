@@ -14,9 +14,9 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
-#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameTimer.h"
 
 namespace objects {

@@ -17,7 +17,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
-#include "Common/GameComponents/GameObjects/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
 
 namespace scripts {
 

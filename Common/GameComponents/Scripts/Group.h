@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Common/BaseComponents/Math/Vector.h"
-#include "Common/GameComponents/GameObjects/UnitGroup.h"
+#include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
 
 namespace objects {
 class Player;

@@ -7,11 +7,11 @@
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
-#include "Common/GameComponents/GameObjects/Ruin.h"
-#include "Common/GameComponents/GameObjects/Stand.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
+#include "Common/GameComponents/GameObjects/World/Stand.h"
+#include "Common/GameComponents/GameObjects/World/WorldKinds.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
-#include "WorldKinds.h"
 
 #include <gtest/gtest.h>
 

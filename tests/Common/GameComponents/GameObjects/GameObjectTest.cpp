@@ -12,7 +12,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
-#include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/World/Trigger.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"

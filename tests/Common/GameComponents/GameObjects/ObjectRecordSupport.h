@@ -14,7 +14,7 @@
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
-#include "Common/GameComponents/GameObjects/Trigger.h"
+#include "Common/GameComponents/GameObjects/World/Trigger.h"
 #include "Support/HexText.h"
 #include "Support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/GameObjects/Player.h"
-#include "Common/GameComponents/GameObjects/UnitWorld.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 
 #include <gtest/gtest.h>
 

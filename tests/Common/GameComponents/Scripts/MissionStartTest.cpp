@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Common/GameComponents/GameObjects/UnitWorld.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Scripts/Group.h"
 
 #include <gtest/gtest.h>

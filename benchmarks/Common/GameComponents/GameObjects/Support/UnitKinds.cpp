@@ -22,9 +22,9 @@
 #include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
-#include "Common/GameComponents/GameObjects/House.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
-#include "Common/GameComponents/GameObjects/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../UnitWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "OrderTestSupport.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "../ObjectRecordSupport.h"
-#include "../UnitWorld.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
-#include "Common/GameComponents/GameObjects/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 
 namespace {
 

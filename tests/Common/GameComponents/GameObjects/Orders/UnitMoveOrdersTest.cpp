@@ -10,10 +10,10 @@
 #include "../../Map/GridBuilder.h"
 #include "../../Map/MapTestSupport.h"
 #include "../ObjectRecordSupport.h"
-#include "../UnitWorld.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
-#include "Common/GameComponents/GameObjects/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace {

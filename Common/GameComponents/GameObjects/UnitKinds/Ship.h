@@ -1,0 +1,124 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/export.hpp>
+
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
+#include "Common/GameComponents/GameObjects/Units/Cargo.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitSaveState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+
+namespace objects {
+
+// Where a ship stands with a harbor.
+enum ShipHarborStates : std::int32_t {
+    SHS_Free = 0,
+    SHS_DockingApproach = 1, // to the harbor's first way point
+    SHS_DockingWaypoints = 2,
+    SHS_Docked = 3,
+    SHS_Undocking = 4
+};
+
+struct ShipState : UnitState {
+    std::int32_t ShipHarborState = SHS_Free;
+
+    // "UnitState", "ShipHarborState".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+class ShipSaveState : public UnitSaveState {
+public:
+    std::int32_t ShipHarborState = 0;
+    std::int32_t TrapOpened = 0;
+
+    // "UnitSave", "ShipHarborState", "TrapOpened".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// A naval unit carrying its turrets as unit objects of their own on the model's turret
+// locators: it fights through them, and they follow it through its lifecycle and its save.
+class Ship : public GameObjectLeaf<Ship, Unit, ShipState, ShipSaveState, ShipDesc, 13> {
+public:
+    static constexpr std::int32_t kCategory = 0;
+    static constexpr std::uint32_t kObjectFlags = object_flags::kNaval;
+    static constexpr std::uint32_t kClassFlags = 0;
+
+    Ship();
+    Ship(const std::wstring& descName, std::int32_t id, const Transformation& transform);
+    ~Ship() override;
+
+    // The unit's set-up, then one turret per desc entry made at its locator.
+    void Initialize() override;
+    // The unit's restore; the turrets are attached again and restored; the harbor state and
+    // the trap from the record; the turrets' fire abilities merged.
+    void RestoreFromSaveState() override;
+    // The turrets' records, the unit's, then the harbor state and the trap.
+    void FillSaveState() override;
+    // The turrets relink as the unit's crew does, then the unit.
+    void RestoreLinks() override;
+    void ReleaseSaveState() override;
+    void Activate() override;
+    // The leaf's publication; the turrets are placed on their locators when the ship moved,
+    // then publish theirs.
+    void ApplyChanges() override;
+    void Deactivate() override;
+    void FixPlacement() override;
+    void FixPlacementRender() override;
+    void SetPlayer(boost::intrusive_ptr<Player> player) override;
+    // With turrets, the sums over the turrets that are units.
+    std::int32_t GetAmmo1() const override;
+    std::int32_t GetMaxAmmo1() const override;
+    std::int32_t GetAmmo2() const override;
+    std::int32_t GetMaxAmmo2() const override;
+    void AddViewReference() override;
+    void ReleaseViewReference() override;
+    void AssignNewId() override;
+    void ResetFromDesc(std::uint32_t mask) override;
+    void ReloadModel() override;
+    void UpdateStatusFlags() override;
+    // The unit's binding; one turret seat per bound locator, the trap closed, no turning on
+    // the spot; a carrier takes airplanes on fixed seats.
+    void ReinitializeFromDesc() override;
+
+    // The ability bits alone; no crew test.
+    bool CanMove() const override;
+    bool CanRotate() const override;
+    // Any gun kind the ship or its turrets have.
+    bool CanFire() const override;
+    bool HasDirectFireGun() const override;
+    bool HasBallisticFireGun() const override;
+
+    // Merges the turrets' fire abilities into the ship's; clears nothing.
+    void UpdateTurretAbilities();
+    const ShipDesc& GetShipDesc() const;
+
+    Cargo Turrets;
+    // Path cells one thinned path step covers; set at activation.
+    std::int32_t PathStep = 0;
+    bool TrapOpened = false;
+
+private:
+    // The turrets on their locators at the ship's next transform.
+    void PlaceTurrets();
+    void ForEachTurret(const std::function<void(GameObject&)>& operation) const {
+        Turrets.ForEachMember(operation);
+    }
+    template <class Getter>
+    std::int32_t SumOverTurrets(Getter getter) const;
+
+    friend class boost::serialization::access;
+    // "Leaf", "Turrets".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+} // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::Ship, "Ship")
+BOOST_CLASS_EXPORT_KEY2(objects::ShipSaveState, "ShipSave")

@@ -1,0 +1,200 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/split_member.hpp>
+
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
+#include "Common/GameComponents/GameObjects/SoldierTypes.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitSaveState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/World/TrenchOccupant.h"
+
+namespace objects {
+
+// The unit state alone, under "UnitState".
+struct SoldierState : UnitState {
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// "UnitSave", "Experience", "SoldierMovementState", "SoldierActionState", "AnimationTrack",
+// then "AnimationStart" while a track plays (AnimationTrack >= 0), else "LastPlayedTrack",
+// then "AnimationEnd" and "IdleTimer".
+class SoldierSaveState : public UnitSaveState {
+public:
+    float Experience = 0.0f;
+    std::int32_t SoldierMovementState = 0;
+    std::int32_t SoldierActionState = 0;
+    std::int32_t AnimationTrack = -1;
+    std::int32_t LastPlayedTrack = -1; // when no track plays: the one played last
+    float AnimationStart = 0.0f;
+    std::int32_t AnimationEnd = 0;
+    std::int32_t IdleTimer = 0;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// The infantry unit: one person who walks, runs, sits and crawls, fires a personal weapon,
+// boards buildings, trenches and vehicles, and by its desc may lay and clear mines or watch
+// through binoculars.
+class Soldier
+    : public GameObjectLeaf<Soldier, Unit, SoldierState, SoldierSaveState, SoldierDesc, 14>,
+      public SoldierTypes {
+public:
+    static constexpr std::int32_t kCategory = 0;
+    static constexpr std::uint32_t kObjectFlags = object_flags::kUpright | object_flags::kSoldier;
+
+    // Action states: the animation the soldier shows.
+    enum ActionStateKind : std::int32_t {
+        SAS_Move = 0,
+        SAS_MoveToIdle = 1,
+        SAS_Aim = 2,
+        SAS_Fire = 3,
+        SAS_Death = 5,
+        SAS_FireSecondary = 6,
+        SAS_Mine = 7,
+        SAS_Crew = 8,
+        SAS_Idle = 9,
+        SAS_Supply = 10,
+        SAS_Binocular = 11,
+        SAS_AutoBinocular = 12
+    };
+
+    // What the soldier's desc adds to the object's order mask.
+    struct SoldierOrderBits {
+        static constexpr std::uint32_t kAlways = 0xE; // move and rotate
+        static constexpr std::uint32_t kLayMines = 0x100;
+        static constexpr std::uint32_t kSearchMines = 0x200;
+        static constexpr std::uint32_t kHeal = 0x1000;
+        static constexpr std::uint32_t kRepair = 0x2000;
+        static constexpr std::uint32_t kSapperWork = 0x4000;
+        static constexpr std::uint32_t kBinocular = 0x8000;
+        static constexpr std::uint32_t kFromAbilities =
+            kLayMines | kSearchMines | kHeal | kRepair | kSapperWork | kBinocular;
+    };
+    // The unit ability bits of mine work.
+    static constexpr std::uint32_t kAbilityLayMines = 0x20;
+    static constexpr std::uint32_t kAbilitySearchMines = 0x40;
+    // MicroAIFlags: stay low in a trench.
+    static constexpr std::uint32_t kKeepLowInTrench = 0x40;
+
+    Soldier();
+    Soldier(const std::wstring& descName, std::int32_t id, const Transformation& transform);
+    ~Soldier() override;
+
+    // --- set-up ---
+    // The unit's, the status word, then InitFromDesc.
+    void Initialize() override;
+    // Animation end mark -1, running, an idle animation, regeneration, experience, postures.
+    void InitFromDesc();
+    // The unit's binding, then the soldier's orders and abilities. Throws "Empty MineDesc in
+    // %s" or "Incorrect MineDesc %s" when the desc lays mines without a usable mine desc.
+    void ReinitializeFromDesc() override;
+    void ResetFromDesc(std::uint32_t mask) override;
+    // The unit's, then always move and rotate, and the desc's abilities.
+    void UpdateStatusFlags() override;
+
+    // --- save records ---
+    void FillSaveState() override;
+    void RestoreFromSaveState() override;
+    void RestoreLinks() override;
+
+    // --- experience: a soldier is its own crew ---
+    float GetCrewExperience() const override { return Experience; }
+    // The gain shrinks as the experience nears the maximum, which it never passes.
+    void AddCrewExperience(float amount) override;
+    void SetCrewExperienceLevel(float value) override;
+
+    // --- abilities ---
+    bool CanMove() const override { return true; }
+    bool CanRotate() const override { return true; }
+    bool CanFire() const override;
+    bool HasCrew() const override { return false; }
+    bool HasPassengers() const override { return false; }
+    void UpdateMoveAbility() override {}
+    bool CanLayMines() const override;
+    bool CanSearchMines() const override;
+    bool CanUseBinocular() const override;
+
+    // The unit's view factors times the posture's.
+    float GetViewRangeFactor() const override;
+
+    // --- postures ---
+    // Each posture's damage zone (throws "Incorrect DamageZone(\"%s\") in %s" for a missing
+    // one) and fire origin; every zone switched off.
+    void InitPostureZones();
+    // The posture's zone on, its speed, splash and view factors; the view contour takes the
+    // posture's range.
+    void ApplyPostureParameters();
+    // A new idle countdown, and an idle track of the posture when the desc has any.
+    void StartIdleAnimation();
+
+    const SoldierDesc& GetSoldierDesc() const;
+    // Whether the soldier sits in a trench.
+    bool IsInTrench() const;
+
+    // Fields, in the soldier's order.
+    math::mat4x4 FireOrigins[MP_Count];
+    std::int32_t PostureZones[MP_Count] = {-1, -1, -1, -1};
+    std::int32_t MovementPosture = MP_Walking;
+    std::int32_t ActionState = SAS_Idle;
+    std::int32_t FireStance = 0;
+    std::int32_t Type = Infantry;
+    std::int32_t CurrentZone = -1;
+    float SplashFactor = 1.0f;
+    std::int32_t SeatPose = -1;
+    std::int32_t MineCountdown = 0;
+    std::int32_t ScanCountdown = 0;
+    std::int32_t ServiceCountdown = 0;
+    std::int32_t IdleTimer = 0;
+    std::int32_t PostureTimer = 0;
+    GameObjectPtr TargetMine;
+    std::int32_t DeathDelay = 0;
+    float Experience = 0.0f;
+    math::mat4x4 HouseFireTransform;
+    GameObjectPtr TargetHouse;
+    std::uint8_t ForceActionState = 0;
+    std::uint8_t MineLayingStarted = 0;
+    std::uint8_t DisarmingStarted = 0;
+    std::uint8_t MineSearchDone = 1;
+    std::uint8_t ServicePending = 1;
+    std::uint8_t BinocularVisibility = 0;
+    std::int32_t MoveResult = 0;
+    TrenchOccupant Trench;
+    std::uint32_t GrenadeFlags = 0;
+    std::int32_t PostureCooldown = 0;
+    std::int32_t HouseFireDelay = 0;
+    std::int32_t StormTimer = 30;
+    std::int32_t RegenerateTimeOut = 0; // ticks
+    float ViewFactor = 1.0f;
+    float StormStrength = 0.0f;
+    math::vec3 MinePoint;
+    std::uint8_t AimPending = 0;
+
+private:
+    // The desc's regeneration time when the soldier carries first ammunition, else 0.
+    std::int32_t GetRegenerationTime() const;
+    // A soldier loaded without its own record takes its posture from its behaviour.
+    void ApplyBehaviourPosture();
+
+    friend class boost::serialization::access;
+    // "Leaf", "Experience", "RegenerateTimeOut" (seconds).
+    template <class Archive>
+    void save(Archive& ar, const unsigned int version) const;
+    template <class Archive>
+    void load(Archive& ar, const unsigned int version);
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+};
+
+} // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::Soldier, "Soldier")
+BOOST_CLASS_EXPORT_KEY2(objects::SoldierSaveState, "SoldierSave")

@@ -1,0 +1,79 @@
+#include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
+
+#include <boost/format.hpp>
+
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Units/VisualDetail.h"
+#include "Common/GameComponents/PartSys/Emitter.h"
+#include "Common/GameComponents/PartSys/PartSysManager.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+
+namespace objects {
+
+constexpr std::int32_t Tank::kTrackPivots[2];
+
+Tank::Tank() : LeafBase(kCategory, 0, 0) {}
+
+Tank::Tank(const std::wstring& descName, std::int32_t id, const Transformation& transform)
+    : LeafBase(descName, id, transform, kCategory, 0, 0) {}
+
+Tank::~Tank() = default;
+
+void Tank::ReinitializeFromDesc() {
+    LeafBase::ReinitializeFromDesc();
+    CreateTrackSystems();
+}
+
+void Tank::CreateTrackSystems() {
+    const std::wstring& name = static_cast<const TankDesc&>(GetDesc()).TrackParticles;
+    // Without marks to draw the systems made before stay.
+    if (!IsVisualDetailOn() || name.empty()) return;
+    TrackSystems.clear();
+    TrackPositions.clear();
+    TrackSystems.reserve(2);
+    TrackPositions.reserve(2);
+    const GameObjectDesc& desc = GetDesc();
+    const math::mat4x4& world = CurrentState().Transformation.GetMatrix();
+    for (const std::int32_t pivot : kTrackPivots) {
+        try {
+            const math::vec3 local = GetModel().GetLocatorPosition(desc.PivotLocators[pivot]);
+            TrackPositions.push_back(math::TransformCoord(local, world));
+            partsys::ParticleSystemPtr system =
+                PartSysManager::Instance().CreateParticleSystem(name);
+            system->Stop();
+            // A mark is one particle of the single emitter, emitted as the hull moves.
+            if (system->GetEmitterCount() != 1) continue;
+            system->GetEmitters().front()->StopEmitting();
+            TrackSystems.push_back(std::move(system));
+        } catch (const std::exception&) {
+            debug::Log(boost::wformat(L"Unit::ReinitializeFromDesc(%s): Unable to load Track(%s)") %
+                       Name % name);
+        }
+    }
+}
+
+template <class Archive>
+void TankState::serialize(Archive& ar, const unsigned int) {
+    ar& boost::serialization::make_nvp("UnitState",
+                                       boost::serialization::base_object<UnitState>(*this));
+}
+
+template <class Archive>
+void TankSaveState::serialize(Archive& ar, const unsigned int) {
+    ar& boost::serialization::make_nvp("UnitSave",
+                                       boost::serialization::base_object<UnitSaveState>(*this));
+}
+
+template <class Archive>
+void Tank::serialize(Archive& ar, const unsigned int) {
+    ar& poly::LeafItem<LeafBase>(*this);
+}
+
+} // namespace objects
+
+HV3_INSTANTIATE_SERIALIZE(objects::TankState)
+HV3_INSTANTIATE_SERIALIZE(objects::TankSaveState)
+HV3_INSTANTIATE_SERIALIZE(objects::Tank::LeafBase)
+HV3_INSTANTIATE_SERIALIZE(objects::Tank)

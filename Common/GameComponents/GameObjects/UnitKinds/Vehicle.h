@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/export.hpp>
+
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitSaveState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+
+namespace objects {
+
+// The unit state alone, under "UnitState".
+struct VehicleState : UnitState {
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// The unit save record alone, under "UnitSave".
+class VehicleSaveState : public UnitSaveState {
+public:
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// A ground vehicle that is not a tank: transports, suppliers and tractors. A vehicle whose
+// cargo explodes counts down a few ticks before it dies for good.
+class Vehicle
+    : public GameObjectLeaf<Vehicle, Unit, VehicleState, VehicleSaveState, VehicleDesc, 24> {
+public:
+    static constexpr std::int32_t kCategory = 0;
+
+    Vehicle();
+    Vehicle(const std::wstring& descName, std::int32_t id, const Transformation& transform);
+    ~Vehicle() override;
+
+    // The unit's binding; the explosion countdown starts again at 0.
+    void ReinitializeFromDesc() override;
+
+    // Ticks left until an exploded vehicle dies for good; 0 otherwise. Neither stored nor
+    // cloned.
+    std::int32_t ExplosionCountdown = 0;
+
+private:
+    friend class boost::serialization::access;
+    // "Leaf".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+} // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::Vehicle, "Vehicle")
+BOOST_CLASS_EXPORT_KEY2(objects::VehicleSaveState, "VehicleSave")

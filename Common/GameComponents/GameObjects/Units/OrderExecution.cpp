@@ -1,0 +1,215 @@
+// Execute of every order class: the object's operation that carries the order out, by kind.
+// An order on an object that has no operation for it fails (state Failed) and leaves its
+// queue at the next processing.
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+
+namespace objects {
+
+namespace {
+
+void FailOrder(GameObjectCommand& order) {
+    order.SetState(GameObjectCommand::State::Failed);
+}
+
+// Orders that take effect at once leave their queue in the same processing; they do not look at
+// their state, so one interrupted before it reached the front still acts.
+void CompleteOrderAtOnce(GameObjectCommand& order, GameObject& object) {
+    order.SetState(GameObjectCommand::State::Done);
+    order.Finish(object);
+}
+
+} // namespace
+
+// Orders carried out by the order itself ------------------------------------------------------
+
+void DieCommand::Execute(GameObject& object) {
+    object.Die(GameObject::Remains::With);
+    CompleteOrderAtOnce(*this, object);
+}
+
+void DisappearCommand::Execute(GameObject& object) {
+    object.Disappear();
+    CompleteOrderAtOnce(*this, object);
+}
+
+void SetEventCommand::Execute(GameObject& object) {
+    ScriptEventStore::Instance().SetEvent(Name, Event);
+    CompleteOrderAtOnce(*this, object);
+}
+
+// Behaviour orders ----------------------------------------------------------------------------
+
+void ChangeFiringBehaviourCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetFiringBehaviour(FiringBehaviour);
+    SetState(State::Done);
+}
+
+void ChangeMicroAIBehaviourCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetMicroAIBehaviour(MicroAIBehaviour);
+    SetState(State::Done);
+}
+
+void ChangeMovingBehaviourCommand::Execute(GameObject& object) {
+    Unit* unit = AsUnit(&object);
+    if (unit == nullptr) {
+        FailOrder(*this);
+        return;
+    }
+    unit->SetMovingBehaviour(MovingBehaviour);
+    SetState(State::Done);
+}
+
+// Group orders change groups for units only; on other objects they complete. A name no group
+// has takes the unit out of its group.
+
+void ChangeGroupCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetGroup(UnitGroup::Find(GroupName));
+    CompleteOrderAtOnce(*this, object);
+}
+
+void ChangeCargoGroupCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object)) unit->SetCargoGroup(UnitGroup::Find(GroupName));
+    CompleteOrderAtOnce(*this, object);
+}
+
+// Orders the unit carries out ----------------------------------------------------------------
+
+void CancelCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteCancel(*this);
+    else
+        FailOrder(*this);
+}
+
+void ChangeDislocationCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteChangeDislocation(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void GroupMoveCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteGroupMove(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void AssaultCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteAssault(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void GroupAssaultCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteGroupAssault(*this, Dislocation, DistanceToDest);
+    else
+        FailOrder(*this);
+}
+
+void MoveToZoneCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteMoveToZone(*this, Zone);
+    else
+        FailOrder(*this);
+}
+
+void RotateCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteRotate(*this, Position);
+    else
+        FailOrder(*this);
+}
+
+void FollowCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteFollow(*this, Object, Distance);
+    else
+        FailOrder(*this);
+}
+
+void BoardCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteBoard(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void LoadCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteLoad(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void UnloadCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnload(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void UnloadToCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnloadTo(*this, Dislocation);
+    else
+        FailOrder(*this);
+}
+
+void UnloadAllCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnloadAll(*this);
+    else
+        FailOrder(*this);
+}
+
+void EscapeCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteEscape(*this, Point);
+    else
+        FailOrder(*this);
+}
+
+void UnloadAllScriptCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteUnloadAllScript(*this);
+    else
+        FailOrder(*this);
+}
+
+// Orders whose executing operations belong to the unit's behaviour, the house or the soldier,
+// which this build does not have: they fail on every object, as on a wrong kind.
+
+#define HV3_ORDER_WITHOUT_EXECUTOR(Name)                                                           \
+    void Name::Execute(GameObject&) {                                                              \
+        FailOrder(*this);                                                                          \
+    }
+
+HV3_ORDER_WITHOUT_EXECUTOR(AttackFromHouseCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(AttackObjectCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(AttackPlaceCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(ConnectCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(DemineCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(DisconnectCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(HealCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(MineCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(RefuelCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(RefuelFromCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(RepairCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(StartPlane)
+HV3_ORDER_WITHOUT_EXECUTOR(StormHouseCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(SupplyCommand)
+HV3_ORDER_WITHOUT_EXECUTOR(SupplyFromCommand)
+
+#undef HV3_ORDER_WITHOUT_EXECUTOR
+
+} // namespace objects

@@ -1,0 +1,517 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/assume_abstract.hpp>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/UnitTypes.h"
+#include "Common/GameComponents/GameObjects/Units/Armament.h"
+#include "Common/GameComponents/GameObjects/Units/Cargo.h"
+#include "Common/GameComponents/GameObjects/Units/UnitDamageParts.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
+
+namespace map {
+class Path;
+}
+
+namespace objects {
+
+class House;
+class Unit;
+struct UnitState;
+class UnitSaveState;
+
+using UnitPtr = boost::intrusive_ptr<Unit>;
+
+// The base of every unit kind (soldier, cannon, tank, vehicle, train, airfield, airplane,
+// harbor, ship, submarine): a game object with crew and passengers, tow, follow and supply
+// links, moving and micro-AI state, armament, behaviours, view range and a group. The kinds
+// close it with GameObjectLeaf and the UnitState records.
+class Unit : public GameObject, public UnitTypes {
+public:
+    static constexpr float kMaxExperience = 10000.0f;
+    static constexpr std::int32_t kTerrainTypeCount = 10;
+
+    // How much a drawn wheel or track jitters on a terrain type; 0 outside 0..9.
+    static float GetRockingCoefficient(std::int32_t terrainType);
+
+    // What archives build before loading.
+    Unit(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
+    // From a desc; the kind's creator then runs Initialize.
+    Unit(const std::wstring& descName, std::int32_t id, std::int32_t category,
+         std::uint32_t objectFlags, std::uint32_t classFlags);
+    ~Unit() override;
+
+    // --- lifecycle ---
+    // The object's set-up, then the unit's: dislocation, battle state, micro-AI timers drawn
+    // from the game generator, the crew made from the desc.
+    void Initialize() override;
+    // The order masks, then the waypoint and turn target of both states at the position.
+    void EndTick() override;
+    // Binds the desc: abilities, crew and passenger seats, supply reserves, waterline,
+    // traces and exhausts, order masks.
+    void ReinitializeFromDesc() override;
+    // Publishes the changes, places the cargo, then the members publish theirs.
+    void ApplyChanges() override;
+    // Drops the target, the group, follow and tow links, the object lists and both containers.
+    void Deactivate() override;
+    void FixPlacement() override;
+    void FixPlacementRender() override;
+    // Entering the running game: the obstacle sphere at the unit's place, its view contour on
+    // the map when its owner has an alliance (members see through their container), then the
+    // members.
+    void Activate() override;
+    // Boarding: the view contour goes, or looks out of the windows of a house; the unit stops
+    // where it boards.
+    void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    // The obstacle sphere the map finds units by: the last position and the desc's radius.
+    bool GetBoundingSphere(math::vec3& centre, float& radius) const override;
+    // Changes of owner move the view contour to the new alliance.
+    void SetPlayer(boost::intrusive_ptr<Player> player) override;
+    void ReportLoss() override;
+    void ResetFromDesc(std::uint32_t mask) override;
+    void UpdateStatusFlags() override;
+    void AssignNewId() override;
+    void AddViewReference() override;
+    void ReleaseViewReference() override;
+    void ResetIdleSoundTimer() override;
+    void OnCommandFinished() override;
+    void PlaySelectionVoice() override;
+    // The object's pass, then the members on visible seats and a leaving object on no seat.
+    void Render() override;
+    void RenderShadow() override;
+    void RenderEditor() override;
+    // The attached systems, then the exhausts and traces, shown like the unit.
+    void UpdateParticleSystems() override;
+
+    // --- save records ---
+    // Members fill theirs first: they are written inside the unit.
+    void FillSaveState() override;
+    void RestoreFromSaveState() override;
+    void RestoreLinks() override;
+    // The unit's record and those of its members.
+    void ReleaseSaveState() override;
+
+    // --- queries of the object ---
+    bool IsUnit() const override { return true; }
+    // The box's half height × 1.8.
+    float GetTargetHeight() const override;
+    // Not for an amphibious unit standing in water.
+    bool CanBoardSoldier(const GameObject& object) const override;
+    bool CanBoardVehicle(const GameObject& object) const override;
+    // Whether passengers may get out where the unit stands.
+    bool IsDisabled() const override;
+    bool IsIdle() const override;
+    void SetDislocation(const math::vec3& point) override { Dislocation = point; }
+    // The crew member, else the passenger with that id; else the null object.
+    GameObjectPtr FindContained(std::int32_t id) const override;
+    bool HasCrew() const override { return Crew.Capacity > 0; }
+    bool HasPassengers() const override { return Passengers.Capacity > 0; }
+    std::int32_t GetAmmo1() const override { return Armament.Ammo1; }
+    std::int32_t GetAmmo2() const override { return Armament.Ammo2; }
+    std::int32_t GetMaxAmmo1() const override;
+    std::int32_t GetMaxAmmo2() const override;
+    std::int32_t GetDamagePartCount() const override { return DamageParts.GetDamagePartCount(); }
+    // The kind of a part of the table and its damage over its limit.
+    std::int32_t GetDamagePart(std::int32_t index, float& ratio) const override;
+    // The object's model, the crew's, the armament on the new model, the passengers'.
+    void ReloadModel() override;
+    // The unit's health loss; the crew gains experience by the health removed.
+    float DecreaseHealth(float amount) override;
+
+    // --- crew and passengers ---
+    virtual bool CanBeCrew(const Unit& unit) const;
+    virtual bool CanBePassenger(const Unit& unit) const;
+    virtual void AddCrewMember(const GameObjectPtr& object, std::int32_t index);
+    virtual void AddPassenger(const GameObjectPtr& object, std::int32_t index);
+    virtual void TakeCrewMember(const GameObjectPtr& object, std::int32_t index);
+    virtual void TakePassenger(const GameObjectPtr& object, std::int32_t index);
+    // From a unit its crew and passengers, from a house its garrison, while seats are free.
+    void TakeOverCrew(GameObject& source) override;
+    void AssignCrew(const std::vector<std::wstring>& soldierDescs,
+                    const boost::intrusive_ptr<Player>& player) override;
+    bool HasFreePassengerSeat() const { return !Passengers.IsFull(); }
+    // A free crew seat it may take, or else a free passenger seat.
+    bool CanTakeAboard(const Unit& unit) const;
+    // Whether infantry, or else a vehicle, may get on or off here.
+    bool CanBoard(const GameObject& object) const;
+    // Crew seats minus the members aboard and the one away.
+    bool HasFreeCrewSeat() const;
+    // Crew seats, nobody aboard and nobody away.
+    bool IsCrewEmpty() const;
+    // Members aboard plus the one away.
+    std::int32_t GetCrewCount() const;
+    // Adds the object as passenger / crew member unless it is one already.
+    void InsertPassenger(const GameObjectPtr& object);
+    void InsertCrewMember(const UnitPtr& unit);
+    // Every member takes its seat's data again.
+    void UpdateSeatEffects();
+    // Empties both lists without deactivating the members.
+    void ClearCrew();
+    // Puts crew and passengers on their seat locators.
+    virtual void PlaceCargo();
+    // The crew check of the armament and the abilities after a crew change; true when the
+    // unit is left without crew.
+    bool OnCrewChanged();
+    bool RemoveFromCannonCrew(const GameObject& object);
+
+    // --- abilities ---
+    virtual bool CanMove() const;
+    virtual bool CanRotate() const;
+    virtual bool CanFire() const;
+    virtual bool CanLayMines() const { return false; }
+    virtual bool CanSearchMines() const { return false; }
+    virtual bool IsMineInScanRadius(const math::vec3&) const { return false; }
+    virtual void EscapeFrom(const math::vec3&) {}
+    virtual bool CanUseBinocular() const { return false; }
+    virtual bool HasDirectFireGun() const;
+    virtual bool HasBallisticFireGun() const;
+    virtual bool HasZenithFireGun() const;
+    virtual bool NeedsResupply() const;
+    virtual void UpdateMoveAbility();
+    virtual void UpdateFireAbility();
+    // The armament's ammunition check, then the fire ability; false when every gun is out.
+    bool OnAmmoChanged();
+    // Builds the damage parts from the desc on the model.
+    virtual void InitDamageParts();
+    // The order masks from the abilities, for a unit with crew aboard.
+    void UpdateAbilityBits();
+    bool HasFullAmmo() const;
+
+    // --- behaviours ---
+    virtual void SetMovingBehaviour(std::int32_t value);
+    virtual void SetFiringBehaviour(std::int32_t value);
+    virtual void SetMicroAIBehaviour(std::int32_t value);
+    virtual void SetSoldierBehaviour(std::int32_t value);
+
+    // --- march and battle ---
+    virtual void PlayActionAnimation(std::int32_t) {}
+    virtual void PlayBattleTransition() {}
+    virtual void PlayMarchTransition() {}
+    virtual bool ResetAimingMode() { return true; }
+    virtual void BeginBattleTransition();
+    virtual void BeginMarchTransition();
+    // A unit switching to battle is in battle from now on.
+    bool IsInBattleState();
+
+    // --- soldier hooks ---
+    virtual void SoldierUpdateHook() {}
+    virtual bool SoldierReadyTest() { return true; }
+
+    // --- experience and view ---
+    virtual float GetCrewExperience() const;
+    virtual void AddCrewExperience(float amount);
+    virtual void SetCrewExperienceLevel(float value);
+    float GetMaxExperience() const { return kMaxExperience; }
+    // 1 + experience / 10000 × (coefficient - 1).
+    float GetExperienceFactor(float coefficient) const;
+    virtual float GetViewRangeFactor() const;
+    virtual float GetViewRange() const;
+    virtual math::vec3 GetEyePosition() const;
+    void SetViewRangeFactor(float factor, bool enabled);
+    // The experience factor of the view; the unit takes part in visibility from now on.
+    void UpdateViewFactor();
+    // The view contour takes the view range and the unit's current place and target height
+    // (the point is not read).
+    virtual void UpdateVisibilityPosition(const math::vec3& point, const GameObjectPtr& container);
+    // A view contour at the transform's place, for a unit taking part in visibility whose
+    // owner has an alliance.
+    virtual void UpdateVisibilityContour(const math::mat4x4& transform,
+                                         const GameObjectPtr& container);
+
+    // --- groups ---
+    void SetGroup(const UnitGroupPtr& group);
+    void JoinGroup(const UnitGroupPtr& group);
+    void SetCargoGroup(const UnitGroupPtr& group);
+    void LeaveGroup();
+    const UnitGroupPtr& GetGroupRef() const { return Group; }
+
+    // --- following, towing, engine, traces ---
+    virtual bool IsFollowTargetNear() const;
+    void SetFollowUnit(const UnitPtr& unit, float distance);
+    void ClearFollowUnit() { FollowUnit.reset(); }
+    const UnitPtr& GetFollowUnitRef() const { return FollowUnit; }
+    void SetParent(const UnitPtr& unit);
+    void SetChild(const UnitPtr& unit);
+    void DetachFromParent();
+    void DetachChild();
+    const UnitPtr& GetParentRef() const { return Parent; }
+    bool HasTowLink() const { return Parent || Child; }
+    void StartEngine();
+    void StopEngine();
+    void StopExhausts();
+    void StopTraces();
+    void StopTraceIfActive();
+    // The system is shown like the unit and kept with the object until its particles fade.
+    void KeepParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
+
+    // --- orders (UnitOrders.cpp) ---
+    // Interface orders are only appended while the unit switches between march and battle.
+    bool DefersInterfaceOrders() const override;
+    // The ends of every order: the micro-AI state by where the unit sits (passenger, crew,
+    // free), the player's mark cleared, then done / failed. A player's failed order speaks.
+    void FinishCommandOk(GameObjectCommand& command);
+    void FailCommand(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
+    // Drops whatever the unit is doing: every queued order interrupted, the move stopped, the
+    // follow link gone, the members reset too.
+    void ResetOrders();
+    // A voice of the desc's acknowledgements while the running order came from the player.
+    void PlayOrderVoice(UnitDesc::AcknowledgeSound::Voice voice);
+    // Report of a pending request by kind (callback_kinds) with the reporter's result code.
+    virtual void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param);
+    // The executions of the orders; each owns its order's state.
+    virtual void ExecuteCancel(GameObjectCommand& command);
+    virtual void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                          float distance);
+    virtual void ExecuteGroupMove(GameObjectCommand& command, const math::vec3& point,
+                                  float distance);
+    virtual void ExecuteAssault(GameObjectCommand& command, const math::vec3& point,
+                                float distance);
+    virtual void ExecuteGroupAssault(GameObjectCommand& command, const math::vec3& point,
+                                     float distance);
+    virtual void ExecuteRotate(GameObjectCommand& command, const math::vec3& point);
+    // The zone is looked up by id when the order runs; a zone the map lacks fails it.
+    virtual void ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zone);
+    virtual void ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target,
+                               float distance);
+    virtual void ExecuteEscape(GameObjectCommand& command, const math::vec3& point);
+    virtual void ExecuteUnloadAllScript(GameObjectCommand& command);
+    virtual void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target);
+    virtual void ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object);
+    virtual void ExecuteUnload(GameObjectCommand& command, const GameObjectPtr& object);
+    virtual void ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point);
+    virtual void ExecuteUnloadAll(GameObjectCommand& command);
+
+    // --- starting and stopping a movement (UnitMoving.cpp) ---
+    // A movement toward the point, ending within the distance (at least the desc's); notify
+    // asks for the moving callback. The unit's tick drives it from there.
+    virtual void StartMoving(const math::vec3& point, float distance, bool notify);
+    // The same as a member of a group move, always reporting back.
+    virtual void StartGroupMoving(const math::vec3& point, float distance);
+    // Turning on the spot toward the point.
+    virtual void TurnTo(const math::vec3& point, bool notify);
+    // A movement to a random point (within 16 of the centre) of one of the map's object
+    // leaves; leaves the map does not have are not chosen from.
+    virtual void MoveToRandomPoint(const std::vector<std::int32_t>& leaves);
+    // Ability codes of the orders: 2 free to move, 5 not now, 6 out of fuel, 7 inside a
+    // container; the rotate code answers 3 when the unit cannot rotate.
+    enum MoveAbility : std::int32_t {
+        kMoveAbilityFree = 2,
+        kMoveAbilityNoRotation = 3,
+        kMoveAbilityNotNow = 5,
+        kMoveAbilityNoFuel = 6,
+        kMoveAbilityContained = 7
+    };
+    // Whether the unit can start a movement now: free when it can; not now while it switches
+    // or is held, or cannot move at all; no fuel; contained inside another object.
+    std::int32_t GetMoveAbility() const;
+    std::int32_t GetRotateAbility() const;
+    // MovingState of a state record; the change is logged for a traced unit.
+    void SetMovingState(UnitState& state, std::int32_t value);
+    // Within (retries + 1) × the arrival distance of the destination.
+    bool ArrivedNear(const UnitState& state) const;
+    // Brakes a running movement and delivers the pending turning and moving callbacks
+    // (arrived or stopped).
+    void StopMovingAndNotify();
+    // The pending moving callback is cancelled (result 8), then the movement brakes.
+    void StopMoving();
+    void NotifyMovingCallback();
+
+    // --- unloading (UnitCrew.cpp) ---
+    // Out behind the carrier, walking away from it.
+    void UnloadPassenger(const GameObjectPtr& object);
+    void UnloadCrewMember(const GameObjectPtr& object);
+    void UnloadAllPassengers();
+    void UnloadAllCrew();
+
+    // --- plain operations ---
+    virtual void SetPath(boost::intrusive_ptr<map::Path> path);
+    // The rocking record takes the tick, the locator (-1: the whole unit) and the amplitude.
+    void SetRockImpulse(std::int32_t locator, float amplitude);
+    // The front order of MicroAICommands, or null.
+    boost::intrusive_ptr<GameObjectCommand> GetFrontCommand() const;
+    // Path retry count + 1; true when it reaches the desc's limit.
+    bool CountPathRetry();
+    // The first fire locator of the gun descriptor; -1 for a gun the desc does not have.
+    virtual std::int32_t GetGunFireLocator(std::int32_t gun) const;
+    // The object attached by Connect sits on no seat with a locator.
+    bool IsTowedObjectOutside() const;
+    const UnitDesc& GetUnitDesc() const;
+
+    const UnitPtr& GetUnloadedCrewRef() const { return UnloadedCrew; }
+    const GameObjectPtr& GetTowedObjectRef() const { return GetTowed(); }
+    // Both owners have alliances, and they differ.
+    bool IsEnemyOf(const Unit& unit) const;
+    using GameObject::IsEnemyOf;
+    // Not removed, shown or inside a container, in view or floating: what particle systems of
+    // the unit follow.
+    bool AreAttachmentsVisible() const;
+
+    // The rocking record: the last impulse and the terrain under the unit.
+    struct RockImpulse {
+        std::int32_t Tick = 0;
+        std::int32_t Locator = 0;
+        float Amplitude = 0.0f;
+        std::int32_t TerrainType = 0; // low four bits of the cell's terrain word
+    };
+    // Progress of an unload-all order: its countdown and the supply box's place.
+    struct UnloadAllRecord {
+        std::int32_t Countdown = 0;
+        math::vec3 BoxPosition;
+    };
+
+    // Fields, in the order the unit releases them backwards.
+    UnitPtr FollowUnit;
+    float FollowDistance = 0.0f;
+    std::int32_t FollowTimer = -1;
+    UnitPtr Parent;
+    UnitPtr Child;
+    GameObjectPtr SuppliedObject;
+    math::vec3 SuppliedObjectPosition;
+    std::uint32_t Callbacks = 0;
+    UnitDamageParts DamageParts;
+    objects::Armament Armament;
+    std::uint32_t AbilityFlags = 0;
+    std::uint32_t MovingFlags = 0;
+    std::uint32_t FireFlags = 0;
+    std::uint32_t RuntimeFlags = 0;
+    std::int32_t MicroAIState = MAS_Free;
+    std::uint32_t MicroAIFlags = 0;
+    std::int32_t VisibleEnemyCount = 0;
+    std::int32_t NearbyAllyCount = 0;
+    GameObjectPtr MicroAITarget;
+    math::vec3 Dislocation;
+    float DistanceToDest = 0.0f;
+    std::int32_t CheckMicroAITimeout = 0;
+    std::int32_t CheckSupplyTimeout = 0;
+    std::int32_t CheckGroupMAITimeout = 10;
+    std::int32_t SuspendCount = 0;
+    RockImpulse Rocking;
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> TraceSystems;
+    std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> ExhaustSystems;
+    std::int32_t PathRetryCount = 0;
+    boost::intrusive_ptr<map::Path> Path;
+    std::int32_t NextObstacleTick = 0;
+    std::int32_t BlockedUntilTick = 0;
+    std::int32_t PathRetryTick = 0;
+    std::int32_t NextSmoothTick = 0;
+    std::int32_t FuelCountdown = 0;
+    std::int32_t RegenerationCountdown = 0;
+    std::int32_t HealCountdown = 0;
+    UnloadAllRecord UnloadAll;
+    std::int32_t AmmoReserve = 0;
+    float FuelReserve = 0.0f;
+    std::int32_t TraceState = -1;
+    float SpeedFactor = 1.0f;
+    float TurnFactor = 1.0f;
+    std::int32_t MovingStyle = 0;
+    std::int32_t TrackHitCount = 0;
+    std::int32_t CargoLevel = 0;
+    UnitGroupPtr Group;
+    float ApproachRange = 0.0f;
+    float PathCostFactor = 1.0f;
+    std::int32_t MovingBehaviour = 2;
+    std::int32_t FiringBehaviour = 2;
+    std::int32_t SoldierBehaviour = 3;
+    std::int32_t MicroAIBehaviour = MAIB_Normal;
+    std::int32_t FiringTimer = 0;
+    std::int32_t GunIndex = 0;
+    std::int32_t GunEffectCount = 0;
+    std::int32_t CrewTransferIndex = 0;
+    std::int32_t RepairCount = 0;
+    std::int32_t AimingWholeUnitState = 0;
+    std::int32_t UnitBattleState = UBS_Battle;
+    std::vector<std::int32_t> TurretBaseBones;
+    std::vector<std::int32_t> BarrelBones;
+    std::vector<std::int32_t> StockBones;
+    Cargo Crew;
+    Cargo Passengers;
+    float WaterlineHeight = 0.0f;
+    float FloodTurnAngle = 0.0f;
+    float SinkingStep = 0.0f;
+    float ExperienceViewFactor = 1.0f;
+    float ContainerViewFactor = 1.0f;
+    UnitPtr UnloadedCrew;
+    std::vector<GameObjectPtr> CannonCrew;
+    std::uint8_t CarriesSuppliedObject = 0;
+    boost::intrusive_ptr<Player> LastOwner;
+    UnitPtr StateChanger;
+    std::int32_t LastAttackedTick = 0;
+    std::int32_t NearbyObjectsTick = 0;
+    math::vec3 LastPosition;
+    float ObstacleRadius = 0.0f;
+    std::vector<GameObjectPtr> PathObstacles;
+    std::vector<GameObjectPtr> NearbyUnits;
+    std::vector<GameObjectPtr> NearbyObjects;
+    std::vector<GameObjectPtr> IgnoredUnits;
+
+    // The states as unit states: every unit kind keeps UnitState records.
+    const UnitState& CurrentUnitState() const;
+    const UnitState& NextUnitState() const;
+    UnitState& CurrentUnitStateRef();
+    UnitState& NextUnitStateRef();
+
+private:
+    void CreateCrewFromDesc();
+    void TakeOverGarrison(House& house);
+    // The last crew member has gone: orders dropped, passengers out, the owner the null player
+    // (the old side kept as the last owner), out of the group.
+    void Abandon();
+    // Out of a container of this unit, behind it, walking away.
+    void PutOut(const GameObjectPtr& object);
+    // The four move orders differ only in how they start and whether they assault.
+    enum class MoveOrderKind { Move, GroupMove, Assault, GroupAssault };
+    void ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
+                          MoveOrderKind kind);
+    void StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
+    // The first tick of a move order: flags, the ability to move, the acknowledgement; false
+    // when the order has failed.
+    bool StartMoveOrder(GameObjectCommand& command, bool assault);
+    // A move order's movement failed or could not start: true when it may start again now;
+    // false while the unit cannot move yet (it retries next tick) or once the order failed
+    // for want of fuel.
+    bool MayRestartMove(GameObjectCommand& command);
+    // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
+    void TakeAboardAsCrew(const UnitPtr& unit);
+    void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
+    // The boarding order ends as done: follow and movement stopped, back to rest.
+    void EndBoarding(GameObjectCommand& command);
+    // An interrupted move order: done where the unit stands, its callback told.
+    void EndInterruptedMove(GameObjectCommand& command);
+    // The world transform of a seat: the locator's transform on the unit's current one.
+    math::mat4x4 GetSeatTransform(std::int32_t locator) const;
+    // A container's members follow a unit's group or leave it.
+    void ForEachMemberUnit(const Cargo& cargo, void (*operation)(Unit&, const UnitGroupPtr&),
+                           const UnitGroupPtr& group);
+    UnitSaveState* GetUnitSaveState() const;
+    void FillUnitSaveState(UnitSaveState& record);
+    void RestoreLinksFromRecord(const UnitSaveState& record);
+    bool HasWaterUnder() const;
+    // A view contour with the view range at the position.
+    void AddViewContour(const math::vec3& position);
+
+    friend class boost::serialization::access;
+    // "GameObject", "Crew", "Passengers", "CannonCrew", "MovingBehaviour", "FiringBehaviour",
+    // "SoldierBehaviour", "MicroAIBehaviour".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// The unit an object is, or null.
+inline Unit* AsUnit(GameObject* object) {
+    return object != nullptr && object->Category == 0 ? dynamic_cast<Unit*>(object) : nullptr;
+}
+inline UnitPtr AsUnitPtr(const GameObjectPtr& object) {
+    return UnitPtr(AsUnit(object.get()));
+}
+
+} // namespace objects
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(objects::Unit)

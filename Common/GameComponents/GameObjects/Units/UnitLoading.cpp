@@ -1,0 +1,353 @@
+// Getting into and out of a unit on orders: boarding a carrier, a carrier fetching infantry,
+// putting one object out, all passengers at a place or where the carrier stands.
+#include <limits>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+using Voice = UnitDesc::AcknowledgeSound::Voice;
+using State = GameObjectCommand::State;
+
+constexpr float kLoadingUnloadAllDrive = 6.0f;
+constexpr std::int32_t kLoadingSupplyFuel = 1;
+constexpr std::int32_t kLoadingSupplyAmmo = 3;
+
+bool LoadingByScriptOrPlayer(const GameObjectCommand& command) {
+    return command.GetOrderType() == order_types::kInterface ||
+           command.GetOrderType() == order_types::kScript;
+}
+
+std::int32_t LoadingRestState(const Unit& unit) {
+    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
+    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
+    return Unit::MAS_Free;
+}
+
+bool LoadingSameOwner(const GameObject& a, const GameObject& b) {
+    return a.GetPlayer() && b.GetPlayer() && a.GetPlayer()->Id == b.GetPlayer()->Id;
+}
+
+// The last member aboard: a list with fixed seats may end in empty ones.
+GameObjectPtr LoadingLastAboard(const Cargo& cargo) {
+    for (auto member = cargo.Members.rbegin(); member != cargo.Members.rend(); ++member) {
+        if (*member) return *member;
+    }
+    return nullptr;
+}
+
+// The counted unload delay: true on the tick at which it was at most 1.
+bool LoadingUnloadDue(std::int32_t& timer) {
+    return timer-- <= 1;
+}
+
+} // namespace
+
+bool Unit::CanTakeAboard(const Unit& unit) const {
+    return (CanBeCrew(unit) && HasFreeCrewSeat()) || (CanBePassenger(unit) && !Passengers.IsFull());
+}
+
+bool Unit::CanBoard(const GameObject& object) const {
+    return (object.GameObjectFlags & object_flags::kSoldier) ? CanBoardSoldier(object)
+                                                             : CanBoardVehicle(object);
+}
+
+void Unit::TakeAboardAsCrew(const UnitPtr& unit) {
+    const std::vector<CargoDescription>& seats = GetUnitDesc().CrewDescriptors;
+    const std::size_t seat = static_cast<std::size_t>(Crew.GetCount());
+    const math::mat4x4 place = GetSeatTransform(seat < seats.size() ? seats[seat].Locator : -1);
+    InsertCrewMember(unit);
+    UpdateSeatEffects();
+    unit->EnterContainer(place, this);
+}
+
+void Unit::TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering) {
+    const std::vector<CargoDescription>& seats = GetUnitDesc().PassengersDescriptors;
+    const std::size_t seat = static_cast<std::size_t>(Passengers.GetCount());
+    const math::mat4x4 place = GetSeatTransform(seat < seats.size() ? seats[seat].Locator : -1);
+    InsertPassenger(object);
+    UpdateSeatEffects();
+    entering.EnterContainer(place, this);
+}
+
+void Unit::EndBoarding(GameObjectCommand& command) {
+    if (command.GetOrderType() == order_types::kInterface)
+        RuntimeFlags &= ~runtime_flags::kConnecting;
+    ClearFollowUnit();
+    StopMovingAndNotify();
+    MicroAIState = LoadingRestState(*this);
+    RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+    command.SetState(State::Done);
+}
+
+void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
+    // A towed gun rides as the passenger.
+    Unit& boarder = Child ? *Child : *this;
+    const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    const UnitPtr carrier = AsUnitPtr(target);
+    if (command.GetState() == State::New) {
+        RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
+        if (!carrier) {
+            FailCommand(command, Voice::CommandFailed);
+            return;
+        }
+        if (carrier->Passengers.IsFull()) {
+            FailCommand(command, Voice::OutOfSpace);
+            return;
+        }
+        if (!carrier->CanBePassenger(boarder) || !carrier->CanBoard(boarder) ||
+            !LoadingSameOwner(*carrier, *this)) {
+            FailCommand(command, Voice::CommandFailed);
+            return;
+        }
+        command.SetState(State::Running);
+        SetFollowUnit(carrier, GetDesc().BoundingRadius + carrier->GetDesc().BoundingRadius +
+                                   GetUnitDesc().DistanceToDestination);
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
+        MicroAIState = MAS_Board;
+        return;
+    }
+    if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
+    if (command.GetState() == State::Interrupted || !carrier || carrier->IsDyingOrDead() ||
+        carrier->IsEnemyOf(*this) || !FollowUnit || carrier->Parent ||
+        !carrier->CanTakeAboard(boarder) || !LoadingSameOwner(*carrier, *this)) {
+        EndBoarding(command);
+        return;
+    }
+    if (!IsFollowTargetNear()) return;
+
+    StopMovingAndNotify();
+    SuppliedObject.reset();
+    RuntimeFlags &= ~runtime_flags::kSupplying;
+    // An abandoned vehicle of no side: the order waits.
+    if (carrier->GetPlayer()->AllianceId == 0 && carrier->IsCrewEmpty()) return;
+    if (!carrier->HasFreePassengerSeat() || !carrier->CanBePassenger(boarder)) {
+        if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
+        ClearFollowUnit();
+        FailCommand(command, Voice::OutOfSpace);
+        return;
+    }
+    carrier->TakeAboardAsPassenger(&boarder, boarder);
+    ClearFollowUnit();
+    if (Child) {
+        constexpr std::uint32_t both = class_flags::kSelectable | class_flags::kOwnedByCurrent;
+        if ((Child->ClassFlags & both) == both) Child->GameObjectFlags |= object_flags::kSelectable;
+        Child->Parent.reset();
+        Child.reset();
+    }
+    if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
+    MarkStateChanged();
+    FinishCommandOk(command);
+}
+
+void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) {
+    const UnitPtr unit = AsUnitPtr(object);
+    switch (command.GetState()) {
+        case State::New:
+            if (!unit || unit.get() == this) {
+                command.SetState(State::Failed);
+                return;
+            }
+            command.SetState(State::Running);
+            RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+            if (command.GetOrderType() == order_types::kInterface)
+                RuntimeFlags |= runtime_flags::kPlayerOrder;
+            if (Crew.IsFull() && Passengers.IsFull()) {
+                FailCommand(command, Voice::OutOfSpace);
+            } else if (LoadingSameOwner(*unit, *this)) {
+                SetFollowUnit(unit, 1.5f * (GetBoundingBox().Size.Length() +
+                                            unit->GetBoundingBox().Size.Length()));
+            } else {
+                FailCommand(command, Voice::CommandFailed);
+            }
+            return;
+        case State::Interrupted:
+            ClearFollowUnit();
+            command.SetState(State::Done);
+            return;
+        case State::Running:
+            break;
+        default:
+            return;
+    }
+    if (unit->IsDyingOrDead() || !LoadingSameOwner(*unit, *this)) {
+        ClearFollowUnit();
+        command.SetState(State::Done);
+        return;
+    }
+    if (!IsFollowTargetNear()) return;
+    if (!(unit->GameObjectFlags & object_flags::kSoldier)) {
+        command.SetState(State::Failed);
+        return;
+    }
+    ClearFollowUnit();
+    if (HasFreeCrewSeat() && CanBeCrew(*unit)) {
+        TakeAboardAsCrew(unit);
+        command.SetState(State::Done);
+    } else if (!Passengers.IsFull() && CanBePassenger(*unit)) {
+        TakeAboardAsPassenger(unit, *unit);
+        command.SetState(State::Done);
+    } else {
+        command.SetState(State::Failed);
+    }
+}
+
+void Unit::ExecuteUnload(GameObjectCommand& command, const GameObjectPtr& object) {
+    if (command.GetState() == State::New) {
+        if (AbilityFlags & ability_flags::kDeckSeats) {
+            command.SetState(State::Failed);
+            return;
+        }
+        // One object leaves at a time.
+        if (IsConnected()) return;
+        command.SetState(State::Running);
+        if (object && CanBoard(*object)) {
+            Connect(object);
+            RemoveFromCannonCrew(*object);
+        } else {
+            command.SetState(State::Failed);
+        }
+        return;
+    }
+    if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
+    if (IsDyingOrDead() || (command.GetState() == State::Interrupted && !IsConnected())) {
+        Disconnect();
+        command.SetState(State::Done);
+        return;
+    }
+    if (!LoadingUnloadDue(UnloadTimer)) return;
+    if (AsUnit(object.get()) != nullptr) {
+        Crew.EraseAll(object.get());
+        Passengers.Remove(object.get());
+        PutOut(object);
+        OnCrewChanged();
+    }
+    Disconnect();
+    if (Passengers.GetCount() == 0) EnabledOrders &= ~order_bits::kUnload;
+    command.SetState(State::Done);
+}
+
+void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) {
+    const float arrival = GetUnitDesc().DistanceToDestination;
+    if (command.GetState() == State::New) {
+        if ((MovingFlags & moving_flags::kSwitching) || IsConnected()) return;
+        const GameObjectPtr last = LoadingLastAboard(Passengers);
+        if (!last) {
+            FinishCommandOk(command);
+            return;
+        }
+        if (!map::GameMap::Instance().IsInside(point) || !CanBoard(*last)) {
+            FailCommand(command, Voice::CommandFailed);
+            return;
+        }
+        command.SetState(State::Running);
+        if (command.GetOrderType() == order_types::kInterface)
+            RuntimeFlags |= runtime_flags::kConnecting;
+        switch (GetMoveAbility()) {
+            case kMoveAbilityNoFuel:
+                if (LoadingByScriptOrPlayer(command)) SetDislocation(GetPosition());
+                FailCommand(command, Voice::LowFuel);
+                return;
+            case kMoveAbilityNotNow:
+                // The carrier stays where it is.
+                MicroAIFlags |= microai_flags::kMoveFailed;
+                return;
+            default:
+                StartMoving(point, arrival, true);
+                RuntimeFlags &= ~runtime_flags::kSupplyBegun;
+                return;
+        }
+    }
+    if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
+    if (IsDyingOrDead() || (command.GetState() == State::Interrupted && !IsConnected())) {
+        Disconnect();
+        MicroAIState = LoadingRestState(*this);
+        RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+        command.SetState(State::Done);
+        return;
+    }
+    const math::vec3 offset = point - GetPosition();
+    if (!(RuntimeFlags & runtime_flags::kSupplyBegun) &&
+        math::vec2(offset.x, offset.z).Length() <= arrival + math::EPSILON) {
+        if (const GameObjectPtr last = LoadingLastAboard(Passengers)) Connect(last);
+        RuntimeFlags |= runtime_flags::kSupplyBegun;
+    }
+    if (Passengers.GetCount() > 0) {
+        if (!(RuntimeFlags & runtime_flags::kSupplyBegun) || !LoadingUnloadDue(UnloadTimer)) return;
+        const GameObjectPtr leaving = GetTowed();
+        UnloadPassenger(leaving);
+        if (Passengers.GetCount() > 0 && command.GetState() != State::Interrupted)
+            Connect(LoadingLastAboard(Passengers));
+        if (Passengers.GetCount() > 0) return;
+    }
+    Disconnect();
+    FinishCommandOk(command);
+}
+
+void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
+    // Fuel and ammunition trucks put a supply box down instead; the supply exchange that
+    // fills it is not part of this build, so they refuse the order.
+    const std::int32_t supply = GetDesc().SupplyType;
+    if (supply == kLoadingSupplyFuel || supply == kLoadingSupplyAmmo) {
+        command.SetState(State::Failed);
+        return;
+    }
+    if (command.GetState() == State::New) {
+        if ((MovingFlags & moving_flags::kSwitching) || IsConnected()) return;
+        const GameObjectPtr last = LoadingLastAboard(Passengers);
+        if (!last) {
+            command.SetState(State::Done);
+            return;
+        }
+        if (!CanBoard(*last)) {
+            command.SetState(State::Failed);
+            return;
+        }
+        command.SetState(State::Running);
+        Connect(last);
+        return;
+    }
+    if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
+    const bool partnersLive = (!SuppliedObject || !SuppliedObject->IsDyingOrDead()) &&
+                              (!UnloadedCrew || !UnloadedCrew->IsDyingOrDead());
+    const bool goingOn = command.GetState() == State::Running || IsConnected();
+    if (IsDyingOrDead() || !partnersLive || !goingOn) {
+        Disconnect();
+        FinishCommandOk(command);
+        return;
+    }
+    if (Passengers.GetCount() == 0) {
+        Disconnect();
+        EnabledOrders &= ~order_bits::kUnload;
+        if (GetMoveAbility() == kMoveAbilityFree) {
+            const Transformation& next = NextState().Transformation;
+            const math::mat4x4& matrix = next.GetMatrix();
+            const math::vec3 forward(matrix(0, 0), matrix(0, 1), matrix(0, 2));
+            StartMoving(next.GetPosition() + forward * kLoadingUnloadAllDrive,
+                        GetUnitDesc().DistanceToDestination, false);
+        }
+        FinishCommandOk(command);
+        return;
+    }
+    if (!LoadingUnloadDue(UnloadTimer)) return;
+    const GameObjectPtr leaving = GetTowed();
+    UnloadPassenger(leaving);
+    if (Passengers.GetCount() == 0 || command.GetState() == State::Interrupted) return;
+    // The next one whose kind may get off here.
+    for (auto member = Passengers.Members.rbegin(); member != Passengers.Members.rend(); ++member) {
+        if (*member && CanBoard(**member)) {
+            Connect(*member);
+            return;
+        }
+    }
+}
+
+} // namespace objects

@@ -1,0 +1,439 @@
+// The unit's side of its orders: how an order ends, the reset of everything the unit does, the
+// reports of pending requests and the executions built so far.
+#include <cmath>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+using Voice = UnitDesc::AcknowledgeSound::Voice;
+using State = GameObjectCommand::State;
+
+// The micro-AI state a unit returns to when it has nothing to do: where it sits decides.
+std::int32_t RestingMicroAIState(const Unit& unit) {
+    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
+    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
+    return Unit::MAS_Free;
+}
+
+// The last member aboard: a list with fixed seats may end in empty ones.
+GameObjectPtr LastAboard(const Cargo& cargo) {
+    for (auto member = cargo.Members.rbegin(); member != cargo.Members.rend(); ++member) {
+        if (*member) return *member;
+    }
+    return nullptr;
+}
+
+constexpr int kOrdersCannonLeafId = 4;
+constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
+constexpr std::uint32_t kMoveResults = microai_flags::kMoveDone | microai_flags::kMoveFailed;
+constexpr std::uint32_t kTurnResults = microai_flags::kTurnDone | microai_flags::kTurnFailed;
+
+bool IsScriptedOrPlayerOrder(const GameObjectCommand& command) {
+    return command.GetOrderType() == order_types::kInterface ||
+           command.GetOrderType() == order_types::kScript;
+}
+
+} // namespace
+
+bool Unit::DefersInterfaceOrders() const {
+    return (MovingFlags & moving_flags::kSwitching) != 0;
+}
+
+void Unit::PlayOrderVoice(Voice voice) {
+    if (RuntimeFlags & runtime_flags::kPlayerOrder)
+        PlayVoice(GetUnitDesc().Acknowledges.Get(voice));
+}
+
+void Unit::FinishCommandOk(GameObjectCommand& command) {
+    MicroAIState = RestingMicroAIState(*this);
+    RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+    command.SetState(State::Done);
+}
+
+void Unit::FailCommand(GameObjectCommand& command, Voice voice) {
+    PlayOrderVoice(voice);
+    MicroAIState = RestingMicroAIState(*this);
+    RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+    command.SetState(State::Failed);
+}
+
+void Unit::ResetOrders() {
+    for (const GameObjectCommandPtr& command : MicroAICommands)
+        command->MarkInterrupted();
+    for (const GameObjectCommandPtr& command : StateCommands)
+        command->MarkInterrupted();
+    StopMoving();
+    ClearFollowUnit();
+    auto reset = [](GameObject& member) {
+        if (Unit* unit = AsUnit(&member)) unit->ResetOrders();
+    };
+    Crew.ForEachMember(reset);
+    Passengers.ForEachMember(reset);
+    MicroAIFlags = 0;
+    MicroAIState = RestingMicroAIState(*this);
+}
+
+void Unit::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t) {
+    constexpr std::int32_t kArrived = 2;
+    constexpr std::int32_t kOutOfFuel = 6;
+    constexpr std::int32_t kCancelled = 8;
+    const bool contained =
+        (GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)) != 0;
+    if (kind == callback_kinds::kMoving) {
+        if (contained || result == kCancelled) return;
+        if (result == kArrived) {
+            MicroAIFlags |= microai_flags::kMoveDone;
+            return;
+        }
+        if (result == kOutOfFuel) PlayOrderVoice(Voice::LowFuel);
+        MicroAIFlags |= microai_flags::kMoveFailed;
+    } else if (kind == callback_kinds::kTurning) {
+        if (contained || result == kCancelled) return;
+        if (result == kArrived) {
+            MicroAIFlags |= microai_flags::kTurnDone;
+            SoldierUpdateHook();
+            return;
+        }
+        MicroAIFlags |= microai_flags::kTurnFailed;
+        if (result == kOutOfFuel) PlayOrderVoice(Voice::LowFuel);
+    }
+}
+
+// --- executions ---
+
+void Unit::ExecuteCancel(GameObjectCommand& command) {
+    if (command.GetState() == State::New) {
+        if (command.GetOrderType() == order_types::kInterface)
+            PlayVoice(GetUnitDesc().Acknowledges.Get(Voice::CommandCanceled));
+        ResetOrders();
+        if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+    }
+    command.SetState(State::Done);
+}
+
+// An interrupted move order ends as done where the unit stands, its callback told.
+void Unit::EndInterruptedMove(GameObjectCommand& command) {
+    if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+    NotifyMovingCallback();
+    MicroAIFlags &= ~kMoveResults;
+    FinishCommandOk(command);
+}
+
+// Move orders: a movement started (or postponed while the unit cannot move yet) and watched
+// through the flags its callbacks set.
+void Unit::StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {
+    if (kind == MoveOrderKind::GroupMove || kind == MoveOrderKind::GroupAssault)
+        StartGroupMoving(point, distance);
+    else
+        StartMoving(point, distance, true);
+}
+
+void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
+                            MoveOrderKind kind) {
+    const bool assault = kind == MoveOrderKind::Assault || kind == MoveOrderKind::GroupAssault;
+    const bool contained = (GameObjectFlags & kContainedMarks) != 0;
+    const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    switch (command.GetState()) {
+        case State::New: {
+            if (contained || (assault && GetLeafId() == kOrdersCannonLeafId)) {
+                command.SetState(kind == MoveOrderKind::GroupMove ? State::Done : State::Failed);
+                return;
+            }
+            if (!StartMoveOrder(command, assault)) return;
+            if (IsScriptedOrPlayerOrder(command)) SetDislocation(point);
+            const float arrival = distance == 0.0f ? GetUnitDesc().DistanceToDestination : distance;
+            if (!(MicroAIFlags & microai_flags::kMoveFailed))
+                StartMoveOrderMovement(point, arrival, kind);
+            MicroAIState = assault ? MAS_Assault : MAS_MoveByOrder;
+            if (kind == MoveOrderKind::Move && fromPlayer)
+                CheckMicroAITimeout = GetUnitDesc().MicroAIMoveTimeout;
+            return;
+        }
+        case State::Interrupted:
+            EndInterruptedMove(command);
+            return;
+        case State::Running:
+            break;
+        default:
+            return;
+    }
+    if (contained) {
+        FinishCommandOk(command);
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    if (assault && MicroAITarget && !MicroAITarget->IsDyingOrDead()) {
+        // The micro-AI fights the target; the assault goes on afterwards.
+        if (!(MicroAIFlags & microai_flags::kMoveFailed)) {
+            MicroAIFlags |= microai_flags::kMoveFailed;
+            NotifyMovingCallback();
+        }
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMoveFailed) {
+        if (MayRestartMove(command)) {
+            if (assault) RuntimeFlags |= runtime_flags::kAssault;
+            StartMoveOrderMovement(point, distance, kind);
+        }
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMoveDone) {
+        MicroAIFlags &= ~kMoveResults;
+        FinishCommandOk(command);
+    }
+}
+
+bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
+    MicroAIFlags &= ~kMoveResults;
+    RuntimeFlags &= ~(runtime_flags::kAssault | runtime_flags::kPlayerOrder);
+    if (command.GetOrderType() == order_types::kInterface)
+        RuntimeFlags |= runtime_flags::kPlayerOrder;
+    const std::int32_t ability = GetMoveAbility();
+    if (ability == kMoveAbilityNoFuel) {
+        FailCommand(command, Voice::LowFuel);
+        return false;
+    }
+    if (assault && ability == kMoveAbilityContained) {
+        RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+        command.SetState(State::Failed);
+        return false;
+    }
+    // The movement starts once the unit can move.
+    if (ability == kMoveAbilityNotNow) MicroAIFlags |= microai_flags::kMoveFailed;
+    command.SetState(State::Running);
+    PlayOrderVoice(Voice::CommandAccepted);
+    if (assault) RuntimeFlags |= runtime_flags::kAssault;
+    return true;
+}
+
+bool Unit::MayRestartMove(GameObjectCommand& command) {
+    MicroAIFlags &= ~kMoveResults;
+    switch (GetMoveAbility()) {
+        case kMoveAbilityNotNow:
+            MicroAIFlags |= microai_flags::kMoveFailed;
+            return false;
+        case kMoveAbilityNoFuel:
+            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+            FailCommand(command, Voice::LowFuel);
+            return false;
+        default:
+            return true;
+    }
+}
+
+void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const map::Zone* zone = gameMap.GetZones().GetZone(zoneId);
+    auto inZone = [&] {
+        const map::Zone* here = gameMap.FindZoneAt(NextState().Transformation.GetPosition());
+        return here != nullptr && here->Id == zoneId;
+    };
+    switch (command.GetState()) {
+        case State::New:
+            if (zone == nullptr || (GameObjectFlags & kContainedMarks) ||
+                GetLeafId() == kOrdersCannonLeafId) {
+                command.SetState(State::Failed);
+                return;
+            }
+            MicroAIFlags &= ~kMoveResults;
+            if (inZone()) {
+                FinishCommandOk(command);
+                return;
+            }
+            if (!StartMoveOrder(command, false)) return;
+            if (!(MicroAIFlags & microai_flags::kMoveFailed)) MoveToRandomPoint(zone->Leaves);
+            MicroAIState = MAS_MoveByOrder;
+            return;
+        case State::Interrupted:
+            EndInterruptedMove(command);
+            return;
+        case State::Running:
+            break;
+        default:
+            return;
+    }
+    if (zone == nullptr) {
+        // The zones were replaced under the running order.
+        NotifyMovingCallback();
+        FailCommand(command, Voice::CommandFailed);
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    if (MicroAIFlags & microai_flags::kMoveFailed) {
+        if (MayRestartMove(command)) MoveToRandomPoint(zone->Leaves);
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMoveDone) {
+        MicroAIFlags &= ~kMoveResults;
+        FinishCommandOk(command);
+        return;
+    }
+    // Near a waypoint the unit looks now and then whether it has entered the zone.
+    if (NextUnitState().MovingState == UMS_ReachedGoal &&
+        math::GetGameRandom().Next(32767) % 3 == 0 && inZone()) {
+        SetDislocation(GetPosition());
+        FinishCommandOk(command);
+    }
+}
+
+void Unit::ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                    float distance) {
+    ExecuteMoveOrder(command, point, distance, MoveOrderKind::Move);
+}
+
+void Unit::ExecuteGroupMove(GameObjectCommand& command, const math::vec3& point, float distance) {
+    ExecuteMoveOrder(command, point, distance, MoveOrderKind::GroupMove);
+}
+
+void Unit::ExecuteAssault(GameObjectCommand& command, const math::vec3& point, float distance) {
+    ExecuteMoveOrder(command, point, distance, MoveOrderKind::Assault);
+}
+
+void Unit::ExecuteGroupAssault(GameObjectCommand& command, const math::vec3& point,
+                               float distance) {
+    ExecuteMoveOrder(command, point, distance, MoveOrderKind::GroupAssault);
+}
+
+void Unit::ExecuteRotate(GameObjectCommand& command, const math::vec3& point) {
+    switch (command.GetState()) {
+        case State::New: {
+            if (GameObjectFlags & kContainedMarks) {
+                command.SetState(State::Failed);
+                return;
+            }
+            MicroAIFlags &= ~kTurnResults;
+            RuntimeFlags &= ~(runtime_flags::kAssault | runtime_flags::kPlayerOrder);
+            if (command.GetOrderType() == order_types::kInterface)
+                RuntimeFlags |= runtime_flags::kPlayerOrder;
+            const std::int32_t ability = GetRotateAbility();
+            if (ability == kMoveAbilityNoRotation || ability == kMoveAbilityNotNow) {
+                FailCommand(command, Voice::CommandFailed);
+                return;
+            }
+            if (ability == kMoveAbilityNoFuel) {
+                FailCommand(command, Voice::LowFuel);
+                return;
+            }
+            command.SetState(State::Running);
+            PlayOrderVoice(Voice::CommandAccepted);
+            TurnTo(point, true);
+            MicroAIState = MAS_Rotate;
+            return;
+        }
+        case State::Interrupted:
+            NotifyMovingCallback();
+            MicroAIFlags &= ~kTurnResults;
+            FinishCommandOk(command);
+            return;
+        case State::Running:
+            // A failed turn ends the order as done too.
+            if (MicroAIFlags & kTurnResults) {
+                MicroAIFlags &= ~kTurnResults;
+                FinishCommandOk(command);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void Unit::ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target, float distance) {
+    switch (command.GetState()) {
+        case State::New: {
+            // Only units are followed.
+            const UnitPtr unit = AsUnitPtr(target);
+            if (!unit) {
+                command.SetState(State::Failed);
+                return;
+            }
+            command.SetState(State::Running);
+            if (std::fabs(distance) <= math::EPSILON)
+                distance = GetDesc().BoundingRadius + 2.0f + unit->GetDesc().BoundingRadius;
+            SetFollowUnit(unit, distance);
+            return;
+        }
+        case State::Interrupted:
+            ClearFollowUnit();
+            command.SetState(State::Done);
+            return;
+        case State::Running:
+            // The leg ends near the target; the order follows on until interrupted.
+            if ((MovingFlags & moving_flags::kMoving) && IsFollowTargetNear())
+                NotifyMovingCallback();
+            return;
+        default:
+            return;
+    }
+}
+
+void Unit::ExecuteEscape(GameObjectCommand& command, const math::vec3&) {
+    // Only soldiers run away; any other unit just ends the order.
+    command.SetState(State::Done);
+}
+
+void Unit::ExecuteUnloadAllScript(GameObjectCommand& command) {
+    const std::int32_t delay = GetDesc().UnloadDelay;
+    switch (command.GetState()) {
+        case State::New:
+            if (GetUnitDesc().IsAmphibian && HasWaterUnder()) {
+                command.SetState(State::Failed);
+                return;
+            }
+            if (Passengers.GetCount() > 0) {
+                command.SetState(State::Running);
+                Connect(LastAboard(Passengers));
+                return;
+            }
+            if (IsCrewEmpty()) {
+                command.SetState(State::Failed);
+                return;
+            }
+            if (UnloadedCrew) {
+                // The member away is let go; the others follow.
+                command.SetState(State::Running);
+                UnloadedCrew.reset();
+                return;
+            }
+            if (Crew.GetCount() == 0) {
+                // Nobody aboard and no crew seats: nothing to put out.
+                command.SetState(State::Done);
+                return;
+            }
+            command.SetState(State::Running);
+            Connect(LastAboard(Crew));
+            return;
+        case State::Interrupted:
+            Disconnect();
+            command.SetState(State::Done);
+            return;
+        case State::Running:
+            break;
+        default:
+            return;
+    }
+    if (Passengers.GetCount() > 0) {
+        if (--UnloadTimer > 0) return;
+        UnloadPassenger(LastAboard(Passengers));
+        if (Passengers.GetCount() > 0) UnloadTimer = delay;
+        return;
+    }
+    if (Crew.GetCount() == 0) {
+        Disconnect();
+        command.SetState(State::Done);
+        return;
+    }
+    if (--UnloadTimer > 0) return;
+    UnloadCrewMember(LastAboard(Crew));
+    if (!OnCrewChanged()) UnloadTimer = delay;
+}
+
+} // namespace objects

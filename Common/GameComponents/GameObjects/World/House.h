@@ -1,0 +1,204 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/export.hpp>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
+#include "Common/GameComponents/GameObjects/Units/Armament.h"
+#include "Common/GameComponents/GameObjects/Units/Cargo.h"
+#include "Common/GameComponents/GameObjects/World/StandingObject.h"
+
+namespace objects {
+
+class Unit;
+
+struct HouseState : StandingObjectState {
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// A house's save record: the standing part, and the health of every zone when any is damaged.
+class HouseSaveState : public StandingObjectSaveState {
+public:
+    // HouseFlags bits.
+    static constexpr std::uint32_t kDamages = 0x1;
+
+    std::uint32_t HouseFlags = 0;
+    std::vector<float> Damages; // zone healths in zone order
+
+    // "StandingSave", "HouseFlags", then "Damages" when flagged.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// A building soldiers can occupy: its garrison fires from the windows and mans its own guns,
+// enemy soldiers storm it, and it breaks zone by zone. It has no crew of its own: its owner is
+// the player of its garrison, and an emptied house returns to the null player.
+class House
+    : public GameObjectLeaf<House, StandingObject, HouseState, HouseSaveState, HouseDesc, 8> {
+public:
+    static constexpr std::int32_t kCategory = 4;
+    static constexpr std::uint32_t kObjectFlags = object_flags::kUpright;
+    static constexpr std::uint32_t kClassFlags = class_flags::kSpecial;
+    // Behaviours after Initialize and ResetFromDesc: firing at will, normal micro-AI.
+    static constexpr std::int32_t kDefaultBehaviour = 2;
+    // A member carries these while inside the house or its assault group.
+    static constexpr std::uint32_t kMemberMarks =
+        object_flags::kInContainer | object_flags::kPassenger;
+    // What the house sets whenever its garrison changes.
+    static constexpr std::uint32_t kGarrisonChanged =
+        object_flags::kValuesChanged | object_flags::kContentsChanged;
+    // Experience for winning a fight inside the house.
+    static constexpr float kFightExperience = 1000.0f;
+
+    // The state of one damage zone, built from the desc's record; only its health is stored.
+    struct ZoneState {
+        std::int32_t Kind = HouseDesc::ZoneWall;
+        std::wstring Name;
+        std::int32_t ModelZone = -1;
+        std::int32_t FrameGroup = -1; // -1: never damaged or broken
+        std::int32_t DebrisGroup = -1;
+        std::int32_t DebrisLocator = -1;
+        float Health = 0.0f;
+        float DamageLook = 0.0f; // 0..1
+        math::vec3 Centre;       // world position
+        bool Broken = false;
+    };
+
+    // Micro-AI states.
+    enum HouseMicroAIState : std::int32_t {
+        HouseFree = 0,
+        AttackingObject = 1,
+        AttackingPlace = 2
+    };
+
+    House();
+    House(const std::wstring& descName, std::int32_t id, const Transformation& transform);
+    ~House() override;
+
+    // --- lifecycle ---
+    void Initialize() override;
+    void EndTick() override;
+    void Activate() override;
+    void ApplyChanges() override;
+    // The object's, then every member of the garrison and the assault group (which hold the
+    // house as their container) is deactivated; the lists keep them.
+    void Deactivate() override;
+    // The object's tick, then the garrison's.
+    void Live(std::int32_t tick) override;
+    // The garrison capacity and order bits, the windows, the micro-AI countdowns, the zones and
+    // the armament from the desc.
+    void ReinitializeFromDesc() override;
+    void ResetFromDesc(std::uint32_t mask) override;
+    void ReloadModel() override;
+    void UpdateStatusFlags() override;
+    void SetPlayer(boost::intrusive_ptr<Player> player) override;
+    void AssignNewId() override;
+    void AddViewReference() override;
+    void ReleaseViewReference() override;
+    void UpdateParticleSystems() override {}
+
+    // --- save records ---
+    void FillSaveState() override;
+    void RestoreFromSaveState() override;
+    void ReleaseSaveState() override;
+    void RestoreLinks() override;
+
+    // --- queries ---
+    std::int32_t GetAmmo1() const override { return Armament.Ammo1; }
+    std::int32_t GetAmmo2() const override { return Armament.Ammo2; }
+    std::int32_t GetMaxAmmo1() const override;
+    std::int32_t GetMaxAmmo2() const override;
+    GameObjectPtr FindContained(std::int32_t id) const override;
+    // 1.5 × the half height of the box.
+    float GetTargetHeight() const override;
+    // "Room": the free garrison places, read only.
+    int GetValue(Lua& lua, const std::string& key) override;
+    int SetValue(Lua& lua, const std::string& key) override;
+
+    // --- garrison ---
+    // Mans the house with soldiers of the descs for the player (when the house is neutral).
+    void AssignCrew(const std::vector<std::wstring>& soldierDescs,
+                    const boost::intrusive_ptr<Player>& player) override;
+    // The crew of a unit or the garrison of a house moves in while places are free; the rest
+    // stay with their source.
+    void TakeOverCrew(GameObject& source) override;
+    // A soldier who boarded the house (the soldier checked that a place is free).
+    void AddToGarrison(const GameObjectPtr& soldier);
+    // A soldier who broke in and fights the garrison.
+    void AddToAssaultGroup(const GameObjectPtr& soldier);
+    // One fight of a storming soldier against a defender drawn at random: the defender's
+    // health comes off the attacker's storming strength (which the soldier keeps); true when
+    // the defender died, or when nobody was left to defend.
+    bool FightDefender(Unit& attacker, float& stormStrength);
+    // The armament manned by the garrison, the owner and the unload bit after a change.
+    void UpdateGarrison();
+    void SetFiringBehaviour(std::int32_t value);
+    void SetMicroAIBehaviour(std::int32_t value);
+    std::int32_t GetFreePlaces() const { return Garrison.GetFreeCount(); }
+
+    // --- visibility ---
+    // The points tested for visibility, from the box on the current placement.
+    void RebuildVisibilityPoints();
+
+    // --- radar ---
+    // What the radar of a radar house collected for its owner; let go when the house stops being
+    // one of its owner's radar houses.
+    void AddRadarTarget(const GameObjectPtr& target);
+    void ClearRadarTargets() { RadarTargets.clear(); }
+
+    const HouseDesc& GetHouseDesc() const;
+
+    Cargo Garrison;
+    std::vector<boost::intrusive_ptr<Unit>> AssaultGroup;
+    objects::Armament Armament;
+    std::int32_t CurrentGun = 0;
+    std::vector<std::int32_t> TurretBaseBones;
+    std::vector<std::int32_t> BarrelBones;
+    std::vector<std::int32_t> StockBones;
+    std::vector<std::int32_t> FiringPositions;
+    std::int32_t MicroAIState = HouseFree;
+    std::uint32_t MicroAIFlags = 0;
+    GameObjectPtr CurrentTarget;
+    std::int32_t DecisionCountdown = 0;
+    std::int32_t OccupationCountdown = 0;
+    std::int32_t AlarmCount = 0;
+    std::int32_t FiringTimer = 0;
+    std::vector<ZoneState> Zones;
+    std::int32_t IntactZones = 0;
+    std::int32_t FiringBehaviour = kDefaultBehaviour;
+    std::int32_t MicroAIBehaviour = kDefaultBehaviour;
+    std::vector<math::vec3> VisibilityPoints;
+    bool CaptureSoundPlaying = false;
+    std::vector<GameObjectPtr> RadarTargets;
+
+private:
+    // The zone states from the desc's records, centres on the current placement.
+    void BuildZones();
+    // The house's guns on its model; the firing timer starts at 0.
+    void BuildHouseArmament();
+    // Takes a member in: marks, container, the list; the caller updates the garrison.
+    void TakeIntoGarrison(const GameObjectPtr& member);
+    // Moves members of another container in while places are free.
+    void TakeMembersFrom(Cargo& source);
+
+    friend class boost::serialization::access;
+    // "Leaf", "Armament", "Garrison", "FiringBehaviour", "MicroAIBehaviour", "AssaultGroup".
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+};
+
+// The house an object is, or null.
+inline House* AsHouse(GameObject* object) {
+    return object != nullptr && object->GetLeafId() == 8 ? dynamic_cast<House*>(object) : nullptr;
+}
+
+} // namespace objects
+
+BOOST_CLASS_EXPORT_KEY2(objects::House, "House")
+BOOST_CLASS_EXPORT_KEY2(objects::HouseSaveState, "HouseSave")

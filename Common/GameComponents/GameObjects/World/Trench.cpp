@@ -1,0 +1,307 @@
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Common/BaseComponents/Archives/CollectionItems.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Plane.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+// The parameter of the point's projection on the segment's axis: 0 at From, 1 at its end.
+// A segment of no length has no axis.
+bool TrenchAxisParameter(const TrenchSegment& segment, const math::vec3& point, float& t) {
+    const float length2 = math::Dot(segment.Dir, segment.Dir);
+    if (length2 <= 0.0f) return false;
+    t = math::Dot(point - segment.From, segment.Dir) / length2;
+    return true;
+}
+
+// The point lies beside the segment, within width of its axis.
+bool TrenchBandHolds(const TrenchSegment& segment, const math::vec3& point, float width) {
+    float t = 0.0f;
+    if (!TrenchAxisParameter(segment, point, t) || t < 0.0f || t > 1.0f) return false;
+    const math::vec3 offset = point - (segment.From + segment.Dir * t);
+    return math::Dot(offset, offset) <= width * width;
+}
+
+GameObjectPtr TrenchLookUp(std::int32_t id) {
+    const map::MapObjectPtr found = map::GameMap::Instance().GetObject(id);
+    if (!found || found->GetId() == 0) return nullptr;
+    return AsGameObject(found);
+}
+
+} // namespace
+
+Trench::Trench() : LeafBase(kCategory, kObjectFlags, kClassFlags) {
+    RenderFlags |= render_flags::kPickable;
+}
+
+Trench::Trench(const std::wstring& descName, std::int32_t id, const Transformation& transform)
+    : LeafBase(descName, id, transform, kCategory, kObjectFlags, kClassFlags) {
+    RenderFlags |= render_flags::kPickable;
+}
+
+Trench::~Trench() = default;
+
+void Trench::RestoreLinks() {
+    LeafBase::RestoreLinks();
+    Connections.erase(std::remove_if(Connections.begin(), Connections.end(),
+                                     [](TrenchConnection& link) {
+                                         link.Trench = TrenchLookUp(link.TrenchId);
+                                         return link.Trench == nullptr;
+                                     }),
+                      Connections.end());
+    for (TrenchPosition& place : Positions) {
+        // Reservations (negative ids) belong to soldiers on their way; they stay.
+        if (place.ObjectId <= 0) continue;
+        place.Object = TrenchLookUp(place.ObjectId);
+        if (place.Object) {
+            place.Object->SetContainer(this);
+        } else {
+            place.ObjectId = 0;
+        }
+    }
+}
+
+void Trench::ApplyChanges() {
+    CurrentStateRef().Epoch = NextState().Epoch;
+    RenderFlags &= ~render_flags::kTickChange;
+    GameObjectFlags &= ~object_flags::kStateChanged;
+}
+
+void Trench::Live(std::int32_t tick) {
+    GameObjectFlags &= ~object_flags::kLived;
+    NextStateRef().Epoch = tick;
+    RecruitSoldiers();
+}
+
+void Trench::FixPlacement() {
+    GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+}
+
+void Trench::Deactivate() {
+    for (TrenchConnection& link : Connections) {
+        link.Trench.reset();
+        link.TrenchId = 0;
+    }
+    for (TrenchPosition& place : Positions) {
+        if (!place.Object) continue;
+        place.Object->ClearContainer();
+        place.Object.reset();
+        place.ObjectId = 0;
+    }
+    LeafBase::Deactivate();
+}
+
+bool Trench::HitTest(const math::ray& ray, math::vec3& point) const {
+    if (Segments.empty()) return false;
+    math::ray local;
+    math::ray::Transformed(local, ray, CurrentState().Transformation.GetInverse());
+    if (!Box.OverlapsRay(local)) return false;
+    for (const TrenchSegment& segment : Segments) {
+        math::vec3 hit;
+        if (!math::plane(segment.From, segment.Normal).IntersectRay(hit, ray)) continue;
+        if (TrenchBandHolds(segment, hit, Width)) {
+            point = hit;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Trench::IntersectRay(const math::ray& ray, math::vec3& point) const {
+    return HitTest(ray, point);
+}
+
+void Trench::ResetFromDesc(std::uint32_t mask) {
+    LeafBase::ResetFromDesc(mask & ~ResetName);
+}
+
+int Trench::GetValue(Lua& lua, const std::string& key) {
+    if (key == "Room") return lua.PushInteger(CountFreePositions());
+    return LeafBase::GetValue(lua, key);
+}
+
+int Trench::SetValue(Lua& lua, const std::string& key) {
+    if (key == "Room") return kValueWriteProtected;
+    return LeafBase::SetValue(lua, key);
+}
+
+void Trench::RecruitSoldiers() {
+    if (RecruitCountdown-- >= 2) return;
+    RecruitCountdown = 10 + math::GetGameRandom().Next(10);
+    if (CountFreePositions() == 0) return;
+    // Choosing and ordering the soldier waits for the soldier's trench orders.
+}
+
+std::int32_t Trench::FindNearestFreePosition(const math::vec3& point) const {
+    std::int32_t nearest = -1;
+    float best = 0.0f;
+    for (std::size_t i = 0; i < Positions.size(); ++i) {
+        if (!Positions[i].IsFree()) continue;
+        const math::vec3 offset = Positions[i].Position - point;
+        const float distance = math::Dot(offset, offset);
+        if (nearest < 0 || distance < best) {
+            nearest = static_cast<std::int32_t>(i);
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+std::int32_t Trench::CountFreePositions() const {
+    return static_cast<std::int32_t>(std::count_if(
+        Positions.begin(), Positions.end(), [](const TrenchPosition& p) { return p.IsFree(); }));
+}
+
+math::vec3 Trench::GetPositionPoint(std::int32_t index) const {
+    return ValidPosition(index) ? Positions[static_cast<std::size_t>(index)].Position
+                                : math::vec3::ZERO;
+}
+
+bool Trench::IsPositionTaken(std::int32_t index, std::int32_t soldierId) const {
+    if (!ValidPosition(index)) return true;
+    const std::int32_t holder = Positions[static_cast<std::size_t>(index)].ObjectId;
+    if (soldierId < 1) return holder != 0;
+    return holder != 0 && std::abs(holder) != soldierId;
+}
+
+void Trench::ReservePosition(const GameObject& soldier, std::int32_t index) {
+    if (ValidPosition(index)) Positions[static_cast<std::size_t>(index)].ObjectId = -soldier.Id;
+}
+
+void Trench::CancelReservation(const GameObject& soldier, std::int32_t index) {
+    if (!ValidPosition(index)) return;
+    TrenchPosition& place = Positions[static_cast<std::size_t>(index)];
+    if (place.ObjectId == -soldier.Id) place.ObjectId = 0;
+}
+
+bool Trench::OccupyPosition(const GameObjectPtr& soldier, std::int32_t index, math::vec3& point) {
+    if (!soldier || !ValidPosition(index)) return false;
+    TrenchPosition& place = Positions[static_cast<std::size_t>(index)];
+    if (place.ObjectId != 0 && place.ObjectId != -soldier->Id) return false;
+    place.Object = soldier;
+    place.ObjectId = soldier->Id;
+    point = place.Position - math::vec3(0.0f, Depth, 0.0f);
+    return true;
+}
+
+void Trench::Leave(const GameObject& soldier) {
+    for (TrenchPosition& place : Positions) {
+        if (place.Object.get() != &soldier) continue;
+        place.Object.reset();
+        place.ObjectId = 0;
+        return;
+    }
+}
+
+math::vec3 Trench::GetEdgePoint(const math::vec3& point, const math::vec3& toward) const {
+    const math::vec3 raised = point + math::vec3::UNIT_Y * Depth;
+    for (const TrenchSegment& segment : Segments) {
+        if (!TrenchBandHolds(segment, raised, Width)) continue;
+        const math::vec3 side(-segment.Dir.z, 0.0f, segment.Dir.x);
+        const float sign = math::Dot(toward - raised, side) >= 0.0f ? 1.1f : -1.1f;
+        return raised + math::Normalized(side) * (sign * Width);
+    }
+    return point;
+}
+
+template <class Archive>
+void TrenchState::serialize(Archive& ar, const unsigned int) {
+    ar& boost::serialization::make_nvp(
+        "SpecialObjectState", boost::serialization::base_object<SpecialObjectState>(*this));
+}
+
+template <class Archive>
+void TrenchSaveState::serialize(Archive& ar, const unsigned int) {
+    ar& boost::serialization::make_nvp(
+        "SpecialSave", boost::serialization::base_object<SpecialObjectSaveState>(*this));
+}
+
+template <class Archive>
+void TrenchSegment::serialize(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar& make_nvp("From", From);
+    ar& make_nvp("Dir", Dir);
+    ar& make_nvp("Normal", Normal);
+    ar& make_nvp("Length", Length);
+}
+
+template <class Archive>
+void TrenchPosition::save(Archive& ar, const unsigned int) const {
+    using boost::serialization::make_nvp;
+    // An occupant found by id, else an id not relinked yet; a reservation without occupant is
+    // written as 0.
+    const std::int32_t occupant = Object ? Object->Id : std::max(ObjectId, 0);
+    ar << make_nvp("Position", Position);
+    ar << make_nvp("Distance", Distance);
+    ar << make_nvp("Object", occupant);
+}
+
+template <class Archive>
+void TrenchPosition::load(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar >> make_nvp("Position", Position);
+    ar >> make_nvp("Distance", Distance);
+    ar >> make_nvp("Object", ObjectId);
+    AlwaysFree = 0;
+    Object.reset();
+}
+
+template <class Archive>
+void TrenchConnection::save(Archive& ar, const unsigned int) const {
+    using boost::serialization::make_nvp;
+    // The linked trench's id; a link not relinked yet keeps the id it was read with.
+    const std::int32_t linked = Trench ? Trench->Id : TrenchId;
+    ar << make_nvp("Point", Point);
+    ar << make_nvp("Distance", Distance);
+    ar << make_nvp("Trench", linked);
+    ar << make_nvp("TrenchDistance", TrenchDistance);
+}
+
+template <class Archive>
+void TrenchConnection::load(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar >> make_nvp("Point", Point);
+    ar >> make_nvp("Distance", Distance);
+    ar >> make_nvp("Trench", TrenchId);
+    ar >> make_nvp("TrenchDistance", TrenchDistance);
+    Trench.reset();
+}
+
+template <class Archive>
+void Trench::serialize(Archive& ar, const unsigned int) {
+    using boost::serialization::make_nvp;
+    ar& poly::LeafItem<LeafBase>(*this);
+    // Lying counts end with the input instead of reserving room first.
+    auto segments = poly::Collection(Segments);
+    auto positions = poly::Collection(Positions);
+    auto connections = poly::Collection(Connections);
+    ar& make_nvp("Segments", segments);
+    ar& make_nvp("Positions", positions);
+    ar& make_nvp("Connections", connections);
+    ar& make_nvp("Box", Box);
+    ar& make_nvp("Width", Width);
+    ar& make_nvp("Depth", Depth);
+    ar& make_nvp("Length", Length);
+}
+
+} // namespace objects
+
+HV3_INSTANTIATE_SERIALIZE(objects::TrenchState)
+HV3_INSTANTIATE_SERIALIZE(objects::TrenchSaveState)
+HV3_INSTANTIATE_SERIALIZE(objects::TrenchSegment)
+HV3_INSTANTIATE_SAVE_LOAD(objects::TrenchPosition)
+HV3_INSTANTIATE_SAVE_LOAD(objects::TrenchConnection)
+HV3_INSTANTIATE_SERIALIZE(objects::Trench::LeafBase)
+HV3_INSTANTIATE_SERIALIZE(objects::Trench)

@@ -1,0 +1,176 @@
+// A mixed world of the scenery and effect kinds (stands, supply depots, trees, ruins,
+// detonations, effects, flying shells) on a map: created, written and read in the binary form,
+// and one game tick over all of them (Live, then ApplyChanges, which re-indexes the movers on
+// the map). Prints microseconds per object per step for 5,000, 20,000 and 50,000 objects and
+// how each step grows from 5,000 (20k/5k and 50k/5k: 1 for a step that stays linear).
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Common/GameComponents/GameObjects/World/Detonation.h"
+#include "Common/GameComponents/GameObjects/World/ShellObject.h"
+#include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
+#include "benchmarks/Support/PerObjectTable.h"
+
+namespace {
+
+using benchmarks::ArchiveForm;
+using Objects = benchmarks::ObjectList;
+
+const std::vector<int> kCounts = {5000, 20000, 50000};
+// The kinds in turn, one object of each per seven.
+const wchar_t* const kKindDescs[] = {
+    L"Stands/crate.dsc",      L"Supplies/fuel.dsc", L"Trees/oak.dsc",   L"Ruins/crate.dsc",
+    L"Detonations/small.dsc", L"Effects/smoke.dsc", L"Shells/shell.dsc"};
+constexpr int kDetonationKind = 4;
+constexpr int kShellKind = 6;
+// Objects stand in rows of this many, 2 m apart, on a map of 4096 m.
+constexpr int kRowLength = 1000;
+
+// The seven descs in the test world's "Descs/", and the map's trees over 4096 m.
+class WorldKindsBenchmarkWorld : public object_testing::ObjectWorld {
+public:
+    WorldKindsBenchmarkWorld() {
+        objects::RegisterArchiveTypes();
+        boost::intrusive_ptr<objects::StandDesc> stand(new objects::StandDesc);
+        stand->RuinDescs = {kKindDescs[3]};
+        WriteDesc(kKindDescs[0], stand);
+        WriteDesc(kKindDescs[1], new objects::SupplyDesc);
+        WriteDesc(kKindDescs[2], new objects::TreeDesc);
+        WriteDesc(kKindDescs[3], new objects::RuinDesc);
+        boost::intrusive_ptr<objects::DetonationDesc> detonation(new objects::DetonationDesc);
+        detonation->Radius = 4.0f;
+        detonation->Damage = 10.0f;
+        WriteDesc(kKindDescs[4], detonation);
+        boost::intrusive_ptr<objects::EffectDesc> effect(new objects::EffectDesc);
+        effect->TimeToLive = 1000;
+        WriteDesc(kKindDescs[5], effect);
+        WriteDesc(kKindDescs[6], new objects::ShellDesc);
+        benchmarks::PrepareOpenMap(4096.0f);
+    }
+};
+
+math::vec3 PlaceOf(int i) {
+    return {static_cast<float>(i % kRowLength) * 2.0f - 1000.0f, 0.0f,
+            static_cast<float>(i / kRowLength) * 2.0f - 1000.0f};
+}
+
+// The shells fly along their rows, 40 m ahead; the others stand.
+Objects CreateWorld(int count) {
+    Objects list;
+    list.reserve(count);
+    const objects::GameObjectPtr gun = objects::GetNullGameObject();
+    for (int i = 0; i < count; ++i) {
+        const int kind = i % 7;
+        objects::Transformation place;
+        place.SetPosition(PlaceOf(i));
+        objects::GameObjectPtr object = objects::CreateGameObject(kKindDescs[kind], place);
+        object->Activate();
+        // Detonations go off in the tick: the blast's query over the map is part of it.
+        if (kind == kDetonationKind) static_cast<objects::Detonation&>(*object).SetTimeToDamage(1);
+        if (kind == kShellKind) {
+            auto& shell = static_cast<objects::ShellObject&>(*object);
+            shell.Launch(object, kKindDescs[4], {1.0f, 0.0f, 0.0f},
+                         PlaceOf(i) + math::vec3(40, 0, 0), {});
+            object->ApplyChanges();
+        }
+        list.push_back(std::move(object));
+    }
+    return list;
+}
+
+void Tick(const Objects& list, std::int32_t tick) {
+    GameTimer::Instance().SetTick(tick);
+    for (const auto& object : list)
+        object->Live(tick);
+    for (const auto& object : list)
+        object->ApplyChanges();
+}
+
+void TakeDown(Objects& list) {
+    benchmarks::ClearOpenMap();
+    benchmarks::DropObjects(list);
+}
+
+enum Step { Create, WriteBinary, ReadBinary, TickStep };
+const char* const kStepNames[] = {"Create", "WriteBinary", "ReadBinary", "Tick"};
+
+void BM_Step(benchmark::State& state, Step step) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameTimer::Instance().SetTick(0);
+        Objects list;
+        std::string bytes;
+        if (step != Create) list = CreateWorld(count);
+        if (step == ReadBinary) {
+            benchmarks::FillSaveStates(list);
+            bytes = benchmarks::WriteObjects(ArchiveForm::Binary, list);
+        }
+        if (step == TickStep) map::GameMap::Instance().RegisterObjects(list.begin(), list.end());
+        state.ResumeTiming();
+        switch (step) {
+            case Create:
+                list = CreateWorld(count);
+                break;
+            case WriteBinary:
+                benchmarks::FillSaveStates(list);
+                benchmark::DoNotOptimize(benchmarks::WriteObjects(ArchiveForm::Binary, list));
+                break;
+            case ReadBinary: {
+                Objects read = benchmarks::ReadObjects(ArchiveForm::Binary, bytes);
+                state.PauseTiming();
+                TakeDown(read);
+                state.ResumeTiming();
+                break;
+            }
+            case TickStep:
+                Tick(list, 1);
+                break;
+        }
+        state.PauseTiming();
+        TakeDown(list);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void RegisterSteps() {
+    for (int step = Create; step <= TickStep; ++step) {
+        auto* bench = benchmark::RegisterBenchmark(("BM_" + std::string(kStepNames[step])).c_str(),
+                                                   BM_Step, static_cast<Step>(step));
+        for (int count : kCounts)
+            bench->Arg(count);
+        bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Made and taken down inside main, while the singletons it uses exist.
+    const WorldKindsBenchmarkWorld world;
+    RegisterSteps();
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::vector<std::string> names;
+        for (const char* step : kStepNames)
+            names.push_back(std::string("BM_") + step);
+        benchmarks::PrintPerObjectTable(
+            times, "microseconds per object per step, seven kinds mixed (processor time)",
+            benchmarks::PlainRows(names), kCounts);
+    });
+}

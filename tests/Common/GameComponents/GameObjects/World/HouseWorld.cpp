@@ -1,0 +1,88 @@
+#include "HouseWorld.h"
+
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+
+namespace house_testing {
+
+HouseWorld::HouseWorld() {
+    boost::intrusive_ptr<objects::VehicleDesc> truck(new objects::VehicleDesc);
+    truck->Name = L"Truck";
+    truck->Health = 80.0f;
+    truck->Crew = 1;
+    truck->CrewDescName = kRifleman;
+    truck->CrewDescriptors.resize(1);
+    truck->Passengers = 2;
+    truck->PassengersDescriptors.resize(2);
+    WriteDesc(kTruck, truck);
+
+    boost::intrusive_ptr<objects::HouseDesc> barn(new objects::HouseDesc);
+    barn->Name = L"Barn";
+    barn->Health = 1000.0f;
+    barn->Garrison = 2;
+    barn->ModelFile = L"barn.xmdl";
+    WriteDesc(kBarn, barn);
+    GiveHouseModel(kBarn, {math::box({0.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 20.0f}),
+                           {L"damagezone_1", L"damagezone_2", L"damagezone_1a", L"damagezone_roof",
+                            L"damagezone_basement"},
+                           {{1.0f, 2.0f, 3.0f},
+                            {-1.0f, 2.0f, 3.0f},
+                            {0.0f, 2.0f, -3.0f},
+                            {0.0f, 9.0f, 0.0f},
+                            {0.0f, 0.0f, 0.0f}},
+                           {L"wall_1", L"wall_2", L"corner_1a", L"roof", L"basement"},
+                           {L"locator_fireposition_wall_1", L"locator_entrance"}});
+
+    boost::intrusive_ptr<objects::HouseDesc> shed(new objects::HouseDesc);
+    shed->Name = L"Shed";
+    shed->Health = 100.0f;
+    WriteDesc(kShed, shed);
+}
+
+HouseWorld::~HouseWorld() = default;
+
+objects::HouseDesc& HouseWorld::HouseDescOf(const std::wstring& name) {
+    return dynamic_cast<objects::HouseDesc&>(Desc(name));
+}
+
+void HouseWorld::GiveHouseModel(const std::wstring& name, const HouseModelShape& shape) {
+    objects::HouseDesc& desc = HouseDescOf(name);
+    desc_testing::ModelShape modelShape;
+    modelShape.name = desc.ModelFile;
+    modelShape.groups = shape.groups;
+    modelShape.damageZones = shape.zones;
+    for (const std::wstring& locator : shape.locators)
+        modelShape.locators.push_back({locator});
+    boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(modelShape);
+    // A frame of its own per group, so that groups show and hide apart.
+    model->Frames.resize(model->Groups.size());
+    for (std::size_t i = 0; i < model->Groups.size(); ++i)
+        model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
+    model->Box = shape.box;
+    for (std::size_t i = 0; i < model->DamageZones.size() && i < shape.zoneCentres.size(); ++i)
+        model->DamageZones[i].Box = math::box(shape.zoneCentres[i], {1.0f, 1.0f, 1.0f});
+    desc.TakeModel(model);
+}
+
+boost::intrusive_ptr<objects::Soldier> HouseWorld::MakeSoldier(const math::vec3& position) {
+    return Make<objects::Soldier>(kRifleman, position);
+}
+
+boost::intrusive_ptr<objects::Vehicle> HouseWorld::MakeTruck(const math::vec3& position) {
+    return Make<objects::Vehicle>(kTruck, position);
+}
+
+boost::intrusive_ptr<objects::House> HouseWorld::MakeHouse(const std::wstring& name,
+                                                           const math::vec3& position) {
+    objects::Transformation place;
+    place.SetPosition(position);
+    return boost::static_pointer_cast<objects::House>(objects::CreateGameObject(name, place));
+}
+
+HouseCleanup::~HouseCleanup() {
+    for (const objects::GameObjectPtr& object : objects)
+        object->Deactivate();
+}
+
+} // namespace house_testing
