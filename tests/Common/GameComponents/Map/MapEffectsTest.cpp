@@ -15,6 +15,7 @@
 #include "Common/Engine/EngineTestSupport.h"
 #include "Common/Engine/Light.h"
 #include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/SeaEffectFiles.h"
 #include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/SurfEffect.h"
 #include "Common/Engine/Texture2DEffect.h"
@@ -35,7 +36,7 @@ namespace {
 using render::BasicEffectPtr;
 
 // The parameters every war-fogged, shadowed effect declares.
-const std::string kFogAndShadow = R"(
+const std::string kMapEffectsFogAndShadow = R"(
 float3 WarFogParams;
 texture WarFogTexture;
 texture tShadowMap;
@@ -43,7 +44,7 @@ float4x4 matLightViewProj;
 float4x4 matShadowTexProj;
 )";
 
-const std::string kTerrainEffect = kFogAndShadow + R"(
+const std::string kMapTerrainEffectFile = kMapEffectsFogAndShadow + R"(
 float4x4 matViewProj;
 float fDepthBias;
 float3 vLightDir;
@@ -61,7 +62,7 @@ technique TechHighlightLayer { pass P0 { } }
 technique TechDeferLightDef { pass P0 { } }
 )";
 
-const std::string kDecalEffect = kFogAndShadow + R"(
+const std::string kMapDecalEffectFile = kMapEffectsFogAndShadow + R"(
 float4x4 matViewProj;
 float4 vLightDir;
 float3 cLightDiffuse;
@@ -73,7 +74,7 @@ technique TechDrawSimple { pass P0 { } }
 technique TechDrawBump { pass P0 { } }
 )";
 
-const std::string kSplineEffect = kFogAndShadow + R"(
+const std::string kMapSplineEffectFile = kMapEffectsFogAndShadow + R"(
 float4x4 matViewProj;
 float3 vLightDir;
 float3 cLightDiffuse;
@@ -86,43 +87,27 @@ technique TechDraw { pass P0 { } pass P1 { } }
 technique TechDeferLightDef { pass P0 { } }
 )";
 
-const std::string kWaterEffect = kFogAndShadow + R"(
-float4x4 matViewProj;
-float4 vLightDir;
-float3 cLightDiffuse;
-float3 cLightAmbient;
-float3 vEyePos;
-textureCUBE tCubeEnvMap;
-texture tGradientTex;
-texture tBumpTex;
-float4 vBumpSpeed;
-float4 vParams;
-technique TechDefault { pass P0 { } }
-technique TechDeferLightDef { pass P0 { } }
-)";
-
-const std::string kSurfEffect = R"(
+// The sea's effects with the war fog's two parameters.
+const std::string kMapEffectsWarFog = R"(
 float3 WarFogParams;
 texture WarFogTexture;
-float4x4 matViewProj;
-float2 vTime;
-texture tTexture;
-technique TechSurf { pass P0 { } }
 )";
+const std::string kMapWaterEffectFile = kMapEffectsWarFog + engine_test::kWaterEffectFile;
+const std::string kMapSurfEffectFile = kMapEffectsWarFog + engine_test::kSurfEffectFile;
 
 // The engine's effects of the registry table.
-const std::string kVertexColorEffect = R"(
+const std::string kMapVertexColorEffectFile = R"(
 float4 avParams;
 float4x4 matWorld;
 float4x4 matViewProj;
 technique TechVertexColor { pass P0 { } }
 )";
-const std::string kDynLightEffect = R"(
+const std::string kMapDynLightEffectFile = R"(
 texture tScene;
 float4x4 mInvViewProj;
 technique TechApplyLight { pass P0 { } }
 )";
-const std::string kGuiSimpleEffect = R"(
+const std::string kMapGuiSimpleEffectFile = R"(
 float4 TLParameters;
 texture tTexture;
 technique TechTexture { pass P0 { } }
@@ -146,7 +131,7 @@ struct MapEffectsCalls {
     std::set<std::string> parameters;
 };
 
-MapEffectsCalls SetCalls(const std::vector<std::string>& journal) {
+MapEffectsCalls MapEffectsSetCalls(const std::vector<std::string>& journal) {
     MapEffectsCalls calls;
     for (const std::string& line : journal) {
         if (line.rfind("Set", 0) != 0 || line.rfind("SetStateManager", 0) == 0) continue;
@@ -170,14 +155,14 @@ protected:
         InstalledRendererTest::TearDown();
     }
     void WriteMapEffects() {
-        WriteEffect("terrain.fx", kTerrainEffect);
-        WriteEffect("decals.fx", kDecalEffect);
-        WriteEffect("splines.fx", kSplineEffect);
-        WriteEffect("Water.fx", kWaterEffect);
-        WriteEffect("surf.fx", kSurfEffect);
-        WriteEffect("vertexcolor.fx", kVertexColorEffect);
-        WriteEffect("dynlight.fx", kDynLightEffect);
-        WriteEffect("guisimple.fx", kGuiSimpleEffect);
+        WriteEffect("terrain.fx", kMapTerrainEffectFile);
+        WriteEffect("decals.fx", kMapDecalEffectFile);
+        WriteEffect("splines.fx", kMapSplineEffectFile);
+        WriteEffect("Water.fx", kMapWaterEffectFile);
+        WriteEffect("surf.fx", kMapSurfEffectFile);
+        WriteEffect("vertexcolor.fx", kMapVertexColorEffectFile);
+        WriteEffect("dynlight.fx", kMapDynLightEffectFile);
+        WriteEffect("guisimple.fx", kMapGuiSimpleEffectFile);
     }
     MapEffectsRenderer& InstallWithLight() {
         MapEffectsRenderer& renderer = Install<MapEffectsRenderer>();
@@ -198,7 +183,7 @@ protected:
         fake.ClearJournal();
         effect.Begin();
         effect.End();
-        return SetCalls(fake.Journal());
+        return MapEffectsSetCalls(fake.Journal());
     }
 
     render::DirLight light_;
@@ -217,7 +202,7 @@ BasicEffectPtr MapEffectsShared(render::Renderer* renderer) {
     return render::SharedEffect<Effect>(renderer);
 }
 
-std::vector<MapEffectKind> AllEffectKinds() {
+std::vector<MapEffectKind> AllMapEffectKinds() {
     return {
         {"terrain shade", map::GetTerrainShadeEffect, L"TSE", 12},
         {"layer blend", map::GetLayerAlphaBlendEffect, L"LAE", 10},
@@ -241,7 +226,7 @@ std::vector<MapEffectKind> AllEffectKinds() {
 TEST_F(MapEffectsTest, OneEffectOfAKindWhileHeldNoneForAMissingFile) {
     render::Renderer& renderer = Install();
     const render::ResourceRegistry& registry = renderer.GetResourceRegistry();
-    const std::vector<MapEffectKind> kinds = AllEffectKinds();
+    const std::vector<MapEffectKind> kinds = AllMapEffectKinds();
     for (const MapEffectKind& kind : kinds) {
         SCOPED_TRACE(kind.label);
         EXPECT_THROW(kind.get(&renderer), common::failure) << "no effect file yet";
@@ -415,7 +400,7 @@ TEST_F(MapEffectsTest, BumpDecalsDrawSimplyWithTheDetailSwitchOff) {
     EXPECT_FALSE(simple.parameters.count("vEyePos"));
     fake.ClearJournal();
     decal.Apply();
-    EXPECT_EQ(SetCalls(fake.Journal()).parameters, std::set<std::string>{"tBaseTexture"});
+    EXPECT_EQ(MapEffectsSetCalls(fake.Journal()).parameters, std::set<std::string>{"tBaseTexture"});
     EXPECT_EQ(fake.Texture("tBaseTexture"), renderer.ResolveTexture(decal.BaseTexture));
     EXPECT_FALSE(effect->IsDrawingBump());
 }
@@ -540,13 +525,13 @@ TEST_F(MapEffectsTest, InstancesApplyWhatTheyHold) {
     platform::FakeEffect& splines = Fake(*spline.GetEffect());
     splines.ClearJournal();
     spline.SetPassParameters(0);
-    EXPECT_EQ(SetCalls(splines.Journal()).parameters,
+    EXPECT_EQ(MapEffectsSetCalls(splines.Journal()).parameters,
               (std::set<std::string>{"tBaseTexture", "bEnableAlpha"}));
     EXPECT_EQ(splines.Texture("tBaseTexture"), renderer.ResolveTexture(base));
     EXPECT_EQ(splines.Ints("bEnableAlpha"), std::vector<std::int32_t>{1});
     splines.ClearJournal();
     spline.SetPassParameters(1);
-    EXPECT_EQ(SetCalls(splines.Journal()).parameters,
+    EXPECT_EQ(MapEffectsSetCalls(splines.Journal()).parameters,
               (std::set<std::string>{"tColorTexture", "vOrigin"}));
     EXPECT_EQ(splines.Floats("vOrigin"), (std::vector<float>{64.0f, 0.0f, 128.0f, 1.0f}));
     EXPECT_EQ(splines.Texture("tColorTexture"), renderer.ResolveTexture(colour));

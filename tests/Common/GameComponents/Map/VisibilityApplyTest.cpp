@@ -42,8 +42,7 @@ protected:
     }
     // The world point in the middle of visibility cell (column, row).
     static math::vec3 CellPoint(int column, int row, float y = 0.0f) {
-        return math::vec3(float(column - 1) * 4.0f + 2.0f - 32.0f, y,
-                          float(row - 1) * 4.0f + 2.0f - 32.0f);
+        return map_test::VisibilityCellPoint(64.0f, column, row, y);
     }
     map::GridMap::VMCell& VMCell(int column, int row) {
         return grid_.GetVMData().Data[std::size_t(row * kRow + column)];

@@ -36,8 +36,7 @@ protected:
     }
     // The world point at the centre of visibility cell (column, row).
     static math::vec3 CellPoint(int column, int row, float y = 0.0f) {
-        return math::vec3(float(column - 1) * 4.0f + 2.0f - 16.0f, y,
-                          float(row - 1) * 4.0f + 2.0f - 16.0f);
+        return map_test::VisibilityCellPoint(32.0f, column, row, y);
     }
     // A stamp laid by hand, whole squares seen: no change queued, the contour's centre, radius
     // and mode as given, and every cell of its square counted in its alliance's grid.
