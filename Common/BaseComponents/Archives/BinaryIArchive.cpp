@@ -78,6 +78,10 @@ void BinaryIArchive::RequireInput(std::size_t byteCount) const {
     }
 }
 
+void BinaryIArchive::RequireEnd() const {
+    if (Remaining() != 0) Refuse(archive_exception::input_stream_error, "input left after the end");
+}
+
 void BinaryIArchive::load_binary(void* address, std::size_t count) {
     if (count == 0) return;
     std::memcpy(address, Take(count), count);

@@ -39,6 +39,9 @@ public:
     // Throws the library's archive exception unless byteCount bytes can still follow: call it
     // before allocating the buffer of a binary object whose size the file gives.
     void RequireInput(std::size_t byteCount) const;
+    // Throws the library's archive exception when input is left: for a block that must hold
+    // exactly the items read from it.
+    void RequireEnd() const;
 
     // The library's entry points for objects and pointers, seen first by the guard of class
     // and object references (not for callers).
