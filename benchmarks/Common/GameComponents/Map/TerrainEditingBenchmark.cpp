@@ -23,7 +23,7 @@
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
-#include "Common/GameComponents/Map/SurfObject.h"
+#include "Common/GameComponents/Map/ReliefTestPatches.h"
 #include "Common/GameComponents/Map/TerrainBrushes.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Support/TempDir.h"
@@ -128,24 +128,9 @@ std::vector<std::unique_ptr<map::SurfObject>> ShoreStrips(int count) {
         new render::Texture(std::wstring(L"Textures/surf.dds"));
     std::vector<std::unique_ptr<map::SurfObject>> strips;
     for (int k = 0; k < count; ++k) {
-        auto surf = std::make_unique<map::SurfObject>();
-        surf->Id = k + 1;
-        surf->Texture = texture;
         const float x0 = 1.0f + 120.0f * static_cast<float>(k) / static_cast<float>(count);
-        for (const float x : {x0, x0 + 3.0f}) {
-            surf->BackLine.emplace_back(x, 0.0f, 56.0f);
-            surf->FrontLine.emplace_back(x, 0.0f, 72.0f);
-        }
-        math::LinearFunc<float>::Nodes nodes;
-        nodes.emplace_back(0.0f, 1.0f);
-        nodes.emplace_back(1.0f, 0.5f);
-        surf->Alpha.SetNodes(nodes);
-        surf->Height = 2.0f;
-        surf->StartTime = 1.0f;
-        surf->Box = math::box(math::vec3(x0 + 1.5f, 3.0f, 64.0f), math::vec3(1.5f, 5.0f, 8.0f));
-        surf->UpdateInverseTransform();
-        surf->BuildMesh();
-        strips.push_back(std::move(surf));
+        strips.push_back(
+            map_test::MadeShoreStrip(k + 1, x0, x0 + 3.0f, 56.0f, 72.0f, 2.0f, texture));
     }
     return strips;
 }

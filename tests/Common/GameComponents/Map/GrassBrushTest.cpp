@@ -12,6 +12,7 @@
 #include "Common/GameComponents/Map/TerrainBrushes.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
+#include "ReliefTestPatches.h"
 
 namespace {
 
@@ -20,21 +21,9 @@ using map::GrassBrush;
 using map::GrassPatchContainer;
 using map::ReliefPatch;
 
-// The leaf over x, z 0 .. 8 on the map of TerrainPatches.
-const math::box kGrassLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
-
 // Ground rising 1 m per 4 m along x.
 std::unique_ptr<ReliefPatch> GrassSlope() {
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kGrassLeaf);
-    for (int j = -1; j <= 3; ++j) {
-        for (int i = -1; i <= 3; ++i)
-            patch->GetHeightMap().SetHeight(i, j, static_cast<float>(i));
-    }
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
-    return patch;
+    return map_test::MadeReliefPatch([](int i, int) { return static_cast<float>(i); });
 }
 
 map::GrassDescPtr Meadow() {

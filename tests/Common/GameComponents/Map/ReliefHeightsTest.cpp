@@ -13,6 +13,7 @@
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
+#include "ReliefTestPatches.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -25,28 +26,12 @@ const math::box kHeightsLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
 
 // A tessellated patch whose ground rises one metre per metre along x (h = x).
 std::unique_ptr<ReliefPatch> SlopedPatch() {
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kHeightsLeaf);
-    map::HeightMap& heights = patch->GetHeightMap();
-    for (int j = -1; j <= 3; ++j) {
-        for (int i = -1; i <= 3; ++i)
-            heights.SetHeight(i, j, 4.0f * i);
-    }
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
-    return patch;
+    return map_test::MadeReliefPatch([](int i, int) { return 4.0f * i; });
 }
 
 // Flat ground at 1 m.
 std::unique_ptr<ReliefPatch> FlatPatch() {
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kHeightsLeaf);
-    patch->GetHeightMap().Fill(1.0f);
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
-    return patch;
+    return map_test::MadeReliefPatch([](int, int) { return 1.0f; });
 }
 
 // A road over x 0 .. 8, z 2 .. 4 at the given height: two faces, the first of terrain word

@@ -14,14 +14,12 @@
 #include "Common/GameComponents/Map/SurfObject.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "MapTestSupport.h"
+#include "ReliefTestPatches.h"
 
 namespace {
 
 using map::ReliefPatch;
 using map::SurfObject;
-
-// The leaf over x, z 0 .. 8 on the map of TerrainPatches.
-const math::box kSurfLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
 
 map::MapInfoData SurfSeaParameters() {
     map::MapInfoData data = map_test::TerrainPatches();
@@ -32,43 +30,16 @@ map::MapInfoData SurfSeaParameters() {
 // Ground falling toward +z, 1.5 m at z 0 and under the sea (0.5) beyond z 2: a shore along x.
 std::unique_ptr<ReliefPatch> ShorePatch() {
     map_test::EnsureRegistered();
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kSurfLeaf);
-    for (int j = -1; j <= 3; ++j) {
-        for (int i = -1; i <= 3; ++i)
-            patch->GetHeightMap().SetHeight(i, j, 1.5f - 2.0f * j);
-    }
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
+    auto patch = map_test::MadeReliefPatch([](int, int j) { return 1.5f - 2.0f * j; });
     patch->SetModified(false);
     return patch;
 }
 
-// A strip across the shore from x0 to x1 (back line at z 0, front line at z 4), before its
-// transform; its box encloses it, 3 m high.
+// A strip across the shore from x0 to x1 (back line at z 0, front line at z 4).
 std::unique_ptr<SurfObject> ShoreSurf(std::int32_t id, float x0, float x1,
                                       boost::intrusive_ptr<render::Texture> texture,
                                       const math::vec3& placement = math::vec3()) {
-    auto surf = std::make_unique<SurfObject>();
-    surf->Id = id;
-    surf->Texture = std::move(texture);
-    for (const float x : {x0, x1}) {
-        surf->BackLine.emplace_back(x, 0.0f, 0.0f);
-        surf->FrontLine.emplace_back(x, 0.0f, 4.0f);
-    }
-    math::LinearFunc<float>::Nodes nodes;
-    nodes.emplace_back(0.0f, 1.0f);
-    nodes.emplace_back(1.0f, 0.5f);
-    surf->Alpha.SetNodes(nodes);
-    surf->Height = 1.0f;
-    surf->StartTime = 1.0f;
-    surf->Transform.SetTranslation(placement);
-    surf->Box = math::box(math::vec3((x0 + x1) / 2.0f, 1.0f, 2.0f),
-                          math::vec3((x1 - x0) / 2.0f, 1.5f, 2.0f));
-    surf->UpdateInverseTransform();
-    surf->BuildMesh();
-    return surf;
+    return map_test::MadeShoreStrip(id, x0, x1, 0.0f, 4.0f, 1.0f, std::move(texture), placement);
 }
 
 boost::intrusive_ptr<render::Texture> SurfTexture(const wchar_t* name) {
@@ -206,7 +177,8 @@ TEST_F(ReliefSurf, RebuildTakesTheObjectsWhosePlacedBoxMeetsThePatch) {
     // Made far away, placed onto the patch by its transform.
     const auto placed = ShoreSurf(3, 200.0f, 202.0f, foam_, math::vec3(-196.0f, 0.0f, 0.0f));
     patch->SetModified(false);
-    EXPECT_TRUE(patch->RebuildSurf({near.get(), far.get(), placed.get(), nullptr}, kSurfLeaf));
+    EXPECT_TRUE(patch->RebuildSurf({near.get(), far.get(), placed.get(), nullptr},
+                                   map_test::kReliefTestLeaf));
     EXPECT_TRUE(patch->IsModified());
     ASSERT_EQ(patch->GetSurf().size(), 1u);
     std::vector<std::int32_t> ids;
@@ -216,11 +188,11 @@ TEST_F(ReliefSurf, RebuildTakesTheObjectsWhosePlacedBoxMeetsThePatch) {
 
     // Nothing meets the patch: the list is emptied, which changes the patch.
     patch->SetModified(false);
-    EXPECT_FALSE(patch->RebuildSurf({far.get()}, kSurfLeaf));
+    EXPECT_FALSE(patch->RebuildSurf({far.get()}, map_test::kReliefTestLeaf));
     EXPECT_TRUE(patch->GetSurf().empty());
     EXPECT_TRUE(patch->IsModified());
     patch->SetModified(false);
-    EXPECT_FALSE(patch->RebuildSurf({}, kSurfLeaf));
+    EXPECT_FALSE(patch->RebuildSurf({}, map_test::kReliefTestLeaf));
     EXPECT_FALSE(patch->IsModified());
 }
 
@@ -241,15 +213,9 @@ TEST_F(ReliefSurf, RunsTheMeshDoesNotHoldAreRefused) {
     EXPECT_FALSE(patch->IsModified());
 }
 
-// Flat ground at 1 m painted with layer 1 (the terrain map gives the texture coordinates).
+// Flat ground at 1 m.
 std::unique_ptr<ReliefPatch> FlatCutPatch() {
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kSurfLeaf);
-    patch->GetHeightMap().Fill(1.0f);
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
-    return patch;
+    return map_test::MadeReliefPatch([](int, int) { return 1.0f; });
 }
 
 geometry::ClipPolygon CutSquare(double x0, double z0, double x1, double z1) {
