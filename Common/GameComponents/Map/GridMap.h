@@ -131,7 +131,9 @@ public:
     // false when the ray never meets the sea plane or leaves the walk without a hit.
     bool IntersectRay(const math::ray& r, math::vec3& point);
     // The same along the segment from from to to clipped to the map's bounds, over the cells
-    // outside the grid too; false when nothing of the segment is on the map.
+    // outside the grid too; false when nothing of the segment is on the map. A level or rising
+    // shot above the sea walks its cells with no sea cell; one under the sea that never rises
+    // to it finds nothing.
     bool RaycastTerrain(const math::vec3& from, const math::vec3& to, math::vec3& point);
 
     // At least one block of cells.
