@@ -26,7 +26,8 @@ EnableDebugLog()
 DebugLog('on', 9)
 EnableDebugLog(false)
 DebugLog(7)
-local function show(x) return string.format('%.7f', x) end
+-- + 0 shows the angle 0, which the rule gives as -acos(1), without its sign.
+local function show(x) return string.format('%.7f', x + 0) end
 _ALERT('angles ' .. show(CalcAngle({1, 2, 3}, {1, 2, 3})) .. ' ' .. show(CalcAngle({0, 0, 0}, {1, 0, 0}))
   .. ' ' .. show(CalcAngle({0, 0, 0}, {0, 0, 1})) .. ' ' .. show(CalcAngle({0, 0, 0}, {-1, 0, 0})))
 _ALERT('distance ' .. CalcDistance(0, 0, 0, 3, 4, 0))
@@ -37,8 +38,8 @@ local names = EnumerateFiles('Scripts', 'P')
 table.sort(names)
 _ALERT('files ' .. table.concat(names, ' '))
 _ALERT('exists ' .. tostring(IsFileExists('lib/util.lua', 'Scripts')) .. ' '
-  .. tostring(IsFileExists('Scripts/none.lua')) .. ' ' .. tostring(IsFileExists('main.lua', ''))
-  .. ' ' .. tostring(IsFileExists('')) .. ' ' .. tostring(IsFileExists()))
+  .. tostring(IsFileExists('Scripts/none.lua')) .. ' ' .. tostring((IsFileExists('main.lua', '')))
+  .. ' ' .. tostring((IsFileExists(''))) .. ' ' .. tostring((IsFileExists())))
 _ALERT('tables ' .. terrains.Air .. ' ' .. terrains.Heavy_going .. ' ' .. unittypes.count)
 _ALERT('end')
 )";
@@ -179,8 +180,17 @@ TEST_F(UtilityGlobals, AMissionScriptListsAndTestsOnlyTheGameFolders) {
     std::string reach = kReachLua;
     reach.replace(reach.find("'FS/Media'"), 10, "'" + media + "'");
 
-    // Media holds the trigger desc and the two scripts.
-    const std::vector<std::string> console = Between(reach);
+    // Media holds the trigger desc and the two scripts. Only the script's own lines count
+    // (reports of the file system come between them).
+    const auto results = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> kept;
+        for (const std::string& line : lines)
+            if (line.rfind("list ", 0) == 0 || line.rfind("exists ", 0) == 0 || line == "begin" ||
+                line == "end")
+                kept.push_back(line);
+        return kept;
+    };
+    const std::vector<std::string> console = results(Between(reach));
     ASSERT_EQ(console.size(), 9u) << Log();
     EXPECT_EQ(console[1], "list " + media + " 3/0");
     EXPECT_EQ(console[3], "list ./Media 3/0");
@@ -188,7 +198,7 @@ TEST_F(UtilityGlobals, AMissionScriptListsAndTestsOnlyTheGameFolders) {
     EXPECT_EQ(console[7], "exists true false true");
 
     MakeMission(reach);
-    const std::vector<std::string> mission = Between("console.LoadMission(1, 'm')\n");
+    const std::vector<std::string> mission = results(Between("console.LoadMission(1, 'm')\n"));
     EXPECT_EQ(mission,
               (std::vector<std::string>{"begin", "list " + media + " nil", "list . nil",
                                         "list ./Media nil", "list ../x nil", "list /etc nil",
