@@ -1,7 +1,7 @@
 // The replay records against hand-made fixtures of tests/data/replay/, in both archive forms.
 #include <cstring>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/archive/archive_exception.hpp>
@@ -22,12 +22,11 @@ using network::ReplayerGlobalInfo;
 
 enum class ReplayForm { Binary, Xml };
 
+// The fixtures of tests/data/replay/, beside those of the archives.
 std::string ReplayFixture(ReplayForm form, const std::string& name) {
-    const std::string path = std::string(HV3_TEST_DATA_DIR) + "/replay/" + name +
-                             (form == ReplayForm::Binary ? ".hex" : ".xml");
-    const std::string text = testing_support::ReadFileBytes(path);
-    if (text.empty()) throw std::runtime_error("missing fixture " + path);
-    return form == ReplayForm::Binary ? testing_support::DecodeHexText(text, path) : text;
+    const std::string path = "../replay/" + name;
+    return form == ReplayForm::Binary ? archive_test::ReadHexFixture(path + ".hex")
+                                      : archive_test::ReadFixture(path + ".xml");
 }
 
 template <class T>
