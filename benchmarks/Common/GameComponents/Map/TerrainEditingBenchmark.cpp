@@ -130,7 +130,7 @@ std::vector<std::unique_ptr<map::SurfObject>> ShoreStrips(int count) {
     for (int k = 0; k < count; ++k) {
         const float x0 = 1.0f + 120.0f * static_cast<float>(k) / static_cast<float>(count);
         strips.push_back(
-            map_test::MadeShoreStrip(k + 1, x0, x0 + 3.0f, 56.0f, 72.0f, 2.0f, texture));
+            map_test::MakeShoreStrip(k + 1, x0, x0 + 3.0f, 56.0f, 72.0f, 2.0f, texture));
     }
     return strips;
 }

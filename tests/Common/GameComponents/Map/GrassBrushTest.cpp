@@ -21,9 +21,12 @@ using map::GrassBrush;
 using map::GrassPatchContainer;
 using map::ReliefPatch;
 
+// The leaf over x, z 0 .. 8 on the map of TerrainPatches.
+const math::box kGrassLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
+
 // Ground rising 1 m per 4 m along x.
 std::unique_ptr<ReliefPatch> GrassSlope() {
-    return map_test::MadeReliefPatch([](int i, int) { return static_cast<float>(i); });
+    return map_test::MakeReliefPatch(kGrassLeaf, [](float x, float) { return x / 4.0f; });
 }
 
 map::GrassDescPtr Meadow() {

@@ -21,6 +21,9 @@ namespace {
 using map::ReliefPatch;
 using map::SurfObject;
 
+// The leaf over x, z 0 .. 8 on the map of TerrainPatches.
+const math::box kSurfLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
+
 map::MapInfoData SurfSeaParameters() {
     map::MapInfoData data = map_test::TerrainPatches();
     data.SeaLevel = 0.5f;
@@ -30,7 +33,8 @@ map::MapInfoData SurfSeaParameters() {
 // Ground falling toward +z, 1.5 m at z 0 and under the sea (0.5) beyond z 2: a shore along x.
 std::unique_ptr<ReliefPatch> ShorePatch() {
     map_test::EnsureRegistered();
-    auto patch = map_test::MadeReliefPatch([](int, int j) { return 1.5f - 2.0f * j; });
+    auto patch =
+        map_test::MakeReliefPatch(kSurfLeaf, [](float, float z) { return 1.5f - z / 2.0f; });
     patch->SetModified(false);
     return patch;
 }
@@ -39,7 +43,7 @@ std::unique_ptr<ReliefPatch> ShorePatch() {
 std::unique_ptr<SurfObject> ShoreSurf(std::int32_t id, float x0, float x1,
                                       boost::intrusive_ptr<render::Texture> texture,
                                       const math::vec3& placement = math::vec3()) {
-    return map_test::MadeShoreStrip(id, x0, x1, 0.0f, 4.0f, 1.0f, std::move(texture), placement);
+    return map_test::MakeShoreStrip(id, x0, x1, 0.0f, 4.0f, 1.0f, std::move(texture), placement);
 }
 
 boost::intrusive_ptr<render::Texture> SurfTexture(const wchar_t* name) {
@@ -177,8 +181,7 @@ TEST_F(ReliefSurf, RebuildTakesTheObjectsWhosePlacedBoxMeetsThePatch) {
     // Made far away, placed onto the patch by its transform.
     const auto placed = ShoreSurf(3, 200.0f, 202.0f, foam_, math::vec3(-196.0f, 0.0f, 0.0f));
     patch->SetModified(false);
-    EXPECT_TRUE(patch->RebuildSurf({near.get(), far.get(), placed.get(), nullptr},
-                                   map_test::kReliefTestLeaf));
+    EXPECT_TRUE(patch->RebuildSurf({near.get(), far.get(), placed.get(), nullptr}, kSurfLeaf));
     EXPECT_TRUE(patch->IsModified());
     ASSERT_EQ(patch->GetSurf().size(), 1u);
     std::vector<std::int32_t> ids;
@@ -188,11 +191,11 @@ TEST_F(ReliefSurf, RebuildTakesTheObjectsWhosePlacedBoxMeetsThePatch) {
 
     // Nothing meets the patch: the list is emptied, which changes the patch.
     patch->SetModified(false);
-    EXPECT_FALSE(patch->RebuildSurf({far.get()}, map_test::kReliefTestLeaf));
+    EXPECT_FALSE(patch->RebuildSurf({far.get()}, kSurfLeaf));
     EXPECT_TRUE(patch->GetSurf().empty());
     EXPECT_TRUE(patch->IsModified());
     patch->SetModified(false);
-    EXPECT_FALSE(patch->RebuildSurf({}, map_test::kReliefTestLeaf));
+    EXPECT_FALSE(patch->RebuildSurf({}, kSurfLeaf));
     EXPECT_FALSE(patch->IsModified());
 }
 
@@ -215,7 +218,7 @@ TEST_F(ReliefSurf, RunsTheMeshDoesNotHoldAreRefused) {
 
 // Flat ground at 1 m.
 std::unique_ptr<ReliefPatch> FlatCutPatch() {
-    return map_test::MadeReliefPatch([](int, int) { return 1.0f; });
+    return map_test::MakeReliefPatch(kSurfLeaf, [](float, float) { return 1.0f; });
 }
 
 geometry::ClipPolygon CutSquare(double x0, double z0, double x1, double z1) {
@@ -226,15 +229,13 @@ geometry::ClipPolygon CutSquare(double x0, double z0, double x1, double z1) {
 
 double CutArea(const geometry::Mesh& mesh) {
     double area = 0.0;
-    const geometry::IndexBuffer& indices = mesh.GetIndexBuffer();
-    for (std::uint32_t t = 0; t + 2 < indices.GetSize(); t += 3) {
-        const math::vec3 a = mesh.GetVertexBuffer().GetPosition(indices[t]);
-        const math::vec3 b = mesh.GetVertexBuffer().GetPosition(indices[t + 1]);
-        const math::vec3 c = mesh.GetVertexBuffer().GetPosition(indices[t + 2]);
-        area += std::fabs((double(b.x) - a.x) * (double(c.z) - a.z) -
-                          (double(c.x) - a.x) * (double(b.z) - a.z)) /
-                2.0;
-    }
+    geometry::ForEachIndexedTriangle(
+        mesh.GetIndexBuffer(), mesh.GetVertexBuffer(),
+        [&](std::uint32_t, const math::vec3& a, const math::vec3& b, const math::vec3& c) {
+            area += std::fabs((double(b.x) - a.x) * (double(c.z) - a.z) -
+                              (double(c.x) - a.x) * (double(b.z) - a.z)) /
+                    2.0;
+        });
     return area;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Relief patches and surf strips of the map tests, made on the map of TerrainPatches: the leaf
-// over x, z 0 .. 8 (origin 0), 5 x 5 stored relief samples 4 m apart.
+// Relief patches, road modifiers and surf strips made in memory, for the tests of what a patch
+// answers and keeps.
+#include <cstdint>
+#include <cstring>
 #include <memory>
-#include <string>
 #include <utility>
 
 #include <boost/intrusive_ptr.hpp>
@@ -14,20 +15,45 @@
 
 namespace map_test {
 
-inline const math::box kReliefTestLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
+// A road over x 0 .. 8, z 2 .. 4 at the given height: two faces, the first of terrain word
+// `word`, the second beyond the runs.
+inline std::unique_ptr<map::Modifier> MakeRoad(float height, std::int32_t word) {
+    auto road = std::make_unique<map::Modifier>();
+    geometry::Mesh& mesh = road->GetMesh();
+    mesh.Reset(map::ModifierVertex::FVF, geometry::TriangleList, 4, 6);
+    const math::vec3 corners[4] = {{0, height, 2}, {8, height, 2}, {8, height, 4}, {0, height, 4}};
+    for (const math::vec3& corner : corners) {
+        map::ModifierVertex v;
+        v.Position = corner;
+        v.Normal = math::vec3::UNIT_Y;
+        const std::uint32_t at = mesh.GetVertexBuffer().Grow(1);
+        std::memcpy(mesh.GetVertexBuffer().GetVertex(at), &v, sizeof v);
+    }
+    mesh.GetIndexBuffer().AddTriangle(0, 1, 2);
+    mesh.GetIndexBuffer().AddTriangle(0, 2, 3);
+    mesh.UpdateSubset();
+    road->GetTerrainIds().push_back({word, 0});
+    return road;
+}
 
-// A tessellated, meshed patch over the test leaf whose sample (i, j), i and j in -1 .. 3,
-// stands at height(i, j).
+// A patch over the leaf box whose every height sample, border included, is height(x, z) at
+// the sample's world place; tessellated at the variance threshold and meshed.
 template <class Height>
-std::unique_ptr<map::ReliefPatch> MadeReliefPatch(const Height& height) {
+std::unique_ptr<map::ReliefPatch> MakeReliefPatch(const math::box& leaf, const Height& height,
+                                                  std::uint8_t threshold = 0) {
     auto patch = std::make_unique<map::ReliefPatch>(1);
-    patch->SetOrigin(kReliefTestLeaf);
-    for (int j = -1; j <= 3; ++j) {
-        for (int i = -1; i <= 3; ++i)
-            patch->GetHeightMap().SetHeight(i, j, height(i, j));
+    patch->SetOrigin(leaf);
+    map::HeightMap& heights = patch->GetHeightMap();
+    const float step = heights.GetParameters().ReliefDetail();
+    const int border = heights.GetBorder();
+    const int last = heights.GetInnerSide() - 1 + border;
+    const math::vec3& origin = patch->GetOrigin();
+    for (int j = -border; j <= last; ++j) {
+        for (int i = -border; i <= last; ++i)
+            heights.SetHeight(i, j, height(origin.x + step * i, origin.z + step * j));
     }
     patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
+    patch->Tessellate(threshold, 0.0f);
     patch->BuildMesh();
     return patch;
 }
@@ -36,7 +62,7 @@ std::unique_ptr<map::ReliefPatch> MadeReliefPatch(const Height& height) {
 // placement; alpha 1 at the back and 0.5 at the front, fading out over height metres above
 // the sea; its box encloses it, reaching 2.5 m high.
 inline std::unique_ptr<map::SurfObject>
-MadeShoreStrip(std::int32_t id, float x0, float x1, float z0, float z1, float height,
+MakeShoreStrip(std::int32_t id, float x0, float x1, float z0, float z1, float height,
                boost::intrusive_ptr<render::Texture> texture,
                const math::vec3& placement = math::vec3()) {
     auto surf = std::make_unique<map::SurfObject>();
