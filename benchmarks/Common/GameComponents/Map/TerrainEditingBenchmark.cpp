@@ -157,12 +157,11 @@ int main(int argc, char** argv) {
     using benchmarks::RatioReporter;
     RatioReporter reporter;
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const RatioReporter& times) {
+        // Microseconds per unit of a counter.
         const auto per = [&times](const std::string& name,
                                   const std::string& counter) -> std::optional<double> {
-            const auto time = times.Time(name);
-            const auto count = times.Counter(name, counter);
-            if (!time || !count || *count <= 0) return std::nullopt;
-            return *time / *count / 1000.0;
+            const auto ns = times.TimePer(name, counter);
+            return ns ? std::optional<double>(*ns / 1000.0) : std::nullopt;
         };
         std::cout << "\nper sample:\n";
         for (const char* name : {"BM_HeightBrush", "BM_UndoHeightsRoundTrip"}) {
