@@ -174,8 +174,13 @@ int main(int argc, char** argv) {
         if (hundred) std::cout << "  AddSurf of 100: " << *hundred << " us\n";
         if (thousand) std::cout << "  AddSurf of 1000: " << *thousand << " us\n";
         std::cout << "\nratios:\n";
-        if (const auto ratio = times.Ratio("BM_UndoHeightsRoundTrip", "BM_WritePatchFile")) {
-            std::cout << "  kind-0 undo round trip / writing the patch file: " << *ratio << "\n";
+        // The file's write waits on the disk: its processor time shows the work alone.
+        const auto real = times.Ratio("BM_UndoHeightsRoundTrip", "BM_WritePatchFile");
+        const auto cpu = times.Ratio("BM_UndoHeightsRoundTrip", "BM_WritePatchFile",
+                                     RatioReporter::Clock::Processor);
+        if (real && cpu) {
+            std::cout << "  kind-0 undo round trip / writing the patch file: " << *real
+                      << " (real time), " << *cpu << " (CPU time)\n";
         }
         if (hundred && thousand && *hundred > 0) {
             std::cout << "  AddSurf per object, 1000 objects / 100 objects: "
