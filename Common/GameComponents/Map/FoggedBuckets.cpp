@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace map {
 
@@ -39,6 +40,23 @@ bool GroundRect::Overlaps(const GroundRect& other) const {
     return MinX <= other.MaxX && other.MinX <= MaxX && MinZ <= other.MaxZ && other.MinZ <= MaxZ;
 }
 
+bool GroundRect::MeetsTrack(float x0, float z0, float x1, float z1) const {
+    // The part of the segment (0..1) within each slab of the rectangle.
+    float enter = 0.0f;
+    float leave = 1.0f;
+    const auto clip = [&](float start, float end, float low, float high) {
+        const float delta = end - start;
+        if (std::fabs(delta) <= kBucketsFlatTrack) return start >= low && start <= high;
+        float a = (low - start) / delta;
+        float b = (high - start) / delta;
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        return enter <= leave;
+    };
+    return clip(x0, x1, MinX, MaxX) && clip(z0, z1, MinZ, MaxZ);
+}
+
 void FoggedBuckets::Reset(const math::box& square, std::int32_t perSide) {
     const math::vec3 low = square.GetMin();
     const math::vec3 high = square.GetMax();
@@ -49,16 +67,17 @@ void FoggedBuckets::Reset(const math::box& square, std::int32_t perSide) {
     perSide_ = std::max(perSide, 0);
     leafSize_ = perSide_ > 0 ? (high.x - low.x) / static_cast<float>(perSide_) : 1.0f;
     buckets_.assign(static_cast<std::size_t>(perSide_) * static_cast<std::size_t>(perSide_),
-                    EntryList());
-    overflow_.clear();
-    places_.clear();
+                    SlotList());
+    Clear();
 }
 
 void FoggedBuckets::Clear() {
-    for (EntryList& bucket : buckets_)
+    for (SlotList& bucket : buckets_)
         bucket.clear();
     overflow_.clear();
-    places_.clear();
+    records_.clear();
+    freeSlots_.clear();
+    slots_.clear();
 }
 
 std::int32_t FoggedBuckets::Column(float x) const {
@@ -91,27 +110,23 @@ bool FoggedBuckets::QueryRange(const GroundRect& rect, Span& range) const {
     return true;
 }
 
-bool FoggedBuckets::SpansMost(const Span& range) const {
-    const std::int64_t cells =
-        std::int64_t(range.X1 - range.X0 + 1) * std::int64_t(range.Z1 - range.Z0 + 1);
+bool FoggedBuckets::SpansMost(std::int64_t cells) const {
     return 2 * cells > std::int64_t(perSide_) * perSide_;
 }
 
-void FoggedBuckets::Insert(MapObject& object, const Span& span) {
-    const Entry entry{&object, object.GetCategory(), object.GetId()};
+void FoggedBuckets::Insert(std::int32_t slot, const Span& span) {
     if (span.IsOverflow()) {
-        overflow_.push_back(entry);
+        overflow_.push_back(slot);
         return;
     }
     for (std::int32_t row = span.Z0; row <= span.Z1; ++row)
         for (std::int32_t column = span.X0; column <= span.X1; ++column)
-            Bucket(column, row).push_back(entry);
+            Bucket(column, row).push_back(slot);
 }
 
-void FoggedBuckets::Erase(const MapObject& object, const Span& span) {
-    const auto take = [&object](EntryList& bucket) {
-        const auto at = std::find_if(bucket.begin(), bucket.end(),
-                                     [&object](const Entry& e) { return e.Object == &object; });
+void FoggedBuckets::Erase(std::int32_t slot, const Span& span) {
+    const auto take = [slot](SlotList& bucket) {
+        const auto at = std::find(bucket.begin(), bucket.end(), slot);
         if (at == bucket.end()) return;
         *at = bucket.back();
         bucket.pop_back();
@@ -127,17 +142,28 @@ void FoggedBuckets::Erase(const MapObject& object, const Span& span) {
 
 void FoggedBuckets::Place(MapObject& object, const GroundRect& rect) {
     const Span span = SpanOf(rect);
-    const auto held = places_.find(&object);
-    if (held == places_.end()) {
-        Insert(object, span);
-        places_.emplace(&object, span);
+    const auto held = slots_.find(&object);
+    if (held == slots_.end()) {
+        std::int32_t slot = 0;
+        if (freeSlots_.empty()) {
+            slot = static_cast<std::int32_t>(records_.size());
+            records_.emplace_back();
+        } else {
+            slot = freeSlots_.back();
+            freeSlots_.pop_back();
+        }
+        records_[static_cast<std::size_t>(slot)] = {&object, object.GetCategory(), object.GetId(),
+                                                    rect, span};
+        Insert(slot, span);
+        slots_.emplace(&object, slot);
         return;
     }
-    Span& old = held->second;
-    if (old.X0 == span.X0 && old.Z0 == span.Z0 && old.X1 == span.X1 && old.Z1 == span.Z1) return;
-    Erase(object, old);
-    Insert(object, span);
-    old = span;
+    Record& record = records_[static_cast<std::size_t>(held->second)];
+    record.Rect = rect;
+    if (record.Leaves == span) return;
+    Erase(held->second, record.Leaves);
+    Insert(held->second, span);
+    record.Leaves = span;
 }
 
 bool FoggedBuckets::Move(MapObject& object, const GroundRect& rect) {
@@ -147,14 +173,22 @@ bool FoggedBuckets::Move(MapObject& object, const GroundRect& rect) {
 }
 
 void FoggedBuckets::Remove(const MapObject& object) {
-    const auto held = places_.find(&object);
-    if (held == places_.end()) return;
-    Erase(object, held->second);
-    places_.erase(held);
+    const auto held = slots_.find(&object);
+    if (held == slots_.end()) return;
+    const std::int32_t slot = held->second;
+    Erase(slot, records_[static_cast<std::size_t>(slot)].Leaves);
+    records_[static_cast<std::size_t>(slot)] = Record();
+    freeSlots_.push_back(slot);
+    slots_.erase(held);
 }
 
-void FoggedBuckets::AppendBucket(const EntryList& bucket, EntryList& out) {
-    out.insert(out.end(), bucket.begin(), bucket.end());
+template <class Meets>
+void FoggedBuckets::AppendMeeting(const SlotList& bucket, const Meets& meets,
+                                  EntryList& out) const {
+    for (const std::int32_t slot : bucket) {
+        const Record& record = records_[static_cast<std::size_t>(slot)];
+        if (meets(record.Rect)) out.push_back({record.Object, record.Category, record.Id});
+    }
 }
 
 void FoggedBuckets::SortUnique(EntryList& out) {
@@ -170,16 +204,41 @@ void FoggedBuckets::SortUnique(EntryList& out) {
 
 bool FoggedBuckets::CollectUnder(const GroundRect& rect, EntryList& out) const {
     out.clear();
+    const auto meets = [&rect](const GroundRect& held) { return held.Overlaps(rect); };
     Span range;
     const bool onMap = QueryRange(rect, range);
-    if (onMap && SpansMost(range)) return false;
     if (onMap) {
+        if (SpansMost(std::int64_t(range.X1 - range.X0 + 1) * (range.Z1 - range.Z0 + 1)))
+            return false;
         for (std::int32_t row = range.Z0; row <= range.Z1; ++row)
             for (std::int32_t column = range.X0; column <= range.X1; ++column)
-                AppendBucket(Bucket(column, row), out);
+                AppendMeeting(Bucket(column, row), meets, out);
     }
-    AppendBucket(overflow_, out);
+    AppendMeeting(overflow_, meets, out);
     SortUnique(out);
+    return true;
+}
+
+bool FoggedBuckets::TrackColumns(const math::vec3& from, const math::vec3& to, float margin,
+                                 const GroundRect& track, std::int32_t row, Span& columns) const {
+    // The track's x over the row's band of z, both widened by the margin.
+    float low = track.MinX;
+    float high = track.MaxX;
+    const float dz = to.z - from.z;
+    if (std::fabs(dz) > kBucketsFlatTrack) {
+        const float bandLow = minZ_ + static_cast<float>(row) * leafSize_ - margin;
+        const float bandHigh = bandLow + leafSize_ + 2.0f * margin;
+        const auto xAt = [&](float z) {
+            const float t = std::clamp((z - from.z) / dz, 0.0f, 1.0f);
+            return from.x + t * (to.x - from.x);
+        };
+        const float a = xAt(bandLow);
+        const float b = xAt(bandHigh);
+        low = std::min(a, b) - margin;
+        high = std::max(a, b) + margin;
+    }
+    if (high < minX_ || low > maxX_) return false;
+    columns = {Column(low), row, Column(high), row};
     return true;
 }
 
@@ -189,38 +248,26 @@ bool FoggedBuckets::CollectAlong(const math::vec3& from, const math::vec3& to, f
     GroundRect track{std::min(from.x, to.x), std::min(from.z, to.z), std::max(from.x, to.x),
                      std::max(from.z, to.z)};
     track.Grow(margin);
+    const auto meets = [&](const GroundRect& held) {
+        GroundRect reach = held;
+        reach.Grow(margin);
+        return reach.MeetsTrack(from.x, from.z, to.x, to.z);
+    };
     Span range;
     if (QueryRange(track, range)) {
-        // Per row, the columns the track crosses within the margin: the track's x over the
-        // row's band of z widened by the margin.
-        std::vector<Span> rows;
         std::int64_t cells = 0;
-        const float dz = to.z - from.z;
+        Span columns;
+        for (std::int32_t row = range.Z0; row <= range.Z1; ++row)
+            if (TrackColumns(from, to, margin, track, row, columns))
+                cells += columns.X1 - columns.X0 + 1;
+        if (SpansMost(cells)) return false;
         for (std::int32_t row = range.Z0; row <= range.Z1; ++row) {
-            float low = track.MinX;
-            float high = track.MaxX;
-            if (std::fabs(dz) > kBucketsFlatTrack) {
-                const float bandLow = minZ_ + static_cast<float>(row) * leafSize_ - margin;
-                const float bandHigh = bandLow + leafSize_ + 2.0f * margin;
-                const auto xAt = [&](float z) {
-                    const float t = std::clamp((z - from.z) / dz, 0.0f, 1.0f);
-                    return from.x + t * (to.x - from.x);
-                };
-                const float a = xAt(bandLow);
-                const float b = xAt(bandHigh);
-                low = std::min(a, b) - margin;
-                high = std::max(a, b) + margin;
-            }
-            if (high < minX_ || low > maxX_) continue;
-            rows.push_back({Column(low), row, Column(high), row});
-            cells += rows.back().X1 - rows.back().X0 + 1;
+            if (!TrackColumns(from, to, margin, track, row, columns)) continue;
+            for (std::int32_t column = columns.X0; column <= columns.X1; ++column)
+                AppendMeeting(Bucket(column, row), meets, out);
         }
-        if (2 * cells > std::int64_t(perSide_) * perSide_) return false;
-        for (const Span& span : rows)
-            for (std::int32_t column = span.X0; column <= span.X1; ++column)
-                AppendBucket(Bucket(column, span.Z0), out);
     }
-    AppendBucket(overflow_, out);
+    AppendMeeting(overflow_, meets, out);
     SortUnique(out);
     return true;
 }

@@ -256,8 +256,8 @@ public:
     // is the part hit, -1 for none. Ruins never stop a ray.
     bool Raycast(const math::vec3& from, math::vec3& to, MapObjectPtr& object, int& part,
                  NearTrees nearTrees);
-    // The objects of the leaves along the query's segment and the fogged objects, each hit
-    // nearer than the query's best shortening the segment.
+    // The objects of the leaves along the query's segment, then the fogged objects along it,
+    // each hit nearer than the query's best shortening the segment.
     void RaycastObjects(RayQuery& query);
 
     // The object index. Objects created or dying during play are queued by AddObject and
@@ -285,6 +285,10 @@ public:
     void UnregisterObject(MapObject& object);
     // From the leaves of the current state's box into those of the next state's box.
     void MoveObject(MapObject& object);
+    // The object's box or bounding sphere changed where it stands (a unit placing its sphere
+    // as it enters the game): an indexed fogged object is found by them from now on. Every
+    // other change of an indexed object's place goes through MoveObject.
+    void RefreshObjectPlace(MapObject& object);
     // The null game object for an id no indexed object has.
     MapObjectPtr GetObject(std::int32_t id) const;
     // Objects of the categories first..last (inclusive) whose boxes meet the sphere, or whose

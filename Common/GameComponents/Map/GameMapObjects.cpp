@@ -40,10 +40,12 @@ void ObjectMapStartResults(GameMap::ObjectList& out) {
 // Added to the ground rectangle of every query over the fogged buckets: beyond the tolerance of
 // the object tests and the rounding of world boxes far from the centre.
 constexpr float kObjectMapFoggedMargin = 0.1f;
+// Fogged objects a query usually meets.
+constexpr std::size_t kObjectMapReservedFogged = 32;
 
 // Where a fogged object lies on the ground at a placement: its world box, and for a unit also
-// its bounding sphere, both where it is now and around the placement (the moving update
-// refreshes the sphere after the object moved).
+// its bounding sphere, both where it is now and around the placement: the moving update moves
+// the sphere to where the unit went only after the move.
 GroundRect ObjectMapFoggedRect(const MapObject& object, const math::mat4x4& placement) {
     GroundRect rect = GroundRect::Of(ObjectMapWorldBox(object, placement));
     math::vec3 centre;
@@ -155,10 +157,10 @@ void GameMap::RegisterObjects(const ObjectList& objects) {
             AddToObjectLeaves(object);
         }
     }
-    foggedObjects_.InsertAll(fogged);
+    const bool tookAll = foggedObjects_.InsertAll(fogged) == fogged.size();
     // Only the objects the set took: a second one of a category and id stays out of both.
     for (const MapObjectPtr& object : fogged)
-        if (foggedObjects_.Contains(*object))
+        if (tookAll || foggedObjects_.Contains(*object))
             foggedBuckets_.Place(*object, ObjectMapFoggedRect(*object, object->GetCurrentMatrix()));
 }
 
@@ -244,6 +246,11 @@ void GameMap::MoveObject(MapObject& object) {
     SetFlags(fogged ? MapDynamicListsStale : MapStaticListsStale);
 }
 
+void GameMap::RefreshObjectPlace(MapObject& object) {
+    if (object.IsFogged())
+        foggedBuckets_.Move(object, ObjectMapFoggedRect(object, object.GetCurrentMatrix()));
+}
+
 MapObjectPtr GameMap::GetObject(std::int32_t id) const {
     return allObjects_.GetById(id);
 }
@@ -256,11 +263,13 @@ void GameMap::CollectAllFogged(FoggedBuckets::EntryList& out) const {
 }
 
 void GameMap::CollectFoggedUnder(const GroundRect& rect, FoggedBuckets::EntryList& out) const {
+    out.reserve(kObjectMapReservedFogged);
     if (!foggedBuckets_.CollectUnder(rect, out)) CollectAllFogged(out);
 }
 
 void GameMap::CollectFoggedAlong(const math::vec3& from, const math::vec3& to,
                                  FoggedBuckets::EntryList& out) const {
+    out.reserve(kObjectMapReservedFogged);
     if (!foggedBuckets_.CollectAlong(from, to, kObjectMapFoggedMargin, out)) CollectAllFogged(out);
 }
 

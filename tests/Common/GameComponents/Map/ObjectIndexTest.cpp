@@ -285,8 +285,10 @@ TEST_F(ObjectIndexTest, ASphereTouchesEveryKindTheExclusionKeeps) {
 TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
     const auto unit = Register(0, 1, {5, 0, 5});
     unit->SphereRadius = 1.0f;
-    const auto foggedUnit = Register(0, 2, {5, 0, 8}, of::kFogged);
+    // A unit has its sphere from its activation on, before the map indexes it.
+    const auto foggedUnit = MakeIndexObject(0, 2, {5, 0, 8}, of::kFogged);
     foggedUnit->SphereRadius = 1.0f;
+    map_.RegisterObject(foggedUnit);
     for (const std::int32_t category : {2, 4, 6}) {
         const auto other =
             Register(category, 10 + category, {5, 0, 6}, category == 2 ? of::kFogged : 0u);
