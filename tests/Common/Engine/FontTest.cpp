@@ -354,6 +354,15 @@ TEST(FontTable, ListsTheFontFilesOfTheFontsFolder) {
     EXPECT_EQ(expected, names);
 }
 
+// Font names come from GUI resources and scripts: one that leaves "Fonts/" is not opened, even
+// where it would lead back to a font.
+TEST(FontTable, AFontNameLeavingTheFontsFolderIsRefused) {
+    FontFolder folder;
+    folder.Write("Default", MakeTestFont());
+    EXPECT_THROW(FontResource(L"Sub/../Default"), common::failure);
+    EXPECT_NO_THROW(FontResource(L"Default"));
+}
+
 // A "Fonts/" mounted on a folder that is not there (a fresh install without fonts), or not
 // mounted at all, has no fonts.
 TEST(FontTable, ListsNoFontsOfAFontsFolderThatIsNotThere) {
