@@ -35,6 +35,21 @@ std::map<std::string, std::pair<std::string, ino_t>> Snapshot(const fs::path& fo
     return files;
 }
 
+using FileSnapshots = std::map<std::string, std::pair<std::string, ino_t>>;
+
+// The log and the tool's output aside, every file is the one that was there.
+void ExpectNothingWritten(FileSnapshots before, FileSnapshots after) {
+    for (const char* output : {"HV3Console.log", "stdout.txt", "stderr.txt"}) {
+        before.erase(output);
+        after.erase(output);
+    }
+    for (const auto& [path, file] : after) {
+        const auto found = before.find(path);
+        EXPECT_TRUE(found != before.end() && found->second == file) << "changed: " << path;
+    }
+    EXPECT_EQ(after.size(), before.size());
+}
+
 class GameFolderNames : public ConsoleTool {
 protected:
     void SetUp() override {
@@ -138,19 +153,8 @@ TEST_F(GameFolderNames, EveryCommandRefusesNamesThatLeaveTheirFolder) {
             EXPECT_NE(line.find("\"" + cases[i].name + "\""), std::string::npos) << line;
     }
 
-    // Nothing was written anywhere: the log and the tool's output aside, every file is the one
-    // that was there.
-    auto after = Snapshot(dir_.Path());
-    for (const char* output : {"HV3Console.log", "stdout.txt", "stderr.txt"})
-        after.erase(output);
-    auto expected = before;
-    expected.erase("stdout.txt");
-    expected.erase("stderr.txt");
-    EXPECT_TRUE(after == expected);
-    for (const auto& [path, file] : after) {
-        const auto found = expected.find(path);
-        EXPECT_TRUE(found != expected.end() && found->second == file) << "changed: " << path;
-    }
+    // Nothing was written anywhere.
+    ExpectNothingWritten(before, Snapshot(dir_.Path()));
 }
 
 // Texture names inside a model come from its file: one that leaves the game's folders is not
@@ -183,14 +187,7 @@ TEST_F(GameFolderNames, TextureNamesOfAModelStayInTheGameFolders) {
     EXPECT_NE(log.find("loaded true"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(dir_ / "Media/Textures/Models/secret.dds"));
     EXPECT_FALSE(fs::exists(dir_ / "Media/Models/gathered.xmdl"));
-    auto after = Snapshot(dir_.Path());
-    for (const char* output : {"HV3Console.log", "stdout.txt", "stderr.txt"}) {
-        after.erase(output);
-    }
-    auto expected = before;
-    expected.erase("stdout.txt");
-    expected.erase("stderr.txt");
-    EXPECT_TRUE(after == expected);
+    ExpectNothingWritten(before, Snapshot(dir_.Path()));
 }
 
 } // namespace
