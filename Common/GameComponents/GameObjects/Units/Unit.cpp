@@ -941,7 +941,7 @@ boost::intrusive_ptr<GameObjectCommand> Unit::GetFrontCommand() const {
 }
 
 bool Unit::CountPathRetry() {
-    return ++PathRetryCount >= GetUnitDesc().MovementTuningInts[2];
+    return ++PathRetryCount >= GetUnitDesc().MovementTuningInts[UnitDesc::PathRetryLimit];
 }
 
 std::int32_t Unit::GetGunFireLocator(std::int32_t gun) const {

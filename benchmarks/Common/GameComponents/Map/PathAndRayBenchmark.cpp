@@ -137,7 +137,7 @@ public:
         return from.X != to.X && from.Y != to.Y ? 14 : 10;
     }
     bool CheckPathStep(const map::Cell&, const map::Cell& to, const map::GameMap&,
-                       const map::GridMap&) override {
+                       map::GridMap&) override {
         return to.VehiclePassability < 100;
     }
 };

@@ -66,7 +66,7 @@ public:
                    : 10;
     }
     bool CheckPathStep(const Cell& from, const Cell& to, const map::GameMap&,
-                       const GridMap&) override {
+                       GridMap&) override {
         if (Expanded.empty() || Expanded.back() != PlaceOf(from)) Expanded.push_back(PlaceOf(from));
         const bool diagonal =
             PlaceOf(from).first != PlaceOf(to).first && PlaceOf(from).second != PlaceOf(to).second;
