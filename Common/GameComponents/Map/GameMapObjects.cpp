@@ -347,8 +347,8 @@ void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, Object
         out);
 }
 
-void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radius,
-                                            ObjectList& out, bool infantry) {
+void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out,
+                                            bool infantry) {
     constexpr std::int32_t kCollidableFirst = 2;
     constexpr std::int32_t kCollidableLastForInfantry = 2;
     constexpr std::int32_t kCollidableLast = 6;

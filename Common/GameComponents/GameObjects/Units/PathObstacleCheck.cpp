@@ -32,9 +32,7 @@ bool ObstacleDrivesAlongPath(const Unit& unit) {
 } // namespace
 
 PathObstacleCheck::PathObstacleCheck(Unit& unit, const math::vec3& position, float radius)
-    : unit_(unit),
-      position_(position),
-      radius_(radius),
+    : unit_(unit), position_(position), radius_(radius),
       reach_(std::min(radius + kObstacleReachMargin, kObstacleReachRadii * radius)),
       point_(position) {}
 

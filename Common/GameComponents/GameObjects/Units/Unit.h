@@ -553,8 +553,7 @@ private:
                          std::int32_t cellSize) const;
     // Whether the smoothed point may replace a point of the path: its cell accessible, no unit
     // near, the ground around no worse than the point's own.
-    bool AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passability,
-                              float reach) const;
+    bool AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passability, float reach) const;
     // The step from a search's start cell, which is its own parent.
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
     void RetireTrace(boost::intrusive_ptr<partsys::ParticleSystem>& system);

@@ -38,8 +38,8 @@ bool Unit::CollectObstacles() {
 
     map::GameMap& gameMap = map::GameMap::Instance();
     const float factor = (GameObjectFlags & object_flags::kNaval) ? kObstacleShipReach
-                         : IsInfantry()                         ? kObstacleInfantryReach
-                                                                : kObstacleReach;
+                         : IsInfantry()                           ? kObstacleInfantryReach
+                                                                  : kObstacleReach;
     const float cellSize = static_cast<float>(gameMap.GetGridMap().GetGrid().CellSize);
     const float radius = std::min(kNeighbourhoodCap, factor * std::max(cellSize, ObstacleRadius));
     map::GameMap::ObjectList found;
@@ -52,8 +52,8 @@ bool Unit::CollectObstacles() {
     IgnoredUnits.clear();
     for (const map::MapObjectPtr& object : found) {
         Unit* other = dynamic_cast<Unit*>(object.get());
-        if (other == nullptr || std::find(std::begin(linked), std::end(linked), other) !=
-                                    std::end(linked))
+        if (other == nullptr ||
+            std::find(std::begin(linked), std::end(linked), other) != std::end(linked))
             continue;
         if (other->GetLeafId() == kObstacleAirfieldLeafId || other->FollowUnit.get() == this)
             continue;

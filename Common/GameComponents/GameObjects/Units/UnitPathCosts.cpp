@@ -46,6 +46,7 @@ constexpr float kPathFollowedMargin = 2.0f;
 // A cell's Flags bit: closed.
 constexpr std::uint8_t kPathClosedCell = 0x2;
 constexpr float kPathWaterDepthScale = 0.01f; // centimetres to world units
+constexpr int kPathCannonLeafId = 4;
 
 // A cost as the search takes it, rounded down; kUnreachable when it is not a number or does not
 // fit (2^31 is the first float past the largest int).
@@ -85,6 +86,10 @@ bool PathIsHalted(std::int32_t movingState) {
 }
 
 } // namespace
+
+bool Unit::IsCannon() const {
+    return GetLeafId() == kPathCannonLeafId;
+}
 
 std::int32_t Unit::GetCellPassability(const map::Cell& cell) const {
     return cell.GetPassability(IsInfantry());
@@ -186,12 +191,17 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
                                 (other->IsCannon() ? 0.0f : kPathVehicleGap);
             if (distance < reach * reach) {
                 const UnitState& state = other->NextUnitState();
-                if (ContainsById(PathObstacles, *other) || PathIsHalted(state.MovingState)) {
+                if (ContainsById(PathObstacles, *other)) {
                     cost += kPathBlockedCost;
-                } else if (MovingStyle != 1) {
-                    cost += weight;
+                } else {
+                    if (PathIsHalted(state.MovingState)) {
+                        cost += kPathBlockedCost;
+                    } else if (MovingStyle != 1) {
+                        cost += weight;
+                    }
+                    if (math::Dot(GetForwardDirection(state), forward) <= kPathHeadOn)
+                        cost += weight;
                 }
-                if (math::Dot(GetForwardDirection(state), forward) <= kPathHeadOn) cost += weight;
             }
         }
         // Keeps off the way a friend is about to take.
@@ -214,10 +224,10 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.
         if (other == nullptr || other->IsInfantry()) continue;
         // Past the first step only what stands still blocks: the others move on meanwhile.
-        const bool standing = (other->MovingFlags &
-                               (moving_flags::kSuspending | moving_flags::kSuspended)) ||
-                              other->IsDyingOrDead() || other->IsCannon() ||
-                              PathIsHalted(other->NextUnitState().MovingState);
+        const bool standing =
+            (other->MovingFlags & (moving_flags::kSuspending | moving_flags::kSuspended)) ||
+            other->IsDyingOrDead() || other->IsCannon() ||
+            PathIsHalted(other->NextUnitState().MovingState);
         if (!firstStep && !standing) continue;
         if (ContainsById(IgnoredUnits, *other)) continue;
         const float reach = ObstacleRadius + other->ObstacleRadius;
@@ -232,7 +242,8 @@ bool Unit::CanPassPathStep(const map::Cell& from, const map::Cell& to, const map
         if (!IsCellAccessible(to)) return false;
         if (!PathIsDiagonal(from, to)) return true;
         // A diagonal step squeezes between the two cells beside it.
-        for (const map::CellPtr& side : {grid.GetCellAt(from.X, to.Y), grid.GetCellAt(to.X, from.Y)})
+        for (const map::CellPtr& side :
+             {grid.GetCellAt(from.X, to.Y), grid.GetCellAt(to.X, from.Y)})
             if (!side || !IsCellAccessible(*side)) return false;
         return true;
     }
@@ -256,10 +267,10 @@ bool Unit::IsCellAccessible(const map::Cell& cell) const {
         // A follower may come close to its leader whatever the ground there.
         bool nearLeader = false;
         if (FollowUnit) {
-            const math::vec2 place =
-                PathCellPlace(cell, map::GameMap::Instance().GetGridMap());
+            const math::vec2 place = PathCellPlace(cell, map::GameMap::Instance().GetGridMap());
             const float reach = FollowUnit->GetDesc().BoundingRadius + kPathFollowedMargin;
-            nearLeader = PathGroundDistanceSquared(FollowUnit->GetPosition(), place) <= reach * reach;
+            nearLeader =
+                PathGroundDistanceSquared(FollowUnit->GetPosition(), place) <= reach * reach;
         }
         if (!nearLeader && cell.VehiclePassability >= GetUnitDesc().MaxPassability) return false;
     }

@@ -44,9 +44,9 @@ bool Unit::SmoothPath(map::Path& path) {
     NextSmoothTick = tick + desc.MovementTuningInts[UnitDesc::SmoothingInterval];
     if (path.GetCount() < 2) return false;
 
-    const float reach = std::min(
-        static_cast<float>(map::GameMap::Instance().GetGridMap().GetGrid().CellSize),
-        ObstacleRadius);
+    const float reach =
+        std::min(static_cast<float>(map::GameMap::Instance().GetGridMap().GetGrid().CellSize),
+                 ObstacleRadius);
     // The first triple starts a little ahead of the unit, along its last move.
     const math::vec3 here = NextState().Transformation.GetPosition();
     const math::vec3 motion = here - CurrentState().Transformation.GetPosition();
