@@ -41,12 +41,12 @@ public:
     std::vector<math::vec3> Escapes;
 };
 
-using Vehicle = ProbeUnit<24, 0, objects::VehicleDesc>;
-using Soldier = ProbeUnit<14, objects::object_flags::kSoldier, objects::SoldierDesc>;
-using Cannon = ProbeUnit<4, 0, objects::VehicleDesc>;
-using Airfield = ProbeUnit<1, 0, objects::VehicleDesc>;
-using Train = ProbeUnit<20, objects::object_flags::kRail, objects::VehicleDesc>;
-using Ship = ProbeUnit<13, objects::object_flags::kNaval, objects::VehicleDesc>;
+using PwVehicle = ProbeUnit<24, 0, objects::VehicleDesc>;
+using PwSoldier = ProbeUnit<14, objects::object_flags::kSoldier, objects::SoldierDesc>;
+using PwCannon = ProbeUnit<4, 0, objects::VehicleDesc>;
+using PwAirfield = ProbeUnit<1, 0, objects::VehicleDesc>;
+using PwTrain = ProbeUnit<20, objects::object_flags::kRail, objects::VehicleDesc>;
+using PwShip = ProbeUnit<13, objects::object_flags::kNaval, objects::VehicleDesc>;
 
 // A world object of the category, leaf id and flags that counts who ran into it.
 template <int LeafId, std::int32_t Category, std::uint32_t Flags = 0>
@@ -67,10 +67,10 @@ public:
 };
 
 // Mines are fogged: the map keeps them outside its leaves.
-using Mine = ProbeThing<9, 2, objects::object_flags::kFogged>;
-using Supply = ProbeThing<17, 2>;
-using Bridge = ProbeThing<3, 3>;
-using Tree = ProbeThing<21, 6>;
+using PwMine = ProbeThing<9, 2, objects::object_flags::kFogged>;
+using PwSupply = ProbeThing<17, 2>;
+using PwBridge = ProbeThing<3, 3>;
+using PwTree = ProbeThing<21, 6>;
 
 class PathWorld : public ::testing::Test {
 protected:
@@ -124,8 +124,8 @@ protected:
         placed_.push_back(object);
         return object;
     }
-    boost::intrusive_ptr<Soldier> PlaceSoldier(const math::vec3& point, float heading = 0.0f) {
-        return Place<Soldier>(point, heading, kRifleman);
+    boost::intrusive_ptr<PwSoldier> PlaceSoldier(const math::vec3& point, float heading = 0.0f) {
+        return Place<PwSoldier>(point, heading, kRifleman);
     }
     template <class Kind>
     boost::intrusive_ptr<Kind> PlaceThing(const math::vec3& point) {

@@ -8,9 +8,9 @@
 namespace {
 
 using path_testing::PathWorld;
+using path_testing::PwCannon;
+using path_testing::PwVehicle;
 using path_testing::SearchStart;
-using Vehicle = path_testing::Vehicle;
-using Soldier = path_testing::Soldier;
 namespace ms = objects::moving_flags;
 
 constexpr std::int32_t kNoWay = std::numeric_limits<std::int32_t>::max();
@@ -34,8 +34,8 @@ protected:
     }
 
     // A vehicle planning at the cost factor 0.2.
-    boost::intrusive_ptr<Vehicle> Planner(const math::vec3& at, float heading = 0.0f) {
-        const auto unit = Place<Vehicle>(at, heading);
+    boost::intrusive_ptr<PwVehicle> Planner(const math::vec3& at, float heading = 0.0f) {
+        const auto unit = Place<PwVehicle>(at, heading);
         unit->PathCostFactor = 0.2f;
         return unit;
     }
@@ -53,9 +53,9 @@ protected:
         return Passes(unit, c0, r0, c1, r1);
     }
     // A vehicle of another unit with its moving state.
-    boost::intrusive_ptr<Vehicle> Other(const math::vec3& at, std::int32_t state,
-                                        float heading = 0.0f) {
-        const auto other = Place<Vehicle>(at, heading);
+    boost::intrusive_ptr<PwVehicle> Other(const math::vec3& at, std::int32_t state,
+                                          float heading = 0.0f) {
+        const auto other = Place<PwVehicle>(at, heading);
         other->NextUnitStateRef().MovingState = state;
         return other;
     }
@@ -162,7 +162,7 @@ TEST_F(PathCallbacks, OneTableOfEstimatesAndStepCosts) {
         {"far step 7 from a stopped cannon",
          [&] {
              const auto unit = Planner(farPoint);
-             unit->NearbyUnits = {Place<path_testing::Cannon>(target + math::vec3(0, 0, 7))};
+             unit->NearbyUnits = {Place<PwCannon>(target + math::vec3(0, 0, 7))};
              return Step(*unit, 1, 0, 2, 0);
          },
          205},
@@ -235,7 +235,7 @@ TEST_F(PathCallbacks, AnAllRoundUnitPaysForCellsBehindAndBesideIt) {
          [&] {
              const auto unit = Planner(here);
              unit->NextUnitStateRef().RouteDestination = here;
-             unit->Child = Place<Vehicle>(CellPoint(3, 3));
+             unit->Child = Place<PwVehicle>(CellPoint(3, 3));
              const SearchStart start(CellAt(0, 0));
              const std::int32_t cost = Step(*unit, 0, 0, 0, 1);
              unit->Child.reset();
@@ -279,7 +279,7 @@ TEST_F(PathCallbacks, ARequestSetsTheCostFactorAndTheRetryTickBeforeTheSearch) {
     };
     for (const FactorCase& test : cases) {
         SCOPED_TRACE(test.what);
-        const auto unit = Place<Vehicle>(CellPoint(0, 3));
+        const auto unit = Place<PwVehicle>(CellPoint(0, 3));
         SetTick(*unit, 7);
         if (test.assault) unit->RuntimeFlags |= objects::runtime_flags::kAssault;
         unit->VisibleEnemyCount = test.enemies;
@@ -310,30 +310,30 @@ TEST_F(PathCallbacks, OneTableOfStepTests) {
     };
     const std::vector<StepCase> cases = {
         {"from a bad start to a better cell",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 1, 1, 2, 1); }, true},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 1, 1, 2, 1); }, true},
         {"from a bad start to a worse cell",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 1, 1, 1, 2); }, false},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 1, 1, 1, 2); }, false},
         {"a later step onto the better cell, still below 0.9",
-         [&] { return Passes(*Place<Vehicle>(away), 1, 1, 2, 1); }, false},
+         [&] { return Passes(*Place<PwVehicle>(away), 1, 1, 2, 1); }, false},
         {"a vehicle's first step onto 0.6",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 0, 2, 1, 2); }, false},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 0, 2, 1, 2); }, false},
         {"a soldier's first step onto 0.6",
          [&] { return PassesFirst(*PlaceSoldier(away), 0, 2, 1, 2); }, true},
         {"a first step into a closed cell",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 0, 3, 0, 4); }, false},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 0, 3, 0, 4); }, false},
         {"a diagonal between a closed side cell and an open one",
-         [&] { return Passes(*Place<Vehicle>(away), 0, 3, 1, 4); }, false},
+         [&] { return Passes(*Place<PwVehicle>(away), 0, 3, 1, 4); }, false},
         {"a diagonal between open side cells",
-         [&] { return Passes(*Place<Vehicle>(away), 1, 3, 2, 4); }, true},
+         [&] { return Passes(*Place<PwVehicle>(away), 1, 3, 2, 4); }, true},
         {"a first step into deep water",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 3, 1, 4, 1); }, false},
-        {"a later step into deep water", [&] { return Passes(*Place<Vehicle>(away), 3, 1, 4, 1); },
-         false},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 3, 1, 4, 1); }, false},
+        {"a later step into deep water",
+         [&] { return Passes(*Place<PwVehicle>(away), 3, 1, 4, 1); }, false},
         {"a first step out of deeper water",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 5, 1, 4, 1); }, true},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 5, 1, 4, 1); }, true},
         {"wading 80 cm with a WaterDepth of 1",
          [&] {
-             const auto unit = Place<Vehicle>(away);
+             const auto unit = Place<PwVehicle>(away);
              unit_testing::UnitWorld::TruckDesc().WaterDepth = 1.0f;
              const bool passes = Passes(*unit, 3, 1, 4, 1);
              unit_testing::UnitWorld::TruckDesc().WaterDepth = 0.5f;
@@ -342,7 +342,7 @@ TEST_F(PathCallbacks, OneTableOfStepTests) {
          true},
         {"wading 80 cm towing a child of 0.5, later step",
          [&] {
-             const auto unit = Place<Vehicle>(away);
+             const auto unit = Place<PwVehicle>(away);
              soldierChild(*unit);
              const bool passes = Passes(*unit, 3, 1, 4, 1);
              dryAgain(*unit);
@@ -351,31 +351,31 @@ TEST_F(PathCallbacks, OneTableOfStepTests) {
          false},
         {"wading 80 cm towing a child of 0.5, first step",
          [&] {
-             const auto unit = Place<Vehicle>(away);
+             const auto unit = Place<PwVehicle>(away);
              soldierChild(*unit);
              const bool passes = PassesFirst(*unit, 3, 1, 4, 1);
              dryAgain(*unit);
              return passes;
          },
          false},
-        {"onto an impassable cell", [&] { return Passes(*Place<Vehicle>(away), 4, 3, 4, 4); },
+        {"onto an impassable cell", [&] { return Passes(*Place<PwVehicle>(away), 4, 3, 4, 4); },
          false},
         {"a follower onto an impassable cell by its leader",
          [&] {
-             const auto unit = Place<Vehicle>(away);
-             unit->SetFollowUnit(Place<Vehicle>(CellPoint(4, 4)), 5.0f);
+             const auto unit = Place<PwVehicle>(away);
+             unit->SetFollowUnit(Place<PwVehicle>(CellPoint(4, 4)), 5.0f);
              return Passes(*unit, 4, 3, 4, 4);
          },
          true},
         {"a follower into deep water by its leader",
          [&] {
-             const auto unit = Place<Vehicle>(away);
-             unit->SetFollowUnit(Place<Vehicle>(CellPoint(4, 1)), 5.0f);
+             const auto unit = Place<PwVehicle>(away);
+             unit->SetFollowUnit(Place<PwVehicle>(CellPoint(4, 1)), 5.0f);
              return Passes(*unit, 4, 2, 4, 1);
          },
          false},
         {"onto terrain without speed",
-         [&] { return PassesFirst(*Place<Vehicle>(away), 4, 5, 5, 5); }, false},
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 4, 5, 5, 5); }, false},
     };
     for (const StepCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -387,37 +387,37 @@ TEST_F(PathCallbacks, OnlyUnitsStandingNearTheUnitBlockItsLaterSteps) {
     // The unit at (0,5), the other on the next cell (1,5), both of radius 3.
     const auto blocked = [&](std::int32_t state, bool first, bool ignored,
                              const objects::UnitPtr& other) {
-        const auto unit = Place<Vehicle>(CellPoint(0, 5));
+        const auto unit = Place<PwVehicle>(CellPoint(0, 5));
         other->NextUnitStateRef().MovingState = state;
         unit->NearbyUnits = {other};
         if (ignored) unit->IgnoredUnits = {other};
         return !(first ? PassesFirst(*unit, 0, 5, 1, 5) : Passes(*unit, 0, 5, 1, 5));
     };
     const math::vec3 next = CellPoint(1, 5);
-    EXPECT_TRUE(blocked(objects::UMS_Stopped, true, false, Place<Vehicle>(next)));
-    EXPECT_TRUE(blocked(objects::UMS_Stopped, false, false, Place<Vehicle>(next)));
-    EXPECT_TRUE(blocked(objects::UMS_Braking, false, false, Place<Vehicle>(next)));
-    EXPECT_TRUE(blocked(objects::UMS_Moving, true, false, Place<Vehicle>(next)))
+    EXPECT_TRUE(blocked(objects::UMS_Stopped, true, false, Place<PwVehicle>(next)));
+    EXPECT_TRUE(blocked(objects::UMS_Stopped, false, false, Place<PwVehicle>(next)));
+    EXPECT_TRUE(blocked(objects::UMS_Braking, false, false, Place<PwVehicle>(next)));
+    EXPECT_TRUE(blocked(objects::UMS_Moving, true, false, Place<PwVehicle>(next)))
         << "the first step meets whoever is there";
-    EXPECT_FALSE(blocked(objects::UMS_Moving, false, false, Place<Vehicle>(next)))
+    EXPECT_FALSE(blocked(objects::UMS_Moving, false, false, Place<PwVehicle>(next)))
         << "it moves on before the unit comes";
-    EXPECT_TRUE(blocked(objects::UMS_Moving, false, false, Place<path_testing::Cannon>(next)))
+    EXPECT_TRUE(blocked(objects::UMS_Moving, false, false, Place<PwCannon>(next)))
         << "a gun never moves off";
-    const auto suspended = Place<Vehicle>(next);
+    const auto suspended = Place<PwVehicle>(next);
     suspended->MovingFlags |= ms::kSuspended;
     EXPECT_TRUE(blocked(objects::UMS_Moving, false, false, suspended));
-    EXPECT_FALSE(blocked(objects::UMS_Stopped, false, true, Place<Vehicle>(next)))
+    EXPECT_FALSE(blocked(objects::UMS_Stopped, false, true, Place<PwVehicle>(next)))
         << "an ignored unit never blocks";
     EXPECT_FALSE(blocked(objects::UMS_Stopped, true, false, PlaceSoldier(next)))
         << "a vehicle drives through soldiers";
     // Beyond 50 of the unit nobody is looked at.
-    const auto unit = Place<Vehicle>(CellPoint(0, 5));
-    unit->NearbyUnits = {Place<Vehicle>(CellPoint(2, 5))};
+    const auto unit = Place<PwVehicle>(CellPoint(0, 5));
+    unit->NearbyUnits = {Place<PwVehicle>(CellPoint(2, 5))};
     EXPECT_TRUE(Passes(*unit, 1, 5, 2, 5));
 }
 
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {
-    const auto unit = Place<Vehicle>(CellPoint(2, 2));
+    const auto unit = Place<PwVehicle>(CellPoint(2, 2));
     EXPECT_TRUE(unit->IsPointPassable(CellPoint(2, 2)));
     EXPECT_FALSE(unit->IsPointPassable({-121.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(unit->IsPointPassable({0.0f, 0.0f, 120.0f}));
