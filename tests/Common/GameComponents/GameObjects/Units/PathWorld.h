@@ -3,6 +3,7 @@
 // around a moving unit: cells of 40 on a map of 240 (cell (c, r) centred at c x 40 - 100,
 // r x 40 - 100), flat, terrain 0 and passability 10 unless a test changes them, and unit
 // kinds of any leaf id that record who ran into them and where they were sent aside.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,6 +131,12 @@ protected:
     template <class Kind>
     boost::intrusive_ptr<Kind> PlaceThing(const math::vec3& point) {
         return Place<Kind>(point, 0.0f, kThingDesc);
+    }
+
+    // Out of the map and the game before the fixture ends.
+    void Remove(const objects::GameObjectPtr& object) {
+        map_.UnregisterObject(*object);
+        placed_.erase(std::remove(placed_.begin(), placed_.end(), object), placed_.end());
     }
 
     // The unit's next and current states at the tick.
