@@ -16,6 +16,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/Map/OctileAgent.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -33,25 +34,6 @@ void PrbSetMapSize(float size) {
     map::MapInfo::Instance().SetData(data);
     map::MapInfo::Instance().UpdateDerived();
 }
-
-// The octile distance over cells a plain search uses: 10 a straight step, 14 a diagonal one.
-class PlainAgent : public map::PathAgent {
-public:
-    std::int32_t EstimatePathCost(const map::Cell& from, const map::Cell& to,
-                                  const map::GridMap&) override {
-        const int dx = std::abs(from.X - to.X) / kGridCellSize;
-        const int dz = std::abs(from.Y - to.Y) / kGridCellSize;
-        return 10 * std::max(dx, dz) + 4 * std::min(dx, dz);
-    }
-    std::int32_t GetPathStepCost(const map::Cell& from, const map::Cell& to,
-                                 const map::GridMap&) override {
-        return from.X != to.X && from.Y != to.Y ? 14 : 10;
-    }
-    bool CheckPathStep(const map::Cell&, const map::Cell& to, const map::GameMap&,
-                       map::GridMap&) override {
-        return to.VehiclePassability < 100;
-    }
-};
 
 // A hilly grid with blocked cells, one truck on it, and the requests both searches make.
 struct SearchWorld {
@@ -100,7 +82,7 @@ void BM_UnitPathRequests(benchmark::State& state) {
 
 void BM_PlainPathRequests(benchmark::State& state) {
     SearchWorld& world = Searches();
-    PlainAgent agent;
+    benchmarks::OctileAgent agent(kGridCellSize);
     std::size_t next = 0;
     for (auto _ : state) {
         const auto& request = world.requests[next++ % world.requests.size()];
