@@ -27,6 +27,7 @@
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "benchmarks/Common/GameComponents/Map/HillyPatch.h"
+#include "benchmarks/Common/GameComponents/Map/OctileAgent.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 // Every allocation of the program is counted: the path benchmarks read the count around their
@@ -122,26 +123,6 @@ std::vector<std::pair<int, int>> MakePairs(int side, const std::vector<std::uint
     return pairs;
 }
 
-// A unit on free cells at octile costs with the octile estimate.
-class OctileAgent : public map::PathAgent {
-public:
-    std::int32_t EstimatePathCost(const map::Cell& from, const map::Cell& to,
-                                  const map::GridMap&) override {
-        const int dx = std::abs(from.X - to.X) / kCellSize;
-        const int dz = std::abs(from.Y - to.Y) / kCellSize;
-        const int diagonal = std::min(dx, dz);
-        return 14 * diagonal + 10 * (std::max(dx, dz) - diagonal);
-    }
-    std::int32_t GetPathStepCost(const map::Cell& from, const map::Cell& to,
-                                 const map::GridMap&) override {
-        return from.X != to.X && from.Y != to.Y ? 14 : 10;
-    }
-    bool CheckPathStep(const map::Cell&, const map::Cell& to, const map::GameMap&,
-                       const map::GridMap&) override {
-        return to.VehiclePassability < 100;
-    }
-};
-
 struct PathWorld {
     int side;
     std::vector<std::uint8_t> blocked;
@@ -165,7 +146,7 @@ struct PathWorld {
 
 void BM_PathRequests(benchmark::State& state, Layout layout) {
     PathWorld world(static_cast<int>(state.range(0)), layout);
-    OctileAgent agent;
+    benchmarks::OctileAgent agent(kCellSize);
     const auto request = [&](const std::pair<int, int>& pair) {
         return world.grid.FindPath(world.Point(pair.first), world.Point(pair.second), agent,
                                    map::PathRequest::Budgeted);
