@@ -6,14 +6,13 @@
 //   (aim: under 15 ms and 10 MB above it);
 // - the first console.LoadMission of a small mission (the hand-made map and mission fixtures)
 //   against a later one in the same process, timed inside fresh processes of this program that
-//   start as the tool does and load it three times (aim: within 1.5 times).
+//   start as the tool does and load it three times, in processor time (aim: within 1.5 times).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <chrono>
 #include <fstream>
 #include <locale>
 
@@ -76,12 +75,11 @@ int TimeLoads() {
     application.Init();
     std::ofstream out(kLoadTimes, std::ios::app);
     for (int i = 0; i < kTimedLoads; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = benchmarks::ProcessorMilliseconds();
         Mission::Instance().Load(1, L"m");
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
+        const double took = benchmarks::ProcessorMilliseconds() - start;
         if (!Mission::Instance().IsLoaded()) return 1;
-        out << took.count() << (i + 1 < kTimedLoads ? " " : "\n");
+        out << took << (i + 1 < kTimedLoads ? " " : "\n");
     }
     return application.Finish();
 }
@@ -127,8 +125,8 @@ int main(int argc, char** argv) {
     const std::vector<ProcessRuns> timed = benchmarks::RunInTurn(
         {{fs::absolute(argv[0]).string(), {"--time-loads"}}}, dir.Path().string(), runs);
     const std::vector<double> loads = LeastLoadTimes((dir / kLoadTimes).string());
-    std::printf("LoadMission timed inside %d fresh processes (%s), least of each, ms:", runs,
-                timed[0].AllSucceeded() ? "every run loaded" : "a run failed");
+    std::printf("LoadMission timed inside %d fresh processes (%s), processor ms, least of each:",
+                runs, timed[0].AllSucceeded() ? "every run loaded" : "a run failed");
     for (double load : loads)
         std::printf(" %.2f", load);
     std::printf("\nfirst load against the second: %.2f (aim: within 1.5)\n",

@@ -21,6 +21,10 @@ struct ProcessRun {
 ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder);
 
+// The processor time this process has used so far (the kernel's work for it included), in
+// milliseconds: a child times its own steps with it, unaffected by other work on the machine.
+double ProcessorMilliseconds();
+
 // The least and the middle of a set of values; the least is what a busy machine leaves
 // untouched, the middle how much it varied.
 struct Spread {
