@@ -27,6 +27,8 @@ struct StockShape::Node {
     float real = 0;
     std::string text;
     std::vector<Node> items;
+    // The root only: stored through a pointer (our root element names its class) or in place.
+    bool pointer = false;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
@@ -98,6 +100,9 @@ public:
         SkipPast("<boost_serialization");
         SkipPast(">");
         Node root;
+        SkipSpace();
+        const std::size_t tagEnd = text_.find('>', at_);
+        root.pointer = text_.substr(at_, tagEnd - at_).find("class_name=") != std::string::npos;
         Node archiveRoot = ParseElement();
         root.items = std::move(archiveRoot.items);
         root.name = archiveRoot.name;
@@ -200,6 +205,10 @@ namespace {
 
 template <class Archive>
 void SaveRoot(Archive& ar, const Node& node) {
+    if (!node.pointer) {
+        ar << boost::serialization::make_nvp(node.name.c_str(), node);
+        return;
+    }
     stock_shape::Root root;
     root.node = const_cast<Node*>(&node);
     const stock_shape::Root* pointer = &root;
@@ -208,6 +217,10 @@ void SaveRoot(Archive& ar, const Node& node) {
 
 template <class Archive>
 void LoadRoot(Archive& ar, Node& node) {
+    if (!node.pointer) {
+        ar >> boost::serialization::make_nvp(node.name.c_str(), node);
+        return;
+    }
     // The library makes the root; its items are read into this shape's.
     stock_shape::ReadTarget() = &node;
     stock_shape::Root* pointer = nullptr;

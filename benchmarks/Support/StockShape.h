@@ -3,7 +3,7 @@
 // archives (the same element names, nesting and values; numbers as numbers, other texts as
 // strings), written and read by the serialization library's own archives (Debian's stock
 // boost, its current library version and native widths). Its root is a tracked polymorphic
-// pointer, as the root item of our files is.
+// pointer where ours is one (a desc's), else a record in place.
 #include <iosfwd>
 #include <memory>
 #include <string>

@@ -10,9 +10,11 @@
 namespace poly {
 
 using platform::DiskEntry;
+using platform::FolderIdentity;
 using platform::GetDiskFolderReadCount;
 using platform::GetOpenDiskFolderCount;
 using platform::ListDiskFolder;
+using platform::NameUse;
 using platform::ResolveDiskPath;
 using platform::ToNativePath;
 

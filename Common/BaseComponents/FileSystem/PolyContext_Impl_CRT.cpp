@@ -42,6 +42,10 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
+    void Reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -54,6 +58,22 @@ bool StatPath(const std::wstring& path, struct stat& status) {
 bool IsDirectoryOnDisk(const std::wstring& resolved) {
     struct stat status;
     return StatPath(resolved, status) && S_ISDIR(status.st_mode);
+}
+
+bool IsFileOnDisk(const std::wstring& resolved) {
+    struct stat status;
+    return StatPath(resolved, status) && S_ISREG(status.st_mode);
+}
+
+// Whether the path is there as the test asks (a file, a folder), and the path as the disk
+// spells it: as given when it is there so (one look, the test itself), else looked up
+// ignoring case.
+bool ThereOnDisk(std::wstring& native, bool (*isThere)(const std::wstring&), NameUse use) {
+    if (isThere(native)) return true;
+    std::wstring resolved = ResolveDiskPath(native, use);
+    if (resolved == native) return false;
+    native = std::move(resolved);
+    return isThere(native);
 }
 
 std::wstring WithSlash(std::wstring folder) {
@@ -87,8 +107,8 @@ PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, b
     std::wstring folder = root_;
     bool found = false;
     for (const std::wstring& component : path) {
-        folder = ResolveDiskPath(folder + component);
-        found = IsDirectoryOnDisk(folder);
+        folder += component;
+        found = ThereOnDisk(folder, IsDirectoryOnDisk, create ? NameUse::Write : NameUse::Read);
         if (!found && create) {
             ::mkdir(ToNativePath(folder).c_str(), 0777);
             found = IsDirectoryOnDisk(folder);
@@ -108,12 +128,13 @@ void PolyContext_Impl_CRT::Unmount(const std::wstring& name) {
 }
 
 bool PolyContext_Impl_CRT::IsFile(const PolyPath& path) {
-    struct stat status;
-    return StatPath(ResolveDiskPath(GetNativePath(path)), status) && S_ISREG(status.st_mode);
+    std::wstring native = GetNativePath(path);
+    return ThereOnDisk(native, IsFileOnDisk, NameUse::Read);
 }
 
 bool PolyContext_Impl_CRT::IsDirectory(const PolyPath& path) {
-    return IsDirectoryOnDisk(ResolveDiskPath(GetNativePath(path)));
+    std::wstring native = GetNativePath(path);
+    return ThereOnDisk(native, IsDirectoryOnDisk, NameUse::Read);
 }
 
 FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
@@ -121,6 +142,7 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
     // The share bits of the mode word (8-11) are not enforced: POSIX files have no share
     // modes, and this program is the only writer of its data.
     const char* modeText;
+    bool creates = false;
     switch (mode & PolyStreamDefs::OpenModeMask) {
         case PolyStreamDefs::OpenRead:
             modeText = "rbe";
@@ -131,11 +153,21 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
         case PolyStreamDefs::OpenWrite:
         case PolyStreamDefs::OpenCreate:
             modeText = "wbe";
+            creates = true;
             break;
         default:
             throw common::file_open_error(native, 0);
     }
-    FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(native)).c_str(), modeText));
+    // A file opened as spelled needs no lookup; one that would be made must first be looked
+    // for under another spelling.
+    FileHandle file(creates ? nullptr : std::fopen(ToNativePath(native).c_str(), modeText));
+    const int error = file ? 0 : errno;
+    if (!file && (creates || error == ENOENT || error == ENOTDIR)) {
+        const std::wstring resolved =
+            ResolveDiskPath(native, creates ? NameUse::Write : NameUse::Read);
+        if (creates || resolved != native)
+            file.reset(std::fopen(ToNativePath(resolved).c_str(), modeText));
+    }
     if (!file) throw common::file_open_error(native, 0);
     // Linux opens a folder for reading; Windows does not, and neither does this program.
     struct stat status;
@@ -167,14 +199,23 @@ PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsig
 PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
     if (path.Empty()) throw common::file_open_error(native, EISDIR);
-    return new DiskReplacement(ResolveDiskPath(native), native);
+    return new DiskReplacement(ResolveDiskPath(native, NameUse::Write), native);
 }
 
 template <class Result>
 Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
-    Descriptor file(::open(ToNativePath(ResolveDiskPath(native)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) throw common::file_open_error(native, errno);
+    // Opened as spelled first: a lookup ignoring case only for a name not there as given.
+    Descriptor file(::open(ToNativePath(native).c_str(), O_RDONLY | O_CLOEXEC));
+    int error = file.Get() < 0 ? errno : 0;
+    if (error == ENOENT || error == ENOTDIR) {
+        const std::wstring resolved = ResolveDiskPath(native);
+        if (resolved != native) {
+            file.Reset(::open(ToNativePath(resolved).c_str(), O_RDONLY | O_CLOEXEC));
+            error = file.Get() < 0 ? errno : 0;
+        }
+    }
+    if (file.Get() < 0) throw common::file_open_error(native, error);
     struct stat status;
     if (::fstat(file.Get(), &status) != 0) throw common::file_open_error(native, errno);
     if (S_ISDIR(status.st_mode)) throw common::file_open_error(native, EISDIR);
@@ -230,10 +271,14 @@ struct WalkLevel {
 // Lists the folder into a new level; a folder that is not there lists nothing, as
 // Windows' find does. Other failures are errors.
 void PushLevel(std::vector<WalkLevel>& levels, const std::wstring& folder,
-               const std::wstring& prefix) {
+               const std::wstring& prefix, PolyContext::Depth depth) {
     WalkLevel level;
     const std::wstring resolved = ResolveDiskPath(folder);
-    const int error = ListDiskFolder(resolved, level.entries);
+    // Only a walk into sub-folders compares them with the folders it is in.
+    const int error =
+        ListDiskFolder(resolved, level.entries,
+                       depth == PolyContext::Depth::WithSubfolders ? FolderIdentity::Wanted
+                                                                   : FolderIdentity::NotWanted);
     if (error == ENOENT || error == ENOTDIR) return;
     if (error) ThrowDiskError(folder.empty() ? L"." : folder, error, error);
     struct stat status;
@@ -253,7 +298,7 @@ void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
     // entry is handed over, so a suspended walk holds no open folder, and the order is
     // sorted.
     std::vector<WalkLevel> levels;
-    PushLevel(levels, root_, prefix);
+    PushLevel(levels, root_, prefix, depth);
     while (!levels.empty()) {
         WalkLevel& level = levels.back();
         if (level.next == level.entries.size()) {
@@ -270,7 +315,7 @@ void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
         const std::pair<dev_t, ino_t> id(entry.device, entry.inode);
         const bool cycle = std::any_of(levels.begin(), levels.end(),
                                        [&](const WalkLevel& walked) { return walked.id == id; });
-        if (!cycle) PushLevel(levels, folder, value.name + L"/");
+        if (!cycle) PushLevel(levels, folder, value.name + L"/", depth);
     }
 }
 

@@ -40,6 +40,7 @@ public:
     DescsTree() {
         std::string pattern = (fs::temp_directory_path() / "hv3bench-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
+        fs::create_directories(Folder());
         objects::RegisterDescArchiveTypes();
         objects::RegisterDescClasses();
         poly::InitFileSystem();
