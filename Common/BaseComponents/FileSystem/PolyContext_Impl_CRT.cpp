@@ -42,10 +42,6 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
 
 private:
     int fd_;
@@ -74,6 +70,45 @@ bool ThereOnDisk(std::wstring& native, bool (*isThere)(const std::wstring&), Nam
     if (resolved == native) return false;
     native = std::move(resolved);
     return isThere(native);
+}
+
+// The system error codes of a failed open, where a caller reports the open's own: errno.
+constexpr int kSystemCode = -1;
+
+// Opens a file for reading (O_RDONLY or O_RDWR). Only regular files are read: a device
+// ("/dev/zero") never ends, a named pipe blocks until some writer comes, and both would take
+// the tool with them. The open itself does not wait (O_NONBLOCK, cleared once the file proved
+// regular). Failures are the file error naming the file, with the code given for a failed open
+// (or errno) and for a folder, EINVAL for anything else that is not a regular file.
+int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode) {
+    // Opened as spelled first: a lookup ignoring case only for a name not there as given.
+    const int flags = access | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(ToNativePath(native).c_str(), flags);
+    int openError = fd < 0 ? errno : 0;
+    if (openError == ENOENT || openError == ENOTDIR) {
+        const std::wstring resolved = ResolveDiskPath(native);
+        if (resolved != native) {
+            fd = ::open(ToNativePath(resolved).c_str(), flags);
+            openError = fd < 0 ? errno : 0;
+        }
+    }
+    if (fd < 0)
+        throw common::file_open_error(native, failedCode == kSystemCode ? openError : failedCode);
+    struct stat status;
+    int error = 0;
+    if (::fstat(fd, &status) != 0) {
+        error = failedCode == kSystemCode ? errno : failedCode;
+    } else if (S_ISDIR(status.st_mode)) {
+        error = folderCode;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = EINVAL;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        return fd;
+    } else {
+        error = errno;
+    }
+    ::close(fd);
+    throw common::file_open_error(native, error);
 }
 
 std::wstring WithSlash(std::wstring folder) {
@@ -142,7 +177,6 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
     // The share bits of the mode word (8-11) are not enforced: POSIX files have no share
     // modes, and this program is the only writer of its data.
     const char* modeText;
-    bool creates = false;
     switch (mode & PolyStreamDefs::OpenModeMask) {
         case PolyStreamDefs::OpenRead:
             modeText = "rbe";
@@ -153,26 +187,27 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
         case PolyStreamDefs::OpenWrite:
         case PolyStreamDefs::OpenCreate:
             modeText = "wbe";
-            creates = true;
             break;
         default:
             throw common::file_open_error(native, 0);
     }
-    // A file opened as spelled needs no lookup; one that would be made must first be looked
-    // for under another spelling.
-    FileHandle file(creates ? nullptr : std::fopen(ToNativePath(native).c_str(), modeText));
-    const int error = file ? 0 : errno;
-    if (!file && (creates || error == ENOENT || error == ENOTDIR)) {
-        const std::wstring resolved =
-            ResolveDiskPath(native, creates ? NameUse::Write : NameUse::Read);
-        if (creates || resolved != native)
-            file.reset(std::fopen(ToNativePath(resolved).c_str(), modeText));
+    if ((mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead ||
+        (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenUpdate) {
+        // Linux opens a folder for reading; Windows does not, and neither does this program.
+        const int access =
+            (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead ? O_RDONLY : O_RDWR;
+        const int fd = OpenRegularFile(native, access, 0, 0);
+        FileHandle file(::fdopen(fd, access == O_RDONLY ? "rb" : "r+b"));
+        if (!file) {
+            const int code = errno;
+            ::close(fd);
+            throw common::file_open_error(native, code);
+        }
+        return file;
     }
+    FileHandle file(
+        std::fopen(ToNativePath(ResolveDiskPath(native, NameUse::Write)).c_str(), modeText));
     if (!file) throw common::file_open_error(native, 0);
-    // Linux opens a folder for reading; Windows does not, and neither does this program.
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode))
-        throw common::file_open_error(native, 0);
     return file;
 }
 
@@ -205,20 +240,9 @@ PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath
 template <class Result>
 Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
-    // Opened as spelled first: a lookup ignoring case only for a name not there as given.
-    Descriptor file(::open(ToNativePath(native).c_str(), O_RDONLY | O_CLOEXEC));
-    int error = file.Get() < 0 ? errno : 0;
-    if (error == ENOENT || error == ENOTDIR) {
-        const std::wstring resolved = ResolveDiskPath(native);
-        if (resolved != native) {
-            file.Reset(::open(ToNativePath(resolved).c_str(), O_RDONLY | O_CLOEXEC));
-            error = file.Get() < 0 ? errno : 0;
-        }
-    }
-    if (file.Get() < 0) throw common::file_open_error(native, error);
+    Descriptor file(OpenRegularFile(native, O_RDONLY, kSystemCode, EISDIR));
     struct stat status;
     if (::fstat(file.Get(), &status) != 0) throw common::file_open_error(native, errno);
-    if (S_ISDIR(status.st_mode)) throw common::file_open_error(native, EISDIR);
 
     // Straight into the result, one copy; read until the end rather than trusting the
     // size, which may change meanwhile. An empty file is simply empty.
@@ -332,10 +356,10 @@ void PolyContext_Impl_CRT::RemoveDirectory(const PolyPath& path) {
 }
 
 std::uint32_t PolyContext_Impl_CRT::GetFileCrc(const PolyPath& path) {
-    FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(GetNativePath(path))).c_str(), "rbe"));
-    if (!file) return 0;
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) return 0;
+    FileHandle file;
+    try {
+        file = OpenFile(path, PolyStreamDefs::OpenRead);
+    } catch (const common::io_error&) { return 0; }
     std::vector<unsigned char> block(0x8000);
     uLong crc = crc32(0L, Z_NULL, 0);
     std::size_t count;
