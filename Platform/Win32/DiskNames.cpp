@@ -148,6 +148,10 @@ bool ReadFolderNames(const std::wstring& folder, FolderNames& names) {
     return true;
 }
 
+// What a lookup in a folder found: the folder cannot be read (it is not there as spelled, or
+// not a folder), it holds no such name, or it does.
+enum class Lookup { NoFolder, NoName, Found };
+
 // The names of the folders looked into lately, kept exact by the system's notices of every
 // change in them (inotify), whoever makes it: a folder is read once, however many files are
 // then written into it. Without notices (none left, or none in this system) every lookup
@@ -158,26 +162,38 @@ public:
         if (notices_ >= 0) ::close(notices_);
     }
 
-    // The name in the folder equal to name ignoring case; false when there is none or the
-    // folder cannot be read. A name to be written watches its folder if need be; a name to be
+    // The name in the folder equal to name ignoring case, if the folder can be read and holds
+    // one. A name to be written watches its folder if need be; a name to be
     // read only uses a folder watched already.
-    bool Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
-              NameUse use) {
+    Lookup Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
+                NameUse use) {
+        // Nothing kept to look in: a name to be read needs no more than the reading.
+        if (use == NameUse::Read && folders_.empty()) return FindOnce(folder, name, match);
         struct stat status;
         const std::string native = folder.empty() ? "." : ToNativePath(folder);
-        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return Lookup::NoFolder;
         const FolderNames* names = Kept({status.st_dev, status.st_ino}, native, use);
-        FolderNames once;
-        if (names == nullptr) {
-            if (!ReadFolderNames(folder, once)) return false;
-            names = &once;
-        }
-        const std::wstring* found = names->Find(name);
-        if (found) match = *found;
-        return found != nullptr;
+        if (names == nullptr) return FindOnce(folder, name, match);
+        return FindIn(*names, name, match);
     }
 
 private:
+    // The lookup in one reading of the folder, which keeps nothing.
+    static Lookup FindOnce(const std::wstring& folder, const std::wstring& name,
+                           std::wstring& match) {
+        FolderNames once;
+        if (!ReadFolderNames(folder, once)) return Lookup::NoFolder;
+        return FindIn(once, name, match);
+    }
+
+    static Lookup FindIn(const FolderNames& names, const std::wstring& name, std::wstring& match) {
+        const std::wstring* found = names.Find(name);
+        if (found == nullptr) return Lookup::NoName;
+        match = *found;
+        return Lookup::Found;
+    }
+
     using FolderId = std::pair<dev_t, ino_t>;
     struct IdHash {
         std::size_t operator()(const FolderId& id) const {
@@ -296,8 +312,8 @@ std::mutex& CacheMutex() {
 }
 
 // The entry of the folder whose name equals name ignoring case.
-bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match,
-                NameUse use) {
+Lookup FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match,
+                  NameUse use) {
     static FolderNameCache cache;
     const std::lock_guard<std::mutex> lock(CacheMutex());
     return cache.Find(folder, name, match, use);
@@ -309,36 +325,44 @@ struct ResolvedPath {
     bool found = true;
 };
 
-// The path resolved from its last component back: a folder that exists as spelled ends the
-// climb, since every folder above it exists as spelled too, so a new file in an existing
-// folder costs two looks rather than one per component. Only the last component is looked up
-// for the use; the folders above it are read.
-ResolvedPath Resolve(const std::wstring& path, NameUse use) {
-    if (path.empty() || Exists(path)) return {path, true};
+// The path resolved from its last component back: the folder as given is looked in first, and
+// only a folder not there as spelled is resolved in turn, since every folder above one that is
+// there is there as spelled too; a new file in an existing folder costs one look at the folder.
+// Only the last component is looked up for the use; the folders above it are read.
+// A path known missing as given (just looked at) is not looked at again.
+ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = false) {
+    if (path.empty() || (!knownMissing && Exists(path))) return {path, true};
     const std::wstring::size_type slash = path.rfind(L'/');
-    ResolvedPath resolved;
-    std::wstring component = path;
-    bool spelledAsGiven = true;
-    if (slash != std::wstring::npos) {
-        const std::wstring folder = path.substr(0, slash);
-        resolved = Resolve(folder, NameUse::Read);
-        spelledAsGiven = resolved.path == folder;
-        resolved.path += L'/';
-        component = path.substr(slash + 1);
+    const std::wstring component = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (component.empty() || component == L"." || component == L"..") {
+        if (slash == std::wstring::npos) return {path, false};
+        ResolvedPath resolved = Resolve(path.substr(0, slash), NameUse::Read);
+        resolved.path += L'/' + component;
+        resolved.found = resolved.found && component.empty();
+        return resolved;
     }
-    if (!resolved.found || component.empty()) {
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    std::wstring match;
+    const Lookup look = FindNoCase(folder, component, match, use);
+    if (look == Lookup::Found) return {folder + match, true};
+    if (look == Lookup::NoName || slash == std::wstring::npos) return {path, false};
+    // The folder cannot be read as spelled: another spelling of it may be there.
+    const std::wstring given = path.substr(0, slash);
+    ResolvedPath resolved = Resolve(given, NameUse::Read);
+    const bool spelledAsGiven = resolved.path == given;
+    resolved.path += L'/';
+    if (!resolved.found || spelledAsGiven) {
         resolved.path += component;
+        resolved.found = false;
         return resolved;
     }
     // The path as given is known to be missing; one whose folders took another spelling may
     // exist as it stands.
-    if (!spelledAsGiven && Exists(resolved.path + component)) {
+    if (Exists(resolved.path + component)) {
         resolved.path += component;
         return resolved;
     }
-    std::wstring match;
-    if (component != L"." && component != L".." &&
-        FindNoCase(resolved.path, component, match, use)) {
+    if (FindNoCase(resolved.path, component, match, use) == Lookup::Found) {
         resolved.path += match;
     } else {
         resolved.path += component;
@@ -355,6 +379,10 @@ std::string ToNativePath(const std::wstring& path) {
 
 std::wstring ResolveDiskPath(const std::wstring& path, NameUse use) {
     return Resolve(path, use).path;
+}
+
+std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use) {
+    return Resolve(path, use, true).path;
 }
 
 int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries,

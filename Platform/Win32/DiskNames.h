@@ -26,6 +26,9 @@ std::string ToNativePath(const std::wstring& path);
 // them, else one reading of the folder that keeps nothing and adds no watch.
 enum class NameUse { Read, Write };
 std::wstring ResolveDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
+// The same for a path just found missing as given (a look at it failed): it is not looked at
+// again.
+std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
 
 struct DiskEntry {
     std::wstring name;

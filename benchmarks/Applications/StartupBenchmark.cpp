@@ -19,6 +19,7 @@
 #include "Applications/ConsoleApplication.h"
 #include "Applications/StartupRegistrations.h"
 #include "Common/GameComponents/Scripts/Mission.h"
+#include "Platform/Win32/ProcessHeap.h"
 #include "Support/TempDir.h"
 #include "benchmarks/Support/ProcessRuns.h"
 #include "e2e/MissionFolderFixture.h"
@@ -69,6 +70,7 @@ const char* const kLoadTimes = "load-times.txt";
 // the tool's entry does, then times console.LoadMission's work on the mission kTimedLoads
 // times, appending the milliseconds to kLoadTimes.
 int TimeLoads() {
+    platform::KeepFreedHeapMemory();
     RegisterStartupTypes();
     std::locale::global(GetProcessLocale());
     ConsoleApplication application({L"HV3Console"});

@@ -24,6 +24,10 @@ using boost::archive::archive_exception;
 ReferenceGuard::ReferenceGuard(Finder finder) : finder_(finder) {}
 
 void ReferenceGuard::Register(const boost::serialization::extended_type_info* type) {
+    // The items of a list and their members are mostly classes met last: known already.
+    constexpr std::size_t Recent = 4;
+    for (std::size_t i = classes_.size(); i > 0 && i + Recent > classes_.size(); --i)
+        if (classes_[i - 1] == type) return;
     if (known_.insert(type).second) classes_.push_back(type);
 }
 

@@ -16,6 +16,7 @@ using platform::GetOpenDiskFolderCount;
 using platform::ListDiskFolder;
 using platform::NameUse;
 using platform::ResolveDiskPath;
+using platform::ResolveMissingDiskPath;
 using platform::ToNativePath;
 
 // The common::io_error kind that stands for an errno of a removal or a listing: missing

@@ -56,20 +56,15 @@ bool IsDirectoryOnDisk(const std::wstring& resolved) {
     return StatPath(resolved, status) && S_ISDIR(status.st_mode);
 }
 
-bool IsFileOnDisk(const std::wstring& resolved) {
+// Whether the path is there as the kind of file asked (S_IFREG, S_IFDIR), and the path as the
+// disk spells it: as given when anything is there so (one look), else looked up ignoring case.
+bool ThereOnDisk(std::wstring& native, mode_t kind, NameUse use) {
     struct stat status;
-    return StatPath(resolved, status) && S_ISREG(status.st_mode);
-}
-
-// Whether the path is there as the test asks (a file, a folder), and the path as the disk
-// spells it: as given when it is there so (one look, the test itself), else looked up
-// ignoring case.
-bool ThereOnDisk(std::wstring& native, bool (*isThere)(const std::wstring&), NameUse use) {
-    if (isThere(native)) return true;
-    std::wstring resolved = ResolveDiskPath(native, use);
+    if (StatPath(native, status)) return (status.st_mode & S_IFMT) == kind;
+    std::wstring resolved = ResolveMissingDiskPath(native, use);
     if (resolved == native) return false;
     native = std::move(resolved);
-    return isThere(native);
+    return StatPath(native, status) && (status.st_mode & S_IFMT) == kind;
 }
 
 // The system error codes of a failed open, where a caller reports the open's own: errno.
@@ -86,7 +81,7 @@ int OpenRegularFile(const std::wstring& native, int access, int failedCode, int 
     int fd = ::open(ToNativePath(native).c_str(), flags);
     int openError = fd < 0 ? errno : 0;
     if (openError == ENOENT || openError == ENOTDIR) {
-        const std::wstring resolved = ResolveDiskPath(native);
+        const std::wstring resolved = ResolveMissingDiskPath(native);
         if (resolved != native) {
             fd = ::open(ToNativePath(resolved).c_str(), flags);
             openError = fd < 0 ? errno : 0;
@@ -143,7 +138,7 @@ PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, b
     bool found = false;
     for (const std::wstring& component : path) {
         folder += component;
-        found = ThereOnDisk(folder, IsDirectoryOnDisk, create ? NameUse::Write : NameUse::Read);
+        found = ThereOnDisk(folder, S_IFDIR, create ? NameUse::Write : NameUse::Read);
         if (!found && create) {
             ::mkdir(ToNativePath(folder).c_str(), 0777);
             found = IsDirectoryOnDisk(folder);
@@ -164,12 +159,12 @@ void PolyContext_Impl_CRT::Unmount(const std::wstring& name) {
 
 bool PolyContext_Impl_CRT::IsFile(const PolyPath& path) {
     std::wstring native = GetNativePath(path);
-    return ThereOnDisk(native, IsFileOnDisk, NameUse::Read);
+    return ThereOnDisk(native, S_IFREG, NameUse::Read);
 }
 
 bool PolyContext_Impl_CRT::IsDirectory(const PolyPath& path) {
     std::wstring native = GetNativePath(path);
-    return ThereOnDisk(native, IsDirectoryOnDisk, NameUse::Read);
+    return ThereOnDisk(native, S_IFDIR, NameUse::Read);
 }
 
 FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {

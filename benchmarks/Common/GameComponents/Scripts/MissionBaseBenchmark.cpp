@@ -116,8 +116,8 @@ void BM_StockRebuild(benchmark::State& state) {
 }
 
 void RegisterRuns() {
-    for (const auto& [name, run] : {std::pair{"BM_UpdateBase", BM_UpdateBase},
-                                    std::pair{"BM_StockRebuild", BM_StockRebuild}}) {
+    for (const auto& [name, run] : {std::pair{"BM_UpdateBase", &BM_UpdateBase},
+                                    std::pair{"BM_StockRebuild", &BM_StockRebuild}}) {
         auto* bench = benchmark::RegisterBenchmark(name, run);
         for (int folders : kFolderCounts)
             bench->Arg(folders);

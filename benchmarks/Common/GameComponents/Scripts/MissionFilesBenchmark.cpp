@@ -177,10 +177,10 @@ void BM_StockReadObjectsFile(benchmark::State& state, Form form) {
 void RegisterBenchmarks() {
     for (const auto& [name, form] : {std::pair{"Binary", Form::Binary}, {"Xml", Form::Xml}}) {
         for (const auto& [step, run] :
-             {std::pair{"BM_WriteObjectsFile", BM_WriteObjectsFile},
-              std::pair{"BM_ReadObjectsFile", BM_ReadObjectsFile},
-              std::pair{"BM_StockWriteObjectsFile", BM_StockWriteObjectsFile},
-              std::pair{"BM_StockReadObjectsFile", BM_StockReadObjectsFile}}) {
+             {std::pair{"BM_WriteObjectsFile", &BM_WriteObjectsFile},
+              std::pair{"BM_ReadObjectsFile", &BM_ReadObjectsFile},
+              std::pair{"BM_StockWriteObjectsFile", &BM_StockWriteObjectsFile},
+              std::pair{"BM_StockReadObjectsFile", &BM_StockReadObjectsFile}}) {
             auto* bench =
                 benchmark::RegisterBenchmark((step + std::string(name)).c_str(), run, form);
             for (int count : kObjectCounts)

@@ -21,6 +21,7 @@
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Mission.h"
+#include "Platform/Win32/ProcessHeap.h"
 #include "Support/BenchmarkMissions.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
 #include "benchmarks/Support/ProcessRuns.h"
@@ -68,6 +69,7 @@ std::string StockTimesFile(int count) {
 // A child started in the data tree: prepares the process and the application as the tool's
 // entry does, then loads the mission of `count` triggers twice.
 int TimeLoads(int count) {
+    platform::KeepFreedHeapMemory();
     RegisterStartupTypes();
     std::locale::global(GetProcessLocale());
     ConsoleApplication application({L"HV3Console"});

@@ -185,7 +185,7 @@ void RegisterRuns() {
     for (Form form : {Form::Xml, Form::Binary}) {
         const std::string name = FormName(form);
         for (const auto& [step, run] :
-             {std::pair{"BM_Create", BM_Create}, std::pair{"BM_StockCreate", BM_StockCreate}}) {
+             {std::pair{"BM_Create", &BM_Create}, std::pair{"BM_StockCreate", &BM_StockCreate}}) {
             auto* bench = benchmark::RegisterBenchmark((step + name).c_str(), run, form);
             for (int size : kFolderSizes)
                 bench->Arg(size);
