@@ -22,8 +22,8 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Platform/Win32/ProcessHeap.h"
-#include "benchmarks/Common/GameComponents/Scripts/Support/BenchmarkMissions.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
+#include "benchmarks/Common/GameComponents/Scripts/Support/BenchmarkMissions.h"
 #include "benchmarks/Support/ProcessRuns.h"
 
 namespace {
