@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "Platform/Win32/ProcessHeap.h"
+
 namespace benchmarks {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
@@ -69,6 +71,9 @@ void RatioReporter::PrintRatio(const std::string& label, const std::string& meas
 
 int RunBenchmarks(int argc, char** argv, RatioReporter& reporter,
                   const std::function<void(const RatioReporter&)>& printRatios) {
+    // The heap kept as the tool keeps it: a step that drops its objects leaves the next the
+    // pages they had.
+    platform::KeepFreedHeapMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
