@@ -97,6 +97,15 @@ const Zone* GameMap::FindZoneAt(const math::vec3& point) {
     return leaf != nullptr ? zones_.GetLeafZone(objectTree_.GetLeafIndex(*leaf)) : nullptr;
 }
 
+bool GameMap::ForEachZoneLeaf(const Zone* zone,
+                              const std::function<void(const objects::ObjectSet&)>& visit) {
+    if (zone == nullptr) return false;
+    const std::int32_t leafCount = objectTree_.GetLeafCount();
+    for (const std::int32_t index : zone->Leaves)
+        if (index >= 0 && index < leafCount) visit(objectTree_.GetLeaf(index).Objects);
+    return true;
+}
+
 void GameMap::BuildTrees() {
     const math::box box = GetQuadTreeBox();
     patchTree_.Build(box, MapInfo::Instance().PatchSize(), MapLeaf(SourceSavedFiles));
