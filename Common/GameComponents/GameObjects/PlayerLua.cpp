@@ -256,11 +256,7 @@ int PlayerGetScore(Lua& lua) {
 }
 
 // The methods in the order of the class table.
-struct PlayerMethod {
-    const char* name;
-    Lua::Function function;
-};
-const PlayerMethod kPlayerMethods[] = {
+const ScriptMethod kPlayerMethods[] = {
     {"GetZoneObjects", &PlayerZoneQuery<ZoneObjectCollector, &PushObjectSetToLua>},
     {"GetObjectCountInZone", &PlayerZoneQuery<ZoneObjectCollector, &PushObjectCount>},
     {"GetUnitCountInZone", &PlayerZoneQuery<ZoneUnitCollector, &PushObjectCount>},
@@ -307,7 +303,7 @@ void Player::RegisterLuaClass(Lua& lua) {
     lua.RegisterClass(L"Player", 4 + static_cast<int>(std::size(kPlayerMethods)));
     lua.RegisterFunction("__GetValue", &PlayerGetValue);
     lua.RegisterFunction("__SetValue", &PlayerSetValue);
-    for (const PlayerMethod& method : kPlayerMethods)
+    for (const ScriptMethod& method : kPlayerMethods)
         lua.RegisterFunction(method.name, method.function);
     SetPlayerNameTable(lua, "color", kPlayerColorCount, &GetPlayerColorName);
     SetPlayerNameTable(lua, "country", kCountryCount, &GetCountryName);

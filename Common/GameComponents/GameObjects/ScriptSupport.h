@@ -1,7 +1,7 @@
 #pragma once
 // What the script classes of objects, players and groups share: the object classes they count,
-// spheres given as a point and a radius, tables of objects, and the outcome of a property
-// write.
+// spheres given as a point and a radius, tables of objects, their tables of properties and
+// methods, and the outcome of a property write.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -96,6 +96,12 @@ int WriteScriptProperty(const ScriptProperty<Holder> (&table)[Count], Lua& lua, 
     if (property->write == nullptr) return GameObject::kValueWriteProtected;
     return property->write(lua, holder);
 }
+
+// One method of a script class, registered under its name in the class table.
+struct ScriptMethod {
+    const char* name;
+    Lua::Function function;
+};
 
 // What "__SetValue" does with a GameObject::ValueResult for the key: "write protected
 // value(<key>)" or an argument error at the property's line, false (handled) or true (not a

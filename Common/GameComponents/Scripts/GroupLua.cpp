@@ -417,12 +417,8 @@ int GroupSetAIParameters(Lua& lua) {
     return lua.PushBoolean(true);
 }
 
-struct GroupMethod {
-    const char* name;
-    Lua::Function function;
-};
 // In the order of the class table; the order methods join them with the group orders.
-const GroupMethod kGroupMethods[] = {
+const objects::ScriptMethod kGroupMethods[] = {
     {"GetCount", &GroupGetCount},
     {"GetUnitList", &GroupGetUnitList},
     {"GetEnemyList", &OwnerListQuery<&objects::Player::VisibleEnemies>},
@@ -455,7 +451,7 @@ void Group::RegisterLuaClass(Lua& lua) {
     lua.RegisterClass(L"Group", kGroupClassEntries);
     lua.RegisterFunction("__GetValue", &GroupGetValue);
     lua.RegisterFunction("__SetValue", &GroupSetValue);
-    for (const GroupMethod& method : kGroupMethods)
+    for (const objects::ScriptMethod& method : kGroupMethods)
         lua.RegisterFunction(method.name, method.function);
     for (const GroupConstant& constant : kMicroAIBehaviourNames) {
         lua.PushInteger(constant.value);

@@ -179,11 +179,7 @@ int ObjectiveScreenLog(Lua& lua) {
     return 0;
 }
 
-struct ObjectiveMethod {
-    const char* name;
-    Lua::Function function;
-};
-const ObjectiveMethod kObjectiveMethods[] = {
+const objects::ScriptMethod kObjectiveMethods[] = {
     {"SetState", &ObjectiveSetState},
     {"Complete", &ObjectiveProceed},
     {"Proceed", &ObjectiveProceed},
@@ -205,7 +201,7 @@ void MissionObjective::RegisterLuaClass(Lua& lua) {
                       2 + static_cast<int>(std::size(kObjectiveMethods)) + kObjectiveStateCount);
     lua.RegisterFunction("__GetValue", &ObjectiveGetValue);
     lua.RegisterFunction("__SetValue", &ObjectiveSetValue);
-    for (const ObjectiveMethod& method : kObjectiveMethods)
+    for (const objects::ScriptMethod& method : kObjectiveMethods)
         lua.RegisterFunction(method.name, method.function);
     for (std::int32_t state = 0; state < kObjectiveStateCount; ++state) {
         lua.PushInteger(state);
