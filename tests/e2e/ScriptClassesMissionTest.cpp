@@ -5,7 +5,7 @@
 // The mission ("mission.dat" of mission-started.hex up to its objectives, then
 // mission-script-classes-tail.hex; "edit/objects.xml" of objects-script-classes.xml): the Axis
 // (player 1) has a tank manned by a gunner in group "Alpha", four riflemen in a row, a barn with
-// a defender in its garrison (and a storming scout of the Reds), a trench a rifleman holds and
+// a defender in its garrison (and a stormer of the Reds), a trench a rifleman holds and
 // the trench it links to, and a bridge; the Reds (player 2) a scout among the riflemen. Zones
 // "North" (leaves 0 and 1) and "South" (1, 2 and 10,000, a leaf off the map) share leaf 1. The
 // objectives: "Bridge" proceeding for the Reds, "Hill" completed, "Town" active, taken at once.
