@@ -632,14 +632,6 @@ float GameObject::CalcDirectDamage(float power, float armor, float distance) con
     return objects::CalcDirectDamage(kDamageFormulaKind, power, armor, distance);
 }
 
-int GameObject::GetValue(Lua&, const std::string&) {
-    return 0;
-}
-
-int GameObject::SetValue(Lua&, const std::string&) {
-    return kValueUnknown;
-}
-
 void GameObject::AssignNewId() {
     Id = ++managers::ObjectManager::Instance().ObjectIds;
     PlayerId = owner_->Id;

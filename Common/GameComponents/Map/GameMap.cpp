@@ -98,6 +98,28 @@ const Zone* GameMap::FindZoneAt(const math::vec3& point) {
     return leaf != nullptr ? zones_.GetLeafZone(objectTree_.GetLeafIndex(*leaf)) : nullptr;
 }
 
+bool GameMap::ForEachZoneLeaf(const Zone* zone,
+                              const std::function<void(const objects::ObjectSet&)>& visit) {
+    if (zone == nullptr) return false;
+    const std::int32_t leafCount = objectTree_.GetLeafCount();
+    const auto inTree = [leafCount](std::int32_t index) { return index >= 0 && index < leafCount; };
+    // Fogged objects are found by the leaf under their position, for the zone's leaves only.
+    std::map<std::int32_t, objects::ObjectSet> fogged;
+    for (const std::int32_t index : zone->Leaves)
+        if (inTree(index)) fogged[index];
+    for (const MapObjectPtr& object : foggedObjects_.GetObjects()) {
+        const math::vec3 position = object->GetPosition();
+        const auto leaf = fogged.find(FindObjectLeafIndex(position.x, position.z));
+        if (leaf != fogged.end()) leaf->second.Insert(object);
+    }
+    for (const std::int32_t index : zone->Leaves) {
+        if (!inTree(index)) continue;
+        visit(objectTree_.GetLeaf(index).Objects);
+        visit(fogged[index]);
+    }
+    return true;
+}
+
 void GameMap::BuildTrees() {
     const math::box box = GetQuadTreeBox();
     patchTree_.Build(box, MapInfo::Instance().PatchSize(), MapLeaf(SourceSavedFiles));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -375,6 +376,13 @@ public:
     const Zone* FindZone(const std::wstring& name) const;
     // The zone owning the object leaf under (x, z); null off the map or in no zone.
     const Zone* FindZoneAt(const math::vec3& point);
+    // Hands the objects standing in each object leaf the zone lists to the visitor, in the
+    // zone's order: the leaf's own set, then a set of the fogged objects (kept out of the
+    // leaves: units among them) whose position lies in the leaf. A leaf index outside the
+    // object tree (a zone of another map, a damaged file) is skipped. False, visiting nothing,
+    // for no zone.
+    bool ForEachZoneLeaf(const Zone* zone,
+                         const std::function<void(const objects::ObjectSet&)>& visit);
     render::WaterSettings& GetWaterSettings() { return water_; }
     WindDesc& GetWind() { return wind_; }
     const poly::PolyContext& GetSourceFolder() const { return sourceFolder_; }
