@@ -70,6 +70,13 @@ void LockWhole(Buffer& buffer) {
 }
 
 template <class Buffer>
+void DetachMeshes(const std::vector<Buffer>& buffers) {
+    for (const Buffer& buffer : buffers) {
+        if (buffer.Mesh) buffer.Mesh->DetachOwner();
+    }
+}
+
+template <class Buffer>
 void UnlockBoth(Buffer& buffer) {
     if (buffer.Vertices != nullptr) buffer.Mesh->UnlockVertices();
     if (buffer.Indices != nullptr) buffer.Mesh->UnlockIndices();
@@ -112,11 +119,9 @@ void MapRenderCache::BufferProxy::FillMesh(render::RenderMesh&) {
 }
 
 MapRenderCache::MapRenderCache(GameMap& map, const render::WaterSettings& water)
-    : renderer_(render::RequireRenderer()) {
+    : waterSettings_(water), renderer_(render::RequireRenderer()) {
     for (int kind = 0; kind < BufferKindCount; ++kind)
         proxies_[kind] = std::make_unique<BufferProxy>(map, static_cast<BufferKind>(kind));
-    const boost::intrusive_ptr<WarFogWaterEffect> waterEffect = GetWarFogWaterEffect(&renderer_);
-    water_ = std::make_unique<WarFogWaterEffectInstance>(waterEffect);
     deferLight_ =
         std::make_unique<SplineDeferLightEffectInstance>(GetSplineDeferLightEffect(&renderer_));
     for (int i = 0; i < kColoringCount; ++i) {
@@ -125,40 +130,17 @@ MapRenderCache::MapRenderCache(GameMap& map, const render::WaterSettings& water)
         coloring->Parameters = math::vec4(2.0f, 1.0f, 1.0f, 0.0f);
         colorings_[i] = std::move(coloring);
     }
-    waterEffect->LoadTextures(water);
-    // The bump map's height image reports itself when it cannot be read.
-    ReportMissingTexture(waterEffect->GetReflection(), L"Water");
-    ReportMissingTexture(waterEffect->GetGradient(), L"Water");
-    ReportMissingTexture(waterEffect->GetLowDetailBump(), L"Water");
 
     for (int i = 0; i < 2; ++i)
         patchBuffers_.push_back({MakeMesh(PatchKindBuffer)});
     oceanBuffers_.push_back({MakeMesh(OceanKindBuffer), TriangleRange()});
     for (int i = 0; i < 4; ++i)
         modifierBuffers_.push_back({MakeMesh(ModifierKindBuffer)});
-    for (int i = 0; i < 5; ++i) {
-        DecalBuffer decal;
-        decal.Plain = std::make_unique<DecalEffectInstance>(GetDecalEffect(&renderer_));
-        decal.Bump = std::make_unique<BumpDecalEffectInstance>(GetBumpDecalEffect(&renderer_));
-        decal.Mesh = MakeMesh(DecalKindBuffer);
-        decal.Range = TriangleRange();
-        decalBuffers_.push_back(std::move(decal));
-    }
-    for (int i = 0; i < 5; ++i) {
-        GrassBuffer grass;
-        grass.Instance = std::make_unique<partsys::PartEffectInstance>();
-        grass.Instance->SetEffectType(2);
-        grass.Mesh = MakeMesh(GrassKindBuffer);
-        grass.Range = TriangleRange();
-        grassBuffers_.push_back(std::move(grass));
-    }
-    if (IsShoreSurfOn()) {
-        SurfBuffer surf;
-        surf.Instance = std::make_unique<WarFogSurfEffectInstance>(GetWarFogSurfEffect(&renderer_));
-        surf.Mesh = MakeMesh(SurfKindBuffer);
-        surf.Range = TriangleRange();
-        surfBuffers_.push_back(std::move(surf));
-    }
+    for (int i = 0; i < 5; ++i)
+        decalBuffers_.push_back(MakeDecalBuffer());
+    for (int i = 0; i < 5; ++i)
+        grassBuffers_.push_back(MakeGrassBuffer());
+    if (IsShoreSurfOn()) surfBuffers_.push_back(MakeSurfBuffer());
 }
 
 MapRenderCache::~MapRenderCache() {
@@ -175,21 +157,12 @@ MapRenderCache::~MapRenderCache() {
     for (SurfBuffer& buffer : surfBuffers_)
         UnlockBoth(buffer);
     // A draw still queued may hold a mesh a while: it must not reach the proxies again.
-    const auto detach = [](const render::RenderMeshPtr& mesh) {
-        if (mesh) mesh->DetachOwner();
-    };
-    for (const PatchBuffer& b : patchBuffers_)
-        detach(b.Mesh);
-    for (const PatchBuffer& b : modifierBuffers_)
-        detach(b.Mesh);
-    for (const OceanBuffer& b : oceanBuffers_)
-        detach(b.Mesh);
-    for (const DecalBuffer& b : decalBuffers_)
-        detach(b.Mesh);
-    for (const GrassBuffer& b : grassBuffers_)
-        detach(b.Mesh);
-    for (const SurfBuffer& b : surfBuffers_)
-        detach(b.Mesh);
+    DetachMeshes(patchBuffers_);
+    DetachMeshes(modifierBuffers_);
+    DetachMeshes(oceanBuffers_);
+    DetachMeshes(decalBuffers_);
+    DetachMeshes(grassBuffers_);
+    DetachMeshes(surfBuffers_);
 }
 
 render::RenderMeshPtr MapRenderCache::MakeMesh(BufferKind kind) {
@@ -198,11 +171,51 @@ render::RenderMeshPtr MapRenderCache::MakeMesh(BufferKind kind) {
     return mesh;
 }
 
+MapRenderCache::DecalBuffer MapRenderCache::MakeDecalBuffer() {
+    DecalBuffer decal;
+    decal.Plain = std::make_unique<DecalEffectInstance>(GetDecalEffect(&renderer_));
+    decal.Bump = std::make_unique<BumpDecalEffectInstance>(GetBumpDecalEffect(&renderer_));
+    decal.Mesh = MakeMesh(DecalKindBuffer);
+    decal.Range = TriangleRange();
+    return decal;
+}
+
+MapRenderCache::GrassBuffer MapRenderCache::MakeGrassBuffer() {
+    GrassBuffer grass;
+    grass.Instance = std::make_unique<partsys::PartEffectInstance>();
+    grass.Instance->SetEffectType(2);
+    grass.Mesh = MakeMesh(GrassKindBuffer);
+    grass.Range = TriangleRange();
+    return grass;
+}
+
+MapRenderCache::SurfBuffer MapRenderCache::MakeSurfBuffer() {
+    SurfBuffer surf;
+    surf.Instance = std::make_unique<WarFogSurfEffectInstance>(GetWarFogSurfEffect(&renderer_));
+    surf.Mesh = MakeMesh(SurfKindBuffer);
+    surf.Range = TriangleRange();
+    return surf;
+}
+
 void MapRenderCache::ReportMissingTexture(const render::TexturePtr& texture, const wchar_t* kind) {
     if (!texture || texture->GetImpl() || !texture->GetData()) return;
     const std::wstring name = texture->GetData()->GetName();
     if (name.empty() || !reportedTextures_.insert(name).second) return;
     debug::Log(boost::wformat(L"%s texture %s not found") % kind % name);
+}
+
+// The water effect reads its textures, and reports those the data lack, when the sea is first
+// drawn: a tool that loads maps without drawing them neither reads nor reports them.
+WarFogWaterEffectInstance& MapRenderCache::GetWaterInstance() {
+    if (water_) return *water_;
+    const boost::intrusive_ptr<WarFogWaterEffect> effect = GetWarFogWaterEffect(&renderer_);
+    water_ = std::make_unique<WarFogWaterEffectInstance>(effect);
+    effect->LoadTextures(waterSettings_);
+    // The bump map's height image reports itself when it cannot be read.
+    ReportMissingTexture(effect->GetReflection(), L"Water");
+    ReportMissingTexture(effect->GetGradient(), L"Water");
+    ReportMissingTexture(effect->GetLowDetailBump(), L"Water");
+    return *water_;
 }
 
 render::EffectInstance* MapRenderCache::GetHighlightInstance() const {
@@ -298,8 +311,10 @@ namespace {
 geometry::MeshSubset CopyRelative(MapRenderCache::PatchBuffer& buffer, const geometry::Mesh& mesh) {
     const auto v = static_cast<std::int32_t>(mesh.GetVertexBuffer().GetSize());
     const auto m = static_cast<std::int32_t>(mesh.GetIndexBuffer().GetSize());
-    std::memcpy(buffer.Vertices + std::size_t(buffer.VertexCount) * sizeof(ModifierVertex),
-                mesh.GetVertexBuffer().GetData(), std::size_t(v) * sizeof(ModifierVertex));
+    if (v > 0) {
+        std::memcpy(buffer.Vertices + std::size_t(buffer.VertexCount) * sizeof(ModifierVertex),
+                    mesh.GetVertexBuffer().GetData(), std::size_t(v) * sizeof(ModifierVertex));
+    }
     if (m > 0) {
         std::memcpy(buffer.Indices + buffer.IndexCount, mesh.GetIndexBuffer().GetData(),
                     std::size_t(m) * sizeof(std::uint16_t));
@@ -421,11 +436,7 @@ MapRenderCache::SurfBuffer& MapRenderCache::TakeSurfBuffer(const render::Texture
                        triangles, kSurfTriangles);
     });
     if (found == surfBuffers_.end()) {
-        SurfBuffer surf;
-        surf.Instance = std::make_unique<WarFogSurfEffectInstance>(GetWarFogSurfEffect(&renderer_));
-        surf.Mesh = MakeMesh(SurfKindBuffer);
-        surf.Range = TriangleRange();
-        surfBuffers_.push_back(std::move(surf));
+        surfBuffers_.push_back(MakeSurfBuffer());
         found = surfBuffers_.end() - 1;
     }
     if (!found->Instance->Texture) found->Instance->Texture = texture;
@@ -453,8 +464,10 @@ void MapRenderCache::AddSurf(const render::TexturePtr& texture, const geometry::
 // ---- Drawing ----
 
 void MapRenderCache::Draw(render::Renderer& renderer) {
-    for (const OceanBuffer& buffer : oceanBuffers_)
-        QueueRange(renderer, buffer.Mesh, buffer.Range, *water_);
+    for (const OceanBuffer& buffer : oceanBuffers_) {
+        if (buffer.Range.PrimitiveCount > 0)
+            QueueRange(renderer, buffer.Mesh, buffer.Range, GetWaterInstance());
+    }
     const bool deferred = (renderer.GetRenderModeFlags() & render::Renderer::DeferredLighting) != 0;
     for (ModifierDraw& draw : modifierDraws_) {
         if (!draw.Mesh) break;

@@ -12,6 +12,7 @@
 #include "Common/Engine/ColoringEffect.h"
 #include "Common/Engine/RenderMesh.h"
 #include "Common/Engine/Texture.h"
+#include "Common/Engine/WaterSettings.h"
 #include "Common/GameComponents/Map/DecalEffect.h"
 #include "Common/GameComponents/Map/SplineEffect.h"
 #include "Common/GameComponents/Map/TerrainVertices.h"
@@ -20,7 +21,6 @@
 
 namespace render {
 class Renderer;
-struct WaterSettings;
 } // namespace render
 
 namespace map {
@@ -152,8 +152,9 @@ public:
         BufferKind kind_;
     };
 
-    // The buffers and instances on the process renderer (which must exist); the water effect
-    // takes the map's water textures, and those the data lack are logged once.
+    // The buffers and instances on the process renderer (which must exist). The water
+    // instance waits for the first draw of the sea: its effect then takes the map's water
+    // textures, and those the data lack are logged once.
     MapRenderCache(GameMap& map, const render::WaterSettings& water);
     ~MapRenderCache();
     MapRenderCache(const MapRenderCache&) = delete;
@@ -207,7 +208,8 @@ public:
     const std::array<common::PodVector<Decal*>, kDecalPriorities>& GetDecalBuckets() const {
         return decalBuckets_;
     }
-    WarFogWaterEffectInstance& GetWaterInstance() const { return *water_; }
+    // Made, with the water textures of the map's settings, when first asked for.
+    WarFogWaterEffectInstance& GetWaterInstance();
     SplineDeferLightEffectInstance& GetDeferLightInstance() const { return *deferLight_; }
     const render::ColoringEffectInstance& GetColoring(std::int32_t index) const {
         return *colorings_[static_cast<std::size_t>(index)];
@@ -215,6 +217,10 @@ public:
 
 private:
     render::RenderMeshPtr MakeMesh(BufferKind kind);
+    // New buffers with their instances, empty.
+    DecalBuffer MakeDecalBuffer();
+    GrassBuffer MakeGrassBuffer();
+    SurfBuffer MakeSurfBuffer();
     PatchBuffer& TakePatchBuffer(std::vector<PatchBuffer>& buffers, BufferKind kind,
                                  std::int32_t vertices, std::int32_t indices);
     OceanBuffer& TakeOceanBuffer(std::int32_t vertices, std::int32_t triangles);
@@ -242,6 +248,7 @@ private:
     std::vector<GrassBuffer> grassBuffers_;
     std::vector<SurfBuffer> surfBuffers_;
     std::array<std::unique_ptr<BufferProxy>, BufferKindCount> proxies_;
+    render::WaterSettings waterSettings_;
     std::unique_ptr<WarFogWaterEffectInstance> water_;
     std::unique_ptr<SplineDeferLightEffectInstance> deferLight_;
     std::array<std::unique_ptr<render::ColoringEffectInstance>, kColoringCount> colorings_;

@@ -53,12 +53,7 @@ MapRenderCache::TakeDecalBuffer(const Decal& decal, std::int32_t vertices, bool 
             return textures && b.Range.VertexCount + vertices < kDecalVertices;
         });
     if (found == decalBuffers_.end()) {
-        DecalBuffer made;
-        made.Plain = std::make_unique<DecalEffectInstance>(GetDecalEffect(&renderer_));
-        made.Bump = std::make_unique<BumpDecalEffectInstance>(GetBumpDecalEffect(&renderer_));
-        made.Mesh = MakeMesh(DecalKindBuffer);
-        made.Range = EmptyTriangles();
-        decalBuffers_.push_back(std::move(made));
+        decalBuffers_.push_back(MakeDecalBuffer());
         found = decalBuffers_.end() - 1;
     }
     DecalBuffer& buffer = *found;
@@ -133,12 +128,7 @@ MapRenderCache::GrassBuffer& MapRenderCache::TakeGrassBuffer(const render::Textu
             return (free || same) && b.Range.VertexCount + vertices < kGrassVertices + 1;
         });
     if (found == grassBuffers_.end()) {
-        GrassBuffer made;
-        made.Instance = std::make_unique<partsys::PartEffectInstance>();
-        made.Instance->SetEffectType(2);
-        made.Mesh = MakeMesh(GrassKindBuffer);
-        made.Range = EmptyTriangles();
-        grassBuffers_.push_back(std::move(made));
+        grassBuffers_.push_back(MakeGrassBuffer());
         found = grassBuffers_.end() - 1;
     }
     GrassBuffer& buffer = *found;

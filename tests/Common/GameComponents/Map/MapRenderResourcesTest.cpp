@@ -81,20 +81,9 @@ protected:
 TEST_F(MapRenderResourcesTest, LoadMakesThemTheLoadersHandThemOutClearReleasesThem) {
     map_.Clear();
     const std::vector<std::size_t> before = Registered();
-    {
-        map_test::LogCapture log;
-        Load();
-        ASSERT_NE(map_.GetFlags() & map::MapLoaded, 0u) << "the map loads without its water";
-        // The fixture's water textures (and the low-detail one) are not in the data: each is
-        // reported once.
-        std::vector<std::string> reported;
-        for (const std::string& line : log.Lines()) {
-            if (line.rfind("Water texture ", 0) == 0) reported.push_back(line);
-        }
-        EXPECT_EQ(reported, (std::vector<std::string>{
-                                "Water texture r.dds not found", "Water texture g.tga not found",
-                                "Water texture WaterTextures/wasser.dds not found"}));
-    }
+    map_test::LogCapture log;
+    Load();
+    ASSERT_NE(map_.GetFlags() & map::MapLoaded, 0u);
     ASSERT_NE(map_.GetRenderCache(), nullptr);
     EXPECT_NE(map_.GetTerrainShadeInstance(), nullptr);
     EXPECT_NE(map_.GetTerrainDeferLightInstance(), nullptr);
@@ -111,6 +100,25 @@ TEST_F(MapRenderResourcesTest, LoadMakesThemTheLoadersHandThemOutClearReleasesTh
     EXPECT_EQ(static_cast<map::ReliefPatch&>(*Leaf(26).Patch).GetHighlightEffect(), highlight);
     map_.LoadEditablePatch(Leaf(27));
     EXPECT_EQ(static_cast<map::ReliefPatch&>(*Leaf(27).Patch).GetHighlightEffect(), highlight);
+
+    // The fixture's water textures (and the low-detail one) are not in the data: the water
+    // reports each once, when it is first drawn; a tool that only loads maps reports nothing.
+    const auto reported = [&log] {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind("Water texture ", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    };
+    EXPECT_TRUE(reported().empty());
+    const std::vector<std::string> expected = {"Water texture r.dds not found",
+                                               "Water texture g.tga not found",
+                                               "Water texture WaterTextures/wasser.dds not found"};
+    map::MapRenderCache& cache = *map_.GetRenderCache();
+    cache.GetWaterInstance();
+    EXPECT_EQ(reported(), expected);
+    cache.GetWaterInstance();
+    EXPECT_EQ(reported(), expected);
 
     map_.Clear();
     EXPECT_EQ(map_.GetRenderCache(), nullptr);
