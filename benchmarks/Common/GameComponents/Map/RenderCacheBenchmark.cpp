@@ -4,6 +4,8 @@
 // - a cycle in which every leaf's grass is new (the grass of the last cycle dropped between
 //   iterations), per leaf, and its growth per leaf from 64 to 256 leaves;
 // - against a cycle in which every leaf stays visible, whose grass the cache keeps.
+// The buffers are made by a first cycle before the measured ones. Times are processor time:
+// the console meshes' first touch and other work on a busy machine would blur wall time.
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -108,6 +110,9 @@ private:
 
 void BM_RebuildNewGrass(benchmark::State& state) {
     CacheWorld world(static_cast<std::int32_t>(state.range(0)));
+    // The first cycle makes the buffers (one grass buffer per leaf and texture); the cycles
+    // measured refill them.
+    world.Map().RebuildRenderCache();
     for (auto _ : state) {
         state.PauseTiming();
         world.DropGrass();
@@ -133,7 +138,7 @@ BENCHMARK(BM_RebuildGrassKept)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)
 
 int main(int argc, char** argv) {
     using benchmarks::RatioReporter;
-    RatioReporter reporter;
+    RatioReporter reporter(RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const RatioReporter& times) {
         const auto perLeaf = [&times](const std::string& name) -> std::optional<double> {
             const auto ns = times.TimePer(name, "leaves");
