@@ -12,8 +12,11 @@
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/WarFog.h"
+#include "Common/GameComponents/Map/LayerAlphaBlendEffect.h"
 #include "Common/GameComponents/Map/MapFiles.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
+#include "Common/GameComponents/Map/TerrainEffects.h"
 
 namespace map {
 
@@ -29,6 +32,7 @@ GameMap::GameMap() = default;
 // Members go in reverse order; the leaves' patches with the patch tree, before the layers
 // their terrain maps refer to.
 GameMap::~GameMap() {
+    ReleaseRenderResources();
     if (render::GetWarFogSource() == &visibility_) render::SetWarFogSource(nullptr);
 }
 
@@ -46,7 +50,7 @@ void GameMap::Clear() {
     objectTree_.Clear();
     foggedBuckets_.Reset(math::box(), 0);
     refreshCursor_ = nullptr;
-    visibility_.ReleaseTexture();
+    ReleaseRenderResources();
     noise_.Release();
     terrainLayers_.Clear();
     ClearObjects();

@@ -11,6 +11,7 @@
 
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/Engine/RenderMesh.h"
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/HeightMap.h"
 #include "Common/GameComponents/Map/Modifier.h"
@@ -19,6 +20,7 @@
 
 namespace map {
 
+class LayerHighlightEffectInstance;
 class ReliefPatchEditorDataSerializer;
 
 // The height terrain of one map leaf. Its source heights (a HeightMap) are tessellated by two
@@ -197,6 +199,28 @@ public:
     // own height.
     void DropOntoGround(std::vector<std::vector<math::vec3>>& polylines) override;
 
+    // Drawing (ReliefPatchDrawing.cpp). The cache takes the water (when the patch has some),
+    // the relief (its render mesh and range kept for the patch's own draws), the modifiers
+    // with the colour map laid from the patch's origin, and the surf.
+    void AddToRenderCache(MapRenderCache& cache) override;
+    void AddSurfToRenderCache(MapRenderCache& cache) override;
+    // Queues the relief's range with the instance; nothing before the cache took the relief.
+    void RenderWithEffect(render::EffectInstance* effect) override;
+    // One draw per layer blend of the terrain map, then the map's terrain shading.
+    void RenderLayers() override;
+    // The layer's mask over the relief, when the layer is used here.
+    void RenderLayerHighlight(std::int32_t layerId) override;
+    // Pass bits with 0x1: 0x10 the layers, 0x20 the highlight overlay, 0x40 the normals of
+    // the relief and modifiers as red debug lines.
+    void RenderPasses(std::uint32_t passFlags) override;
+    // Not owned: the render cache's.
+    void SetHighlightEffect(render::EffectInstance* effect) override;
+    // A white debug line down to -100 from 0.1 above every precomputed sample.
+    void DrawPrecomputedHeights() override;
+    const render::RenderMeshPtr& GetRenderProxy() const { return renderProxy_; }
+    const geometry::MeshSubset& GetDrawParams() const { return drawParams_; }
+    render::EffectInstance* GetHighlightEffect() const { return highlightEffect_; }
+
     HeightMap& GetHeightMap() { return heightMap_; }
     TerrainMap& GetTerrainMap() { return terrainMap_; }
     const TerrainMap& GetTerrainMap() const { return terrainMap_; }
@@ -246,6 +270,10 @@ private:
     void ResetTrees();
     void FreeTrees();
 
+    render::EffectInstance* highlightEffect_ = nullptr;
+    std::unique_ptr<LayerHighlightEffectInstance> layerHighlight_;
+    render::RenderMeshPtr renderProxy_;
+    geometry::MeshSubset drawParams_;
     std::unique_ptr<TriangleNode> reliefRootA_;
     std::unique_ptr<TriangleNode> reliefRootB_;
     std::unique_ptr<TriangleNode> waterRootA_;
