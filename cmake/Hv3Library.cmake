@@ -62,20 +62,26 @@ function(hv3_tests name folder)
   hv3_add_gtest(${name} unit)
 endfunction()
 
-# hv3_add_gtest(<test program> <label> [TIMEOUT <seconds>])
+# hv3_add_gtest(<test program> <label> [TIMEOUT <seconds>] [COST <weight>])
 # Runs a GoogleTest program as HV3_TEST_SHARDS tests, each one process running its share of
 # the program's tests (GoogleTest's own sharding): a process per test would cost more to start
-# than most tests take. One test alone: <program> --gtest_filter=<Suite.Name>.
+# than most tests take. One test alone: <program> --gtest_filter=<Suite.Name>. CTest starts the
+# costliest tests first (COST, when it has not timed them yet), so that a long one does not run
+# alone at the end.
 set(HV3_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into under CTest")
 function(hv3_add_gtest name label)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
   endif()
   math(EXPR last "${HV3_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}.${shard} COMMAND ${name})
     set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+      COST ${ARG_COST}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${HV3_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
