@@ -41,7 +41,8 @@ private:
     std::int32_t vertexCount_ = 0;
     std::int32_t indexCount_ = 0;
     std::int32_t primitiveType_ = 0;
-    ConsoleRenderer& renderer_;
+    // The back end it belongs to, which none of its calls needs yet.
+    [[maybe_unused]] ConsoleRenderer& renderer_;
     std::vector<std::uint8_t> vertices_;
     std::vector<std::uint16_t> indices_;
     std::uint32_t vertexFormat_ = 0;
