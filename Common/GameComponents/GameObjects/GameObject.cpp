@@ -504,6 +504,10 @@ bool GameObject::IsEnemyOf(const Player& player) const {
            owner_->AllianceId != player.AllianceId;
 }
 
+bool GameObject::IsVisibleTo(std::int32_t alliance) const {
+    return map::GameMap::Instance().GetVisibilityMap().IsVisible(GetPosition(), alliance);
+}
+
 std::int32_t GameObject::GetAllianceId() const {
     return owner_->AllianceId;
 }
@@ -526,6 +530,10 @@ float GameObject::GetCurrentHeading() const {
 
 const math::mat4x4& GameObject::GetNextMatrix() const {
     return NextState().Transformation.GetMatrix();
+}
+
+float GameObject::GetNextHeading() const {
+    return NextState().Transformation.GetHeading();
 }
 
 map::CoverValues GameObject::GetCoverValues() const {

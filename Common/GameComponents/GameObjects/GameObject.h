@@ -152,6 +152,8 @@ public:
     // True when whole afterwards.
     virtual bool Repair(float) { return true; }
     float GetTargetHeight() const override { return 0.0f; }
+    // Whether the alliance sees the visibility cell under the current position.
+    virtual bool IsVisibleTo(std::int32_t alliance) const;
     virtual void AssignNewId();
     // Bits of ResetFromDesc's mask.
     enum ResetMask : std::uint32_t {
@@ -253,6 +255,7 @@ public:
     const math::mat4x4& GetCurrentInverse() const override;
     float GetCurrentHeading() const override;
     const math::mat4x4& GetNextMatrix() const override;
+    float GetNextHeading() const override;
     map::MapObject* GetHolderObject() const override { return container_.get(); }
     std::int32_t GetAllianceId() const override;
     std::wstring GetObjectName() const override { return Name; }
