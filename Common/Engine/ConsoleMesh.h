@@ -42,7 +42,8 @@ private:
     std::int32_t vertexCount_ = 0;
     std::int32_t indexCount_ = 0;
     std::int32_t primitiveType_ = 0;
-    ConsoleRenderer& renderer_;
+    // The back end it belongs to, which none of its calls needs yet.
+    [[maybe_unused]] ConsoleRenderer& renderer_;
     // Bytes of the vertex buffer as prepared (a later SetFormat keeps it).
     std::size_t vertexBytes_ = 0;
     std::vector<std::uint8_t> vertices_;
