@@ -1,0 +1,60 @@
+#pragma once
+// Units driven tick by tick on the hand-made 6 x 6 grid of the path tests: the game generator
+// at state 1, the truck's arrival distance widened to half a cell so that the grid's 40-unit
+// steps between path points do not count as straying from the path.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PathWorld.h"
+#include "Support/TickDriver.h"
+
+namespace moving_testing {
+
+namespace ms = objects::moving_flags;
+
+class MovingWorld : public path_testing::PathWorld {
+protected:
+    static constexpr float kArrival = 20.0f;
+
+    MovingWorld() {
+        testing_support::TickDriver::SetRandomState(1);
+        objects::VehicleDesc& truck = unit_testing::UnitWorld::TruckDesc();
+        truck.DistanceToDestination = kArrival;
+        truck.AngleToDestination = 0.35f * math::PI;
+        truck.BackMovingAngle = 0.8f * math::PI;
+        objects::SoldierDesc& rifleman = unit_testing::UnitWorld::RiflemanDesc();
+        rifleman.DistanceToDestination = kArrival;
+        rifleman.TerrainDescriptors[0].MaxAcceleration = 0.1f;
+    }
+
+    // A truck at the point facing the heading, its callbacks recorded in MicroAIFlags.
+    boost::intrusive_ptr<path_testing::PwVehicle> Truck(const math::vec3& point,
+                                                        float heading = 0.0f) {
+        return Place<path_testing::PwVehicle>(point, heading);
+    }
+    // A path of the points, each with its cell.
+    static map::PathPtr PathThrough(const std::vector<math::vec3>& points) {
+        map::PathPtr path(new map::Path);
+        auto& grid = map::GameMap::Instance().GetGridMap();
+        for (const math::vec3& point : points)
+            path->PushBack(point, grid.GetCellAtPoint(point));
+        return path;
+    }
+    static bool Arrived(const objects::Unit& unit) {
+        return (unit.MicroAIFlags & objects::microai_flags::kMoveDone) != 0;
+    }
+    static bool Failed(const objects::Unit& unit) {
+        return (unit.MicroAIFlags & objects::microai_flags::kMoveFailed) != 0;
+    }
+    static std::int32_t StateOf(const objects::Unit& unit) {
+        return unit.NextUnitState().MovingState;
+    }
+    static math::vec3 PositionOf(const objects::Unit& unit) {
+        return unit.NextState().Transformation.GetPosition();
+    }
+
+    testing_support::TickDriver driver_;
+};
+
+} // namespace moving_testing
