@@ -31,7 +31,15 @@ bool IsInsideContainer(const objects::GameObject& object) {
 
 } // namespace
 
-TickDriver::TickDriver() : tick_(GameTimer::Instance().GetTick()) {}
+TickDriver::TickDriver()
+    : tick_(GameTimer::Instance().GetTick()), startTick_(tick_),
+      startBaseTick_(GameTimer::Instance().GetBaseTick()) {}
+
+TickDriver::~TickDriver() {
+    GameTimer& timer = GameTimer::Instance();
+    timer.SetCurrentTick(startTick_);
+    timer.SetTick(startBaseTick_);
+}
 
 void TickDriver::SetRandomState(std::uint32_t state) {
     math::GetGameRandom().SetState(state);

@@ -14,8 +14,12 @@ public:
     // enemies and zenith targets, which nothing in the system fills.
     using PlayerListsHook = std::function<void(std::int32_t tick)>;
 
-    // Starts at the game timer's current tick.
+    // Starts at the game timer's current tick, and puts the timer back there when it goes, so
+    // that later tests find the clock as it was.
     TickDriver();
+    ~TickDriver();
+    TickDriver(const TickDriver&) = delete;
+    TickDriver& operator=(const TickDriver&) = delete;
 
     // The tick after the last one:
     //  1. the game timer takes it as its current tick;
@@ -42,6 +46,8 @@ public:
 
 private:
     std::int32_t tick_;
+    std::int32_t startTick_;
+    std::int32_t startBaseTick_;
     std::int32_t expansions_ = map::GridMap::kUnlimitedBudget;
     std::int32_t requests_ = map::GridMap::kUnlimitedBudget;
     PlayerListsHook hook_;

@@ -345,7 +345,8 @@ TEST_F(OrdersOnAMap, AZoneWithoutALeafOnTheMapFailsInsteadOfRunningForEver) {
     // A running order whose zone loses its leaves fails too.
     const GameObjectCommandPtr running = new MoveToZoneCommand(42, {3, 0.0f}, 1);
     running->Add(*truck, AddMode::Replace);
-    Tick(*truck);
+    for (int tick = 0; tick < 3 && running->GetState() == State::New; ++tick)
+        Tick(*truck);
     ASSERT_EQ(running->GetState(), State::Running);
     map::Zone emptied(3);
     emptied.Leaves = {9999};

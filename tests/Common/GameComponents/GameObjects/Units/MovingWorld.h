@@ -1,7 +1,7 @@
 #pragma once
 // Units driven tick by tick on the hand-made 6 x 6 grid of the path tests: the game generator
-// at state 1, the truck's arrival distance widened to half a cell so that the grid's 40-unit
-// steps between path points do not count as straying from the path.
+// at state 1, the arrival distance widened to 30 so that the grid's 40-unit steps between path
+// points (80 once smoothed) do not count as straying from the path (3 x 30).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,11 +15,14 @@ namespace ms = objects::moving_flags;
 
 class MovingWorld : public path_testing::PathWorld {
 protected:
-    static constexpr float kArrival = 20.0f;
+    static constexpr float kArrival = 30.0f;
 
     MovingWorld() {
         testing_support::TickDriver::SetRandomState(1);
         objects::VehicleDesc& truck = unit_testing::UnitWorld::TruckDesc();
+        // Without crew seats a truck can move on its own.
+        truck.Crew = 0;
+        truck.CrewDescriptors.clear();
         truck.DistanceToDestination = kArrival;
         truck.AngleToDestination = 0.35f * math::PI;
         truck.BackMovingAngle = 0.8f * math::PI;

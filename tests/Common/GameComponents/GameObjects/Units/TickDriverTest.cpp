@@ -14,21 +14,19 @@ std::vector<std::int32_t>& DriverLivedIds() {
     return ids;
 }
 
-// A vehicle kind that notes when it lives.
+// A vehicle kind that notes when it lives: its moving tick runs after a parent's Live.
 class DriverLiveProbe
     : public objects::GameObjectLeaf<DriverLiveProbe, objects::Unit, unit_testing::TestUnitState,
                                      unit_testing::TestUnitSave, objects::VehicleDesc, 24> {
 public:
-    using Leaf = objects::GameObjectLeaf<DriverLiveProbe, objects::Unit, unit_testing::TestUnitState,
-                                         unit_testing::TestUnitSave, objects::VehicleDesc, 24>;
+    using Leaf =
+        objects::GameObjectLeaf<DriverLiveProbe, objects::Unit, unit_testing::TestUnitState,
+                                unit_testing::TestUnitSave, objects::VehicleDesc, 24>;
     DriverLiveProbe(const std::wstring& descName, std::int32_t id,
                     const objects::Transformation& transform)
         : Leaf(descName, id, transform, 0, 0, 0) {}
 
-    void Live(std::int32_t tick) override {
-        DriverLivedIds().push_back(Id);
-        Leaf::Live(tick);
-    }
+    void ProcessMovingStopped(float, float) override { DriverLivedIds().push_back(Id); }
 };
 
 class TickDriverTest : public MovingWorld {
@@ -79,6 +77,7 @@ TEST_F(TickDriverTest, APassengerLivesOnceThroughItsCarrier) {
     const auto carrier = Place<DriverLiveProbe>(CellPoint(2, 2));
     const auto passenger = Place<DriverLiveProbe>(CellPoint(2, 2));
     carrier->InsertPassenger(passenger);
+    passenger->EnterContainer(carrier->GetCurrentMatrix(), carrier);
     ASSERT_TRUE(passenger->GetHolder());
     driver_.Step();
     EXPECT_EQ(TimesLived(*carrier), 1);

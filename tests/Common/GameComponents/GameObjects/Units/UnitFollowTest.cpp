@@ -1,7 +1,7 @@
 // Following another unit every 15 ticks, and a towed child dragged straight or carried round.
 #include <cmath>
 
-#include "Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -15,7 +15,7 @@ protected:
     // The unit's model gets a connector locator at the point (model space).
     static void GiveConnector(objects::Unit& unit, const math::vec3& point) {
         desc_testing::ModelShape shape;
-        shape.locators = {{L"connector"}};
+        shape.locators = {{L"connector", -1}};
         boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
         model->Locators[0].Transform.SetTranslation(point);
         unit.GetModel().SetModel(model);
@@ -30,13 +30,13 @@ TEST_F(UnitFollow, TheFollowerChecksEvery15TicksAndReroutes) {
     const auto leader = Truck(CellPoint(4, 1));
     const auto follower = Truck(CellPoint(1, 1));
     follower->AbilityFlags |= objects::ability_flags::kCanMove;
-    follower->SetFollowUnit(leader, 25.0f);
+    follower->SetFollowUnit(leader, 35.0f);
     objects::UnitState& next = follower->NextUnitStateRef();
     next.Epoch = 100;
     follower->UpdateFollow();
     ASSERT_TRUE(follower->MovingFlags & ms::kMoving) << "left behind: it starts";
     EXPECT_EQ(next.RouteDestination, leader->GetPosition());
-    EXPECT_FLOAT_EQ(follower->DistanceToDest, 25.0f);
+    EXPECT_FLOAT_EQ(follower->DistanceToDest, 35.0f);
     EXPECT_FALSE(follower->Callbacks & objects::callback_kinds::kMoving);
 
     // The leader drives on: nothing before the next check.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
-#include "Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -29,7 +29,7 @@ protected:
     }
     static void GiveConnector(objects::Unit& unit, const math::vec3& point) {
         desc_testing::ModelShape shape;
-        shape.locators = {{L"connector"}};
+        shape.locators = {{L"connector", -1}};
         boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
         model->Locators[0].Transform.SetTranslation(point);
         unit.GetModel().SetModel(model);
@@ -54,7 +54,17 @@ TEST_F(UnitMovingScenario, ThreeHundredTicksMatchTheGoldenLog) {
     unit_testing::UnitWorld::TruckDesc().ConnectorLocator = 0;
     const auto crosser = Traced(CellPoint(0, 0));
     const auto follower = Traced(CellPoint(0, 1));
-    const auto blocked = Traced(CellPoint(1, 4));
+    // A corridor along row 4 with a truck standing in it.
+    for (int column = 0; column < kDimension; ++column) {
+        for (const int row : {3, 5}) {
+            CellAt(column, row).VehiclePassability = 100;
+            CellAt(column, row).HumanPassability = 100;
+        }
+    }
+    // A rifleman walks it: he arrives only within 4 however often his way is refused.
+    unit_testing::UnitWorld::RiflemanDesc().DistanceToDestination = 4.0f;
+    const auto blocked = PlaceSoldier(CellPoint(2, 4));
+    blocked->GameObjectFlags |= objects::object_flags::kTrace;
     const auto stander = Truck(CellPoint(3, 4));
     const auto tower = Traced(CellPoint(4, 1), math::PI);
     const auto gun = Traced(CellPoint(4, 1) + math::vec3(5.0f, 0, 0), 0.0f);

@@ -23,16 +23,16 @@ TEST_F(UnitMoving, ArrivalDistancesAndTheWidenedCircle) {
     EXPECT_TRUE(Arrived(*unit));
     EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
 
-    unit->StartMoving(here + math::vec3(100.0f, 0, 0), 30.0f, false);
-    EXPECT_FLOAT_EQ(unit->DistanceToDest, 30.0f) << "a longer distance is kept";
+    unit->StartMoving(here + math::vec3(100.0f, 0, 0), 45.0f, false);
+    EXPECT_FLOAT_EQ(unit->DistanceToDest, 45.0f) << "a longer distance is kept";
 
     // Each failed attempt widens the circle by one arrival distance.
     objects::UnitState& next = unit->NextUnitStateRef();
-    next.RouteDestination = here + math::vec3(70.0f, 0, 0);
+    next.RouteDestination = here + math::vec3(100.0f, 0, 0);
     unit->PathRetryCount = 1;
     EXPECT_FALSE(unit->ArrivedNear(next));
     unit->PathRetryCount = 2;
-    EXPECT_TRUE(unit->ArrivedNear(next)) << "3 x 30 > 70";
+    EXPECT_TRUE(unit->ArrivedNear(next)) << "3 x 45 > 100";
 }
 
 TEST_F(UnitMoving, TheFifthFailedPathRequestFailsTheMovement) {
@@ -41,7 +41,7 @@ TEST_F(UnitMoving, TheFifthFailedPathRequestFailsTheMovement) {
         for (int row = 0; row < kDimension; ++row)
             if (column != 1 || row != 1) CellAt(column, row).VehiclePassability = 100;
     const auto unit = Truck(CellPoint(1, 1));
-    unit->StartMoving(CellPoint(4, 4), 0.0f, true);
+    unit->StartMoving(CellPoint(5, 5), 0.0f, true);
     unit->NextUnitStateRef().MovingState = objects::UMS_Pathfinding;
     for (int attempt = 1; attempt <= 4; ++attempt) {
         unit->ProcessMovingPathfinding(0.0f, 0.0f);
@@ -57,12 +57,13 @@ TEST_F(UnitMoving, TheFifthFailedPathRequestFailsTheMovement) {
 }
 
 TEST_F(UnitMoving, AUnitReversesToANearDestinationBehindIt) {
-    const math::vec3 here = CellPoint(2, 2);
+    unit_testing::UnitWorld::TruckDesc().BoundingRadius = 5.0f; // near: within 50
+    const math::vec3 here = CellPoint(3, 2);
     const auto unit = Truck(here);
     objects::UnitState& next = unit->NextUnitStateRef();
-    unit->StartMoving(here - math::vec3(25.0f, 0, 0), 0.0f, false);
-    next.RouteDestination = here - math::vec3(25.0f, 0, 0);
-    const map::PathPtr path = PathThrough({here - math::vec3(25.0f, 0, 0)});
+    const math::vec3 behind = here - math::vec3(45.0f, 0, 0);
+    unit->StartMoving(behind, 0.0f, false);
+    const map::PathPtr path = PathThrough({behind});
     unit->SetPath(path);
     unit->StartAlongPath(next, path, true);
     ASSERT_TRUE(unit->MovingFlags & ms::kAlternativeTraces);
@@ -113,12 +114,12 @@ TEST_F(UnitMoving, OnlyAWaypointToThePositiveSideStopsADrivingUnitToTurn) {
     for (const float sign : {1.0f, -1.0f}) {
         const auto unit = Truck(here);
         objects::UnitState& next = unit->NextUnitStateRef();
-        const map::PathPtr path = PathThrough({here + math::vec3(30.0f, 0, 0)});
+        const map::PathPtr path = PathThrough({here + math::vec3(50.0f, 0, 0)});
         unit->SetPath(path);
-        unit->StartMoving(here + math::vec3(30.0f, 0, 0), 0.0f, false);
+        unit->StartMoving(here + math::vec3(50.0f, 0, 0), 0.0f, false);
         unit->StartAlongPath(next, path, true);
         ASSERT_EQ(StateOf(*unit), objects::UMS_Moving);
-        unit->ProcessMovingMoving(sign * 0.4f * math::PI, 30.0f);
+        unit->ProcessMovingMoving(sign * 0.4f * math::PI, 50.0f);
         EXPECT_EQ(StateOf(*unit), sign > 0 ? objects::UMS_Turning : objects::UMS_Moving) << sign;
         Remove(unit);
     }
@@ -236,11 +237,15 @@ TEST_F(UnitMoving, RunningDryStopsTheUnitOnce) {
 }
 
 TEST_F(UnitMoving, ABlockedUnitRechecksOnItsTicksAndGivesUp) {
+    // No way round the truck in the way: every other cell is closed to vehicles.
+    for (int column = 0; column < kDimension; ++column)
+        for (int row = 0; row < kDimension; ++row)
+            if (column != 1 || row != 2) CellAt(column, row).VehiclePassability = 100;
     const math::vec3 here = CellPoint(1, 2);
     const auto unit = Truck(here);
     const auto blocker = Truck(here + math::vec3(12.0f, 0, 0));
     objects::UnitState& next = unit->NextUnitStateRef();
-    unit->StartMoving(CellPoint(4, 2), 0.0f, true);
+    unit->StartMoving(CellPoint(5, 2), 0.0f, true);
     const map::PathPtr path = PathThrough({here + math::vec3(12.0f, 0, 0), CellPoint(3, 2)});
     unit->SetPath(path);
     next.SetWaypoint(path->GetPoints().front().Position);
@@ -316,9 +321,12 @@ struct FactorCase {
 
 TEST_F(UnitMoving, SpeedFactorsTakeEffectByTheMovingState) {
     const std::vector<FactorCase> cases = {
-        {objects::UMS_ReachedGoal, true, true, true}, {objects::UMS_Turning, true, true, false},
-        {objects::UMS_Moving, true, true, true},      {objects::UMS_TurningOnPlace, true, false, false},
-        {objects::UMS_Stopped, false, false, false},  {objects::UMS_Braking, false, false, false},
+        {objects::UMS_ReachedGoal, true, true, true},
+        {objects::UMS_Turning, true, true, false},
+        {objects::UMS_Moving, true, true, true},
+        {objects::UMS_TurningOnPlace, true, false, false},
+        {objects::UMS_Stopped, false, false, false},
+        {objects::UMS_Braking, false, false, false},
         {objects::UMS_PathBlocked, false, false, false},
     };
     const auto unit = Truck(CellPoint(1, 1));
