@@ -87,8 +87,7 @@ void Unit::DragChild() {
     const math::vec3 towerLocator = ConnectorPosition(*this);
     const math::vec3 childLocator = ConnectorPosition(child);
     const math::vec3 towerHitch = towerLocator.Transformed(towerNext.Transformation.GetMatrix());
-    const math::vec3 childHitch =
-        childLocator.Transformed(childCurrent.Transformation.GetMatrix());
+    const math::vec3 childHitch = childLocator.Transformed(childCurrent.Transformation.GetMatrix());
     const math::vec3 childPlace = childCurrent.Transformation.GetPosition();
     const math::vec2 bar = Ground(childHitch - childPlace);
     const float toTower =
@@ -96,9 +95,8 @@ void Unit::DragChild() {
     const float toHitch = math::AngleBetween2D(bar, Ground(towerHitch - childPlace));
     const float childReach = childLocator.Length();
     // A child without a connector length can only be pulled straight.
-    const float limit = childReach > math::EPSILON
-                            ? std::atan(towerLocator.Length() / childReach)
-                            : math::HALF_PI;
+    const float limit =
+        childReach > math::EPSILON ? std::atan(towerLocator.Length() / childReach) : math::HALF_PI;
 
     math::vec3 position = childNext.Transformation.GetPosition();
     float heading = childNext.Transformation.GetHeading();

@@ -137,11 +137,10 @@ void Unit::ProcessMovingTurning(float angle, float) {
 }
 
 void Unit::HaltBlocked(UnitState& state) {
-    BlockedUntilTick =
-        state.Epoch + static_cast<std::int32_t>(
-                          kBlockedTicksPerSquareUnit *
-                          SquaredDistanceBetween(state.Transformation.GetPosition(),
-                                                 state.RouteDestination));
+    BlockedUntilTick = state.Epoch + static_cast<std::int32_t>(
+                                         kBlockedTicksPerSquareUnit *
+                                         SquaredDistanceBetween(state.Transformation.GetPosition(),
+                                                                state.RouteDestination));
     MovingFlags &= ~(moving_flags::kDriving | moving_flags::kSteering);
     StopSpeed(state);
     StopTurn(state);
@@ -185,8 +184,8 @@ void Unit::ProcessMovingMoving(float angle, float distance) {
     const bool lostDriving = (MovingFlags & driving) != driving ||
                              (MovingFlags & (moving_flags::kSpeedStop | moving_flags::kTurnStop));
     if (lostDriving || (backward && next.Epoch > PathRetryTick + kBackingTicks)) {
-        MovingFlags &= ~(moving_flags::kDriving | moving_flags::kSteering |
-                         moving_flags::kAlternativeTraces);
+        MovingFlags &=
+            ~(moving_flags::kDriving | moving_flags::kSteering | moving_flags::kAlternativeTraces);
         StopTraceIfActive();
         StopSpeed(next);
         StopTurn(next);

@@ -33,15 +33,21 @@ constexpr std::uint32_t kMovingContainedMarks = object_flags::kCrew | object_fla
 using MovingHandler = void (Unit::*)(float, float);
 
 // The handler of each moving state; the members are virtual, so a kind's override runs.
-const MovingHandler kMovingHandlers[UMS_Count] = {
-    &Unit::ProcessMovingStopped,        &Unit::ProcessMovingPathfinding,
-    &Unit::ProcessMovingPathfindingFailed, &Unit::ProcessMovingPathBlocked,
-    &Unit::ProcessMovingReachedGoal,    &Unit::ProcessMovingAccelerating,
-    &Unit::ProcessMovingSlowdown,       &Unit::ProcessMovingIdle,
-    &Unit::ProcessMovingBraking,        &Unit::ProcessMovingIdle,
-    &Unit::ProcessMovingIdle,           &Unit::ProcessMovingTurning,
-    &Unit::ProcessMovingTurningOnPlace, &Unit::ProcessMovingMoving,
-    &Unit::ProcessMovingIdle};
+const MovingHandler kMovingHandlers[UMS_Count] = {&Unit::ProcessMovingStopped,
+                                                  &Unit::ProcessMovingPathfinding,
+                                                  &Unit::ProcessMovingPathfindingFailed,
+                                                  &Unit::ProcessMovingPathBlocked,
+                                                  &Unit::ProcessMovingReachedGoal,
+                                                  &Unit::ProcessMovingAccelerating,
+                                                  &Unit::ProcessMovingSlowdown,
+                                                  &Unit::ProcessMovingIdle,
+                                                  &Unit::ProcessMovingBraking,
+                                                  &Unit::ProcessMovingIdle,
+                                                  &Unit::ProcessMovingIdle,
+                                                  &Unit::ProcessMovingTurning,
+                                                  &Unit::ProcessMovingTurningOnPlace,
+                                                  &Unit::ProcessMovingMoving,
+                                                  &Unit::ProcessMovingIdle};
 
 // The value moves toward the target by step; it lands on the target once within a step.
 bool StepToward(float& value, float target, float step) {
@@ -97,8 +103,7 @@ void Unit::UpdateMoving() {
         StoreLastPosition();
         const std::int32_t state = next.MovingState;
         if (Path && !(MovingFlags & (moving_flags::kSuspending | moving_flags::kSuspended)) &&
-            (state == UMS_Moving || state == UMS_Turning) && SmoothPath(*Path) &&
-            !Path->IsEmpty())
+            (state == UMS_Moving || state == UMS_Turning) && SmoothPath(*Path) && !Path->IsEmpty())
             next.SetWaypoint(Path->GetPoints().front().Position);
         if (MovingFlags & moving_flags::kMovedThisTick) CheckCollisions();
         UpdateFollow();

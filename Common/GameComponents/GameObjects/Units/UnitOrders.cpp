@@ -236,11 +236,10 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     const map::Zone* zone = gameMap.GetZones().GetZone(zoneId);
     // A zone none of whose leaves is on the map can never be reached.
     const std::int32_t leafCount = gameMap.GetObjectTree().GetLeafCount();
-    const bool reachable =
-        zone != nullptr && std::any_of(zone->Leaves.begin(), zone->Leaves.end(),
-                                        [leafCount](std::int32_t leaf) {
-                                            return leaf >= 0 && leaf < leafCount;
-                                        });
+    const bool reachable = zone != nullptr && std::any_of(zone->Leaves.begin(), zone->Leaves.end(),
+                                                          [leafCount](std::int32_t leaf) {
+                                                              return leaf >= 0 && leaf < leafCount;
+                                                          });
     auto inZone = [&] {
         const map::Zone* here = gameMap.FindZoneAt(NextState().Transformation.GetPosition());
         return here != nullptr && here->Id == zoneId;

@@ -87,7 +87,8 @@ protected:
     }
 
     boost::intrusive_ptr<objects::Unit> Truck() const {
-        return objects::AsUnitPtr(objects::AsGameObject(map::GameMap::Instance().GetObject(truckId_)));
+        return objects::AsUnitPtr(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(truckId_)));
     }
 
     UnitWorld world_;
