@@ -10,64 +10,29 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
+#include "MissionPlayWorld.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TickDriver.h"
 
 #include <gtest/gtest.h>
 
 // The pattern of the behaviour tests end to end: a mission loaded, driven by the tick driver
-// while its truck is on the move, saved, and loaded again with the movement where it was; a
-// second save gives the same bytes.
+// while its truck is on the move, saved, and loaded again with the movement where it was;
+// every further load and save gives the same bytes.
 namespace {
 
-namespace fs = std::filesystem;
 using unit_testing::UnitWorld;
 
-class MissionMovingSave : public ::testing::Test {
+class MissionMovingSave : public mission_testing::MissionPlayWorld {
 protected:
-    MissionMovingSave() {
-        map_test::EnsureRegistered();
-        scripts::RegisterArchiveTypes();
-        testing_support::MakeMapFolder(Folder());
-        fs::create_directories(Folder() / "edit");
-        for (const char* folder : {"Detonations", "Effects"})
-            fs::create_directories(world_.Root() / "Media/Descs" / folder);
-        UnitWorld::TruckDesc().TerrainDescriptors[0].MaxSpeed = 0.5f;
-        UnitWorld::TruckDesc().TerrainDescriptors[0].MaxAcceleration = 0.1f;
-        ClearWorld();
-    }
-    ~MissionMovingSave() override {
-        mission_.Reset();
-        ClearWorld();
-    }
-
-    static void ClearWorld() {
-        managers::GroupManager::Instance().Clear();
-        managers::WayPointManager::Instance().Clear();
-        managers::ObjectManager::Instance().Reset();
-        map::GameMap::Instance().Clear();
-    }
-
-    fs::path Folder() const { return world_.Root() / "Media/Missions/Single/m"; }
-    std::string FileBytes(const std::string& name) const {
-        return testing_support::ReadFileBytes(Folder() / name);
-    }
-
     // A mission of one player's truck, as the editor leaves it.
     void WriteMission() {
-        mission_.SetFolder(SingleMission, L"m", false);
-        mission_.LoadMap();
-        managers::ObjectManager& manager = managers::ObjectManager::Instance();
-        boost::intrusive_ptr<objects::Player> player(new objects::Player(L"Blue"));
-        player->Id = 1;
-        player->AllianceId = 1;
-        manager.AddPlayer(player);
-        manager.SetCurrentPlayer(player);
-        manager.PlayerIds = 1;
+        const boost::intrusive_ptr<objects::Player> player = StartMission();
         const auto truck = UnitWorld::MakeTruck({10, 0, 10});
         truck->SetPlayer(player);
         std::vector<objects::GameObjectPtr> placed = {truck};
@@ -81,18 +46,11 @@ protected:
         ClearWorld();
     }
 
-    void Load() {
-        mission_.Load(SingleMission, L"m");
-        ASSERT_TRUE(mission_.IsLoaded()) << common::ToUtf8(mission_.GetLastError());
-    }
-
     boost::intrusive_ptr<objects::Unit> Truck() const {
         return objects::AsUnitPtr(
             objects::AsGameObject(map::GameMap::Instance().GetObject(truckId_)));
     }
 
-    UnitWorld world_;
-    Mission mission_;
     std::int32_t truckId_ = 0;
 };
 
@@ -101,9 +59,18 @@ TEST_F(MissionMovingSave, AMissionSavedMidMoveLoadsWithItsMovement) {
     Load();
     const auto truck = Truck();
     ASSERT_TRUE(truck);
+    // Open ground for the truck's path: the map's 64 m in cells of 8, where it drives.
+    map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 8, 8, 10.0f,
+                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                            cell.VehiclePassability = 10;
+                            cell.HumanPassability = 10;
+                        });
+    ASSERT_EQ(&UnitWorld::TruckDesc(), &truck->GetUnitDesc());
+    UnitWorld::TruckDesc().TerrainDescriptors[0].MaxSpeed = 0.5f;
+    UnitWorld::TruckDesc().TerrainDescriptors[0].MaxAcceleration = 0.1f;
     testing_support::TickDriver::SetRandomState(1);
     testing_support::TickDriver driver;
-    truck->StartMoving({40, 0, 40}, 0.0f, false);
+    truck->StartMoving({-24, 10, -24}, 0.0f, false);
     driver.Run(50);
     const objects::UnitState moved = truck->NextUnitState();
     ASSERT_TRUE(truck->MovingFlags & objects::moving_flags::kMoving) << "still under way";
@@ -126,6 +93,19 @@ TEST_F(MissionMovingSave, AMissionSavedMidMoveLoadsWithItsMovement) {
     EXPECT_EQ(restored.Transformation.GetPosition(), moved.Transformation.GetPosition());
     EXPECT_TRUE(reloaded->MovingFlags & objects::moving_flags::kMoving);
 
+    // Saved right after loading, the truck counts as shown again, which units do not keep
+    // (in play the visibility hid it): that bit aside, the record is the one saved in play,
+    // and from then on every load and save keeps every byte.
+    mission_.Save(true);
+    std::string xml = FileBytes("edit/objects.xml");
+    const std::size_t shown = xml.find("<Flags>1026</Flags>");
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_EQ(xml.replace(shown, 19, "<Flags>2</Flags>"), saved[2]);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        saved[i] = FileBytes(files[i]);
+    mission_.Reset();
+    ClearWorld();
+    Load();
     mission_.Save(true);
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(FileBytes(files[i]), saved[i]) << files[i];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "PathWorld.h"
 #include "Support/TickDriver.h"
 
@@ -43,6 +44,14 @@ protected:
         for (const math::vec3& point : points)
             path->PushBack(point, grid.GetCellAtPoint(point));
         return path;
+    }
+    // The unit's model gets a connector locator at the point (model space).
+    static void GiveConnector(objects::Unit& unit, const math::vec3& point) {
+        desc_testing::ModelShape shape;
+        shape.locators = {{L"connector", -1}};
+        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+        model->Locators[0].Transform.SetTranslation(point);
+        unit.GetModel().SetModel(model);
     }
     static bool Arrived(const objects::Unit& unit) {
         return (unit.MicroAIFlags & objects::microai_flags::kMoveDone) != 0;

@@ -1,7 +1,6 @@
 // Following another unit every 15 ticks, and a towed child dragged straight or carried round.
 #include <cmath>
 
-#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -12,14 +11,6 @@ namespace ms = objects::moving_flags;
 
 class UnitFollow : public MovingWorld {
 protected:
-    // The unit's model gets a connector locator at the point (model space).
-    static void GiveConnector(objects::Unit& unit, const math::vec3& point) {
-        desc_testing::ModelShape shape;
-        shape.locators = {{L"connector", -1}};
-        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->Locators[0].Transform.SetTranslation(point);
-        unit.GetModel().SetModel(model);
-    }
     static void PlaceAt(objects::Unit& unit, const math::vec3& point, float heading) {
         unit.NextStateRef().Transformation.Set(point, math::vec3::UNIT_Y, heading);
         unit.CurrentStateRef().Transformation.Set(point, math::vec3::UNIT_Y, heading);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
-#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -26,13 +25,6 @@ protected:
         unit->GameObjectFlags |= objects::object_flags::kTrace;
         unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
         return unit;
-    }
-    static void GiveConnector(objects::Unit& unit, const math::vec3& point) {
-        desc_testing::ModelShape shape;
-        shape.locators = {{L"connector", -1}};
-        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->Locators[0].Transform.SetTranslation(point);
-        unit.GetModel().SetModel(model);
     }
 };
 
