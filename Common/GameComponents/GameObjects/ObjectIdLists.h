@@ -19,6 +19,12 @@ Iterator LowerBoundById(Iterator first, Iterator last, std::int32_t id) {
 // Inserts the object at its place unless an object of that id is listed; true when inserted.
 template <class Pointer>
 bool InsertById(std::vector<Pointer>& list, const Pointer& object) {
+    // Objects mostly come in rising ids, as they are made or read: such a one goes to the end
+    // without a search through the list.
+    if (list.empty() || list.back()->Id < object->Id) {
+        list.push_back(object);
+        return true;
+    }
     const auto place = LowerBoundById(list.begin(), list.end(), object->Id);
     if (place != list.end() && (*place)->Id == object->Id) return false;
     list.insert(place, object);

@@ -233,6 +233,11 @@ public:
     void LeaveGroup();
     const UnitGroupPtr& GetGroupRef() const { return Group; }
 
+    // --- script class (UnitLua.cpp) ---
+    // The class of a unit kind: what every object type has, then the unit's order functions.
+    // The kinds' own registrations call it first and add their functions.
+    static void LuaBindOrders(Lua& lua, const std::wstring& className);
+
     // --- following, towing, engine, traces ---
     virtual bool IsFollowTargetNear() const;
     void SetFollowUnit(const UnitPtr& unit, float distance);

@@ -294,12 +294,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const RatioReporter& times) {
         // Nanoseconds per request (or call) of a run.
-        const auto per = [&times](const std::string& name,
-                                  const char* counter) -> std::optional<double> {
-            const auto time = times.Time(name);
-            const auto count = times.Counter(name, counter);
-            if (!time || !count || *count <= 0) return std::nullopt;
-            return *time / *count;
+        const auto per = [&times](const std::string& name, const char* counter) {
+            return times.TimePer(name, counter);
         };
         std::cout << "\npath requests per second (A* / breadth-first, ratio of times):\n";
         for (const char* layout : {"open", "blocked30", "maze"}) {
