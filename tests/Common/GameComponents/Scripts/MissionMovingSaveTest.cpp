@@ -7,6 +7,7 @@
 #include "../Map/MapTestSupport.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -17,7 +18,6 @@
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "MissionPlayWorld.h"
 #include "Support/MapFolderFixture.h"
-#include "Support/TickDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
-#include "Support/TickDriver.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {

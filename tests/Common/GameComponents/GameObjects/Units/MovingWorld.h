@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "PathWorld.h"
-#include "Support/TickDriver.h"
 
 namespace moving_testing {
 

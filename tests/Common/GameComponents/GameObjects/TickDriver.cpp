@@ -1,4 +1,4 @@
-#include "Support/TickDriver.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 
 #include <vector>
 
