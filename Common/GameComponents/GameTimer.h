@@ -21,6 +21,8 @@ public:
 
     // The tick game logic is at; nothing in this tool advances it.
     std::int32_t GetTick() const { return currentTick_; }
+    // For test code that drives the game tick by tick.
+    void SetCurrentTick(std::int32_t tick) { currentTick_ = tick; }
     std::int32_t GetBaseTick() const { return baseTick_; }
 
     float GetTicksPerSecond() const { return ticksPerSecond_; }

@@ -41,6 +41,8 @@ public:
     const boost::intrusive_ptr<objects::Player>& GetPlayer() const { return Owner; }
     void AddUnit(objects::Unit& unit) override;
     void RemoveUnit(objects::Unit& unit) override;
+    math::vec3 GetCentre() const override { return Centre; }
+    math::vec3 GetPreviousCentre() const override { return PreviousCentre; }
     const std::vector<boost::intrusive_ptr<objects::Unit>>& GetUnits() const { return units_; }
     // Every member leaves the group; the member list, the counter snapshot (count 0) and the
     // crew and cargo counts go.

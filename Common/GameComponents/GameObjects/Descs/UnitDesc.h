@@ -183,6 +183,9 @@ public:
     float ObstacleExtent = 0.85f;
     int PathfindDelay = 10;
     int MovementTuningInts[4] = {4, 7, 5, 5};
+    // What the entries of MovementTuningFloats used by the moving tick are: the turn is done
+    // within so many turn accelerations, and a driving unit does not turn within so many.
+    enum MovementTuningFloat { TurnCompletion = 0, TurnDeadZone = 3 };
     // What the entries of MovementTuningInts are: ticks between the looks for units and for
     // objects around a moving unit and between smoothings of its path; failed path requests
     // before a movement fails.

@@ -176,8 +176,7 @@ void Soldier::ApplyPostureParameters() {
     const PostureRow& row = Postures[MovementPosture];
     CurrentZone = PostureZones[MovementPosture];
     GetModel().SetDamageZoneState(CurrentZone, 1);
-    SpeedFactor = row.SpeedFactor;
-    TurnFactor = MovementPosture == MP_Crawling ? 0.1f : 1.0f;
+    SetSpeedFactors(row.SpeedFactor, MovementPosture == MP_Crawling ? 0.1f : 1.0f);
     SplashFactor = row.SplashFactor;
     ViewFactor = row.ViewFactor;
     UpdateVisibilityPosition(GetPosition(), GetHolder());

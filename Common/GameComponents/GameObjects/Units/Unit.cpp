@@ -44,12 +44,16 @@ constexpr int kUnitSupplyMedical = 4;
 // A supply unit offers only what it holds above this share of a full box.
 constexpr float kUnitSupplyReserveShare = 0.3f;
 
+// ResetFromDesc's mask bits that refill the two ammunition counters of the armament.
+constexpr std::uint32_t kUnitResetAmmo1 = 0x80;
+constexpr std::uint32_t kUnitResetAmmo2 = 0x100;
+
 constexpr std::uint32_t kUnitCrewOrPassenger = object_flags::kCrew | object_flags::kPassenger;
 
 } // namespace
 
-float Unit::GetRockingCoefficient(std::int32_t terrainType) {
-    if (terrainType < 0 || terrainType >= kTerrainTypeCount) return 0.0f;
+float GetTerrainRockFactor(std::int32_t terrainType) {
+    if (terrainType < 0 || terrainType >= Unit::kTerrainTypeCount) return 0.0f;
     return kUnitRockingTable[terrainType];
 }
 
@@ -242,6 +246,23 @@ void Unit::ApplyChanges() {
     Passengers.ForEachMember([](GameObject& member) { member.ApplyChanges(); });
 }
 
+void Unit::Live(std::int32_t tick) {
+    // The tower moves first, so that its towed child is dragged along this tick.
+    if (Parent && !(Parent->GameObjectFlags & object_flags::kLived)) Parent->Live(tick);
+    GameObject::Live(tick);
+    UpdateMoving();
+    const UnitDesc& desc = GetUnitDesc();
+    Crew.LiveMembers(desc.CrewDescriptors, tick);
+    Passengers.LiveMembers(desc.PassengersDescriptors, tick);
+    if (IsTowedObjectOutside()) GetTowed()->Live(tick);
+}
+
+void Unit::RemoveFromMap() {
+    if (Passengers.HasFixedSeats())
+        Passengers.ForEachMember([](GameObject& member) { member.RemoveFromMap(); });
+    GameObject::RemoveFromMap();
+}
+
 void Unit::Deactivate() {
     MicroAITarget.reset();
     if (Group) {
@@ -386,7 +407,12 @@ void Unit::ResetFromDesc(std::uint32_t mask) {
     if (static_cast<std::int64_t>(desc.CrewDescriptors.size()) != desc.Crew)
         Crew.SetCapacity(desc.Crew);
     Crew.ForEachMember([mask](GameObject& member) { member.ResetFromDesc(mask); });
+    std::uint32_t refill = 0;
+    if (mask & kUnitResetAmmo1) refill |= Armament::FillAmmo1;
+    if (mask & kUnitResetAmmo2) refill |= Armament::FillAmmo2;
+    Armament.SetAmmo(desc.Armament, static_cast<Armament::AmmoKinds>(refill));
     OnCrewChanged();
+    OnAmmoChanged();
     if (static_cast<std::int64_t>(desc.PassengersDescriptors.size()) != desc.Passengers)
         Passengers.SetCapacity(desc.Passengers);
     if (!Passengers.HasFixedSeats())

@@ -40,9 +40,6 @@ public:
     // its first path step may lead away from its heading.
     static constexpr float kDestinationRadiusFactor = 10.0f;
 
-    // How much a drawn wheel or track jitters on a terrain type; 0 outside 0..9.
-    static float GetRockingCoefficient(std::int32_t terrainType);
-
     // What archives build before loading.
     Unit(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
     // From a desc; the kind's creator then runs Initialize.
@@ -341,6 +338,14 @@ public:
     // turn held at 0), the controllers' limits, engine and traces, and the moving state by the
     // waypoint's class. The obstacles are collected again at the next chance.
     void StartAlongPath(UnitState& state, const map::PathPtr& path, bool skipCheck);
+    // AimingWholeUnitState: no aim, the whole unit turns to aim a gun, the turn succeeded,
+    // it failed.
+    enum AimingWholeUnit : std::int32_t {
+        kAimingWholeUnitNone = 0,
+        kAimingWholeUnitTurning = 1,
+        kAimingWholeUnitDone = 2,
+        kAimingWholeUnitFailed = 3
+    };
     enum WaypointTurn : std::int32_t { kDriveForward = 0, kDriveBackward = 1, kTurnFirst = 2 };
     // How the unit makes for its waypoint: backward when it lies far behind near the
     // destination (or behind a ship that may reverse), else forward when within the desc's
@@ -353,6 +358,84 @@ public:
     static math::vec3 GetForwardDirection(const UnitState& state);
     // Waypoint and turn target of both states.
     void SetWaypointEverywhere(const math::vec3& point);
+
+    // --- the moving tick (UnitMovingTick.cpp, UnitMovingHandlers.cpp) ---
+    // Once per tick from Live: drowning, fuel, both controllers, the terrain under the unit,
+    // smoothing, collisions and the follow check, suspension, then the handler of the moving
+    // state; a unit that moved or turned is placed again and drags its towed child.
+    void UpdateMoving();
+    // One step of the heading controller on the state; the remaining signed angle to the turn
+    // target (reversed when backing).
+    float UpdateTurn(UnitState& state);
+    // One step of the speed controller: the speed of the tick's start moves the state, then
+    // the speed follows the required one; the ground distance to the waypoint before the step.
+    float UpdateSpeed(UnitState& state);
+    // The handlers of the moving states, with this tick's angle and distance; the table by
+    // state reaches the kinds' overrides.
+    virtual void ProcessMovingStopped(float angle, float distance);
+    virtual void ProcessMovingPathfinding(float angle, float distance);
+    virtual void ProcessMovingPathfindingFailed(float angle, float distance);
+    virtual void ProcessMovingPathBlocked(float angle, float distance);
+    virtual void ProcessMovingReachedGoal(float angle, float distance);
+    virtual void ProcessMovingAccelerating(float angle, float distance);
+    virtual void ProcessMovingSlowdown(float angle, float distance);
+    virtual void ProcessMovingIdle(float angle, float distance);
+    virtual void ProcessMovingBraking(float angle, float distance);
+    virtual void ProcessMovingTurning(float angle, float distance);
+    virtual void ProcessMovingTurningOnPlace(float angle, float distance);
+    virtual void ProcessMovingMoving(float angle, float distance);
+    // Brakes the movement as failed (arrived only within the widened circle).
+    void FailMoving();
+    // Halts and waits: no path is asked for before ticks from now.
+    void PostponePathfinding(std::int32_t ticks);
+    // The required speed, or turn speed, held at 0: the two halves of a hold.
+    void StopSpeed(UnitState& state);
+    void StopTurn(UnitState& state);
+    // A pending moving callback gets the result; the movement goes on.
+    void NotifyMoving(std::int32_t result);
+    // Nested pauses of a movement: the first halts the unit (its moving callback hears 5), the
+    // last resume lets it look for a path again.
+    void Suspend();
+    void Resume();
+    // Suspending becomes suspended once the unit stands; resuming picks the movement up.
+    void UpdateSuspend();
+    // Fuel is taken every tenth tick of driving; false when the unit ran dry. Low fuel is
+    // reported once.
+    bool UpdateFuelConsumption();
+    // The terrain type under the next state's position, when the unit moved or when forced.
+    void UpdateTerrainType(bool force);
+    // Speed factor and turn factor (speed × turn); a running movement takes them at once.
+    void SetSpeedFactors(float speedFactor, float turnFactorScale);
+    // Turning the whole unit toward the point to aim a gun; the reset stops such a turn.
+    void AimWholeUnit(const math::vec3& point);
+    void ResetAimingWholeUnit();
+    // Within the turn dead zone of facing the point.
+    bool IsFacing(const math::vec3& point) const;
+    void StoreLastPosition() { LastPosition = NextState().Transformation.GetPosition(); }
+    void SetDistanceToDest(float distance) { DistanceToDest = distance; }
+    // The follow link every 15 ticks: a moving follower re-routes when its goal is far from
+    // the followed unit or its way is blocked; one at rest starts when it is left behind.
+    void UpdateFollow();
+    // The towed child follows the tower's hitch: pulled straight, or carried round on a sharp
+    // turn while it swings 5 % toward the tower's reverse heading.
+    void DragChild();
+    // The value moved by whole 2 × half until it lies within half of the reference.
+    static float WrapNear(float reference, float value, float half);
+    // The unit vector of v, zero for a vector no longer than EPSILON.
+    static math::vec2 Normalize2D(const math::vec2& v);
+    // The unit's Live: after a parent that has not lived yet, the object's tick, the moving
+    // tick, then crew, passengers and an object on its way out.
+    void Live(std::int32_t tick) override;
+    // With fixed passenger seats the passengers leave the map first.
+    void RemoveFromMap() override;
+    // The fuel and ammunition counters with the unit's reactions: cargo level, supply orders,
+    // and running dry stops the unit once.
+    bool ConsumeFuel(float amount) override;
+    void AddFuel(float amount) override;
+    void ConsumeAmmo(std::int32_t count) override;
+    void AddAmmo(std::int32_t count) override;
+    virtual void AddAmmo1(std::int32_t count);
+    virtual void AddAmmo2(std::int32_t count);
 
     // --- paths and the units around (UnitPath*.cpp, UnitObstacles.cpp) ---
     // The search's callbacks: the cells come from the searched grid; a cost of kUnreachable
@@ -542,6 +625,10 @@ public:
     UnitState& NextUnitStateRef();
 
 private:
+    // Blocked on the way: it waits for BlockedUntilTick (longer the farther the goal), held.
+    void HaltBlocked(UnitState& state);
+    // The pace of a unit on a group move by the group's last step: 1 unless the group moved.
+    float GetGroupPacing(float terrainSpeed) const;
     // The unit's passability of a cell: human for infantry, vehicle for the others.
     std::int32_t GetCellPassability(const map::Cell& cell) const;
     // The desc's speed on the cell's terrain type.
@@ -606,6 +693,9 @@ private:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 };
+
+// How much a drawn wheel or track jitters on a terrain type; 0 outside 0..9.
+float GetTerrainRockFactor(std::int32_t terrainType);
 
 // The unit an object is, or null.
 inline Unit* AsUnit(GameObject* object) {

@@ -54,6 +54,7 @@ namespace moving_flags {
 constexpr std::uint32_t kMoving = 0x1;
 constexpr std::uint32_t kSuspending = 0x4;
 constexpr std::uint32_t kSuspended = 0x8;
+constexpr std::uint32_t kResuming = 0x10;
 constexpr std::uint32_t kMovedThisTick = 0x20;
 constexpr std::uint32_t kDriving = 0x40;
 constexpr std::uint32_t kTurnedThisTick = 0x80;
@@ -71,6 +72,7 @@ constexpr std::uint32_t kGroupMove = 0x80000;
 
 // FireFlags: the bits the unit core reads.
 namespace fire_flags {
+constexpr std::uint32_t kLowFuelReported = 0x40;
 constexpr std::uint32_t kOutOfFuelHandled = 0x80;
 } // namespace fire_flags
 

@@ -4,6 +4,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/Math/Vector.h"
 
 class Lua;
 
@@ -24,6 +25,10 @@ public:
     virtual void AddUnit(Unit& unit) = 0;
     // Erases the unit from the group's list.
     virtual void RemoveUnit(Unit& unit) = 0;
+    // The mean place of the members that may move, and where it was before its last change:
+    // their difference paces the members of a group move.
+    virtual math::vec3 GetCentre() const = 0;
+    virtual math::vec3 GetPreviousCentre() const = 0;
 
     // The group of that name among the mission's groups, null when none has it. The mission's
     // group manager installs the lookup while it exists.

@@ -105,7 +105,12 @@ void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
     for (const std::int32_t leaf : leaves) {
         if (leaf >= 0 && leaf < leafCount) onMap.push_back(leaf);
     }
-    if (onMap.empty()) return;
+    if (onMap.empty()) {
+        // Nowhere to go: the movement fails at once instead of waiting for ever.
+        Callbacks &= ~callback_kinds::kMoving;
+        OnCallback(callback_kinds::kMoving, kCallbackStopped, 0);
+        return;
+    }
     math::RandomGenerator& random = math::GetGameRandom();
     const std::int32_t chosen = onMap[random.Next(static_cast<std::int32_t>(onMap.size()))];
     auto spread = [&random] {

@@ -1,5 +1,6 @@
 // The unit's side of its orders: how an order ends, the reset of everything the unit does, the
 // reports of pending requests and the executions built so far.
+#include <algorithm>
 #include <cmath>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
@@ -233,13 +234,19 @@ bool Unit::MayRestartMove(GameObjectCommand& command) {
 void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     map::GameMap& gameMap = map::GameMap::Instance();
     const map::Zone* zone = gameMap.GetZones().GetZone(zoneId);
+    // A zone none of whose leaves is on the map can never be reached.
+    const std::int32_t leafCount = gameMap.GetObjectTree().GetLeafCount();
+    const bool reachable = zone != nullptr && std::any_of(zone->Leaves.begin(), zone->Leaves.end(),
+                                                          [leafCount](std::int32_t leaf) {
+                                                              return leaf >= 0 && leaf < leafCount;
+                                                          });
     auto inZone = [&] {
         const map::Zone* here = gameMap.FindZoneAt(NextState().Transformation.GetPosition());
         return here != nullptr && here->Id == zoneId;
     };
     switch (command.GetState()) {
         case State::New:
-            if (zone == nullptr || (GameObjectFlags & kContainedMarks) ||
+            if (!reachable || (GameObjectFlags & kContainedMarks) ||
                 GetLeafId() == kOrdersCannonLeafId) {
                 command.SetState(State::Failed);
                 return;
@@ -261,7 +268,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
         default:
             return;
     }
-    if (zone == nullptr) {
+    if (!reachable) {
         // The zones were replaced under the running order.
         NotifyMovingCallback();
         FailCommand(command, Voice::CommandFailed);

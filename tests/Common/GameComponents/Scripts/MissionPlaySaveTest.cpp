@@ -19,6 +19,7 @@
 #include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
+#include "MissionPlayWorld.h"
 #include "Support/HexText.h"
 #include "Support/MapFolderFixture.h"
 
@@ -34,11 +35,9 @@ using unit_testing::UnitWorld;
 const wchar_t* const kPlayStand = L"Stands/crate.dsc";
 const wchar_t* const kPlayRuin = L"Ruins/crate.dsc";
 
-class MissionPlaySave : public ::testing::Test {
+class MissionPlaySave : public mission_testing::MissionPlayWorld {
 protected:
     MissionPlaySave() {
-        map_test::EnsureRegistered();
-        scripts::RegisterArchiveTypes();
         // A crate needs a model to leave a ruin: a box of 2 m with one root bone.
         fs::create_directories(world_.Root() / "Media/Models");
         desc_testing::ModelShape shape;
@@ -53,42 +52,12 @@ protected:
         stand->RuinDescs = {kPlayRuin};
         world_.WriteDesc(kPlayStand, stand);
         world_.WriteDesc(kPlayRuin, new objects::RuinDesc);
-        testing_support::MakeMapFolder(Folder());
-        fs::create_directories(Folder() / "edit");
-        // A mission load preloads the descs of these folders.
-        for (const char* folder : {"Detonations", "Effects"})
-            fs::create_directories(world_.Root() / "Media/Descs" / folder);
-        ClearWorld();
-    }
-    ~MissionPlaySave() override {
-        mission_.Reset();
-        ClearWorld();
-    }
-
-    static void ClearWorld() {
-        managers::GroupManager::Instance().Clear();
-        managers::WayPointManager::Instance().Clear();
-        managers::ObjectManager::Instance().Reset();
-        map::GameMap::Instance().Clear();
-    }
-
-    fs::path Folder() const { return world_.Root() / "Media/Missions/Single/m"; }
-    std::string FileBytes(const std::string& name) const {
-        return testing_support::ReadFileBytes(Folder() / name);
     }
 
     // The mission as the editor leaves it: a truck with its driver, a rifleman beside it and a
     // crate, owned by one player.
     void WriteMission() {
-        mission_.SetFolder(SingleMission, L"m", false);
-        mission_.LoadMap();
-        managers::ObjectManager& manager = managers::ObjectManager::Instance();
-        boost::intrusive_ptr<objects::Player> player(new objects::Player(L"Blue"));
-        player->Id = 1;
-        player->AllianceId = 1;
-        manager.AddPlayer(player);
-        manager.SetCurrentPlayer(player);
-        manager.PlayerIds = 1;
+        const boost::intrusive_ptr<objects::Player> player = StartMission();
         const auto truck = UnitWorld::MakeTruck({10, 0, 10});
         const auto rifleman = UnitWorld::MakeSoldier({14, 0, 10});
         objects::Transformation place;
@@ -109,11 +78,6 @@ protected:
         ClearWorld();
     }
 
-    void Load() {
-        mission_.Load(SingleMission, L"m");
-        ASSERT_TRUE(mission_.IsLoaded()) << common::ToUtf8(mission_.GetLastError());
-    }
-
     // One tick by hand over every object on the map, then the map's queues.
     static void Tick(std::int32_t tick) {
         map::GameMap& gameMap = map::GameMap::Instance();
@@ -132,8 +96,6 @@ protected:
             objects::AsGameObject(map::GameMap::Instance().GetObject(id)));
     }
 
-    UnitWorld world_;
-    Mission mission_;
     std::int32_t truckId_ = 0;
     std::int32_t riflemanId_ = 0;
     std::int32_t crateId_ = 0;

@@ -331,6 +331,39 @@ TEST_F(OrdersOnAMap, MoveToZoneEndsInsideTheZoneOrFailsWithoutIt) {
     EXPECT_EQ(nowhere->GetState(), State::Failed);
 }
 
+TEST_F(OrdersOnAMap, AZoneWithoutALeafOnTheMapFailsInsteadOfRunningForEver) {
+    map::Zone offMap(4);
+    offMap.Leaves = {9999, -1};
+    map::GameMap::Instance().GetZones().Insert(offMap, map::GameMap::GetObjectLeafCount());
+    MoTruckPtr truck = Truck({-40.0f, 0.0f, -40.0f});
+    const GameObjectCommandPtr order = new MoveToZoneCommand(42, {4, 0.0f}, 1);
+    order->Add(*truck, AddMode::Replace);
+    Tick(*truck);
+    EXPECT_EQ(order->GetState(), State::Failed) << "when it starts";
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+
+    // A running order whose zone loses its leaves fails too.
+    const GameObjectCommandPtr running = new MoveToZoneCommand(42, {3, 0.0f}, 1);
+    running->Add(*truck, AddMode::Replace);
+    for (int tick = 0; tick < 3 && running->GetState() == State::New; ++tick)
+        Tick(*truck);
+    ASSERT_EQ(running->GetState(), State::Running);
+    map::Zone emptied(3);
+    emptied.Leaves = {9999};
+    map::GameMap::Instance().GetZones().Clear();
+    map::GameMap::Instance().GetZones().Insert(emptied, map::GameMap::GetObjectLeafCount());
+    Tick(*truck);
+    EXPECT_EQ(running->GetState(), State::Failed) << "while it runs";
+
+    // The random point fails its movement without a draw.
+    truck->MicroAIFlags = 0;
+    math::GetGameRandom().SetState(7);
+    truck->MoveToRandomPoint({9999});
+    EXPECT_EQ(math::GetGameRandom().GetState(), 7u);
+    EXPECT_TRUE(truck->MicroAIFlags & objects::microai_flags::kMoveFailed);
+    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+}
+
 TEST_F(OrdersOnAMap, MoveToZoneNoticesNowAndThenThatAWaypointLiesInTheZone) {
     MoTruckPtr truck = Truck({-40.0f, 0.0f, -40.0f});
     const GameObjectCommandPtr order = new MoveToZoneCommand(42, {3, 0.0f}, 1);

@@ -369,7 +369,7 @@ TEST_F(LandUnitKinds, ASoldierRestoresItsSavedPostureOrTakesOneFromItsBehaviour)
         plain->RestoreFromSaveState();
         EXPECT_EQ(plain->MovementPosture, c.posture);
         EXPECT_EQ(plain->Experience, 250.0f);
-        EXPECT_EQ(plain->TurnFactor, c.turnFactor);
+        EXPECT_FLOAT_EQ(plain->TurnFactor, plain->SpeedFactor * c.turnFactor) << "speed x turn";
         const std::vector<std::uint8_t>& zones = plain->GetModel().GetState().DamageZoneFlags;
         EXPECT_EQ(std::count(zones.begin(), zones.end(), 1), 1);
         EXPECT_EQ(zones[static_cast<std::size_t>(plain->CurrentZone)], 1);

@@ -66,9 +66,9 @@ TEST_F(UnitCore, ANewUnitHasTheDefaultsOfTheRecord) {
 TEST_F(UnitCore, RockingCoefficientsByTerrainType) {
     const float expected[] = {1.0f, 1.5f, 0.2f, 1.0f, 0.5f, 0.6f, 0.6f, 0.8f, 2.0f, 0.0f};
     for (int terrain = 0; terrain < 10; ++terrain)
-        EXPECT_FLOAT_EQ(Unit::GetRockingCoefficient(terrain), expected[terrain]) << terrain;
-    EXPECT_FLOAT_EQ(Unit::GetRockingCoefficient(-1), 0.0f);
-    EXPECT_FLOAT_EQ(Unit::GetRockingCoefficient(10), 0.0f);
+        EXPECT_FLOAT_EQ(objects::GetTerrainRockFactor(terrain), expected[terrain]) << terrain;
+    EXPECT_FLOAT_EQ(objects::GetTerrainRockFactor(-1), 0.0f);
+    EXPECT_FLOAT_EQ(objects::GetTerrainRockFactor(10), 0.0f);
 }
 
 TEST_F(UnitCore, InitializeDrawsTheTimersFromTheGameGeneratorAndMansTheUnit) {

@@ -75,8 +75,12 @@ public:
     const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return owner_; }
     void AddUnit(objects::Unit& unit) override;
     void RemoveUnit(objects::Unit& unit) override;
+    math::vec3 GetCentre() const override { return Centre; }
+    math::vec3 GetPreviousCentre() const override { return PreviousCentre; }
 
     std::vector<objects::Unit*> Units;
+    math::vec3 Centre;
+    math::vec3 PreviousCentre;
 
 private:
     std::wstring name_;

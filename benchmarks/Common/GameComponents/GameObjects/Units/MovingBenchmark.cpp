@@ -1,0 +1,147 @@
+// The moving tick of 500, 2,000 and 8,000 trucks driving to random points at one density
+// (one unit per 20 x 20 on a flat grid of 8-unit cells), driven by the tests' tick driver:
+// microseconds per unit and tick, the growth from 500 (1: flat), and the ratio to as many
+// standing units in the same run.
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Support/RatioReporter.h"
+
+namespace {
+
+const std::vector<int> kMbUnitCounts = {500, 2000, 8000};
+constexpr float kMbAreaPerUnit = 400.0f;
+constexpr int kMbCellSize = 8;
+// Ticks run before measuring, so that the drivers are under way.
+constexpr int kMbWarmTicks = 20;
+
+struct MovingCrowd {
+    int count = 0;
+    bool driving = false;
+    float half = 0.0f;
+    std::vector<boost::intrusive_ptr<unit_testing::TestVehicle>> units;
+    std::mt19937 random{11};
+};
+
+MovingCrowd gMbCrowd;
+
+void ReleaseMovingCrowd() {
+    for (const auto& unit : gMbCrowd.units)
+        map::GameMap::Instance().UnregisterObject(*unit);
+    gMbCrowd.units.clear();
+    gMbCrowd.count = 0;
+}
+
+math::vec3 RandomPoint(MovingCrowd& crowd) {
+    std::uniform_real_distribution<float> anywhere(-crowd.half + 4.0f, crowd.half - 4.0f);
+    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+}
+
+// Units that stand keep driving to new random points.
+void SendOnTheirWay(MovingCrowd& crowd) {
+    if (!crowd.driving) return;
+    for (const auto& unit : crowd.units) {
+        if (!(unit->MovingFlags & objects::moving_flags::kMoving))
+            unit->StartMoving(RandomPoint(crowd), 0.0f, false);
+    }
+}
+
+MovingCrowd& Crowd(int count, bool driving, testing_support::TickDriver& driver) {
+    MovingCrowd& crowd = gMbCrowd;
+    if (crowd.count == count && crowd.driving == driving) return crowd;
+    ReleaseMovingCrowd();
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const int cells = static_cast<int>(std::sqrt(count * kMbAreaPerUnit) / kMbCellSize) + 1;
+    map::MapInfoData data;
+    data.MapSize = static_cast<float>(cells * kMbCellSize);
+    data.PatchSize = 64.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+    gameMap.Clear();
+    gameMap.BuildTrees();
+    map_test::BuildGrid(gameMap.GetGridMap(), cells, kMbCellSize, 0.0f,
+                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                            cell.VehiclePassability = 10;
+                            cell.HumanPassability = 10;
+                        });
+    crowd.half = data.MapSize / 2.0f;
+    crowd.random.seed(11);
+    for (int i = 0; i < count; ++i) {
+        auto unit = unit_testing::UnitWorld::MakeTruck(RandomPoint(crowd));
+        gameMap.RegisterObject(unit);
+        unit->Activate();
+        unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+        crowd.units.push_back(std::move(unit));
+    }
+    crowd.count = count;
+    crowd.driving = driving;
+    testing_support::TickDriver::SetRandomState(1);
+    for (int tick = 0; tick < kMbWarmTicks; ++tick) {
+        SendOnTheirWay(crowd);
+        driver.Step();
+    }
+    return crowd;
+}
+
+void RunTicks(benchmark::State& state, bool driving) {
+    testing_support::TickDriver driver;
+    MovingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), driving, driver);
+    for (auto _ : state) {
+        SendOnTheirWay(crowd);
+        driver.Step();
+    }
+    state.SetItemsProcessed(state.iterations() * crowd.count);
+}
+
+void BM_DrivingTick(benchmark::State& state) {
+    RunTicks(state, true);
+}
+
+void BM_StandingTick(benchmark::State& state) {
+    RunTicks(state, false);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const unit_testing::UnitWorld world;
+    objects::VehicleDesc& truck = unit_testing::UnitWorld::TruckDesc();
+    truck.Crew = 0; // no crew, so that the trucks can move without one
+    truck.CrewDescriptors.clear();
+    truck.Fuel = 0;
+    truck.BoundingRadius = 3.0f;
+    truck.TerrainDescriptors[0].MaxSpeed = 0.5f;
+    truck.TerrainDescriptors[0].MaxAcceleration = 0.1f;
+    for (const int count : kMbUnitCounts) {
+        benchmark::RegisterBenchmark("BM_DrivingTick", BM_DrivingTick)->Arg(count);
+        benchmark::RegisterBenchmark("BM_StandingTick", BM_StandingTick)->Arg(count);
+    }
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::printf("one tick of units driving to random points, microseconds per unit:\n");
+        const auto first = times.Time("BM_DrivingTick/500");
+        for (const int count : kMbUnitCounts) {
+            const std::string arg = "/" + std::to_string(count);
+            const auto driving = times.Time("BM_DrivingTick" + arg);
+            const auto standing = times.Time("BM_StandingTick" + arg);
+            if (!driving || !standing || !first) continue;
+            const double perUnit = *driving / 1000.0 / count;
+            std::printf("  %5d units: %.3f per unit-tick (growth %.2f), driving / standing %.2f\n",
+                        count, perUnit, perUnit / (*first / 1000.0 / 500), *driving / *standing);
+        }
+    });
+    ReleaseMovingCrowd();
+    map::GameMap::Instance().Clear();
+    return result;
+}

@@ -1,0 +1,87 @@
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+
+#include <vector>
+
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace testing_support {
+
+namespace {
+
+// The indexed objects in id order, held while the tick runs over them.
+std::vector<objects::GameObjectPtr> IndexedObjects() {
+    std::vector<objects::GameObjectPtr> objects;
+    for (const map::MapObjectPtr& object :
+         map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
+        if (auto* game = dynamic_cast<objects::GameObject*>(object.get()))
+            objects.emplace_back(game);
+    }
+    return objects;
+}
+
+bool IsInsideContainer(const objects::GameObject& object) {
+    return static_cast<bool>(object.GetHolder());
+}
+
+} // namespace
+
+TickDriver::TickDriver()
+    : tick_(GameTimer::Instance().GetTick()), startTick_(tick_),
+      startBaseTick_(GameTimer::Instance().GetBaseTick()) {}
+
+TickDriver::~TickDriver() {
+    GameTimer& timer = GameTimer::Instance();
+    timer.SetCurrentTick(startTick_);
+    timer.SetTick(startBaseTick_);
+}
+
+void TickDriver::SetRandomState(std::uint32_t state) {
+    math::GetGameRandom().SetState(state);
+}
+
+void TickDriver::SetDebugFlags(std::uint32_t flags) {
+    objects::DebugFlags() = flags;
+}
+
+void TickDriver::Step() {
+    ++tick_;
+    GameTimer& timer = GameTimer::Instance();
+    timer.SetCurrentTick(tick_);
+    timer.SetTick(tick_);
+    map::GameMap& gameMap = map::GameMap::Instance();
+    gameMap.GetGridMap().SetSearchBudgets(expansions_, requests_);
+    if (hook_) hook_(tick_);
+
+    const std::vector<objects::GameObjectPtr> objects = IndexedObjects();
+    for (const objects::GameObjectPtr& object : objects)
+        object->GameObjectFlags &= ~objects::object_flags::kLived;
+    for (const objects::GameObjectPtr& object : objects) {
+        // A towed child may have lived already, through its tower.
+        if (!IsInsideContainer(*object) &&
+            !(object->GameObjectFlags & objects::object_flags::kLived))
+            object->Live(tick_);
+    }
+    for (const objects::GameObjectPtr& object : IndexedObjects()) {
+        if (!IsInsideContainer(*object)) object->ApplyChanges();
+    }
+    gameMap.ApplyObjectQueues();
+
+    map::VisibilityMap& visibility = gameMap.GetVisibilityMap();
+    visibility.ApplyChanges();
+    const boost::intrusive_ptr<objects::Player> player =
+        managers::ObjectManager::Instance().GetCurrentPlayer();
+    if (player) visibility.UpdateTexture(player->AllianceId);
+}
+
+void TickDriver::Run(std::int32_t ticks) {
+    for (std::int32_t i = 0; i < ticks; ++i)
+        Step();
+}
+
+} // namespace testing_support

@@ -1,0 +1,351 @@
+// The moving state machine of a unit driven tick by tick: arrival, failures, reversing,
+// turning, suspension, the controllers, fuel, blocking, deep water and the map's edge.
+#include <cmath>
+
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "MovingWorld.h"
+
+namespace {
+
+using moving_testing::MovingWorld;
+using path_testing::PwVehicle;
+namespace ms = objects::moving_flags;
+
+class UnitMoving : public MovingWorld {};
+
+TEST_F(UnitMoving, ArrivalDistancesAndTheWidenedCircle) {
+    const math::vec3 here = CellPoint(1, 1);
+    const auto unit = Truck(here);
+    unit->StartMoving(here + math::vec3(2.0f, 0, 0), 0.0f, true);
+    EXPECT_FLOAT_EQ(unit->DistanceToDest, kArrival) << "the desc's minimum";
+    driver_.Step();
+    EXPECT_EQ(StateOf(*unit), objects::UMS_Braking) << "stopped in Accelerating at once";
+    EXPECT_TRUE(Arrived(*unit));
+    EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+
+    unit->StartMoving(here + math::vec3(100.0f, 0, 0), 45.0f, false);
+    EXPECT_FLOAT_EQ(unit->DistanceToDest, 45.0f) << "a longer distance is kept";
+
+    // Each failed attempt widens the circle by one arrival distance.
+    objects::UnitState& next = unit->NextUnitStateRef();
+    next.RouteDestination = here + math::vec3(100.0f, 0, 0);
+    unit->PathRetryCount = 1;
+    EXPECT_FALSE(unit->ArrivedNear(next));
+    unit->PathRetryCount = 2;
+    EXPECT_TRUE(unit->ArrivedNear(next)) << "3 x 45 > 100";
+}
+
+TEST_F(UnitMoving, TheFifthFailedPathRequestFailsTheMovement) {
+    // Walled in: every cell but its own is closed to vehicles.
+    for (int column = 0; column < kDimension; ++column)
+        for (int row = 0; row < kDimension; ++row)
+            if (column != 1 || row != 1) CellAt(column, row).VehiclePassability = 100;
+    const auto unit = Truck(CellPoint(1, 1));
+    unit->StartMoving(CellPoint(5, 5), 0.0f, true);
+    unit->NextUnitStateRef().MovingState = objects::UMS_Pathfinding;
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        unit->ProcessMovingPathfinding(0.0f, 0.0f);
+        EXPECT_EQ(StateOf(*unit), objects::UMS_PathfindingFailed) << attempt;
+        EXPECT_EQ(unit->PathRetryCount, attempt);
+        EXPECT_TRUE(unit->MovingFlags & ms::kMoving);
+        unit->NextUnitStateRef().MovingState = objects::UMS_Pathfinding;
+    }
+    unit->ProcessMovingPathfinding(0.0f, 0.0f);
+    EXPECT_EQ(StateOf(*unit), objects::UMS_Braking);
+    EXPECT_TRUE(Failed(*unit));
+    EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+}
+
+TEST_F(UnitMoving, AUnitReversesToANearDestinationBehindIt) {
+    unit_testing::UnitWorld::TruckDesc().BoundingRadius = 5.0f; // near: within 50
+    const math::vec3 here = CellPoint(3, 2);
+    const auto unit = Truck(here);
+    objects::UnitState& next = unit->NextUnitStateRef();
+    const math::vec3 behind = here - math::vec3(45.0f, 0, 0);
+    unit->StartMoving(behind, 0.0f, false);
+    const map::PathPtr path = PathThrough({behind});
+    unit->SetPath(path);
+    unit->StartAlongPath(next, path, true);
+    ASSERT_TRUE(unit->MovingFlags & ms::kAlternativeTraces);
+    EXPECT_EQ(StateOf(*unit), objects::UMS_Moving);
+
+    driver_.Step();
+    EXPECT_FLOAT_EQ(unit->NextUnitState().RequiredSpeed, -0.4f) << "0.8 x the terrain's 0.5";
+    EXPECT_FLOAT_EQ(unit->NextUnitState().CurrentSpeed, -0.1f);
+    driver_.Step();
+    EXPECT_FLOAT_EQ(unit->NextUnitState().CurrentSpeed, -0.18f) << "backing accelerates at 0.8";
+    EXPECT_LT(PositionOf(*unit).x, here.x) << "it moved backward";
+    EXPECT_NEAR(unit->NextState().Transformation.GetHeading(), 0.0f, 1e-5f) << "without turning";
+}
+
+struct TurnCase {
+    const char* what;
+    float degrees; // of the waypoint from the heading, toward -z
+    bool allRound;
+    std::int32_t state;
+};
+
+TEST_F(UnitMoving, StartingTurnsFirstBeyondTheDescsAngle) {
+    const std::vector<TurnCase> cases = {
+        {"30 degrees", 30.0f, false, objects::UMS_Moving},
+        {"70 degrees", 70.0f, false, objects::UMS_Turning},
+        {"all-round, 70 degrees", 70.0f, true, objects::UMS_Moving},
+        {"all-round, 75 degrees", 75.0f, true, objects::UMS_Turning},
+    };
+    objects::VehicleDesc& desc = unit_testing::UnitWorld::TruckDesc();
+    for (const TurnCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        desc.FullTurn = test.allRound;
+        desc.AngleToDestination = test.allRound ? math::PI : 0.35f * math::PI;
+        const math::vec3 here = CellPoint(2, 3);
+        const auto unit = Truck(here);
+        const float radians = test.degrees * math::PI / 180.0f;
+        const math::vec3 goal = here + math::vec3(std::cos(radians), 0, -std::sin(radians)) * 60.f;
+        unit->StartMoving(goal, 0.0f, false);
+        unit->NextUnitStateRef().MovingState = objects::UMS_Accelerating;
+        unit->ProcessMovingAccelerating(0.0f, 0.0f);
+        EXPECT_EQ(StateOf(*unit), test.state);
+        Remove(unit);
+    }
+}
+
+TEST_F(UnitMoving, OnlyAWaypointToThePositiveSideStopsADrivingUnitToTurn) {
+    const math::vec3 here = CellPoint(2, 2);
+    for (const float sign : {1.0f, -1.0f}) {
+        const auto unit = Truck(here);
+        objects::UnitState& next = unit->NextUnitStateRef();
+        const map::PathPtr path = PathThrough({here + math::vec3(50.0f, 0, 0)});
+        unit->SetPath(path);
+        unit->StartMoving(here + math::vec3(50.0f, 0, 0), 0.0f, false);
+        unit->StartAlongPath(next, path, true);
+        ASSERT_EQ(StateOf(*unit), objects::UMS_Moving);
+        unit->ProcessMovingMoving(sign * 0.4f * math::PI, 50.0f);
+        EXPECT_EQ(StateOf(*unit), sign > 0 ? objects::UMS_Turning : objects::UMS_Moving) << sign;
+        Remove(unit);
+    }
+}
+
+TEST_F(UnitMoving, SuspensionNestsAndReportsAtOnce) {
+    const math::vec3 here = CellPoint(1, 1);
+    const auto unit = Truck(here);
+    unit->StartMoving(CellPoint(4, 1), 0.0f, true);
+    driver_.Step();
+    ASSERT_TRUE(unit->MovingFlags & ms::kMoving);
+
+    unit->Suspend();
+    EXPECT_TRUE(Failed(*unit)) << "result 5 before the unit has stopped";
+    EXPECT_FALSE(unit->Callbacks & objects::callback_kinds::kMoving);
+    unit->Suspend();
+    driver_.Run(20);
+    EXPECT_TRUE(unit->MovingFlags & ms::kSuspended);
+    EXPECT_FLOAT_EQ(unit->NextUnitState().CurrentSpeed, 0.0f);
+
+    unit->Resume();
+    driver_.Run(3);
+    EXPECT_TRUE(unit->MovingFlags & ms::kSuspended) << "one resume of two";
+    unit->Resume();
+    driver_.Step();
+    EXPECT_FALSE(unit->MovingFlags & (ms::kSuspended | ms::kResuming));
+    EXPECT_NE(StateOf(*unit), objects::UMS_Stopped) << "looks for its path again";
+    EXPECT_TRUE(unit->MovingFlags & ms::kMoving);
+}
+
+TEST_F(UnitMoving, TheControllers) {
+    const math::vec3 here = CellPoint(2, 2);
+    const auto unit = Truck(here);
+    objects::UnitState& next = unit->NextUnitStateRef();
+    next.CurrentSpeed = 0.3f;
+    next.CurrentTurnSpeed = 0.02f;
+    next.SetWaypoint(here);
+    EXPECT_FLOAT_EQ(unit->UpdateSpeed(next), 0.0f);
+    EXPECT_FLOAT_EQ(next.CurrentSpeed, 0.3f) << "at the waypoint nothing changes";
+    EXPECT_EQ(PositionOf(*unit), here);
+
+    // The dead zone: a driving unit leaves a small angle be, a standing one turns.
+    const objects::UnitDesc& desc = unit->GetUnitDesc();
+    const float small = 0.4f * desc.TurnAcceleration;
+    const math::vec3 target = here + math::vec3(std::cos(small), 0, -std::sin(small)) * 10.0f;
+    next.SetWaypoint(target);
+    next.MaxTurnSpeed = desc.MaxTurnSpeed;
+    next.CurrentTurnSpeed = 0.0f;
+    unit->MovingFlags &= ~ms::kTurnStop;
+    EXPECT_NEAR(unit->UpdateTurn(next), small, 1e-5f);
+    EXPECT_FLOAT_EQ(next.RequiredTurnSpeed, 0.0f);
+    next.CurrentSpeed = 0.0f;
+    unit->UpdateTurn(next);
+    EXPECT_NEAR(next.RequiredTurnSpeed, 0.3f * small, 1e-6f);
+
+    // A turn that would pass its target lands on it.
+    next.CurrentTurnSpeed = 0.05f;
+    unit->MovingFlags |= ms::kSteering;
+    unit->UpdateTurn(next);
+    EXPECT_NEAR(objects::Unit::GetAngleTo(next, target, 0.5f), 0.0f, 1e-5f);
+    EXPECT_TRUE(unit->MovingFlags & ms::kTurnedThisTick);
+}
+
+TEST_F(UnitMoving, WithoutTurnOrAccelerationTheUnitMakesNoProgress) {
+    objects::VehicleDesc& desc = unit_testing::UnitWorld::TruckDesc();
+    desc.TurnAcceleration = 0.0f;
+    desc.MaxTurnSpeed = 0.0f;
+    desc.TerrainDescriptors[0].MaxAcceleration = 0.0f;
+    const math::vec3 here = CellPoint(1, 1);
+    const auto unit = Truck(here);
+    unit->StartMoving(CellPoint(4, 4), 0.0f, true);
+    driver_.Run(40);
+    const objects::UnitState& next = unit->NextUnitState();
+    EXPECT_TRUE(std::isfinite(next.CurrentSpeed) && std::isfinite(next.CurrentTurnSpeed));
+    EXPECT_EQ(PositionOf(*unit), here);
+    EXPECT_TRUE(unit->MovingFlags & ms::kMoving) << "still ordered to move";
+}
+
+TEST_F(UnitMoving, FuelIsTakenEveryTenthTickAndLowFuelIsReportedOnce) {
+    objects::VehicleDesc& desc = unit_testing::UnitWorld::TruckDesc();
+    desc.Fuel = 0;
+    const auto unit = Truck(CellPoint(1, 1));
+    unit->Fuel = 0.0f;
+    unit->SetTracksFlag();
+    EXPECT_TRUE(unit->UpdateFuelConsumption()) << "a desc without fuel";
+    EXPECT_FALSE(unit->FireFlags & objects::fire_flags::kLowFuelReported);
+
+    desc.Fuel = 100;
+    desc.FuelRate = 2.0f;
+    desc.CriticalSupplying = 5;
+    unit->Fuel = 7.0f;
+    unit->SetTracksFlag();
+    unit->FuelCountdown = 1;
+    EXPECT_TRUE(unit->UpdateFuelConsumption());
+    EXPECT_FLOAT_EQ(unit->Fuel, 5.0f);
+    EXPECT_TRUE(unit->FireFlags & objects::fire_flags::kLowFuelReported);
+    for (int tick = 0; tick < 9; ++tick)
+        unit->UpdateFuelConsumption();
+    EXPECT_FLOAT_EQ(unit->Fuel, 5.0f) << "nine ticks take nothing";
+    unit->UpdateFuelConsumption();
+    EXPECT_FLOAT_EQ(unit->Fuel, 3.0f);
+}
+
+TEST_F(UnitMoving, RunningDryStopsTheUnitOnce) {
+    objects::VehicleDesc& desc = unit_testing::UnitWorld::TruckDesc();
+    desc.Fuel = 100;
+    const auto unit = Truck(CellPoint(1, 1));
+    unit->Fuel = 1.0f;
+    unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    unit->StartMoving(CellPoint(4, 1), 0.0f, true);
+    EXPECT_FALSE(unit->ConsumeFuel(5.0f));
+    EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+    EXPECT_FALSE(unit->AbilityFlags & objects::ability_flags::kCanMove);
+    EXPECT_TRUE(unit->FireFlags & objects::fire_flags::kOutOfFuelHandled);
+}
+
+TEST_F(UnitMoving, ABlockedUnitRechecksOnItsTicksAndGivesUp) {
+    // No way round the truck in the way: every other cell is closed to vehicles.
+    for (int column = 0; column < kDimension; ++column)
+        for (int row = 0; row < kDimension; ++row)
+            if (column != 1 || row != 2) CellAt(column, row).VehiclePassability = 100;
+    const math::vec3 here = CellPoint(1, 2);
+    const auto unit = Truck(here);
+    const auto blocker = Truck(here + math::vec3(12.0f, 0, 0));
+    objects::UnitState& next = unit->NextUnitStateRef();
+    unit->StartMoving(CellPoint(5, 2), 0.0f, true);
+    const map::PathPtr path = PathThrough({here + math::vec3(12.0f, 0, 0), CellPoint(3, 2)});
+    unit->SetPath(path);
+    next.SetWaypoint(path->GetPoints().front().Position);
+    next.MovingState = objects::UMS_PathBlocked;
+    unit->MovingFlags |= ms::kSpeedStop | ms::kTurnStop;
+    const std::int32_t start = next.Epoch;
+    unit->BlockedUntilTick = start + 25;
+
+    // Only on ticks where tick + id is a multiple of ten.
+    int rechecks = 0;
+    int firstRecheck = -1;
+    for (std::int32_t tick = start + 1; tick <= start + 40; ++tick) {
+        next.Epoch = tick;
+        const std::int32_t before = unit->PathRetryCount;
+        unit->ProcessMovingPathBlocked(0.0f, 0.0f);
+        if (unit->PathRetryCount != before) {
+            ++rechecks;
+            EXPECT_EQ((tick + unit->Id) % 10, 0) << tick;
+            if (firstRecheck < 0) firstRecheck = tick;
+        }
+        if (!(unit->MovingFlags & ms::kMoving)) {
+            EXPECT_GT(tick, unit->BlockedUntilTick) << "gave up once past BlockedUntilTick";
+            break;
+        }
+    }
+    EXPECT_GE(rechecks, 2);
+    EXPECT_TRUE(Failed(*unit));
+    EXPECT_EQ(StateOf(*unit), objects::UMS_Braking);
+
+    // Free again: the recheck drives on.
+    Remove(blocker);
+    unit->StartMoving(CellPoint(4, 2), 0.0f, true);
+    unit->SetPath(PathThrough({CellPoint(2, 2), CellPoint(3, 2)}));
+    next.MovingState = objects::UMS_PathBlocked;
+    next.Epoch = firstRecheck + 10;
+    unit->NextObstacleTick = 0;
+    unit->ProcessMovingPathBlocked(0.0f, 0.0f);
+    EXPECT_EQ(StateOf(*unit), objects::UMS_Moving);
+}
+
+TEST_F(UnitMoving, DeepWaterAndTheEdgeOfTheMap) {
+    CellAt(2, 2).WaterDepth = 300; // 3 units: deeper than 0.5 + 1
+    const auto soldier = PlaceSoldier(CellPoint(2, 2));
+    const auto truck = Truck(CellPoint(2, 2) + math::vec3(5.0f, 0, 5.0f));
+    truck->AbilityFlags |= objects::ability_flags::kCanMove;
+    const auto crew = unit_testing::UnitWorld::MakeSoldier();
+    truck->InsertCrewMember(crew);
+    ASSERT_EQ(truck->GetCrewCount(), 1);
+    driver_.Step();
+    EXPECT_TRUE(soldier->IsDyingOrDead()) << "infantry drowns";
+    EXPECT_FALSE(truck->IsDyingOrDead());
+    EXPECT_EQ(truck->GetCrewCount(), 0) << "a vehicle loses its crew";
+
+    // A step that would leave the map ends the movement.
+    const math::vec3 edge(118.0f, 0.0f, 0.0f);
+    const auto runner = Truck(edge);
+    objects::UnitState& next = runner->NextUnitStateRef();
+    runner->StartMoving(edge + math::vec3(30.0f, 0, 0), 0.0f, true);
+    next.SetWaypoint(edge + math::vec3(30.0f, 0, 0));
+    next.CurrentSpeed = 5.0f;
+    runner->UpdateSpeed(next);
+    EXPECT_EQ(PositionOf(*runner), edge);
+    EXPECT_FALSE(runner->MovingFlags & ms::kMoving);
+    EXPECT_TRUE(Failed(*runner));
+}
+
+struct FactorCase {
+    std::int32_t state;
+    bool turn;     // MaxTurnSpeed and TurnAcceleration set
+    bool accel;    // Acceleration set
+    bool maxSpeed; // MaxSpeed and RequiredSpeed set
+};
+
+TEST_F(UnitMoving, SpeedFactorsTakeEffectByTheMovingState) {
+    const std::vector<FactorCase> cases = {
+        {objects::UMS_ReachedGoal, true, true, true},
+        {objects::UMS_Turning, true, true, false},
+        {objects::UMS_Moving, true, true, true},
+        {objects::UMS_TurningOnPlace, true, false, false},
+        {objects::UMS_Stopped, false, false, false},
+        {objects::UMS_Braking, false, false, false},
+        {objects::UMS_PathBlocked, false, false, false},
+    };
+    const auto unit = Truck(CellPoint(1, 1));
+    const objects::UnitDesc& desc = unit->GetUnitDesc();
+    for (const FactorCase& test : cases) {
+        SCOPED_TRACE(test.state);
+        objects::UnitState& next = unit->NextUnitStateRef();
+        next.MovingState = test.state;
+        next.MaxTurnSpeed = next.TurnAcceleration = next.Acceleration = -1.0f;
+        next.MaxSpeed = next.RequiredSpeed = -1.0f;
+        unit->SetSpeedFactors(0.5f, 0.1f);
+        EXPECT_FLOAT_EQ(unit->SpeedFactor, 0.5f);
+        EXPECT_FLOAT_EQ(unit->TurnFactor, 0.05f) << "speed x turn";
+        EXPECT_FLOAT_EQ(next.MaxTurnSpeed, test.turn ? desc.MaxTurnSpeed * 0.05f : -1.0f);
+        EXPECT_FLOAT_EQ(next.TurnAcceleration, test.turn ? desc.TurnAcceleration * 0.05f : -1.0f);
+        EXPECT_FLOAT_EQ(next.Acceleration, test.accel ? 0.05f : -1.0f);
+        EXPECT_FLOAT_EQ(next.MaxSpeed, test.maxSpeed ? 0.25f : -1.0f);
+        EXPECT_FLOAT_EQ(next.RequiredSpeed, test.maxSpeed ? 0.25f : -1.0f);
+    }
+}
+
+} // namespace
