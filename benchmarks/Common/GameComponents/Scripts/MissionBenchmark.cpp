@@ -5,7 +5,11 @@
 // twelve listed objects hold seven more), as many trees, and as many triggers, the last also
 // against reading and writing its objects file alone in the same run. Prints microseconds per
 // listed object, the growth from 5,000 (1 for a step that stays linear) and each against its
-// baseline.
+// baseline, and the C++ heap a load holds and peaks at per listed object. With
+// --console-renderer the loads run on the console back end as the tool's do, so that every
+// subset of a unit's model gets its effect instance; without it there is no renderer.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -17,6 +21,7 @@
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/EngineArchiveTypes.h"
+#include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
@@ -33,6 +38,7 @@
 #include "Support/TempDir.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
+#include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
@@ -41,6 +47,8 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kTriggerDesc = L"Triggers/mark.dsc";
 const std::vector<int> kCounts = {5000, 20000, 50000};
+// Set by --console-renderer.
+bool g_consoleRenderer = false;
 
 math::vec3 MissionPlace(int i) {
     return {static_cast<float>(i % 60), 0.0f, static_cast<float>(i % 59)};
@@ -84,6 +92,7 @@ public:
         objects::RegisterDescClasses();
         objects::RegisterArchiveTypes();
         scripts::RegisterArchiveTypes();
+        if (g_consoleRenderer) CreateRenderer(render::ConsoleRendererKind);
         fs::create_directories(dir_ / "Media/Descs/Triggers");
         fs::create_directories(dir_ / "Media/Descs/Detonations");
         fs::create_directories(dir_ / "Media/Descs/Effects");
@@ -106,7 +115,10 @@ public:
             for (int count : kCounts)
                 MakeMission(population, count);
     }
-    ~BenchmarkMissions() { Mission::Instance().Reset(); }
+    ~BenchmarkMissions() {
+        Mission::Instance().Reset();
+        DeleteRenderer();
+    }
 
 private:
     // The seed folder loaded once (its map; no mission file yet), the objects placed, then
@@ -150,6 +162,15 @@ void BM_LoadMission(benchmark::State& state, const std::string& population) {
             state.SkipWithError("objects lost");
     }
     state.SetItemsProcessed(state.iterations() * count);
+    // Once more, untimed, from an empty mission: what the load holds and its peak.
+    Mission::Instance().Reset();
+    const std::size_t empty = benchmarks::GetHeapCounts().BytesInUse;
+    benchmarks::ResetHeapPeak();
+    Mission::Instance().Load(SingleMission, MissionName(population, count));
+    const benchmarks::HeapCounts loaded = benchmarks::GetHeapCounts();
+    state.counters["held_bytes_per_object"] =
+        static_cast<double>(loaded.BytesInUse - empty) / count;
+    state.counters["peak_bytes_per_object"] = static_cast<double>(loaded.PeakBytes - empty) / count;
 }
 
 void BM_SaveMission(benchmark::State& state, const std::string& population) {
@@ -226,11 +247,26 @@ void PrintMissionRatios(const benchmarks::RatioReporter& reporter) {
     }
     benchmarks::PrintPerObjectTable(reporter, "microseconds per listed object (wall time)", rows,
                                     kCounts);
+    std::printf("\nC++ heap per listed object after a load (bytes held, peak during the load)%s\n",
+                g_consoleRenderer ? ", console renderer" : ", no renderer");
+    for (const MissionPopulation& population : kPopulations) {
+        for (int count : kCounts) {
+            const std::string run =
+                std::string("BM_LoadMission") + population.name + "/" + std::to_string(count);
+            std::printf("%-28s%10.0f%10.0f\n", run.c_str(),
+                        reporter.Counter(run, "held_bytes_per_object").value_or(-1.0),
+                        reporter.Counter(run, "peak_bytes_per_object").value_or(-1.0));
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Our own flag, taken out before the benchmark library reads the rest.
+    const auto end = std::remove(argv + 1, argv + argc, std::string("--console-renderer"));
+    g_consoleRenderer = end != argv + argc;
+    argc = static_cast<int>(end - argv);
     RegisterMissionRuns();
     benchmarks::RatioReporter reporter;
     return benchmarks::RunBenchmarks(argc, argv, reporter, PrintMissionRatios);
