@@ -53,6 +53,28 @@ void* operator new[](std::size_t size) {
     return benchmarks::CountedAllocate(size);
 }
 
+// The no-throw forms too: left to the runtime (or a sanitizer's), they would allocate where the
+// replaced delete cannot free.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return benchmarks::CountedAllocate(size);
+    } catch (const std::bad_alloc&) { return nullptr; }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return benchmarks::CountedAllocate(size);
+    } catch (const std::bad_alloc&) { return nullptr; }
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    benchmarks::CountedRelease(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    benchmarks::CountedRelease(block);
+}
+
 void operator delete(void* block) noexcept {
     benchmarks::CountedRelease(block);
 }

@@ -138,10 +138,19 @@ BillboardEffectInstance::BillboardEffectInstance(render::BasicEffectPtr effect)
     : ModelEffectInstance(std::move(effect)) {}
 
 std::unique_ptr<ModelEffectInstance> CreateSubsetEffectInstance(const Subset& subset) {
+    SubsetEffects effects;
+    return CreateSubsetEffectInstance(subset, effects);
+}
+
+std::unique_ptr<ModelEffectInstance> CreateSubsetEffectInstance(const Subset& subset,
+                                                                SubsetEffects& effects) {
     if (::GetRenderer() == nullptr) return nullptr;
-    if (subset.EffectClass & Subset::Billboard)
-        return std::make_unique<BillboardEffectInstance>(GetSkinBillboardEffect());
-    return std::make_unique<MeshEffectInstance>(GetSkinMeshEffect());
+    if (subset.EffectClass & Subset::Billboard) {
+        if (!effects.Billboard) effects.Billboard = GetSkinBillboardEffect();
+        return std::make_unique<BillboardEffectInstance>(effects.Billboard);
+    }
+    if (!effects.Mesh) effects.Mesh = GetSkinMeshEffect();
+    return std::make_unique<MeshEffectInstance>(effects.Mesh);
 }
 
 } // namespace models

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/Engine/EffectInstance.h"
@@ -106,5 +108,14 @@ public:
 // The instance a subset is drawn with: a billboard's when its EffectClass has bit 0 set, else a
 // mesh's. Null without a renderer, which nothing is drawn on.
 std::unique_ptr<ModelEffectInstance> CreateSubsetEffectInstance(const Subset& subset);
+
+// The two skinned effects, each taken from the renderer when first needed, for making the
+// instances of many subsets in a row.
+struct SubsetEffects {
+    boost::intrusive_ptr<SkinEffect> Mesh;
+    boost::intrusive_ptr<SkinEffect> Billboard;
+};
+std::unique_ptr<ModelEffectInstance> CreateSubsetEffectInstance(const Subset& subset,
+                                                                SubsetEffects& effects);
 
 } // namespace models

@@ -7,6 +7,7 @@
 #include "Common/GameComponents/Models/Animation.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
+#include "Common/GameComponents/Models/SkinEffects.h"
 
 namespace models {
 
@@ -44,10 +45,11 @@ void ModelState::ResizeEffectInstances(std::size_t count) {
 
 void ModelState::CreateEffectInstances(const Model& model) {
     ResizeEffectInstances(model.Subsets.size());
+    SubsetEffects effects;
     for (std::size_t i = 0; i < model.Subsets.size(); ++i) {
         const Subset& subset = model.Subsets[i];
         if (subset.IsInstanced()) Flags &= ~DrawnSingly;
-        std::unique_ptr<ModelEffectInstance> instance = CreateSubsetEffectInstance(subset);
+        std::unique_ptr<ModelEffectInstance> instance = CreateSubsetEffectInstance(subset, effects);
         if (!instance) continue;
         instance->Bind(model, *this, subset);
         SetEffectInstance(i, std::move(instance));

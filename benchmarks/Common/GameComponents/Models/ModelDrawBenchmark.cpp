@@ -3,8 +3,10 @@
 // (QueueSubsets) into a render queue, which is emptied after the frame as a back end does. Each
 // model has six bones, eight frames and four subsets: two rigid meshes, a skinned mesh of four
 // frames on four bones and a billboard of two frames. Also the queue alone (the same draws
-// queued with instances prepared once) as the baseline. Prints microseconds per object, the
-// growth from 1,000 objects, and the heap allocations of a frame after the warm-up.
+// queued with instances prepared once) as the baseline; and building the objects' states again
+// with new instances, against doing so without a renderer (no instances). Prints
+// microseconds per object, the growth from 1,000 objects, and the heap allocations of a frame
+// after the warm-up.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -119,6 +121,11 @@ public:
         ::GetRenderer()->GetRenderQueue()->Clear();
     }
 
+    void InitStates() {
+        for (std::size_t i = 0; i < states_.size(); ++i)
+            models_[i % kModels]->InitState(*states_[i]);
+    }
+
 private:
     std::vector<boost::intrusive_ptr<models::Model>> models_;
     std::vector<std::unique_ptr<models::ModelState>> states_;
@@ -152,6 +159,27 @@ void BM_QueueOnly(benchmark::State& state) {
     RunFrames(state, false);
 }
 
+// The objects' states built again for their model (already sized: the pose is kept): with the
+// renderer every subset's effect instance is deleted and made anew; without one, the slots
+// stay empty.
+void RunInitStates(benchmark::State& state, bool withRenderer) {
+    if (withRenderer) InstallRenderer(std::make_unique<QueueingConsoleRenderer>());
+    {
+        DrawnObjects objects(static_cast<int>(state.range(0)));
+        for (auto _ : state)
+            objects.InitStates();
+    }
+    DeleteRenderer();
+}
+
+void BM_InitStates(benchmark::State& state) {
+    RunInitStates(state, true);
+}
+
+void BM_InitStatesWithoutRenderer(benchmark::State& state) {
+    RunInitStates(state, false);
+}
+
 void Counts(benchmark::internal::Benchmark* benchmark) {
     for (int count : kCounts)
         benchmark->Arg(count);
@@ -160,10 +188,15 @@ void Counts(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_UpdateAndQueue)->Apply(Counts);
 BENCHMARK(BM_QueueOnly)->Apply(Counts);
+BENCHMARK(BM_InitStates)->Apply(Counts);
+BENCHMARK(BM_InitStatesWithoutRenderer)->Apply(Counts);
 
 void PrintModelDrawRatios(const benchmarks::RatioReporter& reporter) {
-    benchmarks::PrintPerObjectTable(reporter, "microseconds per object and frame (wall time)",
-                                    {{"BM_UpdateAndQueue", "BM_QueueOnly"}, {"BM_QueueOnly", {}}},
+    benchmarks::PrintPerObjectTable(reporter, "microseconds per object and frame (processor time)",
+                                    {{"BM_UpdateAndQueue", "BM_QueueOnly"},
+                                     {"BM_QueueOnly", {}},
+                                     {"BM_InitStates", "BM_InitStatesWithoutRenderer"},
+                                     {"BM_InitStatesWithoutRenderer", {}}},
                                     kCounts);
     std::printf("\nheap allocations per frame after the warm-up\n");
     for (const char* name : {"BM_UpdateAndQueue", "BM_QueueOnly"}) {
@@ -178,6 +211,7 @@ void PrintModelDrawRatios(const benchmarks::RatioReporter& reporter) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmarks::RatioReporter reporter;
+    // Processor time: the shared machine's other work should not count.
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, PrintModelDrawRatios);
 }
