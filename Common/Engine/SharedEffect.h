@@ -18,4 +18,11 @@ boost::intrusive_ptr<Effect> SharedEffect(Renderer& renderer) {
     return effect;
 }
 
+// The same on a renderer that may be missing: none without one.
+template <class Effect>
+boost::intrusive_ptr<Effect> SharedEffect(Renderer* renderer) {
+    if (renderer == nullptr) return nullptr;
+    return SharedEffect<Effect>(*renderer);
+}
+
 } // namespace render

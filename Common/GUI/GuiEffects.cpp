@@ -8,16 +8,6 @@
 
 namespace gui {
 
-namespace {
-
-template <class Effect>
-boost::intrusive_ptr<Effect> GetEffect(render::Renderer* renderer) {
-    if (renderer == nullptr) return nullptr;
-    return render::SharedEffect<Effect>(*renderer);
-}
-
-} // namespace
-
 TextureEffectBase::TextureEffectBase(render::EffectImplPtr impl)
     : BasicEffect(std::move(impl)), textureHandle_(GetImpl()->GetParameterByName(L"tTexture")) {}
 
@@ -30,11 +20,11 @@ TextureVColorModEffect::~TextureVColorModEffect() {
 }
 
 boost::intrusive_ptr<TextureEffect> GetTextureEffect(render::Renderer* renderer) {
-    return GetEffect<TextureEffect>(renderer);
+    return render::SharedEffect<TextureEffect>(renderer);
 }
 
 boost::intrusive_ptr<TextureVColorModEffect> GetTextureVColorModEffect(render::Renderer* renderer) {
-    return GetEffect<TextureVColorModEffect>(renderer);
+    return render::SharedEffect<TextureVColorModEffect>(renderer);
 }
 
 TextureEffectInstanceBase::TextureEffectInstanceBase(render::BasicEffectPtr effect)

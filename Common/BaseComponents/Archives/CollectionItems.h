@@ -13,7 +13,14 @@
 //
 // Elements held by std::unique_ptr (objects that may not move) are stored as the objects. As
 // the library does for vectors of numbers, a collection of numbers has no class information.
+//
+// Given the least bytes an item takes in a binary file, a count is checked against the input
+// left before the first item is made (poly::CheckItemCount):
+//
+//   auto players = poly::Collection(Players, kLeastPlayerBytes, "Players");
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
@@ -26,7 +33,16 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/tracking.hpp>
 
+#include "Common/BaseComponents/Archives/CountedItems.h"
+
 namespace poly {
+
+// How a collection's count is checked before its items are read: not at all (leastItemBytes
+// 0), or against the input left, naming what.
+struct CollectionCountCheck {
+    std::size_t leastItemBytes = 0;
+    const char* what = "count";
+};
 
 // Every class of the game's files has version 0, and so has every item of their collections.
 template <class Archive, class SaveItem>
@@ -40,9 +56,16 @@ void SaveCollection(Archive& ar, std::size_t count, SaveItem saveItem) {
 }
 
 template <class Archive, class LoadItem>
-void LoadCollection(Archive& ar, LoadItem loadItem) {
+void LoadCollection(Archive& ar, LoadItem loadItem, CollectionCountCheck check = {}) {
     boost::serialization::collection_size_type count;
     ar >> boost::serialization::make_nvp("count", count);
+    if (check.leastItemBytes > 0) {
+        const std::size_t items = count;
+        const bool fits =
+            items <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+        CheckItemCount(ar, fits ? static_cast<std::int32_t>(items) : -1, check.leastItemBytes,
+                       check.what);
+    }
     if (boost::archive::library_version_type(3) < ar.get_library_version()) {
         boost::serialization::item_version_type itemVersion(0);
         ar >> boost::serialization::make_nvp("item_version", itemVersion);
@@ -74,7 +97,8 @@ struct CollectionElement<std::unique_ptr<T>> {
 template <class Container>
 class CollectionItem {
 public:
-    explicit CollectionItem(Container& items) : items_(items) {}
+    explicit CollectionItem(Container& items, CollectionCountCheck check = {})
+        : items_(items), check_(check) {}
 
 private:
     using Element = detail::CollectionElement<typename Container::value_type>;
@@ -89,20 +113,30 @@ private:
     template <class Archive>
     void load(Archive& ar, const unsigned int) {
         Container loaded;
-        LoadCollection(ar, [&] {
-            loaded.push_back(Element::Make());
-            ar >> boost::serialization::make_nvp("item", Element::Object(loaded.back()));
-        });
+        LoadCollection(
+            ar,
+            [&] {
+                loaded.push_back(Element::Make());
+                ar >> boost::serialization::make_nvp("item", Element::Object(loaded.back()));
+            },
+            check_);
         items_.swap(loaded);
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
     Container& items_;
+    CollectionCountCheck check_;
 };
 
 template <class Container>
 CollectionItem<Container> Collection(Container& items) {
     return CollectionItem<Container>(items);
+}
+
+template <class Container>
+CollectionItem<Container> Collection(Container& items, std::size_t leastItemBytes,
+                                     const char* what) {
+    return CollectionItem<Container>(items, CollectionCountCheck{leastItemBytes, what});
 }
 
 } // namespace poly

@@ -85,25 +85,20 @@ bool IntersectRayIndexed(math::vec3& hit, std::uint32_t& triangle, const IndexBu
                          const VertexBuffer& vertices, const math::ray& r) {
     float best = math::MAX_FLOAT;
     bool found = false;
-    const std::uint32_t vertexCount = vertices.GetSize();
-    const std::uint32_t triangleCount = indices.GetSize() / 3;
-    for (std::uint32_t i = 0; i < triangleCount; ++i) {
-        const std::uint16_t i0 = indices[3 * i], i1 = indices[3 * i + 1], i2 = indices[3 * i + 2];
-        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
-        const math::vec3 a = vertices.GetPosition(i0);
-        const math::vec3 b = vertices.GetPosition(i1);
-        const math::vec3 c = vertices.GetPosition(i2);
-        math::vec3 point;
-        if (!math::plane::FromPoints(a, b, c).IntersectRay(point, r)) continue;
-        if (!math::PointInTriangle(a, b, c, point)) continue;
-        const float distance = (point - r.Origin).LengthSquared();
-        if (distance < best) {
-            best = distance;
-            hit = point;
-            triangle = i;
-            found = true;
-        }
-    }
+    ForEachIndexedTriangle(
+        indices, vertices,
+        [&](std::uint32_t i, const math::vec3& a, const math::vec3& b, const math::vec3& c) {
+            math::vec3 point;
+            if (!math::plane::FromPoints(a, b, c).IntersectRay(point, r)) return;
+            if (!math::PointInTriangle(a, b, c, point)) return;
+            const float distance = (point - r.Origin).LengthSquared();
+            if (distance < best) {
+                best = distance;
+                hit = point;
+                triangle = i;
+                found = true;
+            }
+        });
     return found;
 }
 

@@ -89,6 +89,20 @@ private:
     MeshSubset subset_;
 };
 
+// Calls visit(triangle number, a, b, c) with the positions of every three indices, in order,
+// skipping a triangle with an index past the vertices.
+template <class Visit>
+void ForEachIndexedTriangle(const IndexBuffer& indices, const VertexBuffer& vertices,
+                            const Visit& visit) {
+    const std::uint32_t vertexCount = vertices.GetSize();
+    const std::uint32_t triangleCount = indices.GetSize() / 3;
+    for (std::uint32_t i = 0; i < triangleCount; ++i) {
+        const std::uint16_t i0 = indices[3 * i], i1 = indices[3 * i + 1], i2 = indices[3 * i + 2];
+        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+        visit(i, vertices.GetPosition(i0), vertices.GetPosition(i1), vertices.GetPosition(i2));
+    }
+}
+
 // The nearest hit of the ray on the triangles of an index and vertex buffer held apart from a
 // mesh: every three indices make a triangle, whatever the primitive type; a triangle with an
 // index past the vertices is skipped. On a tie the earlier triangle wins. Writes the hit point

@@ -1,5 +1,7 @@
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
 
+#include <cmath>
+
 #include "Common/BaseComponents/Lua/Lua.h"
 
 namespace scripts {
@@ -30,7 +32,71 @@ bool ReadNumberList(Lua& lua, std::vector<T>& list, Value (Lua::*read)(int) cons
     return true;
 }
 
+WayPointLookup& InstalledWayPointLookup() {
+    static WayPointLookup lookup = nullptr;
+    return lookup;
+}
+
+// The index as counted from the bottom, so that it stays right while values are pushed.
+int AbsoluteIndex(const Lua& lua, int index) {
+    return index < 0 ? lua.GetTop() + index + 1 : index;
+}
+
+// The finite numbers at the keys 1, 2, 3 of the table at the (absolute) index.
+bool ReadPointTable(Lua& lua, int table, math::vec3& point) {
+    float coordinates[3];
+    for (int key = 1; key <= 3; ++key) {
+        lua.RawGetI(key, table);
+        const bool read = ReadFiniteNumber(lua, -1, coordinates[key - 1]);
+        lua.Pop(1);
+        if (!read) return false;
+    }
+    point = math::vec3(coordinates[0], coordinates[1], coordinates[2]);
+    return true;
+}
+
 } // namespace
+
+bool ReadFiniteNumber(const Lua& lua, int index, double& value) {
+    if (!lua.IsNumber(index)) return false;
+    const double number = lua.ToNumber(index);
+    if (!std::isfinite(number)) return false;
+    value = number;
+    return true;
+}
+
+bool ReadFiniteNumber(const Lua& lua, int index, float& value) {
+    double number = 0.0;
+    if (!ReadFiniteNumber(lua, index, number)) return false;
+    const float narrowed = static_cast<float>(number);
+    if (!std::isfinite(narrowed)) return false;
+    value = narrowed;
+    return true;
+}
+
+int ReadPoint(Lua& lua, int index, math::vec3& point) {
+    index = AbsoluteIndex(lua, index);
+    if (lua.IsTable(index)) return ReadPointTable(lua, index, point) ? 1 : 0;
+    float coordinates[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!ReadFiniteNumber(lua, index + i, coordinates[i])) return 0;
+    }
+    point = math::vec3(coordinates[0], coordinates[1], coordinates[2]);
+    return 3;
+}
+
+bool ReadPosition(Lua& lua, int index, math::vec3& point) {
+    if (!lua.IsString(index)) return ReadPoint(lua, index, point) > 0;
+    const WayPointLookup lookup = InstalledWayPointLookup();
+    math::vec3 coords;
+    if (lookup == nullptr || !lookup(lua.ToString(index), coords)) return false;
+    point = coords;
+    return true;
+}
+
+void SetWayPointLookup(WayPointLookup lookup) {
+    InstalledWayPointLookup() = lookup;
+}
 
 int PushPoint(Lua& lua, float x, float y, float z) {
     lua.CreateTable(3, 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Lua helpers shared by the script API and every table the tool shows to scripts: points and
-// lists. Lists count their keys from 0.
+// Lua helpers shared by the script API and every table the tool shows to scripts: numbers,
+// points, positions and lists. Lists count their keys from 0. Argument positions count from 1.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,27 @@
 class Lua;
 
 namespace scripts {
+
+// A script number that becomes a coordinate, angle, radius, duration, percentage or health:
+// only a finite number counts. NaN and the infinities are "not a number", so the caller's rule
+// for a missing number applies; the float form also refuses a number beyond the float range.
+bool ReadFiniteNumber(const Lua& lua, int index, double& value);
+bool ReadFiniteNumber(const Lua& lua, int index, float& value);
+
+// A point at the index: a table with finite numbers at the keys 1, 2, 3 (raw access; other keys
+// do not count) takes one slot; three finite numbers at index, index + 1 and index + 2 take
+// three. Answers the slots taken, 0 when the value is no point (the point is then unchanged).
+// A userdata is never a point: script objects hold a pointer, and a light userdata is any
+// address. Callers read their next argument at index + the slots taken.
+int ReadPoint(Lua& lua, int index, math::vec3& point);
+
+// A position at the index: a string names a way point (false when there is none); any other
+// value is read as a point. True when a position was read.
+bool ReadPosition(Lua& lua, int index, math::vec3& point);
+// The coordinates of the mission's way point of that name; false when there is none. The
+// mission's way-point manager installs the lookup while it exists; without one no name is found.
+using WayPointLookup = bool (*)(const std::wstring& name, math::vec3& coords);
+void SetWayPointLookup(WayPointLookup lookup);
 
 // Pushes a new table {x, y, z} at keys 1, 2, 3.
 int PushPoint(Lua& lua, float x, float y, float z);

@@ -504,6 +504,10 @@ bool GameObject::IsEnemyOf(const Player& player) const {
            owner_->AllianceId != player.AllianceId;
 }
 
+bool GameObject::IsVisibleTo(std::int32_t alliance) const {
+    return map::GameMap::Instance().GetVisibilityMap().IsVisible(GetPosition(), alliance);
+}
+
 std::int32_t GameObject::GetAllianceId() const {
     return owner_->AllianceId;
 }

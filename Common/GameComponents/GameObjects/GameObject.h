@@ -159,6 +159,8 @@ public:
     // True when whole afterwards.
     virtual bool Repair(float) { return true; }
     float GetTargetHeight() const override { return 0.0f; }
+    // Whether the alliance sees the visibility cell under the current position.
+    virtual bool IsVisibleTo(std::int32_t alliance) const;
     virtual void AssignNewId();
     // Bits of ResetFromDesc's mask.
     enum ResetMask : std::uint32_t {

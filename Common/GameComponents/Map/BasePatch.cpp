@@ -1,6 +1,9 @@
 #include "Common/GameComponents/Map/BasePatch.h"
 
+#include <boost/archive/detail/iserializer.hpp>
+#include <boost/archive/detail/oserializer.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <boost/serialization/singleton.hpp>
 
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
@@ -11,6 +14,7 @@ namespace map {
 
 BasePatch::BasePatch() = default;
 
+// Pure, and run by every kind's destructor.
 BasePatch::~BasePatch() = default;
 
 void BasePatch::LoadEditorData(const poly::PolyContext&, const std::wstring&) {}
@@ -240,7 +244,33 @@ void BasePatch::ClearNeighbours() {
 template <class Archive>
 void BasePatch::serialize(Archive&, const unsigned int) {}
 
+namespace {
+
+// Patch records give the patch class itself the first class id of the record and track it as
+// a class saved through pointers: what the library does for a pointer whose declared class is
+// concrete, and what stored patch files hold. For the abstract class it does neither by
+// itself, so both are done here before the record.
+void RegisterPatchClass(poly::BinaryIArchive& ar) {
+    using boost::archive::detail::iserializer;
+    ar.register_basic_serializer(
+        boost::serialization::singleton<
+            iserializer<poly::BinaryIArchive, BasePatch>>::get_const_instance());
+}
+
+void RegisterPatchClass(poly::BinaryOArchive& ar) {
+    using boost::archive::detail::oserializer;
+    using boost::archive::detail::pointer_oserializer;
+    using boost::serialization::singleton;
+    // Its being there is what marks the class as saved through pointers.
+    singleton<pointer_oserializer<poly::BinaryOArchive, BasePatch>>::get_const_instance();
+    ar.register_basic_serializer(
+        singleton<oserializer<poly::BinaryOArchive, BasePatch>>::get_const_instance());
+}
+
+} // namespace
+
 std::unique_ptr<BasePatch> ReadPatch(poly::BinaryIArchive& ar) {
+    RegisterPatchClass(ar);
     BasePatch* loaded = nullptr;
     try {
         ar >> boost::serialization::make_nvp("Patch", loaded);
@@ -259,6 +289,7 @@ std::unique_ptr<BasePatch> ReadPatch(poly::BinaryIArchive& ar) {
 }
 
 void WritePatch(poly::BinaryOArchive& ar, const BasePatch& patch) {
+    RegisterPatchClass(ar);
     const BasePatch* pointer = &patch;
     ar << boost::serialization::make_nvp("Patch", pointer);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <boost/serialization/access.hpp>
+#include <boost/serialization/assume_abstract.hpp>
 
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Ray.h"
@@ -108,9 +109,12 @@ private:
 // Neighbour slots: 0 the +z edge, 1 -z, 2 -x, 3 +x. Edge-height sides: 0 +z, 1 +x, 2 -z, 3 -x.
 //
 // Archive form: no fields of its own; the kinds write this part under "BasePatch".
+//
+// Abstract: only the kinds are made. The destructor is its one pure slot (defined all the
+// same, as every kind's destructor runs it).
 class BasePatch {
 public:
-    virtual ~BasePatch();
+    virtual ~BasePatch() = 0;
 
     virtual void LoadEditorData(const poly::PolyContext& folder, const std::wstring& fileName);
     virtual void SaveEditorData(const poly::PolyContext& folder, const std::wstring& fileName);
@@ -227,3 +231,5 @@ void WritePatchFile(const poly::PolyContext& folder, const std::wstring& fileNam
                     const BasePatch& patch);
 
 } // namespace map
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(map::BasePatch)

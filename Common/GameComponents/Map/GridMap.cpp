@@ -241,7 +241,7 @@ void GridMap::Clear() {
     grid_.Cells.shrink_to_fit();
     grid_.Dimension = grid_.CellSize = grid_.PatchCount = grid_.PatchSize = 0;
     vmData_ = VMData();
-    expansionBudget_ = requestBudget_ = 0;
+    expansionBudget_ = requestBudget_ = kUnlimitedBudget;
 }
 
 void GridMap::Swap(GridMap& other) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -111,13 +112,17 @@ public:
     // without a grid, when a budget is spent or when nothing beyond the start was reached.
     // A path that reaches the goal cell ends exactly at to; one that stops early ends at the
     // centre of the cell nearest to the goal by the unit's estimate. A forced request leaves
-    // the grid's budgets alone and expands at most two cells.
+    // the grid's budgets alone and expands at most two cells. A step or estimate of
+    // PathAgent::kUnreachable keeps its cell out of the search.
     PathPtr FindPath(const math::vec3& from, const math::vec3& to, PathAgent& agent,
                      PathRequest request);
     // The search between two cells: one point per cell after start, at each cell's centre
     // and water surface or highest ground.
     PathPtr SearchPath(const CellPtr& start, const CellPtr& goal, detail::PathHelper& request);
     // Refills the budgets path requests spend: cells expanded by all requests, and requests.
+    // A grid made, cleared or loaded starts both at kUnlimitedBudget, so that requests made
+    // outside a game tick (tools, tests) are served; the game tick sets its own values.
+    static constexpr std::int32_t kUnlimitedBudget = std::numeric_limits<std::int32_t>::max();
     void SetSearchBudgets(std::int32_t expansions, std::int32_t requests);
     std::int32_t GetExpansionBudget() const { return expansionBudget_; }
     std::int32_t GetRequestBudget() const { return requestBudget_; }
@@ -126,7 +131,9 @@ public:
     // false when the ray never meets the sea plane or leaves the walk without a hit.
     bool IntersectRay(const math::ray& r, math::vec3& point);
     // The same along the segment from from to to clipped to the map's bounds, over the cells
-    // outside the grid too; false when nothing of the segment is on the map.
+    // outside the grid too; false when nothing of the segment is on the map. A level or rising
+    // shot above the sea walks its cells with no sea cell; one under the sea that never rises
+    // to it finds nothing.
     bool RaycastTerrain(const math::vec3& from, const math::vec3& to, math::vec3& point);
 
     // At least one block of cells.
@@ -160,8 +167,9 @@ private:
     void RunSearch(const CellPtr& start, const CellPtr& goal, detail::PathHelper& request,
                    std::vector<CellPtr>& cells);
     void PushOpen(CellPtr cell);
+    // Moves the entry at index up to the place of its cell's (new, lower) total.
+    void RaiseOpen(std::size_t index);
     CellPtr PopOpen();
-    void RemoveOpen(std::size_t index);
     void EndSearch();
     // The walk of both ray tests from the cell of current to lastCell.
     enum class WalkLookup { Clamped, Unclamped };
@@ -187,8 +195,8 @@ private:
     // place in HeapIndex), the cells expanded or dropped, and the budgets.
     std::vector<std::pair<std::int32_t, CellPtr>> open_;
     std::vector<CellPtr> touched_;
-    std::int32_t expansionBudget_ = 0;
-    std::int32_t requestBudget_ = 0;
+    std::int32_t expansionBudget_ = kUnlimitedBudget;
+    std::int32_t requestBudget_ = kUnlimitedBudget;
     // Counted copies by the place they stand for: (X << 16) + Y. Not counting: a cell leaves
     // the index with its last reference.
     std::map<CellKey, Cell*> counted_;

@@ -46,6 +46,7 @@ math::plane SeaPlane(float level) {
 } // namespace
 
 struct GridMap::WalkCells {
+    bool HasSea = true; // the ray meets the sea plane at Sea, in SeaCell
     math::vec3 Sea;
     WalkCell SeaCell;
     WalkCell Last;
@@ -80,10 +81,16 @@ bool GridMap::RaycastTerrain(const math::vec3& from, const math::vec3& to, math:
     point = math::vec3(0.0f, 0.0f, 0.0f);
     const math::ray r = math::ray::FromDirection(start, end - start);
     WalkCells cells;
-    if (!SeaPlane(info.SeaLevel()).IntersectRay(cells.Sea, r)) return false;
     const std::int32_t size = grid_.CellSize;
-    cells.SeaCell = {WalkCellIndex(cells.Sea.x, halfMapSize_, size),
-                     WalkCellIndex(cells.Sea.z, halfMapSize_, size)};
+    if (SeaPlane(info.SeaLevel()).IntersectRay(cells.Sea, r)) {
+        cells.SeaCell = {WalkCellIndex(cells.Sea.x, halfMapSize_, size),
+                         WalkCellIndex(cells.Sea.z, halfMapSize_, size)};
+    } else if (start.y < info.SeaLevel()) {
+        return false; // under the sea and never rising to it
+    } else {
+        // A level or rising shot above the sea still meets the hills on its way.
+        cells.HasSea = false;
+    }
     cells.Last = {WalkCellIndex(end.x, halfMapSize_, size),
                   WalkCellIndex(end.z, halfMapSize_, size)};
     cells.Current = {WalkCellIndex(start.x, halfMapSize_, size),
@@ -148,7 +155,7 @@ bool GridMap::WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup loo
     if (chain > kLongestWalk) return false;
     for (std::int64_t visited = 0; visited < chain; ++visited) {
         const CellPtr ground = lookUp(cell);
-        if (ground->WaterDepth * 0.01f > 0.0f && cell == cells.SeaCell) {
+        if (cells.HasSea && ground->WaterDepth * 0.01f > 0.0f && cell == cells.SeaCell) {
             point = cells.Sea;
             return true;
         }

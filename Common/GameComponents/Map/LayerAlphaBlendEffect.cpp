@@ -1,20 +1,12 @@
 #include "Common/GameComponents/Map/LayerAlphaBlendEffect.h"
 
-#include "Common/Engine/Light.h"
-#include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
-#include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/SharedEffect.h"
+#include "Common/Engine/StandardEffectSupport.h"
+#include "Common/GameComponents/Map/MapEffectSupport.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 
 namespace map {
-
-namespace {
-
-math::vec3 Rgb(const math::color4& c) {
-    return math::vec3(c.r, c.g, c.b);
-}
-
-} // namespace
 
 LayerAlphaBlendEffect::LayerAlphaBlendEffect(render::EffectImplPtr impl)
     : BasicEffect(std::move(impl)) {
@@ -40,16 +32,11 @@ std::int32_t LayerAlphaBlendEffect::Begin() {
     render::EffectImpl& e = *GetImpl();
     e.SetTechnique(technique_);
     const std::int32_t passes = e.Begin();
-    if (render::Renderer* renderer = ::GetRenderer()) {
-        if (const render::Camera* camera = renderer->GetCamera()) {
-            e.SetMatrix(matViewProj_, camera->GetViewProjection());
-        }
-        if (const render::DirLight* light = renderer->GetLightCamera()) {
-            e.SetVector3(lightDir_, light->Dir);
-            e.SetVector3(lightAmbient_, Rgb(light->Ambient));
-            e.SetVector3(lightDiffuse_, Rgb(light->Diffuse));
-        }
-    }
+    e.SetMatrix(matViewProj_, render::CurrentViewProjection());
+    const MainLight light = GetMainLight();
+    e.SetVector3(lightDir_, light.Direction);
+    e.SetVector3(lightAmbient_, light.Ambient);
+    e.SetVector3(lightDiffuse_, light.Diffuse);
     e.SetTexture(blendMapParameter_, blendMap_);
     return passes;
 }
@@ -75,16 +62,7 @@ void LayerAlphaBlendEffect::ApplyLayer(render::TexturePtr colorMap, render::Text
 }
 
 boost::intrusive_ptr<LayerAlphaBlendEffect> GetLayerAlphaBlendEffect(render::Renderer* renderer) {
-    if (renderer == nullptr) return nullptr;
-    render::ResourceRegistry& registry = renderer->GetResourceRegistry();
-    if (auto* known =
-            dynamic_cast<LayerAlphaBlendEffect*>(registry.Find(LayerAlphaBlendEffect::kName))) {
-        return known;
-    }
-    boost::intrusive_ptr<LayerAlphaBlendEffect> effect(
-        new LayerAlphaBlendEffect(renderer->LoadEffectImpl(LayerAlphaBlendEffect::kFile)));
-    registry.Register(*effect);
-    return effect;
+    return render::SharedEffect<LayerAlphaBlendEffect>(renderer);
 }
 
 LayerAlphaBlendEffectInstance::LayerAlphaBlendEffectInstance()

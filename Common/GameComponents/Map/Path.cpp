@@ -18,4 +18,8 @@ void Path::SetLastPoint(const math::vec3& position, CellPtr cell) {
     points_.back().Cell = std::move(cell);
 }
 
+void Path::PopFront() {
+    if (!points_.empty()) points_.pop_front();
+}
+
 } // namespace map

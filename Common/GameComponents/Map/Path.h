@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <list>
 
 #include <boost/intrusive_ptr.hpp>
@@ -17,6 +18,8 @@ class GridMap;
 struct PathPoint {
     math::vec3 Position;
     CellPtr Cell;
+
+    const CellPtr& GetCell() const { return Cell; }
 };
 
 // The result of a path request: the points to go through, in order.
@@ -30,8 +33,11 @@ public:
     void PushBack(const math::vec3& position, CellPtr cell);
     // Replaces the position and cell of the last point; nothing on an empty path.
     void SetLastPoint(const math::vec3& position, CellPtr cell);
+    // Drops the first point (the one reached); nothing on an empty path.
+    void PopFront();
 
     const Points& GetPoints() const { return points_; }
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(points_.size()); }
     bool IsEmpty() const { return points_.empty(); }
 
 private:
@@ -44,6 +50,9 @@ using PathPtr = boost::intrusive_ptr<Path>;
 // unit kinds implement it.
 class PathAgent {
 public:
+    // A cost or estimate of this value: the cell cannot be reached at all.
+    static constexpr std::int32_t kUnreachable = std::numeric_limits<std::int32_t>::max();
+
     virtual ~PathAgent() = default;
     // A lower bound of the cost from one cell to another.
     virtual std::int32_t EstimatePathCost(const Cell& from, const Cell& to,

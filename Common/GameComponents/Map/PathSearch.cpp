@@ -1,5 +1,6 @@
 // The grid's path search: A* over the cells, the search state kept in the cells themselves.
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "Common/GameComponents/Map/GameMap.h"
@@ -16,6 +17,13 @@ constexpr std::int32_t kForcedExpansions = 2;
 // The neighbours in the order the search visits them: (column step, row step).
 constexpr std::pair<std::int32_t, std::int32_t> kPathNeighbourSteps[] = {
     {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+// A sum of path costs held below the unreachable cost instead of overflowing.
+std::int32_t AddPathCosts(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t(a) + std::int64_t(b);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), PathAgent::kUnreachable - 1));
+}
 
 math::vec3 PathCellPoint(const Cell& cell, std::int32_t halfMapSize) {
     return math::vec3(static_cast<float>(cell.X - halfMapSize),
@@ -90,7 +98,7 @@ void GridMap::RunSearch(const CellPtr& start, const CellPtr& goal, detail::PathH
     const std::int32_t estimate = agent.EstimatePathCost(*start, *goal, *this);
     start->CostSoFar = 0;
     start->Estimate = estimate;
-    start->TotalCost = estimate;
+    start->TotalCost = AddPathCosts(0, estimate);
     start->Closed = 0;
     start->Parent = start; // the root marks itself; EndSearch breaks the cycle
     CellPtr best = start;
@@ -115,22 +123,25 @@ void GridMap::RunSearch(const CellPtr& start, const CellPtr& goal, detail::PathH
             CellPtr next = GetCellAt(current->X + columnStep * grid_.CellSize,
                                      current->Y + rowStep * grid_.CellSize);
             if (!next || !request.CheckStep(*current, *next)) continue;
-            const std::int32_t cost =
-                current->CostSoFar + agent.GetPathStepCost(*current, *next, *this);
+            const std::int32_t step = agent.GetPathStepCost(*current, *next, *this);
+            if (step == PathAgent::kUnreachable) continue;
+            const std::int32_t cost = AddPathCosts(current->CostSoFar, step);
             if (next->Parent) {
-                // Reached before: a cheaper way to a cell still open drops the cell from the
-                // search instead of improving it.
+                // Reached before: a cheaper way to a cell still open becomes its way (parent
+                // and costs), and the cell rises in the open set. A closed cell keeps its way.
                 if (cost < next->CostSoFar && !next->Closed) {
-                    RemoveOpen(std::size_t(next->HeapIndex));
-                    next->Closed = 1;
-                    touched_.push_back(next);
+                    next->Parent = current;
+                    next->CostSoFar = cost;
+                    next->TotalCost = AddPathCosts(cost, next->Estimate);
+                    RaiseOpen(std::size_t(next->HeapIndex));
                 }
                 continue;
             }
             const std::int32_t estimate = agent.EstimatePathCost(*next, *goal, *this);
+            if (estimate == PathAgent::kUnreachable) continue;
             next->CostSoFar = cost;
             next->Estimate = estimate;
-            next->TotalCost = cost + estimate;
+            next->TotalCost = AddPathCosts(cost, estimate);
             next->Closed = 0;
             next->Parent = current;
             PushOpen(std::move(next));
@@ -154,52 +165,46 @@ void GridMap::EndSearch() {
 }
 
 void GridMap::PushOpen(CellPtr cell) {
-    std::size_t index = open_.size();
     const std::int32_t key = cell->TotalCost;
     open_.emplace_back(key, std::move(cell));
-    // A new cell rises above older ones of the same total.
+    RaiseOpen(open_.size() - 1);
+}
+
+void GridMap::RaiseOpen(std::size_t index) {
+    std::pair<std::int32_t, CellPtr> entry = std::move(open_[index]);
+    entry.first = entry.second->TotalCost;
+    // A cell rises above others of the same total: the newest of them comes out first.
     while (index > 0) {
         const std::size_t parent = (index - 1) / 2;
-        if (open_[parent].first < key) break;
-        std::swap(open_[parent], open_[index]);
+        if (open_[parent].first < entry.first) break;
+        open_[index] = std::move(open_[parent]);
         open_[index].second->HeapIndex = static_cast<std::int32_t>(index);
         index = parent;
     }
-    open_[index].second->HeapIndex = static_cast<std::int32_t>(index);
+    entry.second->HeapIndex = static_cast<std::int32_t>(index);
+    open_[index] = std::move(entry);
 }
 
 CellPtr GridMap::PopOpen() {
-    CellPtr top = open_.front().second;
-    RemoveOpen(0);
-    return top;
-}
-
-void GridMap::RemoveOpen(std::size_t index) {
-    open_[index].second->HeapIndex = -1;
-    if (index + 1 != open_.size()) open_[index] = std::move(open_.back());
+    CellPtr top = std::move(open_.front().second);
+    top->HeapIndex = -1;
+    std::pair<std::int32_t, CellPtr> last = std::move(open_.back());
     open_.pop_back();
-    if (index >= open_.size()) return;
-    const auto place = [&](std::size_t i) {
-        open_[i].second->HeapIndex = static_cast<std::int32_t>(i);
-    };
-    // The entry moved in from the end may belong above its new place when the removed one
-    // was not the top: lift it first so the heap stays ordered.
-    while (index > 0 && open_[index].first < open_[(index - 1) / 2].first) {
-        const std::size_t parent = (index - 1) / 2;
-        std::swap(open_[parent], open_[index]);
-        place(index);
-        index = parent;
-    }
+    if (open_.empty()) return top;
+    // The last entry sinks from the top until its key is below its smaller child's.
+    std::size_t index = 0;
     for (;;) {
         std::size_t child = 2 * index + 1;
         if (child >= open_.size()) break;
         if (child + 1 < open_.size() && open_[child + 1].first < open_[child].first) ++child;
-        if (open_[index].first < open_[child].first) break;
-        std::swap(open_[index], open_[child]);
-        place(index);
+        if (last.first < open_[child].first) break;
+        open_[index] = std::move(open_[child]);
+        open_[index].second->HeapIndex = static_cast<std::int32_t>(index);
         index = child;
     }
-    place(index);
+    last.second->HeapIndex = static_cast<std::int32_t>(index);
+    open_[index] = std::move(last);
+    return top;
 }
 
 } // namespace map

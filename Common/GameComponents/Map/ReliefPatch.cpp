@@ -440,6 +440,62 @@ std::vector<ReliefPatch::GridTriangle> ReliefPatch::GetLeafTriangles(Tree tree) 
 
 namespace {
 
+// The relief triangles in a collector's volume: a triangle outside it ends its branch, a leaf
+// inside is handed over.
+class VolumeWalk {
+public:
+    VolumeWalk(TriangleCollector& collector, const HeightMap& heights, const math::vec3& origin)
+        : collector_(collector), heights_(heights), origin_(origin) {}
+
+    void Run(const TriangleNode& node, const Corner& l, const Corner& a, const Corner& r) {
+        const math::vec3 pl = At(l), pa = At(a), pr = At(r);
+        if (!InVolume(collector_, pl, pa, pr)) return;
+        if (!node.IsSplit()) {
+            collector_.Receive(pl, pa, pr);
+            return;
+        }
+        const Corner m = Midpoint(l, r);
+        Run(*node.GetLeftChild(), a, m, l);
+        Run(*node.GetRightChild(), r, m, a);
+    }
+
+    static bool InVolume(const TriangleCollector& collector, const math::vec3& a,
+                         const math::vec3& b, const math::vec3& c) {
+        const math::mat4x4& into = collector.GetTransform();
+        return collector.Overlaps(a.Transformed(into), b.Transformed(into), c.Transformed(into));
+    }
+
+private:
+    math::vec3 At(const Corner& c) const { return origin_ + heights_.GetPosition(c.i, c.j); }
+
+    TriangleCollector& collector_;
+    const HeightMap& heights_;
+    const math::vec3& origin_;
+};
+
+} // namespace
+
+void ReliefPatch::CollectTriangles(TriangleCollector& collector, ModifierTriangles modifiers) {
+    if (HasTrees()) {
+        const RootCorners roots(heightMap_);
+        const Corner* c = roots.c;
+        VolumeWalk walk(collector, heightMap_, origin_);
+        walk.Run(*reliefRootA_, c[3], c[2], c[0]);
+        walk.Run(*reliefRootB_, c[0], c[1], c[3]);
+    }
+    if (modifiers != ModifierTriangles::Include) return;
+    for (const Modifier* modifier : modifiers_.GetModifiers()) {
+        const geometry::Mesh& mesh = modifier->GetMesh();
+        geometry::ForEachIndexedTriangle(
+            mesh.GetIndexBuffer(), mesh.GetVertexBuffer(),
+            [&](std::uint32_t, const math::vec3& a, const math::vec3& b, const math::vec3& c) {
+                if (VolumeWalk::InVolume(collector, a, b, c)) collector.Receive(a, b, c);
+            });
+    }
+}
+
+namespace {
+
 bool fullPatchRead = true;
 
 constexpr float kReliefProbeHeight = 1000.0f;
@@ -723,34 +779,25 @@ bool ReliefPatch::PrecomputeHeights(PrecomputeFunctor& provider, float& minHeigh
         first = std::min({next(a), next(b), next(c)});
         last = std::max({cell(a), cell(b), cell(c)});
     };
-    for (const Modifier* modifier : modifiers_.GetModifiers()) {
-        const geometry::Mesh& mesh = modifier->GetMesh();
-        const geometry::VertexBuffer& vertices = mesh.GetVertexBuffer();
-        const geometry::IndexBuffer& indices = mesh.GetIndexBuffer();
-        for (std::uint32_t t = 0; t + 2 < indices.GetSize(); t += 3) {
-            const std::uint16_t k[3] = {indices[t], indices[t + 1], indices[t + 2]};
-            if (k[0] >= vertices.GetSize() || k[1] >= vertices.GetSize() ||
-                k[2] >= vertices.GetSize()) {
-                continue;
-            }
-            const math::vec3 a = vertices.GetPosition(k[0]);
-            const math::vec3 b = vertices.GetPosition(k[1]);
-            const math::vec3 c = vertices.GetPosition(k[2]);
-            std::int32_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
-            span(a.x - origin_.x, b.x - origin_.x, c.x - origin_.x, col0, col1);
-            span(a.z - origin_.z, b.z - origin_.z, c.z - origin_.z, row0, row1);
-            for (std::int32_t row = row0; row <= row1; ++row) {
-                for (std::int32_t col = col0; col <= col1; ++col) {
-                    float h = 0.0f;
-                    float& sample = samples[static_cast<std::uint32_t>(row * s + col)];
-                    if (HeightOnTriangle(a, b, c, origin_.x + float(col), origin_.z + float(row),
-                                         h) &&
-                        h > sample) {
-                        sample = h;
-                    }
+    const auto raise = [&](std::uint32_t, const math::vec3& a, const math::vec3& b,
+                           const math::vec3& c) {
+        std::int32_t col0 = 0, col1 = 0, row0 = 0, row1 = 0;
+        span(a.x - origin_.x, b.x - origin_.x, c.x - origin_.x, col0, col1);
+        span(a.z - origin_.z, b.z - origin_.z, c.z - origin_.z, row0, row1);
+        for (std::int32_t row = row0; row <= row1; ++row) {
+            for (std::int32_t col = col0; col <= col1; ++col) {
+                float h = 0.0f;
+                float& sample = samples[static_cast<std::uint32_t>(row * s + col)];
+                if (HeightOnTriangle(a, b, c, origin_.x + float(col), origin_.z + float(row), h) &&
+                    h > sample) {
+                    sample = h;
                 }
             }
         }
+    };
+    for (const Modifier* modifier : modifiers_.GetModifiers()) {
+        const geometry::Mesh& mesh = modifier->GetMesh();
+        geometry::ForEachIndexedTriangle(mesh.GetIndexBuffer(), mesh.GetVertexBuffer(), raise);
     }
 
     const float oldMin = minHeight, oldMax = maxHeight;

@@ -139,6 +139,39 @@ public:
     // (WaterVertex at the sea level); empty when no sample lies below the sea.
     virtual void BuildWaterMesh();
 
+    // Ray and segment queries. Ground hits come from the relief mesh and, unless the mode is
+    // GroundOnly, the modifiers (a modifier hit wins unless it lies farther); water hits from
+    // the sea plane over the patch when it has water. Bad input (a mode out of range, a ray
+    // without direction, a segment without length, a coordinate that is not finite) hits
+    // nothing. A miss leaves the point as it was.
+    bool IntersectRay(const math::ray& r, math::vec3& point, IntersectMode mode) const override;
+    // IntersectRay, kept only when the hit lies no farther than the segment's end.
+    bool IntersectSegment(const math::vec3& start, const math::vec3& end, math::vec3& point,
+                          IntersectMode mode) const override;
+    // The segment from the ray's origin along its direction by |(centre - origin) . direction|
+    // plus the sum of the squared half extents, through IntersectSegmentInBox.
+    bool IntersectRayInBox(const math::box& box, const math::ray& r, math::vec3& point,
+                           IntersectMode mode) const override;
+    // With precomputed heights and a mode that counts modifiers, the ground is found by a walk
+    // over the precomputed grid, two triangles per cell under the segment; else as
+    // IntersectSegment. The water hit must lie in the box's x-z extent. In the Nearest mode a
+    // ground hit below the sea level without a water hit is no hit.
+    bool IntersectSegmentInBox(const math::box& box, const math::vec3& start, const math::vec3& end,
+                               math::vec3& point, IntersectMode mode) const override;
+    // The ground heights at the centre and four corners of the square of half width radius
+    // (0 where the ground query fails): their range, the normal of the four triangles around
+    // the centre, the water depth at their mid height, and the terrain word at the centre.
+    void SampleGround(float x, float z, float radius, float& minHeight, float& maxHeight,
+                      math::vec3& normal, float& waterDepth, std::int32_t& terrain,
+                      TerrainRequest request) const override;
+    // The leaf triangles of the relief trees in the collector's volume (branches outside it
+    // are not descended), then, when asked, the modifier triangles in it. A patch without
+    // trees hands no relief triangles.
+    void CollectTriangles(TriangleCollector& collector, ModifierTriangles modifiers) override;
+    // Every point 0.2 above the ground under it; where the ground query fails, 0.2 above its
+    // own height.
+    void DropOntoGround(std::vector<std::vector<math::vec3>>& polylines) override;
+
     HeightMap& GetHeightMap() { return heightMap_; }
     TerrainMap& GetTerrainMap() { return terrainMap_; }
     const TerrainMap& GetTerrainMap() const { return terrainMap_; }
@@ -176,6 +209,15 @@ private:
     void serialize(Archive& ar, unsigned int version);
 
     bool DescendTrees(float x, float z, float& height) const;
+    // The ground hit of a query along r (mesh and modifiers), no farther than the parameter
+    // maxParam along r's direction.
+    bool MeshGroundHit(const math::ray& r, IntersectMode mode, float maxParam,
+                       math::vec3& hit) const;
+    // The water hit of a ray over the patch square.
+    bool WaterHitOverPatch(const math::ray& r, math::vec3& hit) const;
+    // The first hit of the segment, clipped to the box, on the precomputed grid.
+    bool WalkPrecomputedGrid(const math::box& box, math::vec3 start, math::vec3 end,
+                             math::vec3& hit) const;
     void ResetTrees();
     void FreeTrees();
 

@@ -4,14 +4,17 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/Engine/TextureDesc.h"
+#include "Common/Engine/TextureLock.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/MapObject.h"
+#include "Common/GameComponents/Map/TextureTexels.h"
 
 namespace map {
 
@@ -27,6 +30,10 @@ std::int32_t VisibilityTruncate(float v) {
     if (v > kHigh) return static_cast<std::int32_t>(kHigh);
     return static_cast<std::int32_t>(v);
 }
+
+// War-fog texels: white where the alliance sees, black elsewhere, both opaque.
+constexpr std::uint32_t kSeenTexel = 0xFFFFFFFFu;
+constexpr std::uint32_t kUnseenTexel = 0xFF000000u;
 
 std::int32_t StampRadius(float range) {
     return VisibilityTruncate(range * kVisibilityCellScale);
@@ -156,6 +163,8 @@ void VisibilityMap::AddContour(MapObject& object, std::uint32_t mode, float rang
             throw COMMON_FAILURE(L"found changes for new LVM for object %d") % id;
         auto made = std::make_unique<VisibilityContour>(id, object.GetAllianceId());
         contour = made.get();
+        // No grid holds a stamp of it yet.
+        contour->Flags = VisibilityStampOut;
         const auto place = std::lower_bound(contours_.begin(), contours_.end(), id,
                                             [](const std::unique_ptr<VisibilityContour>& c,
                                                std::int32_t i) { return c->ObjectId < i; });
@@ -164,14 +173,6 @@ void VisibilityMap::AddContour(MapObject& object, std::uint32_t mode, float rang
     } else {
         const auto removed = LowerChange(removed_, id);
         if (removed != removed_.end() && removed->Contour->ObjectId == id) removed_.erase(removed);
-        const bool seesNothing = std::none_of(contour->Stamp.begin(), contour->Stamp.end(),
-                                              [](std::uint8_t cell) { return (cell & 1) != 0; });
-        if ((contour->Flags & VisibilityStampOut) == 0 && seesNothing &&
-            allianceGrids_.find(contour->Alliance) == allianceGrids_.end()) {
-            // Never applied: no grid holds any of its cells, and there is nothing to take out.
-            contour->Flags |= VisibilityStampOut;
-            stampRadius = contour->Radius;
-        }
         if ((contour->Flags & VisibilityStampOut) == 0) {
             const auto grid = allianceGrids_.find(contour->Alliance);
             if (grid == allianceGrids_.end()) {
@@ -304,6 +305,21 @@ void VisibilityMap::SetObjectMode(MapObject& object, std::uint32_t mode) {
     contour->Flags |= VisibilityPending;
 }
 
+void VisibilityMap::SetViewInterval(MapObject& object, float centre, float halfWidth) {
+    VisibilityContour* contour = object.GetVisibilityContour();
+    if (contour == nullptr) return;
+    const float from = centre - halfWidth;
+    const float to = centre + halfWidth;
+    if (std::fabs(from - contour->ViewFrom) <= math::EPSILON &&
+        std::fabs(to - contour->ViewTo) <= math::EPSILON) {
+        return;
+    }
+    contour->ViewFrom = from;
+    contour->ViewTo = to;
+    FindOrInsertChange(*contour).Flags |= VisibilityViewInterval;
+    contour->Flags |= VisibilityPending;
+}
+
 void VisibilityMap::RemoveObject(MapObject& object, VisibilityMark mark) {
     VisibilityContour* contour = object.GetVisibilityContour();
     if (contour == nullptr) return;
@@ -400,6 +416,15 @@ VisibilityMap::TraceResult VisibilityMap::TraceLine(const math::vec3& from, cons
 }
 
 void VisibilityMap::RemoveStamp(const VisibilityContour& contour, AllianceGrid& grid) {
+    StampGrid(contour, grid, -1);
+}
+
+void VisibilityMap::AddStamp(const VisibilityContour& contour, AllianceGrid& grid) {
+    StampGrid(contour, grid, 1);
+}
+
+void VisibilityMap::StampGrid(const VisibilityContour& contour, AllianceGrid& grid,
+                              std::int32_t sign) {
     const std::int32_t r = contour.Radius;
     const std::int32_t last = rowLength_ - 1;
     const std::int32_t firstColumn = std::max(contour.CentreColumn - r, 0);
@@ -415,7 +440,7 @@ void VisibilityMap::RemoveStamp(const VisibilityContour& contour, AllianceGrid& 
             const std::size_t gridIndex =
                 std::size_t(row) * std::size_t(rowLength_) + std::size_t(column);
             if (stampIndex < contour.Stamp.size() && gridIndex < grid.size())
-                grid[gridIndex] -= contour.Stamp[stampIndex] & 1;
+                grid[gridIndex] += sign * (contour.Stamp[stampIndex] & 1);
         }
     }
     if (firstColumn > lastColumn || firstRow > lastRow) return; // the stamp lies off the grid
@@ -455,6 +480,175 @@ void VisibilityMap::AddChangedRect(const Rect& rect) {
         return;
     }
     changedRects_.push_back(rect);
+}
+
+// ---- Applying the changes ----
+//
+// Once a tick, after the objects moved, ApplyChanges turns the queue into stamps:
+// - Every pending change, in id order: the contour's old stamp leaves its alliance's grid
+//   unless it is out already (0x80); the change's values are taken (the centre and eye height
+//   with 0x40, the radius and second range value with 0x80 or 0x400, the vertical extent with
+//   0x100, the mode when the change names one: a zero-filled change keeps the mode). A removal
+//   keeps the stamp out and moves the change to the second vector; any other change lays the
+//   recomputed stamp into its alliance's grid, made on first use.
+// - Contours in their grids whose stamp square holds a cell marked changed, and that had no
+//   change of their own, are restamped: the cover between them and what they saw moved.
+// - Every stamp taken out or laid in records its rectangle for UpdateTexture; the queue and
+//   the changed cells are emptied, and no contour waits (0x40) any more.
+//
+// A stamp sees a cell within its radius (a circle of cells) when TraceLine from the eye (the
+// centre cell's middle at eye height plus the second range value) to the middle of the cell at
+// the cell's height is clear. Flying contours (mode 1) see every cell of the circle; through
+// binoculars (mode 4) only the cells whose direction lies in the view interval, and their own.
+
+void VisibilityMap::ApplyChanges() {
+    // Chosen first: the contours that change anyway are left out, by a walk of both sorted
+    // lists.
+    std::vector<VisibilityContour*> covering;
+    if (!changedCells_.empty()) {
+        auto change = changes_.begin();
+        for (const auto& contour : contours_) {
+            while (change != changes_.end() && change->Contour->ObjectId < contour->ObjectId)
+                ++change;
+            const bool changing =
+                change != changes_.end() && change->Contour->ObjectId == contour->ObjectId;
+            if (!changing && (contour->Flags & VisibilityStampOut) == 0 &&
+                CoversChangedCell(*contour)) {
+                covering.push_back(contour.get());
+            }
+        }
+    }
+    for (const VisibilityChange& change : changes_)
+        ApplyChange(change);
+    for (VisibilityContour* contour : covering)
+        Restamp(*contour);
+    changes_.clear();
+    changedCells_.clear();
+}
+
+void VisibilityMap::ApplyChange(const VisibilityChange& change) {
+    VisibilityContour& contour = *change.Contour;
+    if ((contour.Flags & VisibilityStampOut) == 0) {
+        const auto grid = allianceGrids_.find(contour.Alliance);
+        if (grid != allianceGrids_.end()) RemoveStamp(contour, grid->second);
+        contour.Flags |= VisibilityStampOut;
+    }
+    if ((change.Flags & VisibilityPending) != 0) {
+        contour.CentreColumn = change.Column;
+        contour.CentreRow = change.Row;
+        contour.EyeHeight = change.EyeHeight;
+    }
+    if ((change.Flags & (VisibilityStampOut | VisibilityRangeNoFlag)) != 0) {
+        contour.SetStampRadius(change.Radius);
+        contour.SecondRange = change.SecondRange;
+    }
+    if ((change.Flags & VisibilityModeMask) != 0)
+        contour.Flags = (contour.Flags & ~VisibilityModeMask) | (change.Flags & VisibilityModeMask);
+    if ((change.Flags & VisibilityExtent) != 0) {
+        contour.Low = change.Low;
+        contour.High = change.High;
+    }
+    contour.Flags &= ~VisibilityPending;
+
+    if ((change.Flags & VisibilityRemoval) != 0) {
+        const auto place = LowerChange(removed_, contour.ObjectId);
+        if (place != removed_.end() && place->Contour->ObjectId == contour.ObjectId) {
+            *place = change;
+        } else {
+            removed_.insert(place, change);
+        }
+        return;
+    }
+    ComputeStamp(contour);
+    AddStamp(contour, MakeAllianceGrid(contour.Alliance));
+    contour.Flags &= ~VisibilityStampOut;
+}
+
+void VisibilityMap::Restamp(VisibilityContour& contour) {
+    AllianceGrid& grid = MakeAllianceGrid(contour.Alliance);
+    RemoveStamp(contour, grid);
+    ComputeStamp(contour);
+    AddStamp(contour, grid);
+}
+
+bool VisibilityMap::CoversChangedCell(const VisibilityContour& contour) const {
+    const std::int32_t r = contour.Radius;
+    for (std::int32_t row = contour.CentreRow - r; row <= contour.CentreRow + r; ++row) {
+        const auto found = changedCells_.lower_bound(CellPlace{contour.CentreColumn - r, row});
+        if (found != changedCells_.end() && found->Row == row &&
+            found->Column <= contour.CentreColumn + r) {
+            return true;
+        }
+    }
+    return false;
+}
+
+math::vec3 VisibilityMap::CellCentre(std::int32_t column, std::int32_t row, float y) const {
+    const float cell = 1.0f / kVisibilityCellScale;
+    return math::vec3(float(column - 1) * cell + cell * 0.5f - halfMapSize_, y,
+                      float(row - 1) * cell + cell * 0.5f - halfMapSize_);
+}
+
+void VisibilityMap::ComputeStamp(VisibilityContour& contour) const {
+    const std::int32_t r = contour.Radius;
+    const std::int32_t edge = contour.StampEdge;
+    const std::uint32_t mode = contour.GetMode();
+    const std::vector<GridMap::VMCell>& cells = grid_.GetVMData().Data;
+    const math::vec3 eye = CellCentre(contour.CentreColumn, contour.CentreRow,
+                                      contour.EyeHeight + contour.SecondRange);
+    const float width = contour.ViewTo - contour.ViewFrom;
+    const auto inInterval = [&](std::int32_t dx, std::int32_t dy) {
+        if ((dx == 0 && dy == 0) || width >= math::TWO_PI) return true;
+        float offset = std::atan2(float(dy), float(dx)) - contour.ViewFrom;
+        offset = std::fmod(offset, math::TWO_PI);
+        if (offset < 0.0f) offset += math::TWO_PI;
+        return offset <= width;
+    };
+    for (std::int32_t dy = -r; dy <= r; ++dy) {
+        for (std::int32_t dx = -r; dx <= r; ++dx) {
+            const std::int32_t column = contour.CentreColumn + dx;
+            const std::int32_t row = contour.CentreRow + dy;
+            bool seen = dx * dx + dy * dy <= r * r && column >= 0 && row >= 0 &&
+                        column < rowLength_ && row < rowLength_;
+            if (seen && mode == VisibilityModeBinoculars) seen = inInterval(dx, dy);
+            if (seen && mode != VisibilityModeFlying) {
+                const std::size_t index =
+                    std::size_t(row) * std::size_t(rowLength_) + std::size_t(column);
+                const float height = index < cells.size() ? cells[index].Height : 0.0f;
+                math::vec3 end;
+                seen = TraceLine(eye, CellCentre(column, row, height), end) == TraceClear;
+            }
+            contour.Stamp[std::size_t(dy + r) * std::size_t(edge) + std::size_t(dx + r)] =
+                seen ? 1 : 0;
+        }
+    }
+}
+
+void VisibilityMap::UpdateTexture(std::int32_t alliance) {
+    if (texture_ && !changedRects_.empty()) {
+        TextureTexels texels(*texture_, render::LockWrite);
+        if (texels.IsValid() && texels.BytesPerTexel() >= 4) {
+            const auto grid = allianceGrids_.find(alliance);
+            const AllianceGrid* counters = grid != allianceGrids_.end() ? &grid->second : nullptr;
+            // Texel (x, y) shows cell (x + 1, y + 1): the border has no texel.
+            for (const Rect& rect : changedRects_) {
+                const std::int32_t x1 = std::min(rect.X1, texels.Width());
+                const std::int32_t y1 = std::min(rect.Y1, texels.Height());
+                for (std::int32_t y = std::max(rect.Y0, 0); y < y1; ++y) {
+                    for (std::int32_t x = std::max(rect.X0, 0); x < x1; ++x) {
+                        const std::size_t index =
+                            std::size_t(y + 1) * std::size_t(rowLength_) + std::size_t(x + 1);
+                        const bool seen =
+                            counters != nullptr && index < counters->size() && (*counters)[index];
+                        const std::uint32_t texel = seen ? kSeenTexel : kUnseenTexel;
+                        std::memcpy(texels.Texel(x, y), &texel, sizeof texel);
+                    }
+                }
+            }
+            texels.MarkModified();
+        }
+    }
+    changedRects_.clear();
 }
 
 void VisibilityMap::Clear() {

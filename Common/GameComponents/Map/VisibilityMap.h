@@ -17,13 +17,20 @@ class MapObject;
 
 // Flags of a contour and of its pending change.
 enum VisibilityFlags : std::uint32_t {
-    VisibilityModeMask = 0x7,     // the object's visibility mode
-    VisibilityRemoval = 0x20,     // change: the object leaves the map's sight
-    VisibilityPending = 0x40,     // contour: a change waits; change: new position
-    VisibilityStampOut = 0x80,    // contour: its stamp is out of its alliance's grid;
-                                  // change: new range with the caller's flag
-    VisibilityExtent = 0x100,     // change: new vertical extent
-    VisibilityRangeNoFlag = 0x400 // change: new range without the flag
+    VisibilityModeMask = 0x7,      // the object's visibility mode
+    VisibilityRemoval = 0x20,      // change: the object leaves the map's sight
+    VisibilityPending = 0x40,      // contour: a change waits; change: new position
+    VisibilityStampOut = 0x80,     // contour: its stamp is out of its alliance's grid;
+                                   // change: new range with the caller's flag
+    VisibilityExtent = 0x100,      // change: new vertical extent
+    VisibilityRangeNoFlag = 0x400, // change: new range without the flag
+    VisibilityViewInterval = 0x800 // change: the view interval moved
+};
+
+// Visibility modes (the low bits of a contour's flags) that change how its stamp is laid.
+enum VisibilityMode : std::uint32_t {
+    VisibilityModeFlying = 1,     // sees over whatever stands between
+    VisibilityModeBinoculars = 4, // sees only inside its view interval
 };
 
 // The caller's mark on a range change or a removal (soldiers set it in some postures): a
@@ -58,6 +65,10 @@ public:
     // The object's vertical extent as last applied.
     float Low = 0.0f;
     float High = 0.0f;
+    // Directions (radians about the up axis, 0 along +x, growing toward +z) seen through
+    // binoculars: from ViewFrom to ViewTo.
+    float ViewFrom = 0.0f;
+    float ViewTo = 0.0f;
     // The object that points to this contour; null once it let go.
     MapObject* Object = nullptr;
 };
@@ -81,8 +92,9 @@ struct VisibilityChange {
 // contours see each cell), the changes waiting for the contours and the parts of the grids
 // that changed. The visibility cells themselves (height and opacity) are the grid's VMData.
 //
-// The operations record changes and take old stamps out; computing and adding new stamps
-// belongs to the step that applies the changes.
+// The operations record changes and take old stamps out; ApplyChanges, once a tick, lays the
+// new stamps into the grids, and UpdateTexture copies the changed parts of one alliance's grid
+// into the war-fog texture.
 //
 // As the war fog's source it gives the map's texture transform and the war-fog texture.
 class VisibilityMap : public render::WarFogSource {
@@ -137,6 +149,8 @@ public:
     void UpdateRange(MapObject& object, float range, float secondRange, VisibilityMark mark);
     void UpdateHeight(MapObject& object, float centre, float halfExtent);
     void SetObjectMode(MapObject& object, std::uint32_t mode);
+    // The directions the object sees through binoculars: centre +- half width (radians).
+    void SetViewInterval(MapObject& object, float centre, float halfWidth);
     // Queues the removal and detaches the contour from the object.
     void RemoveObject(MapObject& object, VisibilityMark mark);
     // The grid cell (column, row) had its cover changed.
@@ -149,6 +163,15 @@ public:
 
     // Empties grids, rectangles, contours, the changed cells and both change queues.
     void Clear();
+
+    // Applies every queued change and restamps the contours over changed cells; the queue
+    // and the changed cells are left empty.
+    void ApplyChanges();
+    // Copies the alliance's grid into the war-fog texture over the changed rectangles (white
+    // where seen, black elsewhere), then forgets the rectangles.
+    void UpdateTexture(std::int32_t alliance);
+    // The contour's stamp from its centre, radius, eye, mode and view interval.
+    void ComputeStamp(VisibilityContour& contour) const;
 
     // The visibility cell of a world coordinate: 1 + floor((v + half map size) / 4) on the
     // map, 0 and cells per side + 1 the border.
@@ -170,13 +193,24 @@ public:
     // The alliance's counter grid, made zero-filled when it has none yet.
     AllianceGrid& MakeAllianceGrid(std::int32_t alliance);
 
-    // Takes the contour's stamp out of its alliance's grid and records the changed part.
+    // Takes the contour's stamp out of its alliance's grid, or lays it in, and records the
+    // changed part.
     void RemoveStamp(const VisibilityContour& contour, AllianceGrid& grid);
+    void AddStamp(const VisibilityContour& contour, AllianceGrid& grid);
     // Records a changed part, merging it with those it overlaps by more than a cell.
     void AddChangedRect(const Rect& rect);
 
 private:
     static bool Merges(const Rect& a, const Rect& b);
+    void StampGrid(const VisibilityContour& contour, AllianceGrid& grid, std::int32_t sign);
+    // The stamp taken out (when it is in), the change's values taken, the stamp laid again
+    // unless the contour was removed.
+    void ApplyChange(const VisibilityChange& change);
+    void Restamp(VisibilityContour& contour);
+    // Whether a changed cell lies in the contour's stamp square.
+    bool CoversChangedCell(const VisibilityContour& contour) const;
+    // The world point at the centre of a visibility cell.
+    math::vec3 CellCentre(std::int32_t column, std::int32_t row, float y) const;
     std::vector<VisibilityChange>::iterator LowerChange(std::vector<VisibilityChange>& changes,
                                                         std::int32_t objectId);
     VisibilityChange& InsertChange(VisibilityContour& contour);

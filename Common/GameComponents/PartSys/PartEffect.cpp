@@ -35,13 +35,6 @@ std::array<PartEffectPtr, kEffectCount>& EffectTable() {
     return table;
 }
 
-template <class Effect>
-PartEffectPtr GetRegisteredEffect() {
-    render::Renderer* renderer = ::GetRenderer();
-    if (renderer == nullptr) return nullptr;
-    return render::SharedEffect<Effect>(*renderer);
-}
-
 } // namespace
 
 QuadAxes::QuadAxes(const render::Camera* camera)
@@ -135,15 +128,15 @@ void PartEffectGrass::End() {
 }
 
 PartEffectPtr GetPartEffectAdd() {
-    return GetRegisteredEffect<PartEffectAdd>();
+    return render::SharedEffect<PartEffectAdd>(::GetRenderer());
 }
 
 PartEffectPtr GetPartEffectReplace() {
-    return GetRegisteredEffect<PartEffectReplace>();
+    return render::SharedEffect<PartEffectReplace>(::GetRenderer());
 }
 
 PartEffectPtr GetPartEffectGrass() {
-    return GetRegisteredEffect<PartEffectGrass>();
+    return render::SharedEffect<PartEffectGrass>(::GetRenderer());
 }
 
 void CreatePartEffects() {

@@ -8,6 +8,7 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Singleton.h"
+#include "Common/BaseComponents/Lua/LuaFunctions.h"
 
 namespace scripts {
 
@@ -23,13 +24,38 @@ void WayPoint::serialize(Archive& ar, const unsigned int) {
 
 namespace managers {
 
+namespace {
+
+// The process-wide manager once made; managers made apart (tests, tools) are not the mission's.
+const WayPointManager* lookupSource = nullptr;
+
+bool FindWayPointCoords(const std::wstring& name, math::vec3& coords) {
+    const scripts::WayPoint* wayPoint = lookupSource ? lookupSource->Find(name) : nullptr;
+    if (wayPoint == nullptr) return false;
+    coords = wayPoint->Coords;
+    return true;
+}
+
+} // namespace
+
+// While the process-wide manager exists, script functions below the mission (the objects'
+// methods) read way-point names as positions through it.
 WayPointManager& WayPointManager::Instance() {
-    return common::Singleton<WayPointManager>::Instance();
+    WayPointManager& manager = common::Singleton<WayPointManager>::Instance();
+    if (lookupSource == nullptr) {
+        lookupSource = &manager;
+        scripts::SetWayPointLookup(&FindWayPointCoords);
+    }
+    return manager;
 }
 
 WayPointManager::WayPointManager() = default;
 
-WayPointManager::~WayPointManager() = default;
+WayPointManager::~WayPointManager() {
+    if (lookupSource != this) return;
+    lookupSource = nullptr;
+    scripts::SetWayPointLookup(nullptr);
+}
 
 const scripts::WayPoint* WayPointManager::Find(const std::wstring& name) const {
     const auto found = wayPoints_.find(name);

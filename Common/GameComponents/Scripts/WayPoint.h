@@ -48,6 +48,8 @@ public:
     };
     using WayPointSet = std::set<scripts::WayPoint, NameLess>;
 
+    // The mission's manager. While it exists, scripts::ReadPosition finds way-point names in it
+    // (a manager made apart is not the mission's and installs nothing).
     static WayPointManager& Instance();
 
     WayPointManager();

@@ -11,6 +11,7 @@
 #include "Common/Engine/d3dEffect.h"
 #include "D3DTextureTestSupport.h"
 #include "Platform/D3DX9/FakeD3DX9.h"
+#include "SeaEffectFiles.h"
 
 namespace {
 
@@ -18,31 +19,6 @@ using namespace platform;
 using namespace render;
 using d3d_test::DdsFile;
 using d3d_test::PutWord;
-
-const char* const kWaterEffect = R"(
-float4x4 matViewProj;
-float4 vLightDir;
-float3 cLightDiffuse;
-float3 cLightAmbient;
-float3 vEyePos;
-textureCUBE tCubeEnvMap;
-texture tGradientTex;
-texture tBumpTex;
-float4 vBumpSpeed;
-float4 vParams;
-texture tShadowMap;
-float4x4 matLightViewProj;
-float4x4 matShadowTexProj;
-technique TechDefault { pass P0 { } }
-technique TechDeferLightDef { pass P0 { } }
-)";
-
-const char* const kSurfEffect = R"(
-float4x4 matViewProj;
-float2 vTime;
-texture tTexture;
-technique TechSurf { pass P0 { } }
-)";
 
 // A BMP of width x height 24-bit texels whose blue bytes are the heights, row by row from the
 // top.
@@ -78,8 +54,8 @@ class WaterEffectTest : public d3d_test::InstalledRendererTest {
 protected:
     void SetUp() override {
         InstalledRendererTest::SetUp();
-        WriteEffect("Water.fx", kWaterEffect);
-        WriteEffect("surf.fx", kSurfEffect);
+        WriteEffect("Water.fx", engine_test::kWaterEffectFile);
+        WriteEffect("surf.fx", engine_test::kSurfEffectFile);
         WriteWater("oceanY.dds", DdsFile(2, 2, 0xFF0000FF, 0x200 | 0xFC00));
         WriteWater("waterbump8.bmp", HeightImage(2, {0, 100, 200, 50}));
         WriteWater("WaterDepthColor3.tga", Targa());

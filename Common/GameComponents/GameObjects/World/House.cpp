@@ -11,6 +11,8 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 
 namespace objects {
 
@@ -269,6 +271,13 @@ GameObjectPtr House::FindContained(std::int32_t id) const {
 
 float House::GetTargetHeight() const {
     return 1.5f * GetBoundingBox().Size.y;
+}
+
+bool House::IsVisibleTo(std::int32_t alliance) const {
+    const map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    return std::any_of(
+        VisibilityPoints.begin(), VisibilityPoints.end(),
+        [&](const math::vec3& point) { return visibility.IsVisible(point, alliance); });
 }
 
 int House::GetValue(Lua& lua, const std::string& key) {

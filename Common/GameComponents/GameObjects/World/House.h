@@ -117,6 +117,8 @@ public:
     GameObjectPtr FindContained(std::int32_t id) const override;
     // 1.5 × the half height of the box.
     float GetTargetHeight() const override;
+    // Whether the alliance sees any of the visibility points.
+    bool IsVisibleTo(std::int32_t alliance) const override;
     // "Room": the free garrison places, read only.
     int GetValue(Lua& lua, const std::string& key) override;
     int SetValue(Lua& lua, const std::string& key) override;

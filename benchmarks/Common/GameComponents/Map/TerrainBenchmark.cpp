@@ -29,6 +29,7 @@
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "Support/TempDir.h"
+#include "benchmarks/Common/GameComponents/Map/HillyPatch.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -77,15 +78,7 @@ std::unique_ptr<map::ReliefPatch> MakePatch() {
     auto patch = std::make_unique<map::ReliefPatch>(1);
     patch->SetOrigin(math::box(math::vec3(64.0f, 0.0f, 64.0f), math::vec3(64.0f, 100.0f, 64.0f)));
     patch->InitFlat(10.0f, 1);
-    map::HeightMap& heights = patch->GetHeightMap();
-    std::mt19937 random(17);
-    std::uniform_real_distribution<float> bump(-2.0f, 2.0f);
-    const int last = heights.GetInnerSide();
-    for (int j = -1; j <= last; ++j) {
-        for (int i = -1; i <= last; ++i)
-            heights.SetHeight(
-                i, j, 12.0f + 6.0f * std::sin(0.2f * i) * std::cos(0.15f * j) + bump(random));
-    }
+    benchmarks::RaiseHills(patch->GetHeightMap());
     patch->ComputeVariance();
     patch->Tessellate(4, 64.0f);
     patch->BuildMesh();

@@ -316,6 +316,23 @@ TEST_F(GameObjectOnMap, DisappearQueuesTheRemovalRemoveFromMapUnregisters) {
         << "a queued removal stays indexed";
 }
 
+TEST_F(GameObjectOnMap, SeenWhereTheAlliancesGridCountsTheCellUnderIt) {
+    map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    visibility.Resize();
+    auto seen = ObjectWorld::MakeUnit({10, 0, -20});
+    auto unseen = ObjectWorld::MakeUnit({30, 0, -20});
+    EXPECT_FALSE(seen->IsVisibleTo(1)) << "an alliance without a grid sees nothing";
+    map::VisibilityMap::AllianceGrid& grid = visibility.MakeAllianceGrid(1);
+    const std::size_t cell =
+        std::size_t(visibility.CellIndex(-20.0f)) * std::size_t(visibility.GetRowLength()) +
+        std::size_t(visibility.CellIndex(10.0f));
+    grid[cell] = 2;
+    EXPECT_TRUE(seen->IsVisibleTo(1));
+    EXPECT_FALSE(unseen->IsVisibleTo(1));
+    EXPECT_FALSE(seen->IsVisibleTo(2));
+    visibility.Clear();
+}
+
 // Save records ------------------------------------------------------------------------------
 
 struct SaveBitCase {

@@ -93,6 +93,33 @@ TEST_F(GridRayWalkTest, RaycastTerrainWalksTheClippedSegment) {
     ExpectNear(point, {6, 12, 2});
 }
 
+TEST_F(GridRayWalkTest, ShotsThatNeverMeetTheSeaStillMeetHills) {
+    // A hillside facing west in column 5, row 4 (x 4..8, z 0..4): its plane rises one metre
+    // per metre along x through 8 m at the cell's centre (6, 2).
+    map::Cell& hillside = map_test::GridCell(grid_, 5, 4);
+    hillside.MinHeight = 400;
+    hillside.MaxHeight = 1200;
+    hillside.Normal = math::Normalized(math::vec3(-1, 1, 0));
+    struct Case {
+        const char* name;
+        math::vec3 from, to;
+        bool hit;
+        math::vec3 expected;
+    };
+    const Case cases[] = {
+        {"rising into the hillside", {-14.5f, 5, 2}, {7, 8.5f, 2}, true, {6.4028f, 8.4028f, 2}},
+        {"level above the sea into the hillside", {-14.5f, 7, 2}, {7.5f, 7, 2}, true, {5, 7, 2}},
+        {"rising over flat ground only", {-14.5f, 5, -10}, {7, 8.5f, -10}, false, {}},
+        {"level under the sea", {-14.5f, -1, 2}, {7.5f, -1, 2}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        math::vec3 point(9, 9, 9);
+        ASSERT_EQ(grid_.RaycastTerrain(c.from, c.to, point), c.hit);
+        if (c.hit) ExpectNear(point, c.expected);
+    }
+}
+
 TEST(GridRayWalkNoGridTest, NoGridFindsNothing) {
     GridMap grid;
     math::vec3 point;

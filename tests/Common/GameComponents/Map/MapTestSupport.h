@@ -9,6 +9,7 @@
 
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -43,6 +44,14 @@ inline map::MapInfoData SmallPatches() {
     data.ReliefDetail = 4.0f;
     data.TerrainDetail = 1.0f;
     return data;
+}
+
+// The world point in the middle of visibility cell (column, row) of a map of that size: cells
+// are 4 m wide, with a border of one cell around the map.
+inline math::vec3 VisibilityCellPoint(float mapSize, int column, int row, float y = 0.0f) {
+    const float half = mapSize / 2.0f;
+    return math::vec3(float(column - 1) * 4.0f + 2.0f - half, y,
+                      float(row - 1) * 4.0f + 2.0f - half);
 }
 
 inline void EnsureRegistered() {

@@ -15,6 +15,7 @@
 #include "FlatTestPatch.h"
 #include "MapObjectFake.h"
 #include "MapTestSupport.h"
+#include "ReliefTestPatches.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
 
@@ -205,6 +206,43 @@ TEST_F(MapViewTest, TheFootprintLiesOnTheGroundTheViewMeets) {
         EXPECT_EQ(footprint.Hits[i], before.Hits[i]) << i;
     for (int i = 0; i < map::ViewFootprint::kCornerCount; ++i)
         EXPECT_EQ(footprint.Corners[i], before.Corners[i]) << i;
+}
+
+TEST_F(MapViewTest, TheFootprintAndTheCameraTargetMeetARelief) {
+    // A hill over the corner leaf 0 (x -32..-24, z 24..32): 14 m over its centre, 10 m at its
+    // edges, resident; the leaf and the nodes above it span its heights, as a save leaves
+    // them.
+    MapLeaf& hill = Leaf(0);
+    hill.Box.Origin.y = 12.0f;
+    hill.Box.Size.y = 2.0f;
+    map_->GetPatchTree().PropagateHeight(map_->GetPatchTree().GetFirstLeaf());
+    std::unique_ptr<map::ReliefPatch> patch = map_test::MakeReliefPatch(
+        hill.Box, [](float x, float z) { return x == -28.0f && z == 28.0f ? 14.0f : 10.0f; });
+    const map::ReliefPatch& relief = *patch;
+    hill.Patch = std::move(patch);
+    hill.State = map::StateResident;
+    const auto expectOnTheHill = [&](const math::vec3& point) {
+        float ground = 0.0f;
+        ASSERT_TRUE(relief.GetBaseHeight(point, ground));
+        EXPECT_NEAR(point.y, ground, 1e-3f);
+        EXPECT_GT(point.y, 10.5f) << "on the slopes, not the hill's foot or the sea";
+    };
+
+    LookDown(-28.0f, 28.0f, 40.0f, 2.0f);
+    ASSERT_TRUE(map_->UpdateView(*cache_));
+    for (const math::vec3& hit : cache_->Footprint.Hits) {
+        SCOPED_TRACE(::testing::Message() << hit.x << ", " << hit.y << ", " << hit.z);
+        expectOnTheHill(hit);
+    }
+
+    // Looking at the west slope from afar: the slope, not the default ground plane at 3 m.
+    camera_.SetView(math::vec3(-40, 18, 28), math::Normalized(math::vec3(1, -0.5f, 0)),
+                    math::vec3(0, 1, 0));
+    camera_.Update();
+    const math::vec3 target = map_->PickCameraTarget(camera_);
+    expectOnTheHill(target);
+    EXPECT_LT(target.x, -28.0f);
+    EXPECT_NEAR(target.z, 28.0f, 1e-3f);
 }
 
 TEST(MapViewLight, TheShadowCameraIsFittedAroundTheFootprintAndTheViewsHeights) {

@@ -160,9 +160,11 @@ TEST(OceanPatchFile, DamagedFilesAreRefused) {
     EXPECT_THROW(Read(Replace(fixture, "OceanPatch", "OceanPatcH")),
                  boost::archive::archive_exception);
     const std::string header = fixture.substr(0, 35);
-    // A null pointer, and a bare base patch (class 0 without a key): neither is a patch.
+    // A null pointer is no patch; a bare base patch (class 0 without a key) names the
+    // abstract class, of which the archive can make nothing.
     EXPECT_THROW(Read(header + std::string("\xff\xff", 2)), common::failure);
-    EXPECT_THROW(Read(header + std::string("\0\0\1\0\0\0\0\0", 8)), common::failure);
+    EXPECT_THROW(Read(header + std::string("\0\0\1\0\0\0\0\0", 8)),
+                 boost::archive::archive_exception);
 }
 
 } // namespace

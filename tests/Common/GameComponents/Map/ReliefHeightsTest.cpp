@@ -13,6 +13,7 @@
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
+#include "ReliefTestPatches.h"
 #include "Support/TempDir.h"
 
 namespace {
@@ -25,49 +26,16 @@ const math::box kHeightsLeaf(math::vec3(4, 0, 4), math::vec3(4, 50, 4));
 
 // A tessellated patch whose ground rises one metre per metre along x (h = x).
 std::unique_ptr<ReliefPatch> SlopedPatch() {
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kHeightsLeaf);
-    map::HeightMap& heights = patch->GetHeightMap();
-    for (int j = -1; j <= 3; ++j) {
-        for (int i = -1; i <= 3; ++i)
-            heights.SetHeight(i, j, 4.0f * i);
-    }
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
-    return patch;
+    return map_test::MakeReliefPatch(kHeightsLeaf, [](float x, float) { return x; });
 }
 
 // Flat ground at 1 m.
 std::unique_ptr<ReliefPatch> FlatPatch() {
-    auto patch = std::make_unique<ReliefPatch>(1);
-    patch->SetOrigin(kHeightsLeaf);
-    patch->GetHeightMap().Fill(1.0f);
-    patch->ComputeVariance();
-    patch->Tessellate(0, 0.0f);
-    patch->BuildMesh();
-    return patch;
+    return map_test::MakeReliefPatch(kHeightsLeaf, [](float, float) { return 1.0f; });
 }
 
-// A road over x 0 .. 8, z 2 .. 4 at the given height: two faces, the first of terrain word
-// `word`, the second beyond the runs.
 std::unique_ptr<Modifier> Road(float height, std::int32_t word) {
-    auto road = std::make_unique<Modifier>();
-    geometry::Mesh& mesh = road->GetMesh();
-    mesh.Reset(map::ModifierVertex::FVF, geometry::TriangleList, 4, 6);
-    const math::vec3 corners[4] = {{0, height, 2}, {8, height, 2}, {8, height, 4}, {0, height, 4}};
-    for (const math::vec3& corner : corners) {
-        map::ModifierVertex v;
-        v.Position = corner;
-        v.Normal = math::vec3::UNIT_Y;
-        const std::uint32_t at = mesh.GetVertexBuffer().Grow(1);
-        std::memcpy(mesh.GetVertexBuffer().GetVertex(at), &v, sizeof v);
-    }
-    mesh.GetIndexBuffer().AddTriangle(0, 1, 2);
-    mesh.GetIndexBuffer().AddTriangle(0, 2, 3);
-    mesh.UpdateSubset();
-    road->GetTerrainIds().push_back({word, 0});
-    return road;
+    return map_test::MakeRoad(height, word);
 }
 
 class ReliefHeights : public ::testing::Test {

@@ -36,11 +36,10 @@ protected:
     }
     // The world point at the centre of visibility cell (column, row).
     static math::vec3 CellPoint(int column, int row, float y = 0.0f) {
-        return math::vec3(float(column - 1) * 4.0f + 2.0f - 16.0f, y,
-                          float(row - 1) * 4.0f + 2.0f - 16.0f);
+        return map_test::VisibilityCellPoint(32.0f, column, row, y);
     }
-    // What the step that applies changes would leave: no change queued, the contour's centre,
-    // radius and mode as given, and its stamp (every cell seen) added to its alliance's grid.
+    // A stamp laid by hand, whole squares seen: no change queued, the contour's centre, radius
+    // and mode as given, and every cell of its square counted in its alliance's grid.
     void Apply(VisibilityContour& contour, int column, int row, int radius, std::uint32_t mode) {
         (void)visibility_.TakeChanges();
         contour.CentreColumn = column;
@@ -89,7 +88,8 @@ TEST_F(VisibilityMapTest, AddContourQueuesTheWholeContour) {
     ASSERT_NE(contour, nullptr);
     EXPECT_EQ(contour, visibility_.FindContour(7));
     EXPECT_EQ(contour->Alliance, 3);
-    EXPECT_EQ(contour->Flags, map::VisibilityPending);
+    // Its stamp is in no grid yet.
+    EXPECT_EQ(contour->Flags, map::VisibilityPending | map::VisibilityStampOut);
     EXPECT_EQ(contour->CentreColumn, 4);
     EXPECT_EQ(contour->CentreRow, 5);
     EXPECT_FLOAT_EQ(contour->EyeHeight, 4.5f);
@@ -152,8 +152,8 @@ TEST_F(VisibilityMapTest, ComingBackTakesTheOldStampOut) {
 }
 
 TEST_F(VisibilityMapTest, AContourNeverAppliedComesBackWithoutAGrid) {
-    // Owner changes remove and re-add a contour before anything applied it: no grid has any
-    // of its cells, so there is nothing to take out and nothing to fail on.
+    // Owner changes remove and re-add a contour before anything applied it: a new contour's
+    // stamp is out of every grid, so there is nothing to take out and nothing to fail on.
     map_test::TestMapObject unit(5, 2);
     visibility_.AddContour(unit, 2, 8.0f, 0.0f, CellPoint(3, 3), 0.0f);
     VisibilityContour* contour = unit.GetVisibilityContour();

@@ -7,6 +7,8 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
 #include "HouseWorld.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +303,32 @@ TEST_F(HouseCore, VisibilityPointsFollowTheBoxSize) {
             EXPECT_EQ(house->VisibilityPoints[i], world) << i;
         }
     }
+}
+
+TEST_F(HouseCore, SeenWhenAnyOfItsVisibilityPointsIsSeen) {
+    map::MapInfoData data;
+    data.MapSize = 1024.0f;
+    const map_test::ScopedMapParameters parameters(data);
+    map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    visibility.Resize();
+    HouseWorld::GiveHouseModel(
+        HouseWorld::kBarn, {math::box({0.0f, 1.0f, 0.0f}, {20.0f, 5.0f, 20.0f}), {}, {}, {}, {}});
+    const auto house = Barn({100.0f, 0.0f, 200.0f});
+    house->Activate();
+    ASSERT_EQ(house->VisibilityPoints.size(), 6u);
+    const auto see = [&](const math::vec3& point) {
+        visibility.MakeAllianceGrid(
+            1)[std::size_t(visibility.CellIndex(point.z)) * std::size_t(visibility.GetRowLength()) +
+               std::size_t(visibility.CellIndex(point.x))] = 1;
+    };
+    EXPECT_FALSE(house->IsVisibleTo(1)) << "no grid";
+    // Its middle is none of its points.
+    see(house->GetPosition());
+    EXPECT_FALSE(house->IsVisibleTo(1));
+    see(house->VisibilityPoints[4]);
+    EXPECT_TRUE(house->IsVisibleTo(1));
+    EXPECT_FALSE(house->IsVisibleTo(2));
+    visibility.Clear();
 }
 
 TEST_F(HouseCore, RoomCountsFreePlacesAndCannotBeWritten) {
