@@ -18,13 +18,6 @@ math::vec4 ColourWithoutAlpha(const math::color4& colour) {
     return {colour.r, colour.g, colour.b, 0.0f};
 }
 
-template <class Effect>
-SkinEffectPtr GetRegisteredSkinEffect() {
-    render::Renderer* renderer = ::GetRenderer();
-    if (renderer == nullptr) return nullptr;
-    return render::SharedEffect<Effect>(*renderer);
-}
-
 float BillboardGameTime() {
     return GameTimer::Instance().GetClock().GetGameTime();
 }
@@ -195,11 +188,11 @@ void SkinBillboardEffect::SetMaterial(const Subset& subset) {
 }
 
 SkinEffectPtr GetSkinMeshEffect() {
-    return GetRegisteredSkinEffect<SkinMeshEffect>();
+    return render::SharedEffect<SkinMeshEffect>(::GetRenderer());
 }
 
 SkinEffectPtr GetSkinBillboardEffect() {
-    return GetRegisteredSkinEffect<SkinBillboardEffect>();
+    return render::SharedEffect<SkinBillboardEffect>(::GetRenderer());
 }
 
 } // namespace models

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Engine/ConsoleRenderer.h"
+#include "Common/Engine/EngineTestSupport.h"
 #include "Common/Engine/RenderQueue.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
@@ -40,21 +41,6 @@ public:
     }
 
     std::vector<FilledBox> Boxes;
-};
-
-// Installed before the object world and deleted after it: the objects' effect instances go
-// before the renderer they were made on.
-class InstalledQueueingRenderer {
-public:
-    InstalledQueueingRenderer()
-        : renderer_(static_cast<QueueingRenderer*>(
-              InstallRenderer(std::make_unique<QueueingRenderer>()))) {}
-    ~InstalledQueueingRenderer() { DeleteRenderer(); }
-    QueueingRenderer& operator*() const { return *renderer_; }
-    QueueingRenderer* operator->() const { return renderer_; }
-
-private:
-    QueueingRenderer* renderer_;
 };
 
 // One triangle mesh drawn by two subsets of different materials, the first instanced; two
@@ -101,6 +87,7 @@ protected:
     void TearDown() override { unit_.reset(); }
 
     objects::ObjectModel& Holder() { return unit_->GetModel(); }
+    QueueingRenderer& Renderer() { return static_cast<QueueingRenderer&>(*renderer_); }
     render::RenderQueue& Queue() { return *renderer_->GetRenderQueue(); }
     // Draws queued since the last call.
     std::size_t TakeQueued() {
@@ -109,7 +96,9 @@ protected:
         return items;
     }
 
-    InstalledQueueingRenderer renderer_;
+    // Made before the object world and deleted after it: the objects' effect instances go
+    // before the renderer they were made on.
+    engine_test::ProcessRenderer renderer_{new QueueingRenderer};
     ObjectWorld world_;
     boost::intrusive_ptr<object_testing::TestUnit> unit_;
 };
@@ -154,8 +143,8 @@ TEST_F(ObjectModelDrawing, EnabledDamageZonesAreDrawnAsTranslucentGreyBoxes) {
     Holder().SetWorldTransform(world);
     Holder().SetDamageZoneState(1, 0);
     Holder().RenderDamageZones();
-    ASSERT_EQ(1u, renderer_->Boxes.size());
-    const QueueingRenderer::FilledBox& box = renderer_->Boxes[0];
+    ASSERT_EQ(1u, Renderer().Boxes.size());
+    const QueueingRenderer::FilledBox& box = Renderer().Boxes[0];
     EXPECT_EQ(math::box({0, 1, 0}, {1, 1, 1}), box.Box);
     EXPECT_EQ(math::color4(0.7f, 0.7f, 0.7f, 0.2f), box.Fill);
     EXPECT_EQ(box.Fill, box.Line);
@@ -168,7 +157,7 @@ TEST_F(ObjectModelDrawing, EnabledDamageZonesAreDrawnAsTranslucentGreyBoxes) {
     EXPECT_TRUE(Holder().GetState().EffectInstances.empty());
     Holder().RenderDamageZones();
     Holder().QueueSubsets();
-    EXPECT_EQ(1u, renderer_->Boxes.size());
+    EXPECT_EQ(1u, Renderer().Boxes.size());
     EXPECT_EQ(0u, TakeQueued());
 }
 
