@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 
 namespace render {
@@ -40,6 +41,8 @@ FontResource FontResource::MakeEmpty() {
 }
 
 void FontResource::Load(const std::wstring& name) {
+    // Font names come from GUI resources and scripts: they must stay in "Fonts/".
+    poly::CheckNameBelowFolder(name);
     FontResource loaded{EmptyTag()};
     {
         poly::BinaryInputArchive file(poly::GetFileSystem(), L"Fonts/" + name + L".fnt");

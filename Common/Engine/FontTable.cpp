@@ -82,7 +82,10 @@ void FontTable::Flush(TextDrawImpl* drawer) {
 
 void FontTable::ListFontNames(std::vector<std::wstring>& names) {
     const poly::PolyContext root = poly::GetFileSystem();
-    if (!root.IsDirectory(L"Fonts/")) return;
+    // The root answers a folder of no mount with "Path not found": no fonts either.
+    try {
+        if (!root.IsDirectory(L"Fonts/")) return;
+    } catch (const common::path_not_found_error&) { return; }
     const poly::PolyContext fonts = root.OpenDirectory(L"Fonts/", false);
     const auto end = poly::PolyContext::EnumEnd();
     for (auto entry = fonts.Enumerate(); entry != end; ++entry) {

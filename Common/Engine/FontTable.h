@@ -65,7 +65,7 @@ public:
     void Flush(TextDrawImpl* drawer);
 
     // The names of the ".fnt" files of "Fonts/" without their extension, in the order the
-    // folder lists them.
+    // folder lists them; none when "Fonts/" is missing or not mounted.
     static void ListFontNames(std::vector<std::wstring>& names);
 
     const Entries& GetEntries() const { return entries_; }

@@ -1,15 +1,32 @@
 #include "Common/Engine/Texture.h"
 
+#include <boost/format.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/TextureError.h"
 
 namespace render {
+
+namespace {
+
+// A texture's file name comes from data files (models, descs, maps): from the process-wide file
+// system it must name a file of the game's folders, from another folder one below it. Others
+// are refused, with a log line, as if the file were missing.
+bool IsTextureFileAllowed(const std::wstring& name, const poly::PolyContext& folder) {
+    const bool root = folder.GetImpl() == poly::GetFileSystem().GetImpl();
+    if (root ? poly::IsGameFolderPath(name) : poly::IsNameBelowFolder(name)) return true;
+    debug::Log(boost::wformat(L"Texture \"%s\" refused: it leaves the game's folders") % name);
+    return false;
+}
+
+} // namespace
 
 Texture::Texture() : data_(GetNullTextureData()) {}
 
@@ -78,7 +95,8 @@ void Texture::CreateImpl(poly::PolyContext folder, ImplCreation creation) {
     if (data_->IsStatic()) {
         const std::wstring& name = data_->GetName();
         if (!name.empty()) {
-            if (folder && folder.IsFile(poly::PolyPath(name))) {
+            if (folder && IsTextureFileAllowed(name, folder) &&
+                folder.IsFile(poly::PolyPath(name))) {
                 impl_ = renderer->LoadTextureImpl(name, data_, folder);
             }
         } else {

@@ -54,8 +54,9 @@ public:
     // one; a texture error leaves the texture without one.
     void Recreate();
     // Makes the implementation from the creation data (a static texture's file is looked up in
-    // the folder; a missing file changes nothing) and takes the implementation's data. Texture
-    // errors pass to the caller. Without a renderer nothing is made.
+    // the folder; a missing file changes nothing, and so does a name that leaves the game's
+    // folders, which is logged) and takes the implementation's data. Texture errors pass to the
+    // caller. Without a renderer nothing is made.
     void CreateImpl(poly::PolyContext folder, ImplCreation creation);
 
 private:

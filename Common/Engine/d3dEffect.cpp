@@ -11,6 +11,7 @@
 #include "Common/BaseComponents/Common/StringHelpers.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/DebugTrace.h"
 #include "Common/Engine/RenderErrors.h"
@@ -399,15 +400,18 @@ namespace detail {
 
 HRESULT d3dEffectIncludes::Open(D3DXINCLUDE_TYPE, const char* fileName, const void*,
                                 const void** data, std::uint32_t* bytes) {
-    const poly::PolyPath path(L"Effects/" + common::FromAnsi(fileName));
+    const std::wstring name = common::FromAnsi(fileName);
+    const poly::PolyPath path(L"Effects/" + name);
     try {
+        // The effect file names it: it must stay in "Effects/".
+        poly::CheckNameBelowFolder(name);
         poly::PolyBuf file = poly::ReadWholeFile(poly::GetFileSystem(), path);
         auto block = std::make_unique<char[]>(file.GetSize() + 1);
         if (file.GetSize() > 0) std::memcpy(block.get(), file.GetData(), file.GetSize());
         *bytes = static_cast<std::uint32_t>(file.GetSize());
         *data = block.release();
         return S_OK_;
-    } catch (const common::io_error& error) {
+    } catch (const common::exception& error) {
         PendingIncludeError::Get().emplace(
             common::failure(HV3_WFILE, __LINE__, L"Error opening effect include file %s (%s)") %
             path.Join() % error.GetText());

@@ -3,6 +3,7 @@
 // with a small Media/ tree and reads what a user sees: the exit code, the lines of
 // "HV3Console.log" and the files written.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ protected:
         WriteFileBytes(dir_ / name, text);
     }
 
+    // Runs the next starts as a user without privileges ("nobody") when the tests run as root,
+    // the working directory handed to that user: what the tool may read and write is then what
+    // a user's own tool may.
+    void RunUnprivileged() {
+        if (::geteuid() != 0) return;
+        unprivileged_ = true;
+        GiveToUnprivilegedUser(dir_.Path());
+    }
+
     // Starts the tool in the working directory with the arguments after the program name.
     pid_t Start(const std::vector<std::string>& arguments) {
         std::vector<std::string> all{HV3_CONSOLE_PATH};
@@ -43,8 +53,12 @@ protected:
             argv.push_back(argument.data());
         argv.push_back(nullptr);
 
+        if (unprivileged_) GiveToUnprivilegedUser(dir_.Path());
         const pid_t child = fork();
         if (child == 0) {
+            if (unprivileged_ &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                _exit(125);
             if (chdir(dir_.Path().c_str()) != 0) _exit(126);
             const int out = open((dir_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open((dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -89,6 +103,18 @@ protected:
     }
 
     TempDir dir_;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+
+    // The folder and everything in it.
+    static void GiveToUnprivilegedUser(const fs::path& folder) {
+        ::lchown(folder.c_str(), kNobody, kNobody);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+
+    bool unprivileged_ = false;
 };
 
 } // namespace e2e_testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/HexText.h"
+#include "Support/OrderChainFile.h"
 #include "e2e/ConsoleToolFixture.h"
 #include "e2e/MissionFolderFixture.h"
 
@@ -442,6 +444,100 @@ TEST_F(MissionLoadSave, ASaveWithoutEditFolderFailsAndWritesNothing) {
     EXPECT_EQ(FolderDifferences(ReadFolderFiles(Mission()), before), "");
     EXPECT_NE(Log().find("SaveMission: Error in Lua("), std::string::npos) << Log();
     EXPECT_NE(Log().find("Path not found"), std::string::npos) << Log();
+}
+
+// An objects file whose "Count" is one lower than the objects it holds would lose the last one
+// at the next save: the load fails with the archive's error, the save is refused, and every
+// file of the mission stays as it was.
+TEST_F(MissionLoadSave, AnObjectsFileWithACountOneLowFailsTheLoadAndIsKept) {
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XmlFiles 1" : "XmlFiles 0");
+        fs::remove_all(dir_ / "Media/Missions");
+        SetXmlFiles(xml);
+        MakeTriggerDesc(!xml);
+        MissionParts parts;
+        parts.BinaryObjects.clear();
+        parts.XmlObjects.clear();
+        WriteMissionFolder(Mission(), parts);
+        const fs::path malformed = fs::path(HV3_TEST_DATA_DIR) / "malformed";
+        if (xml) {
+            WriteFileBytes(Mission() / "edit/objects.xml",
+                           ReadFileBytes(malformed / "xml-objects/count-one-low.xml"));
+        } else {
+            WriteFileBytes(Mission() / "objects.dat",
+                           testing_support::DecodeHexText(
+                               ReadFileBytes(malformed / "binary-objects/count-one-low.dat.hex"),
+                               "count-one-low.dat.hex"));
+        }
+        const Files before = ReadFolderFiles(Mission());
+        const std::vector<std::string> reports = Reports(
+            RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n_ALERT('after')\n"));
+        ASSERT_EQ(reports.size(), 4u) << Log();
+        EXPECT_EQ(reports[0].rfind("Unknown exception (input stream error", 0), 0u) << Log();
+        EXPECT_EQ(reports[1].rfind("LoadMission: Error in Lua(input stream error", 0), 0u) << Log();
+        EXPECT_EQ(reports[2], "SaveMission: Error in Lua(No mission loaded to save)");
+        EXPECT_EQ(reports[3], "after");
+        EXPECT_EQ(FolderDifferences(ReadFolderFiles(Mission()), before), "");
+    }
+}
+
+// Orders that each target the next object nest as deep as their chain is long: 5,000 load, a
+// chain past the archives' bound fails with the archive's error, and nothing crashes on the way
+// or when the tool ends.
+TEST_F(MissionLoadSave, LongChainsOfOrdersLoadUpToTheBound) {
+    SetXmlFiles(false);
+    MakeTriggerDesc(true);
+    for (const int triggers : {5000, 8400}) {
+        SCOPED_TRACE(triggers);
+        fs::remove_all(dir_ / "Media/Missions");
+        MissionParts parts;
+        parts.BinaryObjects.clear();
+        parts.XmlObjects.clear();
+        // The mission's script runs only once the load succeeded.
+        parts.Script = "_ALERT('started')\n";
+        WriteMissionFolder(Mission(), parts);
+        WriteFileBytes(Mission() / "objects.dat", testing_support::OrderChainFile::Make(triggers));
+        const std::vector<std::string> reports =
+            Reports(RunLua("console.LoadMission(1, 'm')\n_ALERT('after')\n"));
+        if (triggers == 5000) {
+            EXPECT_EQ(reports, (std::vector<std::string>{"started", "after"})) << Log();
+        } else {
+            EXPECT_EQ(reports,
+                      (std::vector<std::string>{
+                          "Unknown exception (input stream error-items nested too deep)",
+                          "LoadMission: Error in Lua(input stream error-items nested too deep)",
+                          "after"}))
+                << Log();
+        }
+    }
+}
+
+// Both objects files of a chain past the depth where the archives change stacks are written back
+// as they were read. (The text form grows with the square of a chain's length: its indentation
+// follows the depth.)
+TEST_F(MissionLoadSave, AChainOfOrdersIsSavedBackByteIdentical) {
+    SetXmlFiles(false);
+    MakeTriggerDesc(true);
+    MissionParts parts;
+    parts.BinaryObjects.clear();
+    parts.XmlObjects.clear();
+    WriteMissionFolder(Mission(), parts);
+    const std::string chain = testing_support::OrderChainFile::Make(200);
+    WriteFileBytes(Mission() / "objects.dat", chain);
+    EXPECT_EQ(Reports(RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n")),
+              std::vector<std::string>{});
+    const Files first = ReadFolderFiles(Mission());
+    EXPECT_TRUE(first.at("objects.dat") == chain) << Log();
+    ASSERT_EQ(first.count("edit/objects.xml"), 1u) << Log();
+    // The text form read back gives both files again.
+    SetXmlFiles(true);
+    MakeTriggerDesc(false);
+    fs::remove(Mission() / "objects.dat");
+    EXPECT_EQ(Reports(RunLua("console.LoadMission(1, 'm')\nconsole.SaveMission()\n")),
+              std::vector<std::string>{});
+    const Files second = ReadFolderFiles(Mission());
+    EXPECT_TRUE(second.at("objects.dat") == chain) << Log();
+    EXPECT_TRUE(second.at("edit/objects.xml") == first.at("edit/objects.xml"));
 }
 
 } // namespace

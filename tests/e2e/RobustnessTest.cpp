@@ -1,5 +1,6 @@
 // What a user can throw at the tool: crafted names, files and scripts. Each case was once a
 // fault of the built tool; each must now fail visibly and change no file it must not.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,62 @@ TEST_F(ConsoleTool, SavesKeepReadOnlyFilesAndLinksTakeLongNamesAndClearOldTempor
     EXPECT_NE("old", testing_support::ReadFileBytes(descs / "Real/Target.dsc"));
     EXPECT_TRUE(fs::exists(descs / (std::string(251, 'n') + ".dsc")));
     EXPECT_FALSE(fs::exists(descs / stale));
+}
+
+// Devices and named pipes never end or never begin: a desc, model or particle system file that
+// is one (or a link to one) is refused at once, at start-up (the descs and particle systems
+// read then) and by the commands, and the script goes on.
+TEST_F(ConsoleTool, FilesThatAreNotRegularAreRefusedAtOnce) {
+    struct Place {
+        const char* folder;
+        const char* name;
+    };
+    const Place places[] = {
+        {"Media/Descs/Effects", "zero.dsc"}, {"Media/Descs/Effects", "pipe.dsc"},
+        {"Media/Models", "zero.xmdl"},       {"Media/Models", "pipe.xmdl"},
+        {"Media/Particles", "zero.psy"},     {"Media/Particles", "pipe.psy"}};
+    for (const Place& place : places) {
+        const fs::path path = dir_ / place.folder / place.name;
+        fs::create_directories(path.parent_path());
+        if (std::string(place.name).rfind("zero", 0) == 0) {
+            fs::create_symlink("/dev/zero", path);
+        } else {
+            ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644));
+        }
+    }
+    Write("t.lua", "_ALERT('desc ' .. tostring((console.LoadDesc('Effects/zero.dsc'))))\n"
+                   "_ALERT('desc ' .. tostring((console.LoadDesc('Effects/pipe.dsc'))))\n"
+                   "console.LoadModel('zero.xmdl')\n"
+                   "console.LoadModel('pipe.xmdl')\n"
+                   "console.LoadPartSys('zero.psy')\n"
+                   "console.LoadPartSys('pipe.psy')\n"
+                   "_ALERT('after')\n");
+    // A tool that waited would be stopped here after two minutes, far longer than it needs.
+    const pid_t tool = Start({"./t.lua"});
+    int status = 0;
+    for (int tenths = 0; tenths < 1200 && ::waitpid(tool, &status, WNOHANG) == 0; ++tenths)
+        ::usleep(100000);
+    if (::waitpid(tool, &status, WNOHANG) == 0) {
+        ::kill(tool, SIGKILL);
+        ::waitpid(tool, &status, 0);
+        FAIL() << "the tool did not end:\n" << Log();
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << ReadFileBytes(dir_ / "stderr.txt");
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::string log = Log();
+    EXPECT_EQ(0u, log.find(" desc nil\n desc nil\n")) << log;
+    for (const Place& place : places) {
+        if (std::string(place.folder) == "Media/Descs/Effects") continue;
+        const std::string command =
+            std::string(place.folder) == "Media/Models" ? "LoadModel" : "LoadPartSys";
+        EXPECT_NE(log.find(command + ": Error in Lua(" +
+                           (dir_ / place.folder / place.name).string() +
+                           "\n FileOpen error\n Invalid argument"),
+                  std::string::npos)
+            << place.name << "\n"
+            << log;
+    }
+    EXPECT_NE(log.find("\n after\n"), std::string::npos) << log;
 }
 
 } // namespace

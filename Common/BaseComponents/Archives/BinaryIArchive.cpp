@@ -78,6 +78,10 @@ void BinaryIArchive::RequireInput(std::size_t byteCount) const {
     }
 }
 
+void BinaryIArchive::RequireEnd() const {
+    if (Remaining() != 0) Refuse(archive_exception::input_stream_error, "data after the last item");
+}
+
 void BinaryIArchive::load_binary(void* address, std::size_t count) {
     if (count == 0) return;
     std::memcpy(address, Take(count), count);
@@ -86,7 +90,7 @@ void BinaryIArchive::load_binary(void* address, std::size_t count) {
 void BinaryIArchive::load_object(void* t,
                                  const boost::archive::detail::basic_iserializer& serializer) {
     guard_.BeginObject(serializer);
-    basic_binary_iarchive<BinaryIArchive>::load_object(t, serializer);
+    nesting_.Nest([&] { basic_binary_iarchive<BinaryIArchive>::load_object(t, serializer); });
 }
 
 const boost::archive::detail::basic_pointer_iserializer*
@@ -95,7 +99,8 @@ BinaryIArchive::load_pointer(void*& t,
                              const boost::archive::detail::basic_pointer_iserializer* (*finder)(
                                  const boost::serialization::extended_type_info&)) {
     guard_.BeginPointer(declared);
-    return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder);
+    return nesting_.Nest(
+        [&] { return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder); });
 }
 
 void BinaryIArchive::register_basic_serializer(

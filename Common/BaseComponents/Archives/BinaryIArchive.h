@@ -10,6 +10,7 @@
 #include <boost/serialization/item_version_type.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/ItemNesting.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
 namespace poly {
@@ -39,9 +40,13 @@ public:
     // Throws the library's archive exception unless byteCount bytes can still follow: call it
     // before allocating the buffer of a binary object whose size the file gives.
     void RequireInput(std::size_t byteCount) const;
+    // Throws the library's archive exception unless the items read so far are the whole
+    // archive: call it after the root item, where nothing but the archive's end may follow (a
+    // list whose count is lower than its items leaves the others there).
+    void RequireEnd() const;
 
     // The library's entry points for objects and pointers, seen first by the guard of class
-    // and object references (not for callers).
+    // and object references and counted by their nesting (not for callers).
     void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
     const boost::archive::detail::basic_pointer_iserializer*
     load_pointer(void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
@@ -108,6 +113,7 @@ private:
     detail::ArchiveInput input_;
     std::size_t position_ = 0;
     detail::ReferenceGuard guard_;
+    detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};
 };
 
 } // namespace poly

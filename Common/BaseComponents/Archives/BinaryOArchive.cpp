@@ -64,6 +64,16 @@ void BinaryOArchive::save_binary(const void* address, std::size_t count) {
     if (count != 0) Write(address, count);
 }
 
+void BinaryOArchive::save_object(const void* x,
+                                 const boost::archive::detail::basic_oserializer& serializer) {
+    nesting_.Nest([&] { basic_binary_oarchive<BinaryOArchive>::save_object(x, serializer); });
+}
+
+void BinaryOArchive::save_pointer(
+    const void* t, const boost::archive::detail::basic_pointer_oserializer* serializer) {
+    nesting_.Nest([&] { basic_binary_oarchive<BinaryOArchive>::save_pointer(t, serializer); });
+}
+
 void BinaryOArchive::save(bool value) {
     WriteLittleEndian<1>(static_cast<unsigned char>(value ? 1 : 0));
 }

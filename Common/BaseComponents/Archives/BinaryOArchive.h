@@ -10,6 +10,8 @@
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/library_version_type.hpp>
 
+#include "Common/BaseComponents/Archives/ItemNesting.h"
+
 namespace poly {
 
 // Writes a binary archive in the layout of the original 32-bit Windows program (archive
@@ -35,6 +37,12 @@ public:
 
     // Raw bytes of a binary object.
     void save_binary(const void* address, std::size_t count);
+
+    // The library's entry points for objects and pointers, counted by their nesting (not for
+    // callers).
+    void save_object(const void* x, const boost::archive::detail::basic_oserializer& serializer);
+    void save_pointer(const void* t,
+                      const boost::archive::detail::basic_pointer_oserializer* serializer);
 
 private:
     friend class boost::archive::detail::interface_oarchive<BinaryOArchive>;
@@ -84,6 +92,7 @@ private:
     void WriteHeader();
 
     std::streambuf& buffer_;
+    detail::ItemNesting nesting_{boost::archive::archive_exception::output_stream_error};
 };
 
 } // namespace poly

@@ -20,6 +20,14 @@ namespace poly::detail {
 // before then (a texture trades the data it read for the data its implementation shares), and
 // the reference would find the object freed.
 struct LoadedCountedObjects {
+    // Let go from the last loaded: an object is loaded after the objects it holds, so each goes
+    // before them and none is freed from inside another's release (a long chain of objects
+    // holding the next would otherwise free itself one call deeper per object).
+    ~LoadedCountedObjects() {
+        while (!objects.empty())
+            objects.pop_back();
+    }
+
     std::vector<boost::intrusive_ptr<common::basic_counted>> objects;
     static inline int key = 0;
 };

@@ -31,6 +31,11 @@ public:
 
     Archive& GetArchive() { return *archive_; }
 
+    // Fails with the archive's exception unless what was read is the whole file: call it after
+    // the last item a reader takes, so that a file holding more than its reader read (a count
+    // that is too low) is refused rather than partly dropped.
+    void RequireEnd() const { archive_->RequireEnd(); }
+
 private:
     PolyContext::BufferPtr buffer_;
     std::unique_ptr<std::iostream> stream_;

@@ -271,7 +271,7 @@ void XmlIArchive::load_override(boost::archive::object_id_type& id) {
 void XmlIArchive::load_object(void* t,
                               const boost::archive::detail::basic_iserializer& serializer) {
     guard_.BeginObject(serializer);
-    basic_xml_iarchive<XmlIArchive>::load_object(t, serializer);
+    nesting_.Nest([&] { basic_xml_iarchive<XmlIArchive>::load_object(t, serializer); });
 }
 
 const boost::archive::detail::basic_pointer_iserializer*
@@ -280,7 +280,8 @@ XmlIArchive::load_pointer(void*& t,
                           const boost::archive::detail::basic_pointer_iserializer* (*finder)(
                               const boost::serialization::extended_type_info&)) {
     guard_.BeginPointer(declared);
-    return basic_xml_iarchive<XmlIArchive>::load_pointer(t, declared, finder);
+    return nesting_.Nest(
+        [&] { return basic_xml_iarchive<XmlIArchive>::load_pointer(t, declared, finder); });
 }
 
 void XmlIArchive::register_basic_serializer(
@@ -293,6 +294,24 @@ void XmlIArchive::RequireInput(std::size_t byteCount) const {
     if (Base64Length(byteCount) > streamBuffer_.Remaining()) {
         Refuse(archive_exception::input_stream_error, "size larger than the rest of the input");
     }
+}
+
+void XmlIArchive::RequireEnd() const {
+    const char* rest = streamBuffer_.Current();
+    const char* const end = rest + streamBuffer_.Remaining();
+    auto skipSpace = [&] {
+        while (rest != end && IsSpace(*rest))
+            ++rest;
+    };
+    skipSpace();
+    const std::size_t tagLength = std::strlen(archive_format::kXmlClosingTag);
+    if (static_cast<std::size_t>(end - rest) < tagLength ||
+        std::memcmp(rest, archive_format::kXmlClosingTag, tagLength) != 0) {
+        Refuse(archive_exception::input_stream_error, "data after the last item");
+    }
+    rest += tagLength;
+    skipSpace();
+    if (rest != end) Refuse(archive_exception::input_stream_error, "data after the last item");
 }
 
 void XmlIArchive::load_binary(void* address, std::size_t count) {

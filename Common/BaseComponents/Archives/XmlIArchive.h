@@ -11,6 +11,7 @@
 #include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/ItemNesting.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
 namespace boost::archive {
@@ -46,9 +47,13 @@ public:
     // Throws the library's archive exception unless byteCount bytes of binary data can still
     // follow: call it before allocating the buffer of a binary object whose size the file gives.
     void RequireInput(std::size_t byteCount) const;
+    // Throws the library's archive exception unless the items read so far are the whole
+    // archive: call it after the root item, where nothing but the archive's end may follow (a
+    // list whose count is lower than its items leaves the others there).
+    void RequireEnd() const;
 
     // The library's entry points for objects and pointers, seen first by the guard of class
-    // and object references (not for callers).
+    // and object references and counted by their nesting (not for callers).
     void load_object(void* t, const boost::archive::detail::basic_iserializer& serializer);
     const boost::archive::detail::basic_pointer_iserializer*
     load_pointer(void*& t, const boost::archive::detail::basic_pointer_iserializer* declared,
@@ -115,6 +120,7 @@ private:
     detail::MemoryStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
+    detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};
     unsigned int depth_ = 0; // of elements; the root element's end tag is not compared
     std::unique_ptr<boost::archive::xml_grammar> gimpl; // named as the library's templates expect
 };

@@ -244,6 +244,16 @@ void XmlOArchive::save_binary(const void* address, std::size_t count) {
     indent_next = true;
 }
 
+void XmlOArchive::save_object(const void* x,
+                              const boost::archive::detail::basic_oserializer& serializer) {
+    nesting_.Nest([&] { basic_xml_oarchive<XmlOArchive>::save_object(x, serializer); });
+}
+
+void XmlOArchive::save_pointer(
+    const void* t, const boost::archive::detail::basic_pointer_oserializer* serializer) {
+    nesting_.Nest([&] { basic_xml_oarchive<XmlOArchive>::save_pointer(t, serializer); });
+}
+
 } // namespace poly
 
 template class boost::archive::basic_xml_oarchive<poly::XmlOArchive>;

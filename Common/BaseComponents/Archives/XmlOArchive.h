@@ -9,6 +9,8 @@
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/library_version_type.hpp>
 
+#include "Common/BaseComponents/Archives/ItemNesting.h"
+
 namespace poly {
 
 // Writes an XML archive as the original program wrote it: the library's XML form with
@@ -36,6 +38,12 @@ public:
 
     // A binary object, in base64.
     void save_binary(const void* address, std::size_t count);
+
+    // The library's entry points for objects and pointers, counted by their nesting (not for
+    // callers).
+    void save_object(const void* x, const boost::archive::detail::basic_oserializer& serializer);
+    void save_pointer(const void* t,
+                      const boost::archive::detail::basic_pointer_oserializer* serializer);
 
 private:
     friend class boost::archive::detail::interface_oarchive<XmlOArchive>;
@@ -84,6 +92,7 @@ private:
 
     std::streambuf& buffer_;
     int uncaughtAtStart_;
+    detail::ItemNesting nesting_{boost::archive::archive_exception::output_stream_error};
 };
 
 } // namespace poly

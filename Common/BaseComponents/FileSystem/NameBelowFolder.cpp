@@ -1,6 +1,9 @@
 #include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 
+#include <boost/format.hpp>
+
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/FileSystem/PolyPath.h"
 
@@ -25,12 +28,22 @@ bool LeavesItsStart(const std::wstring& text, const PolyPath& path) {
 
 } // namespace
 
+bool IsNameBelowFolder(const std::wstring& name) {
+    return !LeavesItsStart(name, PolyPath(name));
+}
+
 void CheckNameBelowFolder(const std::wstring& name) {
-    if (LeavesItsStart(name, PolyPath(name))) {
+    if (!IsNameBelowFolder(name)) {
         throw COMMON_FAILURE(L"The name \"%s\" leaves its folder: \"..\", absolute paths and "
                              L"drives are refused there (\"FS/\" names any path)") %
             name;
     }
+}
+
+void CheckNameBelowFolder(const std::wstring& name, const std::wstring& folder) {
+    if (IsNameBelowFolder(name)) return;
+    debug::Log(boost::wformat(L"The name \"%s\" leaves \"%s\": refused") % name % folder);
+    CheckNameBelowFolder(name);
 }
 
 bool IsGameFolderPath(const std::wstring& path) {

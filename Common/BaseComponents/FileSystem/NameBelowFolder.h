@@ -15,6 +15,11 @@ namespace poly {
 
 // Throws common::failure naming the name when it leaves its folder.
 void CheckNameBelowFolder(const std::wstring& name);
+// The same as a test: false where CheckNameBelowFolder throws.
+bool IsNameBelowFolder(const std::wstring& name);
+// The same, with a log line naming the name and its folder ("Models/") before the failure: for
+// names whose callers may not report a failure (a script command that only returns nothing).
+void CheckNameBelowFolder(const std::wstring& name, const std::wstring& folder);
 
 // A path of the root that stays in the game's own folders: below a mount other than "FS/"
 // (any path of the machine) and "./" (the working directory), without ".." or a drive, and

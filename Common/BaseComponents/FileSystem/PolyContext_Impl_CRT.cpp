@@ -56,6 +56,36 @@ bool IsDirectoryOnDisk(const std::wstring& resolved) {
     return StatPath(resolved, status) && S_ISDIR(status.st_mode);
 }
 
+// The system error codes of a failed open, where a caller reports the open's own: errno.
+constexpr int kSystemCode = -1;
+
+// Opens a file for reading (O_RDONLY or O_RDWR). Only regular files are read: a device
+// ("/dev/zero") never ends, a named pipe blocks until some writer comes, and both would take
+// the tool with them. The open itself does not wait (O_NONBLOCK, cleared once the file proved
+// regular). Failures are the file error naming the file, with the code given for a failed open
+// (or errno) and for a folder, EINVAL for anything else that is not a regular file.
+int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode) {
+    const int fd =
+        ::open(ToNativePath(ResolveDiskPath(native)).c_str(), access | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw common::file_open_error(native, failedCode == kSystemCode ? errno : failedCode);
+    struct stat status;
+    int error = 0;
+    if (::fstat(fd, &status) != 0) {
+        error = failedCode == kSystemCode ? errno : failedCode;
+    } else if (S_ISDIR(status.st_mode)) {
+        error = folderCode;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = EINVAL;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        return fd;
+    } else {
+        error = errno;
+    }
+    ::close(fd);
+    throw common::file_open_error(native, error);
+}
+
 std::wstring WithSlash(std::wstring folder) {
     if (!folder.empty() && folder.back() != L'/') folder += L'/';
     return folder;
@@ -135,12 +165,22 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
         default:
             throw common::file_open_error(native, 0);
     }
+    if ((mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead ||
+        (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenUpdate) {
+        // Linux opens a folder for reading; Windows does not, and neither does this program.
+        const int access =
+            (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead ? O_RDONLY : O_RDWR;
+        const int fd = OpenRegularFile(native, access, 0, 0);
+        FileHandle file(::fdopen(fd, access == O_RDONLY ? "rb" : "r+b"));
+        if (!file) {
+            const int code = errno;
+            ::close(fd);
+            throw common::file_open_error(native, code);
+        }
+        return file;
+    }
     FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(native)).c_str(), modeText));
     if (!file) throw common::file_open_error(native, 0);
-    // Linux opens a folder for reading; Windows does not, and neither does this program.
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode))
-        throw common::file_open_error(native, 0);
     return file;
 }
 
@@ -173,11 +213,9 @@ PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath
 template <class Result>
 Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
-    Descriptor file(::open(ToNativePath(ResolveDiskPath(native)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) throw common::file_open_error(native, errno);
+    Descriptor file(OpenRegularFile(native, O_RDONLY, kSystemCode, EISDIR));
     struct stat status;
     if (::fstat(file.Get(), &status) != 0) throw common::file_open_error(native, errno);
-    if (S_ISDIR(status.st_mode)) throw common::file_open_error(native, EISDIR);
 
     // Straight into the result, one copy; read until the end rather than trusting the
     // size, which may change meanwhile. An empty file is simply empty.
@@ -287,10 +325,10 @@ void PolyContext_Impl_CRT::RemoveDirectory(const PolyPath& path) {
 }
 
 std::uint32_t PolyContext_Impl_CRT::GetFileCrc(const PolyPath& path) {
-    FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(GetNativePath(path))).c_str(), "rbe"));
-    if (!file) return 0;
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) return 0;
+    FileHandle file;
+    try {
+        file = OpenFile(path, PolyStreamDefs::OpenRead);
+    } catch (const common::io_error&) { return 0; }
     std::vector<unsigned char> block(0x8000);
     uLong crc = crc32(0L, Z_NULL, 0);
     std::size_t count;

@@ -16,6 +16,9 @@ namespace {
 constexpr int kMaxNumberedGap = 1 << 20;
 // Nested tables read at most; far beyond what script data needs, well within the native stack.
 constexpr std::size_t kMaxDepth = 200;
+// Values one copy makes at most. A table reached twice is copied twice, so a few tables each
+// holding the next twice would otherwise ask for more values than memory holds.
+constexpr std::size_t kMaxValues = 1000000;
 
 void RequireStack(lua_State* state, int slots) {
     if (!lua_checkstack(state, slots)) {
@@ -30,6 +33,9 @@ public:
     // False for userdata and threads, which have no form outside Lua: the value is left as
     // it was.
     bool Read(LuaValue& value, int index) {
+        if (++made_ > kMaxValues) {
+            throw COMMON_FAILURE(L"A Lua value holds more than %u values") % kMaxValues;
+        }
         switch (lua_type(state_, index)) {
             case LUA_TNIL:
                 value.SetNil();
@@ -100,6 +106,7 @@ private:
     lua_State* state_;
     // The tables being read, outermost first.
     std::vector<const void*> path_;
+    std::size_t made_ = 0;
 };
 
 } // namespace

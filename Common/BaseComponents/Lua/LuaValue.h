@@ -69,8 +69,9 @@ public:
     // dropped, and an entry holding the table itself skipped. Functions are dumped (a native
     // one gives an empty chunk); userdata and threads leave the value as it was. Throws
     // common::failure, leaving the value as it was, for a table that reaches one of the
-    // tables holding it, a number key more than 2^20 past the numbered part read so far, or
-    // tables nested more than 200 deep.
+    // tables holding it, a number key more than 2^20 past the numbered part read so far,
+    // tables nested more than 200 deep, or more than 1,000,000 values in all (a table reached
+    // twice is copied twice).
     void FromLua(Lua& lua, int index);
     // Pushes a new Lua value; a chunk that no longer loads pushes the load error's message in
     // its place. Returns 1.

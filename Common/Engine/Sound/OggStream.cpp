@@ -9,6 +9,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 
 namespace sound {
@@ -92,6 +93,8 @@ void OggStream::Open(const std::wstring& fileName, Decoding decoding) {
 }
 
 void OggStream::OpenDecoder(const std::wstring& fileName, Decoding decoding) {
+    // The name comes from descs and missions: it must stay in "Sounds/".
+    poly::CheckNameBelowFolder(fileName);
     auto source = std::make_unique<DataSource>(DataSource{poly::OpenStream(
         poly::GetFileSystem(), poly::PolyPath(L"Sounds/" + fileName), poly::PolyStream::OpenRead)});
     auto decoder = std::make_unique<OggVorbis_File>();

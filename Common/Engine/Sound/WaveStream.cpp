@@ -8,6 +8,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 
 namespace sound {
@@ -87,6 +88,8 @@ WaveStream::WaveStream(const std::wstring& fileName, Decoding decoding) {
 void WaveStream::Open(const std::wstring& fileName, Decoding) {
     Close();
     try {
+        // The name comes from descs and missions: it must stay in "Sounds/".
+        poly::CheckNameBelowFolder(fileName);
         poly::PolyStream stream =
             poly::OpenStream(poly::GetFileSystem(), poly::PolyPath(L"Sounds/" + fileName),
                              poly::PolyStream::OpenRead);

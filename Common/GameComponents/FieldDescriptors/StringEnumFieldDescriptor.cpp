@@ -17,6 +17,8 @@ StringEnumFieldDescriptor::StringEnumFieldDescriptor(std::wstring* text, std::ws
 }
 
 void StringEnumFieldDescriptor::SetValue(const int* index) {
+    // The index comes from an editor or a script: one outside the list changes nothing.
+    if (*index < 0 || static_cast<std::size_t>(*index) >= items_.size()) return;
     index_ = *index;
     *text_ = items_[static_cast<std::size_t>(index_)].text;
 }

@@ -18,7 +18,8 @@ public:
     StringEnumFieldDescriptor(std::wstring* text, std::wstring name,
                               const std::vector<std::wstring>& texts);
 
-    // Stores the index and makes the text that of item `index`, which must be in the list.
+    // Stores the index and makes the text that of item `index`; an index outside the list
+    // changes nothing.
     void SetValue(const int* index) override;
 
     void* GetDescribedData() const override { return text_; }

@@ -532,6 +532,10 @@ const math::mat4x4& GameObject::GetNextMatrix() const {
     return NextState().Transformation.GetMatrix();
 }
 
+float GameObject::GetNextHeading() const {
+    return NextState().Transformation.GetHeading();
+}
+
 map::CoverValues GameObject::GetCoverValues() const {
     map::CoverValues values;
     if (!desc_) return values;

@@ -262,6 +262,7 @@ public:
     const math::mat4x4& GetCurrentInverse() const override;
     float GetCurrentHeading() const override;
     const math::mat4x4& GetNextMatrix() const override;
+    float GetNextHeading() const override;
     map::MapObject* GetHolderObject() const override { return container_.get(); }
     std::int32_t GetAllianceId() const override;
     std::wstring GetObjectName() const override { return Name; }

@@ -239,33 +239,44 @@ void Player::SpawnItem::serialize(Archive& ar, const unsigned int) {
 
 namespace {
 
-// The spawn orders are a collection of plain pointers in the file, not of counted ones.
-template <class Archive>
-void SaveSpawnItems(Archive& ar,
-                    const std::vector<boost::intrusive_ptr<Player::SpawnItem>>& items) {
-    poly::SaveCollection(ar, items.size(), [&](std::size_t i) {
-        const Player::SpawnItem* raw = items[i].get();
-        ar << boost::serialization::make_nvp("item", raw);
-    });
-}
+// The spawn orders as the library stores a vector of plain pointers: a collection object of
+// its own (class information where its type first appears, an element in XML) around "count",
+// "item_version" and one pointer "item" each. They are counted here, owned alone in the file.
+class SpawnItemsItem {
+public:
+    using Items = std::vector<boost::intrusive_ptr<Player::SpawnItem>>;
+    explicit SpawnItemsItem(Items& items) : items_(items) {}
 
-template <class Archive>
-void LoadSpawnItems(Archive& ar, std::vector<boost::intrusive_ptr<Player::SpawnItem>>& items) {
-    std::vector<boost::intrusive_ptr<Player::SpawnItem>> loaded;
-    poly::LoadCollection(ar, [&] {
-        Player::SpawnItem* raw = nullptr;
-        try {
-            ar >> boost::serialization::make_nvp("item", raw);
-        } catch (...) {
-            // An order that failed part way is left in the pointer: its count decides whether
-            // anyone else holds it.
-            const boost::intrusive_ptr<Player::SpawnItem> adopted(raw);
-            throw;
-        }
-        loaded.emplace_back(raw);
-    });
-    items = std::move(loaded);
-}
+private:
+    friend class boost::serialization::access;
+    template <class Archive>
+    void save(Archive& ar, const unsigned int) const {
+        poly::SaveCollection(ar, items_.size(), [&](std::size_t i) {
+            const Player::SpawnItem* raw = items_[i].get();
+            ar << boost::serialization::make_nvp("item", raw);
+        });
+    }
+    template <class Archive>
+    void load(Archive& ar, const unsigned int) {
+        Items loaded;
+        poly::LoadCollection(ar, [&] {
+            Player::SpawnItem* raw = nullptr;
+            try {
+                ar >> boost::serialization::make_nvp("item", raw);
+            } catch (...) {
+                // An order that failed part way is left in the pointer: its count decides
+                // whether anyone else holds it.
+                const boost::intrusive_ptr<Player::SpawnItem> adopted(raw);
+                throw;
+            }
+            loaded.emplace_back(raw);
+        });
+        items_.swap(loaded);
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+    Items& items_;
+};
 
 } // namespace
 
@@ -286,7 +297,8 @@ void Player::save(Archive& ar, const unsigned int) const {
     ar << make_nvp("DefeatTimeout", DefeatTimeout);
     ar << make_nvp("VisibilityTimeout", VisibilityTimeout);
     ar << make_nvp("SpawnTimeout", SpawnTimeout);
-    SaveSpawnItems(ar, Spawns);
+    const SpawnItemsItem spawns(const_cast<SpawnItemsItem::Items&>(Spawns));
+    ar << make_nvp("Spawns", spawns);
     ar << make_nvp("SpawnDescriptors", SpawnDescriptors);
     ar << make_nvp("Bonuses", Bonuses);
     poly::SaveCounterArray(ar, "LostCountersNum", "LostCounters", LostCounters.get(),
@@ -313,7 +325,8 @@ void Player::load(Archive& ar, const unsigned int) {
     ar >> make_nvp("DefeatTimeout", DefeatTimeout);
     ar >> make_nvp("VisibilityTimeout", VisibilityTimeout);
     ar >> make_nvp("SpawnTimeout", SpawnTimeout);
-    LoadSpawnItems(ar, Spawns);
+    SpawnItemsItem spawns(Spawns);
+    ar >> make_nvp("Spawns", spawns);
     ar >> make_nvp("SpawnDescriptors", SpawnDescriptors);
     ar >> make_nvp("Bonuses", Bonuses);
     std::int32_t counterCount = 0;

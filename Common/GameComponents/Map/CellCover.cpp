@@ -17,8 +17,8 @@ constexpr std::int32_t kCoverBridgeCategory = 3;
 constexpr std::int32_t kCoverTreeCategory = 6;
 constexpr float kCoverTrunkHalfSize = 0.5f;
 
-math::vec2 CoverGroundPosition(const MapObject& object) {
-    const math::vec3 p = object.GetCurrentMatrix().GetTranslation();
+math::vec2 CoverGroundPosition(const math::mat4x4& placement) {
+    const math::vec3 p = placement.GetTranslation();
     return {p.x, p.z};
 }
 
@@ -33,22 +33,33 @@ const geometry::Mesh* FindPathSurface(const models::Model* model, int index) {
     return surface->GetVertexBuffer().GetSize() > 2 ? surface : nullptr;
 }
 
-bool ObjectCoverFilter::Accepts(const MapObject& object) const {
+bool CountsInCells(const MapObject& object) {
     if (object.IsFogged() && object.GetLeafId() != kCoverRuinLeafId &&
         object.GetLeafId() != kCoverSupplyLeafId)
         return false;
-    if (object.GetCategory() == kCoverBridgeCategory) return false;
+    return object.GetCategory() != kCoverBridgeCategory;
+}
+
+bool ObjectCoverFilter::Accepts(const MapObject& object) const {
+    if (!CountsInCells(object)) return false;
     if (object.GetCategory() == kCoverTreeCategory)
-        return math::box(object.GetCurrentMatrix().GetTranslation(), TreeExtents).Overlaps(Box);
+        return math::box(PlacementOf(object).GetTranslation(), TreeExtents).Overlaps(Box);
     return true;
+}
+
+const math::mat4x4& ObjectCoverFilter::PlacementOf(const MapObject& object) const {
+    return &object == Moving ? object.GetNextMatrix() : object.GetCurrentMatrix();
+}
+
+float ObjectCoverFilter::HeadingOf(const MapObject& object) const {
+    return &object == Moving ? object.GetNextHeading() : object.GetCurrentHeading();
 }
 
 CellCoverAccumulator::CellCoverAccumulator(const math::box& cellBox)
     : cell_(math::ConvexPolygon::FromBox(cellBox)) {}
 
-float CellCoverAccumulator::CoveredArea(const MapObject& object) const {
-    const math::vec2 position = CoverGroundPosition(object);
-    const float heading = object.GetCurrentHeading();
+float CellCoverAccumulator::CoveredArea(const MapObject& object, const math::vec2& position,
+                                        float heading) const {
     if (const geometry::Mesh* roof = FindPathSurface(object.GetPathModel(), 2)) {
         math::ConvexPolygon local = cell_;
         local.InverseTransform(position, heading);
@@ -62,8 +73,13 @@ float CellCoverAccumulator::CoveredArea(const MapObject& object) const {
 }
 
 void CellCoverAccumulator::AddObject(const MapObject& object) {
+    AddObject(object, object.GetCurrentMatrix(), object.GetCurrentHeading());
+}
+
+void CellCoverAccumulator::AddObject(const MapObject& object, const math::mat4x4& placement,
+                                     float heading) {
     const CoverValues values = object.GetCoverValues();
-    const float area = CoveredArea(object);
+    const float area = CoveredArea(object, CoverGroundPosition(placement), heading);
     if (area < values.IgnoreSquare) return;
     const float human = static_cast<float>(values.HumanPassability);
     const float vehicle = static_cast<float>(values.VehiclePassability);

@@ -153,6 +153,7 @@ void DecalContainer::Load(const poly::PolyContext& folder, const std::wstring& n
                 return;
             }
         }
+        in.RequireEnd();
     } catch (const std::exception& error) {
         LogDecalFileError(fileName, error);
         fileUnreadable_ = true;

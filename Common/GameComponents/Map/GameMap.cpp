@@ -44,6 +44,7 @@ void GameMap::Clear() {
     temporaryLeaves_ = LeafPointers();
     patchTree_.Clear();
     objectTree_.Clear();
+    foggedBuckets_.Reset(math::box(), 0);
     refreshCursor_ = nullptr;
     visibility_.ReleaseTexture();
     noise_.Release();
@@ -103,6 +104,11 @@ void GameMap::BuildTrees() {
     ObjectLeaf objectPrototype;
     objectTree_.Build(box, GetObjectLeafSize(), objectPrototype);
     refreshCursor_ = objectTree_.GetLeaves().empty() ? nullptr : &objectTree_.GetLeaf(0);
+    // One bucket per object leaf: the tree's leaves per side.
+    const auto perSide = static_cast<std::int32_t>(
+        std::lround(std::sqrt(static_cast<double>(objectTree_.GetLeafCount()))));
+    foggedBuckets_.Reset(box, perSide);
+    RebucketFoggedObjects();
 }
 
 void GameMap::BuildNoiseTexture() {

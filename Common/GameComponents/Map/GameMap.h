@@ -16,6 +16,7 @@
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/CellCover.h"
 #include "Common/GameComponents/Map/DecalContainer.h"
+#include "Common/GameComponents/Map/FoggedBuckets.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Map/Grass.h"
 #include "Common/GameComponents/Map/GridMap.h"
@@ -255,8 +256,8 @@ public:
     // is the part hit, -1 for none. Ruins never stop a ray.
     bool Raycast(const math::vec3& from, math::vec3& to, MapObjectPtr& object, int& part,
                  NearTrees nearTrees);
-    // The objects of the leaves along the query's segment and the fogged objects, each hit
-    // nearer than the query's best shortening the segment.
+    // The objects of the leaves along the query's segment, then the fogged objects along it,
+    // each hit nearer than the query's best shortening the segment.
     void RaycastObjects(RayQuery& query);
 
     // The object index. Objects created or dying during play are queued by AddObject and
@@ -264,6 +265,14 @@ public:
     // leaves the map and re-indexes itself (MoveObject) when it applies a moved state.
     void AddObject(const MapObjectPtr& object);
     void RemoveObject(const MapObjectPtr& object);
+    // Once per tick, after every object applied its changes and before the visibility is
+    // applied: the queued objects enter or leave the index. An object ends indexed, once and
+    // without the removed flag, when it was added and is neither dying nor dead nor inside a
+    // container (flying ones aside); every other queued object leaves the index without being
+    // deactivated again (death did that, and a boarded soldier stays active in his vehicle).
+    // The cells under objects that count in them follow; both queues end empty, their map flags
+    // clear and the views' object lists stale.
+    void ApplyObjectQueues();
     // Empties the all-objects set, then registers the objects as RegisterObject would in
     // order (the sets filled in one sort each).
     void RegisterObjects(const ObjectList& objects);
@@ -276,6 +285,10 @@ public:
     void UnregisterObject(MapObject& object);
     // From the leaves of the current state's box into those of the next state's box.
     void MoveObject(MapObject& object);
+    // The object's box or bounding sphere changed where it stands (a unit placing its sphere
+    // as it enters the game): an indexed fogged object is found by them from now on. Every
+    // other change of an indexed object's place goes through MoveObject.
+    void RefreshObjectPlace(MapObject& object);
     // The null game object for an id no indexed object has.
     MapObjectPtr GetObject(std::int32_t id) const;
     // Objects of the categories first..last (inclusive) whose boxes meet the sphere, or whose
@@ -305,9 +318,9 @@ public:
     void FindObjectsFiltered(const ObjectCoverFilter& filter, ObjectList& out);
 
     // Grid cells from the objects over them: the cells under and one around a world box
-    // recomputed from the objects there; the cells under a bridge (an object of leaf id 3)
-    // from its decks.
-    void UpdateCellsFromObjects(const math::box& box);
+    // recomputed from the objects there (a moving object seen at its next placement); the
+    // cells under a bridge (an object of leaf id 3) from its decks.
+    void UpdateCellsFromObjects(const math::box& box, const MapObject* moving = nullptr);
     void UpdateBridge(const MapObject& object);
     void UpdateBridgeCells(const math::box& box);
     // The deck that covers the square of half size half around (x, z) best, when it covers
@@ -330,6 +343,7 @@ public:
 
     const objects::ObjectSet& GetAllObjects() const { return allObjects_; }
     const objects::ObjectSet& GetFoggedObjects() const { return foggedObjects_; }
+    const FoggedBuckets& GetFoggedBuckets() const { return foggedBuckets_; }
     const ObjectList& GetAddedObjects() const { return addedObjects_; }
     const ObjectList& GetRemovedObjects() const { return removedObjects_; }
 
@@ -411,7 +425,8 @@ private:
     void ClearObjects();
     // One cell's cover from the objects in its box (a height range around centreY); true when
     // its transparency changed.
-    bool UpdateCellCover(std::int32_t column, std::int32_t row, float centreY, float halfHeight);
+    bool UpdateCellCover(std::int32_t column, std::int32_t row, float centreY, float halfHeight,
+                         const MapObject* moving);
     // The deck of a bridge a ray meets; the nearest bridge of the object leaves a ray meets.
     static bool BridgeDeckHeight(const MapObject& bridge, const math::ray& r, float& height);
     const MapObject* FindBridge(const math::ray& r);
@@ -419,11 +434,23 @@ private:
     // Into the leaves of its current box, without touching the cells (as registration does).
     void AddToObjectLeaves(const MapObjectPtr& object);
     void RemoveFromObjectLeaves(MapObject& object);
+    // Into the leaves of its next box, the cells there seeing it at its next placement.
     void InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& worldBox);
-    // Sphere or box queries over the leaves the tree gives and then the fogged set.
+    // Out of the leaves or the fogged set, and out of the all-objects set.
+    void TakeOutOfIndex(MapObject& object);
+    // Every object of the fogged set into the buckets of its current place.
+    void RebucketFoggedObjects();
+    // The fogged objects that may lie under a ground rectangle, or along a segment, in the
+    // fogged set's order; the whole set when that is cheaper.
+    void CollectFoggedUnder(const GroundRect& rect, FoggedBuckets::EntryList& out) const;
+    void CollectFoggedAlong(const math::vec3& from, const math::vec3& to,
+                            FoggedBuckets::EntryList& out) const;
+    void CollectAllFogged(FoggedBuckets::EntryList& out) const;
+    // Queries over the leaves the tree gives and then the fogged objects under the rectangle.
     template <class Test>
-    void CollectObjects(const ObjectTree::LeafList& leaves, std::int32_t first, std::int32_t last,
-                        const Test& test, ObjectList& out) const;
+    void CollectObjects(const ObjectTree::LeafList& leaves, const GroundRect& rect,
+                        std::int32_t first, std::int32_t last, const Test& test,
+                        ObjectList& out) const;
 
     ObjectLeaf* refreshCursor_ = nullptr;
     poly::PolyContext sourceFolder_;
@@ -436,6 +463,8 @@ private:
     LeafPointers visibleLeaves_;
     objects::ObjectSet allObjects_;
     objects::ObjectSet foggedObjects_;
+    // The fogged set's objects again, by place.
+    FoggedBuckets foggedBuckets_;
     ObjectList addedObjects_;
     ObjectList removedObjects_;
     NoiseTexture noise_;

@@ -26,7 +26,7 @@ std::int32_t CellGridIndex(std::int32_t offset, float v, std::int32_t cellSize) 
 
 } // namespace
 
-void GameMap::UpdateCellsFromObjects(const math::box& box) {
+void GameMap::UpdateCellsFromObjects(const math::box& box, const MapObject* moving) {
     if (!grid_.HasCells()) return;
     const GridMap::Grid& grid = grid_.GetGrid();
     const std::int32_t offset = grid_.GetHalfMapSize();
@@ -45,12 +45,12 @@ void GameMap::UpdateCellsFromObjects(const math::box& box) {
     if (z1 < dimension) ++z1;
     for (std::int32_t row = z0; row < z1; ++row)
         for (std::int32_t column = x0; column < x1; ++column)
-            if (UpdateCellCover(column, row, 0.0f, kCellsAnyHeight))
+            if (UpdateCellCover(column, row, 0.0f, kCellsAnyHeight, moving))
                 visibility_.MarkCellChanged(column, row);
 }
 
 bool GameMap::UpdateCellCover(std::int32_t column, std::int32_t row, float centreY,
-                              float halfHeight) {
+                              float halfHeight, const MapObject* moving) {
     const CellPtr cell = grid_.GetGrid().GetCell(column, row);
     const float offset = static_cast<float>(grid_.GetHalfMapSize());
     const float half = static_cast<float>(grid_.GetGrid().CellSize) / 2.0f;
@@ -58,11 +58,12 @@ bool GameMap::UpdateCellCover(std::int32_t column, std::int32_t row, float centr
     filter.Box = math::box(
         {static_cast<float>(cell->X) - offset, centreY, static_cast<float>(cell->Y) - offset},
         {half, halfHeight, half});
+    filter.Moving = moving;
     ObjectList covering;
     FindObjectsFiltered(filter, covering);
     CellCoverAccumulator cover(filter.Box);
     for (const MapObjectPtr& object : covering)
-        cover.AddObject(*object);
+        cover.AddObject(*object, filter.PlacementOf(*object), filter.HeadingOf(*object));
     cover.Finish();
     const bool changed = std::fabs(cover.Transparency -
                                    static_cast<float>(cell->Transparency) * 0.01f) > math::EPSILON;
@@ -121,7 +122,7 @@ void GameMap::UpdateBridgeCells(const math::box& box) {
                 cell->HumanPassability = cell->DefHumanPassability = deck.HumanPassability;
                 cell->Transparency = static_cast<std::uint8_t>(deck.Transparency * 100.0f);
             }
-            UpdateCellCover(column, row, centreY, halfHeight);
+            UpdateCellCover(column, row, centreY, halfHeight, nullptr);
         }
     }
 }

@@ -125,6 +125,7 @@ void GameMap::Load(poly::PolyContext folder, const std::wstring&, bool) {
         ReadParameters(ar, MapInfo::Instance());
         BuildTrees();
         ar >> boost::serialization::make_nvp("Map", *this);
+        in.RequireEnd();
     }
     if (patchTypes_.Empty()) {
         // Kinds not known yet: each is learnt from its patch file.
@@ -148,6 +149,7 @@ void GameMap::LoadGrass() {
         if (!sourceFolder_.IsFile(kGrassFileName)) return;
         poly::BinaryInputArchive in(sourceFolder_, kGrassFileName);
         in.GetArchive() >> boost::serialization::make_nvp("Grass", grass_);
+        in.RequireEnd();
     } catch (const std::exception& error) {
         // The map loads without grass; the file stays as it is for whoever can mend it.
         LogMapFileError(sourceFolder_.GetFullPath(kGrassFileName), error);

@@ -1,6 +1,7 @@
-// The object index of the map: the all-objects and fogged sets, the object leaves and the
-// queries over them.
+// The object index of the map: the all-objects and fogged sets, the object leaves, the fogged
+// buckets, the queues of objects coming and going, and the queries over them.
 #include <algorithm>
+#include <cmath>
 
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -36,6 +37,50 @@ void ObjectMapStartResults(GameMap::ObjectList& out) {
     out.reserve(kObjectMapReservedResults);
 }
 
+// Added to the ground rectangle of every query over the fogged buckets: beyond the tolerance of
+// the object tests and the rounding of world boxes far from the centre.
+constexpr float kObjectMapFoggedMargin = 0.1f;
+// Fogged objects a query usually meets.
+constexpr std::size_t kObjectMapReservedFogged = 32;
+
+// Where a fogged object lies on the ground at a placement: its world box, and for a unit also
+// its bounding sphere, both where it is now and around the placement: the moving update moves
+// the sphere to where the unit went only after the move.
+GroundRect ObjectMapFoggedRect(const MapObject& object, const math::mat4x4& placement) {
+    GroundRect rect = GroundRect::Of(ObjectMapWorldBox(object, placement));
+    math::vec3 centre;
+    float radius = 0.0f;
+    if (object.GetBoundingSphere(centre, radius)) {
+        radius = std::fabs(radius);
+        const math::vec3 at = placement.GetTranslation();
+        rect.Include(at.x, at.z, radius);
+        rect.Include(centre.x, centre.z, radius);
+    }
+    return rect;
+}
+
+GroundRect ObjectMapSphereRect(const math::vec3& centre, float radius) {
+    GroundRect rect{centre.x, centre.z, centre.x, centre.z};
+    rect.Grow(std::fabs(radius) + kObjectMapFoggedMargin);
+    return rect;
+}
+
+GroundRect ObjectMapBoxRect(const math::box& box) {
+    GroundRect rect = GroundRect::Of(box);
+    rect.Grow(kObjectMapFoggedMargin);
+    return rect;
+}
+
+constexpr std::uint32_t kObjectMapGone =
+    objects::object_flags::kDying | objects::object_flags::kDead;
+
+// A queued object that stays on the map: added, alive, and not carried (flying ones aside).
+bool ObjectMapStaysIndexed(const MapObject& object, bool added) {
+    return added && !(object.GameObjectFlags & kObjectMapGone) &&
+           (object.GetHolderObject() == nullptr ||
+            (object.GameObjectFlags & objects::object_flags::kAir));
+}
+
 } // namespace
 
 void GameMap::AddObject(const MapObjectPtr& object) {
@@ -49,6 +94,58 @@ void GameMap::RemoveObject(const MapObjectPtr& object) {
     SetFlags(MapObjectsRemoved);
 }
 
+void GameMap::ApplyObjectQueues() {
+    // The queues let go of their references only when the objects are in place.
+    ObjectList added;
+    ObjectList removed;
+    added.swap(addedObjects_);
+    removed.swap(removedObjects_);
+    ClearFlags(MapObjectsAdded | MapObjectsRemoved);
+    if (added.empty() && removed.empty()) return;
+
+    struct Queued {
+        MapObjectPtr object;
+        bool added;
+    };
+    std::vector<Queued> queued;
+    queued.reserve(added.size() + removed.size());
+    for (const MapObjectPtr& object : added)
+        queued.push_back({object, true});
+    for (const MapObjectPtr& object : removed)
+        queued.push_back({object, false});
+    // Each object once, by id; added wins over removed.
+    std::sort(queued.begin(), queued.end(), [](const Queued& a, const Queued& b) {
+        if (a.object->Id != b.object->Id) return a.object->Id < b.object->Id;
+        if (a.object != b.object) return a.object.get() < b.object.get();
+        return a.added && !b.added;
+    });
+    queued.erase(std::unique(queued.begin(), queued.end(),
+                             [](const Queued& a, const Queued& b) { return a.object == b.object; }),
+                 queued.end());
+
+    // Out first, so that an object that came back is indexed afresh where it now stands.
+    std::vector<math::box> cellBoxes;
+    for (const Queued& entry : queued) {
+        MapObject& object = *entry.object;
+        if (!allObjects_.Contains(object)) continue;
+        // Leaves update the cells themselves; fogged ruins and supplies leave them here.
+        if (object.IsFogged() && CountsInCells(object))
+            cellBoxes.push_back(ObjectMapWorldBox(object, object.GetCurrentMatrix()));
+        TakeOutOfIndex(object);
+    }
+    for (const Queued& entry : queued) {
+        MapObject& object = *entry.object;
+        if (!ObjectMapStaysIndexed(object, entry.added)) continue;
+        object.GameObjectFlags &= ~objects::object_flags::kRemoved;
+        RegisterObject(entry.object);
+        if (CountsInCells(object))
+            cellBoxes.push_back(ObjectMapWorldBox(object, object.GetCurrentMatrix()));
+    }
+    for (const math::box& box : cellBoxes)
+        UpdateCellsFromObjects(box);
+    SetFlags(MapStaticListsStale | MapDynamicListsStale);
+}
+
 void GameMap::RegisterObjects(const ObjectList& objects) {
     allObjects_.Clear();
     allObjects_.InsertAll(objects);
@@ -60,13 +157,23 @@ void GameMap::RegisterObjects(const ObjectList& objects) {
             AddToObjectLeaves(object);
         }
     }
-    foggedObjects_.InsertAll(fogged);
+    const bool tookAll = foggedObjects_.InsertAll(fogged) == fogged.size();
+    // Only the objects the set took: a second one of a category and id stays out of both.
+    for (const MapObjectPtr& object : fogged)
+        if (tookAll || foggedObjects_.Contains(*object))
+            foggedBuckets_.Place(*object, ObjectMapFoggedRect(*object, object->GetCurrentMatrix()));
+}
+
+void GameMap::RebucketFoggedObjects() {
+    for (const MapObjectPtr& object : foggedObjects_.GetObjects())
+        foggedBuckets_.Place(*object, ObjectMapFoggedRect(*object, object->GetCurrentMatrix()));
 }
 
 void GameMap::RegisterObject(const MapObjectPtr& object) {
     allObjects_.Insert(object);
     if (object->IsFogged()) {
-        foggedObjects_.Insert(object);
+        if (foggedObjects_.Insert(object))
+            foggedBuckets_.Place(*object, ObjectMapFoggedRect(*object, object->GetCurrentMatrix()));
         return;
     }
     AddToObjectLeaves(object);
@@ -87,14 +194,19 @@ void GameMap::UnregisterObject(MapObject& object) {
     // The sets may hold the last references.
     const MapObjectPtr keep(&object);
     object.Deactivate();
-    const bool fogged = object.IsFogged();
-    if (fogged) {
+    TakeOutOfIndex(object);
+    SetFlags(object.IsFogged() ? MapDynamicListsStale : MapStaticListsStale);
+}
+
+void GameMap::TakeOutOfIndex(MapObject& object) {
+    const MapObjectPtr keep(&object);
+    if (object.IsFogged()) {
         foggedObjects_.Remove(object);
+        foggedBuckets_.Remove(object);
     } else {
         RemoveFromObjectLeaves(object);
     }
     allObjects_.Remove(object);
-    SetFlags(fogged ? MapDynamicListsStale : MapStaticListsStale);
 }
 
 void GameMap::RemoveFromObjectLeaves(MapObject& object) {
@@ -114,12 +226,17 @@ void GameMap::InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box
             objectTree_.PropagateHeight(objectTree_.GetFirstLeaf() +
                                         objectTree_.GetLeafIndex(*leaf));
     }
-    if (ObjectMapCoversCells(*object)) UpdateCellsFromObjects(world);
+    // The cells must not wait for the next state to become current: the object stands there
+    // from this tick on.
+    if (ObjectMapCoversCells(*object)) UpdateCellsFromObjects(world, object.get());
 }
 
 void GameMap::MoveObject(MapObject& object) {
     const bool fogged = object.IsFogged();
-    if (!fogged) {
+    if (fogged) {
+        // Only an object in the fogged set has buckets to leave.
+        foggedBuckets_.Move(object, ObjectMapFoggedRect(object, object.GetNextMatrix()));
+    } else {
         const MapObjectPtr keep(&object);
         RemoveFromObjectLeaves(object);
         InsertIntoObjectLeaves(keep, ObjectMapWorldBox(object, object.GetNextMatrix()));
@@ -129,20 +246,47 @@ void GameMap::MoveObject(MapObject& object) {
     SetFlags(fogged ? MapDynamicListsStale : MapStaticListsStale);
 }
 
+void GameMap::RefreshObjectPlace(MapObject& object) {
+    if (object.IsFogged())
+        foggedBuckets_.Move(object, ObjectMapFoggedRect(object, object.GetCurrentMatrix()));
+}
+
 MapObjectPtr GameMap::GetObject(std::int32_t id) const {
     return allObjects_.GetById(id);
 }
 
+void GameMap::CollectAllFogged(FoggedBuckets::EntryList& out) const {
+    out.clear();
+    out.reserve(foggedObjects_.GetSize());
+    for (const MapObjectPtr& object : foggedObjects_.GetObjects())
+        out.push_back({object.get(), object->Category, object->Id});
+}
+
+void GameMap::CollectFoggedUnder(const GroundRect& rect, FoggedBuckets::EntryList& out) const {
+    out.reserve(kObjectMapReservedFogged);
+    if (!foggedBuckets_.CollectUnder(rect, out)) CollectAllFogged(out);
+}
+
+void GameMap::CollectFoggedAlong(const math::vec3& from, const math::vec3& to,
+                                 FoggedBuckets::EntryList& out) const {
+    out.reserve(kObjectMapReservedFogged);
+    if (!foggedBuckets_.CollectAlong(from, to, kObjectMapFoggedMargin, out)) CollectAllFogged(out);
+}
+
 template <class Test>
-void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, std::int32_t first,
-                             std::int32_t last, const Test& test, ObjectList& out) const {
+void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, const GroundRect& rect,
+                             std::int32_t first, std::int32_t last, const Test& test,
+                             ObjectList& out) const {
     // Objects in several leaves are tested again; the result keeps one entry each.
     auto visit = [&](MapObject& object) {
         if (test(object)) objects::InsertById(out, MapObjectPtr(&object));
     };
     for (const ObjectLeaf* leaf : leaves)
         leaf->Objects.ForEachInCategories(first, last, visit);
-    foggedObjects_.ForEachInCategories(first, last, visit);
+    FoggedBuckets::EntryList near;
+    CollectFoggedUnder(rect, near);
+    for (const FoggedBuckets::Entry& entry : near)
+        if (objects::ObjectSet::InCategories(first, last, entry.Category)) visit(*entry.Object);
 }
 
 void GameMap::FindObjects(const math::vec3& centre, float radius, ObjectList& out,
@@ -151,7 +295,7 @@ void GameMap::FindObjects(const math::vec3& centre, float radius, ObjectList& ou
     ObjectTree::LeafList leaves;
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
-        leaves, first, last,
+        leaves, ObjectMapSphereRect(centre, radius), first, last,
         [&](const MapObject& object) {
             return object.GetBoundingBox().OverlapsSphere(
                 centre.Transformed(object.GetCurrentInverse()), radius);
@@ -165,7 +309,7 @@ void GameMap::FindObjectsInBox(const math::box& box, ObjectList& out, std::int32
     ObjectTree::LeafList leaves;
     objectTree_.QueryBox(box, leaves);
     CollectObjects(
-        leaves, first, last,
+        leaves, ObjectMapBoxRect(box), first, last,
         [&](const MapObject& object) {
             return box.OverlapsTransformed(object.GetBoundingBox(), object.GetCurrentMatrix());
         },
@@ -178,7 +322,7 @@ void GameMap::FindObjectsTouchingSphere(const math::vec3& centre, float radius, 
     ObjectTree::LeafList leaves;
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
-        leaves, kAllCategories, kAllCategories,
+        leaves, ObjectMapSphereRect(centre, radius), kAllCategories, kAllCategories,
         [&](const MapObject& object) {
             return !(excluded != nullptr && excluded(object)) &&
                    object.GetBoundingBox().OverlapsSphere(
@@ -192,7 +336,7 @@ void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, Object
     ObjectTree::LeafList leaves;
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
-        leaves, 0, 0,
+        leaves, ObjectMapSphereRect(centre, radius), 0, 0,
         [&](const MapObject& object) {
             math::vec3 sphereCentre;
             float sphereRadius = 0.0f;
@@ -208,11 +352,11 @@ void GameMap::FindObjectsFiltered(const ObjectCoverFilter& filter, ObjectList& o
     ObjectTree::LeafList leaves;
     objectTree_.QueryBox(filter.Box, leaves);
     CollectObjects(
-        leaves, kAllCategories, kAllCategories,
+        leaves, ObjectMapBoxRect(filter.Box), kAllCategories, kAllCategories,
         [&](const MapObject& object) {
             return filter.Accepts(object) &&
                    filter.Box.OverlapsTransformed(object.GetBoundingBox(),
-                                                  object.GetCurrentMatrix());
+                                                  filter.PlacementOf(object));
         },
         out);
 }
@@ -248,21 +392,38 @@ void GameMap::RefreshObjectsOnLeaf(const MapLeaf& mapLeaf) {
 }
 
 void GameMap::FinishObjectsOnLeaf(const MapLeaf& mapLeaf) {
+    const auto finish = [](const MapObjectPtr& object) {
+        object->FixPlacementRender();
+        if (!(object->GameObjectFlags & objects::object_flags::kTransformChanged))
+            object->CopyLeafState();
+    };
+    const auto pending = [](const MapObject& object) {
+        return (object.GameObjectFlags & objects::object_flags::kPlacementRenderPending) != 0;
+    };
     ObjectTree::LeafList leaves;
     objectTree_.QueryBox(ObjectMapAnyHeight(mapLeaf.Box), leaves);
     for (const ObjectLeaf* leaf : leaves) {
         // Placing may move the object out of this leaf's set: walk a copy of the run.
-        ObjectList pending;
+        ObjectList waiting;
         leaf->Objects.ForEachInCategories(0, 2, [&](MapObject& object) {
-            if (object.GameObjectFlags & objects::object_flags::kPlacementRenderPending)
-                pending.emplace_back(&object);
+            if (pending(object)) waiting.emplace_back(&object);
         });
-        for (const MapObjectPtr& object : pending) {
-            object->FixPlacementRender();
-            if (!(object->GameObjectFlags & objects::object_flags::kTransformChanged))
-                object->CopyLeafState();
-        }
+        for (const MapObjectPtr& object : waiting)
+            finish(object);
     }
+    // Units, effects and the like are fogged: they stand on the leaf outside its object leaves.
+    const GroundRect square = GroundRect::Of(mapLeaf.Box);
+    FoggedBuckets::EntryList near;
+    CollectFoggedUnder(ObjectMapBoxRect(mapLeaf.Box), near);
+    ObjectList waiting;
+    for (const FoggedBuckets::Entry& entry : near) {
+        const MapObject& object = *entry.Object;
+        if (objects::ObjectSet::InCategories(0, 2, entry.Category) && pending(object) &&
+            square.Overlaps(GroundRect::Of(ObjectMapWorldBox(object, object.GetCurrentMatrix()))))
+            waiting.emplace_back(entry.Object);
+    }
+    for (const MapObjectPtr& object : waiting)
+        finish(object);
 }
 
 void GameMap::ClearObjects() {
@@ -273,6 +434,7 @@ void GameMap::ClearObjects() {
             object->Deactivate();
         set->Clear();
     }
+    foggedBuckets_.Clear();
     for (ObjectList* list : {&removedObjects_, &addedObjects_}) {
         const ObjectList held = *list;
         for (const MapObjectPtr& object : held)

@@ -84,7 +84,11 @@ void GameMap::RaycastObjects(RayQuery& query) {
     objectTree_.QuerySegment(query.Start, query.End, leaves);
     for (const ObjectLeaf* leaf : leaves)
         leaf->Objects.ForEachInCategories(kAllCategories, kAllCategories, test);
-    foggedObjects_.ForEachInCategories(kAllCategories, kAllCategories, test);
+    // Along what is left of the segment once the leaves shortened it.
+    FoggedBuckets::EntryList near;
+    CollectFoggedAlong(query.Start, query.End, near);
+    for (const FoggedBuckets::Entry& entry : near)
+        test(*entry.Object);
 }
 
 } // namespace map

@@ -70,11 +70,12 @@ public:
     virtual int GetLeafId() const = 0;
 
     // The current state's placement (matrix, its inverse, heading about y) and the next
-    // state's matrix.
+    // state's (matrix, heading).
     virtual const math::mat4x4& GetCurrentMatrix() const = 0;
     virtual const math::mat4x4& GetCurrentInverse() const = 0;
     virtual float GetCurrentHeading() const = 0;
     virtual const math::mat4x4& GetNextMatrix() const = 0;
+    virtual float GetNextHeading() const = 0;
     // The object's box in its own space.
     virtual math::box GetBoundingBox() const = 0;
     // Units keep a bounding sphere in world space; other objects have none.

@@ -40,6 +40,12 @@ public:
     const MapObjectList& GetObjectsById() const { return byId_; }
     std::int32_t GetRunStart(std::int32_t category) const { return runStart_[category]; }
 
+    // Whether a category lies in first..last as ForEachInCategories reads the range.
+    static bool InCategories(std::int32_t first, std::int32_t last, std::int32_t category) {
+        return (first < 0 || first >= kCategoryCount || category >= first) &&
+               (last < 0 || last >= kCategoryCount - 1 || category <= last);
+    }
+
     // Calls visit(MapObject&) for the objects of the categories first..last (inclusive;
     // kAllCategories, or a value outside 0..7, opens that end).
     template <class Visit>

@@ -816,6 +816,7 @@ void ReliefPatch::LoadEditorData(const poly::PolyContext& folder, const std::wst
         poly::BinaryInputArchive in(folder, fileName);
         ReliefPatchEditorDataSerializer view(*this);
         in.GetArchive() >> boost::serialization::make_nvp("EditorData", view);
+        in.RequireEnd();
     } catch (const common::exception& error) {
         throw COMMON_FAILURE(L"Missing editor data (%s (%s)). Load map unavailable") % fileName %
             error.GetText();

@@ -137,7 +137,9 @@ std::unique_ptr<Bone> LoadBonePointer(Archive& ar, const char* name) {
     try {
         ar >> make_nvp(name, bone);
     } catch (...) {
-        if (bone != nullptr && bone == g_failed) delete bone;
+        // A bone made here is ours to free: one whose record failed, or one read whole before
+        // an end tag around it failed. Any other is a reference to a bone owned elsewhere.
+        if (bone != nullptr && (bone == g_failed || bone == g_lastRead)) delete bone;
         throw;
     }
     if (bone != nullptr && bone != g_lastRead) RefuseBones("bone referred to twice");

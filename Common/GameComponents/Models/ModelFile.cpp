@@ -11,6 +11,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/StringHelpers.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -84,11 +85,16 @@ void Model::serialize(Archive& ar, const unsigned int) {
     ar& make_nvp("FullSquare", FullSquare);
 }
 
+void CheckModelFileName(const std::wstring& fileName) {
+    poly::CheckNameBelowFolder(fileName, kModelsFolder);
+}
+
 bool IsXmlModelFileName(const std::wstring& fileName) {
     return common::GetFileExtension(fileName) == L".xmdl";
 }
 
 boost::intrusive_ptr<Model> LoadModelFile(const std::wstring& fileName) {
+    CheckModelFileName(fileName);
     const boost::intrusive_ptr<Model> model(new Model(L"Model"));
     const std::wstring path = kModelsFolder + fileName;
     model->SetName(common::GetFileName(fileName));
@@ -103,6 +109,7 @@ boost::intrusive_ptr<Model> LoadModelFile(const std::wstring& fileName) {
 }
 
 void SaveModelFile(const boost::intrusive_ptr<Model>& model, const std::wstring& fileName) {
+    CheckModelFileName(fileName);
     if (!model) throw COMMON_FAILURE(L"No model to save as %s") % fileName;
     const std::wstring path = kModelsFolder + fileName;
     if (IsXmlModelFileName(fileName)) {

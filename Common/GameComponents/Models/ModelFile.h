@@ -8,6 +8,11 @@ namespace models {
 
 class Model;
 
+// A model name from a script or a data file names a file below "Models/": one that leaves it
+// ("..", an absolute path, a drive) is logged and refused with common::failure before anything
+// is opened. The readers and writers below check their names so.
+void CheckModelFileName(const std::wstring& fileName);
+
 // Whether a model file name names an XML file: its extension is ".xmdl" exactly (so
 // ".XMDL" is binary, like ".mdl" and every other name).
 bool IsXmlModelFileName(const std::wstring& fileName);

@@ -3,6 +3,7 @@
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Common/StringHelpers.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/Engine/CompareTextures.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -40,6 +41,14 @@ bool TextureMap::Classify(const std::wstring& targetFolder) {
     for (auto it = Entries.begin(); it != Entries.end();) {
         const std::wstring& name = it->first;
         TextureMapEntry& entry = it->second;
+        if (!poly::IsGameFolderPath(name)) {
+            // The model's own file names it: a path out of the game's folders is not copied
+            // from, whatever it holds.
+            entry.NewName = name;
+            entry.State = TextureMapEntry::Invalid;
+            ++it;
+            continue;
+        }
         const std::wstring target = targetFolder + common::GetFileName(name);
         if (root.IsFile(poly::PolyPath(name))) {
             if (common::CompareNoCase(name, target) == 0) {
@@ -113,6 +122,8 @@ void CopyModelTextures(Model& model, const std::wstring& newName, TextureMap& ma
 }
 
 void MapModel(const boost::intrusive_ptr<Model>& model, const std::wstring& newName) {
+    // Refused before a texture is copied for it.
+    CheckModelFileName(newName);
     TextureMap map;
     if (!CheckModelTextures(*model, newName, map)) {
         std::wstring report = ReportStart(newName);

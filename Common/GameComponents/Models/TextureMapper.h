@@ -22,7 +22,7 @@ struct TextureMapEntry {
         Copy = 0,        // the source exists, the target not yet
         UseExisting = 2, // the target exists with the same content
         Conflicting = 3, // the target exists with other content
-        Invalid = 4,     // the source file does not exist
+        Invalid = 4,     // the source file does not exist, or its name leaves the game folders
     };
 
     render::TexturePtr Source;      // the first texture of the model with this name

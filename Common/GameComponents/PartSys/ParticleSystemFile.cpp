@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
 #include "Common/BaseComponents/Archives/PolyArchives.h"
+#include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
@@ -27,6 +28,7 @@ void LoadParticleSystemFile(ParticleSystem& system, const std::wstring& fileName
 
 void LoadParticleSystemFile(ParticleSystem& system, const std::wstring& fileName,
                             poly::PolyContext folder) {
+    poly::CheckNameBelowFolder(fileName, kParticlesFolder);
     poly::BinaryInputArchive input(folder, fileName);
     try {
         input.GetArchive() >> boost::serialization::make_nvp(kRootItem, system);
@@ -41,6 +43,7 @@ void SaveParticleSystemFile(const ParticleSystem& system, const std::wstring& fi
 
 void SaveParticleSystemFile(const ParticleSystem& system, const std::wstring& fileName,
                             poly::PolyContext folder) {
+    poly::CheckNameBelowFolder(fileName, kParticlesFolder);
     poly::BinaryOutputArchive output(folder, fileName);
     output.GetArchive() << boost::serialization::make_nvp(kRootItem, system);
     output.Close();

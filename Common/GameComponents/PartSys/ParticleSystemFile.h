@@ -23,7 +23,9 @@ constexpr int kMaxEmitterParticles = 1 << 20;
 poly::PolyContext GetParticlesFolder();
 
 // Particle-system files are binary archives whatever the XML setting, root item
-// "ParticleSystem". The name is relative to the folder, "Particles/" unless given.
+// "ParticleSystem". The name is relative to the folder, "Particles/" unless given, and must stay
+// below it: a name that leaves it is logged and refused with common::failure before anything is
+// opened.
 //
 // Reads the file into a new system. File-system and archive errors pass to the caller, as does
 // ParticleSystemFileError.

@@ -76,6 +76,7 @@ void ReadMissionFile(Mission& mission, map::GameMap& map, const char* key,
     MissionFileStruct file(mission, map, MissionSaveMode::RewriteAllPatches);
     poly::BinaryInputArchive in(folder, fileName);
     in.GetArchive() >> boost::serialization::make_nvp(key, file);
+    in.RequireEnd();
 }
 
 void ReadOlderMissionFiles(Mission& mission, map::GameMap& map, const poly::PolyContext& folder) {
@@ -92,6 +93,9 @@ void ReadOlderMissionFiles(Mission& mission, map::GameMap& map, const poly::Poly
         ReadSplines(map.GetSplines(), "Splines", kOlderSplinesFile, folder);
     } else {
         ar >> make_nvp("Splines", map.GetSplines());
+        // Read to its end; with "splines.dat" beside it, what follows its groups and way points
+        // is passed over by design.
+        in.RequireEnd();
     }
     if (folder.IsFile(kMissionScriptFile)) {
         mission.LoadScript();
@@ -104,6 +108,7 @@ void ReadSplines(map::GameSplineContainer& splines, const char* key, const std::
                  const poly::PolyContext& folder) {
     poly::BinaryInputArchive in(folder, fileName);
     in.GetArchive() >> boost::serialization::make_nvp(key, splines);
+    in.RequireEnd();
 }
 
 } // namespace mission_serial

@@ -137,6 +137,8 @@ void ReadObjects(ObjectContainer& container, const char* key, const std::wstring
                  const poly::PolyContext& folder) {
     Input in(folder, fileName);
     in.GetArchive() >> boost::serialization::make_nvp(key, container);
+    // Objects past a "Count" too low would be dropped without a word.
+    in.RequireEnd();
 }
 
 } // namespace

@@ -354,6 +354,34 @@ TEST(FontTable, ListsTheFontFilesOfTheFontsFolder) {
     EXPECT_EQ(expected, names);
 }
 
+// Font names come from GUI resources and scripts: one that leaves "Fonts/" is not opened, even
+// where it would lead back to a font.
+TEST(FontTable, AFontNameLeavingTheFontsFolderIsRefused) {
+    FontFolder folder;
+    folder.Write("Default", MakeTestFont());
+    EXPECT_THROW(FontResource(L"Sub/../Default"), common::failure);
+    EXPECT_NO_THROW(FontResource(L"Default"));
+}
+
+// A "Fonts/" mounted on a folder that is not there (a fresh install without fonts), or not
+// mounted at all, has no fonts.
+TEST(FontTable, ListsNoFontsOfAFontsFolderThatIsNotThere) {
+    const testing_support::TempDir dir;
+    for (const bool mounted : {true, false}) {
+        SCOPED_TRACE(mounted ? "mounted on a missing folder" : "not mounted");
+        poly::CreateFileSystem();
+        if (mounted) {
+            poly::GetFileSystem().Mount(
+                L"Fonts/", poly::CreateDiskContext(
+                               common::FromUtf8((dir.Path() / "missing").string()) + L"/"));
+        }
+        std::vector<std::wstring> names{L"kept"};
+        EXPECT_NO_THROW(FontTable::ListFontNames(names));
+        poly::CreateFileSystem();
+        EXPECT_EQ(std::vector<std::wstring>{L"kept"}, names);
+    }
+}
+
 // ---- the renderer's text operations ----
 
 TEST(RendererText, DrawsAndMeasuresWithTheDefaultOrANamedFont) {

@@ -283,6 +283,7 @@ void Unit::Activate() {
     Rocking.TerrainType = cell ? cell->GetTerrainType() : 0;
     LastPosition = position;
     ObstacleRadius = GetDesc().BoundingRadius;
+    map::GameMap::Instance().RefreshObjectPlace(*this);
     RuntimeFlags |= runtime_flags::kInVisibility;
     if (GetPlayer()->AllianceId != 0 &&
         !(GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)))

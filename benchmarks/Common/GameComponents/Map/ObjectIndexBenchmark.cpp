@@ -1,8 +1,9 @@
 // The map's object index on maps of 1024 m and 4096 m at one density (5,000 objects on the
 // smaller map, 80,000 on the larger, 30 % of them fogged): the cost per call of FindObjects,
-// FindObjectsInBox and MoveObject, and how it grows with the map. Leaf queries touch only the
-// leaves near the query; the fogged set is scanned whole, so its growth shows in the ratios.
-// Also registering 5,000 to 80,000 objects as one list against one at a time.
+// FindObjectsInBox and MoveObject, and how it grows with the map. Queries touch only the leaves
+// and the fogged buckets near them, so at one density they should not grow with the map.
+// MoveObject of a fogged unit against a standing object's, on the same map. Also registering
+// 5,000 to 80,000 objects as one list against one at a time.
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -30,6 +31,7 @@ constexpr int kQueries = 1024;
 struct IndexWorld {
     map::GameMap map;
     std::vector<FakeMapObjectPtr> standing; // in the leaves
+    std::vector<FakeMapObjectPtr> fogged;   // units in the fogged set and its buckets
     std::vector<math::vec3> queries;
 };
 
@@ -60,7 +62,7 @@ IndexWorld& World(float mapSize) {
         object->WithBox({size(random), size(random), size(random)});
         object->SphereRadius = 2.0f;
         world->map.RegisterObject(object);
-        if (!fogged) world->standing.push_back(object);
+        (fogged ? world->fogged : world->standing).push_back(object);
     }
     for (int i = 0; i < kQueries; ++i)
         world->queries.emplace_back(anywhere(random), 0.0f, anywhere(random));
@@ -91,18 +93,28 @@ void BM_FindObjectsInBox(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
-// A standing object steps 3 m and back, through the index as an object's ApplyChanges does.
-void BM_MoveObject(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
+// An object steps 3 m and back, through the index as an object's ApplyChanges does.
+void MoveEach(benchmark::State& state, const std::vector<FakeMapObjectPtr>& movers,
+              map::GameMap& map) {
     std::size_t i = 0;
     for (auto _ : state) {
-        FakeMapObject& object = *world.standing[i++ % world.standing.size()];
+        FakeMapObject& object = *movers[i++ % movers.size()];
         const math::vec3 from = object.GetCurrentMatrix().GetTranslation();
-        const float step = (i / world.standing.size()) % 2 == 0 ? 3.0f : -3.0f;
+        const float step = (i / movers.size()) % 2 == 0 ? 3.0f : -3.0f;
         object.NextAt(from + math::vec3(step, 0.0f, 0.0f), object.GetCurrentHeading());
-        world.map.MoveObject(object);
+        map.MoveObject(object);
         object.ApplyChanges();
     }
+}
+
+void BM_MoveObject(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    MoveEach(state, world.standing, world.map);
+}
+
+void BM_MoveFoggedObject(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    MoveEach(state, world.fogged, world.map);
 }
 
 // A loaded mission's objects registered as one list against the same objects registered one at
@@ -150,6 +162,7 @@ BENCHMARK_CAPTURE(BM_Register, Each, false)->Arg(5000)->Arg(20000)->Arg(80000);
 BENCHMARK(BM_FindObjects)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_FindObjectsInBox)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_MoveObject)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_MoveFoggedObject)->Arg(1024)->Arg(4096);
 
 } // namespace
 
@@ -161,6 +174,11 @@ int main(int argc, char** argv) {
         times.PrintRatio("FindObjectsInBox", "BM_FindObjectsInBox/4096",
                          "BM_FindObjectsInBox/1024");
         times.PrintRatio("MoveObject", "BM_MoveObject/4096", "BM_MoveObject/1024");
+        times.PrintRatio("MoveObject of a fogged unit", "BM_MoveFoggedObject/4096",
+                         "BM_MoveFoggedObject/1024");
+        std::cout << "MoveObject of a fogged unit against a standing object's, same map:\n";
+        times.PrintRatio("1024 m", "BM_MoveFoggedObject/1024", "BM_MoveObject/1024");
+        times.PrintRatio("4096 m", "BM_MoveFoggedObject/4096", "BM_MoveObject/4096");
         std::cout << "registration per object, growth from 5,000 to 80,000 objects (1: linear):\n";
         for (const char* way : {"List", "Each"}) {
             const std::string name = std::string("BM_Register/") + way;

@@ -90,6 +90,36 @@ TEST_F(DiskFolderTest, FoldersAreNotOpenedAsFiles) {
     EXPECT_TRUE(disk.IsDirectory(L"folder"));
 }
 
+// A device never ends and a named pipe waits for a writer: neither is read, and the refusal
+// comes at once, through every way of reading (a link to one included).
+TEST_F(DiskFolderTest, OnlyRegularFilesAreRead) {
+    std::filesystem::create_symlink("/dev/zero", Dir() / "zero.dsc");
+    ASSERT_EQ(::mkfifo((Dir() / "pipe.dsc").c_str(), 0600), 0);
+    Write("plain.dsc", "plain");
+    std::filesystem::create_symlink(Dir() / "plain.dsc", Dir() / "link.dsc");
+    const PolyContext disk = Disk();
+    for (const wchar_t* name : {L"zero.dsc", L"pipe.dsc"}) {
+        SCOPED_TRACE(common::ToUtf8(name));
+        const std::wstring text = Root() + name + L"\nFileOpen error";
+        for (const unsigned mode : {PolyStreamDefs::OpenRead, PolyStreamDefs::OpenUpdate}) {
+            ExpectError<common::file_open_error>([&] { disk.OpenStream(name, mode); }, text,
+                                                 EINVAL);
+            ExpectError<common::file_open_error>([&] { disk.OpenBuffer(name, mode); }, text,
+                                                 EINVAL);
+        }
+        ExpectError<common::file_open_error>([&] { disk.ReadString(name); }, text, EINVAL);
+        std::vector<std::uint8_t> bytes;
+        ExpectError<common::file_open_error>([&] { disk.ReadBytes(name, bytes); }, text, EINVAL);
+        EXPECT_EQ(disk.GetFileCrc(name), 0u);
+        EXPECT_FALSE(disk.IsFile(name));
+    }
+    // A link to a regular file is read as the file.
+    EXPECT_EQ(disk.ReadString(L"link.dsc"), "plain");
+    std::string read(8, '\0');
+    read.resize(disk.OpenStream(L"link.dsc", PolyStreamDefs::OpenRead).Read(&read[0], 8));
+    EXPECT_EQ(read, "plain");
+}
+
 TEST_F(DiskFolderTest, OpenDirectoryProbesAndCreatesEachLevel) {
     const PolyContext disk = Disk();
     EXPECT_EQ(disk.OpenDirectory(L"", false).GetImpl(), disk.GetImpl());

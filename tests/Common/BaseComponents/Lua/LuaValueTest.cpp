@@ -146,6 +146,16 @@ TEST(LuaValueTest, SharedTablesAreCopiedEachTime) {
     ASSERT_EQ(table.Numbered.size(), 2u);
     EXPECT_EQ(table.Numbered[0], table.Numbered[1]);
     EXPECT_EQ(table.Keyed[0].Value, table.Numbered[0]);
+    // 12 tables each holding the next twice: 2^13 - 1 tables, well within a copy's bound.
+    const LuaValue doubled =
+        Read(lua, "(function() local t = {} for i = 1, 12 do t = {t, t} end return t end)()");
+    const LuaValue* level = &doubled;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(level->GetTable().Numbered.size(), 2u);
+        EXPECT_EQ(level->GetTable().Numbered[0], level->GetTable().Numbered[1]);
+        level = &level->GetTable().Numbered[1];
+    }
+    EXPECT_TRUE(level->GetTable().Numbered.empty());
 }
 
 struct RefusedCase {
@@ -162,6 +172,9 @@ TEST(LuaValueTest, HugeKeysCyclesAndDeepNestingFailAndLeaveTheValue) {
         {"a longer cycle", "local a, b, c = {}, {}, {} a.b = b b.c = c c[1] = a value = {a}"},
         {"tables nested 250 deep",
          "value = {} local t = value for i = 1, 250 do t.next = {} t = t.next end"},
+        // Each copied twice: 2^31 - 1 tables, far past the million values a copy may make.
+        {"30 tables each holding the next twice",
+         "value = {} for i = 1, 30 do value = {value, value} end"},
     };
     for (const RefusedCase& c : cases) {
         AlertingLua lua;

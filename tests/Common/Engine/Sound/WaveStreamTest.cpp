@@ -143,6 +143,19 @@ TEST(WaveStream, AMissingFileIsLoggedWithTheFileSystemsError) {
     EXPECT_NE(lines[0].find("none.wav"), std::string::npos) << lines[0];
 }
 
+// Sound names come from descs and missions: one that leaves "Sounds/" is not opened, even where
+// it would lead back to a file.
+TEST(WaveStream, ANameLeavingTheSoundsFolderIsRefused) {
+    SoundFolder folder;
+    folder.Write("s.wav", Wave(1, 8, Counting(130)));
+    LogCapture log;
+    sound::WaveStream stream(L"Sub/../s.wav", sound::SoundStream::Decoding::Whole);
+    EXPECT_EQ(stream.GetSize(), 0u);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"Sub/../s.wav\" leaves its folder"), std::string::npos) << lines[0];
+}
+
 TEST(WaveStream, ReadsZeroFillWhatIsLeftAndRewindStartsAgain) {
     SoundFolder folder;
     folder.Write("s.wav", Wave(1, 8, Counting(130)));

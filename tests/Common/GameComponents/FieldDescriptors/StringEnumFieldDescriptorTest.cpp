@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,23 @@ TEST(StringEnumFieldDescriptorTest, DuplicatesAndUnknownTexts) {
     const int index = 2;
     copied.SetValue(&index);
     EXPECT_EQ(L"Tank2", sound);
+}
+
+TEST(StringEnumFieldDescriptorTest, AnIndexOutsideTheListChangesNothing) {
+    std::wstring sound = L"Tank1";
+    StringEnumFieldDescriptor field(&sound, L"Sound", Schemes);
+    for (const int index : {-1, 3, 1 << 30, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(index);
+        field.SetValue(&index);
+        EXPECT_EQ(L"Tank1", sound);
+        EXPECT_EQ(1, *field.GetValue());
+    }
+    // An empty list takes no index at all.
+    std::wstring none = L"kept";
+    StringEnumFieldDescriptor empty(&none, L"Sound", {});
+    const int first = 0;
+    empty.SetValue(&first);
+    EXPECT_EQ(L"kept", none);
 }
 
 struct Sounds {

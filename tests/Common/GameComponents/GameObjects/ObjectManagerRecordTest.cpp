@@ -248,8 +248,9 @@ TEST(ObjectManagerRecordDamage, EachDamageFailsWithTheArchiveError) {
          "ff ff ff 7f 00 00 00 00 01 00 00 00"},
         {"player count huge", "02 00 00 00 00 00 00 00 00 00 03 00",
          "ff ff ff 0f 00 00 00 00 00 00 03 00"},
-        {"spawn order count huge", "1e 00 00 00 01 00 00 00 00 00 00 00 07 00",
-         "1e 00 00 00 ff ff ff 7f 00 00 00 00 07 00"},
+        // After the collection's class information: its count.
+        {"spawn order count huge", "1e 00 00 00 00 00 01 00 00 00 00 00 00 00 08 00",
+         "1e 00 00 00 00 00 ff ff ff 7f 00 00 00 00 08 00"},
         // G's cargo inside the spawn order: DescName "G", Count, Experience, no Connected,
         // then the cargo's count.
         {"nested cargo count huge",
@@ -260,7 +261,7 @@ TEST(ObjectManagerRecordDamage, EachDamageFailsWithTheArchiveError) {
         {"wide string longer than the input", "04 00 00 00 52 00 65 00", "ff ff ff 7f 52 00 65 00"},
         // The current player refers to the bonus, an object of another class.
         {"current player points at a bonus", "03 00 00 00 00 00 00 00 00 00 01 00 00 00",
-         "11 00 02 00 00 00 00 00 00 00 01 00 00 00"},
+         "12 00 02 00 00 00 00 00 00 00 01 00 00 00"},
         {"current player refers to no object", "03 00 00 00 00 00 00 00 00 00 01 00 00 00",
          "03 00 09 00 00 00 00 00 00 00 01 00 00 00"},
         {"unknown class id", "03 00 03 00 00 00 02 00", "63 00 03 00 00 00 02 00"},
@@ -314,13 +315,13 @@ TEST(ObjectManagerRecordDamage, ASpawnOrderNamedTwiceIsHeldTwiceAndFreedOnce) {
     using testing_support::DecodeHexText;
     std::string bytes = object_testing::ReadFixture(Form::Binary, "object-manager");
     bytes = object_testing::PatchOnce(
-        bytes, DecodeHexText("1e 00 00 00 01 00 00 00 00 00 00 00 07 00", "count"),
-        DecodeHexText("1e 00 00 00 02 00 00 00 00 00 00 00 07 00", "count"));
-    // After the first order, before "SpawnDescriptors": class id 7, object reference 1.
+        bytes, DecodeHexText("1e 00 00 00 00 00 01 00 00 00 00 00 00 00 08 00", "count"),
+        DecodeHexText("1e 00 00 00 00 00 02 00 00 00 00 00 00 00 08 00", "count"));
+    // After the first order, before "SpawnDescriptors": class id 8, object reference 1.
     const std::string descriptors =
         DecodeHexText("00 00 01 00 00 00 00 00 00 00 00 00 05 00 00 00 4e 00", "descriptors");
     bytes = object_testing::PatchOnce(bytes, descriptors,
-                                      DecodeHexText("07 00 01 00 00 00", "ref") + descriptors);
+                                      DecodeHexText("08 00 01 00 00 00", "ref") + descriptors);
     managers::ObjectManager manager;
     object_testing::Load(Form::Binary, bytes, "ObjectManager", manager);
     const Player& axis = *manager.GetPlayers().at(0);

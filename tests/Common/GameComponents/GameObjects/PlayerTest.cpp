@@ -1,5 +1,6 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 
+#include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "ObjectRecordSupport.h"
@@ -201,6 +202,49 @@ TEST(Player, RecordWithoutCountersKeepsTheArrayAndUnflaggedSpreadIsNotStored) {
         ASSERT_EQ(read.Spawns.size(), 1u);
         EXPECT_EQ(read.Spawns[0]->Spread, 0.0f);
         EXPECT_EQ(read.Flags, kLoaded);
+    }
+}
+
+// The spawn orders of a player as the library stores a vector of plain pointers: the vector's
+// class information where its type first appears, even empty, and each order through its
+// pointer, the second taking its class from the first.
+TEST(Player, SpawnOrdersAreTheLibrarysVectorOfPointers) {
+    using object_testing::Form;
+    for (const int orders : {0, 2}) {
+        const std::string fixture = orders == 0 ? "player-no-spawns" : "player-two-spawns";
+        boost::intrusive_ptr<Player> written = MakePlayer(3, 1, L"Axis");
+        if (orders == 2) {
+            boost::intrusive_ptr<Player::SpawnItem> north(new Player::SpawnItem);
+            north->Reinforcement.resize(1);
+            north->Reinforcement[0].DescName = L"T";
+            north->Reinforcement[0].Count = 2;
+            north->Reinforcement[0].Experience = 0.5f;
+            north->SpawnName = L"North";
+            north->GroupName = L"G1";
+            north->Flags |= Player::SpawnItem::kHasSpread;
+            north->Spread = 2.5f;
+            boost::intrusive_ptr<Player::SpawnItem> south(new Player::SpawnItem);
+            south->SpawnName = L"South";
+            south->CurrentSpawnPair = 1;
+            written->Spawns = {north, south};
+        }
+        for (const Form form : {Form::Binary, Form::Xml}) {
+            SCOPED_TRACE(fixture + " " + object_testing::FormName(form));
+            const std::string bytes = object_testing::ReadFixture(form, fixture);
+            EXPECT_EQ(object_testing::Save(form, "Player", written), bytes);
+            boost::intrusive_ptr<Player> read;
+            object_testing::Load(form, bytes, "Player", read);
+            ASSERT_TRUE(read);
+            ASSERT_EQ(read->Spawns.size(), static_cast<std::size_t>(orders));
+            if (orders == 2) {
+                EXPECT_EQ(read->Spawns[0]->SpawnName, L"North");
+                EXPECT_EQ(read->Spawns[0]->Reinforcement.at(0).Count, 2);
+                EXPECT_EQ(read->Spawns[0]->Spread, 2.5f);
+                EXPECT_EQ(read->Spawns[1]->SpawnName, L"South");
+                EXPECT_EQ(read->Spawns[1]->CurrentSpawnPair, 1);
+            }
+            EXPECT_EQ(object_testing::Save(form, "Player", read), bytes);
+        }
     }
 }
 

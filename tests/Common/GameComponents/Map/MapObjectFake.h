@@ -21,6 +21,7 @@ public:
     // The current (and next) placement: at position, turned by heading about y.
     FakeMapObject& At(const math::vec3& position, float heading = 0.0f) {
         heading_ = heading;
+        nextHeading_ = heading;
         current_ = Placement(position, heading);
         math::mat4x4::FastInverse(inverse_, current_);
         next_ = current_;
@@ -28,6 +29,7 @@ public:
     }
     FakeMapObject& NextAt(const math::vec3& position, float heading = 0.0f) {
         next_ = Placement(position, heading);
+        nextHeading_ = heading;
         return *this;
     }
     // The local box: centre and half extents.
@@ -41,6 +43,7 @@ public:
     const math::mat4x4& GetCurrentInverse() const override { return inverse_; }
     float GetCurrentHeading() const override { return heading_; }
     const math::mat4x4& GetNextMatrix() const override { return next_; }
+    float GetNextHeading() const override { return nextHeading_; }
     math::box GetBoundingBox() const override { return Box; }
     bool GetBoundingSphere(math::vec3& centre, float& radius) const override {
         if (SphereRadius < 0.0f) return false;
@@ -52,7 +55,7 @@ public:
     void Deactivate() override { ++Deactivations; }
     void ApplyChanges() override {
         ++Applied;
-        At(next_.GetTranslation(), heading_);
+        At(next_.GetTranslation(), nextHeading_);
     }
     void FixPlacement() override { ++Fixed; }
     void FixPlacementRender() override {
@@ -62,6 +65,7 @@ public:
     void CopyLeafState() override {
         ++Copied;
         current_ = next_;
+        heading_ = nextHeading_;
         math::mat4x4::FastInverse(inverse_, current_);
     }
     bool IntersectRay(const math::ray& ray, math::vec3& point) const override {
@@ -128,6 +132,7 @@ private:
     math::mat4x4 inverse_;
     math::mat4x4 next_;
     float heading_ = 0.0f;
+    float nextHeading_ = 0.0f;
 };
 
 using FakeMapObjectPtr = boost::intrusive_ptr<FakeMapObject>;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "MapObjectFake.h"
@@ -284,8 +285,10 @@ TEST_F(ObjectIndexTest, ASphereTouchesEveryKindTheExclusionKeeps) {
 TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
     const auto unit = Register(0, 1, {5, 0, 5});
     unit->SphereRadius = 1.0f;
-    const auto foggedUnit = Register(0, 2, {5, 0, 8}, of::kFogged);
+    // A unit has its sphere from its activation on, before the map indexes it.
+    const auto foggedUnit = MakeIndexObject(0, 2, {5, 0, 8}, of::kFogged);
     foggedUnit->SphereRadius = 1.0f;
+    map_.RegisterObject(foggedUnit);
     for (const std::int32_t category : {2, 4, 6}) {
         const auto other =
             Register(category, 10 + category, {5, 0, 6}, category == 2 ? of::kFogged : 0u);
@@ -405,6 +408,33 @@ TEST_F(ObjectIndexTest, LeafIndicesIncludeTheOuterEdgesOfTheMap) {
     EXPECT_GE(map_.FindObjectLeafIndex(-64.0f, 0.0f), 0);
     EXPECT_EQ(map_.FindObjectLeafIndex(64.5f, 0.0f), -1);
     EXPECT_EQ(map_.FindObjectLeafIndex(0.0f, -64.5f), -1);
+}
+
+// A leaf of the tree and nothing else: a million of them stay small.
+struct IndexBareLeaf {
+    math::box Box;
+};
+
+TEST(ObjectLeafCount, EqualsTheTreesLeavesPerSideForEveryAcceptedMapSize) {
+    map::MapInfoData data = IndexMapParameters();
+    for (float size = 32.0f; size <= 32768.0f; size *= 2.0f) {
+        SCOPED_TRACE(size);
+        data.MapSize = size;
+        data.PatchSize = std::max(32.0f, size / 256.0f);
+        EXPECT_NO_THROW(map::ValidateMapInfoData(data));
+        map_test::ScopedMapParameters parameters(data);
+        quadtree::QuadTree<IndexBareLeaf> tree;
+        tree.Build(GameMap().GetQuadTreeBox(), GameMap::GetObjectLeafSize(), IndexBareLeaf());
+        const std::int32_t perSide = GameMap::GetObjectLeafCount();
+        EXPECT_EQ(perSide * perSide, tree.GetLeafCount());
+        EXPECT_EQ(2.0f * tree.GetLeaf(0).Box.Size.x, GameMap::GetObjectLeafSize());
+    }
+    data.MapSize = 1000.0f;
+    data.PatchSize = 125.0f;
+    EXPECT_THROW(map::ValidateMapInfoData(data), common::failure) << "not 32 times 2^j";
+    data.MapSize = 65536.0f;
+    data.PatchSize = 256.0f;
+    EXPECT_THROW(map::ValidateMapInfoData(data), common::failure) << "beyond 1024 leaves a side";
 }
 
 TEST_F(ObjectIndexTest, QueuedObjectsAreHeldUntilClearDeactivatesEverything) {

@@ -169,7 +169,15 @@ TEST_F(PatchResidencyTest, ObjectsOnALoadedLeafSettleOnItsPatch) {
     boost::intrusive_ptr<GroundProbe> pending(
         new GroundProbe(*map_, 2, 3, of::kPlacementRenderPending));
     pending->At(centre);
-    for (const auto& object : {stand, far, pending})
+    // Units are fogged: they stand on the leaf outside its object leaves.
+    boost::intrusive_ptr<GroundProbe> unit(
+        new GroundProbe(*map_, 0, 4, of::kFogged | of::kPlacementRenderPending));
+    unit->At(centre + math::vec3(3, 0, 3));
+    unit->NextAt(centre + math::vec3(4, 0, 3));
+    boost::intrusive_ptr<GroundProbe> farUnit(
+        new GroundProbe(*map_, 0, 5, of::kFogged | of::kPlacementRenderPending));
+    farUnit->At(away);
+    for (const auto& object : {stand, far, pending, unit, farUnit})
         map_->RegisterObject(object);
 
     ASSERT_TRUE(map_->CountVisibleLeaf(leaf, ViewKind::Editor));
@@ -186,9 +194,15 @@ TEST_F(PatchResidencyTest, ObjectsOnALoadedLeafSettleOnItsPatch) {
     ASSERT_TRUE(map_->CountVisibleLeaf(leaf, ViewKind::Play));
     EXPECT_EQ(pending->RenderFixed, 1);
     EXPECT_EQ(pending->Copied, 1);
+    EXPECT_EQ(unit->RenderFixed, 1) << "the unit gets its drawn placement";
+    EXPECT_EQ(unit->Copied, 1);
+    EXPECT_EQ(unit->GetCurrentMatrix().GetTranslation(), centre + math::vec3(4, 0, 3))
+        << "and its next state";
+    EXPECT_FALSE(unit->GameObjectFlags & of::kPlacementRenderPending);
+    EXPECT_EQ(farUnit->RenderFixed, 0) << "a unit on another leaf waits for its own";
     EXPECT_EQ(stand->Fixed, 1) << "play only finishes pending placements";
     EXPECT_EQ(stand->RenderFixed, 0);
-    for (const auto& object : {stand, far, pending})
+    for (const auto& object : {stand, far, pending, unit, farUnit})
         map_->UnregisterObject(*object);
 }
 

@@ -19,6 +19,7 @@ public:
     const math::mat4x4& GetCurrentInverse() const override { return Matrix; }
     float GetCurrentHeading() const override { return 0.0f; }
     const math::mat4x4& GetNextMatrix() const override { return Matrix; }
+    float GetNextHeading() const override { return 0.0f; }
     math::box GetBoundingBox() const override { return Box; }
     float GetTargetHeight() const override { return 0.0f; }
     void Deactivate() override {}

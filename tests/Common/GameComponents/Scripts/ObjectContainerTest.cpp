@@ -22,7 +22,9 @@
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
+#include "Support/OrderChainFile.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +423,82 @@ TEST_F(ObjectFile, FilesOfTheFolderInBothForms) {
     ObjectContainer missing;
     EXPECT_THROW(mission_serial::ReadObjectsBinary(missing, "Objects", L"none.dat", folder_),
                  common::io_error);
+}
+
+// A "Count" lower than the objects the file holds would drop the others without a word: a
+// reader that stops before the end of its file fails with the archive's error.
+TEST_F(ObjectFile, ACountOneLowFailsTheFileWithTheArchiveError) {
+    ObjectContainer written;
+    written.Objects = FixtureTriggers();
+    mission_serial::WriteObjectsXml(written, "Objects", L"edit/objects.xml", folder_);
+    mission_serial::WriteObjectsBinary(written, "Objects", L"objects.dat", folder_);
+    const std::filesystem::path missionDir = dir_ / "Media/Missions/m";
+    std::string binary = testing_support::ReadFileBytes(missionDir / "objects.dat");
+    binary[37] = '\x01'; // "Count", after the header and the container's class information
+    testing_support::WriteFileBytes(missionDir / "objects.dat", binary);
+    testing_support::WriteFileBytes(
+        missionDir / "edit/objects.xml",
+        record_forms::ReplaceOnce(testing_support::ReadFileBytes(missionDir / "edit/objects.xml"),
+                                  "<Count>2</Count>", "<Count>1</Count>"));
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "xml" : "binary");
+        ObjectContainer read;
+        read.Objects = FixtureTriggers();
+        if (xml) {
+            EXPECT_THROW(
+                mission_serial::ReadObjectsXml(read, "Objects", L"edit/objects.xml", folder_),
+                boost::archive::archive_exception);
+        } else {
+            EXPECT_THROW(
+                mission_serial::ReadObjectsBinary(read, "Objects", L"objects.dat", folder_),
+                boost::archive::archive_exception);
+        }
+    }
+}
+
+// Each order targets the next trigger, which the library writes where it first appears: the
+// file nests as deep as its chain is long.
+class OrderChain : public ObjectFile {
+protected:
+    OrderChain() {
+        boost::intrusive_ptr<objects::Player> owner(new objects::Player);
+        owner->Id = 2;
+        managers::ObjectManager::Instance().AddPlayer(owner);
+    }
+};
+
+TEST_F(OrderChain, FiveThousandLinkedOrdersAreReadAndWrittenBackIdentically) {
+    const std::string bytes = testing_support::OrderChainFile::Make(5000);
+    ObjectContainer read;
+    record_forms::Load(record_forms::Form::Binary, bytes, "Objects", read);
+    EXPECT_EQ(read.Errors, 0);
+    ASSERT_EQ(read.Objects.size(), 5000u);
+    for (std::size_t i = 0; i + 1 < read.Objects.size(); i += 999) {
+        const auto& orders = read.Objects[i]->StateCommands;
+        ASSERT_EQ(orders.size(), 1u) << i;
+        const auto* board = dynamic_cast<const objects::BoardCommand*>(orders.front().get());
+        ASSERT_NE(board, nullptr) << i;
+        EXPECT_EQ(board->Object, read.Objects[i + 1]) << i;
+    }
+    EXPECT_TRUE(read.Objects.back()->StateCommands.empty());
+    EXPECT_TRUE(record_forms::Save(record_forms::Form::Binary, "Objects", read) == bytes);
+}
+
+TEST_F(OrderChain, BothFormsOfAChainPastTheMainStackRoundTrip) {
+    // Past the depth where the archives go on on a stack of their own, short enough for the
+    // text form, whose indentation grows with the depth.
+    ObjectContainer chain;
+    record_forms::Load(record_forms::Form::Binary, testing_support::OrderChainFile::Make(60),
+                       "Objects", chain);
+    ASSERT_EQ(chain.Objects.size(), 60u);
+    for (record_forms::Form form : {record_forms::Form::Binary, record_forms::Form::Xml}) {
+        SCOPED_TRACE(record_forms::FormName(form));
+        const std::string bytes = record_forms::Save(form, "Objects", chain);
+        ObjectContainer read;
+        record_forms::Load(form, bytes, "Objects", read);
+        ASSERT_EQ(read.Objects.size(), 60u);
+        EXPECT_TRUE(record_forms::Save(form, "Objects", read) == bytes);
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // A mixed world of the scenery and effect kinds (stands, supply depots, trees, ruins,
 // detonations, effects, flying shells) on a map: created, written and read in the binary form,
 // and one game tick over all of them (Live, then ApplyChanges, which re-indexes the movers on
-// the map). Prints microseconds per object per step for 5,000, 20,000 and 50,000 objects and
-// how each step grows from 5,000 (20k/5k and 50k/5k: 1 for a step that stays linear).
+// the map, then the map's queues of objects made and gone in the tick). Prints microseconds per
+// object per step for 5,000, 20,000 and 50,000 objects and how each step grows from 5,000 (20k/5k
+// and 50k/5k: 1 for a step that stays linear).
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ void Tick(const Objects& list, std::int32_t tick) {
         object->Live(tick);
     for (const auto& object : list)
         object->ApplyChanges();
+    map::GameMap::Instance().ApplyObjectQueues();
 }
 
 void TakeDown(Objects& list) {

@@ -1,0 +1,2 @@
+#include "/etc/hostname"
+technique T { pass P { } }

@@ -1,0 +1,2 @@
+#include "../Descs/outside.fxh"
+technique T { pass P { } }
