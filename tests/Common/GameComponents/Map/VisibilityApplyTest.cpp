@@ -22,7 +22,7 @@ namespace {
 
 using map::VisibilityMap;
 using map::VisibilityMark;
-using Cell = std::pair<int, int>; // column, row
+using SeenCell = std::pair<int, int>; // column, row
 
 // A map of 64 m: 16 visibility cells per side, 18 with the border, all flat and clear.
 class VisibilityApplyTest : public ::testing::Test {
@@ -64,16 +64,16 @@ protected:
         return std::accumulate(grid->second.begin(), grid->second.end(), 0);
     }
     // The cells the alliance sees.
-    std::set<Cell> Seen(std::int32_t alliance) {
-        std::set<Cell> cells;
+    std::set<SeenCell> Seen(std::int32_t alliance) {
+        std::set<SeenCell> cells;
         for (int row = 0; row < kRow; ++row)
             for (int column = 0; column < kRow; ++column)
                 if (Counter(alliance, column, row) != 0) cells.insert({column, row});
         return cells;
     }
     // The cells of a circle of the radius around the cell.
-    static std::set<Cell> Circle(int column, int row, int radius) {
-        std::set<Cell> cells;
+    static std::set<SeenCell> Circle(int column, int row, int radius) {
+        std::set<SeenCell> cells;
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx)
                 if (dx * dx + dy * dy <= radius * radius) cells.insert({column + dx, row + dy});
@@ -155,7 +155,7 @@ TEST_F(VisibilityApplyTest, BinocularsSeeOnlyTheirSector) {
     // Looking along +x, 30 degrees either way.
     visibility_.SetViewInterval(soldier, 0.0f, math::PI / 6.0f);
     visibility_.ApplyChanges();
-    const std::set<Cell> sector = {{8, 8}, {9, 8}, {10, 8}, {11, 8}, {10, 9}, {10, 7}};
+    const std::set<SeenCell> sector = {{8, 8}, {9, 8}, {10, 8}, {11, 8}, {10, 9}, {10, 7}};
     EXPECT_EQ(Seen(1), sector);
 
     // Turned to look along +z: the sector turns with it.
@@ -163,13 +163,13 @@ TEST_F(VisibilityApplyTest, BinocularsSeeOnlyTheirSector) {
     ASSERT_NE(visibility_.FindChange(1), nullptr);
     EXPECT_EQ(visibility_.FindChange(1)->Flags, map::VisibilityViewInterval);
     visibility_.ApplyChanges();
-    const std::set<Cell> turned = {{8, 8}, {8, 9}, {8, 10}, {8, 11}, {9, 10}, {7, 10}};
+    const std::set<SeenCell> turned = {{8, 8}, {8, 9}, {8, 10}, {8, 11}, {9, 10}, {7, 10}};
     EXPECT_EQ(Seen(1), turned);
 
     // Across the turn of the angle: looking along -x.
     visibility_.SetViewInterval(soldier, math::PI, math::PI / 6.0f);
     visibility_.ApplyChanges();
-    const std::set<Cell> back = {{8, 8}, {7, 8}, {6, 8}, {5, 8}, {6, 9}, {6, 7}};
+    const std::set<SeenCell> back = {{8, 8}, {7, 8}, {6, 8}, {5, 8}, {6, 9}, {6, 7}};
     EXPECT_EQ(Seen(1), back);
 
     // Put away: the whole circle again.
