@@ -126,6 +126,7 @@ void ObjectModel::SetGroupVisible(int group, bool visible) {
     if (!model_) return;
     model_->SetGroupVisible(state_, group, visible);
     marks_ |= FramesChanged;
+    MarkBatchesChanged();
 }
 
 void ObjectModel::SwitchGroups(int hide, int show) {
@@ -139,6 +140,12 @@ void ObjectModel::SetGroupDamage(int group, float damage) {
         state_.Frames[frame].Damage = damage;
     state_.Flags |= models::ModelState::InstancesChanged;
     marks_ |= FramesChanged;
+    MarkBatchesChanged();
+}
+
+void ObjectModel::MarkBatchesChanged() const {
+    if (!(state_.Flags & models::ModelState::Batched)) return;
+    if (render::Renderer* renderer = ::GetRenderer()) renderer->SetInstancingMark(true);
 }
 
 math::box ObjectModel::GetDamageZoneBox(int zone) const {

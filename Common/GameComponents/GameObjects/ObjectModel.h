@@ -77,6 +77,8 @@ public:
     math::vec3 GetLocatorDirection(int locator) const;
     // False only when every frame of the group is hidden.
     bool IsGroupVisible(int group) const;
+    // These three also mark the renderer's instancing batches for rebuilding while the state
+    // is batched.
     void SetGroupVisible(int group, bool visible);
     void SwitchGroups(int hide, int show);
     void SetGroupDamage(int group, float damage);
@@ -113,6 +115,9 @@ public:
     void RenderDamageZones() const;
 
 private:
+    // A batched state's frames changed: the batches that drew them are built again.
+    void MarkBatchesChanged() const;
+
     boost::intrusive_ptr<models::Model> model_;
     models::ModelState state_;
     std::uint32_t marks_ = 0;

@@ -1,6 +1,7 @@
 // What an object's model holder hands to the renderer: its subsets' draws into the render
 // queue, one by one or leaving out what a batch draws, its skin taken out of the batches, and
 // its enabled damage zones as boxes. On the console back end with a render queue of its own.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,7 @@ boost::intrusive_ptr<models::Model> TwoSubsetModel() {
         model->Subsets.push_back(subset);
     }
     model->PrepareModel();
+    model->Groups.push_back({L"second", {1}});
     model->DamageZones.resize(2);
     model->DamageZones[0].Box = math::box({0, 1, 0}, {1, 1, 1});
     model->DamageZones[1].Box = math::box({0, 3, 0}, {1, 1, 1});
@@ -135,6 +137,27 @@ TEST_F(ObjectModelDrawing, AllOrTheUnbatchedSubsetsAreQueued) {
     EXPECT_FALSE(renderer_->GetInstancingMark());
     Holder().ClearSkinUpdated();
     EXPECT_EQ(0u, Holder().GetState().Flags);
+}
+
+TEST_F(ObjectModelDrawing, GroupChangesOfABatchedStateMarkTheBatchesForRebuilding) {
+    // Not batched: the batches are not concerned.
+    Holder().SetGroupVisible(0, false);
+    Holder().SetGroupDamage(0, 0.5f);
+    EXPECT_FALSE(renderer_->GetInstancingMark());
+
+    boost::intrusive_ptr<managers::InstanceMesh> batch(new managers::InstanceMesh);
+    Holder().GetState().GetEffectInstance(0)->SetBatched(batch.get());
+    const std::function<void()> changes[] = {
+        [&] { Holder().SetGroupVisible(0, true); },
+        [&] { Holder().SwitchGroups(0, 0); },
+        [&] { Holder().SetGroupDamage(0, 0.25f); },
+    };
+    for (const auto& change : changes) {
+        renderer_->SetInstancingMark(false);
+        change();
+        EXPECT_TRUE(renderer_->GetInstancingMark());
+    }
+    Holder().GetState().GetEffectInstance(0)->ResetBatch();
 }
 
 TEST_F(ObjectModelDrawing, EnabledDamageZonesAreDrawnAsTranslucentGreyBoxes) {
