@@ -68,6 +68,10 @@ DebugShapeBatch::DebugShapeBatch(const DebugShapeBatch& other) {
     *this = other;
 }
 
+DebugShapeBatch::DebugShapeBatch(DebugShapeBatch&&) noexcept = default;
+
+DebugShapeBatch& DebugShapeBatch::operator=(DebugShapeBatch&&) noexcept = default;
+
 DebugShapeBatch& DebugShapeBatch::operator=(const DebugShapeBatch& other) {
     if (this == &other) return *this;
     lineMeshes_ = other.lineMeshes_;

@@ -36,8 +36,8 @@ public:
     // its own.
     DebugShapeBatch(const DebugShapeBatch& other);
     DebugShapeBatch& operator=(const DebugShapeBatch& other);
-    DebugShapeBatch(DebugShapeBatch&&) noexcept = default;
-    DebugShapeBatch& operator=(DebugShapeBatch&&) noexcept = default;
+    DebugShapeBatch(DebugShapeBatch&&) noexcept;
+    DebugShapeBatch& operator=(DebugShapeBatch&&) noexcept;
 
     // Once the batch is where it stays: the vertex-colouring instance (none without a
     // renderer) and the first line and point meshes. Shapes added before it start the meshes
