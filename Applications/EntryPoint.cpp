@@ -16,8 +16,10 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Platform/Win32/CRand.h"
+#include "Platform/Win32/ProcessHeap.h"
 
 int wmain(int argc, wchar_t* argv[], wchar_t*[]) {
+    platform::KeepFreedHeapMemory();
     // Every archive relies on these registrations: made before anything can open one.
     RegisterStartupTypes();
 

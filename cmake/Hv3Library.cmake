@@ -38,11 +38,13 @@ function(hv3_library name)
 endfunction()
 
 # hv3_tests(<name> <folder below tests/> [EXCLUDE <subfolder>...] [SHARED <file>...]
-#           DEPS <target>...)
+#           [PCH_FROM <test program>] DEPS <target>...)
 # One test program per library, made of every .cpp below the folder but the SHARED ones,
-# which a library of their own (among the DEPS) holds for other programs too.
+# which a library of their own (among the DEPS) holds for other programs too. PCH_FROM names a
+# test program compiled with the same flags (the same macros and include folders: programs
+# over the engine and above) whose precompiled header this one reads rather than build its own.
 function(hv3_tests name folder)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;SHARED;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "EXCLUDE;SHARED;DEPS" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/tests/${folder}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   foreach(sub IN LISTS ARG_EXCLUDE)
@@ -56,26 +58,36 @@ function(hv3_tests name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  hv3_precompile_headers(${name} TESTS)
+  if(ARG_PCH_FROM AND HV3_PRECOMPILE)
+    target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+  else()
+    hv3_precompile_headers(${name} TESTS)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE HV3_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   hv3_add_gtest(${name} unit)
 endfunction()
 
-# hv3_add_gtest(<test program> <label> [TIMEOUT <seconds>])
+# hv3_add_gtest(<test program> <label> [TIMEOUT <seconds>] [COST <weight>])
 # Runs a GoogleTest program as HV3_TEST_SHARDS tests, each one process running its share of
 # the program's tests (GoogleTest's own sharding): a process per test would cost more to start
-# than most tests take. One test alone: <program> --gtest_filter=<Suite.Name>.
+# than most tests take. One test alone: <program> --gtest_filter=<Suite.Name>. CTest starts the
+# costliest tests first (COST, when it has not timed them yet), so that a long one does not run
+# alone at the end.
 set(HV3_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into under CTest")
 function(hv3_add_gtest name label)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
   endif()
   math(EXPR last "${HV3_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}.${shard} COMMAND ${name})
     set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+      COST ${ARG_COST}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${HV3_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()

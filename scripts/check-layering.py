@@ -54,8 +54,9 @@ LAYERS = [
                                                              "GameObjects", "Scripts",
                                                              "Applications", "TestSupport"]),
     ("Fuzz",           "tests/fuzz",                        ["MalformedInputs", "TestSupport"]),
-    # The report every benchmark program prints its ratios through.
-    ("BenchmarkSupport", "benchmarks/Support",                  []),
+    # The report every benchmark program prints its ratios through, in a process whose heap
+    # is kept as the tool keeps it.
+    ("BenchmarkSupport", "benchmarks/Support",                  ["Platform"]),
 ]
 
 # Topic folders of one library that form one topic for the cycle check: the kinds of the object
@@ -68,9 +69,11 @@ ROOMS = {
 
 # Trees that mirror the libraries' folders (tests/Common/BaseComponents/... tests
 # Common/BaseComponents/...): a file there belongs to the row of the folder it mirrors and may
-# also use the test and benchmark helpers.
+# also use the test and benchmark helpers; a benchmark may also make the data trees the tests of
+# the built tool make, to time the tool on them.
 MIRRORS = ["tests", "benchmarks"]
-MIRROR_EXTRA = ["TestSupport", "BenchmarkSupport"]
+MIRROR_EXTRA = {"tests": ["TestSupport", "BenchmarkSupport"],
+                "benchmarks": ["TestSupport", "BenchmarkSupport", "EndToEnd"]}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -113,7 +116,7 @@ class Table:
         if top in MIRRORS:
             name, _ = self._row(inner)
             if name:
-                return name, None, set(MIRROR_EXTRA)
+                return name, None, set(MIRROR_EXTRA[top])
         return None, None, set()
 
     def is_front_door(self, topic):

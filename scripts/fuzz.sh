@@ -23,13 +23,7 @@ cmake --build build-fuzz -j "$jobs" --target fuzzers
 
 # Decodes a .hex file (hex pairs, "quoted" ASCII, # comments) into its bytes.
 decode_hex() {
-  python3 -c '
-import re, sys
-text = open(sys.argv[1]).read()
-out = bytearray()
-for quoted, digits in re.findall(r"\"([^\"]*)\"|([0-9A-Fa-f]{2})", re.sub(r"#[^\n]*", "", text)):
-    out += quoted.encode("latin-1") if quoted else bytes([int(digits, 16)])
-sys.stdout.buffer.write(out)' "$1"
+  python3 scripts/hextext.py "$1"
 }
 
 # Seeds: the format's malformed inputs, plus the good files the tests read.

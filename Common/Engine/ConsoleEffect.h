@@ -54,7 +54,8 @@ public:
     void SetBool(EffectHandle parameter, bool value) override;
 
 private:
-    ConsoleRenderer& renderer_;
+    // The back end it belongs to, which none of its calls needs yet.
+    [[maybe_unused]] ConsoleRenderer& renderer_;
     // What the parameter information of every parameter is.
     std::wstring parameterInfo_;
 };

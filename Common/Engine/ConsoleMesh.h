@@ -22,7 +22,8 @@ public:
     std::int32_t GetPrimitiveType() const override { return primitiveType_; }
     MeshSubset GetWholeSubset() const override { return subset_; }
 
-    // Without an owner the mesh becomes empty.
+    // Without an owner the mesh becomes empty. The buffers' zeroed storage is made when they
+    // are first locked.
     void Prepare() override;
     // A range within the buffer: from offset, count elements (0 and 0: all of them). A range
     // past the end of the buffer is refused.
@@ -41,7 +42,10 @@ private:
     std::int32_t vertexCount_ = 0;
     std::int32_t indexCount_ = 0;
     std::int32_t primitiveType_ = 0;
-    ConsoleRenderer& renderer_;
+    // The back end it belongs to, which none of its calls needs yet.
+    [[maybe_unused]] ConsoleRenderer& renderer_;
+    // Bytes of the vertex buffer as prepared (a later SetFormat keeps it).
+    std::size_t vertexBytes_ = 0;
     std::vector<std::uint8_t> vertices_;
     std::vector<std::uint16_t> indices_;
     std::uint32_t vertexFormat_ = 0;

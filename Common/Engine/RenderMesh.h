@@ -67,8 +67,10 @@ public:
 };
 
 // A back end's copy of a piece of geometry (vertices and 16-bit indices), filled by its owner.
-// It leaves its back end's mesh registry when it goes.
-class RenderMesh : public MeshInterface, public common::basic_counted, public BasicManagedResource {
+// It leaves its back end's mesh registry when it goes. The counted base comes first, at the
+// object's own address: the last release deletes through it, and an optimiser that guesses the
+// object is a bare counted one then still frees the address that was allocated.
+class RenderMesh : public common::basic_counted, public MeshInterface, public BasicManagedResource {
 public:
     explicit RenderMesh(MeshOwnerProxy* owner = nullptr) : owner_(owner) {}
 

@@ -257,6 +257,9 @@ private:
     Rect borderTex_;
     Size middleSize_;
     std::wstring userData_;
+    // Kept by the manager: the window's first entry in its top-level list, and how many.
+    std::list<Window*>::iterator topLevelEntry_;
+    std::int32_t topLevelEntries_ = 0;
 };
 
 } // namespace gui

@@ -20,6 +20,33 @@ bool IsTimerMessageOf(const Message& message, std::int32_t id) {
 
 } // namespace
 
+bool WindowRegistry::Contains(std::int32_t handle) const {
+    return handle >= 0 && static_cast<std::size_t>(handle) < slots_.size() && slots_[handle].used;
+}
+
+Window* WindowRegistry::Find(std::int32_t handle) const {
+    return Contains(handle) ? slots_[handle].window : nullptr;
+}
+
+void WindowRegistry::Set(std::int32_t handle, Window* window) {
+    if (handle < 0) return;
+    if (static_cast<std::size_t>(handle) >= slots_.size()) slots_.resize(handle + 1);
+    Slot& slot = slots_[handle];
+    if (!slot.used) ++count_;
+    slot = {window, true};
+}
+
+void WindowRegistry::Erase(std::int32_t handle) {
+    if (!Contains(handle)) return;
+    slots_[handle] = Slot();
+    --count_;
+}
+
+void WindowRegistry::Clear() {
+    slots_.clear();
+    count_ = 0;
+}
+
 WindowManager& WindowManager::Instance() {
     return common::Singleton<WindowManager>::Instance();
 }
@@ -37,20 +64,25 @@ WindowManager::WindowManager() {
 }
 
 WindowManager::~WindowManager() {
-    for (auto& entry : registry_)
-        entry.second->SetHandle(0);
+    registry_.ForEach([](Window* window) {
+        if (window != nullptr) window->SetHandle(0);
+    });
     living = nullptr;
 }
 
 void WindowManager::Reset() {
-    for (auto& entry : registry_)
-        entry.second->SetHandle(0);
+    registry_.ForEach([](Window* window) {
+        if (window != nullptr) window->SetHandle(0);
+    });
     keyMap_.clear();
     flag_ = true;
     queue_.clear();
+    for (Window* window : topLevel_) {
+        if (window != nullptr) window->topLevelEntries_ = 0;
+    }
     topLevel_.clear();
     active_ = nullptr;
-    registry_.clear();
+    registry_.Clear();
     mousePosition_ = math::vec2();
     freeHandles_.clear();
     nextHandle_ = 1;
@@ -68,7 +100,7 @@ void WindowManager::Reset() {
 // ---- Handles ----
 
 void WindowManager::Register(Window* window) {
-    if (registry_.count(window->GetHandle()) != 0) return;
+    if (registry_.Contains(window->GetHandle())) return;
     std::int32_t handle;
     if (!freeHandles_.empty()) {
         handle = freeHandles_.back();
@@ -77,14 +109,14 @@ void WindowManager::Register(Window* window) {
         handle = nextHandle_++;
     }
     window->SetHandle(handle);
-    registry_[handle] = window;
+    registry_.Set(handle, window);
 }
 
 void WindowManager::Unregister(Window* window) {
-    auto it = registry_.find(window->GetHandle());
-    if (it != registry_.end() && it->second == window) {
-        freeHandles_.push_back(it->first);
-        registry_.erase(it);
+    const std::int32_t handle = window->GetHandle();
+    if (registry_.Contains(handle) && registry_.Find(handle) == window) {
+        freeHandles_.push_back(handle);
+        registry_.Erase(handle);
         for (auto key = keyMap_.begin(); key != keyMap_.end();) {
             key = key->second == window ? keyMap_.erase(key) : std::next(key);
         }
@@ -93,35 +125,55 @@ void WindowManager::Unregister(Window* window) {
 }
 
 Window* WindowManager::FindWindow(std::int32_t handle) const {
-    auto it = registry_.find(handle);
-    return it != registry_.end() ? it->second : nullptr;
+    return registry_.Find(handle);
 }
 
 void WindowManager::ReplaceWindow(Window* old, Window* replacement) {
-    auto it = registry_.find(old->GetHandle());
-    if (it != registry_.end()) it->second = replacement;
-    auto top = std::find(topLevel_.begin(), topLevel_.end(), old);
-    if (top != topLevel_.end()) *top = replacement;
+    if (registry_.Contains(old->GetHandle())) registry_.Set(old->GetHandle(), replacement);
+    if (old->topLevelEntries_ > 0) {
+        const WindowList::iterator entry = old->topLevelEntry_;
+        *entry = replacement;
+        NoteUnlinked(old);
+        NoteLinked(replacement, entry);
+    }
 }
 
 // ---- Top-level list and z order ----
 
+void WindowManager::NoteLinked(Window* window, WindowList::iterator entry) {
+    if (window == nullptr) return;
+    // A second entry of the window: its first is looked for again (no window has two but
+    // by mistake).
+    window->topLevelEntry_ = window->topLevelEntries_ == 0
+                                 ? entry
+                                 : std::find(topLevel_.begin(), topLevel_.end(), window);
+    ++window->topLevelEntries_;
+}
+
+void WindowManager::NoteUnlinked(Window* window) {
+    if (--window->topLevelEntries_ > 0)
+        window->topLevelEntry_ = std::find(topLevel_.begin(), topLevel_.end(), window);
+}
+
 void WindowManager::InsertTopLevel(Window* window, std::int32_t, Window*) {
     if (!window->HasStyle(StyleChild)) {
+        WindowList::iterator entry;
         if (window->HasStyle(StyleTopmost)) {
-            topLevel_.push_front(window);
+            entry = topLevel_.insert(topLevel_.begin(), window);
         } else {
             auto it = std::find_if(topLevel_.begin(), topLevel_.end(),
                                    [](Window* w) { return !w->HasStyle(StyleTopmost); });
-            topLevel_.insert(it, window);
+            entry = topLevel_.insert(it, window);
         }
+        NoteLinked(window, entry);
     }
     RenumberZOrder();
 }
 
 void WindowManager::UnlinkTopLevel(Window* window) {
-    auto it = std::find(topLevel_.begin(), topLevel_.end(), window);
-    if (it != topLevel_.end()) topLevel_.erase(it);
+    if (window->topLevelEntries_ == 0) return;
+    topLevel_.erase(window->topLevelEntry_);
+    NoteUnlinked(window);
 }
 
 void WindowManager::RemoveTopLevel(Window* window) {

@@ -14,6 +14,36 @@ namespace gui {
 
 class Window;
 
+// The live windows by handle. Handles are small numbers, given out again once free, so they
+// index a table: registering and closing a window costs the same however many there are.
+class WindowRegistry {
+public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    bool Contains(std::int32_t handle) const;
+    // The window of the handle; null when none is.
+    Window* Find(std::int32_t handle) const;
+    // Enters or replaces the handle's window.
+    void Set(std::int32_t handle, Window* window);
+    void Erase(std::int32_t handle);
+    void Clear();
+    // Every registered window (null ones included), by rising handle.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const Slot& slot : slots_) {
+            if (slot.used) visit(slot.window);
+        }
+    }
+
+private:
+    struct Slot {
+        Window* window = nullptr;
+        bool used = false;
+    };
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 // The one object behind all windows: handles and the registry of live windows, the top-level
 // list in z order, activation, the modal list, the focus, hover and capture windows, the
 // tooltip, the timers, the queue of posted messages and the draw batches. Single-threaded.
@@ -94,7 +124,7 @@ public:
     void SetCapture(Window* window) { capture_ = window; }
     Window* GetActive() const { return active_; }
     const WindowList& GetTopLevel() const { return topLevel_; }
-    const std::map<std::int32_t, Window*>& GetRegistry() const { return registry_; }
+    const WindowRegistry& GetRegistry() const { return registry_; }
     const std::vector<std::int32_t>& GetFreeHandles() const { return freeHandles_; }
     std::map<std::int32_t, Window*>& GetKeyMap() { return keyMap_; }
     const std::list<Message>& GetQueue() const { return queue_; }
@@ -110,13 +140,19 @@ public:
     bool GetFlag() const { return flag_; }
 
 private:
+    // Each window knows its first entry in the top-level list and how many it has (a window
+    // created twice without being closed is listed twice): closing thousands of windows must
+    // not search the list for each.
+    void NoteLinked(Window* window, WindowList::iterator entry);
+    void NoteUnlinked(Window* window);
+
     std::map<std::int32_t, Window*> keyMap_;
     bool flag_ = true;
     std::list<Message> queue_;
     BufferManager batches_;
     WindowList topLevel_;
     Window* active_ = nullptr;
-    std::map<std::int32_t, Window*> registry_;
+    WindowRegistry registry_;
     math::vec2 mousePosition_;
     std::vector<std::int32_t> freeHandles_;
     std::int32_t nextHandle_ = 1;

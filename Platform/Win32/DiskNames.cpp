@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <locale>
@@ -52,7 +53,12 @@ public:
     // that do not survive the trip to wide characters and back are skipped: they could
     // not be opened by the name we would give them.
     bool Next(std::wstring& name) {
-        while (dirent* entry = ::readdir(dir_)) {
+        const dirent* entry = nullptr;
+        return Next(name, entry);
+    }
+    // The same with the system's entry (its type and inode, as the listing tells them).
+    bool Next(std::wstring& name, const dirent*& entry) {
+        while ((entry = ::readdir(dir_)) != nullptr) {
             const std::string native = entry->d_name;
             if (native == "." || native == "..") continue;
             name = FromUtf8(native);
@@ -142,6 +148,10 @@ bool ReadFolderNames(const std::wstring& folder, FolderNames& names) {
     return true;
 }
 
+// What a lookup in a folder found: the folder cannot be read (it is not there as spelled, or
+// not a folder), it holds no such name, or it does.
+enum class Lookup { NoFolder, NoName, Found };
+
 // The names of the folders looked into lately, kept exact by the system's notices of every
 // change in them (inotify), whoever makes it: a folder is read once, however many files are
 // then written into it. Without notices (none left, or none in this system) every lookup
@@ -152,24 +162,38 @@ public:
         if (notices_ >= 0) ::close(notices_);
     }
 
-    // The name in the folder equal to name ignoring case; false when there is none or the
-    // folder cannot be read.
-    bool Find(const std::wstring& folder, const std::wstring& name, std::wstring& match) {
+    // The name in the folder equal to name ignoring case, if the folder can be read and holds
+    // one. A name to be written watches its folder if need be; a name to be
+    // read only uses a folder watched already.
+    Lookup Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
+                NameUse use) {
+        // Nothing kept to look in: a name to be read needs no more than the reading.
+        if (use == NameUse::Read && folders_.empty()) return FindOnce(folder, name, match);
         struct stat status;
         const std::string native = folder.empty() ? "." : ToNativePath(folder);
-        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-        const FolderNames* names = Watched({status.st_dev, status.st_ino}, native);
-        FolderNames once;
-        if (names == nullptr) {
-            if (!ReadFolderNames(folder, once)) return false;
-            names = &once;
-        }
-        const std::wstring* found = names->Find(name);
-        if (found) match = *found;
-        return found != nullptr;
+        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return Lookup::NoFolder;
+        const FolderNames* names = Kept({status.st_dev, status.st_ino}, native, use);
+        if (names == nullptr) return FindOnce(folder, name, match);
+        return FindIn(*names, name, match);
     }
 
 private:
+    // The lookup in one reading of the folder, which keeps nothing.
+    static Lookup FindOnce(const std::wstring& folder, const std::wstring& name,
+                           std::wstring& match) {
+        FolderNames once;
+        if (!ReadFolderNames(folder, once)) return Lookup::NoFolder;
+        return FindIn(once, name, match);
+    }
+
+    static Lookup FindIn(const FolderNames& names, const std::wstring& name, std::wstring& match) {
+        const std::wstring* found = names.Find(name);
+        if (found == nullptr) return Lookup::NoName;
+        match = *found;
+        return Lookup::Found;
+    }
+
     using FolderId = std::pair<dev_t, ino_t>;
     struct IdHash {
         std::size_t operator()(const FolderId& id) const {
@@ -181,12 +205,14 @@ private:
         FolderNames names;
     };
 
-    // The kept names of the folder, read and watched now if need be; null without notices.
-    const FolderNames* Watched(const FolderId& id, const std::string& native) {
+    // The kept names of the folder; for a name to be written, read and watched now if need
+    // be. Null without them.
+    const FolderNames* Kept(const FolderId& id, const std::string& native, NameUse use) {
         if (!OpenNotices()) return nullptr;
         ReadNotices();
         const auto kept = folders_.find(id);
         if (kept != folders_.end()) return &kept->second.names;
+        if (use == NameUse::Read) return nullptr;
 
         if (folders_.size() >= MaxFolders) ForgetAll();
         const int watch = ::inotify_add_watch(notices_, native.c_str(), WatchedChanges);
@@ -227,6 +253,10 @@ private:
                 Apply(*notice);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
             }
+            // Room was left for another notice: every one waiting was read.
+            if (static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <=
+                sizeof buffer)
+                return;
         }
     }
 
@@ -282,10 +312,63 @@ std::mutex& CacheMutex() {
 }
 
 // The entry of the folder whose name equals name ignoring case.
-bool FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match) {
+Lookup FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match,
+                  NameUse use) {
     static FolderNameCache cache;
     const std::lock_guard<std::mutex> lock(CacheMutex());
-    return cache.Find(folder, name, match);
+    return cache.Find(folder, name, match, use);
+}
+
+// A path resolved so far, and whether every component of it exists.
+struct ResolvedPath {
+    std::wstring path;
+    bool found = true;
+};
+
+// The path resolved from its last component back: the folder as given is looked in first, and
+// only a folder not there as spelled is resolved in turn, since every folder above one that is
+// there is there as spelled too; a new file in an existing folder costs one look at the folder.
+// Only the last component is looked up for the use; the folders above it are read.
+// A path known missing as given (just looked at) is not looked at again.
+ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = false) {
+    if (path.empty() || (!knownMissing && Exists(path))) return {path, true};
+    const std::wstring::size_type slash = path.rfind(L'/');
+    const std::wstring component = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (component.empty() || component == L"." || component == L"..") {
+        if (slash == std::wstring::npos) return {path, false};
+        ResolvedPath resolved = Resolve(path.substr(0, slash), NameUse::Read);
+        resolved.path += L'/' + component;
+        resolved.found = resolved.found && component.empty();
+        return resolved;
+    }
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    std::wstring match;
+    const Lookup look = FindNoCase(folder, component, match, use);
+    if (look == Lookup::Found) return {folder + match, true};
+    if (look == Lookup::NoName || slash == std::wstring::npos) return {path, false};
+    // The folder cannot be read as spelled: another spelling of it may be there.
+    const std::wstring given = path.substr(0, slash);
+    ResolvedPath resolved = Resolve(given, NameUse::Read);
+    const bool spelledAsGiven = resolved.path == given;
+    resolved.path += L'/';
+    if (!resolved.found || spelledAsGiven) {
+        resolved.path += component;
+        resolved.found = false;
+        return resolved;
+    }
+    // The path as given is known to be missing; one whose folders took another spelling may
+    // exist as it stands.
+    if (Exists(resolved.path + component)) {
+        resolved.path += component;
+        return resolved;
+    }
+    if (FindNoCase(resolved.path, component, match, use) == Lookup::Found) {
+        resolved.path += match;
+    } else {
+        resolved.path += component;
+        resolved.found = false;
+    }
+    return resolved;
 }
 
 } // namespace
@@ -294,52 +377,44 @@ std::string ToNativePath(const std::wstring& path) {
     return path.empty() ? std::string() : WideCharToMultiByte(CP_UTF8_, path);
 }
 
-std::wstring ResolveDiskPath(const std::wstring& path) {
-    if (path.empty() || Exists(path)) return path;
-
-    std::wstring resolved;
-    bool matching = true;
-    std::wstring::size_type start = 0;
-    for (;;) {
-        std::wstring::size_type stop = path.find(L'/', start);
-        if (stop == std::wstring::npos) stop = path.size();
-        std::wstring component = path.substr(start, stop - start);
-        if (matching && !component.empty() && !Exists(resolved + component)) {
-            std::wstring match;
-            if (component != L"." && component != L".." && FindNoCase(resolved, component, match))
-                component = match;
-            else
-                matching = false;
-        }
-        resolved += component;
-        if (stop == path.size()) break;
-        resolved += L'/';
-        start = stop + 1;
-    }
-    return resolved;
+std::wstring ResolveDiskPath(const std::wstring& path, NameUse use) {
+    return Resolve(path, use).path;
 }
 
-int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries) {
+std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use) {
+    return Resolve(path, use, true).path;
+}
+
+int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries,
+                   FolderIdentity identity) {
     entries.clear();
+    // Entries looked at one by one: those the listing cannot type (links, file systems that
+    // do not say) and, when wanted, every folder for its identity.
+    std::vector<std::size_t> looked;
     {
         OpenFolder dir(folder);
         if (dir.GetError()) return dir.GetError();
         std::wstring name;
-        while (dir.Next(name)) {
-            if (name[0] != L'.') {
-                DiskEntry entry;
-                entry.name = name;
-                entries.push_back(entry);
-            }
+        const dirent* native = nullptr;
+        while (dir.Next(name, native)) {
+            if (name[0] == L'.') continue;
+            DiskEntry entry;
+            entry.name = name;
+            const bool typed = native->d_type != DT_LNK && native->d_type != DT_UNKNOWN;
+            entry.isDirectory = native->d_type == DT_DIR;
+            if (!typed || (entry.isDirectory && identity == FolderIdentity::Wanted))
+                looked.push_back(entries.size());
+            entries.push_back(entry);
         }
     }
     std::wstring base = folder;
     if (!base.empty() && base.back() != L'/') base += L'/';
-    for (DiskEntry& entry : entries) {
+    for (std::size_t index : looked) {
+        DiskEntry& entry = entries[index];
         struct stat status;
-        if (::stat(ToNativePath(base + entry.name).c_str(), &status) == 0 &&
-            S_ISDIR(status.st_mode)) {
-            entry.isDirectory = true;
+        entry.isDirectory = ::stat(ToNativePath(base + entry.name).c_str(), &status) == 0 &&
+                            S_ISDIR(status.st_mode);
+        if (entry.isDirectory) {
             entry.device = status.st_dev;
             entry.inode = status.st_ino;
         }

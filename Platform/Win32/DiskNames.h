@@ -19,23 +19,35 @@ std::string ToNativePath(const std::wstring& path);
 // nothing on, the rest is kept as given, so a new file keeps the spelling it was given.
 // Separators are kept as they stand.
 //
-// A folder is read once for such lookups; its names are kept, and kept exact by the system's
-// notices of the changes made in it by anyone, so writing many new files into one folder
-// never reads it per file.
-std::wstring ResolveDiskPath(const std::wstring& path);
+// What the last component is looked up for. A name about to be written (created or replaced)
+// is looked up among the names of its folder kept exact by the system's notices of the changes
+// made in it by anyone: the folder is read once, and writing many new files into one folder
+// never reads it per file. A name about to be read uses such kept names when its folder has
+// them, else one reading of the folder that keeps nothing and adds no watch.
+enum class NameUse { Read, Write };
+std::wstring ResolveDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
+// The same for a path just found missing as given (a look at it failed): it is not looked at
+// again.
+std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
 
 struct DiskEntry {
     std::wstring name;
     bool isDirectory = false; // following symbolic links
-    dev_t device = 0;         // of the folder the entry leads to
+    dev_t device = 0;         // of the folder the entry leads to, when the listing wanted it
     ino_t inode = 0;
 };
+
+// Whether the folder entries of a listing carry the device and inode of the folder they lead
+// to (one look at each, for a walk that must not follow a link back into itself), or only
+// what the listing itself tells.
+enum class FolderIdentity { Wanted, NotWanted };
 
 // The entries of a folder ("" is the working directory) except those whose name starts
 // with '.', sorted ignoring case (the order Windows lists them in, the same on every
 // run). Names the wide form cannot carry back to the disk are left out. Returns 0, or the
 // errno of a folder that cannot be read.
-int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries);
+int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries,
+                   FolderIdentity identity = FolderIdentity::Wanted);
 
 // Folders open for reading at this moment; listings close theirs before they return.
 std::size_t GetOpenDiskFolderCount();

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "Platform/Win32/ProcessHeap.h"
+
 namespace benchmarks {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
@@ -42,6 +44,14 @@ std::optional<double> RatioReporter::Counter(const std::string& name,
     return value->second;
 }
 
+std::optional<double> RatioReporter::TimePer(const std::string& name,
+                                             const std::string& counter) const {
+    const auto time = Time(name);
+    const auto count = Counter(name, counter);
+    if (!time || !count || *count <= 0) return std::nullopt;
+    return *time / *count;
+}
+
 std::optional<double> RatioReporter::Ratio(const std::string& measured, const std::string& baseline,
                                            std::optional<Clock> clock) const {
     const auto top = Time(measured, clock);
@@ -61,6 +71,9 @@ void RatioReporter::PrintRatio(const std::string& label, const std::string& meas
 
 int RunBenchmarks(int argc, char** argv, RatioReporter& reporter,
                   const std::function<void(const RatioReporter&)>& printRatios) {
+    // The heap kept as the tool keeps it: a step that drops its objects leaves the next the
+    // pages they had.
+    platform::KeepFreedHeapMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -29,6 +29,12 @@ console.CreateDesc("NoSuchKind")
 dofile("Scripts/descs.lua")
 DescExample()
 
--- Scripts named twice on the command line share one Lua state.
-runs = (runs or 0) + 1
-_ALERT("example: run " .. runs .. " done")
+-- A model and a particle system (Media/Scripts/models.lua).
+dofile("Scripts/models.lua")
+ModelExample()
+
+-- A mission with its map, objects and script (Media/Scripts/missions.lua).
+dofile("Scripts/missions.lua")
+MissionExample()
+
+_ALERT("example: done")

@@ -1,7 +1,7 @@
 #pragma once
 // Models of the unit kinds for end-to-end runs, made from the tests' tank model
 // (tests/data/models/tank.xmdl): a ship's with its turret locators, a soldier's with the zones
-// of its postures.
+// of its postures, a house's.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -60,6 +60,20 @@ inline std::string SoldierModel() {
     const std::string count = "<count>1</count>";
     model.replace(model.find(count, zones), count.size(), "<count>3</count>");
     return model;
+}
+
+// The tank model with its one damage zone and its one frame group as a house's wall "1".
+inline std::string BarnModel() {
+    std::string barn = TankModelText();
+    const auto rename = [&barn](const char* section, const std::string& from,
+                                const std::string& to) {
+        const std::size_t at = barn.find(from, barn.find(section));
+        if (at == std::string::npos) throw std::runtime_error("no " + from + " in the model");
+        barn.replace(at, from.size(), to);
+    };
+    rename("<DamageZones", "<Name>Turret</Name>", "<Name>damagezone_1</Name>");
+    rename("<Groups", "<Name>Body</Name>", "<Name>wall_1</Name>");
+    return barn;
 }
 
 } // namespace e2e_testing

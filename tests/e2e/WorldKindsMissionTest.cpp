@@ -97,18 +97,9 @@ protected:
               "Obstacles", "Trenches", "Bridges", "Houses", "Units"})
             fs::create_directories(dir_ / "Media/Descs" / folder);
         fs::create_directories(dir_ / "Media/Models");
-        // The barn: the test tank's model with its one damage zone and its one frame group as
-        // the house's wall "1"; the rubble keeps the tank's.
-        std::string barn = TankModelText();
-        const auto rename = [&barn](const char* section, const std::string& from,
-                                    const std::string& to) {
-            const std::size_t at = barn.find(from, barn.find(section));
-            ASSERT_NE(at, std::string::npos) << section;
-            barn.replace(at, from.size(), to);
-        };
-        rename("<DamageZones", "<Name>Turret</Name>", "<Name>damagezone_1</Name>");
-        rename("<Groups", "<Name>Body</Name>", "<Name>wall_1</Name>");
-        Write("Media/Models/barn.xmdl", barn);
+        // The barn: the test tank's model with its damage zone and frame group as the house's
+        // wall "1"; the rubble keeps the tank's.
+        Write("Media/Models/barn.xmdl", BarnModel());
         Write("Media/Models/crate.xmdl", TankModelText());
         Write("Media/Models/soldier.xmdl", SoldierModel());
 

@@ -195,11 +195,9 @@ void BinaryIArchive::load(std::wstring& text) {
     unsigned int length;
     load(length);
     const unsigned char* bytes = Take(std::size_t(length) * 2);
-    std::u16string units(length, u'\0');
-    for (std::size_t i = 0; i < length; ++i) {
-        units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    }
-    text = common::FromUtf16(units);
+    common::AssignFromUtf16(text, length, [bytes](std::size_t i) {
+        return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    });
 }
 
 } // namespace poly

@@ -1,5 +1,7 @@
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
+#include <algorithm>
+
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/detail/basic_iserializer.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
@@ -22,6 +24,10 @@ using boost::archive::archive_exception;
 ReferenceGuard::ReferenceGuard(Finder finder) : finder_(finder) {}
 
 void ReferenceGuard::Register(const boost::serialization::extended_type_info* type) {
+    // The items of a list and their members are mostly classes met last: known already.
+    constexpr std::size_t Recent = 4;
+    for (std::size_t i = classes_.size(); i > 0 && i + Recent > classes_.size(); --i)
+        if (classes_[i - 1] == type) return;
     if (known_.insert(type).second) classes_.push_back(type);
 }
 
@@ -46,14 +52,21 @@ void ReferenceGuard::BeginPointer(
     current_ = nullptr;
 }
 
-void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info& type) const {
+void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info& type) {
     if (declared_ == nullptr || *declared_ == type) return;
+    // Every pointer of a list of objects asks again: the answer of the library's registry
+    // (found by comparing type names) is kept.
+    const std::pair<const boost::serialization::extended_type_info*,
+                    const boost::serialization::extended_type_info*>
+        pair(&type, declared_);
+    if (std::find(derived_.begin(), derived_.end(), pair) != derived_.end()) return;
     // The library converts through its registered casts; only addresses are computed.
     alignas(16) static char probe[64];
     if (boost::serialization::void_upcast(type, *declared_, probe + 32) == nullptr) {
         Refuse(archive_exception::unregistered_class,
                "class of a pointer is not its declared type");
     }
+    derived_.push_back(pair);
 }
 
 void ReferenceGuard::CheckClassId(int classId) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <set>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <boost/serialization/singleton.hpp>
@@ -65,12 +66,16 @@ public:
 
 private:
     void Register(const boost::serialization::extended_type_info* type);
-    void CheckDerived(const boost::serialization::extended_type_info& type) const;
+    void CheckDerived(const boost::serialization::extended_type_info& type);
 
     Finder finder_;
     std::vector<const boost::serialization::extended_type_info*> classes_;
     std::set<const boost::serialization::extended_type_info*> known_;
     std::vector<const boost::serialization::extended_type_info*> objects_;
+    // Pairs of a class and a declared type already found derived from it.
+    std::vector<std::pair<const boost::serialization::extended_type_info*,
+                          const boost::serialization::extended_type_info*>>
+        derived_;
     // The class of the object or pointer whose object id comes next.
     const boost::serialization::extended_type_info* current_ = nullptr;
     // The declared type of the pointer being loaded, and of the one about to be.

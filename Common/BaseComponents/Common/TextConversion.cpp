@@ -66,19 +66,7 @@ std::u16string ToUtf16(const std::wstring& text) {
 
 std::wstring FromUtf16(const std::u16string& text) {
     std::wstring out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            out += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            // A lone surrogate is kept as it stands: the file said so, and saving it again
-            // gives the same units back.
-            out += static_cast<wchar_t>(c);
-        }
-    }
+    AssignFromUtf16(out, text.size(), [&text](std::size_t i) { return text[i]; });
     return out;
 }
 

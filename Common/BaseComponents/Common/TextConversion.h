@@ -26,4 +26,26 @@ std::wstring FromUtf8(const std::string& text);
 std::u16string ToUtf16(const std::wstring& text);
 std::wstring FromUtf16(const std::u16string& text);
 
+// The same from units read one by one, unit(i) for i below count, into out (replaced): a
+// reader decodes straight from its input, without a string of units between.
+template <class Unit>
+void AssignFromUtf16(std::wstring& out, std::size_t count, Unit unit) {
+    out.clear();
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
+            const char16_t next = unit(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                out += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        // A lone surrogate is kept as it stands: the file said so, and saving it again gives
+        // the same units back.
+        out += static_cast<wchar_t>(c);
+    }
+}
+
 } // namespace common

@@ -10,10 +10,13 @@
 namespace poly {
 
 using platform::DiskEntry;
+using platform::FolderIdentity;
 using platform::GetDiskFolderReadCount;
 using platform::GetOpenDiskFolderCount;
 using platform::ListDiskFolder;
+using platform::NameUse;
 using platform::ResolveDiskPath;
+using platform::ResolveMissingDiskPath;
 using platform::ToNativePath;
 
 // The common::io_error kind that stands for an errno of a removal or a listing: missing

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -45,6 +46,15 @@ public:
         file_ = -1;
         if (error_ != 0) throw common::read_write_error(shownPath_, error_);
     }
+
+    // Writes out what the buffer holds, the file staying open; a failure now or earlier is
+    // thrown.
+    void Flush() {
+        if (error_ != 0) throw common::read_write_error(shownPath_, error_);
+        WriteHeld();
+    }
+
+    int Descriptor() const { return file_; }
 
     // Closes the file without writing out what the buffer holds.
     void Abandon() noexcept {
@@ -215,6 +225,17 @@ void RemoveStaleTemporaries(const std::string& folder) {
     }
 }
 
+// Files without a name can be given one in this system: a new file is written as one and
+// named only once complete.
+bool CanNameAnonymousFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+std::string DescriptorPath(int file) {
+    return "/proc/self/fd/" + std::to_string(file);
+}
+
 } // namespace
 
 DiskReplacement::DiskReplacement(const std::wstring& target, const std::wstring& shownPath)
@@ -254,6 +275,18 @@ void DiskReplacement::Open() {
     }
 
     RemoveStaleTemporaries(folder_);
+    // A new file is written without a name, which nobody sees before the commit gives it
+    // the target's: no temporary file to name, rename or leave behind.
+    if (!exists && CanNameAnonymousFiles()) {
+        const int anonymous =
+            ::open(folder_.empty() ? "." : folder_.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        if (anonymous >= 0) {
+            buffer_ = std::make_unique<WriteBuffer>(anonymous, shownPath_);
+            anonymous_ = true;
+            open_ = true;
+            return;
+        }
+    }
     const int file = CreateTemporary();
     if (file < 0) {
         const int error = errno;
@@ -272,21 +305,65 @@ void DiskReplacement::Open() {
 }
 
 int DiskReplacement::CreateTemporary() {
+    int file = -1;
+    NameTemporary([&](const std::string& name) {
+        file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return file >= 0;
+    });
+    return file;
+}
+
+bool DiskReplacement::NameTemporary(const std::function<bool(const std::string&)>& make) {
     static std::atomic<unsigned> counter{0};
     const std::string start =
         folder_ + NameStart(FileName(target_)) + ".~" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = start + std::to_string(++counter) + ".tmp";
-        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file >= 0) {
+        if (make(name)) {
             temporary_ = name;
-            return file;
+            return true;
         }
         // A file of that name left by an earlier process of the same number: the next one.
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST) return false;
     }
     errno = EEXIST;
-    return -1;
+    return false;
+}
+
+void DiskReplacement::CommitAnonymous() {
+    try {
+        buffer_->Flush();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    const std::string self = DescriptorPath(buffer_->Descriptor());
+    int error = 0;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        // Someone made the target meanwhile: it is replaced, as a save of an existing file
+        // replaces it, through a temporary name.
+        if (error == EEXIST && NameTemporary([&](const std::string& name) {
+                return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0;
+            })) {
+            error = ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+            if (error != 0) ::unlink(temporary_.c_str());
+            temporary_.clear();
+        }
+    }
+    if (error != 0) {
+        Discard();
+        throw common::read_write_error(shownPath_, error);
+    }
+    open_ = false;
+    try {
+        buffer_->Close();
+    } catch (...) {
+        // Named already, but not known complete: the new file goes again.
+        ::unlink(target_.c_str());
+        throw;
+    }
 }
 
 void DiskReplacement::OpenInPlace() {
@@ -302,6 +379,10 @@ std::streambuf* DiskReplacement::GetStreamBuf() {
 
 void DiskReplacement::Commit() {
     if (!open_) return;
+    if (anonymous_) {
+        CommitAnonymous();
+        return;
+    }
     try {
         buffer_->Close();
     } catch (...) {

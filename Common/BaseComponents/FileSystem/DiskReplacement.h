@@ -2,6 +2,7 @@
 
 #include "Common/BaseComponents/FileSystem/PolyContext.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@
 //     common::file_open_error and the system's reason.
 //   - A target that is not a regular file (a device, a pipe) is written in place: renaming
 //     over it would replace the device itself.
+//   - A new file (no target yet) is written without a name where the system allows it
+//     (O_TMPFILE) and given the target's name once complete: nobody sees it before, and
+//     nothing is left behind by a save that fails or a run that is killed.
 //   - Temporary files left by processes that are gone (a run killed during a save) are
 //     removed from a folder the first time this process saves into it.
 //
@@ -45,6 +49,11 @@ private:
     void Open();
     // The descriptor of a new temporary file beside the target; -1 with errno set.
     int CreateTemporary();
+    // Tries names for a temporary file beside the target until make takes one (true), kept
+    // in temporary_; false with errno set when make fails otherwise than for a name in use.
+    bool NameTemporary(const std::function<bool(const std::string&)>& make);
+    // The commit of a file written without a name.
+    void CommitAnonymous();
     void OpenInPlace();
 
     std::string target_;    // native bytes, links followed
@@ -53,6 +62,7 @@ private:
     std::wstring shownPath_;
     std::unique_ptr<WriteBuffer> buffer_;
     bool open_ = false;
+    bool anonymous_ = false; // written without a name, named by the commit
 };
 
 } // namespace poly

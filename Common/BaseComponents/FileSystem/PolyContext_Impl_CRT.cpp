@@ -56,6 +56,17 @@ bool IsDirectoryOnDisk(const std::wstring& resolved) {
     return StatPath(resolved, status) && S_ISDIR(status.st_mode);
 }
 
+// Whether the path is there as the kind of file asked (S_IFREG, S_IFDIR), and the path as the
+// disk spells it: as given when anything is there so (one look), else looked up ignoring case.
+bool ThereOnDisk(std::wstring& native, mode_t kind, NameUse use) {
+    struct stat status;
+    if (StatPath(native, status)) return (status.st_mode & S_IFMT) == kind;
+    std::wstring resolved = ResolveMissingDiskPath(native, use);
+    if (resolved == native) return false;
+    native = std::move(resolved);
+    return StatPath(native, status) && (status.st_mode & S_IFMT) == kind;
+}
+
 // The system error codes of a failed open, where a caller reports the open's own: errno.
 constexpr int kSystemCode = -1;
 
@@ -65,10 +76,19 @@ constexpr int kSystemCode = -1;
 // regular). Failures are the file error naming the file, with the code given for a failed open
 // (or errno) and for a folder, EINVAL for anything else that is not a regular file.
 int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode) {
-    const int fd =
-        ::open(ToNativePath(ResolveDiskPath(native)).c_str(), access | O_CLOEXEC | O_NONBLOCK);
+    // Opened as spelled first: a lookup ignoring case only for a name not there as given.
+    const int flags = access | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(ToNativePath(native).c_str(), flags);
+    int openError = fd < 0 ? errno : 0;
+    if (openError == ENOENT || openError == ENOTDIR) {
+        const std::wstring resolved = ResolveMissingDiskPath(native);
+        if (resolved != native) {
+            fd = ::open(ToNativePath(resolved).c_str(), flags);
+            openError = fd < 0 ? errno : 0;
+        }
+    }
     if (fd < 0)
-        throw common::file_open_error(native, failedCode == kSystemCode ? errno : failedCode);
+        throw common::file_open_error(native, failedCode == kSystemCode ? openError : failedCode);
     struct stat status;
     int error = 0;
     if (::fstat(fd, &status) != 0) {
@@ -117,8 +137,8 @@ PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, b
     std::wstring folder = root_;
     bool found = false;
     for (const std::wstring& component : path) {
-        folder = ResolveDiskPath(folder + component);
-        found = IsDirectoryOnDisk(folder);
+        folder += component;
+        found = ThereOnDisk(folder, S_IFDIR, create ? NameUse::Write : NameUse::Read);
         if (!found && create) {
             ::mkdir(ToNativePath(folder).c_str(), 0777);
             found = IsDirectoryOnDisk(folder);
@@ -138,12 +158,13 @@ void PolyContext_Impl_CRT::Unmount(const std::wstring& name) {
 }
 
 bool PolyContext_Impl_CRT::IsFile(const PolyPath& path) {
-    struct stat status;
-    return StatPath(ResolveDiskPath(GetNativePath(path)), status) && S_ISREG(status.st_mode);
+    std::wstring native = GetNativePath(path);
+    return ThereOnDisk(native, S_IFREG, NameUse::Read);
 }
 
 bool PolyContext_Impl_CRT::IsDirectory(const PolyPath& path) {
-    return IsDirectoryOnDisk(ResolveDiskPath(GetNativePath(path)));
+    std::wstring native = GetNativePath(path);
+    return ThereOnDisk(native, S_IFDIR, NameUse::Read);
 }
 
 FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
@@ -179,7 +200,8 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
         }
         return file;
     }
-    FileHandle file(std::fopen(ToNativePath(ResolveDiskPath(native)).c_str(), modeText));
+    FileHandle file(
+        std::fopen(ToNativePath(ResolveDiskPath(native, NameUse::Write)).c_str(), modeText));
     if (!file) throw common::file_open_error(native, 0);
     return file;
 }
@@ -207,7 +229,7 @@ PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsig
 PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
     if (path.Empty()) throw common::file_open_error(native, EISDIR);
-    return new DiskReplacement(ResolveDiskPath(native), native);
+    return new DiskReplacement(ResolveDiskPath(native, NameUse::Write), native);
 }
 
 template <class Result>
@@ -268,10 +290,14 @@ struct WalkLevel {
 // Lists the folder into a new level; a folder that is not there lists nothing, as
 // Windows' find does. Other failures are errors.
 void PushLevel(std::vector<WalkLevel>& levels, const std::wstring& folder,
-               const std::wstring& prefix) {
+               const std::wstring& prefix, PolyContext::Depth depth) {
     WalkLevel level;
     const std::wstring resolved = ResolveDiskPath(folder);
-    const int error = ListDiskFolder(resolved, level.entries);
+    // Only a walk into sub-folders compares them with the folders it is in.
+    const int error =
+        ListDiskFolder(resolved, level.entries,
+                       depth == PolyContext::Depth::WithSubfolders ? FolderIdentity::Wanted
+                                                                   : FolderIdentity::NotWanted);
     if (error == ENOENT || error == ENOTDIR) return;
     if (error) ThrowDiskError(folder.empty() ? L"." : folder, error, error);
     struct stat status;
@@ -291,7 +317,7 @@ void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
     // entry is handed over, so a suspended walk holds no open folder, and the order is
     // sorted.
     std::vector<WalkLevel> levels;
-    PushLevel(levels, root_, prefix);
+    PushLevel(levels, root_, prefix, depth);
     while (!levels.empty()) {
         WalkLevel& level = levels.back();
         if (level.next == level.entries.size()) {
@@ -308,7 +334,7 @@ void PolyContext_Impl_CRT::EnumerateTree(const PolyContext::EnumSink& sink,
         const std::pair<dev_t, ino_t> id(entry.device, entry.inode);
         const bool cycle = std::any_of(levels.begin(), levels.end(),
                                        [&](const WalkLevel& walked) { return walked.id == id; });
-        if (!cycle) PushLevel(levels, folder, value.name + L"/");
+        if (!cycle) PushLevel(levels, folder, value.name + L"/", depth);
     }
 }
 

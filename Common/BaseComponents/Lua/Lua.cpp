@@ -250,6 +250,21 @@ std::wstring Lua::ToString(int index) const {
     return result;
 }
 
+std::string Lua::ToAnsiString(int index) const {
+    const int type = lua_type(state_, index);
+    std::size_t length = 0;
+    if (type == LUA_TSTRING) {
+        const char* text = lua_tolstring(state_, index, &length);
+        return std::string(text, length);
+    }
+    if (type != LUA_TNUMBER) return std::string();
+    lua_pushvalue(state_, index);
+    const char* text = lua_tolstring(state_, -1, &length);
+    std::string result(text, length);
+    lua_pop(state_, 1);
+    return result;
+}
+
 void* Lua::ToUserData(int index) const {
     return lua_touserdata(state_, index);
 }

@@ -83,6 +83,8 @@ public:
     bool ToBoolean(int index) const;
     // A value that is neither a string nor a number gives an empty string.
     std::wstring ToString(int index) const;
+    // The same text in the ANSI code page, as the state holds it (no conversion).
+    std::string ToAnsiString(int index) const;
     void* ToUserData(int index) const;
     // Exact type tests: a numeric string is not a number, a number is not a string.
     bool IsNil(int index) const;
@@ -164,6 +166,15 @@ public:
                     const std::wstring& className);
     // The object held by a script object at the index; null for any other value.
     boost::intrusive_ptr<common::basic_counted> ToObject(int index) const;
+    // The object a script object at the index holds when it is a T. Anything else raises the
+    // Lua error "incorrect object" at the level: another value, an object of another class
+    // (whatever its metatable says now), one whose reference the script let go ("__gc").
+    template <class T>
+    boost::intrusive_ptr<T> ToObjectOf(int index, int level) {
+        boost::intrusive_ptr<T> object(dynamic_cast<T*>(ToObject(index).get()));
+        if (!object) RaiseError("incorrect object", level);
+        return object;
+    }
     // The class of a pointer object (PushPointer); empty for anything else.
     std::wstring GetObjectClass(int index) const;
 

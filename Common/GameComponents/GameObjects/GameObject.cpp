@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 
 #include <boost/archive/archive_exception.hpp>
@@ -40,13 +39,6 @@ std::wstring CountryName(std::int32_t country) {
     const std::wstring& name = GetCountryName(country);
     return name.empty() ? GetCountryName(0) : name;
 }
-
-// The save records an input archive handed to objects. Each object owns its record, so a file
-// that names one record for two objects is damaged.
-struct LoadedSaveStates {
-    std::unordered_set<const GameObjectSaveState*> records;
-    static inline int key = 0;
-};
 
 } // namespace
 
@@ -640,14 +632,6 @@ float GameObject::CalcDirectDamage(float power, float armor, float distance) con
     return objects::CalcDirectDamage(kDamageFormulaKind, power, armor, distance);
 }
 
-int GameObject::GetValue(Lua&, const std::string&) {
-    return 0;
-}
-
-int GameObject::SetValue(Lua&, const std::string&) {
-    return kValueUnknown;
-}
-
 void GameObject::AssignNewId() {
     Id = ++managers::ObjectManager::Instance().ObjectIds;
     PlayerId = owner_->Id;
@@ -898,17 +882,16 @@ void GameObject::load(Archive& ar, const unsigned int) {
         ar >> make_nvp("SaveState", record);
     } catch (...) {
         // The library leaves a record that failed part way in the pointer; it is ours to free
-        // unless another object took it before.
-        auto& loaded = ar.template get_helper<LoadedSaveStates>(&LoadedSaveStates::key).records;
-        if (loaded.count(record) == 0) delete record;
+        // unless another object took it before (the archive keeps what it loaded alive).
+        if (record != nullptr && !record->Taken) delete record;
         throw;
     }
     if (record != nullptr) {
-        auto& loaded = ar.template get_helper<LoadedSaveStates>(&LoadedSaveStates::key).records;
-        if (!loaded.insert(record).second) {
+        if (record->Taken) {
             throw boost::archive::archive_exception(
                 boost::archive::archive_exception::input_stream_error, "shared save record");
         }
+        record->Taken = true;
         saveState_.reset(record);
     }
     ar >> make_nvp("Health", Health);

@@ -197,9 +197,11 @@ public:
     virtual bool DefersInterfaceOrders() const { return false; }
     virtual void OnCommandFinished();
     virtual std::unique_ptr<GameObjectSaveState> CreateSaveState() const = 0;
-    // Script properties by key. GetValue pushes the value and answers how many values it
-    // pushed; SetValue takes the value at stack index 3 and answers a ValueResult. Kinds answer
-    // their own keys and pass the rest on; the base knows no key yet.
+    // Script properties by key (GameObjectLua.cpp). GetValue pushes the value and answers how
+    // many values it pushed (0 for a key it does not know); SetValue takes the value at stack
+    // index 3 and answers a ValueResult. Kinds answer their own keys and pass the rest on; the
+    // base answers the keys every object has, and refuses a write of a read-only one before it
+    // looks at the value.
     enum ValueResult : int {
         kValueWriteProtected = 0,
         kValueBad = 1,
@@ -208,6 +210,15 @@ public:
     };
     virtual int GetValue(Lua& lua, const std::string& key);
     virtual int SetValue(Lua& lua, const std::string& key);
+    // Makes the script class of that name with what every object type has: "__GetValue",
+    // "__SetValue", "Die", "Disappear", "SetSelectable", "SetStrategic".
+    static void RegisterLuaClass(Lua& lua, const std::wstring& className);
+    // Pushes the object as a script object of its type's class: 1, or 0 with nothing pushed
+    // when the state has no class of that name.
+    int PushToLua(Lua& lua);
+    // The object a script object at the index holds; anything else raises the Lua error
+    // "incorrect object" at the level (Lua::ToObjectOf).
+    static GameObjectPtr FromLua(Lua& lua, int index, int level);
     virtual std::int32_t GetEffectLocator() const;
     // Counts the loss of a unit with its owner and the kill with its killer.
     virtual void ReportLoss();

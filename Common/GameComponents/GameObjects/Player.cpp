@@ -156,8 +156,12 @@ void Player::AddObject(GameObject* object) {
     if (object == nullptr || object->Id == 0) return;
     const GameObjectPtr counted(object);
     if (InsertById(objects_, counted) && !object->IsCrew()) {
-        countedIds_.insert(std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id),
-                           object->Id);
+        if (countedIds_.empty() || countedIds_.back() < object->Id) {
+            countedIds_.push_back(object->Id);
+        } else {
+            countedIds_.insert(std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id),
+                               object->Id);
+        }
         ++managers::ObjectManager::Instance().ActiveObjectCount;
     }
     if (PlayerIsRadarHouse(*object)) {

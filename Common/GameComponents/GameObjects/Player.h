@@ -125,6 +125,16 @@ public:
     // Recomputes the three relation bits against the current player.
     void UpdateRelation(const Player& current);
 
+    // The script class "Player" (PlayerLua.cpp): properties, queries of the player's objects,
+    // losses, defeat and victory, score; with the tables "color" and "country".
+    static void RegisterLuaClass(Lua& lua);
+    // Pushes the player as a script object of class "Player": 1, or 0 with nothing pushed when
+    // the state has no such class.
+    int PushToLua(Lua& lua);
+    // The player a script object at the index holds; anything else raises the Lua error
+    // "incorrect object" at the level.
+    static boost::intrusive_ptr<Player> FromLua(Lua& lua, int index, int level);
+
     std::int32_t GetLostCounter(std::int32_t unitType) const;
 
     // The loss of an owned object: LostStat and the counter of its desc's unit type. A unit

@@ -15,6 +15,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapFiles.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
 
 namespace map {
 
@@ -94,6 +95,11 @@ bool DecalContainer::IsLeafVisible(std::int32_t leafIndex) const {
     const GameMap::PatchTree& tree = map_.GetPatchTree();
     return leafIndex >= 0 && leafIndex < tree.GetLeafCount() &&
            tree.GetLeaf(leafIndex).ViewCount != 0;
+}
+
+void DecalContainer::AddLeafDecalsToCache(std::int32_t leafIndex, MapRenderCache& cache) const {
+    const auto found = leaves_.find(leafIndex);
+    if (found != leaves_.end()) cache.AddDecalsToBuckets(found->second);
 }
 
 void DecalContainer::CutVisiblePending() {

@@ -17,6 +17,7 @@ class PolyContext;
 namespace map {
 
 class GameMap;
+class MapRenderCache;
 
 // Whether the leaf of a decal queued for cutting is seen by a view.
 enum class LeafVisibility : bool { Hidden, Visible };
@@ -54,6 +55,9 @@ public:
     // Cuts every queued decal whose leaf a view sees now and puts it on its leaf; the others
     // stay queued in order.
     void CutVisiblePending();
+    // The leaf's decals into the render cache's priority buckets; nothing for a leaf without a
+    // list.
+    void AddLeafDecalsToCache(std::int32_t leafIndex, MapRenderCache& cache) const;
 
     // Reads the decals of the folder's file. A missing file gives none. An entry whose desc
     // cannot be read is logged and dropped; any other error ends loading with a log line,

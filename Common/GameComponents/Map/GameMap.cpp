@@ -12,8 +12,11 @@
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/WarFog.h"
+#include "Common/GameComponents/Map/LayerAlphaBlendEffect.h"
 #include "Common/GameComponents/Map/MapFiles.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
+#include "Common/GameComponents/Map/TerrainEffects.h"
 
 namespace map {
 
@@ -29,6 +32,7 @@ GameMap::GameMap() = default;
 // Members go in reverse order; the leaves' patches with the patch tree, before the layers
 // their terrain maps refer to.
 GameMap::~GameMap() {
+    ReleaseRenderResources();
     if (render::GetWarFogSource() == &visibility_) render::SetWarFogSource(nullptr);
 }
 
@@ -46,7 +50,7 @@ void GameMap::Clear() {
     objectTree_.Clear();
     foggedBuckets_.Reset(math::box(), 0);
     refreshCursor_ = nullptr;
-    visibility_.ReleaseTexture();
+    ReleaseRenderResources();
     noise_.Release();
     terrainLayers_.Clear();
     ClearObjects();
@@ -96,6 +100,28 @@ const Zone* GameMap::FindZone(const std::wstring& name) const {
 const Zone* GameMap::FindZoneAt(const math::vec3& point) {
     const ObjectLeaf* leaf = objectTree_.FindLeaf(point.x, point.z);
     return leaf != nullptr ? zones_.GetLeafZone(objectTree_.GetLeafIndex(*leaf)) : nullptr;
+}
+
+bool GameMap::ForEachZoneLeaf(const Zone* zone,
+                              const std::function<void(const objects::ObjectSet&)>& visit) {
+    if (zone == nullptr) return false;
+    const std::int32_t leafCount = objectTree_.GetLeafCount();
+    const auto inTree = [leafCount](std::int32_t index) { return index >= 0 && index < leafCount; };
+    // Fogged objects are found by the leaf under their position, for the zone's leaves only.
+    std::map<std::int32_t, objects::ObjectSet> fogged;
+    for (const std::int32_t index : zone->Leaves)
+        if (inTree(index)) fogged[index];
+    for (const MapObjectPtr& object : foggedObjects_.GetObjects()) {
+        const math::vec3 position = object->GetPosition();
+        const auto leaf = fogged.find(FindObjectLeafIndex(position.x, position.z));
+        if (leaf != fogged.end()) leaf->second.Insert(object);
+    }
+    for (const std::int32_t index : zone->Leaves) {
+        if (!inTree(index)) continue;
+        visit(objectTree_.GetLeaf(index).Objects);
+        visit(fogged[index]);
+    }
+    return true;
 }
 
 void GameMap::BuildTrees() {

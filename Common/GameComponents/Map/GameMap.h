@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +48,11 @@ class BaseCamera;
 
 namespace map {
 
+class LayerAlphaBlendEffectInstance;
 class MapCamera;
+class MapRenderCache;
+class TerrainDeferLightEffectInstance;
+class TerrainShadeEffectInstance;
 
 // Where Save writes: back into the map's own folder, or into a new one (SaveAs).
 enum class SaveTarget : bool { InPlace, NewFolder };
@@ -194,11 +199,33 @@ public:
     // Patch loading errors pass to the caller.
     bool UpdateView(ViewCache& cache);
     bool UpdateEditorView(ViewCache& cache);
-    // The map keeps no device geometry of its own in this tool: gathering the visible patches,
-    // decals and grass into render meshes is left to a renderer that draws the map, so both
-    // only clear their stale flags.
+    // ---- Drawing (GameMapRender.cpp) ----
+    // The render cache gathers the relief, modifiers, water and surf of every visible leaf's
+    // patch, the leaves' decals and their grass; clears both stale flags. Without render
+    // resources (no renderer) only the flags are cleared.
     void RebuildRenderCache();
+    // The grass of every visible leaf again; the grass of leaves out of view goes.
     void RebuildGrassCache();
+    // The terrain effect instances, the render cache (the water look from the map's settings)
+    // and the war-fog texture. The instances and the cache need the process renderer: without
+    // one the map has the texture alone. Called by Load.
+    void CreateRenderResources();
+    // Drops the war-fog texture, the render cache and the terrain effect instances.
+    void ReleaseRenderResources();
+    // Queues one frame of the view's terrain: every visible patch's layers (and with deferred
+    // lighting its deferred-light pass), then the cache's water, modifiers, decals, grass and
+    // surf by their recorded ranges. The renderer's frame draws what was queued.
+    void RenderView(const ViewCache& cache);
+    // Null until CreateRenderResources made them.
+    MapRenderCache* GetRenderCache() const { return renderCache_.get(); }
+    TerrainShadeEffectInstance* GetTerrainShadeInstance() const { return terrainShade_.get(); }
+    TerrainDeferLightEffectInstance* GetTerrainDeferLightInstance() const {
+        return terrainDeferLight_.get();
+    }
+    LayerAlphaBlendEffectInstance* GetLayerBlendInstance() const { return layerBlend_.get(); }
+    // What the patch loaders give every patch for its highlight overlay: the render cache's
+    // highlight instance, or none.
+    render::EffectInstance* GetHighlightInstance() const;
     // The point the cache's camera looks at (PickCameraTarget) becomes the cache's target.
     void PickCameraTarget(ViewCache& cache);
 
@@ -303,6 +330,11 @@ public:
                                    ObjectExclusion excluded);
     // Units whose bounding spheres meet the sphere.
     void FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out);
+    // What a moving unit may run into: objects of category 2 (supplies, mines, ruins,
+    // trenches), and unless the unit is infantry also 4, 5 and 6 (houses, stands, trees), whose
+    // world boxes meet the sphere. out is emptied first and kept sorted by id.
+    void FindCollidableObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out,
+                                       bool infantry);
     // No bounds check: callers pass indices of the object tree.
     ObjectLeaf& GetObjectLeaf(std::int32_t index) { return objectTree_.GetLeaf(index); }
     // The object leaf holding (x, z), bounds included; -1 off the map.
@@ -370,6 +402,13 @@ public:
     const Zone* FindZone(const std::wstring& name) const;
     // The zone owning the object leaf under (x, z); null off the map or in no zone.
     const Zone* FindZoneAt(const math::vec3& point);
+    // Hands the objects standing in each object leaf the zone lists to the visitor, in the
+    // zone's order: the leaf's own set, then a set of the fogged objects (kept out of the
+    // leaves: units among them) whose position lies in the leaf. A leaf index outside the
+    // object tree (a zone of another map, a damaged file) is skipped. False, visiting nothing,
+    // for no zone.
+    bool ForEachZoneLeaf(const Zone* zone,
+                         const std::function<void(const objects::ObjectSet&)>& visit);
     render::WaterSettings& GetWaterSettings() { return water_; }
     WindDesc& GetWind() { return wind_; }
     const poly::PolyContext& GetSourceFolder() const { return sourceFolder_; }
@@ -473,8 +512,12 @@ private:
     bool prepared_ = false;
     float unloadDelay_ = 60.0f;
     common::Timer patchClock_{true};
+    std::unique_ptr<TerrainShadeEffectInstance> terrainShade_;
+    std::unique_ptr<TerrainDeferLightEffectInstance> terrainDeferLight_;
+    std::unique_ptr<LayerAlphaBlendEffectInstance> layerBlend_;
     render::WaterSettings water_;
     WindDesc wind_;
+    std::unique_ptr<MapRenderCache> renderCache_;
     GameSplineContainer splines_;
     VisibilityMap visibility_{grid_};
     ZoneContainer zones_;

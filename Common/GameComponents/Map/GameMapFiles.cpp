@@ -138,7 +138,12 @@ void GameMap::Load(poly::PolyContext folder, const std::wstring&, bool) {
     LoadGrass();
     patchTree_.ComputeHeights();
     visibility_.Resize();
-    visibility_.CreateTexture();
+    try {
+        CreateRenderResources();
+    } catch (...) {
+        ReleaseRenderResources();
+        throw;
+    }
     SetFlags(MapLoaded);
 }
 

@@ -138,6 +138,7 @@ void GameMap::LoadEditablePatch(MapLeaf& leaf) {
     try {
         patch = ReadLeafPatch(leaf, index, ViewKind::Editor);
         LinkNeighbours(leaf, *patch);
+        patch->SetHighlightEffect(GetHighlightInstance());
         patch->Tessellate(GetTerrainLOD(), MapInfo::Instance().ReliefDetail() * 16.0f);
     } catch (const std::exception& error) {
         if (patch) patch->ClearNeighbours();
@@ -153,6 +154,7 @@ void GameMap::LoadPatch(MapLeaf& leaf) {
     std::unique_ptr<BasePatch> patch;
     try {
         patch = ReadLeafPatch(leaf, index, ViewKind::Play);
+        patch->SetHighlightEffect(GetHighlightInstance());
     } catch (const std::exception& error) {
         FailPatchLoad(HV3_WFILE, __LINE__, index, DescribeError(error));
     }

@@ -115,14 +115,6 @@ void GameMap::ListObjectLeaves(ViewCache& cache) {
     cache.High = high;
 }
 
-void GameMap::RebuildRenderCache() {
-    ClearFlags(MapRenderCacheStale | MapGrassCacheStale);
-}
-
-void GameMap::RebuildGrassCache() {
-    ClearFlags(MapGrassCacheStale);
-}
-
 void GameMap::PickCameraTarget(ViewCache& cache) {
     cache.Target = PickCameraTarget(*cache.Camera);
 }

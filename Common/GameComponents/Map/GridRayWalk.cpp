@@ -16,12 +16,6 @@ namespace {
 // Cells of the longest walk over any map (and far beyond the grid on either side).
 constexpr std::int64_t kLongestWalk = std::int64_t(1) << 20;
 
-struct WalkCell {
-    std::int32_t Column = 0;
-    std::int32_t Row = 0;
-    bool operator==(const WalkCell& o) const { return Column == o.Column && Row == o.Row; }
-};
-
 // A world coordinate's cell index: the floor of its place in map units over the cell edge.
 std::int32_t WalkCellIndex(float v, std::int32_t halfMapSize, std::int32_t cellSize) {
     const float sum = static_cast<float>(halfMapSize) + v;
@@ -45,12 +39,20 @@ math::plane SeaPlane(float level) {
 
 } // namespace
 
+// The walk's cells. Their type is the walk's own rather than the file's: a member of a type of an
+// anonymous namespace makes gcc warn (-Wsubobject-linkage) where the file is compiled in a
+// unity batch.
 struct GridMap::WalkCells {
+    struct Cell {
+        std::int32_t Column = 0;
+        std::int32_t Row = 0;
+        bool operator==(const Cell& o) const { return Column == o.Column && Row == o.Row; }
+    };
     bool HasSea = true; // the ray meets the sea plane at Sea, in SeaCell
     math::vec3 Sea;
-    WalkCell SeaCell;
-    WalkCell Last;
-    WalkCell Current;
+    Cell SeaCell;
+    Cell Last;
+    Cell Current;
 };
 
 bool GridMap::IntersectRay(const math::ray& r, math::vec3& point) {
@@ -104,11 +106,11 @@ bool GridMap::RaycastTerrain(const math::vec3& from, const math::vec3& to, math:
 bool GridMap::WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup lookup,
                       math::vec3& point) {
     const std::int32_t size = grid_.CellSize;
-    const auto centre = [&](const WalkCell& c) {
+    const auto centre = [&](const WalkCells::Cell& c) {
         return math::vec3(static_cast<float>(size * c.Column + size / 2 - halfMapSize_), 0.0f,
                           static_cast<float>(size * c.Row + size / 2 - halfMapSize_));
     };
-    const auto lookUp = [&](const WalkCell& c) {
+    const auto lookUp = [&](const WalkCells::Cell& c) {
         if (lookup == WalkLookup::Unclamped) return grid_.GetCell(c.Column, c.Row);
         const auto clamp = [&](std::int32_t v) {
             return v < 0 ? 0 : (v >= grid_.Dimension ? grid_.Dimension - 1 : v);
@@ -145,7 +147,7 @@ bool GridMap::WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup loo
         stepZ = majorX ? minorStep : majorStep;
     }
 
-    WalkCell cell = cells.Current;
+    WalkCells::Cell cell = cells.Current;
     math::vec3 previous = centre(cell);
     bool minorBefore = false;
     // A chain toward the last cell has one cell per step; anything longer walks away from it.
@@ -164,7 +166,7 @@ bool GridMap::WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup loo
         const bool last = !moveX && !moveZ;
         if (last) moveX = moveZ = true;
 
-        WalkCell next = cell;
+        WalkCells::Cell next = cell;
         if (steps) {
             bool minorStep = false;
             if (!minorBefore && accumulator >= 1.0f) {

@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
 
 namespace map {
 
@@ -105,6 +106,10 @@ bool OceanPatch::GetGroundHeight(const math::vec3& point, float& height) const {
 
 bool OceanPatch::GetSplineHeight(const math::vec3&, float&) const {
     return false;
+}
+
+void OceanPatch::AddToRenderCache(MapRenderCache& cache) {
+    cache.AddOceanFan(vertices_.data(), kIndices.data());
 }
 
 void OceanPatch::GetHeightRange(float& minHeight, float& maxHeight) const {

@@ -43,6 +43,8 @@ public:
     bool GetGroundHeight(const math::vec3& point, float& height) const override;
     bool GetSplineHeight(const math::vec3& point, float& height) const override;
     void GetHeightRange(float& minHeight, float& maxHeight) const override;
+    // The five vertices and twelve indices of the square into the cache's water.
+    void AddToRenderCache(MapRenderCache& cache) override;
 
     // The leaf box at the sea level, half a metre high.
     const math::box& GetBox() const { return box_; }

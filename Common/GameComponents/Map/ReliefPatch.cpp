@@ -23,6 +23,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/PatchSides.h"
+#include "Common/GameComponents/Map/TerrainEffects.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/TerrainVertices.h"
 

@@ -11,6 +11,7 @@
 
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/Engine/RenderMesh.h"
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/HeightMap.h"
 #include "Common/GameComponents/Map/Modifier.h"
@@ -19,6 +20,7 @@
 
 namespace map {
 
+class LayerHighlightEffectInstance;
 class ReliefPatchEditorDataSerializer;
 
 // The height terrain of one map leaf. Its source heights (a HeightMap) are tessellated by two
@@ -105,6 +107,31 @@ public:
     std::int32_t GetLayerDataCount() const override;
     void GetLayerNames(std::vector<std::wstring>& names, std::int32_t& count) const override;
     std::shared_ptr<UndoSnapshot> GetUndoSnapshot(std::int32_t kind, std::int32_t layerId) override;
+
+    // Editing (ReliefPatchEditing.cpp). The height brush visits the samples under the area,
+    // border included; a non-finite height leaves its sample. Undo kinds: 0 heights, 1 one
+    // layer, 2 and 3 the colours; any other kind saves an empty string and restores nothing.
+    // A string that cannot be restored (truncated, of another kind or for other map
+    // parameters) throws the archive's error or common::failure and leaves the patch as it was.
+    bool ApplyHeightBrush(const math::box& area, HeightBrush& brush) override;
+    bool MergeLayers(std::int32_t targetLayerId, const std::vector<std::int32_t>& sourceIds,
+                     MergedSources sources, LayerStrokeRecorder* recorder) override;
+    void SaveUndoData(std::int32_t kind, std::string& data, std::int32_t layerId) override;
+    void RestoreUndoData(std::int32_t kind, const std::string& data) override;
+    void Resample(const MapInfo& newParameters) override;
+    // Grass within a third of the radius vector's horizontal length: planted on the
+    // presentation generator inside this patch at ground + 0.2, erased or tinted.
+    bool PlantGrass(const math::vec3& centre, const math::vec3& radiusVector, GrassBrush& brush,
+                    GrassPatchContainer& grass) override;
+    // The relief mesh under the polygon, clipped to the patch square, into output; output is
+    // left alone when nothing of the polygon lies over the patch (ReliefPatchSurf.cpp).
+    void CutRelief(const geometry::ClipPolygon& polygon, geometry::Mesh& output) override;
+    // Surf meshes by texture, merged up to 10000 vertices and triangles, one run (subset) per
+    // surf object (ReliefPatchSurf.cpp).
+    bool AddSurf(const SurfObject& surf) override;
+    bool RebuildSurf(const std::vector<const SurfObject*>& surfs,
+                     const math::box& patchBox) override;
+    bool RemoveSurf(const SurfObject& surf) override;
     geometry::CutHelper<ModifierVertex>* GetCutHelper() override;
     // Once per save: the grid of ground heights, one sample per metre, raised to the
     // provider's and the modifiers' surfaces; widens the range. False when it exists already.
@@ -172,6 +199,28 @@ public:
     // own height.
     void DropOntoGround(std::vector<std::vector<math::vec3>>& polylines) override;
 
+    // Drawing (ReliefPatchDrawing.cpp). The cache takes the water (when the patch has some),
+    // the relief (its render mesh and range kept for the patch's own draws), the modifiers
+    // with the colour map laid from the patch's origin, and the surf.
+    void AddToRenderCache(MapRenderCache& cache) override;
+    void AddSurfToRenderCache(MapRenderCache& cache) override;
+    // Queues the relief's range with the instance; nothing before the cache took the relief.
+    void RenderWithEffect(render::EffectInstance* effect) override;
+    // One draw per layer blend of the terrain map, then the map's terrain shading.
+    void RenderLayers() override;
+    // The layer's mask over the relief, when the layer is used here.
+    void RenderLayerHighlight(std::int32_t layerId) override;
+    // Pass bits with 0x1: 0x10 the layers, 0x20 the highlight overlay, 0x40 the normals of
+    // the relief and modifiers as red debug lines.
+    void RenderPasses(std::uint32_t passFlags) override;
+    // Not owned: the render cache's.
+    void SetHighlightEffect(render::EffectInstance* effect) override;
+    // A white debug line down to -100 from 0.1 above every precomputed sample.
+    void DrawPrecomputedHeights() override;
+    const render::RenderMeshPtr& GetRenderProxy() const { return renderProxy_; }
+    const geometry::MeshSubset& GetDrawParams() const { return drawParams_; }
+    render::EffectInstance* GetHighlightEffect() const { return highlightEffect_; }
+
     HeightMap& GetHeightMap() { return heightMap_; }
     TerrainMap& GetTerrainMap() { return terrainMap_; }
     const TerrainMap& GetTerrainMap() const { return terrainMap_; }
@@ -221,6 +270,10 @@ private:
     void ResetTrees();
     void FreeTrees();
 
+    render::EffectInstance* highlightEffect_ = nullptr;
+    std::unique_ptr<LayerHighlightEffectInstance> layerHighlight_;
+    render::RenderMeshPtr renderProxy_;
+    geometry::MeshSubset drawParams_;
     std::unique_ptr<TriangleNode> reliefRootA_;
     std::unique_ptr<TriangleNode> reliefRootB_;
     std::unique_ptr<TriangleNode> waterRootA_;

@@ -65,19 +65,23 @@ void Group::UpdateUnitCounters() {
         UnitCounters.reset(new std::int32_t[kUnitCounterCount]);
         UnitCountersNum = kUnitCounterCount;
     }
-    std::fill(UnitCounters.get(), UnitCounters.get() + kUnitCounterCount, 0);
-    CrewCounter = 0;
-    CargoCounter = 0;
+    CountMembers(UnitCounters.get(), CrewCounter, CargoCounter);
+}
+
+void Group::CountMembers(std::int32_t* counters, std::int32_t& crew, std::int32_t& cargo) const {
+    std::fill(counters, counters + kUnitCounterCount, 0);
+    crew = 0;
+    cargo = 0;
     for (const auto& unit : units_) {
         const std::int32_t type = unit->GetDesc().UnitType;
         if (type < 0 || type >= kUnitCounterCount)
             throw COMMON_FAILURE(L"Incorrect UnitType(%d) in %s") % type % unit->DescName;
         if (unit->GameObjectFlags & objects::object_flags::kCrew) {
-            ++CrewCounter;
+            ++crew;
         } else if (unit->GameObjectFlags & objects::object_flags::kPassenger) {
-            ++CargoCounter;
+            ++cargo;
         } else {
-            ++UnitCounters[static_cast<std::size_t>(type)];
+            ++counters[static_cast<std::size_t>(type)];
         }
     }
 }

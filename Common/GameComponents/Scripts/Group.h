@@ -13,6 +13,8 @@
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
 
+class Lua;
+
 namespace objects {
 class Player;
 class Unit;
@@ -36,6 +38,7 @@ public:
     const std::wstring& GetGroupName() const override { return Name; }
     std::int32_t GetGroupId() const override { return Id; }
     const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return Owner; }
+    const boost::intrusive_ptr<objects::Player>& GetPlayer() const { return Owner; }
     void AddUnit(objects::Unit& unit) override;
     void RemoveUnit(objects::Unit& unit) override;
     const std::vector<boost::intrusive_ptr<objects::Unit>>& GetUnits() const { return units_; }
@@ -51,12 +54,25 @@ public:
     // crew or as cargo. A unit type outside 0..30 throws common::failure "Incorrect
     // UnitType(%d) in %s" (the members counted before it stay counted).
     void UpdateUnitCounters();
+    // Counts the members as a snapshot does into the storage given: kUnitCounterCount counters
+    // by unit type, the crew and the cargo, all set to 0 first. Throws as UpdateUnitCounters.
+    void CountMembers(std::int32_t* counters, std::int32_t& crew, std::int32_t& cargo) const;
     // The previous centre takes the centre; the centre becomes the mean position of the free
     // members able to move now, and stays where it was when there is none.
     void UpdateCentre();
     // The snapshot and the centre, with no step between the centre and the previous one: what
     // the mission does to each group when it starts.
     void Refresh();
+
+    // The script class "Group" (GroupLua.cpp): properties, queries of the members and of the
+    // objects around them, the counter snapshots; the micro-AI behaviour constants "MAIB_...".
+    static void RegisterLuaClass(Lua& lua);
+    // Pushes the group as a script object of class "Group": 1, or 0 with nothing pushed when
+    // the state has no such class.
+    int PushToLua(Lua& lua);
+    // The group a script object at the index holds; anything else raises the Lua error
+    // "incorrect object" at the level.
+    static boost::intrusive_ptr<Group> FromLua(Lua& lua, int index, int level);
 
     std::int32_t Id = 0;
     std::wstring Name;

@@ -17,6 +17,10 @@ namespace scripts {
 const wchar_t* const ObjectiveStateNames[kObjectiveStateCount] = {
     L"active", L"disabled", L"completed", L"failed", L"proceeding"};
 
+const wchar_t* GetObjectiveStateName(std::int32_t state) {
+    return state >= 0 && state < kObjectiveStateCount ? ObjectiveStateNames[state] : L"";
+}
+
 MissionObjective::MissionObjective(std::wstring name) : Name(std::move(name)) {}
 
 MissionObjective::MissionObjective() = default;

@@ -2,11 +2,14 @@
 #include <cstdint>
 #include <string>
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/noncopyable.hpp>
 #include <boost/serialization/access.hpp>
 
 #include "Common/BaseComponents/Common/Counted.h"
 #include "Common/BaseComponents/Math/Vector.h"
+
+class Lua;
 
 namespace objects {
 class Player;
@@ -25,6 +28,9 @@ enum ObjectiveState : std::int32_t {
 constexpr std::int32_t kObjectiveStateCount = 5;
 // "active", "disabled", "completed", "failed", "proceeding", indexed by the state.
 extern const wchar_t* const ObjectiveStateNames[kObjectiveStateCount];
+// The name of a state; the empty name for a value outside them (a file or script may hold
+// any).
+const wchar_t* GetObjectiveStateName(std::int32_t state);
 
 // A named goal of the mission: its state, an optional position, who holds it, how long it must
 // be held, texts and icon by id, and the sound schemes played when it completes. Objectives come
@@ -50,6 +56,16 @@ public:
     // the completing alliance, else FailedSound, as "<country>.<scheme>".
     void Complete();
     void SetPosition(const math::vec3& position);
+
+    // The script class "MissionObjective" (MissionObjectiveLua.cpp), with the state names as
+    // constants.
+    static void RegisterLuaClass(Lua& lua);
+    // Pushes the objective as a script object of class "MissionObjective": 1, or 0 with
+    // nothing pushed when the state has no such class.
+    int PushToLua(Lua& lua);
+    // The objective a script object at the index holds; anything else raises the Lua error
+    // "incorrect object" at the level.
+    static boost::intrusive_ptr<MissionObjective> FromLua(Lua& lua, int index, int level);
 
     std::wstring Name;
     std::int32_t Flags = 0;

@@ -30,7 +30,7 @@ void PushMissionPlayers(Lua& lua, const managers::ObjectManager& objects) {
     lua.CreateTable(0, 0);
     for (const boost::intrusive_ptr<objects::Player>& player : objects.GetPlayers()) {
         // A class not registered (yet) leaves the player out.
-        if (!player || !lua.PushObject(player, L"Player")) continue;
+        if (!player || !player->PushToLua(lua)) continue;
         lua.PushValue(-1);
         lua.SetField(player->Name, -4);
         lua.RawSetI(player->Id, -2);
@@ -39,12 +39,12 @@ void PushMissionPlayers(Lua& lua, const managers::ObjectManager& objects) {
     lua.SetField("ByName", -2);
 }
 
-// Name -> script object of the class, for each entry whose object the class can take.
+// Name -> script object, for each entry whose class the state has.
 template <class Map>
-void PushNamedObjects(Lua& lua, const Map& entries, const wchar_t* className) {
+void PushNamedObjects(Lua& lua, const Map& entries) {
     lua.CreateTable(0, 0);
     for (const auto& [name, object] : entries) {
-        if (!object || !lua.PushObject(object, className)) continue;
+        if (!object || !object->PushToLua(lua)) continue;
         lua.SetField(name, -2);
     }
 }
@@ -55,12 +55,12 @@ void PushMissionTable(Lua& lua, Mission& mission) {
     lua.CreateTable(0, 8);
     PushMissionPlayers(lua, managers::ObjectManager::Instance());
     lua.SetField("Players", -2);
-    PushNamedObjects(lua, managers::GroupManager::Instance().GetGroups(), L"Group");
+    PushNamedObjects(lua, managers::GroupManager::Instance().GetGroups());
     lua.SetField("Groups", -2);
     lua.CreateTable(0, 0);
     for (const boost::intrusive_ptr<scripts::MissionObjective>& objective :
          mission.GetObjectives()) {
-        if (!objective || !lua.PushObject(objective, L"MissionObjective")) continue;
+        if (!objective || !objective->PushToLua(lua)) continue;
         lua.SetField(objective->Name, -2);
     }
     lua.SetField("Objectives", -2);

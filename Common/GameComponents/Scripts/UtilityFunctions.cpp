@@ -48,9 +48,6 @@ int ScreenText(Lua& lua, const wchar_t* global) {
     return 0;
 }
 
-void ShowMessage(Lua&, render::Renderer& renderer, const std::wstring& text) {
-    renderer.ScreenLogMessage(text);
-}
 void ShowError(Lua&, render::Renderer& renderer, const std::wstring& text) {
     renderer.ScreenLogError(text);
 }
@@ -78,7 +75,8 @@ void ShowDebugEntry(Lua& lua, render::Renderer& renderer, const std::wstring& te
 }
 
 int ScreenLog(Lua& lua) {
-    return ScreenText<ShowMessage>(lua, L"ScreenLog");
+    if (lua.IsString(1)) ScreenLogText(lua.ToString(1));
+    return 0;
 }
 int ScreenError(Lua& lua) {
     return ScreenText<ShowError>(lua, L"ScreenError");
@@ -241,6 +239,11 @@ void RegisterUtilityFunctions(Lua& lua) {
     lua.SetGlobal("terrains");
     PushUnitTypesTable(lua);
     lua.SetGlobal("unittypes");
+}
+
+void ScreenLogText(const std::wstring& text) {
+    if (render::Renderer* renderer = GetRenderer()) renderer->ScreenLogMessage(text);
+    debug::LogLine(L"ScreenLog: " + text);
 }
 
 bool IsDebugLogEnabled() {

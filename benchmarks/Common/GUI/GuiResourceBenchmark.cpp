@@ -1,9 +1,12 @@
 // Costs of GUI resource files as dialogs grow: dialogs of 1,000 and 10,000 controls of every
 // resource class in turn.
 // - Load/xml, Load/binary: the dialog read from its file (the file made once beforehand);
-// - Create: every control of the dialog made under one parent window, then closed again.
+// - Create: every control of the dialog made under one parent window, then closed again;
+// - CreatePlain, the reference: as many plain windows of the window core made and closed the
+//   same way, each of the control's rectangle and style (the least any control costs).
 // The counter "per_control" is the time per control: about constant while a cost grows
-// linearly; the lines printed last give it and its growth from 1,000 to 10,000 controls.
+// linearly; the lines printed last give it and its growth from 1,000 to 10,000 controls, and
+// Create against CreatePlain. Aim: Create grows no more than CreatePlain.
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -182,6 +185,23 @@ void BM_Create(benchmark::State& state) {
     PerControl(state);
 }
 
+void BM_CreatePlain(benchmark::State& state) {
+    const auto dialog = MixedDialog(static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state) {
+        gui::Window parent;
+        parent.Create(gui::StyleVisible, gui::Rect(0, 0, 1024, 768), nullptr, 0);
+        for (const auto& control : dialog->Controls) {
+            auto* window = new gui::Window();
+            window->Create(control->Style, control->Rectangle, &parent,
+                           static_cast<std::int32_t>(control->ControlId));
+            window->SetAutoDelete(true);
+        }
+        parent.Close();
+    }
+    gui::WindowManager::Instance().Reset();
+    PerControl(state);
+}
+
 BENCHMARK_TEMPLATE(BM_Load, poly::XmlOArchive, poly::XmlIArchive)
     ->Name("BM_Load/xml")
     ->Arg(1000)
@@ -193,6 +213,7 @@ BENCHMARK_TEMPLATE(BM_Load, poly::BinaryOArchive, poly::BinaryIArchive)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatePlain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -200,12 +221,17 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const RatioReporter& times) {
         std::cout << "\nper control, and growth from 1,000 to 10,000 controls (1 = linear):\n";
-        for (const char* name : {"BM_Load/xml", "BM_Load/binary", "BM_Create"}) {
+        for (const char* name : {"BM_Load/xml", "BM_Load/binary", "BM_Create", "BM_CreatePlain"}) {
             const auto small = times.Time(std::string(name) + "/1000");
             const auto large = times.Time(std::string(name) + "/10000");
             if (!small || !large) continue;
             std::cout << "  " << name << ": " << *small / 1000 << " ns, " << *large / 10000
                       << " ns; growth " << (*large / 10000) / (*small / 1000) << "\n";
+        }
+        for (const char* count : {"1000", "10000"}) {
+            times.PrintRatio(std::string("Create against CreatePlain, ") + count + " controls",
+                             std::string("BM_Create/") + count,
+                             std::string("BM_CreatePlain/") + count);
         }
     });
 }

@@ -3,14 +3,8 @@
 -- whole game ticks (10 a second, cut toward zero) and radians, so 0.55 s reads back as 0.5 s.
 local kinds = { "Tank", "Soldier", "Airplane", "House", "Mine", "Detonation" }
 
-local function Describe(desc)
-  local text = string.format("%s \"%s\": unload delay %.2f s", desc.Class, desc.Name,
-    desc.UnloadDelay)
-  if desc.TerrainSpeeds then
-    text = text .. string.format(", angle to destination %.1f degrees, micro-AI timeout %.2f s",
-      desc.AngleToDestination, desc.MicroAIMinTimeout)
-  end
-  return text
+local function FileName(kind, binary)
+  return "example_" .. string.lower(kind) .. (binary and "_binary" or "") .. ".dsc"
 end
 
 function DescExample()
@@ -23,24 +17,25 @@ function DescExample()
       desc.AngleToDestination = 90
       desc.MicroAIMinTimeout = 2.57
     end
-    desc:Save("example_" .. string.lower(kind) .. ".dsc")
-    desc:Save("example_" .. string.lower(kind) .. "_binary.dsc", true)
+    desc:Save(FileName(kind, false))
+    desc:Save(FileName(kind, true), true)
   end
-  _ALERT("example: saved " .. #kinds .. " descs as XML and as binary files in Descs/")
+  _ALERT("example: saved " .. #kinds .. " descs (" .. table.concat(kinds, ", ")
+    .. ") as XML and as binary files in Descs/")
 
-  local xml = console.SetXmlMode(true)
-  for _, kind in ipairs(kinds) do
-    local name = "example_" .. string.lower(kind) .. ".dsc"
-    _ALERT("example: XML    " .. Describe(console.LoadDesc(name))
-      .. (console.ResaveDesc(name) and ", re-saved" or ", not re-saved"))
+  local xml = console.GetXmlMode()
+  for _, binary in ipairs({ false, true }) do
+    console.SetXmlMode(not binary)
+    local resaved = 0
+    for _, kind in ipairs(kinds) do
+      if console.ResaveDesc(FileName(kind, binary)) then resaved = resaved + 1 end
+    end
+    local tank = console.LoadDesc(FileName("Tank", binary))
+    _ALERT(string.format("example: read the %s files back and re-saved %d; the tank's unload "
+      .. "delay 0.55 s reads %.2f s, its micro-AI timeout 2.57 s reads %.2f s, its angle to "
+      .. "destination %.1f degrees", binary and "binary" or "XML", resaved, tank.UnloadDelay,
+      tank.MicroAIMinTimeout, tank.AngleToDestination))
+    console.ReleaseAllDescs()
   end
-  console.ReleaseAllDescs()
-  console.SetXmlMode(false)
-  for _, kind in ipairs(kinds) do
-    local name = "example_" .. string.lower(kind) .. "_binary.dsc"
-    _ALERT("example: binary " .. Describe(console.LoadDesc(name))
-      .. (console.ResaveDesc(name) and ", re-saved" or ", not re-saved"))
-  end
-  console.ReleaseAllDescs()
   console.SetXmlMode(xml)
 end

@@ -226,9 +226,9 @@ TEST(FontFile, DamagedFilesAreRefused) {
 
 TEST(FontFile, IndicesPastTheTablesOrGlyphsDrawGlyphZero) {
     FontResource font = MakeTestFont();
-    font.MainTable[0x01] = 40;        // no table 40
-    font.Tables[0].Glyphs['Z'] = 999; // no glyph 999
-    font.Tables[2].Glyphs[0x41] = 6;  // just past the last glyph
+    font.MainTable[0x01] = 40;         // no table 40
+    font.Tables[0].Glyphs[L'Z'] = 999; // no glyph 999
+    font.Tables[2].Glyphs[0x41] = 6;   // just past the last glyph
     FontFolder folder;
     folder.Write("Damaged", font);
     const FontResource loaded(L"Damaged");

@@ -36,16 +36,16 @@ inline render::FontResource MakeTestFont() {
     // all glyph 0.
     font.Tables.resize(3);
     auto& latin = font.Tables[0].Glyphs;
-    latin[' '] = 1;
+    latin[L' '] = 1;
     for (wchar_t c = L'A'; c <= L'Z'; ++c)
         latin[c] = 2;
     for (wchar_t c = L'a'; c <= L'z'; ++c)
         latin[c] = 2;
     for (wchar_t c = L'0'; c <= L'9'; ++c)
         latin[c] = 2;
-    latin['.'] = 3;
-    latin[','] = 3;
-    latin['\t'] = 4;
+    latin[L'.'] = 3;
+    latin[L','] = 3;
+    latin[L'\t'] = 4;
     font.Tables[1].Glyphs[0xFD] = 5;
     for (auto& table : font.MainTable)
         table = 2;

@@ -306,8 +306,9 @@ TEST_F(ImageFileTest, SavedFilesReadBackTheSameTexels) {
                 texel |= 0xFF000000u;
         }
         EXPECT_EQ(expected, Texels(again));
-        if (c.Format == D3DXIFF_DDS)
+        if (c.Format == D3DXIFF_DDS) {
             EXPECT_EQ(2u, again->GetLevelCount()) << "DDS keeps the levels";
+        }
         again->Release();
     }
     // JPEG loses a little and keeps no alpha: the colours come back close.

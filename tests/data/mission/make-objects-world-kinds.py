@@ -294,6 +294,22 @@ def house():
     return node
 
 
+def objects_file(objects):
+    """The text of a mission's objects file holding the objects, in their order."""
+    writer = Writer()
+    writer.lines = ['<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>',
+                    '<!DOCTYPE boost_serialization>',
+                    '<boost_serialization signature="serialization::archive" version="4">']
+    container = Element('Objects', [])
+    container.cls = 'Objects'
+    count = Element('Count', [])
+    count.text = str(len(objects))
+    container.children = [count] + objects
+    writer.write(container, 0)
+    writer.lines.append('</boost_serialization>')
+    return '\n'.join(writer.lines) + '\n'
+
+
 def main():
     first, second = trenches()
     # In the order a mission saves them: units, then the kinds of its object lists.
@@ -313,18 +329,7 @@ def main():
         tree(),
     ]
 
-    writer = Writer()
-    writer.lines = ['<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>',
-                    '<!DOCTYPE boost_serialization>',
-                    '<boost_serialization signature="serialization::archive" version="4">']
-    container = Element('Objects', [])
-    container.cls = 'Objects'
-    count = Element('Count', [])
-    count.text = str(len(objects))
-    container.children = [count] + objects
-    writer.write(container, 0)
-    writer.lines.append('</boost_serialization>')
-    sys.stdout.write('\n'.join(writer.lines) + '\n')
+    sys.stdout.write(objects_file(objects))
 
 
 if __name__ == '__main__':

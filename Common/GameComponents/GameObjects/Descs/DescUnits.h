@@ -57,6 +57,17 @@ inline int SecondsToTicks(float seconds) {
 inline int SecondsToTicks(double seconds) {
     return SecondsToTicks(static_cast<float>(seconds));
 }
+// A time a script gives: false for a NaN, an infinity or a time whose ticks leave the int
+// range, which scripts get an argument error for rather than a saturated time.
+inline bool ScriptSecondsToTicks(double seconds, int& ticks) {
+    // Beyond the float range the narrowing itself is undefined.
+    if (!(std::fabs(seconds) <= std::numeric_limits<float>::max())) return false;
+    const float product = static_cast<float>(seconds) * TicksPerSecond();
+    if (!std::isfinite(product) || product >= 2147483648.0f || product < -2147483648.0f)
+        return false;
+    ticks = static_cast<int>(product);
+    return true;
+}
 inline float TicksToSeconds(int ticks) {
     return static_cast<float>(ticks) * SecondsPerTick();
 }

@@ -30,6 +30,10 @@ Ship::Ship(const std::wstring& descName, std::int32_t id, const Transformation& 
 
 Ship::~Ship() = default;
 
+void Ship::RegisterLuaClass(Lua& lua, const std::wstring& className) {
+    LuaBindOrders(lua, className);
+}
+
 const ShipDesc& Ship::GetShipDesc() const {
     return static_cast<const ShipDesc&>(GetDesc());
 }

@@ -53,6 +53,9 @@ public:
     Ship(const std::wstring& descName, std::int32_t id, const Transformation& transform);
     ~Ship() override;
 
+    // The script class of ships, made on the unit's.
+    static void RegisterLuaClass(Lua& lua, const std::wstring& className);
+
     // The unit's set-up, then one turret per desc entry made at its locator.
     void Initialize() override;
     // The unit's restore; the turrets are attached again and restored; the harbor state and

@@ -90,6 +90,9 @@ public:
     Soldier(const std::wstring& descName, std::int32_t id, const Transformation& transform);
     ~Soldier() override;
 
+    // The script class of soldiers, made on the unit's.
+    static void RegisterLuaClass(Lua& lua, const std::wstring& className);
+
     // --- set-up ---
     // The unit's, the status word, then InitFromDesc.
     void Initialize() override;

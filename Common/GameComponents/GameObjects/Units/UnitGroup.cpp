@@ -1,5 +1,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
 
+#include "Common/BaseComponents/Lua/Lua.h"
+
 namespace objects {
 
 namespace {
@@ -16,6 +18,10 @@ UnitGroupPtr UnitGroup::Find(const std::wstring& name) {
 
 void UnitGroup::SetFinder(Finder finder) {
     GroupFinder() = finder;
+}
+
+UnitGroupPtr UnitGroup::FromLua(Lua& lua, int index, int level) {
+    return lua.ToObjectOf<UnitGroup>(index, level);
 }
 
 } // namespace objects

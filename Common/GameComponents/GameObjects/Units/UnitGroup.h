@@ -5,6 +5,8 @@
 
 #include "Common/BaseComponents/Common/Counted.h"
 
+class Lua;
+
 namespace objects {
 
 class Player;
@@ -28,6 +30,11 @@ public:
     using Finder = boost::intrusive_ptr<UnitGroup> (*)(const std::wstring& name);
     static boost::intrusive_ptr<UnitGroup> Find(const std::wstring& name);
     static void SetFinder(Finder finder);
+
+    // The group a script object at the index holds (scripts hold the mission's groups as
+    // objects of the class "Group"); anything else raises the Lua error "incorrect object" at
+    // the level.
+    static boost::intrusive_ptr<UnitGroup> FromLua(Lua& lua, int index, int level);
 };
 
 using UnitGroupPtr = boost::intrusive_ptr<UnitGroup>;

@@ -164,6 +164,12 @@ std::int32_t Trench::CountFreePositions() const {
         Positions.begin(), Positions.end(), [](const TrenchPosition& p) { return p.IsFree(); }));
 }
 
+std::int32_t Trench::CountOccupiedPositions() const {
+    return static_cast<std::int32_t>(
+        std::count_if(Positions.begin(), Positions.end(),
+                      [](const TrenchPosition& p) { return p.ObjectId > 0; }));
+}
+
 math::vec3 Trench::GetPositionPoint(std::int32_t index) const {
     return ValidPosition(index) ? Positions[static_cast<std::size_t>(index)].Position
                                 : math::vec3::ZERO;

@@ -118,6 +118,8 @@ public:
     // The free place nearest to the point (the first of equals), or -1.
     std::int32_t FindNearestFreePosition(const math::vec3& point) const;
     std::int32_t CountFreePositions() const;
+    // Places a soldier holds (a reservation holds none).
+    std::int32_t CountOccupiedPositions() const;
     math::vec3 GetPositionPoint(std::int32_t index) const;
     // True out of range; with a soldier id below 1 when anybody holds the place; else unless
     // the place is empty or held or reserved by that soldier.

@@ -10,146 +10,59 @@
 // subset of a unit's model gets its effect instance; without it there is no renderer.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "Common/BaseComponents/Common/TextConversion.h"
-#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
-#include "Common/Engine/EngineArchiveTypes.h"
 #include "Common/Engine/RendererFactory.h"
-#include "Common/GameComponents/Descs/DescFile.h"
-#include "Common/GameComponents/Descs/DescManager.h"
-#include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
-#include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
-#include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
-#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/MapArchiveTypes.h"
 #include "Common/GameComponents/Scripts/Mission.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
-#include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
-#include "Support/MapFolderFixture.h"
-#include "Support/TempDir.h"
-#include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
+#include "Support/BenchmarkMissions.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
 #include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using benchmarks::BenchmarkMissions;
+using benchmarks::MissionPlace;
+using benchmarks::MissionPopulation;
 
-const wchar_t* const kTriggerDesc = L"Triggers/mark.dsc";
 const std::vector<int> kCounts = {5000, 20000, 50000};
 // Set by --console-renderer.
 bool g_consoleRenderer = false;
 
-math::vec3 MissionPlace(int i) {
-    return {static_cast<float>(i % 60), 0.0f, static_cast<float>(i % 59)};
-}
-
-benchmarks::ObjectList MakeTriggers(int count) {
-    managers::ObjectManager& manager = managers::ObjectManager::Instance();
-    benchmarks::ObjectList list;
-    for (int i = 0; i < count; ++i) {
-        objects::Transformation place;
-        place.SetPosition(MissionPlace(i));
-        objects::GameObjectPtr trigger = objects::CreateGameObject(kTriggerDesc, place);
-        trigger->SetPlayer(manager.GetPlayer(1 + i % 2));
-        list.push_back(std::move(trigger));
-    }
-    return list;
-}
-
-struct MissionPopulation {
-    const char* name;
-    std::function<benchmarks::ObjectList(int)> make;
-};
-
-const MissionPopulation kPopulations[] = {
+const std::vector<MissionPopulation> kPopulations = {
     {"Units", [](int count) { return benchmarks::MakeMixedUnits(count, MissionPlace); }},
     {"Trees", [](int count) { return benchmarks::MakeTrees(count, MissionPlace); }},
-    {"Triggers", MakeTriggers}};
+    {"Triggers", benchmarks::MakeMissionTriggers}};
 
 std::wstring MissionName(const std::string& population, int count) {
-    return common::FromUtf8(population) + std::to_wstring(count);
+    return BenchmarkMissions::MissionName(population, count);
 }
 
-// A data tree with the descs and one mission folder per population and count: the map
-// fixture, an empty "edit/", and a mission saved by the mission itself.
-class BenchmarkMissions {
+// The console renderer of --console-renderer, made before the missions and deleted after the
+// mission let its objects (and their effect instances) go.
+class RendererForMissions {
 public:
-    BenchmarkMissions() {
-        render::RegisterArchiveTypes();
-        map::RegisterArchiveTypes();
-        objects::RegisterDescArchiveTypes();
-        objects::RegisterDescClasses();
-        objects::RegisterArchiveTypes();
-        scripts::RegisterArchiveTypes();
+    RendererForMissions() {
         if (g_consoleRenderer) CreateRenderer(render::ConsoleRendererKind);
-        fs::create_directories(dir_ / "Media/Descs/Triggers");
-        fs::create_directories(dir_ / "Media/Descs/Detonations");
-        fs::create_directories(dir_ / "Media/Descs/Effects");
-        for (const char* folder : {"Units/kinds", "Shells/kinds", "Trees/kinds"})
-            fs::create_directories(dir_ / "Media/Descs" / folder);
-        fs::create_directories(dir_ / "Media/Models");
-        poly::InitFileSystem();
-        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
-                        common::FromUtf8(dir_.Path().string()) + L"/");
-        DescManager::Instance().Init(true);
-        descs::SaveDescXml(new objects::TriggerDesc, kTriggerDesc,
-                           DescManager::Instance().GetDescsFolder());
-        benchmarks::WriteUnitKindDescs();
-        Mission& mission = Mission::Instance();
-        mission.SetErrorMessageBox(false);
-        const fs::path seed = dir_ / "Media/Missions/Single/seed";
-        testing_support::MakeMapFolder(seed);
-        fs::create_directories(seed / "edit");
-        for (const MissionPopulation& population : kPopulations)
-            for (int count : kCounts)
-                MakeMission(population, count);
     }
-    ~BenchmarkMissions() {
-        Mission::Instance().Reset();
-        DeleteRenderer();
-    }
+    ~RendererForMissions() { DeleteRenderer(); }
+    RendererForMissions(const RendererForMissions&) = delete;
+    RendererForMissions& operator=(const RendererForMissions&) = delete;
+};
 
-private:
-    // The seed folder loaded once (its map; no mission file yet), the objects placed, then
-    // saved under the population's and count's name.
-    void MakeMission(const MissionPopulation& population, int count) {
-        Mission& mission = Mission::Instance();
-        mission.Restart();
-        mission.SetFolder(SingleMission, L"seed", poly::PolyContext::ExistingOnly);
-        mission.LoadMap();
-        benchmarks::AddRivalPlayers();
-        benchmarks::ObjectList list = population.make(count);
-        map::GameMap::Instance().RegisterObjects(list.begin(), list.end());
-        list.clear();
-        const std::wstring name = MissionName(population.name, count);
-        mission.SetFolder(SingleMission, name, poly::PolyContext::CreateMissing);
-        mission.GetFolder().OpenDirectory(L"edit", poly::PolyContext::CreateMissing);
-        mission_serial::WriteMissionFile(mission, map::GameMap::Instance(),
-                                         mission_serial::MissionSaveMode::SaveMapAs, "MissionFile",
-                                         L"mission.dat", mission.GetFolder());
-        // Once loaded and saved, the files are in the steady form every later save keeps.
-        mission.Load(SingleMission, name);
-        if (!mission.IsLoaded()) throw std::runtime_error("a benchmark mission does not load");
-        mission.Save(Mission::RewriteAllPatches);
-    }
-
-    testing_support::TempDir dir_;
+struct RenderedMissions {
+    RendererForMissions renderer;
+    BenchmarkMissions missions{kPopulations, kCounts};
 };
 
 BenchmarkMissions& Missions() {
-    static BenchmarkMissions missions;
-    return missions;
+    static RenderedMissions rendered;
+    return rendered.missions;
 }
 
 void BM_LoadMission(benchmark::State& state, const std::string& population) {

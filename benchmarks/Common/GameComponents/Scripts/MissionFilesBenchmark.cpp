@@ -1,12 +1,10 @@
-// The mission files of a data tree at sizes a large campaign reaches. The objects file of
-// 5,000, 20,000 and 50,000 triggers written and read in both forms, through the files the
-// mission uses; "missions.xml" rebuilt (console.UpdateBase) over 500, 2,000 and 8,000 mission
-// folders, half of them described, against reading those descriptions alone. Prints the cost
-// per object or per folder, and how it grows from the smallest size (1 for a step that stays
-// linear).
+// The objects file of a mission at sizes a large campaign reaches: 5,000, 20,000 and 50,000
+// triggers written and read in both forms, through the files the mission uses, against as many
+// records of a trigger's shape written and read by the serialization library's own archives
+// through standard file streams. Prints the cost per object, how it grows from 5,000 (1 for a
+// step that stays linear; aim: within 1.2) and each against the library's.
 #include <filesystem>
-#include <iostream>
-#include <stdexcept>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +19,11 @@
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
-#include "Common/GameComponents/Scripts/Mission.h"
-#include "Common/GameComponents/Scripts/MissionBase.h"
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Support/TempDir.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
 #include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
@@ -35,10 +32,8 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kTriggerDesc = L"Triggers/mark.dsc";
 const std::vector<int> kObjectCounts = {5000, 20000, 50000};
-const std::vector<int> kFolderCounts = {500, 2000, 8000};
 
-// A data tree in a fresh temporary folder: the trigger desc, an objects folder and a mission
-// root per folder count ("Missions/" holds them as kinds 1, 2 and 3).
+// A data tree in a fresh temporary folder: the trigger desc and an objects folder.
 class BenchmarkTree {
 public:
     BenchmarkTree() {
@@ -54,13 +49,6 @@ public:
         DescManager::Instance().Init(true);
         descs::SaveDescXml(new objects::TriggerDesc, kTriggerDesc,
                            DescManager::Instance().GetDescsFolder());
-        // The tests' hand-made description: two player slots, a localised title.
-        const std::string description =
-            testing_support::ReadFileBytes(fs::path(HV3_TEST_DATA_DIR) / "mission/description.xml");
-        if (description.empty()) throw std::runtime_error("missing mission/description.xml");
-        const char* const roots[] = {"Single", "Multi", "Campaign"};
-        for (int i = 0; i < 3; ++i)
-            MakeMissionRoot(dir_ / "Media/Missions" / roots[i], kFolderCounts[i], description);
     }
     ~BenchmarkTree() {
         managers::ObjectManager::Instance().Reset();
@@ -72,17 +60,9 @@ public:
                                                    poly::PolyContext::ExistingOnly);
     }
 
-private:
-    // Folders "m0" … with a description in every second one.
-    static void MakeMissionRoot(const fs::path& root, int folders, const std::string& description) {
-        for (int i = 0; i < folders; ++i) {
-            const fs::path folder = root / ("m" + std::to_string(i));
-            fs::create_directories(folder / "edit");
-            if (i % 2 == 0)
-                testing_support::WriteFileBytes(folder / "description.xml", description);
-        }
-    }
+    fs::path ObjectsPath() const { return dir_ / "Media/Objects"; }
 
+private:
     testing_support::TempDir dir_;
 };
 
@@ -157,60 +137,57 @@ void BM_ReadObjectsFile(benchmark::State& state, Form form) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The mission kind whose root holds that many folders.
-int KindOfFolderCount(int folders) {
-    for (int i = 0; i < 3; ++i)
-        if (kFolderCounts[i] == folders) return i + 1;
-    return 0;
+const char* StockFileName(Form form) {
+    return form == Form::Binary ? "stock.dat" : "stock.xml";
 }
 
-void BM_UpdateBase(benchmark::State& state) {
-    const int folders = static_cast<int>(state.range(0));
-    const int kind = KindOfFolderCount(folders);
-    for (auto _ : state)
-        mission::MissionBase::Update(kind);
-    state.SetItemsProcessed(state.iterations() * folders);
+benchmarks::ArchiveForm StockForm(Form form) {
+    return form == Form::Binary ? benchmarks::ArchiveForm::Binary : benchmarks::ArchiveForm::Xml;
 }
 
-// What the rebuild cannot do without: every folder's description read.
-void BM_ReadDescriptions(benchmark::State& state) {
-    const int folders = static_cast<int>(state.range(0));
-    const poly::PolyContext root =
-        Mission::GetMissionRoot(KindOfFolderCount(folders), poly::PolyContext::ExistingOnly);
+// The library's own archives on records of a trigger's shape, through a standard file stream.
+void BM_StockWriteObjectsFile(benchmark::State& state, Form form) {
+    const int count = static_cast<int>(state.range(0));
+    const benchmarks::StockTriggers triggers = benchmarks::MakeStockTriggers(count);
     for (auto _ : state) {
-        int described = 0;
-        for (int i = 0; i < folders; ++i) {
-            MissionDescription description;
-            described += description.Load(
-                root.OpenDirectory(L"m" + std::to_wstring(i), poly::PolyContext::ExistingOnly),
-                MissionDescription::Picture::Skip);
-        }
-        if (described != (folders + 1) / 2) state.SkipWithError("descriptions missing");
+        std::ofstream out(tree->ObjectsPath() / StockFileName(form), std::ios::binary);
+        benchmarks::WriteStockTriggers(StockForm(form), triggers, out);
     }
-    state.SetItemsProcessed(state.iterations() * folders);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_StockReadObjectsFile(benchmark::State& state, Form form) {
+    const int count = static_cast<int>(state.range(0));
+    {
+        std::ofstream out(tree->ObjectsPath() / StockFileName(form), std::ios::binary);
+        benchmarks::WriteStockTriggers(StockForm(form), benchmarks::MakeStockTriggers(count), out);
+    }
+    for (auto _ : state) {
+        std::ifstream in(tree->ObjectsPath() / StockFileName(form), std::ios::binary);
+        benchmarks::StockTriggers read = benchmarks::ReadStockTriggers(StockForm(form), in);
+        if (read.Size() != static_cast<std::size_t>(count))
+            state.SkipWithError("the objects file did not read back whole");
+        state.PauseTiming();
+        read.Clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void RegisterBenchmarks() {
     for (const auto& [name, form] : {std::pair{"Binary", Form::Binary}, {"Xml", Form::Xml}}) {
-        auto* write = benchmark::RegisterBenchmark(
-            (std::string("BM_WriteObjectsFile") + name).c_str(), BM_WriteObjectsFile, form);
-        auto* read = benchmark::RegisterBenchmark(
-            (std::string("BM_ReadObjectsFile") + name).c_str(), BM_ReadObjectsFile, form);
-        for (int count : kObjectCounts) {
-            write->Arg(count);
-            read->Arg(count);
+        for (const auto& [step, run] :
+             {std::pair{"BM_WriteObjectsFile", &BM_WriteObjectsFile},
+              std::pair{"BM_ReadObjectsFile", &BM_ReadObjectsFile},
+              std::pair{"BM_StockWriteObjectsFile", &BM_StockWriteObjectsFile},
+              std::pair{"BM_StockReadObjectsFile", &BM_StockReadObjectsFile}}) {
+            auto* bench =
+                benchmark::RegisterBenchmark((step + std::string(name)).c_str(), run, form);
+            for (int count : kObjectCounts)
+                bench->Arg(count);
+            bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
         }
-        write->Unit(benchmark::kMillisecond)->MinTime(0.5);
-        read->Unit(benchmark::kMillisecond)->MinTime(0.5);
     }
-    auto* update = benchmark::RegisterBenchmark("BM_UpdateBase", BM_UpdateBase);
-    auto* descriptions = benchmark::RegisterBenchmark("BM_ReadDescriptions", BM_ReadDescriptions);
-    for (int folders : kFolderCounts) {
-        update->Arg(folders);
-        descriptions->Arg(folders);
-    }
-    update->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    descriptions->Unit(benchmark::kMillisecond)->MinTime(0.5);
 }
 
 } // namespace
@@ -222,18 +199,16 @@ int main(int argc, char** argv) {
     RegisterBenchmarks();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        benchmarks::PrintPerObjectTable(
-            times, "microseconds per object (processor time)",
-            benchmarks::PlainRows({"BM_WriteObjectsFileBinary", "BM_ReadObjectsFileBinary",
-                                   "BM_WriteObjectsFileXml", "BM_ReadObjectsFileXml"}),
-            kObjectCounts);
-        benchmarks::PrintPerObjectTable(
-            times, "microseconds per mission folder (processor time)",
-            benchmarks::PlainRows({"BM_UpdateBase", "BM_ReadDescriptions"}), kFolderCounts);
-        for (int folders : kFolderCounts)
-            times.PrintRatio("UpdateBase against reading the descriptions alone, " +
-                                 std::to_string(folders) + " folders",
-                             "BM_UpdateBase/" + std::to_string(folders),
-                             "BM_ReadDescriptions/" + std::to_string(folders));
+        std::vector<benchmarks::PerObjectRow> rows;
+        for (const char* form : {"Binary", "Xml"}) {
+            for (const char* step : {"Write", "Read"}) {
+                const std::string ours = std::string("BM_") + step + "ObjectsFile" + form;
+                const std::string stock = std::string("BM_Stock") + step + "ObjectsFile" + form;
+                rows.push_back({ours, stock});
+                rows.push_back({stock, {}});
+            }
+        }
+        benchmarks::PrintPerObjectTable(times, "microseconds per object (processor time)", rows,
+                                        kObjectCounts);
     });
 }

@@ -62,7 +62,8 @@ TEST(PodVector, CopiesAndMovesOwnTheirStorage) {
     EXPECT_TRUE(b.Empty());
     a = c;
     EXPECT_EQ(a[0], 42);
-    a = a;
+    PodVector<int>& same = a;
+    a = same;
     EXPECT_EQ(a.Size(), 10u);
 }
 

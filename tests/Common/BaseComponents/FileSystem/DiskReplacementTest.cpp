@@ -1,6 +1,6 @@
-// Saves on disk: a temporary file beside the target, renamed over it once complete; what
-// opening the target for writing would refuse is refused; links, long names, devices and the
-// temporary files of killed runs.
+// Saves on disk: a temporary file beside the target, renamed over it once complete (a new file
+// is written without a name and named once complete); what opening the target for writing
+// would refuse is refused; links, long names, devices and the temporary files of killed runs.
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
@@ -182,6 +182,26 @@ TEST_F(DiskReplacementTest, AFailedSaveLeavesNoTemporaryFile) {
     EXPECT_EQ((std::vector<std::string>{"kept.dsc"}), Names());
 }
 
+TEST_F(DiskReplacementTest, ANewFileIsSeenOnlyOnceComplete) {
+    {
+        const PolyContext::ReplacementPtr abandoned = poly::OpenReplacement(disk_, L"gone.dsc");
+        abandoned->GetStreamBuf()->sputn("half", 4);
+    }
+    const PolyContext::ReplacementPtr file = poly::OpenReplacement(disk_, L"new.dsc");
+    file->GetStreamBuf()->sputn("whole", 5);
+    EXPECT_TRUE(Names().empty());
+    file->Commit();
+    EXPECT_EQ((std::vector<std::string>{"new.dsc"}), Names());
+    EXPECT_EQ(Read("new.dsc"), "whole");
+    // Made meanwhile by another hand: replaced, as a save of an existing file replaces it.
+    const PolyContext::ReplacementPtr raced = poly::OpenReplacement(disk_, L"raced.dsc");
+    raced->GetStreamBuf()->sputn("ours", 4);
+    Write("raced.dsc", "theirs");
+    raced->Commit();
+    EXPECT_EQ(Read("raced.dsc"), "ours");
+    EXPECT_EQ((std::vector<std::string>{"new.dsc", "raced.dsc"}), Names());
+}
+
 TEST_F(DiskReplacementTest, ManyNewFilesReadTheirFolderOnce) {
     for (int i = 0; i < 300; ++i)
         Write("Old_" + std::to_string(i) + ".dsc", "old");
@@ -193,6 +213,22 @@ TEST_F(DiskReplacementTest, ManyNewFilesReadTheirFolderOnce) {
     EXPECT_LE(poly::GetDiskFolderReadCount() - readsBefore, 2u);
     EXPECT_EQ(Read("New_7.dsc"), "again");
     EXPECT_EQ(600u, Names().size());
+}
+
+TEST_F(DiskReplacementTest, OnlyAFolderSavedIntoKeepsItsNames) {
+    Write("Old.dsc", "old");
+    // Looking for names to read keeps nothing: each look reads the folder.
+    std::size_t readsBefore = poly::GetDiskFolderReadCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(disk_.IsFile(L"missing_" + std::to_wstring(i) + L".dsc"));
+    EXPECT_TRUE(disk_.IsFile(L"OLD.DSC"));
+    EXPECT_EQ(poly::GetDiskFolderReadCount() - readsBefore, 4u);
+    // A save keeps the folder's names, which later looks use.
+    Save(L"new.dsc", "new");
+    readsBefore = poly::GetDiskFolderReadCount();
+    EXPECT_FALSE(disk_.IsFile(L"missing.dsc"));
+    EXPECT_TRUE(disk_.IsFile(L"NEW.DSC"));
+    EXPECT_EQ(poly::GetDiskFolderReadCount(), readsBefore);
 }
 
 TEST_F(DiskReplacementTest, NamesFollowChangesByOtherHands) {

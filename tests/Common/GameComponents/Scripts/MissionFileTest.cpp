@@ -27,6 +27,7 @@
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/MessageTable.h"
 #include "Common/GameComponents/Scripts/Mission.h"
+#include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "Support/HexText.h"

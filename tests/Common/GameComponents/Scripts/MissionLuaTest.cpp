@@ -72,7 +72,9 @@ TEST_F(MissionScript, TheTableMissionHoldsTheDifficultyConstantsAndWayPoints) {
     EXPECT_EQ(Eval("mission.Waypoints.Late"), "nil");
 }
 
-TEST_F(MissionScript, ObjectsOfClassesScriptsCannotHoldYetAreLeftOut) {
+// The mission's state has the classes of players, groups and objectives: its table holds
+// every one of them.
+TEST_F(MissionScript, TheMissionsTableHoldsEveryPlayerGroupAndObjective) {
     boost::intrusive_ptr<objects::Player> player(new objects::Player(L"Red"));
     player->Id = 2;
     managers::ObjectManager::Instance().AddPlayer(player);
@@ -82,11 +84,11 @@ TEST_F(MissionScript, ObjectsOfClassesScriptsCannotHoldYetAreLeftOut) {
     mission_.GetObjectives().push_back(new scripts::MissionObjective(L"Hold"));
     Run(L"x = 1");
 
-    for (const char* table : {"mission.Players.ByName", "mission.Players.ById", "mission.Groups",
-                              "mission.Objectives"}) {
-        EXPECT_EQ(Eval("type(" + std::string(table) + ")"), "table") << table;
-        EXPECT_EQ(Eval("next(" + std::string(table) + ")"), "nil") << table;
-    }
+    EXPECT_EQ(Eval("mission.Players.ByName.Red.Id"), "2");
+    EXPECT_EQ(Eval("mission.Players.ById[2].Name"), "Red");
+    EXPECT_EQ(Eval("mission.Groups.Tanks.Name"), "Tanks");
+    EXPECT_EQ(Eval("mission.Objectives.Hold.Name"), "Hold");
+    EXPECT_EQ(Eval("mission.Objectives.Hold.completed"), "2");
     mission_.GetObjectives().clear();
 }
 

@@ -35,8 +35,9 @@ TEST(ScriptArguments, PositionsNameTheMissionsWayPoints) {
         bool read;
         double x;
     } cases[] = {
-        {"'Depot'", true, 1}, {"{7, 8, 9}", true, 7},    {"4, 5, 6", true, 4},   {"'depot'", false},
-        {"'Nowhere'", false}, {"newproxy(true)", false}, {"{0/0, 1, 2}", false}, {"nil", false},
+        {"'Depot'", true, 1},      {"{7, 8, 9}", true, 7},  {"4, 5, 6", true, 4},
+        {"'depot'", false, 0},     {"'Nowhere'", false, 0}, {"newproxy(true)", false, 0},
+        {"{0/0, 1, 2}", false, 0}, {"nil", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);

@@ -1,96 +1,243 @@
-// Creates and saves descs into one folder, each under a new name, as a script converting a
-// folder of descs does; prints the cost per desc with 500 and with 6,000 files in the folder
-// and their ratio. A save that reads its whole folder makes the ratio grow with the folder.
-// Target: the ratio at most 1.2.
+// Desc conversion as a script does it, per desc, in a fresh "Descs/" folder mounted as the
+// tool mounts it: tank descs created and saved under new names (XML and binary files), and
+// files of either form read and saved again in place ("ResaveDesc"), each against the same
+// work done with the serialization library's own archives on records of the tank desc's shape
+// (files written and read the plain way through standard streams). Creating is measured in an
+// empty folder and in one that already holds 20,000 files, for ours and the library's.
+// Prints microseconds per desc (processor time: the kernel's work on the folder counts, other
+// work of a busy machine does not), each against the library's, and the growth with the folder.
+// Aims: within 1.3 times the library's; the same cost in the full folder as in the empty one.
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
-#include <map>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include "Common/BaseComponents/Common/TextConversion.h"
-#include "Common/BaseComponents/FileSystem/DiskNames.h"
-#include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/GameComponents/Descs/DescFile.h"
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/StockShape.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using benchmarks::StockShape;
 
-// A fresh folder mounted as "Descs/", removed afterwards.
-class DescsFolder {
+constexpr int kDescs = 500;
+const std::vector<int> kFolderSizes = {0, 20000};
+const wchar_t* const kKind = L"Tank";
+
+// A fresh folder mounted as "Descs/" of the process file system, removed afterwards; the
+// files already there are in a sub-folder of their own per size, so each run sees only its.
+class DescsTree {
 public:
-    DescsFolder() {
+    DescsTree() {
         std::string pattern = (fs::temp_directory_path() / "hv3bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        poly::CreateFileSystem();
-        poly::GetFileSystem().Mount(
-            L"Descs/", poly::CreateDiskContext(common::FromUtf8(path_.string()) + L"/"));
-        folder_ = poly::GetFileSystem().OpenDirectory(L"Descs/", false);
+        root_ = mkdtemp(pattern.data());
+        fs::create_directories(Folder());
+        objects::RegisterDescArchiveTypes();
+        objects::RegisterDescClasses();
+        poly::InitFileSystem();
+        poly::MountList(std::begin(poly::DefaultMountTable), std::end(poly::DefaultMountTable),
+                        common::FromUtf8(root_.string()) + L"/");
+        DescManager::Instance().Init(true);
+        // The shape of the library's records: the tank desc as we write it.
+        const poly::PolyContext descs = DescManager::Instance().GetDescsFolder();
+        descs::SaveDescXml(DescManager::Instance().CreateDesc(kKind), L"shape.dsc", descs);
+        std::ifstream in(Folder() / "shape.dsc");
+        std::stringstream xml;
+        xml << in.rdbuf();
+        shape_ = StockShape::FromXml(xml.str());
+        fs::remove(Folder() / "shape.dsc");
+        for (int size : kFolderSizes)
+            Fill(size);
     }
-    ~DescsFolder() {
+    ~DescsTree() {
         std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        fs::remove_all(root_, ignored);
     }
-    void Clear() {
-        for (const fs::directory_entry& entry : fs::directory_iterator(path_))
-            fs::remove(entry.path());
-    }
-    const poly::PolyContext& Get() const { return folder_; }
 
-private:
-    fs::path path_;
-    poly::PolyContext folder_;
-};
+    fs::path Folder() const { return root_ / "Media/Descs"; }
+    // The sub-folder holding `size` files already, by its name below "Descs/".
+    static std::wstring SubFolder(int size) { return L"full" + std::to_wstring(size); }
+    fs::path SubPath(int size) const { return Folder() / common::ToUtf8(SubFolder(size)); }
+    const StockShape& Shape() const { return shape_; }
 
-// One iteration fills an empty folder with `files` new descs; the time is per desc.
-void BM_CreateAndSave(benchmark::State& state) {
-    static const bool registered =
-        (objects::RegisterDescArchiveTypes(), objects::RegisterDescClasses(), true);
-    (void)registered;
-    const int files = static_cast<int>(state.range(0));
-    DescsFolder folder;
-    const std::size_t readsBefore = poly::GetDiskFolderReadCount();
-    for (auto _ : state) {
-        state.PauseTiming();
-        folder.Clear();
-        state.ResumeTiming();
-        for (int i = 0; i < files; ++i) {
-            const descs::DescPtr desc = DescManager::Instance().CreateDesc(L"Tank");
-            descs::SaveDescXml(desc, L"Tank_" + std::to_wstring(i) + L".dsc", folder.Get());
+    // The folder's new descs of a run gone again, the files it held before kept.
+    void RemoveNew(int size) const {
+        for (int i = 0; i < kDescs; ++i) {
+            std::error_code ignored;
+            fs::remove(SubPath(size) / NewName(i), ignored);
         }
     }
-    state.SetItemsProcessed(state.iterations() * files);
-    // Readings of the folder for case-insensitive lookups: a few per run, never one per file.
-    state.counters["folder_reads"] =
-        benchmark::Counter(static_cast<double>(poly::GetDiskFolderReadCount() - readsBefore),
-                           benchmark::Counter::kAvgIterations);
+    static std::string NewName(int i) { return "New_" + std::to_string(i) + ".dsc"; }
+
+private:
+    void Fill(int size) const {
+        fs::create_directories(SubPath(size));
+        for (int i = 0; i < size; ++i)
+            std::ofstream(SubPath(size) / ("Old_" + std::to_string(i) + ".dsc")) << "x";
+    }
+
+    fs::path root_;
+    StockShape shape_;
+};
+
+const DescsTree* tree = nullptr;
+
+enum class Form { Xml, Binary };
+
+void SaveOurs(const descs::DescPtr& desc, const std::wstring& name, Form form) {
+    const poly::PolyContext folder = DescManager::Instance().GetDescsFolder();
+    if (form == Form::Xml) {
+        descs::SaveDescXml(desc, name, folder);
+    } else {
+        descs::SaveDescBinary(desc, name, folder);
+    }
 }
 
-BENCHMARK(BM_CreateAndSave)->Arg(500)->Arg(6000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+StockShape::Form StockForm(Form form) {
+    return form == Form::Xml ? StockShape::Form::Xml : StockShape::Form::Binary;
+}
+
+// Creating: kDescs new descs saved in a folder that holds `size` files.
+void BM_Create(benchmark::State& state, Form form) {
+    const int size = static_cast<int>(state.range(0));
+    const std::wstring folder = DescsTree::SubFolder(size) + L"/";
+    for (auto _ : state) {
+        for (int i = 0; i < kDescs; ++i) {
+            SaveOurs(DescManager::Instance().CreateDesc(kKind),
+                     folder + common::FromUtf8(DescsTree::NewName(i)), form);
+        }
+        state.PauseTiming();
+        tree->RemoveNew(size);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kDescs);
+}
+
+void BM_StockCreate(benchmark::State& state, Form form) {
+    const int size = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        // The records are there already: only the writing is counted.
+        for (int i = 0; i < kDescs; ++i) {
+            std::ofstream out(tree->SubPath(size) / DescsTree::NewName(i), std::ios::binary);
+            tree->Shape().Write(StockForm(form), out);
+        }
+        state.PauseTiming();
+        tree->RemoveNew(size);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kDescs);
+}
+
+// Resaving: kDescs files of the form read and saved again in place.
+void BM_Resave(benchmark::State& state, Form form) {
+    const poly::PolyContext folder = DescManager::Instance().GetDescsFolder();
+    const std::wstring prefix = DescsTree::SubFolder(0) + L"/";
+    for (int i = 0; i < kDescs; ++i)
+        SaveOurs(DescManager::Instance().CreateDesc(kKind),
+                 prefix + common::FromUtf8(DescsTree::NewName(i)), form);
+    for (auto _ : state) {
+        for (int i = 0; i < kDescs; ++i) {
+            const std::wstring name = prefix + common::FromUtf8(DescsTree::NewName(i));
+            SaveOurs(form == Form::Xml ? descs::LoadDescXml(name, folder)
+                                       : descs::LoadDescBinary(name, folder),
+                     name, form);
+        }
+    }
+    tree->RemoveNew(0);
+    state.SetItemsProcessed(state.iterations() * kDescs);
+}
+
+void BM_StockResave(benchmark::State& state, Form form) {
+    for (int i = 0; i < kDescs; ++i) {
+        std::ofstream out(tree->SubPath(0) / DescsTree::NewName(i), std::ios::binary);
+        tree->Shape().Write(StockForm(form), out);
+    }
+    StockShape read = tree->Shape();
+    for (auto _ : state) {
+        for (int i = 0; i < kDescs; ++i) {
+            const fs::path path = tree->SubPath(0) / DescsTree::NewName(i);
+            {
+                std::ifstream in(path, std::ios::binary);
+                read.Read(StockForm(form), in);
+            }
+            std::ofstream out(path, std::ios::binary);
+            read.Write(StockForm(form), out);
+        }
+    }
+    tree->RemoveNew(0);
+    state.SetItemsProcessed(state.iterations() * kDescs);
+}
+
+const char* FormName(Form form) {
+    return form == Form::Xml ? "Xml" : "Binary";
+}
+
+void RegisterRuns() {
+    for (Form form : {Form::Xml, Form::Binary}) {
+        const std::string name = FormName(form);
+        for (const auto& [step, run] :
+             {std::pair{"BM_Create", &BM_Create}, std::pair{"BM_StockCreate", &BM_StockCreate}}) {
+            auto* bench = benchmark::RegisterBenchmark((step + name).c_str(), run, form);
+            for (int size : kFolderSizes)
+                bench->Arg(size);
+            bench->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        }
+        benchmark::RegisterBenchmark(("BM_Resave" + name).c_str(), BM_Resave, form)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        benchmark::RegisterBenchmark(("BM_StockResave" + name).c_str(), BM_StockResave, form)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    }
+}
+
+void PrintResults(const benchmarks::RatioReporter& times) {
+    const auto perDesc = [&](const std::string& run) {
+        const auto time = times.Time(run);
+        return time ? *time / 1e3 / kDescs : 0.0;
+    };
+    std::printf("\nmicroseconds per desc (processor time)   ours  library's  ours/library's\n");
+    for (Form form : {Form::Xml, Form::Binary}) {
+        const std::string name = FormName(form);
+        for (int size : kFolderSizes) {
+            const std::string suffix = name + "/" + std::to_string(size);
+            const double ours = perDesc("BM_Create" + suffix);
+            const double stock = perDesc("BM_StockCreate" + suffix);
+            std::printf("  create %-6s, %5d files in the folder %8.1f %8.1f %8.2f\n", name.c_str(),
+                        size, ours, stock, stock > 0 ? ours / stock : 0.0);
+        }
+        const double ours = perDesc("BM_Resave" + name);
+        const double stock = perDesc("BM_StockResave" + name);
+        std::printf("  resave %-6s                         %8.1f %8.1f %8.2f\n", name.c_str(), ours,
+                    stock, stock > 0 ? ours / stock : 0.0);
+    }
+    std::printf("growth with the folder, 20,000 files against none (aim: 1):\n");
+    for (Form form : {Form::Xml, Form::Binary}) {
+        const std::string name = FormName(form);
+        for (const char* step : {"BM_Create", "BM_StockCreate"}) {
+            const double empty = perDesc(step + name + "/0");
+            const double full = perDesc(step + name + "/20000");
+            std::printf("  %-22s %8.2f\n", (step + name).c_str(), empty > 0 ? full / empty : 0.0);
+        }
+    }
+    std::fflush(stdout);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Processor time, the kernel's work on the folder included: the machine may be busy with
-    // other work, which the wall clock would count too.
+    const DescsTree descsTree;
+    tree = &descsTree;
+    RegisterRuns();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
-    return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        const auto small = times.Time("BM_CreateAndSave/500");
-        const auto large = times.Time("BM_CreateAndSave/6000");
-        if (!small || !large || *small <= 0) return;
-        // Milliseconds per desc.
-        const double perSmall = *small / 500 / 1e6, perLarge = *large / 6000 / 1e6;
-        const double ratio = perLarge / perSmall;
-        std::cout << "\nprocessor time per desc: " << perSmall << " ms with 500 files, " << perLarge
-                  << " ms with 6,000 files; ratio " << ratio << " (<= 1.2)"
-                  << (ratio <= 1.2 ? "" : "  OVER TARGET") << "\n";
-    });
+    return benchmarks::RunBenchmarks(argc, argv, reporter, PrintResults);
 }

@@ -205,7 +205,8 @@ TEST_F(DescClassesTest, EveryTypeNameCreatesItsClass) {
     for (const Kind& kind : Kinds()) {
         const descs::DescPtr desc = DescManager::Instance().CreateDesc(kind.typeName);
         ASSERT_TRUE(desc) << kind.exportKey;
-        EXPECT_EQ(std::type_index(typeid(*desc)), kind.type) << kind.exportKey;
+        const auto& made = *desc;
+        EXPECT_EQ(std::type_index(typeid(made)), kind.type) << kind.exportKey;
         EXPECT_EQ(desc->GetObjectTypeName(), kind.typeName);
         EXPECT_EQ(dynamic_cast<GameObjectDesc&>(*desc).GetLeafId(), kind.leafId);
         EXPECT_EQ(desc->GetRefCount(), 1);
@@ -236,8 +237,10 @@ TEST_F(DescClassesTest, EveryKindRoundTripsInBothForms) {
         const descs::DescPtr fromXml = LoadXml(xml);
         const descs::DescPtr fromBinary = LoadBinary(binary);
         ASSERT_TRUE(fromXml && fromBinary);
-        EXPECT_EQ(std::type_index(typeid(*fromXml)), kind.type);
-        EXPECT_EQ(std::type_index(typeid(*fromBinary)), kind.type);
+        const auto& readXml = *fromXml;
+        const auto& readBinary = *fromBinary;
+        EXPECT_EQ(std::type_index(typeid(readXml)), kind.type);
+        EXPECT_EQ(std::type_index(typeid(readBinary)), kind.type);
         // Held and stored units differ (degrees, seconds), so the first re-save may move a
         // value by its last bit; from then on the files stay the same, in either form and
         // across forms.

@@ -16,12 +16,14 @@ struct LocatorSpec {
     int parentBone = -1;
 };
 
+// The lists have initializers of their own so that a brace list may end before any of them
+// (-Wmissing-field-initializers).
 struct ModelShape {
     std::wstring name = L"test.xmdl";
-    std::vector<LocatorSpec> locators;
-    std::vector<std::wstring> groups;
-    std::vector<std::wstring> damageZones;
-    std::vector<std::wstring> tracks;
+    std::vector<LocatorSpec> locators = {};
+    std::vector<std::wstring> groups = {};
+    std::vector<std::wstring> damageZones = {};
+    std::vector<std::wstring> tracks = {};
     float maxSquare = 1.0f;
     float ignoreSquare = 0.2f;
     float fullSquare = 0.8f;

@@ -166,7 +166,7 @@ TEST(LandUnitRecordDamage, AMisnamedItemFailsWithTheArchiveError) {
         SCOPED_TRACE(fixture);
         std::string bytes = object_testing::ReadFixture(Form::Xml, fixture);
         const std::string key = item;
-        for (const std::string tag : {"<" + key + ">", "</" + key + ">"}) {
+        for (const std::string& tag : {"<" + key + ">", "</" + key + ">"}) {
             const std::size_t at = bytes.find(tag);
             ASSERT_NE(at, std::string::npos);
             bytes.replace(at + tag.size() - 2, 1, "X");

@@ -141,7 +141,9 @@ TEST_P(BattlefieldKindRecord, WritesTheHandMadeBytesAndReadsThemBackUnchanged) {
 
     const GameObjectPtr loaded = BkLoadObject(form, expected);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(typeid(*loaded), typeid(*original));
+    const GameObject& loadedObject = *loaded;
+    const GameObject& originalObject = *original;
+    EXPECT_EQ(typeid(loadedObject), typeid(originalObject));
     EXPECT_EQ(loaded->Name, original->Name);
     EXPECT_EQ(loaded->DescName, original->DescName);
     EXPECT_EQ(loaded->Id, original->Id);

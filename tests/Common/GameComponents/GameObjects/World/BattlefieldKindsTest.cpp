@@ -297,11 +297,13 @@ TEST_F(BattlefieldKinds, RoomCountsThePlacesNeitherReservedNorHeldAndCannotBeWri
     lua.PushInteger(5);
     EXPECT_EQ(trench->SetValue(lua, "Room"), objects::GameObject::kValueWriteProtected);
     EXPECT_EQ(trench->CountFreePositions(), 1);
-    // Other keys are the base's, which knows none of them yet.
+    EXPECT_EQ(trench->CountOccupiedPositions(), 1) << "a reservation holds no place";
+    // Other keys are the base's: the keys of every object, and nothing for the rest.
     const int top = lua.GetTop();
     EXPECT_EQ(trench->GetValue(lua, "Depth"), 0);
     EXPECT_EQ(lua.GetTop(), top);
     EXPECT_EQ(trench->SetValue(lua, "Depth"), objects::GameObject::kValueUnknown);
+    EXPECT_EQ(trench->SetValue(lua, "Id"), objects::GameObject::kValueWriteProtected);
 
     // An editor's free mark frees a place whoever holds it.
     trench->Positions[1].AlwaysFree = 1;

@@ -159,7 +159,9 @@ TEST_P(WorldKindRecord, WritesTheHandMadeBytesAndReadsThemBackUnchanged) {
 
     const GameObjectPtr loaded = WkLoadObject(form, expected);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(typeid(*loaded), typeid(*original));
+    const GameObject& loadedObject = *loaded;
+    const GameObject& originalObject = *original;
+    EXPECT_EQ(typeid(loadedObject), typeid(originalObject));
     EXPECT_EQ(loaded->Name, original->Name);
     EXPECT_EQ(loaded->DescName, original->DescName);
     EXPECT_EQ(loaded->Id, original->Id);
@@ -244,8 +246,11 @@ TEST(WorldKindRecordParts, AListOfEveryKindResavesIdenticallyThroughBothForms) {
     std::vector<GameObjectPtr> fromXml;
     object_testing::Load(Form::Xml, xml, "Objects", fromXml);
     ASSERT_EQ(fromXml.size(), all.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(typeid(*fromXml[i]), typeid(*all[i])) << i;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const GameObject& read = *fromXml[i];
+        const GameObject& made = *all[i];
+        EXPECT_EQ(typeid(read), typeid(made)) << i;
+    }
     EXPECT_EQ(boost::dynamic_pointer_cast<objects::Detonation>(fromXml[6])->Attacker, fromXml[0]);
 
     const std::string binary = object_testing::Save(Form::Binary, "Objects", fromXml);

@@ -1,0 +1,111 @@
+#pragma once
+// What the script classes of objects, players and groups share: the object classes they count,
+// spheres given as a point and a radius, tables of objects, their tables of properties and
+// methods, and the outcome of a property write.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+
+namespace objects {
+
+// A house, or a unit that is no crew member.
+bool IsActiveObject(const GameObject& object);
+// A unit that is no crew member.
+bool IsFreeUnit(const GameObject& object);
+
+// A ball a script gives as a point and a radius.
+struct ScriptSphere {
+    math::vec3 Centre;
+    float Radius = 0.0f;
+
+    // The object's current position lies strictly inside (squared distances, in float).
+    bool Contains(const GameObject& object) const;
+    bool Contains(const math::vec3& point) const;
+};
+// A point at the index (scripts::ReadPoint) and a finite number right after it: the slots
+// taken, 0 when either is missing (the sphere is then unchanged).
+int ReadSphere(Lua& lua, int index, ScriptSphere& sphere);
+
+// Objects ordered by id, each once.
+struct ObjectIdOrder {
+    bool operator()(const GameObjectPtr& a, const GameObjectPtr& b) const { return a->Id < b->Id; }
+};
+using ObjectIdSet = std::set<GameObjectPtr, ObjectIdOrder>;
+
+// Appends the object at the next key when it is neither dying nor dead and the state has its
+// class.
+void AppendLivingObject(Lua& lua, GameObject& object, int& count);
+
+// A new table of the living objects at the keys 1, 2 …, in the order given.
+template <class Objects>
+int PushObjectListToLua(Lua& lua, const Objects& objects) {
+    lua.CreateTable(static_cast<int>(objects.size()), 0);
+    int count = 0;
+    for (const auto& object : objects)
+        AppendLivingObject(lua, *object, count);
+    return 1;
+}
+inline int PushObjectSetToLua(Lua& lua, const ObjectIdSet& objects) {
+    return PushObjectListToLua(lua, objects);
+}
+
+// A new table t: t[0] … t[15] the living objects that are no crew members (inside the sphere
+// when one is given) by their desc's "TargetType", each at 1, 2 …; t.count how many there are.
+int PushObjectTableByTargetType(Lua& lua, const std::vector<GameObjectPtr>& objects,
+                                const ScriptSphere* sphere);
+
+// One property of a script class: the reader pushes the value and answers how many values it
+// pushed; the writer takes the value at stack index 3 and answers a GameObject::ValueResult. A
+// property without writer is read-only.
+template <class Holder>
+struct ScriptProperty {
+    const char* key;
+    int (*read)(Lua& lua, Holder& holder);
+    int (*write)(Lua& lua, Holder& holder);
+};
+
+// The property of the key in a class's table; null for a key that is none of them.
+template <class Holder, std::size_t Count>
+const ScriptProperty<Holder>* FindScriptProperty(const ScriptProperty<Holder> (&table)[Count],
+                                                 const std::string& key) {
+    for (const ScriptProperty<Holder>& property : table)
+        if (key == property.key) return &property;
+    return nullptr;
+}
+
+// A read through the table: nothing for a key that is none of them.
+template <class Holder, std::size_t Count>
+int ReadScriptProperty(const ScriptProperty<Holder> (&table)[Count], Lua& lua, Holder& holder,
+                       const std::string& key) {
+    const ScriptProperty<Holder>* property = FindScriptProperty(table, key);
+    return property != nullptr ? property->read(lua, holder) : 0;
+}
+
+// A write through the table, as a GameObject::ValueResult.
+template <class Holder, std::size_t Count>
+int WriteScriptProperty(const ScriptProperty<Holder> (&table)[Count], Lua& lua, Holder& holder,
+                        const std::string& key) {
+    const ScriptProperty<Holder>* property = FindScriptProperty(table, key);
+    if (property == nullptr) return GameObject::kValueUnknown;
+    if (property->write == nullptr) return GameObject::kValueWriteProtected;
+    return property->write(lua, holder);
+}
+
+// One method of a script class, registered under its name in the class table.
+struct ScriptMethod {
+    const char* name;
+    Lua::Function function;
+};
+
+// What "__SetValue" does with a GameObject::ValueResult for the key: "write protected
+// value(<key>)" or an argument error at the property's line, false (handled) or true (not a
+// key of the class) pushed; any other code is the Lua error "Incorrect code".
+int AnswerSetValue(Lua& lua, int code, const std::string& key);
+
+} // namespace objects

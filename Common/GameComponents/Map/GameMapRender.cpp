@@ -1,0 +1,86 @@
+// What the map draws: the render cache filled from the visible leaves, and the frame queued
+// from it. Drawing the gathered buffers is this program's own: each visible patch queues its
+// layers, then the cache queues every buffer by its recorded range with the instance kept for
+// it; the renderer's frame draws the queue in the effects' priority order.
+#include "Common/Engine/Renderer.h"
+#include "Common/Engine/RendererFactory.h"
+#include "Common/GameComponents/Map/BasePatch.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/LayerAlphaBlendEffect.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
+#include "Common/GameComponents/Map/TerrainEffects.h"
+
+namespace map {
+
+void GameMap::CreateRenderResources() {
+    if (render::Renderer* renderer = ::GetRenderer()) {
+        terrainShade_ =
+            std::make_unique<TerrainShadeEffectInstance>(GetTerrainShadeEffect(renderer));
+        terrainDeferLight_ =
+            std::make_unique<TerrainDeferLightEffectInstance>(GetTerrainDeferLightEffect(renderer));
+        layerBlend_ =
+            std::make_unique<LayerAlphaBlendEffectInstance>(GetLayerAlphaBlendEffect(renderer));
+        renderCache_ = std::make_unique<MapRenderCache>(*this, water_);
+    }
+    visibility_.CreateTexture();
+}
+
+void GameMap::ReleaseRenderResources() {
+    visibility_.ReleaseTexture();
+    renderCache_.reset();
+    layerBlend_.reset();
+    terrainShade_.reset();
+    terrainDeferLight_.reset();
+}
+
+render::EffectInstance* GameMap::GetHighlightInstance() const {
+    return renderCache_ ? renderCache_->GetHighlightInstance() : nullptr;
+}
+
+void GameMap::RebuildRenderCache() {
+    if (renderCache_) {
+        MapRenderCache& cache = *renderCache_;
+        cache.Begin();
+        for (MapLeaf* leaf : visibleLeaves_) {
+            if (!leaf->Patch) continue;
+            leaf->Patch->AddToRenderCache(cache);
+            const std::int32_t index = GetLeafIndex(*leaf);
+            decals_.AddLeafDecalsToCache(index, cache);
+            if (const GrassPatchContainer* grass = grass_.FindPatch(index))
+                cache.AddGrass(index, *grass);
+        }
+        cache.End();
+    }
+    ClearFlags(MapRenderCacheStale | MapGrassCacheStale);
+}
+
+void GameMap::RebuildGrassCache() {
+    if (renderCache_) {
+        MapRenderCache& cache = *renderCache_;
+        cache.MarkGrassStale();
+        for (MapLeaf* leaf : visibleLeaves_) {
+            if (!leaf->Patch) continue;
+            const std::int32_t index = GetLeafIndex(*leaf);
+            cache.DropLeafGrass(index);
+            if (const GrassPatchContainer* grass = grass_.FindPatch(index))
+                cache.AddGrass(index, *grass);
+        }
+        cache.FinishGrass();
+    }
+    ClearFlags(MapGrassCacheStale);
+}
+
+void GameMap::RenderView(const ViewCache& cache) {
+    render::Renderer* renderer = ::GetRenderer();
+    if (renderer == nullptr || !renderCache_) return;
+    const bool deferred =
+        (renderer->GetRenderModeFlags() & render::Renderer::DeferredLighting) != 0;
+    for (MapLeaf* leaf : cache.VisibleLeaves) {
+        if (!leaf->Patch) continue;
+        leaf->Patch->RenderLayers();
+        if (deferred) leaf->Patch->RenderWithEffect(terrainDeferLight_.get());
+    }
+    renderCache_->Draw(*renderer);
+}
+
+} // namespace map

@@ -1,0 +1,173 @@
+// A mission's load as a user meets it: console.LoadMission of 5,000, 20,000 and 50,000 triggers
+// on the hand-made map, timed inside fresh processes of this program that start as the tool
+// does (the first load of the process, then the same mission again), against reading an
+// objects file of as many records of a trigger's shape with the serialization library's own
+// binary archive, also first in a fresh process and then again (processor time of the
+// process, page faults included). Each figure is the least of
+// --runs=<n> processes (5 by default). Prints microseconds per trigger, each against the
+// library's read, and the growth from 5,000 (1: linear).
+// Aim: the first load within 2 times the library's first read.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "Applications/ConsoleApplication.h"
+#include "Applications/StartupRegistrations.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Scripts/Mission.h"
+#include "Platform/Win32/ProcessHeap.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
+#include "benchmarks/Common/GameComponents/Scripts/Support/BenchmarkMissions.h"
+#include "benchmarks/Support/ProcessRuns.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<int> kCounts = {5000, 20000, 50000};
+
+// Milliseconds of the process's processor time the call takes, the kernel's (page faults)
+// included: other work on a busy machine does not count.
+double TimeOf(const std::function<void()>& call) {
+    const double start = benchmarks::ProcessorMilliseconds();
+    call();
+    return benchmarks::ProcessorMilliseconds() - start;
+}
+
+void AppendTimes(const std::string& file, double first, double again) {
+    std::ofstream(file, std::ios::app) << first << " " << again << "\n";
+}
+
+// The least first and second times over the runs of a file of "<first> <again>" lines.
+std::pair<double, double> LeastTimes(const fs::path& file) {
+    std::ifstream in(file);
+    std::pair<double, double> least{0.0, 0.0};
+    bool any = false;
+    for (double first = 0, again = 0; in >> first >> again; any = true) {
+        least.first = any ? std::min(least.first, first) : first;
+        least.second = any ? std::min(least.second, again) : again;
+    }
+    return least;
+}
+
+std::string LoadTimesFile(int count) {
+    return "load" + std::to_string(count) + ".times";
+}
+std::string StockFile(int count) {
+    return "stock" + std::to_string(count) + ".dat";
+}
+std::string StockTimesFile(int count) {
+    return StockFile(count) + ".times";
+}
+
+// A child started in the data tree: prepares the process and the application as the tool's
+// entry does, then loads the mission of `count` triggers twice.
+int TimeLoads(int count) {
+    platform::KeepFreedHeapMemory();
+    RegisterStartupTypes();
+    std::locale::global(GetProcessLocale());
+    ConsoleApplication application({L"HV3Console"});
+    application.Init();
+    Mission& mission = Mission::Instance();
+    const std::wstring name = benchmarks::BenchmarkMissions::MissionName("Triggers", count);
+    double times[2] = {};
+    for (double& time : times) {
+        time = TimeOf([&] { mission.Load(SingleMission, name); });
+        if (!mission.IsLoaded() ||
+            map::GameMap::Instance().GetAllObjects().GetSize() != static_cast<std::size_t>(count))
+            return 1;
+    }
+    AppendTimes(LoadTimesFile(count), times[0], times[1]);
+    return application.Finish();
+}
+
+// A child reading the library's file of `count` records twice.
+int TimeStockReads(int count) {
+    double times[2] = {};
+    for (double& time : times) {
+        benchmarks::StockTriggers read;
+        time = TimeOf([&] {
+            std::ifstream in(StockFile(count), std::ios::binary);
+            read = benchmarks::ReadStockTriggers(benchmarks::ArchiveForm::Binary, in);
+        });
+        if (read.Size() != static_cast<std::size_t>(count)) return 1;
+    }
+    AppendTimes(StockTimesFile(count), times[0], times[1]);
+    return 0;
+}
+
+int RunCount(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--runs=", 0) == 0) return std::max(1, std::atoi(argument.c_str() + 7));
+    }
+    return 5;
+}
+
+void PrintRow(const char* label, const std::vector<double>& perObject) {
+    std::printf("  %-36s", label);
+    for (double value : perObject)
+        std::printf("%10.3f", value);
+    for (std::size_t i = 1; i < perObject.size(); ++i)
+        std::printf("%10.3f", perObject[0] > 0 ? perObject[i] / perObject[0] : 0.0);
+    std::printf("\n");
+}
+
+void PrintRatio(const char* label, const std::vector<double>& top,
+                const std::vector<double>& bottom) {
+    std::printf("  %-36s", label);
+    for (std::size_t i = 0; i < top.size(); ++i)
+        std::printf("%10.2f", bottom[i] > 0 ? top[i] / bottom[i] : 0.0);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--time-load") return TimeLoads(std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--time-stock")
+        return TimeStockReads(std::atoi(argv[2]));
+    const int runs = RunCount(argc, argv);
+    const std::string self = fs::absolute(argv[0]).string();
+    const benchmarks::BenchmarkMissions missions({{"Triggers", benchmarks::MakeMissionTriggers}},
+                                                 kCounts);
+    const fs::path& root = missions.Root();
+    std::vector<double> loadFirst, loadAgain, stockFirst, stockAgain;
+    bool failed = false;
+    for (int count : kCounts) {
+        {
+            std::ofstream out(root / StockFile(count), std::ios::binary);
+            benchmarks::WriteStockTriggers(benchmarks::ArchiveForm::Binary,
+                                           benchmarks::MakeStockTriggers(count), out);
+        }
+        const std::string countText = std::to_string(count);
+        const auto results = benchmarks::RunInTurn(
+            {{self, {"--time-load", countText}}, {self, {"--time-stock", countText}}},
+            root.string(), runs);
+        failed = failed || !results[0].AllSucceeded() || !results[1].AllSucceeded();
+        const auto load = LeastTimes(root / LoadTimesFile(count));
+        const auto stock = LeastTimes(root / StockTimesFile(count));
+        loadFirst.push_back(load.first * 1e3 / count);
+        loadAgain.push_back(load.second * 1e3 / count);
+        stockFirst.push_back(stock.first * 1e3 / count);
+        stockAgain.push_back(stock.second * 1e3 / count);
+    }
+    std::printf("microseconds per trigger (processor time), least of %d fresh processes%s\n", runs,
+                failed ? " (A RUN FAILED)" : "");
+    std::printf("  %-36s%10d%10d%10d%10s%10s\n", "", kCounts[0], kCounts[1], kCounts[2], "20k/5k",
+                "50k/5k");
+    PrintRow("LoadMission, first in the process", loadFirst);
+    PrintRow("LoadMission again", loadAgain);
+    PrintRow("library's read, first in the process", stockFirst);
+    PrintRow("library's read again", stockAgain);
+    std::printf("against the library's read\n");
+    PrintRatio("first load (aim: within 2)", loadFirst, stockFirst);
+    PrintRatio("load again", loadAgain, stockAgain);
+    return failed ? 1 : 0;
+}
