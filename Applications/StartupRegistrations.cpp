@@ -10,7 +10,6 @@
 #include "Common/GameComponents/GameObjects/ObjectArchiveTypes.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/MapArchiveTypes.h"
-#include "Common/GameComponents/Models/ModelClock.h"
 #include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 
@@ -26,9 +25,6 @@ void RegisterStartupTypes() {
     partsys::RegisterArchiveTypes();
     scripts::RegisterArchiveTypes();
     gui::RegisterArchiveTypes();
-
-    // Animations run on the game clock.
-    models::SetGameTimeSource([] { return GameTimer::Instance().GetClock().GetGameTime(); });
 
     // Seeded now from the calendar time rather than at its first use by a particle.
     math::GetPresentationRandom();

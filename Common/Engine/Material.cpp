@@ -4,6 +4,7 @@
 
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/Engine/Texture2DEffect.h"
 
 namespace render {
 
@@ -17,6 +18,11 @@ void Material::PackColors() {
     AmbientARGB = Ambient.ToARGB();
     DiffuseARGB = Diffuse.ToARGB();
     SpecularARGB = Specular.ToARGB();
+}
+
+bool Material::IsSame(const Material& other) const {
+    return SameTexture(Texture, other.Texture) && AmbientARGB == other.AmbientARGB &&
+           DiffuseARGB == other.DiffuseARGB && SpecularARGB == other.SpecularARGB;
 }
 
 template <class Archive>

@@ -17,6 +17,9 @@ public:
     // The packed words from the float colours: each channel x 255 truncated, A R G B from the
     // high byte down.
     void PackColors();
+    // The same texture (SameTexture) and the same packed colours: the render queue draws
+    // subsets of equal materials under one setting of them.
+    bool IsSame(const Material& other) const;
 
     // The packed forms of Ambient, Diffuse and Specular, as PackColors last made them.
     std::uint32_t AmbientARGB = 0;

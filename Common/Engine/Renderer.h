@@ -373,6 +373,10 @@ public:
     ResourceRegistry& GetResourceRegistry() { return resourceRegistry_; }
     std::uint32_t GetRenderModeFlags() const { return renderModeFlags_; }
     void SetRenderModeFlags(std::uint32_t flags) { renderModeFlags_ = flags; }
+    // Set when a batched model state changes what it shows; the instancing batches are built
+    // again, and clear it, when they flush.
+    bool GetInstancingMark() const { return instancingMark_; }
+    void SetInstancingMark(bool mark) { instancingMark_ = mark; }
     std::int32_t GetCurrentView() const { return currentView_; }
     std::int32_t GetSecondView() const { return secondView_; }
     // The index of the detail macro among DetailMacros.
@@ -403,6 +407,7 @@ protected:
     AuxBatch auxBatch_;
     std::int32_t auxCounter_ = 0;
     std::uint32_t renderModeFlags_ = 0;
+    bool instancingMark_ = false;
     bool screenLogEnabled_ = false;
     ResourceRegistry resourceRegistry_;
     ScreenLog screenLog_;

@@ -38,6 +38,8 @@ public:
         std::memcpy(static_cast<void*>(end_), &value, sizeof(T));
         ++end_;
     }
+    // Drops the last element; the storage stays.
+    void PopBack() { --end_; }
     // Room for n elements, the contents kept.
     void Reserve(std::size_t n) {
         if (n > Capacity()) Reallocate(n);

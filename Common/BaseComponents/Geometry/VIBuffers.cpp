@@ -195,11 +195,18 @@ void IndexBuffer::AddTriangle(std::uint16_t i0, std::uint16_t i1, std::uint16_t 
 void IndexBuffer::Append(const std::uint16_t* indices, std::uint32_t count, std::uint16_t base) {
     if (count == 0) return;
     const std::size_t start = indices_.size();
-    // The source may be this buffer's own storage, which the growth below moves.
-    std::vector<std::uint16_t> source(indices, indices + count);
+    // The source may be this buffer's own storage, which the growth below moves: only then is
+    // it copied out first.
+    std::vector<std::uint16_t> copy;
+    const std::uint16_t* own = indices_.data();
+    if (own != nullptr && std::less_equal<const std::uint16_t*>()(own, indices) &&
+        std::less<const std::uint16_t*>()(indices, own + indices_.capacity())) {
+        copy.assign(indices, indices + count);
+        indices = copy.data();
+    }
     Reserve(static_cast<std::uint32_t>(start + count));
     indices_.resize(start + count);
-    OffsetIndices(indices_.data() + start, source.data(), base, count);
+    OffsetIndices(indices_.data() + start, indices, base, count);
 }
 
 void IndexBuffer::ShrinkToFit() {

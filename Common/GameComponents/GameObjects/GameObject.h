@@ -24,6 +24,10 @@
 
 class Lua;
 
+namespace map {
+class DebugShapeBatch;
+}
+
 namespace partsys {
 class ParticleSystem;
 }
@@ -83,6 +87,9 @@ public:
     // Model drawing queues the subsets; the base draws nothing itself.
     virtual void Render() {}
     virtual void RenderShadow() {}
+    // The overlays the debug word asks for, added to a view's debug batch; the kinds add
+    // their own.
+    virtual void RenderDebugInfo(map::DebugShapeBatch&) {}
     // A circle of radius 0.5 at the current position, for objects without a model.
     virtual void RenderMarker(const math::color4& colour);
     void FixPlacement() override;

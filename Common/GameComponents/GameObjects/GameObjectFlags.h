@@ -36,6 +36,7 @@ constexpr std::uint32_t kLogCreation = 0x1;
 constexpr std::uint32_t kLogDeaths = 0x2;
 constexpr std::uint32_t kTraceNewObjects = 0x8;
 constexpr std::uint32_t kDrawBoxes = 0x40;
+constexpr std::uint32_t kDetonationRings = 0x80;
 constexpr std::uint32_t kDrawRadius = 0x100;
 constexpr std::uint32_t kDebugModelPass = 0x200;
 constexpr std::uint32_t kDrawDamageZones = 0x400;

@@ -1,6 +1,11 @@
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "Common/BaseComponents/Math/Color.h"
+#include "Common/Engine/Renderer.h"
+#include "Common/Engine/RendererFactory.h"
 
 namespace objects {
 
@@ -11,13 +16,19 @@ ObjectModel::~ObjectModel() = default;
 void ObjectModel::SetModel(boost::intrusive_ptr<models::Model> model) {
     marks_ = 0;
     model_ = std::move(model);
-    if (model_) model_->InitState(state_);
+    if (model_)
+        model_->InitState(state_);
+    else
+        state_.ResizeEffectInstances(0); // they refer to the subsets of the model that went
 }
 
 void ObjectModel::CopyState(const ObjectModel& other) {
     marks_ = other.marks_;
     model_ = other.model_;
-    if (model_) state_.Assign(other.state_, *model_);
+    if (model_)
+        state_.Assign(other.state_, *model_);
+    else
+        state_.ResizeEffectInstances(0);
 }
 
 math::box ObjectModel::GetBoundingBox() const {
@@ -115,6 +126,7 @@ void ObjectModel::SetGroupVisible(int group, bool visible) {
     if (!model_) return;
     model_->SetGroupVisible(state_, group, visible);
     marks_ |= FramesChanged;
+    MarkBatchesChanged();
 }
 
 void ObjectModel::SwitchGroups(int hide, int show) {
@@ -128,6 +140,12 @@ void ObjectModel::SetGroupDamage(int group, float damage) {
         state_.Frames[frame].Damage = damage;
     state_.Flags |= models::ModelState::InstancesChanged;
     marks_ |= FramesChanged;
+    MarkBatchesChanged();
+}
+
+void ObjectModel::MarkBatchesChanged() const {
+    if (!(state_.Flags & models::ModelState::Batched)) return;
+    if (render::Renderer* renderer = ::GetRenderer()) renderer->SetInstancingMark(true);
 }
 
 math::box ObjectModel::GetDamageZoneBox(int zone) const {
@@ -196,6 +214,34 @@ bool ObjectModel::SwapDamageZoneStates(std::vector<std::uint8_t>& zones) {
     if (zones.size() != state_.DamageZoneFlags.size()) return false;
     state_.DamageZoneFlags.swap(zones);
     return true;
+}
+
+void ObjectModel::UpdateSkin() {
+    if (model_) model_->UpdateSkin(state_);
+}
+
+void ObjectModel::ClearSkinUpdated() {
+    state_.ClearSkinUpdated();
+}
+
+void ObjectModel::QueueSubsetsFiltered() {
+    if (model_) model_->QueueSubsetsFiltered(state_);
+}
+
+void ObjectModel::QueueSubsets() {
+    if (model_) model_->QueueSubsets(state_);
+}
+
+void ObjectModel::RenderDamageZones() const {
+    render::Renderer* renderer = ::GetRenderer();
+    if (!model_ || renderer == nullptr) return;
+    static constexpr math::color4 kZoneColour{0.7f, 0.7f, 0.7f, 0.2f};
+    const std::size_t zones = std::min(model_->DamageZones.size(), state_.DamageZoneFlags.size());
+    for (std::size_t i = 0; i < zones; ++i) {
+        if (state_.DamageZoneFlags[i] == 0) continue;
+        renderer->AuxDrawBoxFilled(model_->DamageZones[i].Box, kZoneColour, kZoneColour,
+                                   state_.World);
+    }
 }
 
 } // namespace objects

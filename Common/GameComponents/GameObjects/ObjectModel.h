@@ -28,7 +28,8 @@ public:
     ObjectModel(const ObjectModel&) = delete;
     ObjectModel& operator=(const ObjectModel&) = delete;
 
-    // Marks 0; with a model, the state sized and filled for it.
+    // Marks 0; with a model, the state sized and filled for it; without, the state keeps no
+    // effect instances.
     void SetModel(boost::intrusive_ptr<models::Model> model);
     // Takes other's model, marks and state.
     void CopyState(const ObjectModel& other);
@@ -40,9 +41,9 @@ public:
     std::uint32_t GetMarks() const { return marks_; }
     void SetMarks(std::uint32_t marks) { marks_ = marks; }
 
-    // The transform the model is drawn with.
-    const math::mat4x4& GetWorldTransform() const { return world_; }
-    void SetWorldTransform(const math::mat4x4& world) { world_ = world; }
+    // The transform the model is drawn with, kept with the state for its effect instances.
+    const math::mat4x4& GetWorldTransform() const { return state_.World; }
+    void SetWorldTransform(const math::mat4x4& world) { state_.World = world; }
 
     // The model's box; an empty box without a model.
     math::box GetBoundingBox() const;
@@ -76,6 +77,8 @@ public:
     math::vec3 GetLocatorDirection(int locator) const;
     // False only when every frame of the group is hidden.
     bool IsGroupVisible(int group) const;
+    // These three also mark the renderer's instancing batches for rebuilding while the state
+    // is batched.
     void SetGroupVisible(int group, bool visible);
     void SwitchGroups(int hide, int show);
     void SetGroupDamage(int group, float damage);
@@ -100,11 +103,24 @@ public:
     bool SwapFrameStates(std::vector<models::ModelFrameState>& frames);
     bool SwapDamageZoneStates(std::vector<std::uint8_t>& zones);
 
+    // Drawing (nothing without a model): a batched state taken out of its batches and drawn
+    // singly / let be batched again; the subsets queued, leaving out those a batch draws, or
+    // all of them.
+    void UpdateSkin();
+    void ClearSkinUpdated();
+    void QueueSubsetsFiltered();
+    void QueueSubsets();
+    // Every enabled damage zone's box, filled in translucent grey through the world transform,
+    // into the renderer's auxiliary drawing.
+    void RenderDamageZones() const;
+
 private:
+    // A batched state's frames changed: the batches that drew them are built again.
+    void MarkBatchesChanged() const;
+
     boost::intrusive_ptr<models::Model> model_;
     models::ModelState state_;
     std::uint32_t marks_ = 0;
-    math::mat4x4 world_;
 };
 
 } // namespace objects

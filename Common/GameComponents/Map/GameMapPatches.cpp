@@ -326,6 +326,7 @@ std::int32_t GameMap::AddCache(MapCamera& camera) {
     const auto inserted = caches_.emplace(camera.GetId(), ViewCache());
     if (inserted.second) {
         inserted.first->second.Camera = &camera;
+        inserted.first->second.DebugShapes.CreateResources();
         // Its first update runs in full.
         camera.MarkChanged();
     }

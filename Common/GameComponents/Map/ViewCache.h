@@ -3,6 +3,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Map/ViewFootprint.h"
 
@@ -55,6 +56,8 @@ public:
     std::vector<ObjectLeaf*> ChangedObjectLeaves;
     // The point the camera looks at, as the map last picked it.
     math::vec3 Target;
+    // The view's debug overlays; its resources are made once the map stores the cache.
+    DebugShapeBatch DebugShapes;
 };
 
 } // namespace map

@@ -2,7 +2,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/StringHelpers.h"
-#include "Common/GameComponents/Models/ModelClock.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Models/ModelState.h"
 
 namespace models {
@@ -27,6 +27,10 @@ std::int32_t InstancingBucket(const Subset& subset) {
     if (frames <= 24) return 64;
     if (frames <= 32) return 80;
     return 0;
+}
+
+float AnimationGameTime() {
+    return GameTimer::Instance().GetClock().GetGameTime();
 }
 
 } // namespace
@@ -57,13 +61,19 @@ const FrameGroup& Model::GetGroup(int index) const {
     return Groups[static_cast<std::size_t>(index)];
 }
 
+const Locator& Model::GetLocator(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= Locators.size())
+        throw COMMON_FAILURE(L"Incorrect LocatorId(%i) for Model(%s)") % index % name_;
+    return Locators[static_cast<std::size_t>(index)];
+}
+
 int Model::GetLocatorParentBone(int index) const {
     if (index == -1) return -1;
-    return Locators.at(static_cast<std::size_t>(index)).ParentBone;
+    return GetLocator(index).ParentBone;
 }
 
 int Model::GetAttachedLocatorBone(int index) const {
-    const Locator& locator = Locators.at(static_cast<std::size_t>(index));
+    const Locator& locator = GetLocator(index);
     return locator.Type == 0 ? locator.ParentBone : -1;
 }
 
@@ -85,7 +95,7 @@ void Model::PrepareModel() {
 void Model::ComputeDefaultBox() {
     Box = math::box();
     ModelState state;
-    InitState(state);
+    InitPose(state);
     for (const Frame& frame : Frames) {
         if (!frame.DefFrameState.Visible) continue;
         const math::mat4x4& bone = state.Bones[static_cast<std::size_t>(frame.BoneId)].Transform;
@@ -97,22 +107,27 @@ void Model::ComposeBones(ModelState& state) const {
     if (RootBone) RootBone->UpdateTransforms(state, math::mat4x4());
 }
 
-void Model::InitState(ModelState& state) const {
+void Model::InitPose(ModelState& state) const {
     const std::size_t bones = static_cast<std::size_t>(BoneCount);
-    if (state.Bones.size() != bones || state.Frames.size() != Frames.size()) {
-        state.Resize(bones, Frames.size(), Subsets.size());
-        for (std::size_t id = 0; id < bones; ++id) {
-            const Bone* bone = FindBone(static_cast<std::int32_t>(id));
-            state.Bones[id].Local =
-                bone != nullptr && bone->Animated ? bone->DefTransform : math::mat4x4();
-        }
-        ComposeBones(state);
-        for (std::size_t i = 0; i < Frames.size(); ++i)
-            state.Frames[i] = Frames[i].DefFrameState;
+    if (state.Bones.size() == bones && state.Frames.size() == Frames.size()) {
+        state.ResizeEffectInstances(Subsets.size());
+        return;
     }
+    state.Resize(bones, Frames.size(), Subsets.size());
+    for (std::size_t id = 0; id < bones; ++id) {
+        const Bone* bone = FindBone(static_cast<std::int32_t>(id));
+        state.Bones[id].Local =
+            bone != nullptr && bone->Animated ? bone->DefTransform : math::mat4x4();
+    }
+    ComposeBones(state);
+    for (std::size_t i = 0; i < Frames.size(); ++i)
+        state.Frames[i] = Frames[i].DefFrameState;
+}
+
+void Model::InitState(ModelState& state) const {
+    InitPose(state);
     state.DamageZoneFlags.assign(DamageZones.size(), 1);
-    for (const Subset& subset : Subsets)
-        if (subset.IsInstanced()) state.Flags &= ~ModelState::DrawnSingly;
+    state.CreateEffectInstances(*this);
     state.Flags &= ~(ModelState::BonesChanged | ModelState::InstancesChanged);
 }
 
@@ -125,7 +140,7 @@ void Model::PlayAnimation(ModelState& state, std::int32_t track, float startTime
     // restored animation must continue from its saved start.
     state.SetTrack(track);
     state.StartTime = startTime;
-    state.AdvanceAnimation(Animation, GetGameTime());
+    state.AdvanceAnimation(Animation, AnimationGameTime());
     if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
 }
 
@@ -135,7 +150,7 @@ void Model::SetAnimationTrack(ModelState& state, std::int32_t track) const {
 }
 
 float Model::UpdateAnimation(ModelState& state) const {
-    const float time = state.AdvanceAnimation(Animation, GetGameTime());
+    const float time = state.AdvanceAnimation(Animation, AnimationGameTime());
     if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
     state.UpdateEffectInstances();
     return time;

@@ -46,6 +46,9 @@ public:
     // The group at the index; an index outside the groups fails with
     // "Incorrect GroupId(%i) for Model(%s)".
     const FrameGroup& GetGroup(int index) const;
+    // The locator at the index; an index outside the locators fails with
+    // "Incorrect LocatorId(%i) for Model(%s)".
+    const Locator& GetLocator(int index) const;
     // The parent bone of a locator; -1 for the index -1.
     int GetLocatorParentBone(int index) const;
     // The parent bone of a locator attached to its bone (type 0), else -1.
@@ -59,8 +62,9 @@ public:
     // Box := the box around the visible frames in their default pose.
     void ComputeDefaultBox();
 
-    // Sizes a state for the model and puts it in the default pose; a state already sized for
-    // the model keeps its bone and frame states.
+    // Sizes a state for the model and puts it in the default pose, enables every damage zone
+    // and gives each subset a new effect instance; a state already sized for the model keeps
+    // its bone and frame states.
     void InitState(ModelState& state) const;
     // Starts a track at a start time (a restored animation continues from its saved start);
     // an index outside the tracks stops the animation.
@@ -72,6 +76,17 @@ public:
     float UpdateAnimation(ModelState& state) const;
     // Composes the bone transforms when a Local changed.
     void UpdateBones(ModelState& state) const;
+
+    // Drawing against one object's state. Every subset goes to the renderer's queue with the
+    // state's instance for it.
+    void QueueSubsets(ModelState& state) const;
+    // The same, except that while the state is batched the subsets an instancing batch draws
+    // are left out.
+    void QueueSubsetsFiltered(ModelState& state) const;
+    // A batched state's instances leave their batches and the state is drawn singly until
+    // ModelState::ClearSkinUpdated; the renderer's instancing mark tells the batches to be
+    // built again.
+    void UpdateSkin(ModelState& state) const;
 
     // Queries against one object's state of the model. Indices come from the lookups above
     // and states from InitState; only SetGroupVisible checks its index.
@@ -123,6 +138,11 @@ public:
 private:
     // Composes every bone from the root.
     void ComposeBones(ModelState& state) const;
+    // The state sized for the model in the default pose, its effect instances dropped; a
+    // state already sized keeps its bone and frame states.
+    void InitPose(ModelState& state) const;
+    // Queues every subset's draw, or, when skipBatched, those no batch draws.
+    void QueueSubsetDraws(ModelState& state, bool skipBatched) const;
 
     friend class boost::serialization::access;
     // The file's root item "Model" (ModelFile.cpp).

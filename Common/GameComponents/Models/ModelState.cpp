@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Models/Animation.h"
 #include "Common/GameComponents/Models/Model.h"
-#include "Common/GameComponents/Models/ModelClock.h"
+#include "Common/GameComponents/Models/ModelEffectInstance.h"
+#include "Common/GameComponents/Models/SkinEffects.h"
 
 namespace models {
 
@@ -15,7 +17,9 @@ ModelState::ModelState() = default;
 
 ModelState::~ModelState() = default;
 
-void ModelState::Resize(std::size_t bones, std::size_t frames, std::size_t) {
+void ModelState::Resize(std::size_t bones, std::size_t frames, std::size_t subsets) {
+    // The instances point at the bones, which may move.
+    ResizeEffectInstances(subsets);
     BoneTransformState zero;
     zero.Local = zero.Transform = zero.Inverse = math::mat4x4::Zero();
     Bones.resize(bones, zero);
@@ -23,21 +27,49 @@ void ModelState::Resize(std::size_t bones, std::size_t frames, std::size_t) {
 }
 
 void ModelState::Assign(const ModelState& other, const Model& model) {
+    ResizeEffectInstances(0);
     Bones = other.Bones;
     Frames = other.Frames;
     Track = other.Track;
     LastTrack = other.LastTrack;
     StartTime = other.StartTime;
     DamageZoneFlags = other.DamageZoneFlags;
-    for (const Subset& subset : model.Subsets)
-        if (subset.IsInstanced()) Flags &= ~DrawnSingly;
+    CreateEffectInstances(model);
     Flags |= BonesChanged | InstancesChanged;
+}
+
+void ModelState::ResizeEffectInstances(std::size_t count) {
+    EffectInstances.clear();
+    EffectInstances.resize(count);
+}
+
+void ModelState::CreateEffectInstances(const Model& model) {
+    ResizeEffectInstances(model.Subsets.size());
+    SubsetEffects effects;
+    for (std::size_t i = 0; i < model.Subsets.size(); ++i) {
+        const Subset& subset = model.Subsets[i];
+        if (subset.IsInstanced()) Flags &= ~DrawnSingly;
+        std::unique_ptr<ModelEffectInstance> instance = CreateSubsetEffectInstance(subset, effects);
+        if (!instance) continue;
+        instance->Bind(model, *this, subset);
+        SetEffectInstance(i, std::move(instance));
+    }
+}
+
+void ModelState::SetEffectInstance(std::size_t subset,
+                                   std::unique_ptr<ModelEffectInstance> instance) {
+    if (instance) instance->SetWorldMatrix(&World);
+    EffectInstances[subset] = std::move(instance);
+}
+
+ModelEffectInstance* ModelState::GetEffectInstance(std::size_t subset) const {
+    return subset < EffectInstances.size() ? EffectInstances[subset].get() : nullptr;
 }
 
 void ModelState::SetTrack(std::int32_t track) {
     if (track == Track) return;
     Track = track;
-    StartTime = GetGameTime();
+    StartTime = GameTimer::Instance().GetClock().GetGameTime();
     LastTime = 0.0f;
     if (track == -1) return;
     for (BoneTransformState& bone : Bones)
@@ -103,6 +135,9 @@ void ModelState::ApplyTrackPose(const Animation& animation, std::int32_t track) 
 }
 
 void ModelState::UpdateEffectInstances() {
+    if (!(Flags & InstancesChanged)) return;
+    for (const std::unique_ptr<ModelEffectInstance>& instance : EffectInstances)
+        if (instance) instance->UpdateFrames(*this);
     Flags &= ~InstancesChanged;
 }
 

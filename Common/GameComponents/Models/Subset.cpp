@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/CollectionItems.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/Engine/Texture2DEffect.h"
 
 namespace models {
 
@@ -13,6 +14,11 @@ Subset::Subset() : DamageTexture(new render::Texture(kNullDamageTexture)) {}
 void Subset::EnsureTextures() {
     if (!Material.Texture) Material.Texture = new render::Texture();
     if (!DamageTexture) DamageTexture = new render::Texture(kNullDamageTexture);
+}
+
+bool Subset::IsSameMaterial(const Subset& other) const {
+    return render::SameTexture(DamageTexture, other.DamageTexture) &&
+           Material.IsSame(other.Material);
 }
 
 template <class Archive>

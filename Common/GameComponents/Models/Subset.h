@@ -35,6 +35,8 @@ public:
     // A material without texture gets the null texture, a subset without damage texture
     // kNullDamageTexture.
     void EnsureTextures();
+    // The same damage texture and the same material (render::Material::IsSame).
+    bool IsSameMaterial(const Subset& other) const;
 
     geometry::MeshSubset GeometryMeshSubset;
     std::int32_t MeshId = 0; // index into the model's meshes

@@ -15,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
@@ -149,6 +150,12 @@ void Detonation::Splash(const std::vector<GameObjectPtr>& reached) {
 void Detonation::Deactivate() {
     LeafBase::Deactivate();
     Attacker.reset();
+}
+
+void Detonation::RenderDebugInfo(map::DebugShapeBatch& batch) {
+    static constexpr std::uint32_t kRingColour = 0xFFFF0000;
+    if (!(DebugFlags() & debug_flags::kDetonationRings)) return;
+    batch.AddRing(static_cast<const DetonationDesc&>(GetDesc()).Radius, kRingColour, GetPosition());
 }
 
 template <class Archive>

@@ -50,6 +50,8 @@ public:
     void Live(std::int32_t tick) override;
     void Render() override {}
     void RenderShadow() override {}
+    // Under the debug word's kDetonationRings: a red ring of the blast radius.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
     void Deactivate() override;
 
     GameObjectPtr Attacker;

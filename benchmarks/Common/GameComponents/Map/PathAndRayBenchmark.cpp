@@ -7,13 +7,11 @@
 // - IntersectSegmentInBox on a patch of 129 x 129 precomputed samples, by the walk over the
 //   precomputed grid against the test of every relief triangle: microseconds per call and the
 //   ratio.
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,34 +26,8 @@
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "benchmarks/Common/GameComponents/Map/HillyPatch.h"
 #include "benchmarks/Common/GameComponents/Map/OctileAgent.h"
+#include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/RatioReporter.h"
-
-// Every allocation of the program is counted: the path benchmarks read the count around their
-// timed requests.
-namespace {
-std::atomic<long long> allocationCount{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -154,7 +126,8 @@ void BM_PathRequests(benchmark::State& state, Layout layout) {
     for (const auto& pair : world.pairs) // warm-up: the search's own vectors reach their size
         request(pair);
     world.grid.SetSearchBudgets(map::GridMap::kUnlimitedBudget, map::GridMap::kUnlimitedBudget);
-    const long long allocationsBefore = allocationCount.load();
+    // Every allocation of the program is counted (HeapCounter).
+    const std::uint64_t allocationsBefore = benchmarks::GetHeapCounts().Allocations;
     std::int64_t requests = 0;
     std::int64_t reached = 0;
     for (auto _ : state) {
@@ -167,7 +140,7 @@ void BM_PathRequests(benchmark::State& state, Layout layout) {
             ++requests;
         }
     }
-    const double allocations = double(allocationCount.load() - allocationsBefore);
+    const double allocations = double(benchmarks::GetHeapCounts().Allocations - allocationsBefore);
     const double expansions =
         double(map::GridMap::kUnlimitedBudget) - double(world.grid.GetExpansionBudget());
     state.SetItemsProcessed(requests);

@@ -5,17 +5,23 @@
 // twelve listed objects hold seven more), as many trees, and as many triggers, the last also
 // against reading and writing its objects file alone in the same run. Prints microseconds per
 // listed object, the growth from 5,000 (1 for a step that stays linear) and each against its
-// baseline.
+// baseline, and the C++ heap a load holds and peaks at per listed object. With
+// --console-renderer the loads run on the console back end as the tool's do, so that every
+// subset of a unit's model gets its effect instance; without it there is no renderer.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/ObjectContainer.h"
 #include "Support/BenchmarkMissions.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
+#include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/PerObjectTable.h"
 
 namespace {
@@ -25,6 +31,8 @@ using benchmarks::MissionPlace;
 using benchmarks::MissionPopulation;
 
 const std::vector<int> kCounts = {5000, 20000, 50000};
+// Set by --console-renderer.
+bool g_consoleRenderer = false;
 
 const std::vector<MissionPopulation> kPopulations = {
     {"Units", [](int count) { return benchmarks::MakeMixedUnits(count, MissionPlace); }},
@@ -35,9 +43,26 @@ std::wstring MissionName(const std::string& population, int count) {
     return BenchmarkMissions::MissionName(population, count);
 }
 
+// The console renderer of --console-renderer, made before the missions and deleted after the
+// mission let its objects (and their effect instances) go.
+class RendererForMissions {
+public:
+    RendererForMissions() {
+        if (g_consoleRenderer) CreateRenderer(render::ConsoleRendererKind);
+    }
+    ~RendererForMissions() { DeleteRenderer(); }
+    RendererForMissions(const RendererForMissions&) = delete;
+    RendererForMissions& operator=(const RendererForMissions&) = delete;
+};
+
+struct RenderedMissions {
+    RendererForMissions renderer;
+    BenchmarkMissions missions{kPopulations, kCounts};
+};
+
 BenchmarkMissions& Missions() {
-    static BenchmarkMissions missions(kPopulations, kCounts);
-    return missions;
+    static RenderedMissions rendered;
+    return rendered.missions;
 }
 
 void BM_LoadMission(benchmark::State& state, const std::string& population) {
@@ -50,6 +75,15 @@ void BM_LoadMission(benchmark::State& state, const std::string& population) {
             state.SkipWithError("objects lost");
     }
     state.SetItemsProcessed(state.iterations() * count);
+    // Once more, untimed, from an empty mission: what the load holds and its peak.
+    Mission::Instance().Reset();
+    const std::size_t empty = benchmarks::GetHeapCounts().BytesInUse;
+    benchmarks::ResetHeapPeak();
+    Mission::Instance().Load(SingleMission, MissionName(population, count));
+    const benchmarks::HeapCounts loaded = benchmarks::GetHeapCounts();
+    state.counters["held_bytes_per_object"] =
+        static_cast<double>(loaded.BytesInUse - empty) / count;
+    state.counters["peak_bytes_per_object"] = static_cast<double>(loaded.PeakBytes - empty) / count;
 }
 
 void BM_SaveMission(benchmark::State& state, const std::string& population) {
@@ -126,11 +160,26 @@ void PrintMissionRatios(const benchmarks::RatioReporter& reporter) {
     }
     benchmarks::PrintPerObjectTable(reporter, "microseconds per listed object (wall time)", rows,
                                     kCounts);
+    std::printf("\nC++ heap per listed object after a load (bytes held, peak during the load)%s\n",
+                g_consoleRenderer ? ", console renderer" : ", no renderer");
+    for (const MissionPopulation& population : kPopulations) {
+        for (int count : kCounts) {
+            const std::string run =
+                std::string("BM_LoadMission") + population.name + "/" + std::to_string(count);
+            std::printf("%-28s%10.0f%10.0f\n", run.c_str(),
+                        reporter.Counter(run, "held_bytes_per_object").value_or(-1.0),
+                        reporter.Counter(run, "peak_bytes_per_object").value_or(-1.0));
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Our own flag, taken out before the benchmark library reads the rest.
+    const auto end = std::remove(argv + 1, argv + argc, std::string("--console-renderer"));
+    g_consoleRenderer = end != argv + argc;
+    argc = static_cast<int>(end - argv);
     RegisterMissionRuns();
     benchmarks::RatioReporter reporter;
     return benchmarks::RunBenchmarks(argc, argv, reporter, PrintMissionRatios);

@@ -30,6 +30,10 @@ TEST(PodVector, ReserveKeepsTheContentsAndClearKeepsTheStorage) {
     EXPECT_EQ(values[1], -2.0);
     values.Reserve(10); // never shrinks
     EXPECT_EQ(values.Capacity(), 100u);
+    values.PopBack();
+    ASSERT_EQ(values.Size(), 1u);
+    EXPECT_EQ(values.Back(), 1.5);
+    EXPECT_EQ(values.Capacity(), 100u);
 
     const double* storage = values.Data();
     values.Clear();

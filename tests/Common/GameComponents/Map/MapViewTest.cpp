@@ -151,6 +151,16 @@ TEST_F(MapViewTest, TheViewsObjectListsHoldOneViewReferenceEach) {
     EXPECT_EQ(fogged->ViewReferences, 0);
 }
 
+TEST_F(MapViewTest, AStoredViewGetsTheResourcesOfItsDebugBatchOnce) {
+    const map::DebugShapeBatch& shapes = cache_->DebugShapes;
+    ASSERT_EQ(1u, shapes.GetLineMeshes().size());
+    ASSERT_EQ(1u, shapes.GetPointMeshes().size());
+    cache_->DebugShapes.AddCircle(1.0f, 0xFFFFFFFF, math::vec3());
+    // The same camera again keeps its view and what it collected.
+    EXPECT_EQ(cache_, &map_->GetCache(map_->AddCache(camera_)));
+    EXPECT_EQ(16u, shapes.GetLineMeshes()[0].GetVertexBuffer().GetSize());
+}
+
 TEST_F(MapViewTest, TheEditorUpdateRunsInFullWhenForcedAndTakesTheFlag) {
     LookDown(4.0f, 4.0f, 40.0f, 2.0f);
     ASSERT_TRUE(map_->UpdateEditorView(*cache_));

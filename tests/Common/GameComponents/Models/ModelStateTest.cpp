@@ -10,8 +10,8 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/MathTestHelpers.h"
 #include "Common/BaseComponents/Math/Quaternion.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Models/Model.h"
-#include "Common/GameComponents/Models/ModelClock.h"
 #include "ModelTestSupport.h"
 
 namespace {
@@ -22,16 +22,15 @@ using models_test::MakeBone;
 using models_test::MakeSet;
 using models_test::Translation;
 
-// The game time the animations read, set by each test.
-float g_now = 0.0f;
+// The game time the animations read.
+void SetAnimationClock(float seconds) {
+    GameTimer::Instance().GetClock().SetTime(seconds);
+}
 
 class AnimationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_now = 0.0f;
-        models::SetGameTimeSource([] { return g_now; });
-    }
-    void TearDown() override { models::SetGameTimeSource(nullptr); }
+    void SetUp() override { SetAnimationClock(0.0f); }
+    void TearDown() override { SetAnimationClock(0.0f); }
 
     // Bone 1 of a root carries keys at 0, 1 and 2 moving it up by the time; a second set
     // drives bone 2 with one key. Track 0 runs 2 s.
@@ -82,7 +81,7 @@ TEST_F(AnimationTest, TrackTimeAcrossTheEndOfATrack) {
         const auto model = MovingModel(c.loop, c.trackTime);
         models::ModelState state;
         model->InitState(state);
-        g_now = 10.0f;
+        SetAnimationClock(10.0f);
         state.SetTrack(0);
         const float time = state.AdvanceAnimation(model->Animation, c.now);
         EXPECT_FLOAT_EQ(time, c.expectedTime) << c.what;
@@ -99,7 +98,7 @@ TEST_F(AnimationTest, ALoopRestartsTheKeySearchAndTheClockGoingBackChangesNothin
     const auto model = MovingModel(true);
     models::ModelState state;
     model->InitState(state);
-    g_now = 10.0f;
+    SetAnimationClock(10.0f);
     state.SetTrack(0);
     EXPECT_FLOAT_EQ(state.AdvanceAnimation(model->Animation, 11.9f), 1.9f);
     EXPECT_EQ(state.Bones[1].KeyCursor, 1);
@@ -186,12 +185,12 @@ TEST_F(AnimationTest, SetTrackRestartsOnlyForAnotherTrack) {
     const auto model = MovingModel(false);
     models::ModelState state;
     model->InitState(state);
-    g_now = 10.0f;
+    SetAnimationClock(10.0f);
     state.SetTrack(0);
     state.AdvanceAnimation(model->Animation, 11.5f);
     ASSERT_EQ(state.Bones[1].KeyCursor, 1);
 
-    g_now = 12.0f;
+    SetAnimationClock(12.0f);
     state.SetTrack(0);
     EXPECT_FLOAT_EQ(state.StartTime, 10.0f);
     EXPECT_FLOAT_EQ(state.LastTime, 11.5f);
@@ -203,7 +202,7 @@ TEST_F(AnimationTest, SetTrackRestartsOnlyForAnotherTrack) {
     EXPECT_EQ(state.Bones[1].KeyCursor, 0);
     EXPECT_EQ(state.LastTrack, 1);
 
-    g_now = 13.0f;
+    SetAnimationClock(13.0f);
     state.SetTrack(-1);
     EXPECT_EQ(state.Track, -1);
     EXPECT_EQ(state.LastTrack, 1);
@@ -214,7 +213,7 @@ TEST_F(AnimationTest, PlayAnimationContinuesFromTheGivenStart) {
     const auto model = MovingModel(true);
     models::ModelState state;
     model->InitState(state);
-    g_now = 20.0f;
+    SetAnimationClock(20.0f);
     // A restored animation: another track than the running one, started before "now".
     model->PlayAnimation(state, 0, 19.5f);
     EXPECT_EQ(state.Track, 0);
@@ -238,7 +237,7 @@ TEST_F(AnimationTest, TrackPoseAndUpdates) {
     models::ModelState state;
     model->InitState(state);
     EXPECT_EQ(state.Flags & 0x3u, 0u);
-    g_now = 3.0f;
+    SetAnimationClock(3.0f);
     state.SetTrack(1);
     model->SetAnimationTrack(state, 0);
     EXPECT_EQ(state.Track, -1);
@@ -257,7 +256,7 @@ TEST_F(AnimationTest, TrackPoseAndUpdates) {
 
     state.SetTrack(0);
     state.Flags |= models::ModelState::InstancesChanged;
-    g_now = 4.0f;
+    SetAnimationClock(4.0f);
     EXPECT_FLOAT_EQ(model->UpdateAnimation(state), 1.0f);
     EXPECT_FALSE(state.Flags & models::ModelState::InstancesChanged);
     EXPECT_TRUE(state.Flags & models::ModelState::BonesChanged);

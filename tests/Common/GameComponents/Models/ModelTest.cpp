@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/Models/ModelState.h"
 #include "ModelTestSupport.h"
 
@@ -65,14 +66,28 @@ TEST(Model, LocatorBonesAndGroupIndices) {
     EXPECT_EQ(model->GetAttachedLocatorBone(0), -1); // type 2: not attached
     EXPECT_EQ(model->GetAttachedLocatorBone(1), 2);
     EXPECT_EQ(model->GetGroup(1).Name, L"gun");
-    for (int index : {-1, 3}) {
+    // A bad index is the program's failure naming the model, never std::out_of_range.
+    const struct {
+        const wchar_t* kind;
+        int index;
+        void (*call)(const models::Model&, int);
+    } cases[] = {
+        {L"Group", -1, [](const models::Model& m, int i) { m.GetGroup(i); }},
+        {L"Group", 3, [](const models::Model& m, int i) { m.GetGroup(i); }},
+        {L"Locator", 2, [](const models::Model& m, int i) { m.GetLocatorParentBone(i); }},
+        {L"Locator", -2, [](const models::Model& m, int i) { m.GetLocatorParentBone(i); }},
+        {L"Locator", 2, [](const models::Model& m, int i) { m.GetAttachedLocatorBone(i); }},
+        {L"Locator", -1, [](const models::Model& m, int i) { m.GetAttachedLocatorBone(i); }},
+    };
+    for (const auto& c : cases) {
+        const std::wstring expected = std::wstring(L"Incorrect ") + c.kind + L"Id(" +
+                                      std::to_wstring(c.index) + L") for Model(tank.xmdl)";
         try {
-            model->GetGroup(index);
-            ADD_FAILURE() << index;
+            c.call(*model, c.index);
+            ADD_FAILURE() << common::ToUtf8(expected);
         } catch (const common::failure& error) {
-            const std::wstring expected =
-                L"Incorrect GroupId(" + std::to_wstring(index) + L") for Model(tank.xmdl)";
             const std::wstring text = error.GetText();
+            ASSERT_GE(text.size(), expected.size());
             EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
         }
     }

@@ -1,5 +1,6 @@
 #include "UnitKinds.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,10 +75,32 @@ boost::intrusive_ptr<Desc> KindDesc(const wchar_t* title, float health,
     return desc;
 }
 
+// Three subsets over one triangle: two rigid meshes of a frame each and a billboard, so that
+// every object of the kind draws through three effect instances.
+void AddKindSubsets(models::Model& model) {
+    geometry::Mesh triangle;
+    triangle.GetVertexBuffer().Create(geometry::fvf::Xyz, 3);
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    triangle.GetVertexBuffer().AppendVertices(positions, 0, 3);
+    triangle.GetIndexBuffer().AddTriangle(0, 1, 2);
+    triangle.UpdateSubset();
+    model.Meshes.push_back(std::make_unique<render::Mesh>(triangle));
+    const std::int32_t classes[] = {0, 0, models::Subset::Billboard};
+    for (std::int32_t i = 0; i < 3; ++i) {
+        models::Subset subset;
+        subset.GeometryMeshSubset = triangle.GetSubset();
+        subset.StartFrame = i % 2;
+        subset.FrameCount = 1;
+        subset.BonePalette = {0};
+        subset.EffectClass = classes[i];
+        model.Subsets.push_back(subset);
+    }
+}
+
 void WriteKindModel(desc_testing::ModelShape shape) {
     boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-    // A frame of its own per group.
-    model->Frames.resize(model->Groups.size());
+    // A frame of its own per group, and at least the two the subsets draw.
+    model->Frames.resize(std::max<std::size_t>(model->Groups.size(), 2));
     for (std::size_t i = 0; i < model->Groups.size(); ++i)
         model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
     model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
@@ -85,6 +108,7 @@ void WriteKindModel(desc_testing::ModelShape shape) {
     model->RootBone = std::make_unique<models::Bone>();
     model->RootBone->Name = L"root";
     model->BoneCount = 1;
+    AddKindSubsets(*model);
     models::SaveModelFile(model, shape.name);
 }
 

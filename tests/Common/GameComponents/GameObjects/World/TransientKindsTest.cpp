@@ -1,5 +1,6 @@
 // Detonations, effects and shells as the game drives them, ticked by Live then ApplyChanges.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/World/Shell.h"
 #include "Common/GameComponents/GameObjects/World/Stand.h"
 #include "Common/GameComponents/GameObjects/World/Trigger.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "WorldKinds.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,26 @@ TEST_F(TransientKinds, TheSplashHurtsTheZonesTheSphereTouchesByTheirCloseness) {
     DetonationDesc().Radius = 0.0f;
     detonation->Splash({stand});
     EXPECT_NEAR(stand->Health, 10.0f, 1e-3f);
+}
+
+TEST_F(TransientKinds, UnderTheRingFlagADetonationShowsItsBlastRadius) {
+    DetonationDesc().Radius = 6.0f;
+    auto detonation =
+        WorldKinds::Make<objects::Detonation>(WorldKinds::kDetonation, {10.0f, 1.0f, 2.0f});
+    map::DebugShapeBatch batch;
+    detonation->RenderDebugInfo(batch);
+    EXPECT_TRUE(batch.GetLineMeshes().empty()) << "nothing without the flag";
+    objects::DebugFlags() = objects::debug_flags::kDetonationRings;
+    detonation->RenderDebugInfo(batch);
+    ASSERT_EQ(batch.GetLineMeshes().size(), 1u);
+    const geometry::Mesh& ring = batch.GetLineMeshes()[0];
+    ASSERT_EQ(ring.GetVertexBuffer().GetSize(), 10u);
+    EXPECT_EQ(ring.GetIndexBuffer().GetSize(), 20u);
+    EXPECT_EQ(ring.GetVertexBuffer().GetPosition(0), (math::vec3{16.0f, 1.0f, 2.0f}));
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, ring.GetVertexBuffer().GetVertex(9) + 12, 4);
+    EXPECT_EQ(colour, 0xFFFF0000u);
+    objects::DebugFlags() = 0;
 }
 
 // Effect ----------------------------------------------------------------------------------

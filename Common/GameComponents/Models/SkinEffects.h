@@ -1,0 +1,132 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/Engine/BasicEffect.h"
+#include "Common/Engine/EffectHelpers.h"
+#include "Common/Engine/WarFog.h"
+
+namespace render {
+class DirLight;
+}
+
+namespace models {
+
+class ModelEffectInstance;
+class Subset;
+
+// How the skinned effects draw now, from the renderer's state: point lights deferred, into the
+// shadow map, or normally with the main light, war fog and shadows.
+enum class SkinDrawMode { Normal, ShadowMap, DeferredLighting };
+SkinDrawMode CurrentSkinDrawMode();
+
+// The main light's values the skinned effects upload; zero without a light.
+struct MainLightValues {
+    math::vec3 Direction;
+    math::vec4 Diffuse;
+    math::vec4 Ambient;
+
+    explicit MainLightValues(const render::DirLight* light);
+};
+
+// What the skinned-mesh and skinned-billboard effects share: the skinning parameters, the
+// material and light parameters, the techniques of the three draw modes, and the registry
+// entry they leave when they go.
+class SkinEffect : public render::BasicEffect,
+                   public render::WarFogHelper,
+                   public render::ShadowHelper,
+                   public render::PointLightHelper {
+public:
+    ~SkinEffect() override;
+
+    std::int32_t GetPriority() const override { return priority_; }
+    std::wstring GetName() const override { return name_; }
+
+    // The subset's material; only its texture in the shadow-map pass and with deferred
+    // lighting.
+    virtual void SetMaterial(const Subset& subset) = 0;
+    // "vParams", "matWorld", then the palette's bone transforms ("arrBones") and one vector
+    // per frame ("arrFrames") of the instance.
+    void SetInstanceParameters(const ModelEffectInstance& instance);
+
+protected:
+    SkinEffect(render::EffectImplPtr impl, const wchar_t* name, std::int32_t priority);
+
+    // "cMatDiffuse" and "cMatAmbient" with w 0.
+    void SetMaterialColours(const Subset& subset);
+    // "vLightDir" (direction, w), "cLightDiffuse" and "cLightAmbient".
+    void SetLight(const MainLightValues& light, float w);
+    // Selects the technique and begins it: the number of passes.
+    std::int32_t BeginTechnique(render::EffectHandle technique);
+
+    render::EffectHandle techniqueDraw_;
+    render::EffectHandle techniqueShadow_;
+    render::EffectHandle bones_;
+    render::EffectHandle frames_;
+    render::EffectHandle params_;
+    render::EffectHandle materialAmbient_;
+    render::EffectHandle lightDiffuse_;
+    render::EffectHandle lightAmbient_;
+    render::EffectHandle lightDirection_;
+    render::EffectHandle materialDiffuse_;
+    render::EffectHandle baseTexture_;
+    render::EffectHandle viewProjection_;
+    render::EffectHandle world_;
+
+private:
+    // Kept here, so that the registry entry can be left by this class's destructor.
+    const wchar_t* name_;
+    std::int32_t priority_;
+};
+
+// The effect of mesh subsets: registered as "MSkin", priority 200. Meshes receive the main
+// light's shadow and show their damage through a damage texture.
+class SkinMeshEffect : public SkinEffect {
+public:
+    static constexpr const wchar_t* kName = L"MSkin";
+    static constexpr const wchar_t* kFile = L"Effects/mskin";
+    static constexpr std::int32_t kPriority = 200;
+
+    explicit SkinMeshEffect(render::EffectImplPtr impl);
+
+    std::int32_t Begin() override;
+    void SetMaterial(const Subset& subset) override;
+
+private:
+    render::EffectHandle damageTexture_;
+};
+
+// The effect of billboard subsets (EffectClass bit 0): registered as "BBSkin", priority 212.
+// Billboards turn to the camera (or to the light in the shadow-map pass), receive no shadow
+// and take the game time with their right axis.
+class SkinBillboardEffect : public SkinEffect {
+public:
+    static constexpr const wchar_t* kName = L"BBSkin";
+    static constexpr const wchar_t* kFile = L"Effects/bbskin";
+    static constexpr std::int32_t kPriority = 212;
+
+    explicit SkinBillboardEffect(render::EffectImplPtr impl);
+
+    std::int32_t Begin() override;
+    void SetMaterial(const Subset& subset) override;
+
+private:
+    // "vBillBrdUp" (w 0) and "vBillBrdRight" (w the game time in seconds).
+    void SetBillboardAxes(const math::vec3& up, const math::vec3& right);
+
+    render::EffectHandle billboardUp_;
+    render::EffectHandle billboardRight_;
+};
+
+using SkinEffectPtr = boost::intrusive_ptr<SkinEffect>;
+
+// The effect registered with the process renderer under the kind's name, made on its effect
+// file and registered when there is none; null without a renderer. An effect file that
+// cannot be loaded fails here and registers nothing.
+SkinEffectPtr GetSkinMeshEffect();
+SkinEffectPtr GetSkinBillboardEffect();
+
+} // namespace models

@@ -1,0 +1,187 @@
+// What an object's model holder hands to the renderer: its subsets' draws into the render
+// queue, one by one or leaving out what a batch draws, its skin taken out of the batches, and
+// its enabled damage zones as boxes. On the console back end with a render queue of its own.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Common/Engine/ConsoleRenderer.h"
+#include "Common/Engine/EngineTestSupport.h"
+#include "Common/Engine/RenderQueue.h"
+#include "Common/Engine/RendererFactory.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/Models/InstanceMesh.h"
+#include "Common/GameComponents/Models/ModelEffectInstance.h"
+#include "ObjectWorld.h"
+
+namespace {
+
+using models::ModelState;
+using object_testing::ObjectWorld;
+
+// The console back end keeping a render queue and the filled boxes it is asked to draw.
+class QueueingRenderer : public render::ConsoleRenderer {
+public:
+    struct FilledBox {
+        math::box Box;
+        math::color4 Fill, Line;
+        math::mat4x4 World;
+    };
+
+    QueueingRenderer() { renderQueue_ = std::make_unique<render::RenderQueue>(); }
+
+    void QueueDraw(render::RenderMeshPtr mesh, const render::MeshSubset& subset,
+                   render::EffectInstance& instance) override {
+        Renderer::QueueDraw(std::move(mesh), subset, instance);
+    }
+    void AuxDrawBoxFilled(const math::box& box, const math::color4& fill, const math::color4& line,
+                          const math::mat4x4& world) override {
+        Boxes.push_back({box, fill, line, world});
+    }
+
+    std::vector<FilledBox> Boxes;
+};
+
+// One triangle mesh drawn by two subsets of different materials, the first instanced; two
+// damage zones.
+boost::intrusive_ptr<models::Model> TwoSubsetModel() {
+    boost::intrusive_ptr<models::Model> model(new models::Model(L"drawn"));
+    model->RootBone = std::make_unique<models::Bone>();
+    model->BoneCount = 1;
+    model->Frames.resize(2);
+    geometry::Mesh triangles;
+    triangles.GetVertexBuffer().Create(geometry::fvf::Xyz, 6);
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1};
+    triangles.GetVertexBuffer().AppendVertices(positions, 0, 6);
+    triangles.GetIndexBuffer().AddTriangle(0, 1, 2);
+    triangles.GetIndexBuffer().AddTriangle(3, 4, 5);
+    triangles.UpdateSubset();
+    model->Meshes.push_back(std::make_unique<render::Mesh>(triangles));
+    model->Meshes[0]->CreateRenderMesh(0);
+    for (int i = 0; i < 2; ++i) {
+        models::Subset subset;
+        subset.GeometryMeshSubset = {geometry::TriangleList, 3 * i, 1, 0, 6};
+        subset.StartFrame = i;
+        subset.FrameCount = 1;
+        // A palette of one rigid bone makes the subset instanced.
+        subset.BonePalette =
+            i == 0 ? std::vector<std::int32_t>{0} : std::vector<std::int32_t>{0, 0};
+        subset.Material.Diffuse = math::color4(1.0f, 0.5f * i, 0.0f, 1.0f);
+        subset.Material.PackColors();
+        model->Subsets.push_back(subset);
+    }
+    model->PrepareModel();
+    model->Groups.push_back({L"second", {1}});
+    model->DamageZones.resize(2);
+    model->DamageZones[0].Box = math::box({0, 1, 0}, {1, 1, 1});
+    model->DamageZones[1].Box = math::box({0, 3, 0}, {1, 1, 1});
+    return model;
+}
+
+class ObjectModelDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unit_ = ObjectWorld::MakeUnit({5, 0, 0});
+        unit_->GetModel().SetModel(TwoSubsetModel());
+    }
+    void TearDown() override { unit_.reset(); }
+
+    objects::ObjectModel& Holder() { return unit_->GetModel(); }
+    QueueingRenderer& Renderer() { return static_cast<QueueingRenderer&>(*renderer_); }
+    render::RenderQueue& Queue() { return *renderer_->GetRenderQueue(); }
+    // Draws queued since the last call.
+    std::size_t TakeQueued() {
+        const std::size_t items = Queue().GetDrawItemCount();
+        Queue().Clear();
+        return items;
+    }
+
+    // Made before the object world and deleted after it: the objects' effect instances go
+    // before the renderer they were made on.
+    engine_test::ProcessRenderer renderer_{new QueueingRenderer};
+    ObjectWorld world_;
+    boost::intrusive_ptr<object_testing::TestUnit> unit_;
+};
+
+TEST_F(ObjectModelDrawing, AllOrTheUnbatchedSubsetsAreQueued) {
+    ASSERT_TRUE(Holder().GetModel()->Subsets[0].IsInstanced());
+    ASSERT_FALSE(Holder().GetModel()->Subsets[1].IsInstanced());
+    Holder().QueueSubsets();
+    EXPECT_EQ(2u, TakeQueued());
+    Holder().QueueSubsetsFiltered();
+    EXPECT_EQ(2u, TakeQueued()) << "nothing batched";
+
+    // The first subset drawn by a batch this frame.
+    boost::intrusive_ptr<managers::InstanceMesh> batch(new managers::InstanceMesh);
+    Holder().GetState().GetEffectInstance(0)->SetBatched(batch.get());
+    ASSERT_EQ(ModelState::Batched, Holder().GetState().Flags & ModelState::Batched);
+    Holder().QueueSubsetsFiltered();
+    EXPECT_EQ(1u, TakeQueued());
+    Holder().QueueSubsets();
+    EXPECT_EQ(2u, TakeQueued());
+
+    // Its skin updated: out of the batch, the batches marked for rebuilding, drawn singly.
+    EXPECT_FALSE(renderer_->GetInstancingMark());
+    Holder().UpdateSkin();
+    EXPECT_TRUE(renderer_->GetInstancingMark());
+    EXPECT_EQ(ModelState::DrawnSingly, Holder().GetState().Flags);
+    EXPECT_FALSE(Holder().GetState().GetEffectInstance(0)->IsBatched());
+    EXPECT_EQ(managers::InstanceMesh::InstanceLeft, batch->GetFlags());
+    Holder().QueueSubsetsFiltered();
+    EXPECT_EQ(2u, TakeQueued());
+    // Once more changes nothing: the state is no longer batched.
+    renderer_->SetInstancingMark(false);
+    Holder().UpdateSkin();
+    EXPECT_FALSE(renderer_->GetInstancingMark());
+    Holder().ClearSkinUpdated();
+    EXPECT_EQ(0u, Holder().GetState().Flags);
+}
+
+TEST_F(ObjectModelDrawing, GroupChangesOfABatchedStateMarkTheBatchesForRebuilding) {
+    // Not batched: the batches are not concerned.
+    Holder().SetGroupVisible(0, false);
+    Holder().SetGroupDamage(0, 0.5f);
+    EXPECT_FALSE(renderer_->GetInstancingMark());
+
+    boost::intrusive_ptr<managers::InstanceMesh> batch(new managers::InstanceMesh);
+    Holder().GetState().GetEffectInstance(0)->SetBatched(batch.get());
+    const std::function<void()> changes[] = {
+        [&] { Holder().SetGroupVisible(0, true); },
+        [&] { Holder().SwitchGroups(0, 0); },
+        [&] { Holder().SetGroupDamage(0, 0.25f); },
+    };
+    for (const auto& change : changes) {
+        renderer_->SetInstancingMark(false);
+        change();
+        EXPECT_TRUE(renderer_->GetInstancingMark());
+    }
+    Holder().GetState().GetEffectInstance(0)->ResetBatch();
+}
+
+TEST_F(ObjectModelDrawing, EnabledDamageZonesAreDrawnAsTranslucentGreyBoxes) {
+    math::mat4x4 world;
+    world.SetTranslation({5, 0, 0});
+    Holder().SetWorldTransform(world);
+    Holder().SetDamageZoneState(1, 0);
+    Holder().RenderDamageZones();
+    ASSERT_EQ(1u, Renderer().Boxes.size());
+    const QueueingRenderer::FilledBox& box = Renderer().Boxes[0];
+    EXPECT_EQ(math::box({0, 1, 0}, {1, 1, 1}), box.Box);
+    EXPECT_EQ(math::color4(0.7f, 0.7f, 0.7f, 0.2f), box.Fill);
+    EXPECT_EQ(box.Fill, box.Line);
+    EXPECT_EQ(world, box.World);
+    // The instances draw through the same world matrix.
+    EXPECT_EQ(world, Holder().GetState().GetEffectInstance(1)->GetWorldMatrix());
+
+    // Without a model there is nothing to draw and no instance left.
+    Holder().SetModel(nullptr);
+    EXPECT_TRUE(Holder().GetState().EffectInstances.empty());
+    Holder().RenderDamageZones();
+    Holder().QueueSubsets();
+    EXPECT_EQ(1u, Renderer().Boxes.size());
+    EXPECT_EQ(0u, TakeQueued());
+}
+
+} // namespace
