@@ -2,13 +2,10 @@
 
 #include <cstring>
 
-#include "Common/Engine/Camera.h"
-#include "Common/Engine/Light.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/Engine/SharedEffect.h"
 #include "Common/Engine/StandardEffectSupport.h"
-#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "Common/GameComponents/Models/SkinEffects.h"
 #include "Common/GameComponents/Models/Subset.h"
@@ -46,19 +43,14 @@ SkinInstancingEffectBase::SkinInstancingEffectBase(render::EffectImplPtr impl, c
                                                    std::int32_t priority,
                                                    const wchar_t* const (&techniques)[3])
     : BasicEffect(std::move(impl)), WarFogHelper(*GetImpl()), ShadowHelper(*GetImpl()),
-      PointLightHelper(*GetImpl(), PointLightHelper::Technique::NotWanted), name_(name),
-      priority_(priority) {
+      PointLightHelper(*GetImpl(), PointLightHelper::Technique::NotWanted),
+      begin_(*GetImpl(), techniques[0], techniques[1],
+             GetImpl()->GetTechniqueByName(techniques[2])),
+      name_(name), priority_(priority) {
     render::EffectImpl& e = *GetImpl();
     materialAmbient_ = e.GetParameterByName(L"cMatAmbient");
-    lightDiffuse_ = e.GetParameterByName(L"cLightDiffuse");
-    lightAmbient_ = e.GetParameterByName(L"cLightAmbient");
-    lightDirection_ = e.GetParameterByName(L"vLightDir");
     materialDiffuse_ = e.GetParameterByName(L"cMatDiffuse");
     baseTexture_ = e.GetParameterByName(L"tBaseTexture");
-    viewProjection_ = e.GetParameterByName(L"matViewProj");
-    techniqueDraw_ = e.GetTechniqueByName(techniques[0]);
-    techniqueShadow_ = e.GetTechniqueByName(techniques[1]);
-    techniqueDeferred_ = e.GetTechniqueByName(techniques[2]);
 }
 
 SkinInstancingEffectBase::~SkinInstancingEffectBase() {
@@ -95,21 +87,6 @@ void SkinInstancingEffectBase::WriteInstance(void* destination,
     float values[kMaxRecordFloats];
     const std::size_t n = WriteMatrixPart(values, instance);
     std::memcpy(destination, values, n * sizeof(float));
-}
-
-std::int32_t SkinInstancingEffectBase::BeginMode(render::EffectHandle technique) {
-    render::EffectImpl& e = *GetImpl();
-    e.SetTechnique(technique);
-    return e.Begin();
-}
-
-void SkinInstancingEffectBase::SetMainLight(float w) {
-    const MainLightValues light(render::RequireRenderer().GetLightCamera());
-    render::EffectImpl& e = *GetImpl();
-    const math::vec3& d = light.Direction;
-    e.SetVector(lightDirection_, math::vec4(d.x, d.y, d.z, w));
-    e.SetVector(lightDiffuse_, light.Diffuse);
-    e.SetVector(lightAmbient_, light.Ambient);
 }
 
 void SkinInstancingEffectBase::SetMaterialColours(const ModelEffectInstance& instance) {
@@ -160,25 +137,7 @@ void SkinMeshInstancingEffect::WriteInstance(void* destination,
 
 std::int32_t SkinMeshInstancingEffect::Begin() {
     SetDeclaration();
-    render::EffectImpl& e = *GetImpl();
-    switch (CurrentSkinDrawMode()) {
-        case SkinDrawMode::DeferredLighting:
-            e.SetTechnique(techniqueDeferred_);
-            e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-            return e.Begin();
-        case SkinDrawMode::ShadowMap: {
-            const std::int32_t passes = BeginMode(techniqueShadow_);
-            ApplyShadowPass(e);
-            return passes;
-        }
-        case SkinDrawMode::Normal:
-            break;
-    }
-    const std::int32_t passes = BeginMode(techniqueDraw_);
-    ApplyWarFog(e);
-    SetMainLight(ApplyAlternate(e));
-    e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-    return passes;
+    return BeginSkinMesh(*GetImpl(), begin_, *this, *this);
 }
 
 void SkinMeshInstancingEffect::SetMaterial(const ModelEffectInstance& instance) {
@@ -195,9 +154,8 @@ void SkinMeshInstancingEffect::SetMaterial(const ModelEffectInstance& instance) 
 
 SkinBillboardInstancingEffect1::SkinBillboardInstancingEffect1(render::EffectImplPtr impl)
     : SkinInstancingEffectBase(std::move(impl), kName, kPriority,
-                               {L"TechDrawInst", L"TechShadowInst", L"TechDeferLight1"}),
-      billboardUp_(GetImpl()->GetParameterByName(L"vBillBrdUp")),
-      billboardRight_(GetImpl()->GetParameterByName(L"vBillBrdRight")) {
+                               {L"TechDrawInst", L"TechShadowInst", L"TechDeferLight1"}) {
+    begin_.FindBillboardAxes(*GetImpl());
     std::vector<render::VertexElement> elements = {
         {0, 0, Float4, Position, 0}, {0, 16, Float3, Normal, 0},   {0, 28, Float1, PointSize, 0},
         {0, 32, Colour, Diffuse, 0}, {0, 36, Float2, TexCoord, 0}, {0, 44, Float2, TexCoord, 1}};
@@ -215,48 +173,9 @@ void SkinBillboardInstancingEffect1::WriteInstance(void* destination,
     std::memcpy(destination, values, n * sizeof(float));
 }
 
-void SkinBillboardInstancingEffect1::SetBillboardAxes(const math::vec3& up,
-                                                      const math::vec3& right) {
-    render::EffectImpl& e = *GetImpl();
-    e.SetVector(billboardUp_, math::vec4(up.x, up.y, up.z, 0.0f));
-    e.SetVector(billboardRight_, math::vec4(right.x, right.y, right.z,
-                                            GameTimer::Instance().GetClock().GetGameTime()));
-}
-
 std::int32_t SkinBillboardInstancingEffect1::Begin() {
     SetDeclaration();
-    render::Renderer& renderer = render::RequireRenderer();
-    const render::DirLight* light = renderer.GetLightCamera();
-    const render::Camera* camera = renderer.GetCamera();
-    const math::vec3 cameraUp = camera != nullptr ? camera->Up : math::vec3();
-    const math::vec3 cameraRight = camera != nullptr ? camera->Right : math::vec3();
-    render::EffectImpl& e = *GetImpl();
-    switch (CurrentSkinDrawMode()) {
-        case SkinDrawMode::DeferredLighting:
-            e.SetTechnique(techniqueDeferred_);
-            SetBillboardAxes(cameraUp, cameraRight);
-            e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-            return e.Begin();
-        case SkinDrawMode::ShadowMap: {
-            const std::int32_t passes = BeginMode(techniqueShadow_);
-            ResetWarFog(e);
-            ApplyShadowPass(e);
-            // Turned to the light that casts the shadow.
-            if (light != nullptr)
-                SetBillboardAxes(light->Up, light->Right);
-            else
-                SetBillboardAxes(math::vec3(), math::vec3());
-            return passes;
-        }
-        case SkinDrawMode::Normal:
-            break;
-    }
-    const std::int32_t passes = BeginMode(techniqueDraw_);
-    ApplyWarFog(e);
-    SetBillboardAxes(cameraUp, cameraRight);
-    SetMainLight(0.0f);
-    e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-    return passes;
+    return BeginSkinBillboard(*GetImpl(), begin_, *this, *this);
 }
 
 void SkinBillboardInstancingEffect1::SetMaterial(const ModelEffectInstance& instance) {

@@ -10,6 +10,7 @@
 #include "Common/Engine/EffectHelpers.h"
 #include "Common/Engine/RenderTypes.h"
 #include "Common/Engine/WarFog.h"
+#include "Common/GameComponents/Models/SkinEffects.h"
 
 namespace models {
 
@@ -52,23 +53,13 @@ protected:
     void CreateDeclaration(std::vector<render::VertexElement> elements);
     // The renderer draws with this variant's declaration (first thing in Begin).
     void SetDeclaration();
-    // Selects the technique and begins it: the number of passes.
-    std::int32_t BeginMode(render::EffectHandle technique);
-    // "vLightDir" (direction, w), "cLightDiffuse" and "cLightAmbient" of the main light.
-    void SetMainLight(float w);
     // "cMatDiffuse" and "cMatAmbient" with w 0.
     void SetMaterialColours(const ModelEffectInstance& instance);
 
-    render::EffectHandle techniqueDraw_;
-    render::EffectHandle techniqueShadow_;
-    render::EffectHandle techniqueDeferred_;
+    SkinBeginHandles begin_;
     render::EffectHandle materialAmbient_;
-    render::EffectHandle lightDiffuse_;
-    render::EffectHandle lightAmbient_;
-    render::EffectHandle lightDirection_;
     render::EffectHandle materialDiffuse_;
     render::EffectHandle baseTexture_;
-    render::EffectHandle viewProjection_;
 
 private:
     const wchar_t* name_;
@@ -142,13 +133,6 @@ public:
     void SetMaterial(const ModelEffectInstance& instance) override;
     void WriteInstance(void* destination, const ModelEffectInstance& instance) const override;
     std::int32_t GetInstanceSize() const override { return kMatrixBytes + 4; }
-
-private:
-    // "vBillBrdUp" (w 0) and "vBillBrdRight" (w the game time in seconds).
-    void SetBillboardAxes(const math::vec3& up, const math::vec3& right);
-
-    render::EffectHandle billboardUp_;
-    render::EffectHandle billboardRight_;
 };
 
 using SkinInstancingEffectPtr = boost::intrusive_ptr<SkinInstancingEffectBase>;
