@@ -42,6 +42,14 @@ std::optional<double> RatioReporter::Counter(const std::string& name,
     return value->second;
 }
 
+std::optional<double> RatioReporter::TimePer(const std::string& name,
+                                             const std::string& counter) const {
+    const auto time = Time(name);
+    const auto count = Counter(name, counter);
+    if (!time || !count || *count <= 0) return std::nullopt;
+    return *time / *count;
+}
+
 std::optional<double> RatioReporter::Ratio(const std::string& measured, const std::string& baseline,
                                            std::optional<Clock> clock) const {
     const auto top = Time(measured, clock);

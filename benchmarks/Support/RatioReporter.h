@@ -27,6 +27,8 @@ public:
     std::optional<double> Time(const std::string& name, std::optional<Clock> clock = {}) const;
     // A user counter of the run's fastest repetition.
     std::optional<double> Counter(const std::string& name, const std::string& counter) const;
+    // Nanoseconds per unit of a user counter (per call, per sample, ...) of a run.
+    std::optional<double> TimePer(const std::string& name, const std::string& counter) const;
     std::optional<double> Ratio(const std::string& measured, const std::string& baseline,
                                 std::optional<Clock> clock = {}) const;
 

@@ -10,6 +10,12 @@
 
 namespace geometry {
 
+namespace {
+
+constexpr std::uint32_t kMaxIndexedVertices = 0x10000;
+
+} // namespace
+
 std::int32_t GetPrimitiveCount(std::int32_t type, std::int32_t n) {
     switch (type) {
         case LineStrip:
@@ -70,6 +76,14 @@ void Mesh::Append(const Mesh& other) {
     if (source.GetSize() != 0 && source.GetStride() != vertices_.GetStride()) {
         throw COMMON_FAILURE(L"Cannot append vertices of %u bytes to a mesh of %u-byte vertices") %
             source.GetStride() % vertices_.GetStride();
+    }
+    // The appended indices number vertices past this mesh's: a result whose vertices 16-bit
+    // indices cannot all reach is refused before anything is copied.
+    const std::uint64_t total = std::uint64_t(vertices_.GetSize()) + source.GetSize();
+    if (total > kMaxIndexedVertices) {
+        throw COMMON_FAILURE(L"Cannot append %u vertices to a mesh of %u: 16-bit indices number "
+                             L"at most %u") %
+            source.GetSize() % vertices_.GetSize() % kMaxIndexedVertices;
     }
     const std::uint32_t first = vertices_.AppendVertices(source.GetData(), 0, source.GetSize());
     indices_.Append(other.indices_.GetData(), other.indices_.GetSize(),

@@ -63,7 +63,9 @@ public:
     void CopyMesh(const Mesh& other);
     void Swap(Mesh& other) noexcept;
     // Appends the other's vertices and its indices moved past this mesh's vertices; the
-    // subset is left as it was. The vertex strides must match (common::failure otherwise).
+    // subset is left as it was. The vertex strides must match, and the result may hold at
+    // most 65536 vertices (what 16-bit indices number); otherwise common::failure, and the
+    // mesh is left as it was.
     void Append(const Mesh& other);
 
     // The nearest hit of the ray on the indexed triangles.

@@ -25,4 +25,27 @@ bool InsertById(std::vector<Pointer>& list, const Pointer& object) {
     return true;
 }
 
+// The place of the object itself among those of its id; the end when it is not listed.
+template <class Pointer, class Object>
+auto FindById(const std::vector<Pointer>& list, const Object& object) {
+    auto place = LowerBoundById(list.begin(), list.end(), object.Id);
+    while (place != list.end() && (*place)->Id == object.Id && place->get() != &object)
+        ++place;
+    return place != list.end() && place->get() == &object ? place : list.end();
+}
+
+template <class Pointer, class Object>
+bool ContainsById(const std::vector<Pointer>& list, const Object& object) {
+    return FindById(list, object) != list.end();
+}
+
+// Takes the object's entry out; false when it was not listed.
+template <class Pointer, class Object>
+bool EraseById(std::vector<Pointer>& list, const Object& object) {
+    const auto place = FindById(list, object);
+    if (place == list.end()) return false;
+    list.erase(place);
+    return true;
+}
+
 } // namespace objects

@@ -303,6 +303,11 @@ public:
                                    ObjectExclusion excluded);
     // Units whose bounding spheres meet the sphere.
     void FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out);
+    // What a moving unit may run into: objects of category 2 (supplies, mines, ruins,
+    // trenches), and unless the unit is infantry also 4, 5 and 6 (houses, stands, trees), whose
+    // world boxes meet the sphere. out is emptied first and kept sorted by id.
+    void FindCollidableObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out,
+                                       bool infantry);
     // No bounds check: callers pass indices of the object tree.
     ObjectLeaf& GetObjectLeaf(std::int32_t index) { return objectTree_.GetLeaf(index); }
     // The object leaf holding (x, z), bounds included; -1 off the map.

@@ -347,6 +347,27 @@ void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, Object
         out);
 }
 
+void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out,
+                                            bool infantry) {
+    constexpr std::int32_t kCollidableFirst = 2;
+    constexpr std::int32_t kCollidableLastForInfantry = 2;
+    constexpr std::int32_t kCollidableLast = 6;
+    constexpr std::int32_t kBridgeCategory = 3;
+    ObjectMapStartResults(out);
+    ObjectTree::LeafList leaves;
+    const float extent = std::fabs(radius);
+    objectTree_.QueryBox(math::box(centre, {extent, extent, extent}), leaves);
+    CollectObjects(
+        leaves, ObjectMapSphereRect(centre, radius), kCollidableFirst,
+        infantry ? kCollidableLastForInfantry : kCollidableLast,
+        [&](const MapObject& object) {
+            return object.Category != kBridgeCategory &&
+                   ObjectMapWorldBox(object, object.GetCurrentMatrix())
+                       .OverlapsSphere(centre, radius);
+        },
+        out);
+}
+
 void GameMap::FindObjectsFiltered(const ObjectCoverFilter& filter, ObjectList& out) {
     ObjectMapStartResults(out);
     ObjectTree::LeafList leaves;

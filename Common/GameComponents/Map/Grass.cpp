@@ -107,8 +107,12 @@ GrassPatchContainer::Containers::iterator
 GrassPatchContainer::FindByDesc(const std::wstring& name) {
     const GrassDesc* wanted = GrassDescCache::Instance().Get(name);
     if (wanted == nullptr) return containers_.end();
+    return FindByDesc(*wanted);
+}
+
+GrassPatchContainer::Containers::iterator GrassPatchContainer::FindByDesc(const GrassDesc& desc) {
     return std::find_if(containers_.begin(), containers_.end(), [&](const GrassContainer& c) {
-        return c.Desc != nullptr && c.Desc->SameLook(*wanted);
+        return c.Desc != nullptr && c.Desc->SameLook(desc);
     });
 }
 

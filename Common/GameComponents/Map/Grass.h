@@ -68,6 +68,8 @@ public:
     // The first container whose kind looks like the cached kind of the name; end() when none
     // (or when that kind cannot be read).
     Containers::iterator FindByDesc(const std::wstring& name);
+    // The first container whose kind looks like this kind; end() when none.
+    Containers::iterator FindByDesc(const GrassDesc& desc);
     // Appends an empty container of the kind.
     GrassContainer& Add(const GrassDescPtr& desc);
 

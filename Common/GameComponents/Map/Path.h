@@ -37,6 +37,8 @@ public:
     void PopFront();
 
     const Points& GetPoints() const { return points_; }
+    // The points to move or straighten in place; their count stays the path's.
+    Points& GetPointsRef() { return points_; }
     std::int32_t GetCount() const { return static_cast<std::int32_t>(points_.size()); }
     bool IsEmpty() const { return points_.empty(); }
 
@@ -59,9 +61,10 @@ public:
                                           const GridMap& grid) = 0;
     // The cost of the step between two neighbouring cells.
     virtual std::int32_t GetPathStepCost(const Cell& from, const Cell& to, const GridMap& grid) = 0;
-    // Whether the unit may step from one cell to its neighbour.
+    // Whether the unit may step from one cell to its neighbour. The grid is the searched one:
+    // the test may look up other cells of it (those beside a diagonal step).
     virtual bool CheckPathStep(const Cell& from, const Cell& to, const GameMap& map,
-                               const GridMap& grid) = 0;
+                               GridMap& grid) = 0;
 };
 
 } // namespace map

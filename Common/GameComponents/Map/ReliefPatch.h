@@ -105,6 +105,31 @@ public:
     std::int32_t GetLayerDataCount() const override;
     void GetLayerNames(std::vector<std::wstring>& names, std::int32_t& count) const override;
     std::shared_ptr<UndoSnapshot> GetUndoSnapshot(std::int32_t kind, std::int32_t layerId) override;
+
+    // Editing (ReliefPatchEditing.cpp). The height brush visits the samples under the area,
+    // border included; a non-finite height leaves its sample. Undo kinds: 0 heights, 1 one
+    // layer, 2 and 3 the colours; any other kind saves an empty string and restores nothing.
+    // A string that cannot be restored (truncated, of another kind or for other map
+    // parameters) throws the archive's error or common::failure and leaves the patch as it was.
+    bool ApplyHeightBrush(const math::box& area, HeightBrush& brush) override;
+    bool MergeLayers(std::int32_t targetLayerId, const std::vector<std::int32_t>& sourceIds,
+                     MergedSources sources, LayerStrokeRecorder* recorder) override;
+    void SaveUndoData(std::int32_t kind, std::string& data, std::int32_t layerId) override;
+    void RestoreUndoData(std::int32_t kind, const std::string& data) override;
+    void Resample(const MapInfo& newParameters) override;
+    // Grass within a third of the radius vector's horizontal length: planted on the
+    // presentation generator inside this patch at ground + 0.2, erased or tinted.
+    bool PlantGrass(const math::vec3& centre, const math::vec3& radiusVector, GrassBrush& brush,
+                    GrassPatchContainer& grass) override;
+    // The relief mesh under the polygon, clipped to the patch square, into output; output is
+    // left alone when nothing of the polygon lies over the patch (ReliefPatchSurf.cpp).
+    void CutRelief(const geometry::ClipPolygon& polygon, geometry::Mesh& output) override;
+    // Surf meshes by texture, merged up to 10000 vertices and triangles, one run (subset) per
+    // surf object (ReliefPatchSurf.cpp).
+    bool AddSurf(const SurfObject& surf) override;
+    bool RebuildSurf(const std::vector<const SurfObject*>& surfs,
+                     const math::box& patchBox) override;
+    bool RemoveSurf(const SurfObject& surf) override;
     geometry::CutHelper<ModifierVertex>* GetCutHelper() override;
     // Once per save: the grid of ground heights, one sample per metre, raised to the
     // provider's and the modifiers' surfaces; widens the range. False when it exists already.

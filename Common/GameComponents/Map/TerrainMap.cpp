@@ -15,7 +15,9 @@
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/TextureDesc.h"
 #include "Common/Engine/TextureLock.h"
+#include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/LayerAlphaBlendEffect.h"
+#include "Common/GameComponents/Map/LayerStrokeRecorder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/TerrainLayer.h"
 #include "Common/GameComponents/Map/TextureTexels.h"
@@ -104,6 +106,22 @@ TexelRange BrushRange(float centre, float half, float origin) {
 
 float TexelCentre(std::int32_t t) {
     return (static_cast<float>(t) - 0.5f) * MapInfo::Instance().TexelSpan();
+}
+
+// Textures read from a record must hold the texels the map parameters give a patch.
+void RequireFittingColors(const render::Texture* colors) {
+    const std::int32_t d = TerrainSide();
+    if (colors != nullptr && !HasTexels(*colors, d, 4)) {
+        throw COMMON_FAILURE(L"Colour map does not fit patches of %d x %d terrain cells") % d % d;
+    }
+}
+
+void RequireFittingMask(std::int32_t layerId, const render::Texture* mask) {
+    const std::int32_t d = TerrainSide();
+    if (mask == nullptr || !HasTexels(*mask, d, 1)) {
+        throw COMMON_FAILURE(L"Mask of layer %d does not fit patches of %d x %d terrain cells") %
+            layerId % d % d;
+    }
 }
 
 } // namespace
@@ -404,6 +422,111 @@ bool TerrainMap::OptimizeLayers(const TerrainLayerContainer& layers) {
     return changed;
 }
 
+bool TerrainMap::MergeLayers(std::int32_t targetLayerId, const std::vector<std::int32_t>& sourceIds,
+                             MergedSources sources, LayerStrokeRecorder* recorder,
+                             const TerrainLayerContainer& layers) {
+    // A layer merged into itself would only be doubled, or erased with the sources.
+    const auto isSource = [&](std::int32_t id) { return id != targetLayerId; };
+    const bool anyUsed = std::any_of(sourceIds.begin(), sourceIds.end(), [&](std::int32_t id) {
+        const auto found = layers_.find(id);
+        return isSource(id) && found != layers_.end() && found->second.Used;
+    });
+    if (!anyUsed) return false;
+
+    bool keptNow = false;
+    auto target = layers_.find(targetLayerId);
+    if (target == layers_.end()) {
+        AddLayerData(targetLayerId, 0);
+        target = layers_.find(targetLayerId);
+        if (recorder != nullptr) recorder->MarkTargetAdded();
+    } else if (recorder != nullptr) {
+        // The stroke's first record of the target stands: the state kept before the stroke
+        // first changed it, or the mark that the stroke added the layer.
+        const LayerStrokeRecorder::LeafState* before = recorder->GetLeafState();
+        const bool recorded =
+            before != nullptr && (before->TargetAdded || before->Layers.count(targetLayerId) != 0);
+        if (!recorded) {
+            recorder->KeepLayerState(targetLayerId);
+            keptNow = true;
+        }
+    }
+
+    bool changed = false;
+    const std::int32_t d = TerrainSide();
+    for (const std::int32_t id : sourceIds) {
+        const auto source = layers_.find(id);
+        if (!isSource(id) || source == layers_.end()) continue;
+        {
+            MaskTexels into(*target->second.Mask, render::LockWrite);
+            const MaskTexels from(*source->second.Mask, render::LockRead);
+            bool any = false;
+            for (std::int32_t v = 0; v < d; ++v) {
+                for (std::int32_t u = 0; u < d; ++u) {
+                    std::uint8_t& texel = into(u, v);
+                    const auto sum = static_cast<std::uint8_t>(std::min(255, texel + from(u, v)));
+                    if (sum != texel) {
+                        texel = sum;
+                        any = true;
+                    }
+                }
+            }
+            if (any) into.MarkModified();
+            changed = changed || any;
+        }
+        if (sources == MergedSources::Remove) {
+            if (recorder != nullptr) recorder->KeepLayerState(id);
+            layers_.erase(source);
+            RebuildLayerEffects(layers);
+        }
+    }
+    target->second.Used = AnyNonZero(*target->second.Mask);
+    RebuildLayerEffects(layers);
+    if (changed) return true;
+    if (keptNow) recorder->ForgetLayerState(targetLayerId);
+    return false;
+}
+
+void TerrainMap::SaveLayerUndo(poly::BinaryOArchive& ar, std::int32_t layerId) const {
+    using boost::serialization::make_nvp;
+    const auto found = layers_.find(layerId);
+    const bool added = found == layers_.end();
+    ar << make_nvp("LayerId", layerId);
+    ar << make_nvp("LayerAdded", added);
+    if (!added) ar << make_nvp("LayerData", found->second);
+}
+
+void TerrainMap::RestoreLayerUndo(poly::BinaryIArchive& ar, const TerrainLayerContainer& layers) {
+    using boost::serialization::make_nvp;
+    std::int32_t id = 0;
+    bool added = false;
+    ar >> make_nvp("LayerId", id);
+    ar >> make_nvp("LayerAdded", added);
+    if (added) {
+        ar.RequireEnd();
+        layers_.erase(id);
+    } else {
+        LayerData data;
+        ar >> make_nvp("LayerData", data);
+        ar.RequireEnd();
+        RequireFittingMask(id, data.Mask.get());
+        layers_[id] = std::move(data);
+    }
+    RebuildLayerEffects(layers);
+}
+
+void TerrainMap::SaveColorsUndo(poly::BinaryOArchive& ar) const {
+    ar << boost::serialization::make_nvp("ColorsBlend", colors_);
+}
+
+void TerrainMap::RestoreColorsUndo(poly::BinaryIArchive& ar, const TerrainLayerContainer& layers) {
+    boost::intrusive_ptr<render::Texture> colors;
+    ar >> boost::serialization::make_nvp("ColorsBlend", colors);
+    ar.RequireEnd();
+    RequireFittingColors(colors.get());
+    colors_ = std::move(colors);
+    RebuildLayerEffects(layers);
+}
+
 std::int32_t TerrainMap::GetTerrainInfo(float localX, float localZ,
                                         const TerrainLayerContainer& layers) const {
     const auto& list = layers.GetLayers();
@@ -454,17 +577,9 @@ void TerrainMap::load(Archive& ar, const unsigned int) {
     LayerMap layers;
     ar >> make_nvp("Colors", colors);
     ar >> make_nvp("Layers", layers);
-    const std::int32_t d = TerrainSide();
-    if (colors && !HasTexels(*colors, d, 4)) {
-        throw COMMON_FAILURE(L"Colour map does not fit patches of %d x %d terrain cells") % d % d;
-    }
-    for (const auto& [id, data] : layers) {
-        if (!data.Mask || !HasTexels(*data.Mask, d, 1)) {
-            throw COMMON_FAILURE(
-                L"Mask of layer %d does not fit patches of %d x %d terrain cells") %
-                id % d % d;
-        }
-    }
+    RequireFittingColors(colors.get());
+    for (const auto& [id, data] : layers)
+        RequireFittingMask(id, data.Mask.get());
     colors_ = std::move(colors);
     layers_.swap(layers);
     blendEffects_.clear();

@@ -16,10 +16,17 @@ namespace render {
 class Texture;
 }
 
+namespace poly {
+class BinaryIArchive;
+class BinaryOArchive;
+} // namespace poly
+
 namespace map {
 
 class LayerAlphaBlendEffectInstance;
+class LayerStrokeRecorder;
 class TerrainLayerContainer;
+enum class MergedSources : bool;
 
 // What one texel held before an editing stroke began: a copy of a layer's mask (kind 1) or of
 // the colour map (kinds 2 and 3), d x d texels row by row.
@@ -115,6 +122,23 @@ public:
     // Clears texels of a layer wherever a drawn layer above it is fully painted for 12 texels
     // around; drops layers left empty and data of layers that are gone.
     bool OptimizeLayers(const TerrainLayerContainer& layers);
+    // Adds the masks of the source layers that have data into the target's (saturating at
+    // 255), the target made when absent, and erases the sources when asked. The recorder
+    // (optional) keeps the states the stroke changes: the target's first record of the stroke
+    // stands, and a state kept by this call is dropped again when nothing changed. True when
+    // a target texel changed; false at once when no source has used data.
+    bool MergeLayers(std::int32_t targetLayerId, const std::vector<std::int32_t>& sourceIds,
+                     MergedSources sources, LayerStrokeRecorder* recorder,
+                     const TerrainLayerContainer& layers);
+
+    // Undo records, items of a binary archive of their own. One layer: "LayerId",
+    // "LayerAdded" (the map has no data for it) and, unless added, "LayerData". The colours:
+    // "ColorsBlend". Restoring reads everything aside and checks the textures against the map
+    // parameters (common::failure) before it replaces anything; the effects are rebuilt.
+    void SaveLayerUndo(poly::BinaryOArchive& ar, std::int32_t layerId) const;
+    void RestoreLayerUndo(poly::BinaryIArchive& ar, const TerrainLayerContainer& layers);
+    void SaveColorsUndo(poly::BinaryOArchive& ar) const;
+    void RestoreColorsUndo(poly::BinaryIArchive& ar, const TerrainLayerContainer& layers);
 
     // The terrain word at a patch-local point: the layers from the top down whose mask
     // exceeds 50 there decide type and passability; what they leave open, the bottom layer's

@@ -412,6 +412,12 @@ void UnitDesc::ImportFromLua(Lua& lua) {
     LuaFields().Import(lua, 1, *this);
 }
 
+const UnitDesc::TerrainDescriptor& UnitDesc::GetTerrainDescriptor(int terrainType) const {
+    static const TerrainDescriptor none;
+    if (terrainType < 0 || terrainType >= static_cast<int>(TerrainCount)) return none;
+    return TerrainDescriptors[terrainType];
+}
+
 void UnitDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {
     GameObjectDesc::BindModel(model);
     Armament.CheckPriorityArray(ModelFile);

@@ -156,6 +156,11 @@ public:
     // shows the same.
     static const lua_fields::Fields<ExhaustDescriptor>& ExhaustLuaFields();
     void BindModel(const boost::intrusive_ptr<models::Model>& model) override;
+    // The speeds on a terrain type; an entry of zeros for a type outside 0..9.
+    const TerrainDescriptor& GetTerrainDescriptor(int terrainType) const;
+    float GetTerrainSpeedFactor(int terrainType) const {
+        return GetTerrainDescriptor(terrainType).MaxSpeed;
+    }
 
     float FuelRate = 0.0f; // per tick
     int CriticalSupplying = 0;
@@ -178,6 +183,15 @@ public:
     float ObstacleExtent = 0.85f;
     int PathfindDelay = 10;
     int MovementTuningInts[4] = {4, 7, 5, 5};
+    // What the entries of MovementTuningInts are: ticks between the looks for units and for
+    // objects around a moving unit and between smoothings of its path; failed path requests
+    // before a movement fails.
+    enum MovementTuningInt {
+        ObstacleInterval = 0,
+        SmoothingInterval = 1,
+        PathRetryLimit = 2,
+        NearbyObjectsInterval = 3
+    };
     float WaterDepth = 0.5f;
     int UnitBattleState = 1;
     float BackMovingAngle; // radians

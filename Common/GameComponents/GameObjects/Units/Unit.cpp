@@ -109,11 +109,7 @@ void Unit::EndTick() {
     // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
     // its save record gave it, which this would otherwise lose right after loading.
     if (NextUnitState().MovingState != UMS_Stopped) return;
-    const math::vec3 position = CurrentState().Transformation.GetPosition();
-    for (UnitState* state : {&CurrentUnitStateRef(), &NextUnitStateRef()}) {
-        state->Waypoint = position;
-        state->TurnTarget = position;
-    }
+    SetWaypointEverywhere(CurrentState().Transformation.GetPosition());
 }
 
 void Unit::ReinitializeFromDesc() {
@@ -908,14 +904,44 @@ void Unit::RenderEditor() {
     if (IsTowedObjectOutside()) GetTowed()->RenderEditor();
 }
 
+void Unit::RetireTrace(partsys::ParticleSystemPtr& system) {
+    if (!system) return;
+    KeepParticleSystem(system);
+    system->Stop();
+    system.reset();
+}
+
+void Unit::StartTraces(std::int32_t terrainType) {
+    if (TraceState == terrainType) return;
+    TraceState = terrainType;
+    const UnitDesc& desc = GetUnitDesc();
+    const bool visible = AreAttachmentsVisible();
+    TraceSystems.resize(desc.Traces.size());
+    for (std::size_t i = 0; i < desc.Traces.size(); ++i) {
+        RetireTrace(TraceSystems[i]);
+        const UnitDesc::TraceDescriptor& trace = desc.Traces[i];
+        if (terrainType < 0 || terrainType >= static_cast<std::int32_t>(UnitDesc::TraceSystemCount))
+            continue;
+        const std::wstring& name = trace.ParticleSystems[terrainType];
+        if (name.empty()) continue;
+        partsys::ParticleSystemPtr system;
+        try {
+            system = PartSysManager::Instance().CreateParticleSystem(name);
+        } catch (const std::exception&) {
+            debug::Log(boost::wformat(L"Incorrect Trace(%s) for %s") % name % DescName);
+            continue;
+        }
+        system->SetTransform(math::Multiply(GetLocatorTransform(trace.Locator),
+                                            CurrentState().Transformation.GetMatrix()));
+        system->SetVisible(visible);
+        TraceSystems[i] = std::move(system);
+    }
+}
+
 void Unit::StopTraces() {
     TraceState = -1;
-    for (partsys::ParticleSystemPtr& system : TraceSystems) {
-        if (!system) continue;
-        KeepParticleSystem(system);
-        system->Stop();
-        system.reset();
-    }
+    for (partsys::ParticleSystemPtr& system : TraceSystems)
+        RetireTrace(system);
 }
 
 void Unit::StopTraceIfActive() {
@@ -941,7 +967,7 @@ boost::intrusive_ptr<GameObjectCommand> Unit::GetFrontCommand() const {
 }
 
 bool Unit::CountPathRetry() {
-    return ++PathRetryCount >= GetUnitDesc().MovementTuningInts[2];
+    return ++PathRetryCount >= GetUnitDesc().MovementTuningInts[UnitDesc::PathRetryLimit];
 }
 
 std::int32_t Unit::GetGunFireLocator(std::int32_t gun) const {

@@ -16,10 +16,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitDamageParts.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
-
-namespace map {
-class Path;
-}
+#include "Common/GameComponents/Map/Path.h"
 
 namespace objects {
 
@@ -33,11 +30,15 @@ using UnitPtr = boost::intrusive_ptr<Unit>;
 // The base of every unit kind (soldier, cannon, tank, vehicle, train, airfield, airplane,
 // harbor, ship, submarine): a game object with crew and passengers, tow, follow and supply
 // links, moving and micro-AI state, armament, behaviours, view range and a group. The kinds
-// close it with GameObjectLeaf and the UnitState records.
-class Unit : public GameObject, public UnitTypes {
+// close it with GameObjectLeaf and the UnitState records. The map's path search asks it what
+// its steps cost and which it may take.
+class Unit : public GameObject, public UnitTypes, public map::PathAgent {
 public:
     static constexpr float kMaxExperience = 10000.0f;
     static constexpr std::int32_t kTerrainTypeCount = 10;
+    // A destination within this many obstacle radii is near: the unit may reverse to it, and
+    // its first path step may lead away from its heading.
+    static constexpr float kDestinationRadiusFactor = 10.0f;
 
     // How much a drawn wheel or track jitters on a terrain type; 0 outside 0..9.
     static float GetRockingCoefficient(std::int32_t terrainType);
@@ -73,6 +74,8 @@ public:
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
     // The obstacle sphere the map finds units by: the last position and the desc's radius.
     bool GetBoundingSphere(math::vec3& centre, float& radius) const override;
+    // A unit that runs into another unit does it no harm.
+    void OnCollision(GameObject&) override {}
     // Changes of owner move the view contour to the new alliance.
     void SetPlayer(boost::intrusive_ptr<Player> player) override;
     void ReportLoss() override;
@@ -247,8 +250,13 @@ public:
     void StartEngine();
     void StopEngine();
     void StopExhausts();
+    // The traces of the desc for the terrain type, unless they run for it already; a trace
+    // whose particle system cannot be made stays empty.
+    void StartTraces(std::int32_t terrainType);
     void StopTraces();
     void StopTraceIfActive();
+    // Traces run and fuel is used from now on.
+    void SetTracksFlag() { MovingFlags |= moving_flags::kTracks; }
     // The system is shown like the unit and kept with the object until its particles fade.
     void KeepParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
 
@@ -323,6 +331,76 @@ public:
     // The pending moving callback is cancelled (result 8), then the movement brakes.
     void StopMoving();
     void NotifyMovingCallback();
+    // Drives on along the path from its first point: the waypoint, then, unless the unit is
+    // held or skipCheck is set, a forced look for obstacles (a blocked way leaves speed and
+    // turn held at 0), the controllers' limits, engine and traces, and the moving state by the
+    // waypoint's class. The obstacles are collected again at the next chance.
+    void StartAlongPath(UnitState& state, const map::PathPtr& path, bool skipCheck);
+    enum WaypointTurn : std::int32_t { kDriveForward = 0, kDriveBackward = 1, kTurnFirst = 2 };
+    // How the unit makes for its waypoint: backward when it lies far behind near the
+    // destination (or behind a ship that may reverse), else forward when within the desc's
+    // angle (72 degrees for a unit that turns all round), else it turns first.
+    std::int32_t ClassifyWaypointTurn(const UnitState& state) const;
+    // The signed angle the heading must change by to face the point: 0 within the tolerance
+    // of the unit on both local ground axes.
+    static float GetAngleTo(const UnitState& state, const math::vec3& point, float tolerance);
+    // The forward axis (local +x) of the state's placement.
+    static math::vec3 GetForwardDirection(const UnitState& state);
+    // Waypoint and turn target of both states.
+    void SetWaypointEverywhere(const math::vec3& point);
+
+    // --- paths and the units around (UnitPath*.cpp, UnitObstacles.cpp) ---
+    // The search's callbacks: the cells come from the searched grid; a cost of kUnreachable
+    // keeps the step out. The first step of a search (from the start cell, its own parent)
+    // is judged against the start cell, so that a unit on bad ground can leave it.
+    std::int32_t EstimatePathCost(const map::Cell& from, const map::Cell& to,
+                                  const map::GridMap& grid) override;
+    std::int32_t GetPathStepCost(const map::Cell& from, const map::Cell& to,
+                                 const map::GridMap& grid) override;
+    // The ground rules of CanPassPathStep, then near the unit the units standing in the way.
+    bool CheckPathStep(const map::Cell& from, const map::Cell& to, const map::GameMap& map,
+                       map::GridMap& grid) override;
+    virtual bool CanPassPathStep(const map::Cell& from, const map::Cell& to,
+                                 const map::GameMap& map, map::GridMap& grid);
+    // Whether the unit may stand on the cell; whether the cell's vehicle passability (or an
+    // amphibious unit's water) lets it through.
+    virtual bool IsCellAccessible(const map::Cell& cell) const;
+    virtual bool IsCellPassable(const map::Cell& cell) const;
+    // The cell at the point is accessible; a point off the grid is not.
+    virtual bool IsPointPassable(const math::vec3& point) const;
+    // Naval, or amphibious on water: what units share the way with.
+    bool IsInWaterMode() const;
+    // One request to the path search from from to to (force: a small search of its own);
+    // sets the retry tick and the cost factor first. Null when there is no path.
+    map::PathPtr FindPath(const math::vec3& from, const math::vec3& to, bool force);
+    // Looks for units on the next points of the path; true means the way is blocked and the
+    // unit should halt and retry later (it may also come at random). Otherwise, with objects
+    // found, the unit plans a new way round them and drives on along it.
+    bool RequestPath(bool force);
+    // The units around, every few ticks; true when they were collected now.
+    bool CollectObstacles();
+    // The objects around a unit may run into, every few ticks; true when asked now.
+    bool QueryNearbyObjects();
+    // After moving: what the unit's box meets of the objects (mines only for infantry) and,
+    // for vehicles, the soldiers (every unit for a train) is told of the collision.
+    virtual void CheckCollisions();
+    bool IsOverlappedByNearbyUnit();
+    // Straightens the path ahead of the unit every few ticks, where the ground and the units
+    // around allow; true when it ran.
+    bool SmoothPath(map::Path& path);
+    // A point of the path, from the first, whose cell is within range of the cell on both
+    // axes; the walk gives up past 8 x range.
+    static bool FindPathNodeWithin(const map::Path& path, const map::Cell& cell,
+                                   std::int32_t range);
+    // A naval object by its placed box, any other unit by its obstacle sphere.
+    static bool IsNearSphere(const Unit& unit, const math::vec3& centre, float radius);
+    const map::PathPtr& GetPathRef() const { return Path; }
+    bool IsInfantry() const { return (GameObjectFlags & object_flags::kSoldier) != 0; }
+    bool IsCannon() const;
+    // Neither crew nor passenger.
+    bool IsOutside() const {
+        return !(GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger));
+    }
 
     // --- unloading (UnitCrew.cpp) ---
     // Out behind the carrier, walking away from it.
@@ -459,6 +537,26 @@ public:
     UnitState& NextUnitStateRef();
 
 private:
+    // The unit's passability of a cell: human for infantry, vehicle for the others.
+    std::int32_t GetCellPassability(const map::Cell& cell) const;
+    // The desc's speed on the cell's terrain type.
+    float GetCellTerrainSpeed(const map::Cell& cell) const;
+    // An amphibious unit floats where the water is at least as deep as its waterline.
+    bool FloatsOn(const map::Cell& cell) const;
+    // Deeper than the unit, or a towed child, may wade.
+    bool IsTooDeep(float depth) const;
+    // What the units around a far cell (at place on the ground) add to a step's cost.
+    float GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
+                             std::int32_t cellSize) const;
+    // What an all-round unit adds for a far cell away from where it heads.
+    float GetHeadingCost(const map::Cell& from, const math::vec2& place,
+                         std::int32_t cellSize) const;
+    // Whether the smoothed point may replace a point of the path: its cell accessible, no unit
+    // near, the ground around no worse than the point's own.
+    bool AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passability, float reach) const;
+    // The step from a search's start cell, which is its own parent.
+    static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
+    void RetireTrace(boost::intrusive_ptr<partsys::ParticleSystem>& system);
     void CreateCrewFromDesc();
     void TakeOverGarrison(House& house);
     // The last crew member has gone: orders dropped, passengers out, the owner the null player

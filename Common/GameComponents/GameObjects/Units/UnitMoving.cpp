@@ -1,6 +1,7 @@
 // Starting and stopping a unit's movement and the ability codes its orders ask before moving.
 // The tick that drives a movement between them belongs to the moving state machine.
 #include <algorithm>
+#include <cmath>
 
 #include <boost/format.hpp>
 
@@ -25,6 +26,10 @@ constexpr const wchar_t* kMovingStateLogNames[UMS_Count] = {
 constexpr std::int32_t kCallbackArrived = 2;
 constexpr std::int32_t kCallbackStopped = 4;
 constexpr std::int32_t kCallbackCancelled = 8;
+// A waypoint this close to the unit on both ground axes lies straight ahead.
+constexpr float kWaypointTolerance = 0.5f;
+// A unit that turns all round drives off without turning up to this angle (72 degrees).
+constexpr float kAllRoundDriveAngle = 0.4f * math::PI;
 
 } // namespace
 
@@ -171,6 +176,75 @@ void Unit::NotifyMovingCallback() {
         OnCallback(callback_kinds::kMoving, kCallbackCancelled, 0);
     }
     StopMovingAndNotify();
+}
+
+float Unit::GetAngleTo(const UnitState& state, const math::vec3& point, float tolerance) {
+    const math::vec3 local = point.Transformed(state.Transformation.GetInverse());
+    if (std::fabs(local.x) <= tolerance && std::fabs(local.z) <= tolerance) return 0.0f;
+    return -std::atan2(local.z, local.x);
+}
+
+math::vec3 Unit::GetForwardDirection(const UnitState& state) {
+    return math::TransformNormal(math::vec3::UNIT_X, state.Transformation.GetMatrix());
+}
+
+void Unit::SetWaypointEverywhere(const math::vec3& point) {
+    CurrentUnitStateRef().SetWaypoint(point);
+    NextUnitStateRef().SetWaypoint(point);
+}
+
+std::int32_t Unit::ClassifyWaypointTurn(const UnitState& state) const {
+    const UnitDesc& desc = GetUnitDesc();
+    const float angle = std::fabs(GetAngleTo(state, state.Waypoint, kWaypointTolerance));
+    const math::vec3 toDestination = state.RouteDestination - state.Transformation.GetPosition();
+    const float destination = math::vec2(toDestination.x, toDestination.z).Length();
+    // Far behind with the destination close: backing up beats turning round.
+    if (angle > desc.BackMovingAngle + math::EPSILON &&
+        destination < kDestinationRadiusFactor * ObstacleRadius)
+        return kDriveBackward;
+    if (angle > math::HALF_PI + math::EPSILON && (GameObjectFlags & object_flags::kNaval) &&
+        !(GameObjectFlags & object_flags::kStrategic) && CanBoardSoldier(*this))
+        return kDriveBackward;
+    if (desc.FullTurn && angle > kAllRoundDriveAngle) return kTurnFirst;
+    return desc.AngleToDestination > angle + math::EPSILON ? kDriveForward : kTurnFirst;
+}
+
+void Unit::StartAlongPath(UnitState& state, const map::PathPtr& path, bool skipCheck) {
+    // A path without points leads nowhere: the movement keeps its state.
+    if (!path || path->IsEmpty()) return;
+    state.SetWaypoint(path->GetPoints().front().Position);
+    const std::int32_t mode = ClassifyWaypointTurn(state);
+    if (!(MovingFlags & moving_flags::kHeld) && !skipCheck && RequestPath(true)) {
+        state.RequiredSpeed = 0.0f;
+        state.RequiredTurnSpeed = 0.0f;
+        MovingFlags |= moving_flags::kSpeedStop | moving_flags::kTurnStop;
+        return;
+    }
+    const UnitDesc& desc = GetUnitDesc();
+    const std::int32_t terrain = Rocking.TerrainType;
+    const UnitDesc::TerrainDescriptor& ground = desc.GetTerrainDescriptor(terrain);
+    state.MaxTurnSpeed = desc.MaxTurnSpeed * TurnFactor;
+    state.TurnAcceleration = desc.TurnAcceleration * TurnFactor;
+    state.Acceleration = SpeedFactor * ground.MaxAcceleration;
+    MovingFlags |= moving_flags::kSteering;
+    MovingFlags &= ~moving_flags::kTurnStop;
+    StartEngine();
+    SetTracksFlag();
+    StartTraces(terrain);
+    if (mode == kTurnFirst) {
+        state.RequiredSpeed = 0.0f;
+        MovingFlags |= moving_flags::kSpeedStop;
+        state.MaxSpeed = 0.0f;
+        SetMovingState(state, UMS_Turning);
+    } else {
+        state.MaxSpeed = SpeedFactor * ground.MaxSpeed;
+        MovingFlags |= moving_flags::kDriving;
+        MovingFlags &= ~moving_flags::kSpeedStop;
+        SetMovingState(state, UMS_Moving);
+        if (mode == kDriveBackward) MovingFlags |= moving_flags::kAlternativeTraces;
+    }
+    // The units around are looked at again at once.
+    NextObstacleTick = state.Epoch;
 }
 
 } // namespace objects

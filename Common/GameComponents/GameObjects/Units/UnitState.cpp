@@ -7,6 +7,15 @@
 
 namespace objects {
 
+void UnitState::ClearMotion() {
+    CurrentSpeed = 0.0f;
+    RequiredSpeed = 0.0f;
+    Acceleration = 0.0f;
+    CurrentTurnSpeed = 0.0f;
+    RequiredTurnSpeed = 0.0f;
+    TurnAcceleration = 0.0f;
+}
+
 template <class Archive>
 void UnitState::serialize(Archive& ar, const unsigned int) {
     ar& boost::serialization::make_nvp("GameObjectState",

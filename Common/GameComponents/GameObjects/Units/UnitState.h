@@ -49,6 +49,20 @@ struct UnitState : GameObjectState {
     float MaxSpeed = 0.0f;
     float Acceleration = 0.0f;
 
+    // The point driven to and turned to.
+    void SetWaypoint(const math::vec3& point) {
+        Waypoint = point;
+        TurnTarget = point;
+    }
+    // The position moves by the offset; the inverse follows.
+    void Translate(const math::vec3& offset) {
+        Transformation.MoveTo(Transformation.GetPosition() + offset);
+    }
+    // The heading turns by the angle, wrapped into -pi..pi; the placement is rebuilt.
+    void Rotate(float angle) { Transformation.SetAngle(Transformation.GetHeading() + angle); }
+    // Speeds, turn speeds and both accelerations zero: nothing moves the state any more.
+    void ClearMotion();
+
     // "GameObjectState", "RenderTransform".
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -25,6 +25,7 @@
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
 #include "benchmarks/Common/GameComponents/Map/HillyPatch.h"
+#include "benchmarks/Common/GameComponents/Map/OctileAgent.h"
 #include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/RatioReporter.h"
 
@@ -94,26 +95,6 @@ std::vector<std::pair<int, int>> MakePairs(int side, const std::vector<std::uint
     return pairs;
 }
 
-// A unit on free cells at octile costs with the octile estimate.
-class OctileAgent : public map::PathAgent {
-public:
-    std::int32_t EstimatePathCost(const map::Cell& from, const map::Cell& to,
-                                  const map::GridMap&) override {
-        const int dx = std::abs(from.X - to.X) / kCellSize;
-        const int dz = std::abs(from.Y - to.Y) / kCellSize;
-        const int diagonal = std::min(dx, dz);
-        return 14 * diagonal + 10 * (std::max(dx, dz) - diagonal);
-    }
-    std::int32_t GetPathStepCost(const map::Cell& from, const map::Cell& to,
-                                 const map::GridMap&) override {
-        return from.X != to.X && from.Y != to.Y ? 14 : 10;
-    }
-    bool CheckPathStep(const map::Cell&, const map::Cell& to, const map::GameMap&,
-                       const map::GridMap&) override {
-        return to.VehiclePassability < 100;
-    }
-};
-
 struct PathWorld {
     int side;
     std::vector<std::uint8_t> blocked;
@@ -137,7 +118,7 @@ struct PathWorld {
 
 void BM_PathRequests(benchmark::State& state, Layout layout) {
     PathWorld world(static_cast<int>(state.range(0)), layout);
-    OctileAgent agent;
+    benchmarks::OctileAgent agent(kCellSize);
     const auto request = [&](const std::pair<int, int>& pair) {
         return world.grid.FindPath(world.Point(pair.first), world.Point(pair.second), agent,
                                    map::PathRequest::Budgeted);
@@ -286,12 +267,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const RatioReporter& times) {
         // Nanoseconds per request (or call) of a run.
-        const auto per = [&times](const std::string& name,
-                                  const char* counter) -> std::optional<double> {
-            const auto time = times.Time(name);
-            const auto count = times.Counter(name, counter);
-            if (!time || !count || *count <= 0) return std::nullopt;
-            return *time / *count;
+        const auto per = [&times](const std::string& name, const char* counter) {
+            return times.TimePer(name, counter);
         };
         std::cout << "\npath requests per second (A* / breadth-first, ratio of times):\n";
         for (const char* layout : {"open", "blocked30", "maze"}) {

@@ -79,6 +79,25 @@ TEST(MeshTest, AppendRefusesVerticesOfAnotherStride) {
     EXPECT_EQ(mesh.GetVertexBuffer().GetSize(), 1u);
 }
 
+TEST(MeshTest, AppendStopsWhereSixteenBitIndicesEnd) {
+    // 65,000 vertices take 536 more (65,536 in all: numbers 0 .. 65535), not 537.
+    Mesh mesh = MakeMesh(std::vector<math::vec3>(65000), {0, 1, 2});
+    const Mesh fits = MakeMesh(std::vector<math::vec3>(536), {533, 534, 535});
+    Mesh full;
+    full.CopyMesh(mesh);
+    full.Append(fits);
+    EXPECT_EQ(full.GetVertexBuffer().GetSize(), 65536u);
+    EXPECT_EQ(full.GetIndexBuffer()[5], 65535);
+
+    const Mesh past = MakeMesh(std::vector<math::vec3>(537), {534, 535, 536});
+    EXPECT_THROW(mesh.Append(past), common::failure);
+    EXPECT_EQ(mesh.GetVertexBuffer().GetSize(), 65000u);
+    ASSERT_EQ(mesh.GetIndexBuffer().GetSize(), 3u);
+    EXPECT_EQ(mesh.GetIndexBuffer()[2], 2);
+    EXPECT_THROW(full.Append(MakeMesh({{0, 0, 0}}, {})), common::failure);
+    EXPECT_EQ(full.GetVertexBuffer().GetSize(), 65536u);
+}
+
 TEST(MeshTest, CopyRebuildsTheSubsetSwapExchangesIt) {
     Mesh source = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2, 2, 1, 0});
     source.GetSubset().PrimitiveCount = 1; // a partial draw range

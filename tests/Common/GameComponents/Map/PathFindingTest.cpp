@@ -65,8 +65,7 @@ public:
                    ? 14
                    : 10;
     }
-    bool CheckPathStep(const Cell& from, const Cell& to, const map::GameMap&,
-                       const GridMap&) override {
+    bool CheckPathStep(const Cell& from, const Cell& to, const map::GameMap&, GridMap&) override {
         if (Expanded.empty() || Expanded.back() != PlaceOf(from)) Expanded.push_back(PlaceOf(from));
         const bool diagonal =
             PlaceOf(from).first != PlaceOf(to).first && PlaceOf(from).second != PlaceOf(to).second;

@@ -1,11 +1,17 @@
 #pragma once
-// Relief patches and road modifiers made in memory, for the tests of what a patch answers.
+// Relief patches, road modifiers and surf strips made in memory, for the tests of what a patch
+// answers and keeps.
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
+
+#include <boost/intrusive_ptr.hpp>
 
 #include "Common/BaseComponents/Math/Box.h"
+#include "Common/Engine/Texture.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Common/GameComponents/Map/SurfObject.h"
 
 namespace map_test {
 
@@ -50,6 +56,34 @@ std::unique_ptr<map::ReliefPatch> MakeReliefPatch(const math::box& leaf, const H
     patch->Tessellate(threshold, 0.0f);
     patch->BuildMesh();
     return patch;
+}
+
+// A surf strip from x0 to x1 with its back line at z0 and its front line at z1, before its
+// placement; alpha 1 at the back and 0.5 at the front, fading out over height metres above
+// the sea; its box encloses it, reaching 2.5 m high.
+inline std::unique_ptr<map::SurfObject>
+MakeShoreStrip(std::int32_t id, float x0, float x1, float z0, float z1, float height,
+               boost::intrusive_ptr<render::Texture> texture,
+               const math::vec3& placement = math::vec3()) {
+    auto surf = std::make_unique<map::SurfObject>();
+    surf->Id = id;
+    surf->Texture = std::move(texture);
+    for (const float x : {x0, x1}) {
+        surf->BackLine.emplace_back(x, 0.0f, z0);
+        surf->FrontLine.emplace_back(x, 0.0f, z1);
+    }
+    math::LinearFunc<float>::Nodes nodes;
+    nodes.emplace_back(0.0f, 1.0f);
+    nodes.emplace_back(1.0f, 0.5f);
+    surf->Alpha.SetNodes(nodes);
+    surf->Height = height;
+    surf->StartTime = 1.0f;
+    surf->Transform.SetTranslation(placement);
+    surf->Box = math::box(math::vec3((x0 + x1) / 2.0f, 1.0f, (z0 + z1) / 2.0f),
+                          math::vec3((x1 - x0) / 2.0f, 1.5f, (z1 - z0) / 2.0f));
+    surf->UpdateInverseTransform();
+    surf->BuildMesh();
+    return surf;
 }
 
 } // namespace map_test

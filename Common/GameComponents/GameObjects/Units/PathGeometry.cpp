@@ -1,0 +1,21 @@
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
+
+namespace objects {
+
+math::vec3 ProjectOntoLine(const math::vec3& point, const math::vec3& a, const math::vec3& b) {
+    const math::vec3 line = b - a;
+    const float length = line.LengthSquared();
+    if (length <= math::EPSILON) return a;
+    return a + line * (math::Dot(point - a, line) / length);
+}
+
+void SetPathPoint(map::PathPoint& point, const math::vec3& position) {
+    point.Position = position;
+    point.Cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(position);
+}
+
+} // namespace objects

@@ -1,0 +1,14 @@
+#pragma once
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Map/Path.h"
+
+namespace objects {
+
+// The foot of the perpendicular from the point to the line through a and b (in 3-D); a when
+// the two points coincide.
+math::vec3 ProjectOntoLine(const math::vec3& point, const math::vec3& a, const math::vec3& b);
+
+// The path point moves to the position and takes the cell of the map's grid there.
+void SetPathPoint(map::PathPoint& point, const math::vec3& position);
+
+} // namespace objects

@@ -1,0 +1,428 @@
+// What a unit answers the path search on a hand-made grid: the estimate and the cost of a step
+// with the units around and its heading, the factor a request sets, and which steps it takes.
+#include <functional>
+#include <limits>
+
+#include "PathWorld.h"
+
+namespace {
+
+using path_testing::PathWorld;
+using path_testing::PwCannon;
+using path_testing::PwVehicle;
+using path_testing::SearchStart;
+namespace ms = objects::moving_flags;
+
+constexpr std::int32_t kNoWay = std::numeric_limits<std::int32_t>::max();
+
+// The grid: (1,1) a slope of flatness 0.7 between a gentler (2,1) of 0.8 and a steeper (1,2) of
+// 0.6; (0,4) closed; (4,4) impassable; a pond of 80 cm at (4,1) deepening to 100 cm at (5,1);
+// (5,5) of terrain 3, where the units have no speed; (0,3) of passability 11.
+class PathCallbacks : public PathWorld {
+protected:
+    PathCallbacks() {
+        CellAt(1, 1).Normal.y = 0.7f;
+        CellAt(2, 1).Normal.y = 0.8f;
+        CellAt(1, 2).Normal.y = 0.6f;
+        CellAt(0, 4).Flags = 0x2;
+        CellAt(4, 4).VehiclePassability = 100;
+        CellAt(4, 4).HumanPassability = 100;
+        CellAt(4, 1).WaterDepth = 80;
+        CellAt(5, 1).WaterDepth = 100;
+        CellAt(5, 5).TerrainTypeDecalCount = 3;
+        CellAt(0, 3).VehiclePassability = 11;
+    }
+
+    // A vehicle planning at the cost factor 0.2.
+    boost::intrusive_ptr<PwVehicle> Planner(const math::vec3& at, float heading = 0.0f) {
+        const auto unit = Place<PwVehicle>(at, heading);
+        unit->PathCostFactor = 0.2f;
+        return unit;
+    }
+    std::int32_t Estimate(objects::Unit& unit, int c0, int r0, int c1, int r1) {
+        return unit.EstimatePathCost(CellAt(c0, r0), CellAt(c1, r1), map_.GetGridMap());
+    }
+    std::int32_t Step(objects::Unit& unit, int c0, int r0, int c1, int r1) {
+        return unit.GetPathStepCost(CellAt(c0, r0), CellAt(c1, r1), map_.GetGridMap());
+    }
+    bool Passes(objects::Unit& unit, int c0, int r0, int c1, int r1) {
+        return unit.CheckPathStep(CellAt(c0, r0), CellAt(c1, r1), map_, map_.GetGridMap());
+    }
+    bool PassesFirst(objects::Unit& unit, int c0, int r0, int c1, int r1) {
+        const SearchStart start(CellAt(c0, r0));
+        return Passes(unit, c0, r0, c1, r1);
+    }
+    // A vehicle of another unit with its moving state.
+    boost::intrusive_ptr<PwVehicle> Other(const math::vec3& at, std::int32_t state,
+                                          float heading = 0.0f) {
+        const auto other = Place<PwVehicle>(at, heading);
+        other->NextUnitStateRef().MovingState = state;
+        return other;
+    }
+    // The desc of every truck turns all round for the test.
+    struct AllRound {
+        AllRound() { unit_testing::UnitWorld::TruckDesc().FullTurn = true; }
+        ~AllRound() { unit_testing::UnitWorld::TruckDesc().FullTurn = false; }
+    };
+};
+
+struct CostCase {
+    const char* what;
+    std::function<std::int32_t()> cost;
+    std::int32_t expected;
+};
+
+TEST_F(PathCallbacks, OneTableOfEstimatesAndStepCosts) {
+    // Speed 0.5 at factor 0.2: 20 / 0.1 = 200 the straight ground part, 100 per map unit the
+    // estimate's; passability 10 adds 5 and the rounding 0.5. Beyond 50 of the unit (x plus z)
+    // the step into (2,0), 80 ahead of a unit at (0,0), meets the units around.
+    const math::vec3 nearPoint{-80.0f, 0.0f, -80.0f};
+    const math::vec3 farPoint = CellPoint(0, 0);
+    const math::vec3 target = CellPoint(2, 0);
+    const std::vector<CostCase> cases = {
+        {"estimate of equal cells", [&] { return Estimate(*Planner(nearPoint), 0, 0, 0, 0); }, 5},
+        {"estimate of equal cells of passability 11",
+         [&] { return Estimate(*Planner(nearPoint), 0, 3, 0, 3); }, 6},
+        {"estimate one cell on", [&] { return Estimate(*Planner(nearPoint), 0, 0, 1, 0); }, 4005},
+        {"estimate after three failed attempts",
+         [&] {
+             const auto unit = Planner(nearPoint);
+             unit->PathRetryCount = 3;
+             return Estimate(*unit, 0, 0, 1, 0);
+         },
+         12005},
+        {"estimate between cells without speed",
+         [&] { return Estimate(*Planner(nearPoint), 5, 5, 5, 5); }, kNoWay},
+        {"straight step within 50", [&] { return Step(*Planner(nearPoint), 0, 0, 1, 0); }, 205},
+        {"diagonal step within 50", [&] { return Step(*Planner(nearPoint), 0, 0, 1, 1); }, 288},
+        {"straight step of MovingStyle 1",
+         [&] {
+             const auto unit = Planner(nearPoint);
+             unit->MovingStyle = 1;
+             return Step(*unit, 0, 0, 1, 0);
+         },
+         2005},
+        {"step onto terrain without speed", [&] { return Step(*Planner(nearPoint), 4, 5, 5, 5); },
+         kNoWay},
+        {"straight step on a grid without a cell size",
+         [&] {
+             const auto unit = Planner(nearPoint);
+             map_.GetGridMap().GetGrid().CellSize = 0;
+             const std::int32_t cost = Step(*unit, 0, 0, 1, 0);
+             map_.GetGridMap().GetGrid().CellSize = kCellSize;
+             return cost;
+         },
+         288},
+        {"far step, nobody around", [&] { return Step(*Planner(farPoint), 1, 0, 2, 0); }, 205},
+        {"far step beside a stopped vehicle",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->NearbyUnits = {Other(target, objects::UMS_Stopped)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         2205},
+        {"far step beside a vehicle driving the same way",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->NearbyUnits = {Other(target, objects::UMS_Moving)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         305},
+        {"far step beside a vehicle coming head-on",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->NearbyUnits = {Other(target, objects::UMS_Moving, math::PI)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         405},
+        {"far step of MovingStyle 1 beside a driving vehicle",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->MovingStyle = 1;
+             unit->NearbyUnits = {Other(target, objects::UMS_Moving)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         2005},
+        {"far step beside an obstacle of the path, head-on",
+         [&] {
+             const auto unit = Planner(farPoint);
+             const auto other = Other(target, objects::UMS_Moving, math::PI);
+             unit->NearbyUnits = {other};
+             unit->PathObstacles = {other};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         2205},
+        {"far step 7 from a stopped vehicle",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->NearbyUnits = {Other(target + math::vec3(0, 0, 7), objects::UMS_Stopped)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         2205},
+        {"far step 7 from a stopped cannon",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->NearbyUnits = {Place<PwCannon>(target + math::vec3(0, 0, 7))};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         205},
+        {"far step of a vehicle onto a soldier",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->NearbyUnits = {PlaceSoldier(target)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         205},
+        {"far step of a soldier onto a soldier",
+         [&] {
+             const auto unit = PlaceSoldier(farPoint);
+             unit->PathCostFactor = 0.2f;
+             unit->NearbyUnits = {PlaceSoldier(target)};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         230},
+        {"far step across a friend's path",
+         [&] {
+             const auto unit = Planner(farPoint);
+             const auto friendly = Other(CellPoint(5, 4), objects::UMS_Moving);
+             Drive(*friendly, objects::UMS_Moving, {CellPoint(3, 1), target + math::vec3(5, 0, 5)});
+             unit->NearbyUnits = {friendly};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         305},
+        {"far step of MovingStyle 1 across a friend's path",
+         [&] {
+             const auto unit = Planner(farPoint);
+             unit->MovingStyle = 1;
+             const auto friendly = Other(CellPoint(5, 4), objects::UMS_Moving);
+             Drive(*friendly, objects::UMS_Moving, {target});
+             unit->NearbyUnits = {friendly};
+             return Step(*unit, 1, 0, 2, 0);
+         },
+         2005},
+    };
+    for (const CostCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(test.cost(), test.expected);
+    }
+}
+
+TEST_F(PathCallbacks, AnAllRoundUnitPaysForCellsBehindAndBesideIt) {
+    // At (-100, -115) facing +x: (0,1) lies 55 to its side, (1,0) ahead and to the right. The
+    // side term is 200 within two cells (|u . F| below min(1 - s, 0.9)); the first step of a
+    // search to a cell behind the unit's front costs 5000 when it tows or is towed or its
+    // destination is ten radii away or more.
+    const AllRound allRound;
+    const math::vec3 here{-100.0f, 0.0f, -115.0f};
+    const std::vector<CostCase> cases = {
+        {"side cell, first step, destination far",
+         [&] {
+             const auto unit = Planner(here);
+             unit->NextUnitStateRef().RouteDestination = CellPoint(5, 5);
+             const SearchStart start(CellAt(0, 0));
+             return Step(*unit, 0, 0, 0, 1);
+         },
+         5405},
+        {"side cell, first step, destination near",
+         [&] {
+             const auto unit = Planner(here);
+             unit->NextUnitStateRef().RouteDestination = here;
+             const SearchStart start(CellAt(0, 0));
+             return Step(*unit, 0, 0, 0, 1);
+         },
+         405},
+        {"side cell, first step, towing",
+         [&] {
+             const auto unit = Planner(here);
+             unit->NextUnitStateRef().RouteDestination = here;
+             unit->Child = Place<PwVehicle>(CellPoint(3, 3));
+             const SearchStart start(CellAt(0, 0));
+             const std::int32_t cost = Step(*unit, 0, 0, 0, 1);
+             unit->Child.reset();
+             return cost;
+         },
+         5405},
+        {"side cell, later step, destination far",
+         [&] {
+             const auto unit = Planner(here);
+             unit->NextUnitStateRef().RouteDestination = CellPoint(5, 5);
+             return Step(*unit, 0, 0, 0, 1);
+         },
+         405},
+        {"cell ahead, first step, destination far",
+         [&] {
+             const auto unit = Planner(here);
+             unit->NextUnitStateRef().RouteDestination = CellPoint(5, 5);
+             const SearchStart start(CellAt(0, 0));
+             return Step(*unit, 0, 0, 1, 0);
+         },
+         205},
+    };
+    for (const CostCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(test.cost(), test.expected);
+    }
+}
+
+TEST_F(PathCallbacks, ARequestSetsTheCostFactorAndTheRetryTickBeforeTheSearch) {
+    struct FactorCase {
+        const char* what;
+        float length;
+        bool assault;
+        std::int32_t enemies;
+        float factor;
+    };
+    const std::vector<FactorCase> cases = {
+        {"route of 99", 99.0f, false, 0, 0.2f},       {"route of 150", 150.0f, false, 0, 1.5f},
+        {"route of 215", 215.0f, false, 0, 2.0f},     {"assault", 215.0f, true, 0, 0.2f},
+        {"enemies in sight", 215.0f, false, 1, 0.2f},
+    };
+    for (const FactorCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto unit = Place<PwVehicle>(CellPoint(0, 3));
+        SetTick(*unit, 7);
+        if (test.assault) unit->RuntimeFlags |= objects::runtime_flags::kAssault;
+        unit->VisibleEnemyCount = test.enemies;
+        const math::vec3 to = CellPoint(0, 3) + math::vec3(test.length, 0.0f, 0.0f);
+        const map::PathPtr path = unit->FindPath(CellPoint(0, 3), to, false);
+        EXPECT_FLOAT_EQ(unit->PathCostFactor, test.factor);
+        EXPECT_EQ(unit->PathRetryTick, 17) << "the tick and the desc's PathfindDelay of 10";
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->GetPoints().back().Position, to) << "the flat row leads straight there";
+    }
+}
+
+struct StepCase {
+    const char* what;
+    std::function<bool()> passes;
+    bool expected;
+};
+
+TEST_F(PathCallbacks, OneTableOfStepTests) {
+    const math::vec3 away = CellPoint(5, 3);
+    const auto soldierChild = [&](objects::Unit& unit) {
+        unit.Child = PlaceSoldier(CellPoint(3, 3));
+        unit_testing::UnitWorld::TruckDesc().WaterDepth = 1.0f;
+    };
+    const auto dryAgain = [&](objects::Unit& unit) {
+        unit.Child.reset();
+        unit_testing::UnitWorld::TruckDesc().WaterDepth = 0.5f;
+    };
+    const std::vector<StepCase> cases = {
+        {"from a bad start to a better cell",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 1, 1, 2, 1); }, true},
+        {"from a bad start to a worse cell",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 1, 1, 1, 2); }, false},
+        {"a later step onto the better cell, still below 0.9",
+         [&] { return Passes(*Place<PwVehicle>(away), 1, 1, 2, 1); }, false},
+        {"a vehicle's first step onto 0.6",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 0, 2, 1, 2); }, false},
+        {"a soldier's first step onto 0.6",
+         [&] { return PassesFirst(*PlaceSoldier(away), 0, 2, 1, 2); }, true},
+        {"a first step into a closed cell",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 0, 3, 0, 4); }, false},
+        {"a diagonal between a closed side cell and an open one",
+         [&] { return Passes(*Place<PwVehicle>(away), 0, 3, 1, 4); }, false},
+        {"a diagonal between open side cells",
+         [&] { return Passes(*Place<PwVehicle>(away), 1, 3, 2, 4); }, true},
+        {"a first step into deep water",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 3, 1, 4, 1); }, false},
+        {"a later step into deep water",
+         [&] { return Passes(*Place<PwVehicle>(away), 3, 1, 4, 1); }, false},
+        {"a first step out of deeper water",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 5, 1, 4, 1); }, true},
+        {"wading 80 cm with a WaterDepth of 1",
+         [&] {
+             const auto unit = Place<PwVehicle>(away);
+             unit_testing::UnitWorld::TruckDesc().WaterDepth = 1.0f;
+             const bool passes = Passes(*unit, 3, 1, 4, 1);
+             unit_testing::UnitWorld::TruckDesc().WaterDepth = 0.5f;
+             return passes;
+         },
+         true},
+        {"wading 80 cm towing a child of 0.5, later step",
+         [&] {
+             const auto unit = Place<PwVehicle>(away);
+             soldierChild(*unit);
+             const bool passes = Passes(*unit, 3, 1, 4, 1);
+             dryAgain(*unit);
+             return passes;
+         },
+         false},
+        {"wading 80 cm towing a child of 0.5, first step",
+         [&] {
+             const auto unit = Place<PwVehicle>(away);
+             soldierChild(*unit);
+             const bool passes = PassesFirst(*unit, 3, 1, 4, 1);
+             dryAgain(*unit);
+             return passes;
+         },
+         false},
+        {"onto an impassable cell", [&] { return Passes(*Place<PwVehicle>(away), 4, 3, 4, 4); },
+         false},
+        {"a follower onto an impassable cell by its leader",
+         [&] {
+             const auto unit = Place<PwVehicle>(away);
+             unit->SetFollowUnit(Place<PwVehicle>(CellPoint(4, 4)), 5.0f);
+             return Passes(*unit, 4, 3, 4, 4);
+         },
+         true},
+        {"a follower into deep water by its leader",
+         [&] {
+             const auto unit = Place<PwVehicle>(away);
+             unit->SetFollowUnit(Place<PwVehicle>(CellPoint(4, 1)), 5.0f);
+             return Passes(*unit, 4, 2, 4, 1);
+         },
+         false},
+        {"onto terrain without speed",
+         [&] { return PassesFirst(*Place<PwVehicle>(away), 4, 5, 5, 5); }, false},
+    };
+    for (const StepCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(test.passes(), test.expected);
+    }
+}
+
+TEST_F(PathCallbacks, OnlyUnitsStandingNearTheUnitBlockItsLaterSteps) {
+    // The unit at (0,5), the other on the next cell (1,5), both of radius 3.
+    const auto blocked = [&](std::int32_t state, bool first, bool ignored,
+                             const objects::UnitPtr& other) {
+        const auto unit = Place<PwVehicle>(CellPoint(0, 5));
+        other->NextUnitStateRef().MovingState = state;
+        unit->NearbyUnits = {other};
+        if (ignored) unit->IgnoredUnits = {other};
+        return !(first ? PassesFirst(*unit, 0, 5, 1, 5) : Passes(*unit, 0, 5, 1, 5));
+    };
+    const math::vec3 next = CellPoint(1, 5);
+    EXPECT_TRUE(blocked(objects::UMS_Stopped, true, false, Place<PwVehicle>(next)));
+    EXPECT_TRUE(blocked(objects::UMS_Stopped, false, false, Place<PwVehicle>(next)));
+    EXPECT_TRUE(blocked(objects::UMS_Braking, false, false, Place<PwVehicle>(next)));
+    EXPECT_TRUE(blocked(objects::UMS_Moving, true, false, Place<PwVehicle>(next)))
+        << "the first step meets whoever is there";
+    EXPECT_FALSE(blocked(objects::UMS_Moving, false, false, Place<PwVehicle>(next)))
+        << "it moves on before the unit comes";
+    EXPECT_TRUE(blocked(objects::UMS_Moving, false, false, Place<PwCannon>(next)))
+        << "a gun never moves off";
+    const auto suspended = Place<PwVehicle>(next);
+    suspended->MovingFlags |= ms::kSuspended;
+    EXPECT_TRUE(blocked(objects::UMS_Moving, false, false, suspended));
+    EXPECT_FALSE(blocked(objects::UMS_Stopped, false, true, Place<PwVehicle>(next)))
+        << "an ignored unit never blocks";
+    EXPECT_FALSE(blocked(objects::UMS_Stopped, true, false, PlaceSoldier(next)))
+        << "a vehicle drives through soldiers";
+    // Beyond 50 of the unit nobody is looked at.
+    const auto unit = Place<PwVehicle>(CellPoint(0, 5));
+    unit->NearbyUnits = {Place<PwVehicle>(CellPoint(2, 5))};
+    EXPECT_TRUE(Passes(*unit, 1, 5, 2, 5));
+}
+
+TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {
+    const auto unit = Place<PwVehicle>(CellPoint(2, 2));
+    EXPECT_TRUE(unit->IsPointPassable(CellPoint(2, 2)));
+    EXPECT_FALSE(unit->IsPointPassable({-121.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(unit->IsPointPassable({0.0f, 0.0f, 120.0f}));
+    EXPECT_FALSE(unit->IsPointPassable({std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}));
+    EXPECT_FALSE(unit->IsPointPassable(CellPoint(4, 4)));
+}
+
+} // namespace
