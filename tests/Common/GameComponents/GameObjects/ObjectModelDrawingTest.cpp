@@ -173,7 +173,7 @@ TEST_F(ObjectModelDrawing, TheHolderAddsItsInstancedSubsetsToABatch) {
     EXPECT_EQ(0u, Holder().GetState().Flags & ModelState::Batched);
 
     // Drawn singly after its skin changed: not added.
-    Holder().GetState().Flags |= ModelState::DrawnSingly;
+    Holder().GetStateRef().Flags |= ModelState::DrawnSingly;
     manager.BeginFrame();
     Holder().AddToInstanceBatch(manager);
     EXPECT_EQ(0u, manager.GetActiveMeshCount());

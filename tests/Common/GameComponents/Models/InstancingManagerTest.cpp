@@ -207,6 +207,24 @@ TEST_F(InstancingBatches, AnInstanceDestroyedMidFrameLeavesItsBatchWhichDrawsThe
     EXPECT_EQ(2.0f, FloatAt(StreamBytes(mesh), 52 + 12));
 }
 
+TEST_F(InstancingBatches, AnInstanceDestroyedBeforeTheFlushIsNotWritten) {
+    const auto model = RigidModel({{}});
+    ShowMany(model, 3);
+    Manager().BeginFrame();
+    for (std::size_t i = 0; i < 3; ++i)
+        model->AddToInstanceBatch(Manager(), objects_.State(i));
+    // The first one wraps the group's placeholder too.
+    objects_.Remove(0);
+    Manager().Flush();
+    ASSERT_EQ(1u, Manager().GetActiveMeshCount());
+    const InstanceMesh& mesh = Manager().GetActiveMesh(0);
+    ASSERT_EQ(2u, mesh.GetInstances().Size());
+    EXPECT_EQ(objects_.State(0).GetEffectInstance(0), mesh.GetPlaceholder()->GetInstance());
+    EXPECT_EQ(1.0f, FloatAt(StreamBytes(mesh), 12));
+    DrawBatches();
+    EXPECT_EQ(2, InstalledDevice().CountCalls("DrawIndexedPrimitive"));
+}
+
 TEST_F(InstancingBatches, NothingIsBatchedWithTheInstancingSwitchOff) {
     ShowMany(RigidModel({{}}), 3);
     Renderer().EnableInstancing(false);
