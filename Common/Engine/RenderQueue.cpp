@@ -36,6 +36,16 @@ void RenderQueue::Grow(std::vector<T>& pool) {
 }
 
 void RenderQueue::Add(RenderMeshPtr mesh, const MeshSubset& subset, EffectInstance& instance) {
+    AddDraw(mesh.get(), mesh.get(), subset, instance);
+}
+
+void RenderQueue::Add(MeshInterface& mesh, common::basic_counted& owner, const MeshSubset& subset,
+                      EffectInstance& instance) {
+    AddDraw(&mesh, &owner, subset, instance);
+}
+
+void RenderQueue::AddDraw(MeshInterface* mesh, common::basic_counted* owner,
+                          const MeshSubset& subset, EffectInstance& instance) {
     const std::int32_t type = instance.PassType(0);
     if (type < 1 || type > 5) return;
     BasicEffectPtr effect = instance.GetEffect();
@@ -65,7 +75,7 @@ void RenderQueue::Add(RenderMeshPtr mesh, const MeshSubset& subset, EffectInstan
         groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(position), group);
     }
     const std::int32_t index = static_cast<std::int32_t>(position);
-    AddBelow(Parent::Group, index, groups_[position].type, 0, {instance, mesh.get(), subset});
+    AddBelow(Parent::Group, index, groups_[position].type, 0, {instance, mesh, owner, subset});
 }
 
 std::int32_t& RenderQueue::FirstBlockOf(Parent parent, std::int32_t index) {
@@ -116,7 +126,7 @@ void RenderQueue::AddBelow(Parent parent, std::int32_t index, std::int32_t nodeT
                     }
                 } else {
                     const DrawItem& item = items_[static_cast<std::size_t>(child)];
-                    if (item.mesh.get() == draw.mesh && item.subset == draw.subset) {
+                    if (item.mesh == draw.mesh && item.subset == draw.subset) {
                         ContinueBelowItem(child, depth + 1, draw);
                         return;
                     }
@@ -139,6 +149,7 @@ void RenderQueue::AddBelow(Parent parent, std::int32_t index, std::int32_t nodeT
         DrawItem item;
         item.instance = &draw.instance;
         item.mesh = draw.mesh;
+        item.owner = draw.owner;
         item.subset = draw.subset;
         item.depth = depth;
         item.type = draw.instance.PassType(depth + 1);
@@ -177,7 +188,8 @@ void RenderQueue::ContinueBelowItem(std::int32_t item, std::int32_t depth,
         case 1:
         case 3:
             // An instance node without a mesh: a leaf that draws this item's mesh.
-            AddBelow(Parent::Item, item, type, depth, {draw.instance, nullptr, draw.subset});
+            AddBelow(Parent::Item, item, type, depth,
+                     {draw.instance, nullptr, nullptr, draw.subset});
             break;
         case 4:
         case 5:
@@ -205,7 +217,7 @@ void RenderQueue::Draw() {
     }
 }
 
-void RenderQueue::WalkInstances(std::int32_t firstBlock, RenderMesh* mesh,
+void RenderQueue::WalkInstances(std::int32_t firstBlock, MeshInterface* mesh,
                                 const MeshSubset& subset) {
     for (std::int32_t b = firstBlock; b != kNone; b = blocks_[static_cast<std::size_t>(b)].next) {
         for (std::int32_t i = 0; i < blocks_[static_cast<std::size_t>(b)].count; ++i) {
@@ -237,18 +249,20 @@ void RenderQueue::WalkItems(std::int32_t firstBlock) {
             const std::size_t index =
                 static_cast<std::size_t>(blocks_[static_cast<std::size_t>(b)].children[i]);
             EffectInstance* instance = items_[index].instance;
-            const RenderMeshPtr mesh = items_[index].mesh;
+            MeshInterface* const mesh = items_[index].mesh;
+            // Held while drawing: a draw may release the queue's own reference.
+            const boost::intrusive_ptr<common::basic_counted> owner = items_[index].owner;
             const MeshSubset subset = items_[index].subset;
             const std::int32_t type = items_[index].type;
             instance->SetPassParameters(items_[index].depth);
             // A draw item without a mesh (a leaf instance came below an instance node) has
             // nothing to draw.
-            if (!mesh) continue;
+            if (mesh == nullptr) continue;
             mesh->SetStreams(subset);
             switch (type) {
                 case 1:
                 case 3:
-                    WalkInstances(items_[index].firstBlock, mesh.get(), subset);
+                    WalkInstances(items_[index].firstBlock, mesh, subset);
                     break;
                 case 4:
                 case 5:

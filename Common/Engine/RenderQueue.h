@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Common/Counted.h"
+
 #include "Common/Engine/BasicEffect.h"
 #include "Common/Engine/MeshSubset.h"
 #include "Common/Engine/RenderMesh.h"
@@ -27,6 +31,10 @@ public:
     // Queues one draw of the mesh's subset with the instance. An instance whose pass type at
     // depth 0 is not 1..5 queues nothing.
     void Add(RenderMeshPtr mesh, const MeshSubset& subset, EffectInstance& instance);
+    // The same for a mesh that is not a render mesh (an instancing batch); the queue holds a
+    // reference to its counted owner until it is cleared.
+    void Add(MeshInterface& mesh, common::basic_counted& owner, const MeshSubset& subset,
+             EffectInstance& instance);
     // Draws everything queued, effect by effect, pass by pass.
     void Draw();
     // Releases the queued effects and meshes and empties the pools, keeping their room; the
@@ -61,7 +69,8 @@ private:
     };
     struct DrawItem {
         EffectInstance* instance = nullptr;
-        RenderMeshPtr mesh;
+        MeshInterface* mesh = nullptr;
+        boost::intrusive_ptr<common::basic_counted> owner; // keeps the mesh alive
         MeshSubset subset;
         std::int32_t depth = 0;
         std::int32_t type = 0;
@@ -77,7 +86,8 @@ private:
     // The draw being added.
     struct PendingDraw {
         EffectInstance& instance;
-        RenderMesh* mesh;
+        MeshInterface* mesh;
+        common::basic_counted* owner;
         const MeshSubset& subset;
     };
 
@@ -91,7 +101,9 @@ private:
     std::int32_t& FirstBlockOf(Parent parent, std::int32_t index);
     void AppendChild(Parent parent, std::int32_t index, std::int32_t child);
 
-    void WalkInstances(std::int32_t firstBlock, RenderMesh* mesh, const MeshSubset& subset);
+    void AddDraw(MeshInterface* mesh, common::basic_counted* owner, const MeshSubset& subset,
+                 EffectInstance& instance);
+    void WalkInstances(std::int32_t firstBlock, MeshInterface* mesh, const MeshSubset& subset);
     void WalkItems(std::int32_t firstBlock);
 
     template <class T>

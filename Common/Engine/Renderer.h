@@ -377,6 +377,13 @@ public:
     // again, and clear it, when they flush.
     bool GetInstancingMark() const { return instancingMark_; }
     void SetInstancingMark(bool mark) { instancingMark_ = mark; }
+    // Off: no model is batched for instancing, every object draws its own subsets.
+    bool IsInstancingEnabled() const { return instancingEnabled_; }
+    void EnableInstancing(bool enable) { instancingEnabled_ = enable; }
+    // On: a batch is one draw of all its instances; off: one draw per instance, each reading
+    // its own record of the instance stream.
+    bool HasHardwareInstancing() const { return hardwareInstancing_; }
+    void SetHardwareInstancing(bool supported) { hardwareInstancing_ = supported; }
     std::int32_t GetCurrentView() const { return currentView_; }
     std::int32_t GetSecondView() const { return secondView_; }
     // The index of the detail macro among DetailMacros.
@@ -408,6 +415,8 @@ protected:
     std::int32_t auxCounter_ = 0;
     std::uint32_t renderModeFlags_ = 0;
     bool instancingMark_ = false;
+    bool instancingEnabled_ = true;
+    bool hardwareInstancing_ = false;
     bool screenLogEnabled_ = false;
     ResourceRegistry resourceRegistry_;
     ScreenLog screenLog_;

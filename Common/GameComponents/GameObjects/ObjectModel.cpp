@@ -232,6 +232,10 @@ void ObjectModel::QueueSubsets() {
     if (model_) model_->QueueSubsets(state_);
 }
 
+void ObjectModel::AddToInstanceBatch(managers::InstancingManager& batch) {
+    if (model_) model_->AddToInstanceBatch(batch, state_);
+}
+
 void ObjectModel::RenderDamageZones() const {
     render::Renderer* renderer = ::GetRenderer();
     if (!model_ || renderer == nullptr) return;

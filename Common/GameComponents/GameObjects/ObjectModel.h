@@ -110,6 +110,8 @@ public:
     void ClearSkinUpdated();
     void QueueSubsetsFiltered();
     void QueueSubsets();
+    // The state's instanced subsets into the manager's batches (Model::AddToInstanceBatch).
+    void AddToInstanceBatch(managers::InstancingManager& batch);
     // Every enabled damage zone's box, filled in translucent grey through the world transform,
     // into the renderer's auxiliary drawing.
     void RenderDamageZones() const;

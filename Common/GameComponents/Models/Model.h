@@ -16,6 +16,10 @@
 #include "Common/GameComponents/Models/ModelParts.h"
 #include "Common/GameComponents/Models/Subset.h"
 
+namespace managers {
+class InstancingManager;
+}
+
 namespace models {
 
 class ModelState;
@@ -87,6 +91,10 @@ public:
     // ModelState::ClearSkinUpdated; the renderer's instancing mark tells the batches to be
     // built again.
     void UpdateSkin(ModelState& state) const;
+    // Hands the instanced subsets of a state that is not drawn singly to the batches of the
+    // manager (with the renderer's instancing switch on); the state is marked batched again
+    // when a batch draws them. Every subset first leaves any earlier batch.
+    void AddToInstanceBatch(managers::InstancingManager& manager, ModelState& state) const;
 
     // Queries against one object's state of the model. Indices come from the lookups above
     // and states from InitState; only SetGroupVisible checks its index.

@@ -1,5 +1,6 @@
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "Common/GameComponents/Models/ModelState.h"
@@ -34,6 +35,23 @@ void Model::UpdateSkin(ModelState& state) const {
     for (const std::unique_ptr<ModelEffectInstance>& instance : state.EffectInstances)
         if (instance) instance->ClearBatched();
     state.Flags = (state.Flags & ~ModelState::Batched) | ModelState::DrawnSingly;
+}
+
+void Model::AddToInstanceBatch(managers::InstancingManager& manager, ModelState& state) const {
+    const bool drawnSingly = (state.Flags & ModelState::DrawnSingly) != 0;
+    state.Flags &= ~ModelState::Batched;
+    const render::Renderer* renderer = ::GetRenderer();
+    if (drawnSingly || renderer == nullptr || !renderer->IsInstancingEnabled()) return;
+    for (std::size_t i = 0; i < Subsets.size(); ++i) {
+        ModelEffectInstance* instance = state.GetEffectInstance(i);
+        if (instance == nullptr) continue;
+        instance->ClearBatched();
+        const Subset& subset = Subsets[i];
+        if (subset.EffectClass > 15) {
+            manager.AddInstance(Meshes[static_cast<std::size_t>(subset.MeshId)]->GetRenderMesh(),
+                                subset.GeometryMeshSubset, *instance);
+        }
+    }
 }
 
 } // namespace models

@@ -24,7 +24,7 @@ ModelEffectInstance::ModelEffectInstance(render::BasicEffectPtr effect)
     : EffectInstance(std::move(effect)) {}
 
 ModelEffectInstance::~ModelEffectInstance() {
-    if (batchMesh_ != nullptr) batchMesh_->RemoveInstance(this);
+    if (batchMesh_ != nullptr) batchMesh_->RemoveInstance(this, true);
 }
 
 void ModelEffectInstance::Bind(const Model& model, ModelState& state, const Subset& subset) {
@@ -71,8 +71,15 @@ void ModelEffectInstance::SetBatched(managers::InstanceMesh* mesh) {
 
 void ModelEffectInstance::ClearBatched() {
     SetFlags(GetFlags() & ~kBatched);
-    if (batchMesh_ != nullptr) batchMesh_->AddFlags(managers::InstanceMesh::InstanceLeft);
+    // Dropped from the queue too: the batch must not reach an instance that may go before
+    // the next frame empties it.
+    managers::InstanceMesh* mesh = batchMesh_;
     batchMesh_ = nullptr;
+    if (mesh != nullptr) mesh->RemoveInstance(this, false);
+}
+
+std::int32_t ModelEffectInstance::GetInstancingIndex() const {
+    return subset_ != nullptr ? ((subset_->EffectClass >> 4) - 1) : -1;
 }
 
 void ModelEffectInstance::ResetBatch() {

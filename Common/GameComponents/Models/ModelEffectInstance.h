@@ -38,9 +38,11 @@ public:
     void UpdateFrames(const ModelState& state);
     void SetWorldMatrix(const math::mat4x4* world) { world_ = world; }
 
+    // Queued in that batch: a destroyed instance leaves it at once.
+    void LinkBatch(managers::InstanceMesh* mesh) { batchMesh_ = mesh; }
     // Drawn by that batch this frame: the state is marked batched.
     void SetBatched(managers::InstanceMesh* mesh);
-    // Out of its batch, which learns that an instance left.
+    // Out of its batch, which drops it and learns that an instance left.
     void ClearBatched();
     // Out of its batch, which is being emptied.
     void ResetBatch();
@@ -60,6 +62,9 @@ public:
     void SetInstanceParameters();
     bool IsSameMaterial(const ModelEffectInstance& other) const;
 
+    // The index of the subset's instancing effect: its EffectClass bucket minus one (-1 for a
+    // subset that is not instanced).
+    std::int32_t GetInstancingIndex() const;
     const Subset* GetSubset() const { return subset_; }
     const ModelState* GetState() const { return state_; }
     // The world matrix; the identity while none is given.

@@ -39,25 +39,121 @@ MainLightValues::MainLightValues(const render::DirLight* light) {
     Ambient = ColourWithoutAlpha(light->Ambient);
 }
 
+// ---- Begin of the skinned effects ----
+
+SkinBeginHandles::SkinBeginHandles(render::EffectImpl& impl, const wchar_t* draw,
+                                   const wchar_t* shadow, render::EffectHandle deferred)
+    : Draw(impl.GetTechniqueByName(draw)), Shadow(impl.GetTechniqueByName(shadow)),
+      Deferred(deferred), ViewProjection(impl.GetParameterByName(L"matViewProj")),
+      LightDirection(impl.GetParameterByName(L"vLightDir")),
+      LightDiffuse(impl.GetParameterByName(L"cLightDiffuse")),
+      LightAmbient(impl.GetParameterByName(L"cLightAmbient")) {}
+
+void SkinBeginHandles::FindBillboardAxes(render::EffectImpl& impl) {
+    BillboardUp = impl.GetParameterByName(L"vBillBrdUp");
+    BillboardRight = impl.GetParameterByName(L"vBillBrdRight");
+}
+
+namespace {
+
+std::int32_t BeginTechnique(render::EffectImpl& impl, render::EffectHandle technique) {
+    impl.SetTechnique(technique);
+    return impl.Begin();
+}
+
+// "vLightDir" (direction, w), "cLightDiffuse" and "cLightAmbient".
+void SetLight(render::EffectImpl& impl, const SkinBeginHandles& handles,
+              const MainLightValues& light, float w) {
+    const math::vec3& d = light.Direction;
+    impl.SetVector(handles.LightDirection, math::vec4(d.x, d.y, d.z, w));
+    impl.SetVector(handles.LightDiffuse, light.Diffuse);
+    impl.SetVector(handles.LightAmbient, light.Ambient);
+}
+
+// "vBillBrdUp" (w 0) and "vBillBrdRight" (w the game time in seconds).
+void SetBillboardAxes(render::EffectImpl& impl, const SkinBeginHandles& handles,
+                      const math::vec3& up, const math::vec3& right) {
+    impl.SetVector(handles.BillboardUp, math::vec4(up.x, up.y, up.z, 0.0f));
+    impl.SetVector(handles.BillboardRight,
+                   math::vec4(right.x, right.y, right.z, BillboardGameTime()));
+}
+
+} // namespace
+
+std::int32_t BeginSkinMesh(render::EffectImpl& e, const SkinBeginHandles& handles,
+                           const render::WarFogHelper& fog, const render::ShadowHelper& shadow) {
+    switch (CurrentSkinDrawMode()) {
+        case SkinDrawMode::DeferredLighting:
+            e.SetTechnique(handles.Deferred);
+            e.SetMatrix(handles.ViewProjection, render::CurrentViewProjection());
+            return e.Begin();
+        case SkinDrawMode::ShadowMap: {
+            const std::int32_t passes = BeginTechnique(e, handles.Shadow);
+            shadow.ApplyShadowPass(e);
+            return passes;
+        }
+        case SkinDrawMode::Normal:
+            break;
+    }
+    const MainLightValues light(render::RequireRenderer().GetLightCamera());
+    const std::int32_t passes = BeginTechnique(e, handles.Draw);
+    fog.ApplyWarFog(e);
+    const float bias = shadow.ApplyAlternate(e);
+    SetLight(e, handles, light, bias);
+    e.SetMatrix(handles.ViewProjection, render::CurrentViewProjection());
+    return passes;
+}
+
+std::int32_t BeginSkinBillboard(render::EffectImpl& e, const SkinBeginHandles& handles,
+                                const render::WarFogHelper& fog,
+                                const render::ShadowHelper& shadow) {
+    render::Renderer& renderer = render::RequireRenderer();
+    const render::DirLight* light = renderer.GetLightCamera();
+    const render::Camera* camera = renderer.GetCamera();
+    const math::vec3 cameraUp = camera != nullptr ? camera->Up : math::vec3();
+    const math::vec3 cameraRight = camera != nullptr ? camera->Right : math::vec3();
+    switch (CurrentSkinDrawMode()) {
+        case SkinDrawMode::DeferredLighting:
+            e.SetTechnique(handles.Deferred);
+            SetBillboardAxes(e, handles, cameraUp, cameraRight);
+            e.SetMatrix(handles.ViewProjection, render::CurrentViewProjection());
+            return e.Begin();
+        case SkinDrawMode::ShadowMap: {
+            const std::int32_t passes = BeginTechnique(e, handles.Shadow);
+            fog.ResetWarFog(e);
+            shadow.ApplyShadowPass(e);
+            // Turned to the light that casts the shadow.
+            if (light != nullptr)
+                SetBillboardAxes(e, handles, light->Up, light->Right);
+            else
+                SetBillboardAxes(e, handles, math::vec3(), math::vec3());
+            return passes;
+        }
+        case SkinDrawMode::Normal:
+            break;
+    }
+    const std::int32_t passes = BeginTechnique(e, handles.Draw);
+    fog.ApplyWarFog(e);
+    SetBillboardAxes(e, handles, cameraUp, cameraRight);
+    SetLight(e, handles, MainLightValues(light), 0.0f);
+    e.SetMatrix(handles.ViewProjection, render::CurrentViewProjection());
+    return passes;
+}
+
 // ---- SkinEffect ----
 
 SkinEffect::SkinEffect(render::EffectImplPtr impl, const wchar_t* name, std::int32_t priority)
     : BasicEffect(std::move(impl)), WarFogHelper(*GetImpl()), ShadowHelper(*GetImpl()),
-      PointLightHelper(*GetImpl(), PointLightHelper::Technique::Wanted), name_(name),
+      PointLightHelper(*GetImpl(), PointLightHelper::Technique::Wanted),
+      begin_(*GetImpl(), L"TechDraw", L"TechShadow", GetTechnique()), name_(name),
       priority_(priority) {
     render::EffectImpl& e = *GetImpl();
-    techniqueDraw_ = e.GetTechniqueByName(L"TechDraw");
-    techniqueShadow_ = e.GetTechniqueByName(L"TechShadow");
     bones_ = e.GetParameterByName(L"arrBones");
     frames_ = e.GetParameterByName(L"arrFrames");
     params_ = e.GetParameterByName(L"vParams");
     materialAmbient_ = e.GetParameterByName(L"cMatAmbient");
-    lightDiffuse_ = e.GetParameterByName(L"cLightDiffuse");
-    lightAmbient_ = e.GetParameterByName(L"cLightAmbient");
-    lightDirection_ = e.GetParameterByName(L"vLightDir");
     materialDiffuse_ = e.GetParameterByName(L"cMatDiffuse");
     baseTexture_ = e.GetParameterByName(L"tBaseTexture");
-    viewProjection_ = e.GetParameterByName(L"matViewProj");
     world_ = e.GetParameterByName(L"matWorld");
 }
 
@@ -81,20 +177,6 @@ void SkinEffect::SetMaterialColours(const Subset& subset) {
     e.SetVector(materialAmbient_, ColourWithoutAlpha(subset.Material.Ambient));
 }
 
-void SkinEffect::SetLight(const MainLightValues& light, float w) {
-    render::EffectImpl& e = *GetImpl();
-    const math::vec3& d = light.Direction;
-    e.SetVector(lightDirection_, math::vec4(d.x, d.y, d.z, w));
-    e.SetVector(lightDiffuse_, light.Diffuse);
-    e.SetVector(lightAmbient_, light.Ambient);
-}
-
-std::int32_t SkinEffect::BeginTechnique(render::EffectHandle technique) {
-    render::EffectImpl& e = *GetImpl();
-    e.SetTechnique(technique);
-    return e.Begin();
-}
-
 // ---- SkinMeshEffect ----
 
 SkinMeshEffect::SkinMeshEffect(render::EffectImplPtr impl)
@@ -102,27 +184,7 @@ SkinMeshEffect::SkinMeshEffect(render::EffectImplPtr impl)
       damageTexture_(GetImpl()->GetParameterByName(L"tDamageTexture")) {}
 
 std::int32_t SkinMeshEffect::Begin() {
-    render::EffectImpl& e = *GetImpl();
-    switch (CurrentSkinDrawMode()) {
-        case SkinDrawMode::DeferredLighting:
-            e.SetTechnique(GetTechnique());
-            e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-            return e.Begin();
-        case SkinDrawMode::ShadowMap: {
-            const std::int32_t passes = BeginTechnique(techniqueShadow_);
-            ApplyShadowPass(e);
-            return passes;
-        }
-        case SkinDrawMode::Normal:
-            break;
-    }
-    const MainLightValues light(render::RequireRenderer().GetLightCamera());
-    const std::int32_t passes = BeginTechnique(techniqueDraw_);
-    ApplyWarFog(e);
-    const float bias = ApplyAlternate(e);
-    SetLight(light, bias);
-    e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-    return passes;
+    return BeginSkinMesh(*GetImpl(), begin_, *this, *this);
 }
 
 void SkinMeshEffect::SetMaterial(const Subset& subset) {
@@ -137,49 +199,12 @@ void SkinMeshEffect::SetMaterial(const Subset& subset) {
 // ---- SkinBillboardEffect ----
 
 SkinBillboardEffect::SkinBillboardEffect(render::EffectImplPtr impl)
-    : SkinEffect(std::move(impl), kName, kPriority),
-      billboardUp_(GetImpl()->GetParameterByName(L"vBillBrdUp")),
-      billboardRight_(GetImpl()->GetParameterByName(L"vBillBrdRight")) {}
-
-void SkinBillboardEffect::SetBillboardAxes(const math::vec3& up, const math::vec3& right) {
-    render::EffectImpl& e = *GetImpl();
-    e.SetVector(billboardUp_, math::vec4(up.x, up.y, up.z, 0.0f));
-    e.SetVector(billboardRight_, math::vec4(right.x, right.y, right.z, BillboardGameTime()));
+    : SkinEffect(std::move(impl), kName, kPriority) {
+    begin_.FindBillboardAxes(*GetImpl());
 }
 
 std::int32_t SkinBillboardEffect::Begin() {
-    render::Renderer& renderer = render::RequireRenderer();
-    const render::DirLight* light = renderer.GetLightCamera();
-    const render::Camera* camera = renderer.GetCamera();
-    const math::vec3 cameraUp = camera != nullptr ? camera->Up : math::vec3();
-    const math::vec3 cameraRight = camera != nullptr ? camera->Right : math::vec3();
-    render::EffectImpl& e = *GetImpl();
-    switch (CurrentSkinDrawMode()) {
-        case SkinDrawMode::DeferredLighting:
-            e.SetTechnique(GetTechnique());
-            SetBillboardAxes(cameraUp, cameraRight);
-            e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-            return e.Begin();
-        case SkinDrawMode::ShadowMap: {
-            const std::int32_t passes = BeginTechnique(techniqueShadow_);
-            ResetWarFog(e);
-            ApplyShadowPass(e);
-            // Turned to the light that casts the shadow.
-            if (light != nullptr)
-                SetBillboardAxes(light->Up, light->Right);
-            else
-                SetBillboardAxes(math::vec3(), math::vec3());
-            return passes;
-        }
-        case SkinDrawMode::Normal:
-            break;
-    }
-    const std::int32_t passes = BeginTechnique(techniqueDraw_);
-    ApplyWarFog(e);
-    SetBillboardAxes(cameraUp, cameraRight);
-    SetLight(MainLightValues(light), 0.0f);
-    e.SetMatrix(viewProjection_, render::CurrentViewProjection());
-    return passes;
+    return BeginSkinBillboard(*GetImpl(), begin_, *this, *this);
 }
 
 void SkinBillboardEffect::SetMaterial(const Subset& subset) {

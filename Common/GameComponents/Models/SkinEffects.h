@@ -32,6 +32,37 @@ struct MainLightValues {
     explicit MainLightValues(const render::DirLight* light);
 };
 
+// What a skinned effect's Begin sets: the techniques of the three draw modes, the camera's
+// and the main light's parameters and, on billboards, their axes.
+struct SkinBeginHandles {
+    render::EffectHandle Draw = 0;
+    render::EffectHandle Shadow = 0;
+    render::EffectHandle Deferred = 0;
+    render::EffectHandle ViewProjection = 0;
+    render::EffectHandle LightDirection = 0;
+    render::EffectHandle LightDiffuse = 0;
+    render::EffectHandle LightAmbient = 0;
+    render::EffectHandle BillboardUp = 0;
+    render::EffectHandle BillboardRight = 0;
+
+    // The techniques by name and the parameters but the billboard axes.
+    SkinBeginHandles(render::EffectImpl& impl, const wchar_t* draw, const wchar_t* shadow,
+                     render::EffectHandle deferred);
+    // "vBillBrdUp" and "vBillBrdRight".
+    void FindBillboardAxes(render::EffectImpl& impl);
+};
+
+// Begin of a skinned mesh effect: deferred lighting with the view-projection; the shadow-map
+// pass; or the main light with war fog and the shadow map of the alternate bias, which the
+// light's direction carries in w. The number of passes.
+std::int32_t BeginSkinMesh(render::EffectImpl& impl, const SkinBeginHandles& handles,
+                           const render::WarFogHelper& fog, const render::ShadowHelper& shadow);
+// Begin of a skinned billboard effect: the billboards turn to the camera (to the light in the
+// shadow-map pass, drawing no war fog) and receive no shadow; the light's direction has w 0.
+std::int32_t BeginSkinBillboard(render::EffectImpl& impl, const SkinBeginHandles& handles,
+                                const render::WarFogHelper& fog,
+                                const render::ShadowHelper& shadow);
+
 // What the skinned-mesh and skinned-billboard effects share: the skinning parameters, the
 // material and light parameters, the techniques of the three draw modes, and the registry
 // entry they leave when they go.
@@ -57,23 +88,14 @@ protected:
 
     // "cMatDiffuse" and "cMatAmbient" with w 0.
     void SetMaterialColours(const Subset& subset);
-    // "vLightDir" (direction, w), "cLightDiffuse" and "cLightAmbient".
-    void SetLight(const MainLightValues& light, float w);
-    // Selects the technique and begins it: the number of passes.
-    std::int32_t BeginTechnique(render::EffectHandle technique);
 
-    render::EffectHandle techniqueDraw_;
-    render::EffectHandle techniqueShadow_;
+    SkinBeginHandles begin_;
     render::EffectHandle bones_;
     render::EffectHandle frames_;
     render::EffectHandle params_;
     render::EffectHandle materialAmbient_;
-    render::EffectHandle lightDiffuse_;
-    render::EffectHandle lightAmbient_;
-    render::EffectHandle lightDirection_;
     render::EffectHandle materialDiffuse_;
     render::EffectHandle baseTexture_;
-    render::EffectHandle viewProjection_;
     render::EffectHandle world_;
 
 private:
@@ -112,13 +134,6 @@ public:
 
     std::int32_t Begin() override;
     void SetMaterial(const Subset& subset) override;
-
-private:
-    // "vBillBrdUp" (w 0) and "vBillBrdRight" (w the game time in seconds).
-    void SetBillboardAxes(const math::vec3& up, const math::vec3& right);
-
-    render::EffectHandle billboardUp_;
-    render::EffectHandle billboardRight_;
 };
 
 using SkinEffectPtr = boost::intrusive_ptr<SkinEffect>;

@@ -7,9 +7,13 @@ namespace {
 
 bool probing = false;
 std::size_t largest = 0;
+std::size_t count = 0;
 
 void* Allocate(std::size_t size) {
-    if (probing && size > largest) largest = size;
+    if (probing) {
+        ++count;
+        if (size > largest) largest = size;
+    }
     if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
     throw std::bad_alloc();
 }
@@ -59,6 +63,7 @@ namespace archive_test {
 AllocationProbe::AllocationProbe() {
     probing = true;
     largest = 0;
+    count = 0;
 }
 
 AllocationProbe::~AllocationProbe() {
@@ -67,6 +72,10 @@ AllocationProbe::~AllocationProbe() {
 
 std::size_t AllocationProbe::Largest() const {
     return largest;
+}
+
+std::size_t AllocationProbe::Count() const {
+    return count;
 }
 
 } // namespace archive_test

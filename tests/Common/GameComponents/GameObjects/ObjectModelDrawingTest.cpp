@@ -13,6 +13,7 @@
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/Models/InstanceMesh.h"
+#include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "ObjectWorld.h"
 
@@ -158,6 +159,24 @@ TEST_F(ObjectModelDrawing, GroupChangesOfABatchedStateMarkTheBatchesForRebuildin
         EXPECT_TRUE(renderer_->GetInstancingMark());
     }
     Holder().GetState().GetEffectInstance(0)->ResetBatch();
+}
+
+TEST_F(ObjectModelDrawing, TheHolderAddsItsInstancedSubsetsToABatch) {
+    managers::InstancingManager manager;
+    manager.BeginFrame();
+    Holder().AddToInstanceBatch(manager);
+    ASSERT_EQ(1u, manager.GetActiveMeshCount()) << "the instanced subset only";
+    EXPECT_EQ(Holder().GetState().GetEffectInstance(0), manager.GetActiveMesh(0).GetInstances()[0]);
+    // Alone, and on a back end without instance streams: drawn singly.
+    manager.Flush();
+    EXPECT_EQ(0u, manager.GetActiveMeshCount());
+    EXPECT_EQ(0u, Holder().GetState().Flags & ModelState::Batched);
+
+    // Drawn singly after its skin changed: not added.
+    Holder().GetStateRef().Flags |= ModelState::DrawnSingly;
+    manager.BeginFrame();
+    Holder().AddToInstanceBatch(manager);
+    EXPECT_EQ(0u, manager.GetActiveMeshCount());
 }
 
 TEST_F(ObjectModelDrawing, EnabledDamageZonesAreDrawnAsTranslucentGreyBoxes) {
