@@ -276,6 +276,8 @@ protected:
         WriteEffect("Water.fx", kFrameWaterFile);
         WriteEffect("surf.fx", kFrameSurfFile);
         WriteEffect("particles.fx", kFrameParticleFile);
+        // The view's debug batch takes its vertex-colouring instance when the map stores it.
+        WriteEffect("vertexcolor.fx", d3d_test::kColoringEffect);
         partsys::CreatePartEffects();
     }
     void TearDown() override {
