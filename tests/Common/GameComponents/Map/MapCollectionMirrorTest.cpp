@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include <boost/serialization/library_version_type.hpp>
 #include <boost/serialization/set.hpp>
 #include <boost/serialization/vector.hpp>
 
