@@ -120,7 +120,7 @@ TEST_F(InstancingBatches, ObjectsOfOneSubsetShareABatchAndMaterialsOpenGroups) {
 }
 
 TEST_F(InstancingBatches, SevenSubsetsOfOneMaterialMakeGroupsOfSixAndOne) {
-    ShowMany(RigidModel(std::vector<instancing_test::SubsetSpec>(7)), 2);
+    ShowMany(RigidModel(std::vector<instancing_test::SubsetLook>(7)), 2);
     Frame();
     ASSERT_EQ(1u, Manager().GetProxies().size());
     const auto& groups = Manager().GetProxies()[0]->GetGroups();

@@ -7,7 +7,7 @@
 
 namespace instancing_test {
 
-boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetSpec>& subsets,
+boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetLook>& subsets,
                                                const std::wstring& name) {
     boost::intrusive_ptr<models::Model> model(new models::Model(name));
     model->RootBone = std::make_unique<models::Bone>();
@@ -28,14 +28,14 @@ boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetSpec>& su
     model->Meshes[0]->CreateRenderMesh(0);
     std::int32_t frames = 0;
     for (std::int32_t t = 0; t < triangles; ++t) {
-        const SubsetSpec& spec = subsets[static_cast<std::size_t>(t)];
+        const SubsetLook& look = subsets[static_cast<std::size_t>(t)];
         models::Subset subset;
         subset.GeometryMeshSubset = {geometry::TriangleList, 3 * t, 1, 0, 3 * triangles};
         subset.StartFrame = frames;
-        subset.FrameCount = spec.FrameCount;
+        subset.FrameCount = look.FrameCount;
         subset.BonePalette = {0};
-        subset.EffectClass = spec.Billboard ? models::Subset::Billboard : 0;
-        subset.Material.Diffuse = math::color4(spec.Red, 0.5f, 0.0f, 1.0f);
+        subset.EffectClass = look.Billboard ? models::Subset::Billboard : 0;
+        subset.Material.Diffuse = math::color4(look.Red, 0.5f, 0.0f, 1.0f);
         subset.Material.PackColors();
         // One texture for all: equal colours then make one material.
         if (t > 0) {
@@ -43,7 +43,7 @@ boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetSpec>& su
             subset.DamageTexture = model->Subsets[0].DamageTexture;
         }
         model->Subsets.push_back(subset);
-        frames += spec.FrameCount;
+        frames += look.FrameCount;
     }
     model->Frames.resize(static_cast<std::size_t>(frames));
     model->PrepareModel();

@@ -15,7 +15,7 @@
 
 namespace instancing_test {
 
-struct SubsetSpec {
+struct SubsetLook {
     std::int32_t FrameCount = 1;
     // The material's diffuse red: subsets of equal red share a material.
     float Red = 1.0f;
@@ -24,7 +24,7 @@ struct SubsetSpec {
 
 // One mesh of one triangle per subset on the process renderer; each subset draws its own
 // triangle from its own frames.
-boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetSpec>& subsets,
+boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetLook>& subsets,
                                                const std::wstring& name = L"rigid");
 
 // The text of an effect file declaring every parameter and technique of the skinned and the
