@@ -158,18 +158,23 @@ void FoggedBuckets::Place(MapObject& object, const GroundRect& rect) {
         slots_.emplace(&object, slot);
         return;
     }
-    Record& record = records_[static_cast<std::size_t>(held->second)];
-    record.Rect = rect;
-    if (record.Leaves == span) return;
-    Erase(held->second, record.Leaves);
-    Insert(held->second, span);
-    record.Leaves = span;
+    Replace(held->second, rect, span);
 }
 
 bool FoggedBuckets::Move(MapObject& object, const GroundRect& rect) {
-    if (!Contains(object)) return false;
-    Place(object, rect);
+    const auto held = slots_.find(&object);
+    if (held == slots_.end()) return false;
+    Replace(held->second, rect, SpanOf(rect));
     return true;
+}
+
+void FoggedBuckets::Replace(std::int32_t slot, const GroundRect& rect, const Span& span) {
+    Record& record = records_[static_cast<std::size_t>(slot)];
+    record.Rect = rect;
+    if (record.Leaves == span) return;
+    Erase(slot, record.Leaves);
+    Insert(slot, span);
+    record.Leaves = span;
 }
 
 void FoggedBuckets::Remove(const MapObject& object) {

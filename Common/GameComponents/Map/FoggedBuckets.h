@@ -99,6 +99,8 @@ private:
     }
     void Insert(std::int32_t slot, const Span& span);
     void Erase(std::int32_t slot, const Span& span);
+    // A held slot under a new rectangle, moved between buckets only when its leaves change.
+    void Replace(std::int32_t slot, const GroundRect& rect, const Span& span);
     // The query's clamped leaf range; false when it misses the map.
     bool QueryRange(const GroundRect& rect, Span& range) const;
     bool SpansMost(std::int64_t cells) const;
