@@ -130,10 +130,8 @@ void GameMap::BuildTrees() {
     ObjectLeaf objectPrototype;
     objectTree_.Build(box, GetObjectLeafSize(), objectPrototype);
     refreshCursor_ = objectTree_.GetLeaves().empty() ? nullptr : &objectTree_.GetLeaf(0);
-    // One bucket per object leaf: the tree's leaves per side.
-    const auto perSide = static_cast<std::int32_t>(
-        std::lround(std::sqrt(static_cast<double>(objectTree_.GetLeafCount()))));
-    foggedBuckets_.Reset(box, perSide);
+    // One bucket per object leaf.
+    foggedBuckets_.Reset(box, GetObjectLeafCount());
     RebucketFoggedObjects();
 }
 
