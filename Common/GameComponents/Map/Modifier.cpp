@@ -42,15 +42,19 @@ void Modifier::SetTexture(boost::intrusive_ptr<render::Texture> texture) {
     texture_ = std::move(texture);
 }
 
-void Modifier::DrawNormals() const {
+void DrawMeshNormals(const geometry::Mesh& mesh) {
     render::Renderer* renderer = ::GetRenderer();
     if (renderer == nullptr) return;
     const math::color4 red(1.0f, 0.0f, 0.0f, 1.0f);
-    const geometry::VertexBuffer& vertices = mesh_.GetVertexBuffer();
+    const geometry::VertexBuffer& vertices = mesh.GetVertexBuffer();
     for (std::uint32_t i = 0; i < vertices.GetSize(); ++i) {
         const auto* v = reinterpret_cast<const ModifierVertex*>(vertices.GetVertex(i));
         renderer->AuxDrawLine(v->Position, v->Position + v->Normal * 2.0f, red, math::mat4x4());
     }
+}
+
+void Modifier::DrawNormals() const {
+    DrawMeshNormals(mesh_);
 }
 
 bool Modifier::IntersectRay(const math::ray& r, math::vec3& point) const {

@@ -19,6 +19,10 @@ class Texture;
 
 namespace map {
 
+// Debug lines from every vertex of a mesh of ModifierVertex along its normal (2 m, red); none
+// without a renderer.
+void DrawMeshNormals(const geometry::Mesh& mesh);
+
 // A road or detail mesh laid over the relief of a patch, in world space, cut from the relief
 // under an outline. Its faces come in runs, each run with its terrain word.
 //

@@ -56,14 +56,7 @@ void ReliefPatch::RenderPasses(std::uint32_t passFlags) {
     if ((passFlags & 0x21u) == 0x21u && highlightEffect_ != nullptr)
         RenderWithEffect(highlightEffect_);
     if ((passFlags & 0x41u) != 0x41u) return;
-    if (render::Renderer* renderer = ::GetRenderer()) {
-        const math::color4 red(1.0f, 0.0f, 0.0f, 1.0f);
-        const geometry::VertexBuffer& vertices = relief_.GetVertexBuffer();
-        for (std::uint32_t i = 0; i < vertices.GetSize(); ++i) {
-            const auto* v = reinterpret_cast<const ModifierVertex*>(vertices.GetVertex(i));
-            renderer->AuxDrawLine(v->Position, v->Position + v->Normal * 2.0f, red, math::mat4x4());
-        }
-    }
+    DrawMeshNormals(relief_);
     for (const Modifier* modifier : modifiers_.GetModifiers())
         modifier->DrawNormals();
 }
