@@ -48,12 +48,6 @@ const math::color4 kColorings[MapRenderCache::kColoringCount] = {{0.0f, 0.0f, 1.
                                                                  {0.0f, 1.0f, 0.0f, 1.0f},
                                                                  {0.0f, 1.0f, 1.0f, 1.0f}};
 
-geometry::MeshSubset TriangleRange() {
-    geometry::MeshSubset range;
-    range.Type = geometry::TriangleList;
-    return range;
-}
-
 // Whether a buffer whose counts are these takes a mesh of n vertices and m indices (or
 // triangles): below both limits, or empty (every mesh reaching here fits an empty buffer).
 bool HasRoom(std::int32_t vertexCount, std::int32_t n, std::int32_t vertexLimit,
@@ -100,6 +94,12 @@ bool IsShoreSurfOn() {
 
 void EnableShoreSurf(bool enable) {
     shoreSurfOn = enable;
+}
+
+geometry::MeshSubset MapRenderCache::TriangleRange() {
+    geometry::MeshSubset range;
+    range.Type = geometry::TriangleList;
+    return range;
 }
 
 render::MeshParams MapRenderCache::GetBufferParams(BufferKind kind) {
@@ -319,7 +319,7 @@ geometry::MeshSubset CopyRelative(MapRenderCache::PatchBuffer& buffer, const geo
         std::memcpy(buffer.Indices + buffer.IndexCount, mesh.GetIndexBuffer().GetData(),
                     std::size_t(m) * sizeof(std::uint16_t));
     }
-    geometry::MeshSubset range = TriangleRange();
+    geometry::MeshSubset range = MapRenderCache::TriangleRange();
     range.StartIndex = buffer.IndexCount;
     range.PrimitiveCount = m / 3;
     range.StartVertex = buffer.VertexCount;

@@ -87,6 +87,8 @@ public:
         BufferKindCount
     };
     static render::MeshParams GetBufferParams(BufferKind kind);
+    // The draw range of a buffer holding nothing: a triangle list without primitives.
+    static geometry::MeshSubset TriangleRange();
 
     // Relief or modifier geometry: indices stay relative to each added mesh.
     struct PatchBuffer {

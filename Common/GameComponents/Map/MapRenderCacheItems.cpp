@@ -14,12 +14,6 @@ namespace map {
 
 namespace {
 
-geometry::MeshSubset EmptyTriangles() {
-    geometry::MeshSubset range;
-    range.Type = geometry::TriangleList;
-    return range;
-}
-
 render::TexturePtr BaseTextureOf(const Decal& decal) {
     return decal.GetDesc() != nullptr ? decal.GetDesc()->TextureObject : nullptr;
 }
@@ -97,7 +91,7 @@ void MapRenderCache::BuildDecalGeometry() {
     for (DecalBuffer& buffer : decalBuffers_) {
         UnlockDecal(buffer);
         buffer.Active = nullptr;
-        buffer.Range = EmptyTriangles();
+        buffer.Range = TriangleRange();
     }
     for (const common::PodVector<Decal*>& bucket : decalBuckets_) {
         for (const Decal* decal : bucket)
@@ -240,7 +234,7 @@ void MapRenderCache::UnlockGrass(GrassBuffer& buffer) {
 
 void MapRenderCache::ReleaseGrass(GrassBuffer& buffer) {
     UnlockGrass(buffer);
-    buffer.Range = EmptyTriangles();
+    buffer.Range = TriangleRange();
     buffer.Instance->SetTexture(nullptr);
     buffer.Key = -1;
     buffer.Stale = 0;
