@@ -72,10 +72,6 @@ float CellCoverAccumulator::CoveredArea(const MapObject& object, const math::vec
         math::ConvexPolygon::FromOrientedBox(object.GetBoundingBox(), position, heading));
 }
 
-void CellCoverAccumulator::AddObject(const MapObject& object) {
-    AddObject(object, object.GetCurrentMatrix(), object.GetCurrentHeading());
-}
-
 void CellCoverAccumulator::AddObject(const MapObject& object, const math::mat4x4& placement,
                                      float heading) {
     const CoverValues values = object.GetCoverValues();

@@ -41,8 +41,7 @@ class CellCoverAccumulator {
 public:
     explicit CellCoverAccumulator(const math::box& cellBox);
 
-    // The object at its current placement, or at the given one.
-    void AddObject(const MapObject& object);
+    // The object at the given placement (ObjectCoverFilter::PlacementOf and HeadingOf).
     void AddObject(const MapObject& object, const math::mat4x4& placement, float heading);
     // The results: Transparency 0..1, Vehicle and Human passability (not yet clamped).
     void Finish();
