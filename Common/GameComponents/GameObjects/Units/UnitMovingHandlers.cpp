@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -33,10 +34,6 @@ constexpr float kMovingTurnAngle = 0.3f * math::PI;
 constexpr float kPacingGoalDistance = 50.0f;
 constexpr float kPacingCentreDistanceSquared = 2500.0f;
 constexpr float kPacingStepTolerance = 0.01f;
-
-float GroundDistanceBetween(const math::vec3& from, const math::vec3& to) {
-    return math::vec2(to.x - from.x, to.z - from.z).Length();
-}
 
 float SquaredDistanceBetween(const math::vec3& from, const math::vec3& to) {
     const math::vec3 offset = to - from;
@@ -207,7 +204,7 @@ void Unit::ProcessMovingReachedGoal(float, float) {
         return;
     }
     const float remaining =
-        GroundDistanceBetween(next.Transformation.GetPosition(), next.RouteDestination);
+        GroundDistance(next.Transformation.GetPosition(), next.RouteDestination);
     if (remaining < DistanceToDest) {
         // The nearer the destination, the likelier the unit stops here.
         const std::int32_t share =
@@ -260,7 +257,7 @@ float Unit::GetGroupPacing(float terrainSpeed) const {
     const math::vec3 centre = Group->GetCentre();
     const float step = (centre - Group->GetPreviousCentre()).Length();
     const math::vec3 position = next.Transformation.GetPosition();
-    const float remaining = GroundDistanceBetween(position, next.RouteDestination);
+    const float remaining = GroundDistance(position, next.RouteDestination);
     if (step <= kPacingStepTolerance || remaining <= kPacingGoalDistance ||
         SquaredDistanceBetween(centre, next.RouteDestination) <=
             SquaredDistanceBetween(position, next.RouteDestination))

@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -62,10 +63,6 @@ bool StepToward(float& value, float target, float step) {
     if (next == value) return false;
     value = next;
     return true;
-}
-
-float GroundDistance(const math::vec3& from, const math::vec3& to) {
-    return math::vec2(to.x - from.x, to.z - from.z).Length();
 }
 
 } // namespace
