@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -34,11 +35,6 @@ constexpr float kMovingTurnAngle = 0.3f * math::PI;
 constexpr float kPacingGoalDistance = 50.0f;
 constexpr float kPacingCentreDistanceSquared = 2500.0f;
 constexpr float kPacingStepTolerance = 0.01f;
-
-float SquaredDistanceBetween(const math::vec3& from, const math::vec3& to) {
-    const math::vec3 offset = to - from;
-    return offset.LengthSquared();
-}
 
 } // namespace
 
@@ -136,8 +132,8 @@ void Unit::ProcessMovingTurning(float angle, float) {
 void Unit::HaltBlocked(UnitState& state) {
     BlockedUntilTick = state.Epoch + static_cast<std::int32_t>(
                                          kBlockedTicksPerSquareUnit *
-                                         SquaredDistanceBetween(state.Transformation.GetPosition(),
-                                                                state.RouteDestination));
+                                         math::DistanceSquared(state.Transformation.GetPosition(),
+                                                               state.RouteDestination));
     MovingFlags &= ~(moving_flags::kDriving | moving_flags::kSteering);
     StopSpeed(state);
     StopTurn(state);
@@ -259,13 +255,13 @@ float Unit::GetGroupPacing(float terrainSpeed) const {
     const math::vec3 position = next.Transformation.GetPosition();
     const float remaining = GroundDistance(position, next.RouteDestination);
     if (step <= kPacingStepTolerance || remaining <= kPacingGoalDistance ||
-        SquaredDistanceBetween(centre, next.RouteDestination) <=
-            SquaredDistanceBetween(position, next.RouteDestination))
+        math::DistanceSquared(centre, next.RouteDestination) <=
+            math::DistanceSquared(position, next.RouteDestination))
         return 1.0f;
-    const float fromCentre = SquaredDistanceBetween(position, centre);
+    const float fromCentre = math::DistanceSquared(position, centre);
     if (fromCentre > kPacingCentreDistanceSquared) return 0.2f;
     const math::vec3 before = CurrentState().Transformation.GetPosition();
-    if (fromCentre <= SquaredDistanceBetween(before, centre)) return 0.5f;
+    if (fromCentre <= math::DistanceSquared(before, centre)) return 0.5f;
     // Without a terrain speed the group's step gives no measure: the slowest pace.
     if (terrainSpeed <= math::EPSILON) return 0.1f;
     return std::min(0.9f, std::max(0.1f, step / terrainSpeed));
