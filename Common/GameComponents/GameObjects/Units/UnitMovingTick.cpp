@@ -29,7 +29,6 @@ constexpr std::int32_t kSuspendedResult = 5;
 constexpr float kWaterDepthScale = 0.01f;
 // A unit drowns in water deeper than its desc's depth by this much.
 constexpr float kDrowningMargin = 1.0f;
-constexpr std::uint32_t kMovingContainedMarks = object_flags::kCrew | object_flags::kPassenger;
 
 using MovingHandler = void (Unit::*)(float, float);
 
@@ -72,7 +71,7 @@ void Unit::UpdateMoving() {
     UnitState& next = NextUnitStateRef();
     const UnitDesc& desc = GetUnitDesc();
     map::GameMap& gameMap = map::GameMap::Instance();
-    const bool contained = (GameObjectFlags & kMovingContainedMarks) != 0;
+    const bool contained = !IsOutside();
 
     const math::vec3 here = CurrentState().Transformation.GetPosition();
     if (!contained && !(GameObjectFlags & (object_flags::kNaval | object_flags::kAir)) &&
