@@ -4,6 +4,11 @@
 
 namespace objects {
 
+// The distance between the points on the ground, over x and z.
+inline float GroundDistance(const math::vec3& from, const math::vec3& to) {
+    return math::vec2(to.x - from.x, to.z - from.z).Length();
+}
+
 // The foot of the perpendicular from the point to the line through a and b (in 3-D); a when
 // the two points coincide.
 math::vec3 ProjectOntoLine(const math::vec3& point, const math::vec3& a, const math::vec3& b);

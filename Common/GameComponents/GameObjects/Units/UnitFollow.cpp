@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Math/Angles.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -43,9 +44,7 @@ float Unit::WrapNear(float reference, float value, float half) {
 }
 
 math::vec2 Unit::Normalize2D(const math::vec2& v) {
-    const float length = v.Length();
-    if (length <= math::EPSILON) return math::vec2(0.0f, 0.0f);
-    return math::vec2(v.x / length, v.y / length);
+    return math::Normalized(v);
 }
 
 void Unit::UpdateFollow() {

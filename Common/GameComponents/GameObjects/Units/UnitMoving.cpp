@@ -8,6 +8,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -201,8 +202,8 @@ void Unit::SetWaypointEverywhere(const math::vec3& point) {
 std::int32_t Unit::ClassifyWaypointTurn(const UnitState& state) const {
     const UnitDesc& desc = GetUnitDesc();
     const float angle = std::fabs(GetAngleTo(state, state.Waypoint, kWaypointTolerance));
-    const math::vec3 toDestination = state.RouteDestination - state.Transformation.GetPosition();
-    const float destination = math::vec2(toDestination.x, toDestination.z).Length();
+    const float destination =
+        GroundDistance(state.Transformation.GetPosition(), state.RouteDestination);
     // Far behind with the destination close: backing up beats turning round.
     if (angle > desc.BackMovingAngle + math::EPSILON &&
         destination < kDestinationRadiusFactor * ObstacleRadius)

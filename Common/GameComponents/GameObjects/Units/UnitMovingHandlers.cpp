@@ -5,6 +5,8 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -33,15 +35,6 @@ constexpr float kMovingTurnAngle = 0.3f * math::PI;
 constexpr float kPacingGoalDistance = 50.0f;
 constexpr float kPacingCentreDistanceSquared = 2500.0f;
 constexpr float kPacingStepTolerance = 0.01f;
-
-float GroundDistanceBetween(const math::vec3& from, const math::vec3& to) {
-    return math::vec2(to.x - from.x, to.z - from.z).Length();
-}
-
-float SquaredDistanceBetween(const math::vec3& from, const math::vec3& to) {
-    const math::vec3 offset = to - from;
-    return offset.LengthSquared();
-}
 
 } // namespace
 
@@ -139,8 +132,8 @@ void Unit::ProcessMovingTurning(float angle, float) {
 void Unit::HaltBlocked(UnitState& state) {
     BlockedUntilTick = state.Epoch + static_cast<std::int32_t>(
                                          kBlockedTicksPerSquareUnit *
-                                         SquaredDistanceBetween(state.Transformation.GetPosition(),
-                                                                state.RouteDestination));
+                                         math::DistanceSquared(state.Transformation.GetPosition(),
+                                                               state.RouteDestination));
     MovingFlags &= ~(moving_flags::kDriving | moving_flags::kSteering);
     StopSpeed(state);
     StopTurn(state);
@@ -207,7 +200,7 @@ void Unit::ProcessMovingReachedGoal(float, float) {
         return;
     }
     const float remaining =
-        GroundDistanceBetween(next.Transformation.GetPosition(), next.RouteDestination);
+        GroundDistance(next.Transformation.GetPosition(), next.RouteDestination);
     if (remaining < DistanceToDest) {
         // The nearer the destination, the likelier the unit stops here.
         const std::int32_t share =
@@ -260,15 +253,15 @@ float Unit::GetGroupPacing(float terrainSpeed) const {
     const math::vec3 centre = Group->GetCentre();
     const float step = (centre - Group->GetPreviousCentre()).Length();
     const math::vec3 position = next.Transformation.GetPosition();
-    const float remaining = GroundDistanceBetween(position, next.RouteDestination);
+    const float remaining = GroundDistance(position, next.RouteDestination);
     if (step <= kPacingStepTolerance || remaining <= kPacingGoalDistance ||
-        SquaredDistanceBetween(centre, next.RouteDestination) <=
-            SquaredDistanceBetween(position, next.RouteDestination))
+        math::DistanceSquared(centre, next.RouteDestination) <=
+            math::DistanceSquared(position, next.RouteDestination))
         return 1.0f;
-    const float fromCentre = SquaredDistanceBetween(position, centre);
+    const float fromCentre = math::DistanceSquared(position, centre);
     if (fromCentre > kPacingCentreDistanceSquared) return 0.2f;
     const math::vec3 before = CurrentState().Transformation.GetPosition();
-    if (fromCentre <= SquaredDistanceBetween(before, centre)) return 0.5f;
+    if (fromCentre <= math::DistanceSquared(before, centre)) return 0.5f;
     // Without a terrain speed the group's step gives no measure: the slowest pace.
     if (terrainSpeed <= math::EPSILON) return 0.1f;
     return std::min(0.9f, std::max(0.1f, step / terrainSpeed));

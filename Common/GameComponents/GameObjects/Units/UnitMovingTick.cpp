@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -28,7 +29,6 @@ constexpr std::int32_t kSuspendedResult = 5;
 constexpr float kWaterDepthScale = 0.01f;
 // A unit drowns in water deeper than its desc's depth by this much.
 constexpr float kDrowningMargin = 1.0f;
-constexpr std::uint32_t kMovingContainedMarks = object_flags::kCrew | object_flags::kPassenger;
 
 using MovingHandler = void (Unit::*)(float, float);
 
@@ -64,10 +64,6 @@ bool StepToward(float& value, float target, float step) {
     return true;
 }
 
-float GroundDistance(const math::vec3& from, const math::vec3& to) {
-    return math::vec2(to.x - from.x, to.z - from.z).Length();
-}
-
 } // namespace
 
 void Unit::UpdateMoving() {
@@ -75,7 +71,7 @@ void Unit::UpdateMoving() {
     UnitState& next = NextUnitStateRef();
     const UnitDesc& desc = GetUnitDesc();
     map::GameMap& gameMap = map::GameMap::Instance();
-    const bool contained = (GameObjectFlags & kMovingContainedMarks) != 0;
+    const bool contained = !IsOutside();
 
     const math::vec3 here = CurrentState().Transformation.GetPosition();
     if (!contained && !(GameObjectFlags & (object_flags::kNaval | object_flags::kAir)) &&

@@ -6,6 +6,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -151,9 +152,8 @@ float Unit::GetHeadingCost(const map::Cell& from, const math::vec2& place,
     const math::vec2 ahead(forward.x, forward.z);
     float cost = 0.0f;
     // Leaving the start toward a far destination, or tied to another unit: nothing behind.
-    const math::vec3 toDestination = next.RouteDestination - here;
-    const bool farGoal = math::vec2(toDestination.x, toDestination.z).Length() >=
-                         kDestinationRadiusFactor * ObstacleRadius;
+    const bool farGoal =
+        GroundDistance(here, next.RouteDestination) >= kDestinationRadiusFactor * ObstacleRadius;
     if (LeavesStart(from) && (Parent || Child || farGoal)) {
         const math::vec3 front = here + forward * (ObstacleRadius * 0.5f);
         const math::vec2 back = math::Normalized(math::vec2(front.x - place.x, front.z - place.y));

@@ -37,14 +37,6 @@ protected:
                                                         float heading = 0.0f) {
         return Place<path_testing::PwVehicle>(point, heading);
     }
-    // A path of the points, each with its cell.
-    static map::PathPtr PathThrough(const std::vector<math::vec3>& points) {
-        map::PathPtr path(new map::Path);
-        auto& grid = map::GameMap::Instance().GetGridMap();
-        for (const math::vec3& point : points)
-            path->PushBack(point, grid.GetCellAtPoint(point));
-        return path;
-    }
     // The unit's model gets a connector locator at the point (model space).
     static void GiveConnector(objects::Unit& unit, const math::vec3& point) {
         desc_testing::ModelShape shape;

@@ -144,14 +144,19 @@ protected:
         unit.NextStateRef().Epoch = tick;
         unit.CurrentStateRef().Epoch = tick;
     }
+    // A path of the points, each with its cell.
+    static map::PathPtr PathThrough(const std::vector<math::vec3>& points) {
+        map::PathPtr path(new map::Path);
+        auto& grid = map::GameMap::Instance().GetGridMap();
+        for (const math::vec3& point : points)
+            path->PushBack(point, grid.GetCellAtPoint(point));
+        return path;
+    }
     // A unit driving along a path of the points in the moving state.
     static void Drive(objects::Unit& unit, std::int32_t movingState,
                       const std::vector<math::vec3>& points) {
         unit.NextUnitStateRef().MovingState = movingState;
-        map::PathPtr path(new map::Path);
-        for (const math::vec3& point : points)
-            path->PushBack(point, map::GameMap::Instance().GetGridMap().GetCellAtPoint(point));
-        unit.SetPath(path);
+        unit.SetPath(PathThrough(points));
         if (!points.empty()) unit.NextUnitStateRef().Waypoint = points.front();
     }
 
