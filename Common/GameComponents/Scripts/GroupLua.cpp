@@ -464,10 +464,7 @@ int Group::PushToLua(Lua& lua) {
 }
 
 boost::intrusive_ptr<Group> Group::FromLua(Lua& lua, int index, int level) {
-    const objects::UnitGroupPtr group = objects::UnitGroup::FromLua(lua, index, level);
-    auto* narrowed = dynamic_cast<Group*>(group.get());
-    if (narrowed == nullptr) lua.RaiseError("incorrect object", level);
-    return narrowed;
+    return lua.ToObjectOf<Group>(index, level);
 }
 
 } // namespace scripts
