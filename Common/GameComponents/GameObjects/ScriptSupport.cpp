@@ -22,8 +22,7 @@ bool IsActiveObject(const GameObject& object) {
 }
 
 bool ScriptSphere::Contains(const math::vec3& point) const {
-    const math::vec3 offset = point - Centre;
-    return offset.x * offset.x + offset.y * offset.y + offset.z * offset.z < Radius * Radius;
+    return math::DistanceSquared(Centre, point) < Radius * Radius;
 }
 
 bool ScriptSphere::Contains(const GameObject& object) const {

@@ -266,17 +266,13 @@ int GroupGetHowitzerTargets(Lua& lua) {
     if (safety > 0.0f) {
         const std::vector<GameObjectPtr> allies = LivingInSphere(owner.Allies, sphere);
         const float limit = safety * safety;
-        targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                     [&](const GameObjectPtr& enemy) {
-                                         const math::vec3 at = enemy->GetPosition();
-                                         return std::any_of(
-                                             allies.begin(), allies.end(),
-                                             [&](const GameObjectPtr& ally) {
-                                                 const math::vec3 d = ally->GetPosition() - at;
-                                                 return d.x * d.x + d.y * d.y + d.z * d.z <= limit;
-                                             });
-                                     }),
-                      targets.end());
+        const auto nearAnAlly = [&](const GameObjectPtr& enemy) {
+            const math::vec3 at = enemy->GetPosition();
+            return std::any_of(allies.begin(), allies.end(), [&](const GameObjectPtr& ally) {
+                return math::DistanceSquared(at, ally->GetPosition()) <= limit;
+            });
+        };
+        targets.erase(std::remove_if(targets.begin(), targets.end(), nearAnAlly), targets.end());
     }
     std::stable_sort(targets.begin(), targets.end(),
                      [](const GameObjectPtr& a, const GameObjectPtr& b) {
