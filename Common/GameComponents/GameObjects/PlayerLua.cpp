@@ -181,10 +181,9 @@ int PlayerGetVisibleEnemyCount(Lua& lua) {
 
 // Argument 2: a loss counter index 0 .. 30.
 std::int32_t ReadPlayerLostIndex(Lua& lua) {
-    double number = 0.0;
-    if (!scripts::ReadFiniteNumber(lua, 2, number)) lua.RaiseArgumentError(1);
-    const std::int32_t index = lua.ToInteger(2);
-    if (index < 0 || index > kLastLostIndex) lua.RaiseArgumentError(1);
+    int index = 0;
+    if (!scripts::ReadFiniteInteger(lua, 2, index) || index < 0 || index > kLastLostIndex)
+        lua.RaiseArgumentError(1);
     return index;
 }
 

@@ -348,10 +348,9 @@ int GroupUpdateUnitCounters(Lua& lua) {
 // GroupGetUnitCounter (unit type): the stored counter; nothing when none of that type is stored.
 int GroupGetUnitCounter(Lua& lua) {
     const GroupRef group = GroupSelf(lua);
-    double number = 0.0;
-    if (!ReadFiniteNumber(lua, 2, number)) lua.RaiseArgumentError(1);
-    const std::int32_t type = lua.ToInteger(2);
-    if (type < 0 || type >= Group::kUnitCounterCount) lua.RaiseArgumentError(1);
+    int type = 0;
+    if (!ReadFiniteInteger(lua, 2, type) || type < 0 || type >= Group::kUnitCounterCount)
+        lua.RaiseArgumentError(1);
     if (!group->UnitCounters || type >= group->UnitCountersNum) return 0;
     return lua.PushInteger(group->UnitCounters[type]);
 }
