@@ -59,13 +59,8 @@ const ScriptProperty<Player> kPlayerProperties[] = {
     {"Alliance", [](Lua& lua, Player& p) { return lua.PushInteger(p.AllianceId); }, nullptr},
     {"Lost",
      [](Lua& lua, Player& p) {
-         if (!p.LostCounters) return 0;
-         lua.CreateTable(p.LostCountersNum, 0);
-         for (std::int32_t type = 0; type < p.LostCountersNum; ++type) {
-             lua.PushInteger(p.LostCounters[type]);
-             lua.RawSetI(type, -2);
-         }
-         return 1;
+         return p.LostCounters ? PushCountersToLua(lua, p.LostCounters.get(), p.LostCountersNum)
+                               : 0;
      },
      nullptr},
     {"DefeatTimer",

@@ -44,6 +44,15 @@ void AppendLivingObject(Lua& lua, GameObject& object, int& count) {
     lua.RawSetI(++count, -2);
 }
 
+int PushCountersToLua(Lua& lua, const std::int32_t* counters, std::int32_t count) {
+    lua.CreateTable(count, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        lua.PushInteger(counters[i]);
+        lua.RawSetI(i, -2);
+    }
+    return 1;
+}
+
 int PushObjectTableByTargetType(Lua& lua, const std::vector<GameObjectPtr>& objects,
                                 const ScriptSphere* sphere) {
     lua.CreateTable(0, kTargetTypeCount + 1);

@@ -61,13 +61,8 @@ bool IsInsideObject(const GameObject& object) {
 // --- properties ---
 
 int PushStoredCounters(Lua& lua, Group& group) {
-    const std::int32_t count = group.UnitCounters ? group.UnitCountersNum : 0;
-    lua.CreateTable(count, 0);
-    for (std::int32_t type = 0; type < count; ++type) {
-        lua.PushInteger(group.UnitCounters[type]);
-        lua.RawSetI(type, -2);
-    }
-    return 1;
+    return objects::PushCountersToLua(lua, group.UnitCounters.get(),
+                                      group.UnitCounters ? group.UnitCountersNum : 0);
 }
 
 int WriteMicroAIBehaviour(Lua& lua, Group& group) {
