@@ -10,8 +10,7 @@
 namespace network {
 
 NetPacket::NetPacket(std::vector<std::uint8_t> data)
-    : Size(static_cast<std::int32_t>(data.size())), data_(std::move(data)),
-      byteCount_(static_cast<std::int32_t>(data_.size())) {}
+    : Size(static_cast<std::int32_t>(data.size())), data_(std::move(data)) {}
 
 template <class Archive>
 void NetPacket::save(Archive& ar, const unsigned int) const {
@@ -26,7 +25,6 @@ void NetPacket::load(Archive& ar, const unsigned int) {
     ar >> boost::serialization::make_nvp("Size", Size);
     auto data = poly::Collection(data_, 1, "Data");
     ar >> boost::serialization::make_nvp("Data", data);
-    byteCount_ = static_cast<std::int32_t>(data_.size());
 }
 
 } // namespace network

@@ -19,8 +19,8 @@ public:
     std::int32_t Size = 0;
 
     const std::vector<std::uint8_t>& GetData() const { return data_; }
-    // The number of data bytes, set from "Data" after every read.
-    std::int32_t GetByteCount() const { return byteCount_; }
+    // The number of data bytes, whatever "Size" says.
+    std::int32_t GetByteCount() const { return static_cast<std::int32_t>(data_.size()); }
 
 private:
     friend class boost::serialization::access;
@@ -31,7 +31,6 @@ private:
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
     std::vector<std::uint8_t> data_;
-    std::int32_t byteCount_ = 0;
 };
 
 } // namespace network

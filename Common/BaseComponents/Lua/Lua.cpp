@@ -234,20 +234,7 @@ bool Lua::ToBoolean(int index) const {
 }
 
 std::wstring Lua::ToString(int index) const {
-    const int type = lua_type(state_, index);
-    if (type == LUA_TSTRING) {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(state_, index, &length);
-        return common::FromAnsi(text, length);
-    }
-    if (type != LUA_TNUMBER) return std::wstring();
-    // Converted on a copy: lua_tolstring would turn the number on the stack into a string.
-    lua_pushvalue(state_, index);
-    std::size_t length = 0;
-    const char* text = lua_tolstring(state_, -1, &length);
-    std::wstring result = common::FromAnsi(text, length);
-    lua_pop(state_, 1);
-    return result;
+    return common::FromAnsi(ToAnsiString(index));
 }
 
 std::string Lua::ToAnsiString(int index) const {
@@ -258,6 +245,7 @@ std::string Lua::ToAnsiString(int index) const {
         return std::string(text, length);
     }
     if (type != LUA_TNUMBER) return std::string();
+    // Converted on a copy: lua_tolstring would turn the number on the stack into a string.
     lua_pushvalue(state_, index);
     const char* text = lua_tolstring(state_, -1, &length);
     std::string result(text, length);

@@ -74,6 +74,13 @@ bool ReadFiniteNumber(const Lua& lua, int index, float& value) {
     return true;
 }
 
+bool ReadFiniteInteger(const Lua& lua, int index, int& value) {
+    double number = 0.0;
+    if (!ReadFiniteNumber(lua, index, number)) return false;
+    value = lua.ToInteger(index);
+    return true;
+}
+
 int ReadPoint(Lua& lua, int index, math::vec3& point) {
     index = AbsoluteIndex(lua, index);
     if (lua.IsTable(index)) return ReadPointTable(lua, index, point) ? 1 : 0;

@@ -15,6 +15,8 @@ namespace scripts {
 // for a missing number applies; the float form also refuses a number beyond the float range.
 bool ReadFiniteNumber(const Lua& lua, int index, double& value);
 bool ReadFiniteNumber(const Lua& lua, int index, float& value);
+// A finite number (as above) rounded as Lua::ToInteger: a count, an index or a kind.
+bool ReadFiniteInteger(const Lua& lua, int index, int& value);
 
 // A point at the index: a table with finite numbers at the keys 1, 2, 3 (raw access; other keys
 // do not count) takes one slot; three finite numbers at index, index + 1 and index + 2 take

@@ -59,13 +59,8 @@ const ScriptProperty<Player> kPlayerProperties[] = {
     {"Alliance", [](Lua& lua, Player& p) { return lua.PushInteger(p.AllianceId); }, nullptr},
     {"Lost",
      [](Lua& lua, Player& p) {
-         if (!p.LostCounters) return 0;
-         lua.CreateTable(p.LostCountersNum, 0);
-         for (std::int32_t type = 0; type < p.LostCountersNum; ++type) {
-             lua.PushInteger(p.LostCounters[type]);
-             lua.RawSetI(type, -2);
-         }
-         return 1;
+         return p.LostCounters ? PushCountersToLua(lua, p.LostCounters.get(), p.LostCountersNum)
+                               : 0;
      },
      nullptr},
     {"DefeatTimer",
@@ -181,10 +176,9 @@ int PlayerGetVisibleEnemyCount(Lua& lua) {
 
 // Argument 2: a loss counter index 0 .. 30.
 std::int32_t ReadPlayerLostIndex(Lua& lua) {
-    double number = 0.0;
-    if (!scripts::ReadFiniteNumber(lua, 2, number)) lua.RaiseArgumentError(1);
-    const std::int32_t index = lua.ToInteger(2);
-    if (index < 0 || index > kLastLostIndex) lua.RaiseArgumentError(1);
+    int index = 0;
+    if (!scripts::ReadFiniteInteger(lua, 2, index) || index < 0 || index > kLastLostIndex)
+        lua.RaiseArgumentError(1);
     return index;
 }
 

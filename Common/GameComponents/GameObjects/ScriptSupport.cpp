@@ -22,8 +22,7 @@ bool IsActiveObject(const GameObject& object) {
 }
 
 bool ScriptSphere::Contains(const math::vec3& point) const {
-    const math::vec3 offset = point - Centre;
-    return offset.x * offset.x + offset.y * offset.y + offset.z * offset.z < Radius * Radius;
+    return math::DistanceSquared(Centre, point) < Radius * Radius;
 }
 
 bool ScriptSphere::Contains(const GameObject& object) const {
@@ -43,6 +42,15 @@ int ReadSphere(Lua& lua, int index, ScriptSphere& sphere) {
 void AppendLivingObject(Lua& lua, GameObject& object, int& count) {
     if (object.IsDyingOrDead() || !object.PushToLua(lua)) return;
     lua.RawSetI(++count, -2);
+}
+
+int PushCountersToLua(Lua& lua, const std::int32_t* counters, std::int32_t count) {
+    lua.CreateTable(count, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        lua.PushInteger(counters[i]);
+        lua.RawSetI(i, -2);
+    }
+    return 1;
 }
 
 int PushObjectTableByTargetType(Lua& lua, const std::vector<GameObjectPtr>& objects,

@@ -1,7 +1,7 @@
 #pragma once
 // What the script classes of objects, players and groups share: the object classes they count,
-// spheres given as a point and a radius, tables of objects, their tables of properties and
-// methods, and the outcome of a property write.
+// spheres given as a point and a radius, tables of objects and of counters, their tables of
+// properties and methods, and the outcome of a property write.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -54,6 +54,9 @@ int PushObjectListToLua(Lua& lua, const Objects& objects) {
 inline int PushObjectSetToLua(Lua& lua, const ObjectIdSet& objects) {
     return PushObjectListToLua(lua, objects);
 }
+
+// A new table of the counters at the keys 0 … count - 1.
+int PushCountersToLua(Lua& lua, const std::int32_t* counters, std::int32_t count);
 
 // A new table t: t[0] … t[15] the living objects that are no crew members (inside the sphere
 // when one is given) by their desc's "TargetType", each at 1, 2 …; t.count how many there are.

@@ -61,13 +61,8 @@ bool IsInsideObject(const GameObject& object) {
 // --- properties ---
 
 int PushStoredCounters(Lua& lua, Group& group) {
-    const std::int32_t count = group.UnitCounters ? group.UnitCountersNum : 0;
-    lua.CreateTable(count, 0);
-    for (std::int32_t type = 0; type < count; ++type) {
-        lua.PushInteger(group.UnitCounters[type]);
-        lua.RawSetI(type, -2);
-    }
-    return 1;
+    return objects::PushCountersToLua(lua, group.UnitCounters.get(),
+                                      group.UnitCounters ? group.UnitCountersNum : 0);
 }
 
 int WriteMicroAIBehaviour(Lua& lua, Group& group) {
@@ -266,17 +261,13 @@ int GroupGetHowitzerTargets(Lua& lua) {
     if (safety > 0.0f) {
         const std::vector<GameObjectPtr> allies = LivingInSphere(owner.Allies, sphere);
         const float limit = safety * safety;
-        targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                     [&](const GameObjectPtr& enemy) {
-                                         const math::vec3 at = enemy->GetPosition();
-                                         return std::any_of(
-                                             allies.begin(), allies.end(),
-                                             [&](const GameObjectPtr& ally) {
-                                                 const math::vec3 d = ally->GetPosition() - at;
-                                                 return d.x * d.x + d.y * d.y + d.z * d.z <= limit;
-                                             });
-                                     }),
-                      targets.end());
+        const auto nearAnAlly = [&](const GameObjectPtr& enemy) {
+            const math::vec3 at = enemy->GetPosition();
+            return std::any_of(allies.begin(), allies.end(), [&](const GameObjectPtr& ally) {
+                return math::DistanceSquared(at, ally->GetPosition()) <= limit;
+            });
+        };
+        targets.erase(std::remove_if(targets.begin(), targets.end(), nearAnAlly), targets.end());
     }
     std::stable_sort(targets.begin(), targets.end(),
                      [](const GameObjectPtr& a, const GameObjectPtr& b) {
@@ -352,10 +343,9 @@ int GroupUpdateUnitCounters(Lua& lua) {
 // GroupGetUnitCounter (unit type): the stored counter; nothing when none of that type is stored.
 int GroupGetUnitCounter(Lua& lua) {
     const GroupRef group = GroupSelf(lua);
-    double number = 0.0;
-    if (!ReadFiniteNumber(lua, 2, number)) lua.RaiseArgumentError(1);
-    const std::int32_t type = lua.ToInteger(2);
-    if (type < 0 || type >= Group::kUnitCounterCount) lua.RaiseArgumentError(1);
+    int type = 0;
+    if (!ReadFiniteInteger(lua, 2, type) || type < 0 || type >= Group::kUnitCounterCount)
+        lua.RaiseArgumentError(1);
     if (!group->UnitCounters || type >= group->UnitCountersNum) return 0;
     return lua.PushInteger(group->UnitCounters[type]);
 }
@@ -464,10 +454,7 @@ int Group::PushToLua(Lua& lua) {
 }
 
 boost::intrusive_ptr<Group> Group::FromLua(Lua& lua, int index, int level) {
-    const objects::UnitGroupPtr group = objects::UnitGroup::FromLua(lua, index, level);
-    auto* narrowed = dynamic_cast<Group*>(group.get());
-    if (narrowed == nullptr) lua.RaiseError("incorrect object", level);
-    return narrowed;
+    return lua.ToObjectOf<Group>(index, level);
 }
 
 } // namespace scripts

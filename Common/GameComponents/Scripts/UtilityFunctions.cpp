@@ -66,11 +66,10 @@ void ShowUserEntry(Lua& lua, render::Renderer& renderer, const std::wstring& tex
 void ShowDebugEntry(Lua& lua, render::Renderer& renderer, const std::wstring& text) {
     if (!debugLogEnabled) return;
     int kind = kDebugLogKind;
-    double number = 0.0;
-    if (scripts::ReadFiniteNumber(lua, 2, number)) {
-        const int given = lua.ToInteger(2);
-        if (given >= 0 && given < render::ScreenLog::kColorCount) kind = given;
-    }
+    int given = 0;
+    if (scripts::ReadFiniteInteger(lua, 2, given) && given >= 0 &&
+        given < render::ScreenLog::kColorCount)
+        kind = given;
     renderer.ScreenLogColored(text, kind);
 }
 
@@ -164,10 +163,8 @@ int RandomHalf(Lua& lua) {
 
 // RandomInt (n): uniform in 1 … n.
 int RandomInt(Lua& lua) {
-    double number = 0.0;
-    if (!scripts::ReadFiniteNumber(lua, 1, number)) lua.RaiseArgumentError(1);
-    const int n = lua.ToInteger(1);
-    if (n < 1) lua.RaiseArgumentError(1);
+    int n = 0;
+    if (!scripts::ReadFiniteInteger(lua, 1, n) || n < 1) lua.RaiseArgumentError(1);
     return lua.PushInteger(math::GetGameRandom().Next(n) + 1);
 }
 
