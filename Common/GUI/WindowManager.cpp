@@ -114,7 +114,7 @@ void WindowManager::Register(Window* window) {
 
 void WindowManager::Unregister(Window* window) {
     const std::int32_t handle = window->GetHandle();
-    if (registry_.Contains(handle) && registry_.Find(handle) == window) {
+    if (registry_.Find(handle) == window) {
         freeHandles_.push_back(handle);
         registry_.Erase(handle);
         for (auto key = keyMap_.begin(); key != keyMap_.end();) {

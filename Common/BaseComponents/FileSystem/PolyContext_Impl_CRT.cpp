@@ -74,8 +74,10 @@ constexpr int kSystemCode = -1;
 // ("/dev/zero") never ends, a named pipe blocks until some writer comes, and both would take
 // the tool with them. The open itself does not wait (O_NONBLOCK, cleared once the file proved
 // regular). Failures are the file error naming the file, with the code given for a failed open
-// (or errno) and for a folder, EINVAL for anything else that is not a regular file.
-int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode) {
+// (or errno) and for a folder, EINVAL for anything else that is not a regular file. The file's
+// status, looked at once, is left in status.
+int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode,
+                    struct stat& status) {
     // Opened as spelled first: a lookup ignoring case only for a name not there as given.
     const int flags = access | O_CLOEXEC | O_NONBLOCK;
     int fd = ::open(ToNativePath(native).c_str(), flags);
@@ -89,7 +91,6 @@ int OpenRegularFile(const std::wstring& native, int access, int failedCode, int 
     }
     if (fd < 0)
         throw common::file_open_error(native, failedCode == kSystemCode ? openError : failedCode);
-    struct stat status;
     int error = 0;
     if (::fstat(fd, &status) != 0) {
         error = failedCode == kSystemCode ? errno : failedCode;
@@ -191,7 +192,8 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
         // Linux opens a folder for reading; Windows does not, and neither does this program.
         const int access =
             (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead ? O_RDONLY : O_RDWR;
-        const int fd = OpenRegularFile(native, access, 0, 0);
+        struct stat status;
+        const int fd = OpenRegularFile(native, access, 0, 0, status);
         FileHandle file(::fdopen(fd, access == O_RDONLY ? "rb" : "r+b"));
         if (!file) {
             const int code = errno;
@@ -235,9 +237,8 @@ PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath
 template <class Result>
 Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
-    Descriptor file(OpenRegularFile(native, O_RDONLY, kSystemCode, EISDIR));
     struct stat status;
-    if (::fstat(file.Get(), &status) != 0) throw common::file_open_error(native, errno);
+    Descriptor file(OpenRegularFile(native, O_RDONLY, kSystemCode, EISDIR, status));
 
     // Straight into the result, one copy; read until the end rather than trusting the
     // size, which may change meanwhile. An empty file is simply empty.

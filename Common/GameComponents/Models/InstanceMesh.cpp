@@ -44,9 +44,7 @@ void InstanceMesh::AddFlags(std::uint32_t flags) {
 
 bool InstanceMesh::WriteInstances() {
     if (instances_.Size() >= 2 && WriteRecords()) return true;
-    DropInstances();
-    if (buffer_) buffer_->Release();
-    flags_ = 0;
+    Reset();
     return false;
 }
 

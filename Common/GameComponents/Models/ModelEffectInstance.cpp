@@ -45,14 +45,10 @@ void ModelEffectInstance::Bind(const Model& model, ModelState& state, const Subs
         frames_[f].x = static_cast<float>(model.Frames[frame].BonePaletteId);
         frames_[f].w = 0.0f;
     }
-    ReadFrameStates(state);
+    UpdateFrames(state);
 }
 
 void ModelEffectInstance::UpdateFrames(const ModelState& state) {
-    ReadFrameStates(state);
-}
-
-void ModelEffectInstance::ReadFrameStates(const ModelState& state) {
     for (std::size_t f = 0; f < frames_.size(); ++f) {
         const ModelFrameState& frame =
             state.Frames[static_cast<std::size_t>(subset_->StartFrame) + f];

@@ -34,7 +34,8 @@ public:
     // Takes the subset of the model for the state: the palette bones' transforms, the frames'
     // palette indices, damage and visibility, and the start frame.
     void Bind(const Model& model, ModelState& state, const Subset& subset);
-    // The frames' damage and visibility again, after the state's frames changed.
+    // The frames' damage and visibility from the state (again after its frames changed); the
+    // batch learns that frame data changed.
     void UpdateFrames(const ModelState& state);
     void SetWorldMatrix(const math::mat4x4* world) { world_ = world; }
 
@@ -82,9 +83,6 @@ private:
     static constexpr std::int32_t kBatched = 0x1;
 
     SkinEffect& GetSkinEffect() const;
-    // Damage and visibility of each frame from the state; the batch learns that frame data
-    // changed.
-    void ReadFrameStates(const ModelState& state);
 
     managers::InstanceMesh* batchMesh_ = nullptr;
     // Sized for the subset when bound: palettes hold at most 36 bones and subsets draw at

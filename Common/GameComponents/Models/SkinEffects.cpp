@@ -14,15 +14,15 @@ namespace models {
 
 namespace {
 
-math::vec4 ColourWithoutAlpha(const math::color4& colour) {
-    return {colour.r, colour.g, colour.b, 0.0f};
-}
-
 float BillboardGameTime() {
     return GameTimer::Instance().GetClock().GetGameTime();
 }
 
 } // namespace
+
+math::vec4 ColourWithoutAlpha(const math::color4& colour) {
+    return {colour.r, colour.g, colour.b, 0.0f};
+}
 
 SkinDrawMode CurrentSkinDrawMode() {
     if (render::PointLightHelper::IsDeferredLighting()) return SkinDrawMode::DeferredLighting;

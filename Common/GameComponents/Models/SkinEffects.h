@@ -4,6 +4,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "Common/BaseComponents/Math/Color.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/Engine/BasicEffect.h"
 #include "Common/Engine/EffectHelpers.h"
@@ -22,6 +23,9 @@ class Subset;
 // shadow map, or normally with the main light, war fog and shadows.
 enum class SkinDrawMode { Normal, ShadowMap, DeferredLighting };
 SkinDrawMode CurrentSkinDrawMode();
+
+// A colour as the skinned effects upload it: its alpha 0.
+math::vec4 ColourWithoutAlpha(const math::color4& colour);
 
 // The main light's values the skinned effects upload; zero without a light.
 struct MainLightValues {

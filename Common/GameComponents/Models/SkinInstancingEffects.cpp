@@ -27,10 +27,6 @@ void AppendMatrixElements(std::vector<render::VertexElement>& elements, std::int
         elements.push_back({1, 16 * i, Float4, TexCoord, firstUsage + i});
 }
 
-math::vec4 InstanceColour(const math::color4& colour) {
-    return {colour.r, colour.g, colour.b, 0.0f};
-}
-
 const Subset& SubsetOf(const ModelEffectInstance& instance) {
     return *instance.GetSubset();
 }
@@ -91,8 +87,8 @@ void SkinInstancingEffectBase::WriteInstance(void* destination,
 
 void SkinInstancingEffectBase::SetMaterialColours(const ModelEffectInstance& instance) {
     render::EffectImpl& e = *GetImpl();
-    e.SetVector(materialDiffuse_, InstanceColour(SubsetOf(instance).Material.Diffuse));
-    e.SetVector(materialAmbient_, InstanceColour(SubsetOf(instance).Material.Ambient));
+    e.SetVector(materialDiffuse_, ColourWithoutAlpha(SubsetOf(instance).Material.Diffuse));
+    e.SetVector(materialAmbient_, ColourWithoutAlpha(SubsetOf(instance).Material.Ambient));
 }
 
 void SkinInstancingEffectBase::SetDeclaration() {
@@ -145,9 +141,9 @@ void SkinMeshInstancingEffect::SetMaterial(const ModelEffectInstance& instance) 
     SetTexture(baseTexture_, subset.Material.Texture);
     if (CurrentSkinDrawMode() == SkinDrawMode::ShadowMap) return;
     render::EffectImpl& e = *GetImpl();
-    e.SetVector(materialDiffuse_, InstanceColour(subset.Material.Diffuse));
+    e.SetVector(materialDiffuse_, ColourWithoutAlpha(subset.Material.Diffuse));
     SetTexture(damageTexture_, subset.DamageTexture);
-    e.SetVector(materialAmbient_, InstanceColour(subset.Material.Ambient));
+    e.SetVector(materialAmbient_, ColourWithoutAlpha(subset.Material.Ambient));
 }
 
 // ---- SkinBillboardInstancingEffect1 ----
