@@ -1,6 +1,9 @@
 // The object globals that query the world: die events, the terrain, sounds and music, the game
 // clock, random points, groups, way points, the map's size, zones and players.
+#include <cmath>
 #include <string>
+
+#include "Common/BaseComponents/Common/Exception.h"
 
 #include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/Lua/Lua.h"
@@ -68,7 +71,9 @@ int SetupDieEvent(Lua& lua) {
 int GetTerrainPoint(Lua& lua) {
     math::vec3 point;
     const int taken = RequirePoint(lua, 1, point);
-    float height = map::GameMap::Instance().GetCellHeight(point);
+    map::GameMap& map = map::GameMap::Instance();
+    if (!map.GetGridMap().HasCells()) throw COMMON_FAILURE(L"The map has no cells");
+    float height = map.GetCellHeight(point);
     if (lua.ToBoolean(1 + taken) && height < 0.0f) height = 0.0f;
     return PushPoint(lua, point.x, height, point.z);
 }
