@@ -40,9 +40,11 @@ ScriptView ReadView(Lua& lua, int index) {
     ScriptView view;
     math::vec3* const points[] = {&view.eye, &view.dir, &view.up};
     for (int entry = 1; entry <= 3; ++entry) {
-        Lua::StackTopGuard guard(lua);
+        // No guard of the stack top here: the error raised must stay on the stack.
         lua.RawGetI(entry, index);
-        if (ReadPoint(lua, lua.GetTop(), *points[entry - 1]) != 1) lua.RaiseArgumentError(1);
+        const int taken = ReadPoint(lua, lua.GetTop(), *points[entry - 1]);
+        lua.Pop(1);
+        if (taken != 1) lua.RaiseArgumentError(1);
     }
     return view;
 }
