@@ -1,6 +1,7 @@
 #include "Common/GameComponents/ScriptEvents/EventFunctions.h"
 
 #include <string>
+#include <utility>
 
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"

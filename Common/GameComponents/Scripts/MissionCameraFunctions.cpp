@@ -29,6 +29,14 @@ float RequireNumber(Lua& lua, int index) {
     return value;
 }
 
+// Seconds of a move: the argument as Lua converts it to a number (0 for anything else), which
+// must be finite.
+float ReadSeconds(Lua& lua, int index) {
+    const double seconds = lua.ToNumber(index);
+    if (!std::isfinite(static_cast<float>(seconds))) lua.RaiseArgumentError(1);
+    return static_cast<float>(seconds);
+}
+
 // A view given as the table {eye, direction, up} at the index, each entry one point.
 struct ScriptView {
     math::vec3 eye;
@@ -61,7 +69,7 @@ int CameraAt(Lua& lua) {
     const float polar = RequireNumber(lua, taken + 1) * kDegreesToRadians;
     const float azimuth = RequireNumber(lua, taken + 2) * kDegreesToRadians;
     const float distance = RequireNumber(lua, taken + 3);
-    const float seconds = lua.GetTop() >= taken + 4 ? RequireNumber(lua, taken + 4) : 0.0f;
+    const float seconds = ReadSeconds(lua, taken + 4);
     Mission& mission = GetScriptMission(lua);
     map::MapCamera& camera = mission.GetCamera();
     if (std::fabs(seconds) <= kImmediateSeconds) {
@@ -78,7 +86,7 @@ int CameraAt(Lua& lua) {
 int CameraAt2(Lua& lua) {
     if (IsCameraReplayed()) return 0;
     const ScriptView view = ReadView(lua, 1);
-    const float seconds = RequireNumber(lua, 2);
+    const float seconds = ReadSeconds(lua, 2);
     Mission& mission = GetScriptMission(lua);
     mission.GetCamera().SetView(view.eye, view.dir, view.up, seconds);
     mission.SetCameraChanged(true);

@@ -15,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/Countries.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/ScriptSupport.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/MessageTable.h"
 #include "Common/GameComponents/Scripts/Mission.h"
@@ -168,8 +169,8 @@ int RemoveBonus(Lua& lua) {
         order.PlayerId = lua.ToInteger(1);
     } else if (lua.IsString(1)) {
         order.PlayerId = PlayerIdByName(lua, 1);
-    } else if (lua.IsUserData(1)) {
-        order.PlayerId = objects::Player::FromLua(lua, 1, 1)->Id;
+    } else if (const auto player = boost::dynamic_pointer_cast<objects::Player>(lua.ToObject(1))) {
+        order.PlayerId = player->Id;
     }
     if (order.PlayerId != 0) GetScriptMission(lua).GetBonusOrders().push_back(order);
     return lua.PushBoolean(true);
@@ -225,12 +226,7 @@ int OutTwoScreenMessages(Lua& lua) {
     return 0;
 }
 
-struct MissionFunction {
-    const char* name;
-    Lua::Function function;
-};
-
-const MissionFunction kMissionFunctions[] = {
+const objects::ScriptMethod kMissionFunctions[] = {
     {"CameraAt", &CameraAt},
     {"CameraAt2", &CameraAt2},
     {"CameraFollow", &CameraFollow},
@@ -258,7 +254,7 @@ Mission& GetScriptMission(Lua& lua) {
 
 void PushMissionTable(Lua& lua, Mission& mission) {
     lua.CreateTable(0, 8 + static_cast<int>(std::size(kMissionFunctions)));
-    for (const MissionFunction& entry : kMissionFunctions)
+    for (const objects::ScriptMethod& entry : kMissionFunctions)
         lua.RegisterFunction(entry.name, entry.function);
     PushMissionPlayers(lua, managers::ObjectManager::Instance());
     lua.SetField("Players", -2);

@@ -12,6 +12,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/PlayerArg.h"
+#include "Common/GameComponents/GameObjects/ScriptSupport.h"
 #include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
@@ -144,13 +145,8 @@ int AddCargo(Lua& lua) {
     return passenger->PushToLua(lua);
 }
 
-struct ObjectFunction {
-    const char* name;
-    Lua::Function function;
-};
-
 // "AddConnected" and "Spawn" belong between "AddCargo" and the event functions.
-const ObjectFunction kObjectFunctions[] = {
+const objects::ScriptMethod kObjectFunctions[] = {
     {"GetObject", &GetObject},
     {"CreateDecal", &CreateDecal},
     {"CreateObject", &CreateObject},
@@ -183,6 +179,6 @@ const ObjectFunction kObjectFunctions[] = {
 
 void RegisterObjectFunctions(Lua& lua) {
     Lua::StackTopGuard guard(lua);
-    for (const ObjectFunction& entry : kObjectFunctions)
+    for (const objects::ScriptMethod& entry : kObjectFunctions)
         lua.RegisterGlobalFunction(entry.name, entry.function);
 }

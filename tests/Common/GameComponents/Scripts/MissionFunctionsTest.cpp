@@ -90,7 +90,7 @@ TEST_F(MissionFunctions, WrongArgumentsRaiseAtTheScriptsLine) {
         "mission.CameraAt({1, 2, 3}, 45, 30, 100, 0/0)",
         "mission.CameraAt({1, 2, 3}, 45, 30)",
         "mission.CameraAt2({{0, 0, 0}, {0, 0, 1}}, 1)",
-        "mission.CameraAt2({{0, 0, 0}, {0, 0, 1}, {0, 1, 0}})",
+        "mission.CameraAt2({{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, 1/0)",
         "mission.CameraRestore({{0, 0, 0}, {0, 0, 1}, 5})",
         "mission.CreateObjectiveCombo(5)",
         "mission.AddBonus(2, 6)",
@@ -166,6 +166,8 @@ TEST_F(MissionFunctions, TheCameraLockSetsTheSpeedOfTheMissionsClock) {
 }
 
 TEST_F(MissionFunctions, BonusOrdersFollowThePlayerTheTypeAndTheCount) {
+    // Not a player: RemoveBonus adds nothing for it.
+    mission_.GetObjectives().push_back(new scripts::MissionObjective(L"a"));
     struct Order {
         std::int32_t code, player, type, parameter;
     };
@@ -184,6 +186,7 @@ TEST_F(MissionFunctions, BonusOrdersFollowThePlayerTheTypeAndTheCount) {
         {"mission.AddBonus('Reds', 3, 'x', 'y')", "1 true", {{43, 2, 3, -1}}},
         {"mission.AddBonus(0, 1)", "1 true", {}},
         {"mission.RemoveBonus(true, 1)", "1 true", {}},
+        {"mission.RemoveBonus(mission.GetObjectiveList().a, 1)", "1 true", {}},
         {"mission.RemoveBonus('Reds', 6, 9)", "1 true", {{44, 2, 6, 9}}},
         {"mission.RemoveBonus(mission.Players.ById[1], 1, 0)", "1 true", {{44, 1, 1, -1}}},
     };
@@ -201,6 +204,7 @@ TEST_F(MissionFunctions, BonusOrdersFollowThePlayerTheTypeAndTheCount) {
             EXPECT_EQ(orders[i].Reserved[0] | orders[i].Reserved[1] | orders[i].Reserved[2], 0);
         }
     }
+    mission_.GetObjectives().clear();
 }
 
 // The list is never emptied: a count beyond any use fails instead of filling memory.
