@@ -1,7 +1,7 @@
 #pragma once
-// A mission folder "Single/m" on the hand-made map in the tests' world of unit descs, for
-// tests that play a mission for some ticks and save it: the world cleared around each test,
-// the mission loaded and the saved files read back.
+// A mission folder "Single/m" on the hand-made map in a world of desc files (by default the
+// tests' unit kinds), for tests that play a mission for some ticks and save it: the world
+// cleared around each test, the mission loaded and the saved files read back.
 #include <filesystem>
 #include <string>
 
@@ -21,9 +21,10 @@
 
 namespace mission_testing {
 
-class MissionPlayWorld : public ::testing::Test {
+template <class World>
+class MissionPlayWorldOf : public ::testing::Test {
 protected:
-    MissionPlayWorld() {
+    MissionPlayWorldOf() {
         map_test::EnsureRegistered();
         scripts::RegisterArchiveTypes();
         testing_support::MakeMapFolder(Folder());
@@ -33,7 +34,7 @@ protected:
             std::filesystem::create_directories(world_.Root() / "Media/Descs" / folder);
         ClearWorld();
     }
-    ~MissionPlayWorld() override {
+    ~MissionPlayWorldOf() override {
         mission_.Reset();
         ClearWorld();
     }
@@ -70,8 +71,10 @@ protected:
         ASSERT_TRUE(mission_.IsLoaded()) << common::ToUtf8(mission_.GetLastError());
     }
 
-    unit_testing::UnitWorld world_;
+    World world_;
     Mission mission_;
 };
+
+using MissionPlayWorld = MissionPlayWorldOf<unit_testing::UnitWorld>;
 
 } // namespace mission_testing
