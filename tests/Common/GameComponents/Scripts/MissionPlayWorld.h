@@ -4,6 +4,7 @@
 // cleared around each test, the mission loaded and the saved files read back.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/Mission.h"
+#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "Support/MapFolderFixture.h"
@@ -64,6 +66,18 @@ protected:
         manager.SetCurrentPlayer(player);
         manager.PlayerIds = 1;
         return player;
+    }
+
+    // The objects on the mission's map and the mission file written as the editor leaves it;
+    // then the world is cleared, for the test to load the mission.
+    void WriteMissionWith(std::vector<objects::GameObjectPtr> placed) {
+        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
+        placed.clear();
+        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
+                                         mission_serial::MissionSaveMode::RewriteAllPatches,
+                                         "MissionFile", L"mission.dat", mission_.GetFolder());
+        mission_.Reset();
+        ClearWorld();
     }
 
     void Load() {

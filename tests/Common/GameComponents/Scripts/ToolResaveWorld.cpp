@@ -10,7 +10,6 @@
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Support/ChildProcess.h"
 #include "Support/FolderFiles.h"
 
@@ -113,15 +112,7 @@ ToolResaveWorld::ToolResaveWorld() {
 }
 
 void ToolResaveWorld::WriteMission(const PlaceObjects& place) {
-    const PlayerPtr player = StartMission();
-    std::vector<objects::GameObjectPtr> objects = place(player);
-    map::GameMap::Instance().RegisterObjects(objects.begin(), objects.end());
-    objects.clear();
-    mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
-                                     mission_serial::MissionSaveMode::RewriteAllPatches,
-                                     "MissionFile", L"mission.dat", mission_.GetFolder());
-    mission_.Reset();
-    ClearWorld();
+    WriteMissionWith(place(StartMission()));
 }
 
 void ToolResaveWorld::OpenGround() {
