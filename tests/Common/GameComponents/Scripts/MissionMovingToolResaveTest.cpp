@@ -1,12 +1,11 @@
-// A mission of real unit kinds saved while its units drive — a tractor on its way to a point
-// towing a gun, a second tractor following it — is loaded and saved by the built tool without
-// a byte changed, and loaded again here with every unit moving as it was.
+// A mission of real unit kinds saved while its units drive (a tractor on its way to a point
+// towing a gun, a second tractor following it) is loaded and saved by the built tool as it was
+// saved here, and loaded again here with every unit moving as it was.
 #include <cstdint>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
-#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "ToolResaveWorld.h"
@@ -37,15 +36,6 @@ protected:
         WriteDesc(kGun, gun);
     }
 
-    static objects::GameObjectPtr Make(const wchar_t* desc, const math::vec3& point,
-                                       const PlayerPtr& player) {
-        objects::Transformation place;
-        place.SetPosition(point);
-        const objects::GameObjectPtr object = objects::CreateGameObject(desc, place);
-        object->SetPlayer(player);
-        return object;
-    }
-
     struct Moving {
         std::int32_t state;
         math::vec3 destination;
@@ -61,9 +51,9 @@ protected:
 
 TEST_F(MissionMovingToolResave, TheToolKeepsEveryByteAndTheMovementGoesOn) {
     WriteMission([](const PlayerPtr& player) {
-        return std::vector<objects::GameObjectPtr>{Make(kTractor, {10, 0, 10}, player),
-                                                   Make(kGun, {10, 0, 10}, player),
-                                                   Make(kTractor, {4, 0, 20}, player)};
+        return std::vector<objects::GameObjectPtr>{MakeObject(kTractor, {10, 0, 10}, player),
+                                                   MakeObject(kGun, {10, 0, 10}, player),
+                                                   MakeObject(kTractor, {4, 0, 20}, player)};
     });
     Load();
     const auto tractor = UnitById(1);
@@ -88,6 +78,8 @@ TEST_F(MissionMovingToolResave, TheToolKeepsEveryByteAndTheMovementGoesOn) {
         EXPECT_NE(driven.back().state, objects::UMS_Stopped) << id;
         EXPECT_GT(driven.back().speed, 0.0f) << id;
     }
+    const math::vec3 dragged = gun->NextState().Transformation.GetPosition();
+    EXPECT_NE(dragged, math::vec3(10, 0, 10)) << "the gun went along";
 
     EXPECT_EQ(ResaveWithTool(), "");
 
@@ -104,6 +96,7 @@ TEST_F(MissionMovingToolResave, TheToolKeepsEveryByteAndTheMovementGoesOn) {
         EXPECT_TRUE(unit->MovingFlags & objects::moving_flags::kMoving);
     }
     EXPECT_EQ(UnitById(2)->GetParentRef(), UnitById(1));
+    EXPECT_EQ(UnitById(2)->NextState().Transformation.GetPosition(), dragged);
     EXPECT_EQ(UnitById(3)->GetFollowUnitRef(), UnitById(1));
 }
 

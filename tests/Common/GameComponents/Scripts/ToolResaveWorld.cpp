@@ -9,6 +9,7 @@
 #include "../Map/GridBuilder.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Support/ChildProcess.h"
 #include "Support/FolderFiles.h"
@@ -113,6 +114,16 @@ ToolResaveWorld::ToolResaveWorld() {
 
 void ToolResaveWorld::WriteMission(const PlaceObjects& place) {
     WriteMissionWith(place(StartMission()));
+}
+
+objects::GameObjectPtr ToolResaveWorld::MakeObject(const std::wstring& desc,
+                                                   const math::vec3& point,
+                                                   const PlayerPtr& player) {
+    objects::Transformation place;
+    place.SetPosition(point);
+    const objects::GameObjectPtr object = objects::CreateGameObject(desc, place);
+    object->SetPlayer(player);
+    return object;
 }
 
 void ToolResaveWorld::OpenGround() {

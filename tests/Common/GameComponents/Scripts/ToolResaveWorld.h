@@ -7,20 +7,27 @@
 //     class MyBehaviour : public mission_testing::ToolResaveWorld {};
 //     TEST_F(MyBehaviour, ...) {
 //         WriteDesc(L"Units/tractor.dsc", tractorDesc);
-//         WriteMission([&](const PlayerPtr& player) { return std::vector{...objects...}; });
+//         WriteMission([](const PlayerPtr& player) {
+//             return std::vector<objects::GameObjectPtr>{
+//                 MakeObject(L"Units/tractor.dsc", {10, 0, 10}, player), ...};
+//         });
 //         Load();
 //         OpenGround();
 //         testing_support::TickDriver driver;
-//         ...orders...; driver.Run(50);
+//         UnitById(1)->StartMoving(...); driver.Run(50);
 //         EXPECT_EQ(ResaveWithTool(), "");
 //         Reload();
-//         ...the state restored, read through UnitById(id)...
+//         ...the state restored, read through UnitById(1)...
 //     }
+//
+// The tool reads the same files: a desc that names a model needs the model's file under
+// "Media/Models/" of world_.Root(), where the tool loads it from.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/BasicDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -44,6 +51,9 @@ protected:
     // The mission file as the editor leaves it, with player "Blue" (id 1, current) and the
     // objects place makes (created with objects::CreateGameObject) on its map.
     void WriteMission(const PlaceObjects& place);
+    // An object of the desc at the point, owned by the player.
+    static objects::GameObjectPtr MakeObject(const std::wstring& desc, const math::vec3& point,
+                                             const PlayerPtr& player);
     // Flat open ground over the whole map for the units' paths: the hand-made map stores no
     // cell grid.
     static void OpenGround();
