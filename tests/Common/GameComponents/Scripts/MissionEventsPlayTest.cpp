@@ -16,7 +16,6 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "MissionPlayWorld.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +44,9 @@ protected:
         truck->SetPlayer(player);
         for (const objects::GameObjectCommandPtr& order : orders)
             order->Add(*truck, objects::AddMode::Append);
-        std::vector<objects::GameObjectPtr> placed = {truck};
-        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
         truckId_ = truck->Id;
-        placed.clear();
         mission_.SetScriptText(kMepScript);
-        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
-                                         mission_serial::MissionSaveMode::RewriteAllPatches,
-                                         "MissionFile", L"mission.dat", mission_.GetFolder());
-        mission_.Reset();
-        ClearWorld();
+        WriteMissionWith({truck});
     }
 
     // Loaded, with open ground for the trucks.
