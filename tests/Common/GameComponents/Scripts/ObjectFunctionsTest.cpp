@@ -256,6 +256,14 @@ TEST_F(ObjectFunctions, TheTerrainAndTheClockAreRead) {
         EXPECT_EQ(state_.Eval(c.expression), c.value) << c.expression;
     timer.SetTick(base);
     timer.SetCurrentTick(tick);
+
+    // A map without cells has no ground to read: a failure, not a read of a missing cell.
+    map_.GetGridMap().Clear();
+    EXPECT_EQ(state_.Run("n = select('#', GetTerrainPoint({0, 0, 0}))"), "");
+    EXPECT_EQ(state_.Eval("n"), "0");
+    const std::vector<std::string> alerts = state_.Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind("GetTerrainPoint: Error in Lua(", 0), 0u) << alerts[0];
 }
 
 // Candidates are drawn from the game generator until one lies inside the map; over water a
