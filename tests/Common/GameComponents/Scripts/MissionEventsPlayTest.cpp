@@ -18,6 +18,8 @@
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "MissionPlayWorld.h"
 
+#include "MissionScriptEval.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,13 +65,8 @@ protected:
         return objects::AsGameObject(map::GameMap::Instance().GetObject(truckId_));
     }
 
-    // The value of an expression in the mission's state, as tostring gives it.
     std::string Eval(const std::string& expression) {
-        Lua& lua = mission_.GetLua();
-        const Lua::StackTopGuard guard(lua);
-        EXPECT_TRUE(lua.DoString(common::FromAnsi("return tostring((" + expression + "))"), L"e"))
-            << expression;
-        return common::ToAnsi(lua.ToString(-1));
+        return mission_testing::EvalInMission(mission_, expression);
     }
 
     std::int32_t ObjectCount(const std::string& xml) const {

@@ -12,6 +12,8 @@
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "ToolResaveWorld.h"
 
+#include "MissionScriptEval.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,11 +47,7 @@ protected:
     void TearDown() override { ScriptEventStore::Instance().Clear(); }
 
     std::string Eval(const std::string& expression) {
-        Lua& lua = mission_.GetLua();
-        const Lua::StackTopGuard guard(lua);
-        EXPECT_TRUE(lua.DoString(common::FromAnsi("return tostring((" + expression + "))"), L"e"))
-            << expression;
-        return common::ToAnsi(lua.ToString(-1));
+        return mission_testing::EvalInMission(mission_, expression);
     }
 };
 

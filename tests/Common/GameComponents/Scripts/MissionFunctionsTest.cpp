@@ -16,6 +16,7 @@
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "Common/GameComponents/Scripts/MessageTable.h"
 #include "Common/Network/NetReplayer.h"
+#include "MissionScriptEval.h"
 
 namespace {
 
@@ -72,11 +73,7 @@ protected:
         return Eval("alerts[#alerts]");
     }
     std::string Eval(const std::string& expression) {
-        Lua& lua = mission_.GetLua();
-        const Lua::StackTopGuard guard(lua);
-        EXPECT_TRUE(lua.DoString(common::FromAnsi("return tostring((" + expression + "))"), L"e"))
-            << expression;
-        return common::ToAnsi(lua.ToString(-1));
+        return mission_testing::EvalInMission(mission_, expression);
     }
 
     Mission mission_;
