@@ -265,6 +265,7 @@ bool Unit::OnCrewChanged() {
 }
 
 void Unit::Abandon() {
+    StopFiring();
     StopAllSounds();
     ResetOrders();
     UnloadAllPassengers();
