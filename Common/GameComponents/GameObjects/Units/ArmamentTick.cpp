@@ -363,7 +363,7 @@ void Armament::TickGun(Gun& gun, const GunDescriptor& desc, bool wholeUnitAimed)
     if (gun.ExplosionTimer > 0) --gun.ExplosionTimer;
     // A gun reset while it aimed or fired keeps its state but no sequence owns it any more:
     // it has nothing to aim at, so it rests instead of firing at the origin.
-    if ((gun.GunFlags & GunReleased) && !(gun.GunFlags & GunArmed) && gun.BurstCount <= 0 &&
+    if ((gun.GunFlags & GunReleased) && !(gun.GunFlags & GunArmed) &&
         IsAimingOrFiringState(gun.Next.State)) {
         gun.Next.State = GS_Idle;
         return;
