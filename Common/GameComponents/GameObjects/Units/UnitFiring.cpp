@@ -335,7 +335,9 @@ void Unit::UpdateGunFiring(Armament::Gun& gun) {
             ResolveShot(gun);
         }
     }
-    if (gun.GunFlags & Armament::GunRecoiling) UpdateRecoil(gun);
+    // The sequence ends once, when the recoil of its last shot is over.
+    if (!(gun.GunFlags & Armament::GunRecoiling)) return;
+    UpdateRecoil(gun);
     if ((gun.GunFlags & Armament::GunReleased) && !(gun.GunFlags & Armament::GunSequenceEnded) &&
         gun.Next.State != Armament::GS_Aiming && gun.Next.State != Armament::GS_Ready) {
         FinishFiring(gun.Index, Armament.GetGunDesc(gun).TurretNumber);

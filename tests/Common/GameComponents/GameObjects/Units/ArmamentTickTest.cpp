@@ -51,7 +51,10 @@ TEST(ArmamentTick, ChooseGunAndTestFireAnswerByPriorityRangeAndSupplies) {
     object_testing::ObjectWorld world;
     const auto target = object_testing::ObjectWorld::MakeUnit();
     const auto priorities = [](std::vector<float> row) {
-        return [row](objects::ArmamentDesc& desc) { desc.PriorityTable[0] = row; };
+        return [row](objects::ArmamentDesc& desc) {
+            for (std::vector<float>& targetType : desc.PriorityTable)
+                targetType = row;
+        };
     };
     const auto flags = [](int gun, std::uint32_t bits) {
         return [gun, bits](Armament& armament) { armament.Guns[gun].GunFlags |= bits; };

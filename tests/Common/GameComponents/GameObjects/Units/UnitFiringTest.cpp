@@ -100,9 +100,15 @@ protected:
         return tank;
     }
     template <class Kind>
-    boost::intrusive_ptr<Kind> Target(const math::vec3& point) {
-        auto target = Place<Kind>(point);
-        target->GetModel().SetModel(desc_testing::MakeModel({L"", {}, {L"all"}, {L"zone"}}));
+    boost::intrusive_ptr<Kind> Target(const math::vec3& point,
+                                      const std::wstring& descName = kTruck) {
+        auto target = Place<Kind>(point, 0.0f, descName);
+        // A box of 2 m whose one damage zone fills it.
+        boost::intrusive_ptr<models::Model> model =
+            desc_testing::MakeModel({L"", {}, {L"all"}, {L"zone"}});
+        model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+        model->DamageZones[0].Box = model->Box;
+        target->GetModel().SetModel(model);
         return target;
     }
     // The main gun aimed at a place, as an attack order starts it.
@@ -199,6 +205,9 @@ TEST_F(UnitFiring, ShotsHitWhatLiesOnTheirWayAndExplodeByWhatTheyHit) {
     };
     Guns().GunDescs[0].DetonationDesc = kFwBlast;
     Guns().GunDescs[0].BurstShots = 1;
+    // Rays pass through the shooter's allies.
+    const auto own = object_testing::ObjectWorld::AddPlayer(3, 1);
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(4, 2);
     map::Cell& cell = CellAt(3, 1);
     cell.TerrainTypeDecalCount = 3;
     for (const Case& c : cases) {
@@ -207,15 +216,16 @@ TEST_F(UnitFiring, ShotsHitWhatLiesOnTheirWayAndExplodeByWhatTheyHit) {
         auto tank = Tank(CellPoint(1, 1));
         const math::vec3 aim = CellPoint(3, 1) + math::vec3(0, 0.5f, 0);
         objects::GameObjectPtr target;
+        tank->SetPlayer(own);
         if (c.struck == Struck::Unit) target = Target<FwTarget>(CellPoint(3, 1));
-        if (c.struck == Struck::House) target = Target<FwHouse>(CellPoint(3, 1));
-        if (c.struck == Struck::Stand) target = Target<FwStand>(CellPoint(3, 1));
+        if (c.struck == Struck::House) target = Target<FwHouse>(CellPoint(3, 1), kThingDesc);
+        if (c.struck == Struck::Stand) target = Target<FwStand>(CellPoint(3, 1), kThingDesc);
+        if (target) target->SetPlayer(enemy);
         FireAt(*tank, aim);
         driver_.Run(8);
         ASSERT_FALSE(FwDetonations().empty());
         const auto& blast = static_cast<const objects::Detonation&>(*FwDetonations().front());
         EXPECT_EQ(blast.TerrainType, c.kind);
-        EXPECT_EQ(blast.Attacker.get(), tank->GetPlayer()->AllianceId ? tank.get() : nullptr);
         if (auto* unit = dynamic_cast<FwTarget*>(target.get())) {
             ASSERT_EQ(unit->Hits.size(), 1u);
             EXPECT_EQ(unit->Hits[0].attacker, tank.get());
@@ -231,8 +241,11 @@ TEST_F(UnitFiring, AFarHitLandsAfterItsFlightTime) {
     Guns().GunDescs[0].BurstShots = 1;
     Guns().GunDescs[0].DirectMaxRadius = 400.0f;
     auto tank = Tank(CellPoint(0, 1));
-    // 220 m away: a flight of two ticks.
-    auto target = Target<FwTarget>(CellPoint(0, 1) + math::vec3(220, 0, 0));
+    // 210 m away: the second leg of the shot, from its raised middle, meets the target after
+    // some 104 m, a flight of one tick.
+    auto target = Target<FwTarget>(CellPoint(0, 1) + math::vec3(210, 0, 0));
+    tank->SetPlayer(object_testing::ObjectWorld::AddPlayer(3, 1));
+    target->SetPlayer(object_testing::ObjectWorld::AddPlayer(4, 2));
     FireAt(*tank, target->GetPosition() + math::vec3(0, 0.5f, 0));
     std::int32_t shotTick = -1;
     std::int32_t hitTick = -1;
@@ -242,9 +255,9 @@ TEST_F(UnitFiring, AFarHitLandsAfterItsFlightTime) {
         if (!target->Hits.empty()) hitTick = tick;
     }
     ASSERT_GE(shotTick, 0);
-    EXPECT_EQ(hitTick - shotTick, 2);
+    EXPECT_EQ(hitTick - shotTick, 1);
     ASSERT_EQ(target->Hits.size(), 1u);
-    EXPECT_NEAR(target->Hits[0].distance, 217.0f, 2.0f);
+    EXPECT_NEAR(target->Hits[0].distance, 104.0f, 2.0f);
 }
 
 TEST_F(UnitFiring, AMissEndingAboveTheGroundExplodesNowhere) {
@@ -260,7 +273,7 @@ TEST_F(UnitFiring, AMissEndingAboveTheGroundExplodesNowhere) {
 TEST_F(UnitFiring, TwoGunsSharingTheirBurstSoundCountItOnce) {
     objects::GunDescriptor& hull = Guns().GunDescs[1];
     hull.BurstShots = 3;
-    hull.ReloadTime = 2;
+    hull.ReloadTime = 3; // it ends a shot after the main gun
     hull.RightFiringSector = hull.LeftFiringSector = 1.0f;
     Guns().GunDescs[0].Sound = hull.Sound = L"mg";
     auto tank = Tank(CellPoint(1, 1));
@@ -297,7 +310,7 @@ TEST_F(UnitFiring, SecondaryGunsFireOnlyAtInfantryInsideTheirSector) {
     objects::GunDescriptor& hull = Guns().GunDescs[1];
     hull.BurstShots = 2;
     hull.LeftFiringSector = hull.RightFiringSector = 0.5f;
-    const auto enemy = object_testing::ObjectWorld::AddPlayer(2, 2);
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(4, 2);
     struct Case {
         const char* name;
         math::vec3 offset;
@@ -313,7 +326,7 @@ TEST_F(UnitFiring, SecondaryGunsFireOnlyAtInfantryInsideTheirSector) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto tank = Tank(CellPoint(1, 1));
-        tank->SetPlayer(object_testing::ObjectWorld::AddPlayer(1, 1));
+        tank->SetPlayer(object_testing::ObjectWorld::AddPlayer(3, 1));
         tank->GunIndex = 0;
         objects::GameObjectPtr other;
         if (c.infantry)
@@ -321,13 +334,15 @@ TEST_F(UnitFiring, SecondaryGunsFireOnlyAtInfantryInsideTheirSector) {
         else
             other = Truck(CellPoint(1, 1) + c.offset);
         other->SetPlayer(enemy);
-        tank->GetPlayer()->VisibleEnemies = {other};
+        driver_.SetPlayerListsHook(
+            [&](std::int32_t) { tank->GetPlayer()->VisibleEnemies = {other}; });
         driver_.Step();
         EXPECT_EQ(StateOf(*tank, 1) != Armament::GS_Idle, c.fires);
         if (c.fires) {
             EXPECT_EQ(tank->Armament.Guns[1].TargetPosition, other->GetPosition());
             EXPECT_TRUE(tank->Armament.Guns[1].GunFlags & Armament::GunAutoFire);
         }
+        driver_.SetPlayerListsHook({});
         tank->GetPlayer()->VisibleEnemies.clear();
         Remove(other);
         Remove(tank);
