@@ -234,7 +234,8 @@ void Unit::NotifyFireCallback(std::int32_t gunIndex, std::int32_t result) {
 // --- the tick ---
 
 void Unit::UpdateFiring() {
-    if (IsDyingOrDead() || Armament.GetDesc() == nullptr ||
+    // An armament is bound to its desc only when the desc has guns.
+    if (IsDyingOrDead() || Armament.GetDesc() == nullptr || Armament.GetGunCount() == 0 ||
         (Armament.ArmamentFlags & Armament::AllShortOfCrew))
         return;
     const math::mat4x4& transform = CurrentState().Transformation.GetMatrix();
