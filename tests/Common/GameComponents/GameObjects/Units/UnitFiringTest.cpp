@@ -1,6 +1,11 @@
 // A unit's guns driven tick by tick: bursts, particles and sounds, hits and explosions, the
 // flight time of a shot, ammunition, secondary fire and the stops of firing.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@ using objects::Armament;
 using path_testing::PwVehicle;
 
 constexpr const wchar_t* kFwBlast = L"Detonations/blast.dsc";
+const char* const kDuelGolden = HV3_TEST_DATA_DIR "/firing/duel-200.log";
 
 // A unit that keeps the direct hits it takes.
 class FwTarget
@@ -383,6 +389,76 @@ TEST_F(UnitFiring, MovingOrTurningStopsTheGunsThatTurnTheWholeUnit) {
                   c.stops);
         Remove(tank);
     }
+}
+
+TEST_F(UnitFiring, ADuelOfTwoTanksOverTwoHundredTicksMatchesTheGoldenTrace) {
+    for (objects::GunDescriptor& gun : Guns().GunDescs) {
+        gun.Accuracy = 0.05f;
+        gun.DetonationDesc = kFwBlast;
+        gun.DelayTime = 2;
+        gun.BurstDispersion = 2;
+    }
+    Guns().GunDescs[0].BurstShots = 2;
+    Guns().GunDescs[1].BurstShots = 3;
+    Guns().GunDescs[1].LeftFiringSector = Guns().GunDescs[1].RightFiringSector = 0.6f;
+    Guns().Ammo1 = Guns().Ammo2 = 200;
+    const auto blue = object_testing::ObjectWorld::AddPlayer(3, 1);
+    const auto red = object_testing::ObjectWorld::AddPlayer(4, 2);
+    std::vector<boost::intrusive_ptr<PwVehicle>> tanks = {Tank(CellPoint(1, 2)),
+                                                          Tank(CellPoint(4, 2), math::PI)};
+    tanks[0]->SetPlayer(blue);
+    tanks[1]->SetPlayer(red);
+    for (const auto& tank : tanks) {
+        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
+        model->DamageZones.resize(1);
+        model->Box = model->DamageZones[0].Box = math::box(math::vec3::ZERO, {2, 1, 1.5f});
+        tank->GetModel().SetModel(model);
+    }
+    std::ostringstream trace;
+    std::vector<std::vector<std::int32_t>> states(2, std::vector<std::int32_t>(2, 0));
+    std::vector<std::int32_t> ammo = {tanks[0]->Armament.Ammo1, tanks[1]->Armament.Ammo1};
+    for (std::int32_t tick = 1; tick <= 200; ++tick) {
+        // Each side fires its main gun again once its last burst has ended, as an attack does.
+        for (std::size_t side = 0; side < 2; ++side) {
+            objects::Unit& tank = *tanks[side];
+            const Armament::Gun& gun = tank.Armament.Guns[0];
+            if ((gun.GunFlags & Armament::GunReleased) && gun.BurstTimer == 0 &&
+                (gun.Next.State == Armament::GS_Idle || gun.Next.State == Armament::GS_Reverse))
+                tank.AimGunAt(tanks[1 - side], {0, 0.5f, 0}, 0);
+        }
+        const std::size_t blasts = FwDetonations().size();
+        driver_.Step();
+        for (std::size_t side = 0; side < 2; ++side) {
+            objects::Unit& tank = *tanks[side];
+            for (std::int32_t gun = 0; gun < 2; ++gun) {
+                const std::int32_t state = tank.Armament.Guns[gun].Current.State;
+                if (state != states[side][gun]) {
+                    std::string name;
+                    for (const wchar_t* c = objects::Armament::GetGunStateName(state); *c; ++c)
+                        name += static_cast<char>(*c);
+                    trace << tick << " tank " << side + 1 << " gun " << gun << " " << name << "\n";
+                }
+                states[side][gun] = state;
+            }
+            if (tank.Armament.Ammo1 != ammo[side])
+                trace << tick << " tank " << side + 1 << " shot "
+                      << ammo[side] - tank.Armament.Ammo1 << "\n";
+            ammo[side] = tank.Armament.Ammo1;
+        }
+        for (std::size_t i = blasts; i < FwDetonations().size(); ++i) {
+            const auto& blast = static_cast<const objects::Detonation&>(*FwDetonations()[i]);
+            const math::vec3 at = blast.GetPosition();
+            trace << tick << " blast " << blast.TerrainType << " at " << std::lround(at.x) << ","
+                  << std::lround(at.y) << "," << std::lround(at.z) << "\n";
+        }
+    }
+    trace << "Random " << math::GetGameRandom().GetState() << "\n";
+    if (std::getenv("HV3_WRITE_GOLDEN") != nullptr) std::ofstream(kDuelGolden) << trace.str();
+    std::ifstream golden(kDuelGolden);
+    ASSERT_TRUE(golden) << kDuelGolden;
+    const std::string expected((std::istreambuf_iterator<char>(golden)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(trace.str(), expected);
 }
 
 } // namespace
