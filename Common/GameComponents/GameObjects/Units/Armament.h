@@ -323,6 +323,11 @@ struct ArmamentBones {
     std::uint32_t FireFlags = 0;
 };
 
+// The point (world) in the frame of the owner's transform.
+math::vec3 ToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform);
+// An aircraft in the air: guns fire at it in zenith and its shots explode where they end.
+bool IsFlyingAircraft(const GameObject& object);
+
 // Ability bits an armament gives a unit.
 namespace armament_abilities {
 constexpr std::uint32_t kCanFire = 0x4;

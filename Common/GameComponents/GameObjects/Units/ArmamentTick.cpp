@@ -11,7 +11,6 @@
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
-#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -26,18 +25,6 @@ constexpr std::uint32_t kTargetAliveLimit = 63;
 constexpr float kZenithTurnTolerance = math::PI * -0.05f;
 // What ResetGunTimers gives a reversing gun before its turret turns back.
 constexpr std::int32_t kResetWaitingTicks = 10;
-
-math::vec3 TickToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform) {
-    math::mat4x4 inverse;
-    math::mat4x4::FastInverse(inverse, ownerTransform);
-    return math::TransformCoord(point, inverse);
-}
-
-bool IsFlyingAircraft(const GameObject& object) {
-    if (!(object.GameObjectFlags & object_flags::kAir)) return false;
-    const auto* airplane = dynamic_cast<const Airplane*>(&object);
-    return airplane != nullptr && airplane->IsFlying();
-}
 
 // Why the guns could not fire, as ChooseGun and TestFire collect it.
 struct GunRemarks {
@@ -111,7 +98,7 @@ void Armament::Gun::SetTarget(const boost::intrusive_ptr<GameObject>& target,
     Next.State = IsFlyingAircraft(*target) ? GS_MoveToZenith : GS_MoveToDirect;
     PointOnObject = point;
     TargetPosition = math::TransformCoord(point, target->CurrentState().Transformation.GetMatrix());
-    LocalTarget = TickToOwnerFrame(TargetPosition, ownerTransform);
+    LocalTarget = ToOwnerFrame(TargetPosition, ownerTransform);
     GunFlags |= GunHasTarget;
 }
 
@@ -135,7 +122,7 @@ void Armament::Gun::SetFireType(std::int32_t fireType, const math::vec3& point,
             break;
     }
     TargetPosition = point;
-    LocalTarget = TickToOwnerFrame(point, ownerTransform);
+    LocalTarget = ToOwnerFrame(point, ownerTransform);
     GunFlags &= ~GunHasTarget;
 }
 
@@ -148,7 +135,7 @@ bool Armament::Gun::UpdateTarget(const math::mat4x4& ownerTransform) {
         TargetPosition = math::TransformCoord(
             PointOnObject, TargetObject->CurrentState().Transformation.GetMatrix());
     }
-    LocalTarget = TickToOwnerFrame(TargetPosition, ownerTransform);
+    LocalTarget = ToOwnerFrame(TargetPosition, ownerTransform);
     return false;
 }
 
@@ -159,7 +146,7 @@ void Armament::Gun::StartAiming(const math::mat4x4& ownerTransform) {
         TargetObject ? math::TransformCoord(PointOnObject,
                                             TargetObject->CurrentState().Transformation.GetMatrix())
                      : TargetPosition;
-    LocalTarget = TickToOwnerFrame(target, ownerTransform);
+    LocalTarget = ToOwnerFrame(target, ownerTransform);
 }
 
 bool Armament::Gun::IsReadyToFire(const GunDescriptor& desc) {

@@ -10,7 +10,6 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Player.h"
-#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 
@@ -28,18 +27,6 @@ bool IsMoveToGunState(std::int32_t state) {
     return state >= Armament::GS_MoveToDirect && state <= Armament::GS_MoveToBombardment;
 }
 
-bool IsFlyingTarget(const GameObject& object) {
-    if (!(object.GameObjectFlags & object_flags::kAir)) return false;
-    const auto* airplane = dynamic_cast<const Airplane*>(&object);
-    return airplane != nullptr && airplane->IsFlying();
-}
-
-math::vec3 FiringToUnitFrame(const math::vec3& point, const math::mat4x4& transform) {
-    math::mat4x4 inverse;
-    math::mat4x4::FastInverse(inverse, transform);
-    return math::TransformCoord(point, inverse);
-}
-
 } // namespace
 
 // --- aiming ---
@@ -55,7 +42,7 @@ bool Unit::AimGun(std::int32_t gunIndex, const math::vec3& point) {
     }
     Armament::Turret& turret = *Armament.GetTurret(gun);
     const math::vec3 local =
-        FiringToUnitFrame(point, CurrentState().Transformation.GetMatrix()) - turret.Position;
+        ToOwnerFrame(point, CurrentState().Transformation.GetMatrix()) - turret.Position;
     const float e = math::GetAngle(local.x, local.z);
     float f = e + gun.BaseBearing;
     if (f > math::PI) f = gun.BaseBearing - e;
@@ -134,7 +121,7 @@ void Unit::CheckFireDistance(const math::vec3& point, std::int32_t gunIndex) {
     const float factor = GetExperienceFactor(GetUnitDesc().FiringRangeIncCoef);
     const math::mat4x4& transform = CurrentState().Transformation.GetMatrix();
     const float distance = (GetModel().GetLocatorPosition(GetGunFireLocator(gunIndex)) -
-                            FiringToUnitFrame(point, transform))
+                            ToOwnerFrame(point, transform))
                                .Length();
     std::int32_t fireType = 0;
     if (desc.CanFireDirect && distance < desc.DirectMaxRadius * factor) {
@@ -179,7 +166,7 @@ bool Unit::CanGunFireAt(const math::vec3& point, std::int32_t gunIndex) {
     // Both in the model's frame, where the turrets are placed.
     const math::vec3 muzzle = GetModel().GetLocatorPosition(GetGunFireLocator(gunIndex));
     return Armament.IsOutsideDeadZone(
-        FiringToUnitFrame(point, CurrentState().Transformation.GetMatrix()), muzzle, gunIndex);
+        ToOwnerFrame(point, CurrentState().Transformation.GetMatrix()), muzzle, gunIndex);
 }
 
 // --- ammunition ---
@@ -327,7 +314,7 @@ void Unit::UpdateGunFiring(Armament::Gun& gun) {
     if ((gun.Next.State == Armament::GS_BurstFire || (gun.GunFlags & Armament::GunBurstDone)) &&
         (gun.GunFlags & Armament::GunShotInFlight)) {
         if (gun.GunFlags & Armament::GunHasTarget) {
-            const bool resolved = gun.TargetObject && IsFlyingTarget(*gun.TargetObject)
+            const bool resolved = gun.TargetObject && IsFlyingAircraft(*gun.TargetObject)
                                       ? ResolveAirShot(gun)
                                       : ResolveShot(gun);
             if (resolved && (gun.GunFlags & Armament::GunBurstDone))
