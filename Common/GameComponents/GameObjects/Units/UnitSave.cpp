@@ -203,6 +203,9 @@ void Unit::RestoreLinks() {
     Crew.ForEachMember([](GameObject& member) { member.RestoreLinks(); });
     Passengers.ForEachMember([](GameObject& member) { member.RestoreLinks(); });
     if (const UnitSaveState* record = GetUnitSaveState()) RestoreLinksFromRecord(*record);
+    // A loaded mission is not activated until it runs: the destroyed parts it was saved with
+    // stop, burn and look as they did from the load on.
+    UpdateDamageParts();
     if (MovingFlags & moving_flags::kEngineOn) {
         // Started again so that its exhausts and sound run.
         MovingFlags &= ~moving_flags::kEngineOn;

@@ -28,4 +28,17 @@ boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape) {
     return model;
 }
 
+boost::intrusive_ptr<models::Model> MakeFramedModel(const ModelShape& shape) {
+    boost::intrusive_ptr<models::Model> model = MakeModel(shape);
+    model->Frames.resize(model->Groups.size());
+    for (std::size_t i = 0; i < model->Groups.size(); ++i)
+        model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
+    model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+    for (models::DamageZone& zone : model->DamageZones)
+        zone.Box = model->Box;
+    for (models::AnimationTrack& track : model->Animation.Tracks)
+        track.TrackTime = 1000.0f;
+    return model;
+}
+
 } // namespace desc_testing

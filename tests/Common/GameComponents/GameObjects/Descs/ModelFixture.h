@@ -30,5 +30,8 @@ struct ModelShape {
 };
 
 boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape);
+// A model that objects can wear: a frame of its own per group, so that groups show and hide
+// apart, and a unit box that the damage zones fill.
+boost::intrusive_ptr<models::Model> MakeFramedModel(const ModelShape& shape);
 
 } // namespace desc_testing
