@@ -45,21 +45,11 @@ protected:
         const boost::intrusive_ptr<objects::Player> player = StartMission();
         const auto tank = UnitWorld::MakeTruck({10, 0, 10});
         tank->SetPlayer(player);
-        std::vector<objects::GameObjectPtr> placed = {tank};
-        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
         tankId_ = tank->Id;
-        placed.clear();
-        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
-                                         mission_serial::MissionSaveMode::RewriteAllPatches,
-                                         "MissionFile", L"mission.dat", mission_.GetFolder());
-        mission_.Reset();
-        ClearWorld();
+        WriteMissionOf({tank});
     }
 
-    boost::intrusive_ptr<objects::Unit> Tank() const {
-        return objects::AsUnitPtr(
-            objects::AsGameObject(map::GameMap::Instance().GetObject(tankId_)));
-    }
+    boost::intrusive_ptr<objects::Unit> Tank() const { return UnitOnMap(tankId_); }
 
     struct PartsSeen {
         float engineDamage;

@@ -35,21 +35,11 @@ protected:
         const boost::intrusive_ptr<objects::Player> player = StartMission();
         const auto truck = UnitWorld::MakeTruck({10, 0, 10});
         truck->SetPlayer(player);
-        std::vector<objects::GameObjectPtr> placed = {truck};
-        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
         truckId_ = truck->Id;
-        placed.clear();
-        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
-                                         mission_serial::MissionSaveMode::RewriteAllPatches,
-                                         "MissionFile", L"mission.dat", mission_.GetFolder());
-        mission_.Reset();
-        ClearWorld();
+        WriteMissionOf({truck});
     }
 
-    boost::intrusive_ptr<objects::Unit> Truck() const {
-        return objects::AsUnitPtr(
-            objects::AsGameObject(map::GameMap::Instance().GetObject(truckId_)));
-    }
+    boost::intrusive_ptr<objects::Unit> Truck() const { return UnitOnMap(truckId_); }
 
     std::int32_t truckId_ = 0;
 };

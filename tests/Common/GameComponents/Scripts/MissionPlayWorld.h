@@ -4,6 +4,7 @@
 // the mission loaded and the saved files read back.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/Mission.h"
+#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "Support/MapFolderFixture.h"
@@ -63,6 +65,22 @@ protected:
         manager.SetCurrentPlayer(player);
         manager.PlayerIds = 1;
         return player;
+    }
+
+    // The mission file of the placed objects, as the editor leaves it; the world is cleared
+    // after.
+    void WriteMissionOf(std::vector<objects::GameObjectPtr> placed) {
+        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
+        placed.clear();
+        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
+                                         mission_serial::MissionSaveMode::RewriteAllPatches,
+                                         "MissionFile", L"mission.dat", mission_.GetFolder());
+        mission_.Reset();
+        ClearWorld();
+    }
+    // The unit of the id on the loaded map, or null.
+    static boost::intrusive_ptr<objects::Unit> UnitOnMap(std::int32_t id) {
+        return objects::AsUnitPtr(objects::AsGameObject(map::GameMap::Instance().GetObject(id)));
     }
 
     void Load() {

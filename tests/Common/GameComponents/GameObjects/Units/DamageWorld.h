@@ -43,7 +43,7 @@ protected:
     static constexpr const wchar_t* kEffect = L"Effects/fire.dsc";
     static constexpr const wchar_t* kRuin = L"Ruins/wreck.dsc";
     static constexpr float kHealth = 1000.0f;
-    // The model's groups, zones and locators, in model order.
+    // The groups and zones of the tank's model (desc_testing::TankShape), in model order.
     enum Group {
         GroupAll,
         GroupBody,
@@ -85,28 +85,11 @@ protected:
         tank.Acknowledges.Sounds[Voice::Immobilized] = L"immobilized";
         tank.Acknowledges.Sounds[Voice::EngineHit] = L"enginehit";
         tank.ModelFile = L"tank.xmdl";
-        object_testing::WorldKinds::GiveModel(kTruck, TankShape());
+        object_testing::WorldKinds::GiveModel(kTruck, desc_testing::TankShape());
         unit_testing::UnitWorld::RiflemanDesc().Health = 100.0f;
         owner_ = object_testing::ObjectWorld::AddPlayer(1, 1);
     }
     ~DamageWorld() override { DamageWorldMade().clear(); }
-
-    static desc_testing::ModelShape TankShape() {
-        desc_testing::ModelShape shape;
-        shape.locators = {{L"seat_1"}, {L"seat_2"}, {L"locator_engine"}};
-        shape.groups = {L"all",
-                        L"body",
-                        L"body_destroyed",
-                        L"turret",
-                        L"turret_destroyed",
-                        L"track_left",
-                        L"track_left_destroyed",
-                        L"track_right",
-                        L"track_right_destroyed"};
-        shape.damageZones = {L"damagezone_front", L"damagezone_back",   L"damagezone_left",
-                             L"damagezone_right", L"damagezone_turret", L"damagezone_cargo"};
-        return shape;
-    }
 
     // A tank of the player, manned, at the cell point.
     boost::intrusive_ptr<path_testing::PwVehicle> Tank(const math::vec3& point = CellPoint(2, 2)) {

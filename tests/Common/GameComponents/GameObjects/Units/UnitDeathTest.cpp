@@ -36,7 +36,7 @@ TEST_F(UnitDeath, AFloatingCarrierOrADeckKillsItsPassengersAtTheirSeatsOthersLet
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.carrier == Carrier::Deck) {
-            desc_testing::ModelShape shape = TankShape();
+            desc_testing::ModelShape shape = desc_testing::TankShape();
             for (const wchar_t* name :
                  {L"locator_airfield_spawn", L"locator_airfield_start", L"locator_airfield_end"})
                 shape.locators.push_back({name});
