@@ -62,6 +62,43 @@ TEST_F(UnitHit, AnEngineOnFireBurnsTheHealthUntilItsTimeIsUpOrItIsRepaired) {
     }
 }
 
+TEST_F(UnitHit, ABlastHitsTheZonesItReachesByTheirClosenessOrElseTheWholeUnit) {
+    struct Case {
+        const char* name;
+        std::vector<models::Model::DamageZoneHit> zones;
+        float hull;
+        float engine;
+    };
+    // A blast of 100 whose centre lies 2 off the zones' points in a radius of 4: closeness
+    // 0.5, on armour 1 a fifth of that power, 10, for each zone it reaches.
+    const Case cases[] = {{"front and back", {{ZoneFront, {}}, {ZoneBack, {}}}, 10.0f, 1.0f},
+                          {"no zones listed", {}, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tank = Tank();
+        tank->OnSplashHit(nullptr, 100.0f, 0.0f, c.zones, tank->GetPosition() + math::vec3(2, 0, 0),
+                          4.0f);
+        EXPECT_FLOAT_EQ(PartOf(*tank, DamagePartKind::Hull).Damage, c.hull);
+        EXPECT_FLOAT_EQ(PartOf(*tank, DamagePartKind::Engine).Damage, c.engine);
+        const float taken = c.zones.empty() ? 10.0f : 10.0f * c.zones.size();
+        EXPECT_FLOAT_EQ(tank->Health, kHealth - taken);
+        Remove(tank);
+    }
+    // A detonation's blast comes the same way.
+    const auto tank = Tank();
+    objects::Transformation place;
+    place.SetPosition(tank->GetPosition() + math::vec3(1, 0, 0));
+    auto blast = boost::static_pointer_cast<objects::Detonation>(
+        objects::CreateGameObject(kDetonation, place));
+    static_cast<objects::DetonationDesc&>(object_testing::ObjectWorld::Desc(kDetonation)).Damage =
+        200.0f;
+    blast->Activate();
+    blast->SetTimeToDamage(1);
+    blast->Live(1);
+    EXPECT_LT(tank->Health, kHealth);
+    EXPECT_GT(PartOf(*tank, DamagePartKind::Hull).Damage, 0.0f);
+}
+
 TEST_F(UnitHit, ATrackHitPassesAShareToTheCrewAndHalfToTheHullAsASplash) {
     objects::VehicleDesc& desc = unit_testing::UnitWorld::TruckDesc();
     desc.DamageToInside = 10.0f;
