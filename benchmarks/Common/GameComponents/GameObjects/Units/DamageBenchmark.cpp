@@ -19,6 +19,7 @@
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
+#include "benchmarks/Support/RatioReporter.h"
 
 namespace {
 
