@@ -117,10 +117,8 @@ void BM_Splash(benchmark::State& state, bool units) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kDetonations);
-    state.PauseTiming();
     benchmarks::ClearOpenMap();
     benchmarks::DropObjects(targets);
-    state.ResumeTiming();
 }
 
 const char* const kRows[] = {"BM_UnitSplash", "BM_TreeSplash"};
