@@ -1,57 +1,44 @@
-#include "Common/GameComponents/Scripts/Mission.h"
-
-#include <string>
+// A mission of real unit kinds saved while its tanks are hit (one burning with a track down,
+// one only damaged) is loaded and saved by the built tool as it was saved here, and loaded
+// again here with the damage where it was: the parts, their timers, the looks.
+#include <cstdint>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
-#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
-#include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
-#include "MissionPlayWorld.h"
+#include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
 
-// A mission played until its tank burns with a track down, saved, and loaded again with the
-// damage where it was: the parts, their timers, the looks; every further load and save gives
-// the same bytes.
 namespace {
 
 using objects::DamagePartKind;
-using unit_testing::UnitWorld;
 namespace rf = objects::runtime_flags;
 
-// The tank's model groups and zones, in model order.
-enum MdsGroup { MdsAll, MdsBody, MdsBodyDestroyed, MdsTrack, MdsTrackDestroyed };
-enum MdsZone { MdsFront, MdsBack, MdsLeft };
+constexpr const wchar_t* kMdsTank = L"Units/tank.dsc";
+// Groups and zones of desc_testing::TankShape.
+constexpr int kMdsTrack = 5;
+constexpr int kMdsTrackDestroyed = 6;
+constexpr int kMdsBack = 1;
+constexpr int kMdsLeft = 2;
 
-class MissionDamageSave : public mission_testing::MissionPlayWorld {
+class MissionDamageSave : public mission_testing::ToolResaveWorld {
 protected:
-    // The truck's desc file made a tank's, with its model file.
-    MissionDamageSave() {
-        desc_testing::ModelShape shape;
-        shape.groups = {L"all", L"body", L"body_destroyed", L"track_left", L"track_left_destroyed"};
-        shape.damageZones = {L"damagezone_front", L"damagezone_back", L"damagezone_left"};
-        world_.SaveModel(L"tank.xmdl", shape);
-        boost::intrusive_ptr<objects::VehicleDesc> tank(&UnitWorld::TruckDesc());
+    // A tank of health 1000 and armour 1 (a direct hit within 10 does half its power).
+    void SetUp() override {
+        world_.SaveModel(L"tank.xmdl", desc_testing::TankShape());
+        boost::intrusive_ptr<objects::VehicleDesc> tank(new objects::VehicleDesc);
+        tank->Name = L"Tank";
         tank->Health = 1000.0f;
+        tank->Fuel = 40;
         tank->Armour = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
         tank->ModelFile = L"tank.xmdl";
-        world_.WriteDesc(UnitWorld::kTruck, tank);
+        WriteDesc(kMdsTank, tank);
     }
-
-    void WriteMission() {
-        const boost::intrusive_ptr<objects::Player> player = StartMission();
-        const auto tank = UnitWorld::MakeTruck({10, 0, 10});
-        tank->SetPlayer(player);
-        tankId_ = tank->Id;
-        WriteMissionOf({tank});
-    }
-
-    boost::intrusive_ptr<objects::Unit> Tank() const { return UnitOnMap(tankId_); }
 
     struct PartsSeen {
+        float health;
         float engineDamage;
         float trackDamage;
         float hullDamage;
@@ -65,17 +52,19 @@ protected:
     static PartsSeen Seen(objects::Unit& tank) {
         objects::UnitDamageParts& parts = tank.PartDamage;
         const objects::ObjectModel& model = tank.GetModel();
-        return {parts.FindPart(DamagePartKind::Engine)->Damage,
+        return {tank.Health,
+                parts.FindPart(DamagePartKind::Engine)->Damage,
                 parts.FindPart(DamagePartKind::LeftTrack)->Damage,
                 parts.FindPart(DamagePartKind::Hull)->Damage,
                 parts.Timers[objects::UnitDamageParts::EngineFireTimer],
                 parts.Timers[objects::UnitDamageParts::LeftTrackTimer],
                 tank.RuntimeFlags & (rf::kEngineOnFire | rf::kLeftTrackDestroyed),
-                model.IsGroupVisible(MdsTrack),
-                model.IsGroupVisible(MdsTrackDestroyed),
+                model.IsGroupVisible(kMdsTrack),
+                model.IsGroupVisible(kMdsTrackDestroyed),
                 parts.AshesValue};
     }
     static void ExpectSame(const PartsSeen& seen, const PartsSeen& expected) {
+        EXPECT_EQ(seen.health, expected.health);
         EXPECT_EQ(seen.engineDamage, expected.engineDamage);
         EXPECT_EQ(seen.trackDamage, expected.trackDamage);
         EXPECT_EQ(seen.hullDamage, expected.hullDamage);
@@ -86,60 +75,42 @@ protected:
         EXPECT_EQ(seen.brokenTrackShown, expected.brokenTrackShown);
         EXPECT_EQ(seen.ashes, expected.ashes);
     }
-
-    std::int32_t tankId_ = 0;
 };
 
-TEST_F(MissionDamageSave, AMissionSavedWhileATankBurnsWithATrackDownLoadsWithItsDamage) {
-    WriteMission();
+TEST_F(MissionDamageSave, TheToolKeepsEveryByteAndTheDamageStaysWhereItWas) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMdsTank, {10, 0, 10}, player),
+                                                   MakeObject(kMdsTank, {30, 0, 10}, player)};
+    });
     Load();
-    const auto tank = Tank();
-    ASSERT_TRUE(tank);
-    map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 8, 8, 10.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.VehiclePassability = 10;
-                            cell.HumanPassability = 10;
-                        });
+    const auto burning = UnitById(1);
+    const auto damaged = UnitById(2);
+    ASSERT_TRUE(burning && damaged);
+    OpenGround();
     testing_support::TickDriver::SetRandomState(1);
     testing_support::TickDriver driver;
     driver.Run(5);
-    // Within 10 a direct hit on armour 1 does half its power: 30 sets the engine (limit 20)
-    // on fire, 110 breaks the left track (limit 100).
-    tank->OnDirectHit(nullptr, 60.0f, 0.0f, MdsBack, {}, 5.0f);
-    tank->OnDirectHit(nullptr, 220.0f, 0.0f, MdsLeft, {}, 5.0f);
+    // 30 sets the engine (limit 20) on fire, 110 breaks the left track (limit 100).
+    burning->OnDirectHit(nullptr, 60.0f, 0.0f, kMdsBack, {}, 5.0f);
+    burning->OnDirectHit(nullptr, 220.0f, 0.0f, kMdsLeft, {}, 5.0f);
+    damaged->TakeDamage(nullptr, 40.0f);
     driver.Run(20);
-    const PartsSeen played = Seen(*tank);
+    const PartsSeen played = Seen(*burning);
     ASSERT_EQ(played.flags, rf::kEngineOnFire | rf::kLeftTrackDestroyed);
     ASSERT_EQ(played.fireTimer, 580);
     ASSERT_FALSE(played.trackShown);
     ASSERT_TRUE(played.brokenTrackShown);
+    const float damagedHealth = damaged->Health;
 
-    mission_.Save(true);
-    const std::vector<std::string> files = {"mission.dat", "objects.dat", "edit/objects.xml"};
-    std::vector<std::string> saved;
-    for (const std::string& file : files)
-        saved.push_back(FileBytes(file));
+    EXPECT_EQ(ResaveWithTool(), "");
 
-    mission_.Reset();
-    ClearWorld();
-    Load();
-    const auto reloaded = Tank();
+    Reload();
+    const auto reloaded = UnitById(1);
     ASSERT_TRUE(reloaded);
     ExpectSame(Seen(*reloaded), played);
     EXPECT_FALSE(reloaded->CanMove());
-
-    // Saved right after loading, and after every further load, the files are the ones saved
-    // in play.
-    mission_.Save(true);
-    for (std::size_t i = 0; i < files.size(); ++i)
-        EXPECT_EQ(FileBytes(files[i]), saved[i]) << files[i];
-    mission_.Reset();
-    ClearWorld();
-    Load();
-    ExpectSame(Seen(*Tank()), played);
-    mission_.Save(true);
-    for (std::size_t i = 0; i < files.size(); ++i)
-        EXPECT_EQ(FileBytes(files[i]), saved[i]) << files[i];
+    EXPECT_EQ(UnitById(2)->Health, damagedHealth);
+    EXPECT_FLOAT_EQ(UnitById(2)->PartDamage.AshesValue, 0.04f);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Scripts/Group.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "MissionPlayWorld.h"
@@ -36,10 +35,13 @@ protected:
         const auto truck = UnitWorld::MakeTruck({10, 0, 10});
         truck->SetPlayer(player);
         truckId_ = truck->Id;
-        WriteMissionOf({truck});
+        WriteMissionWith({truck});
     }
 
-    boost::intrusive_ptr<objects::Unit> Truck() const { return UnitOnMap(truckId_); }
+    boost::intrusive_ptr<objects::Unit> Truck() const {
+        return objects::AsUnitPtr(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(truckId_)));
+    }
 
     std::int32_t truckId_ = 0;
 };

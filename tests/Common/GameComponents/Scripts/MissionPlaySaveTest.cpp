@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Map/MapTestSupport.h"
@@ -16,7 +17,6 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/Scripts/Group.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "MissionPlayWorld.h"
@@ -69,7 +69,7 @@ protected:
         truckId_ = truck->Id;
         riflemanId_ = rifleman->Id;
         crateId_ = crate->Id;
-        WriteMissionOf(std::move(placed));
+        WriteMissionWith(std::move(placed));
     }
 
     // One tick by hand over every object on the map, then the map's queues.

@@ -1,7 +1,7 @@
 #pragma once
-// A mission folder "Single/m" on the hand-made map in the tests' world of unit descs, for
-// tests that play a mission for some ticks and save it: the world cleared around each test,
-// the mission loaded and the saved files read back.
+// A mission folder "Single/m" on the hand-made map in a world of desc files (by default the
+// tests' unit kinds), for tests that play a mission for some ticks and save it: the world
+// cleared around each test, the mission loaded and the saved files read back.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,9 +23,10 @@
 
 namespace mission_testing {
 
-class MissionPlayWorld : public ::testing::Test {
+template <class World>
+class MissionPlayWorldOf : public ::testing::Test {
 protected:
-    MissionPlayWorld() {
+    MissionPlayWorldOf() {
         map_test::EnsureRegistered();
         scripts::RegisterArchiveTypes();
         testing_support::MakeMapFolder(Folder());
@@ -35,7 +36,7 @@ protected:
             std::filesystem::create_directories(world_.Root() / "Media/Descs" / folder);
         ClearWorld();
     }
-    ~MissionPlayWorld() override {
+    ~MissionPlayWorldOf() override {
         mission_.Reset();
         ClearWorld();
     }
@@ -67,9 +68,9 @@ protected:
         return player;
     }
 
-    // The mission file of the placed objects, as the editor leaves it; the world is cleared
-    // after.
-    void WriteMissionOf(std::vector<objects::GameObjectPtr> placed) {
+    // The objects on the mission's map and the mission file written as the editor leaves it;
+    // then the world is cleared, for the test to load the mission.
+    void WriteMissionWith(std::vector<objects::GameObjectPtr> placed) {
         map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
         placed.clear();
         mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
@@ -78,18 +79,16 @@ protected:
         mission_.Reset();
         ClearWorld();
     }
-    // The unit of the id on the loaded map, or null.
-    static boost::intrusive_ptr<objects::Unit> UnitOnMap(std::int32_t id) {
-        return objects::AsUnitPtr(objects::AsGameObject(map::GameMap::Instance().GetObject(id)));
-    }
 
     void Load() {
         mission_.Load(SingleMission, L"m");
         ASSERT_TRUE(mission_.IsLoaded()) << common::ToUtf8(mission_.GetLastError());
     }
 
-    unit_testing::UnitWorld world_;
+    World world_;
     Mission mission_;
 };
+
+using MissionPlayWorld = MissionPlayWorldOf<unit_testing::UnitWorld>;
 
 } // namespace mission_testing
