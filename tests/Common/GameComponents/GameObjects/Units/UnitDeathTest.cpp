@@ -7,6 +7,7 @@
 
 namespace {
 
+using damage_testing::DamagePartKind;
 using damage_testing::DamageWorldMade;
 using objects::GameObject;
 using objects::GameObjectPtr;
