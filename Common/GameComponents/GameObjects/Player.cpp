@@ -80,7 +80,7 @@ void Player::Reset() {
     VisibleEnemies.clear();
     Allies.clear();
     VisibleNeutrals.clear();
-    FourthList.clear();
+    ZenithTargets.clear();
     FifthList.clear();
     knownMines_.clear();
     Bonuses.clear();

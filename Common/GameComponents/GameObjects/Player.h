@@ -173,11 +173,12 @@ public:
     std::int32_t LostCountersNum = 0;
     std::int32_t BattleCruisersTimeout = -1;
     math::vec3 BattleCruisersTarget;
-    // Read by the script class; nothing here fills them.
+    // Read by the script class and the units' target search; nothing here fills them.
     std::vector<GameObjectPtr> VisibleEnemies;
     std::vector<GameObjectPtr> Allies;
     std::vector<GameObjectPtr> VisibleNeutrals;
-    std::vector<GameObjectPtr> FourthList;
+    // The visible objects the zenith guns' search scans.
+    std::vector<GameObjectPtr> ZenithTargets;
     std::vector<GameObjectPtr> FifthList;
 
 private:

@@ -330,6 +330,13 @@ public:
                                    ObjectExclusion excluded);
     // Units whose bounding spheres meet the sphere.
     void FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out);
+    // The same, of the units the test accepts.
+    using UnitTest = std::function<bool(const MapObject& unit)>;
+    void CollectUnits(const math::vec3& centre, float radius, ObjectList& out,
+                      const UnitTest& test);
+    // The objects other than the unit whose owners share its non-zero alliance, horizontally
+    // closer than the radius to the centre.
+    std::int32_t CountAlliedUnits(const math::vec3& centre, float radius, const MapObject& unit);
     // What a moving unit may run into: objects of category 2 (supplies, mines, ruins,
     // trenches), and unless the unit is infantry also 4, 5 and 6 (houses, stands, trees), whose
     // world boxes meet the sphere. out is emptied first and kept sorted by id.

@@ -332,12 +332,18 @@ void GameMap::FindObjectsTouchingSphere(const math::vec3& centre, float radius, 
 }
 
 void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out) {
+    CollectUnits(centre, radius, out, nullptr);
+}
+
+void GameMap::CollectUnits(const math::vec3& centre, float radius, ObjectList& out,
+                           const UnitTest& test) {
     ObjectMapStartResults(out);
     ObjectTree::LeafList leaves;
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
         leaves, ObjectMapSphereRect(centre, radius), 0, 0,
         [&](const MapObject& object) {
+            if (test && !test(object)) return false;
             math::vec3 sphereCentre;
             float sphereRadius = 0.0f;
             if (!object.GetBoundingSphere(sphereCentre, sphereRadius)) return false;
@@ -345,6 +351,26 @@ void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, Object
             return (sphereCentre - centre).LengthSquared() <= reach * reach + math::EPSILON;
         },
         out);
+}
+
+std::int32_t GameMap::CountAlliedUnits(const math::vec3& centre, float radius,
+                                       const MapObject& unit) {
+    const std::int32_t alliance = unit.GetAllianceId();
+    if (alliance == 0) return 0;
+    ObjectList found;
+    ObjectTree::LeafList leaves;
+    objectTree_.Query(centre, radius, leaves);
+    CollectObjects(
+        leaves, ObjectMapSphereRect(centre, radius), kAllCategories, kAllCategories,
+        [&](const MapObject& object) {
+            if (object.GetId() == unit.GetId() || object.GetAllianceId() != alliance) return false;
+            const math::vec3 position = object.GetPosition();
+            const float dx = position.x - centre.x;
+            const float dz = position.z - centre.z;
+            return dx * dx + dz * dz < radius * radius;
+        },
+        found);
+    return static_cast<std::int32_t>(found.size());
 }
 
 void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out,

@@ -43,6 +43,7 @@ public:
     void RemoveUnit(objects::Unit& unit) override;
     math::vec3 GetCentre() const override { return Centre; }
     math::vec3 GetPreviousCentre() const override { return PreviousCentre; }
+    std::uint32_t GetAIFlags() const override { return AIFlags; }
     const std::vector<boost::intrusive_ptr<objects::Unit>>& GetUnits() const { return units_; }
     // Every member leaves the group; the member list, the counter snapshot (count 0) and the
     // crew and cargo counts go.

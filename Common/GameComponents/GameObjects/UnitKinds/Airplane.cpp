@@ -5,8 +5,10 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
@@ -133,6 +135,27 @@ void Airplane::SetPropellerRunning(bool running) {
         model.SetGroupVisible(desc.PropellerStartedGroup, running);
     if (desc.PropellerStoppedGroup != -1)
         model.SetGroupVisible(desc.PropellerStoppedGroup, !running);
+}
+
+void Airplane::OrderBombingRun(const math::vec3& point, const UnitPtr& airfield) {
+    constexpr std::int32_t kAttackPlaceOrderId = 16;
+    constexpr std::int32_t kBoardOrderId = 21;
+    constexpr float kScatter = 25.0f;
+    math::RandomGenerator& random = math::GetGameRandom();
+    // One draw scatters the place on all three axes.
+    auto attack = [&](AddMode mode) {
+        const float s = random.NextSignedFloat(kScatter);
+        const GameObjectCommandPtr order(new AttackPlaceCommand(
+            kAttackPlaceOrderId, PositionPayload{point + math::vec3(s, s, s)},
+            order_types::kKindRoutine));
+        order->Add(*this, mode);
+    };
+    attack(AddMode::Replace);
+    attack(AddMode::Append);
+    if (!airfield) return;
+    const GameObjectCommandPtr board(
+        new BoardCommand(kBoardOrderId, ObjectPayload{airfield}, order_types::kKindRoutine));
+    board->Add(*this, AddMode::Append);
 }
 
 void Airplane::HidePropellers() {

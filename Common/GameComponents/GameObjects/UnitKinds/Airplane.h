@@ -88,7 +88,9 @@ public:
 
     // Wheels and propellers by the flight state, or the wreck.
     void UpdateModelGroups(bool destroyed);
-    void SetPropellerRunning(bool running);
+    void SetPropellerRunning(bool running) override;
+    // Two attacks on places scattered round the point, then back aboard the airfield.
+    void OrderBombingRun(const math::vec3& point, const UnitPtr& airfield) override;
     void HidePropellers();
     // The flight state of a state record, logged when the airplane is traced.
     void SetActionState(AirplaneState& state, std::int32_t value);

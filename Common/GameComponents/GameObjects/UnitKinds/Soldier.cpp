@@ -56,6 +56,10 @@ const SoldierDesc& Soldier::GetSoldierDesc() const {
     return static_cast<const SoldierDesc&>(GetDesc());
 }
 
+bool Soldier::CanServeAsCrew() const {
+    return GetSoldierDesc().CanBeCrew;
+}
+
 bool Soldier::IsInTrench() const {
     const GameObjectPtr& holder = GetHolder();
     return holder && holder->GetLeafId() == kSoldierTrenchLeafId;

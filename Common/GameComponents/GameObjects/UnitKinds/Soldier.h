@@ -142,7 +142,9 @@ public:
 
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
-    bool IsInTrench() const;
+    bool IsInTrench() const override;
+    bool IsWatchingThroughBinoculars() const override { return ActionState == SAS_Binocular; }
+    bool CanServeAsCrew() const override;
 
     // Fields, in the soldier's order.
     math::mat4x4 FireOrigins[MP_Count];

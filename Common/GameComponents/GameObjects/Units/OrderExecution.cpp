@@ -176,6 +176,27 @@ void EscapeCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
+void AttackObjectCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteAttackObject(*this, Object, PointOnObject);
+    else
+        FailOrder(*this);
+}
+
+void AttackPlaceCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteAttackPlace(*this, Position);
+    else
+        FailOrder(*this);
+}
+
+void StartPlane::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteStartPlane(*this, IconIndex, Position);
+    else
+        FailOrder(*this);
+}
+
 void UnloadAllScriptCommand::Execute(GameObject& object) {
     if (Unit* unit = AsUnit(&object))
         unit->ExecuteUnloadAllScript(*this);
@@ -192,8 +213,6 @@ void UnloadAllScriptCommand::Execute(GameObject& object) {
     }
 
 HV3_ORDER_WITHOUT_EXECUTOR(AttackFromHouseCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(AttackObjectCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(AttackPlaceCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(ConnectCommand)
@@ -205,7 +224,6 @@ HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelFromCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RepairCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(StartPlane)
 HV3_ORDER_WITHOUT_EXECUTOR(StormHouseCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(SupplyCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(SupplyFromCommand)

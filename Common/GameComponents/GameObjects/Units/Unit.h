@@ -380,6 +380,41 @@ public:
     // The system is shown like the unit and kept with the object until its particles fade.
     void KeepParticleSystem(const boost::intrusive_ptr<partsys::ParticleSystem>& system);
 
+    // --- micro-AI (UnitMicroAI.cpp, UnitRecruiting.cpp) ---
+    // The order queues advance, the three timers count down, a dying target is dropped, the
+    // handler of the micro-AI state runs, and every timer that ran out is armed again.
+    void ProcessCommands() override;
+    // A blast near the unit: a free unit of an enemy's attack steps toward the attacker or
+    // away from it by its behaviour. The point is the alarm's centre.
+    virtual void ReactToAttack(const GameObjectPtr& attacker, const math::vec3& point);
+    // The target search when its timer has run out: zenith targets first, then the visible
+    // enemies by score, facing and a clear line of fire; the best one is fired at.
+    virtual void SearchAndAttack();
+    // Idle infantry around is called to man the free crew seats.
+    virtual void RecruitCrew();
+    // Attacked within the last 20 ticks.
+    bool IsRecentlyAttacked() const;
+    // The experience factor of the range times the behaviour's range factor.
+    float GetFireRangeFactor() const;
+    std::int32_t GetMicroAIBehaviourCoef() const;
+    // The gun that fires at zenith on the target (point: world), or -1.
+    std::int32_t ChooseZenithGun(const GameObject& target, const math::vec3& point,
+                                 bool anyPriority) const;
+    bool CanGunReach(std::int32_t gunIndex, float distance) const;
+    // Whether the unit, as recruiter, would take the soldier into a free crew seat.
+    bool AcceptsRecruit(const Unit& soldier) const;
+    // Soldier hooks of the micro-AI: sitting in a trench, watching through binoculars, fit to
+    // man a gun by the desc, and where the soldier stands for the recruiter.
+    virtual bool IsInTrench() const { return false; }
+    virtual bool IsWatchingThroughBinoculars() const { return false; }
+    virtual bool CanServeAsCrew() const { return false; }
+    // An infantry unit that opens fire from a trench stands up first.
+    virtual void StandUpInTrench() {}
+    virtual math::vec3 GetRecruitPosition() const { return GetPosition(); }
+    // Airplane hooks of the launch: the propellers and the flight to the point and back.
+    virtual void SetPropellerRunning(bool) {}
+    virtual void OrderBombingRun(const math::vec3&, const UnitPtr&) {}
+
     // --- orders (UnitOrders.cpp) ---
     // Interface orders are only appended while the unit switches between march and battle.
     bool DefersInterfaceOrders() const override;
@@ -394,6 +429,9 @@ public:
     void PlayOrderVoice(UnitDesc::AcknowledgeSound::Voice voice);
     // Report of a pending request by kind (callback_kinds) with the reporter's result code.
     virtual void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param);
+    // The firing report: an aimed gun holds the move (an assault stops it), the end of the
+    // sequence marks the burst done or failed and lets a held move go on.
+    void OnFiringCallback(std::int32_t result);
     // The executions of the orders; each owns its order's state.
     virtual void ExecuteCancel(GameObjectCommand& command);
     virtual void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
@@ -416,6 +454,18 @@ public:
     virtual void ExecuteUnload(GameObjectCommand& command, const GameObjectPtr& object);
     virtual void ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point);
     virtual void ExecuteUnloadAll(GameObjectCommand& command);
+    // Attack orders: the gun chosen for the target or the place, followed or approached;
+    // CanAttackObject fails the order with the reason's voice.
+    bool CanAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                         const math::vec3& pointOnObject);
+    virtual void ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                                     const math::vec3& pointOnObject);
+    virtual void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point);
+    // An airfield launches the first parked airplane of the icon kind toward the point.
+    virtual void ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
+                                   const math::vec3& point);
+    // A move of the unit's own logic, replacing its queue.
+    void OrderMoveTo(const math::vec3& point, float distance);
 
     // --- starting and stopping a movement (UnitMoving.cpp) ---
     // A movement toward the point, ending within the distance (at least the desc's); notify
@@ -805,6 +855,30 @@ private:
     void Abandon();
     // Out of a container of this unit, behind it, walking away.
     void PutOut(const GameObjectPtr& object);
+    // The handlers of the micro-AI states.
+    void RunFreeMicroAI();
+    void RunPassengerMicroAI();
+    void RunMoveOrderMicroAI();
+    void RunNoMicroAI() {}
+    void RearmMicroAITimers();
+    // The passes of the target search; the best target and gun so far go in and out.
+    void SearchZenithTargets(bool mayFire, GameObjectPtr& best, std::int32_t& bestGun,
+                             float& bestScore);
+    void SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& bestGun,
+                             float& bestScore);
+    // The score of a target at the squared distance, with the bonus of the current target.
+    float ScoreTarget(const GameObject& target, float distanceSquared) const;
+    // Both legs of the raised line of fire from the eye to the point are clear.
+    bool HasLineOfFire(const math::vec3& eye, const math::vec3& point) const;
+    // The gun choice of the attack orders; the failure voice of a result, by the first choice
+    // or the re-check.
+    std::int32_t ChooseGunFor(const GameObject& target, const math::vec3& worldPoint,
+                              float rangeFactor, bool mayApproach);
+    void FollowAttackTarget(const GameObjectPtr& target);
+    void ApproachAttackPlace(const math::vec3& point);
+    // The gun chosen is aimed once it is free: at the object, or at the place.
+    void AimAttackGun(GameObjectCommand& command, const GameObjectPtr& target,
+                      const math::vec3& pointOnObject, const math::vec3& worldPoint);
     // The four move orders differ only in how they start and whether they assault.
     enum class MoveOrderKind { Move, GroupMove, Assault, GroupAssault };
     void ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,

@@ -78,6 +78,8 @@ constexpr std::uint32_t kGunFired = 0x10;
 constexpr std::uint32_t kGunAiming = 0x20;
 constexpr std::uint32_t kLowFuelReported = 0x40;
 constexpr std::uint32_t kOutOfFuelHandled = 0x80;
+constexpr std::uint32_t kGunChosen = 0x100; // an attack order's gun is chosen and in range
+constexpr std::uint32_t kGunAimed = 0x200;  // that gun has been aimed
 } // namespace fire_flags
 
 // Callbacks: completion reports still due, by kind.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include <boost/intrusive_ptr.hpp>
@@ -29,6 +30,9 @@ public:
     // their difference paces the members of a group move.
     virtual math::vec3 GetCentre() const = 0;
     virtual math::vec3 GetPreviousCentre() const = 0;
+    // The group's AI bits: two bits each say whether its soldiers man cannons (bits 4-5) and
+    // tanks or vehicles (bits 6-7): 1 never, 2 at once, otherwise when idle.
+    virtual std::uint32_t GetAIFlags() const = 0;
 
     // The group of that name among the mission's groups, null when none has it. The mission's
     // group manager installs the lookup while it exists.

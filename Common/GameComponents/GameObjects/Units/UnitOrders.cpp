@@ -107,6 +107,36 @@ void Unit::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t) {
         }
         MicroAIFlags |= microai_flags::kTurnFailed;
         if (result == kOutOfFuel) PlayOrderVoice(Voice::LowFuel);
+    } else if (kind == callback_kinds::kFiring) {
+        OnFiringCallback(result);
+    }
+}
+
+void Unit::OnFiringCallback(std::int32_t result) {
+    constexpr std::int32_t kAimed = 2;
+    constexpr std::int32_t kStillAiming = 3;
+    constexpr std::int32_t kSequenceEnded = 4;
+    constexpr std::int32_t kAssaultOrderId = 12;
+    if (result == kStillAiming) return;
+    if (result == kAimed) {
+        // An assault stops for the fight; any other move waits while the gun aims.
+        if (GetCurrentCommandId() == kAssaultOrderId) {
+            MicroAIFlags |= microai_flags::kMoveFailed;
+            NotifyMovingCallback();
+            return;
+        }
+        MicroAIFlags |= microai_flags::kMovingSuspendedByGun;
+        if ((MovingFlags & moving_flags::kMoving) &&
+            !(MovingFlags & (moving_flags::kSuspending | moving_flags::kSuspended)))
+            Suspend();
+        return;
+    }
+    MicroAIFlags |=
+        result == kSequenceEnded ? microai_flags::kFireDone : microai_flags::kFireFailed;
+    Callbacks &= ~callback_kinds::kFiring;
+    if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) {
+        MicroAIFlags &= ~microai_flags::kMovingSuspendedByGun;
+        Resume();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -98,6 +99,7 @@ void Detonation::Explode() {
     if (!DetonationHasAlliance(Attacker)) Attacker = this;
     const auto& desc = static_cast<const DetonationDesc&>(GetDesc());
     map::GameMap& gameMap = map::GameMap::Instance();
+    Alarm(desc.Radius);
     if (std::fabs(desc.Radius) > math::EPSILON) {
         map::GameMap::ObjectList touched;
         gameMap.FindObjectsTouchingSphere(GetPosition(), desc.Radius, touched,
@@ -110,6 +112,17 @@ void Detonation::Explode() {
     }
     Attacker.reset();
     if (TerrainType >= 0 && TerrainType <= kLastCraterTerrain) LeaveCrater(desc);
+}
+
+void Detonation::Alarm(float radius) {
+    constexpr float kAlarmMargin = 12.0f;
+    const math::vec3 centre = GetPosition();
+    map::GameMap::ObjectList alarmed;
+    map::GameMap::Instance().FindObjectsInSphere(
+        centre, std::max(radius + kAlarmMargin, 2.0f * radius), alarmed);
+    for (const map::MapObjectPtr& object : alarmed) {
+        if (Unit* unit = AsUnit(AsGameObject(object).get())) unit->ReactToAttack(Attacker, centre);
+    }
 }
 
 void Detonation::LeaveCrater(const DetonationDesc& desc) {

@@ -66,10 +66,12 @@ public:
     void Splash(const std::vector<GameObjectPtr>& reached);
 
 private:
-    // Once, when the damage countdown runs out: the blast on the objects the desc's radius
-    // reaches, credited to the attacker, which is then let go; on terrain up to
+    // Once, when the damage countdown runs out: the alarm, the blast on the objects the desc's
+    // radius reaches, credited to the attacker, which is then let go; on terrain up to
     // kLastCraterTerrain the rails break or a crater is left.
     void Explode();
+    // The units whose spheres meet the widened blast hear of the attack.
+    void Alarm(float radius);
     void LeaveCrater(const DetonationDesc& desc);
 
     friend class boost::serialization::access;

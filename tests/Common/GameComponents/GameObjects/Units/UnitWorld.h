@@ -77,10 +77,12 @@ public:
     void RemoveUnit(objects::Unit& unit) override;
     math::vec3 GetCentre() const override { return Centre; }
     math::vec3 GetPreviousCentre() const override { return PreviousCentre; }
+    std::uint32_t GetAIFlags() const override { return AIFlags; }
 
     std::vector<objects::Unit*> Units;
     math::vec3 Centre;
     math::vec3 PreviousCentre;
+    std::uint32_t AIFlags = 0;
 
 private:
     std::wstring name_;

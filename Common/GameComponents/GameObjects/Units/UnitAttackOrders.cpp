@@ -1,0 +1,342 @@
+// The unit's side of the attack orders (on an object, on a place), its own move order and the
+// airfield's launch of an airplane.
+#include <algorithm>
+#include <cstdint>
+
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameRandom.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
+
+namespace objects {
+
+namespace {
+
+using Voice = UnitDesc::AcknowledgeSound::Voice;
+using State = GameObjectCommand::State;
+
+constexpr std::uint32_t kBurstResults = microai_flags::kFireDone | microai_flags::kFireFailed;
+constexpr std::uint32_t kMoveResults = microai_flags::kMoveDone | microai_flags::kMoveFailed;
+constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
+constexpr float kFollowSpread = 4.0f;
+constexpr float kApproachSpread = 0.1f;
+constexpr std::int32_t kOwnMoveOrderId = 11;
+constexpr int kAttackAirplaneLeafId = 2;
+
+// The voice of a gun choice that found no gun, on the first choice.
+Voice FirstChoiceVoice(std::int32_t result) {
+    switch (result) {
+        case Armament::kNoGunChosen:
+            return Voice::InvalidTarget;
+        case Armament::kAllOutOfAmmo:
+            return Voice::OutOfAmmo;
+        case Armament::kNoFireMode:
+            return Voice::TooClose;
+        case Armament::kTargetTooFar:
+            return Voice::TooFar;
+        default:
+            return Voice::CommandFailed;
+    }
+}
+
+// The re-check once the unit has closed in knows only two answers: the guns cannot fire from
+// here (ammunition, dead zone, range), or the order cannot be carried out at all.
+Voice RecheckVoice(std::int32_t result) {
+    switch (result) {
+        case Armament::kAllOutOfAmmo:
+        case Armament::kNoFireMode:
+        case Armament::kTargetTooFar:
+            return Voice::OutOfAmmo;
+        case Armament::kNoGunChosen:
+            return Voice::InvalidTarget;
+        default:
+            return Voice::CommandFailed;
+    }
+}
+
+bool IsGunChoiceFailure(std::int32_t result) {
+    return result <= Armament::kNoGunAvailable && result >= Armament::kNoGunChosen;
+}
+
+void SetPlayerOrderMark(std::uint32_t& flags, const GameObjectCommand& command) {
+    flags &= ~runtime_flags::kPlayerOrder;
+    if (command.GetOrderType() == order_types::kInterface) flags |= runtime_flags::kPlayerOrder;
+}
+
+} // namespace
+
+std::int32_t Unit::ChooseGunFor(const GameObject& target, const math::vec3& worldPoint,
+                                float rangeFactor, bool mayApproach) {
+    Armament::FireRangeTest test;
+    test.RangeFactor = rangeFactor;
+    test.SkipSectorTest = CanRotate();
+    test.ReportRequiredRange = mayApproach;
+    return Armament.ChooseGun(target,
+                              ToOwnerFrame(worldPoint, CurrentState().Transformation.GetMatrix()),
+                              ApproachRange, true, test);
+}
+
+void Unit::FollowAttackTarget(const GameObjectPtr& target) {
+    SetFollowUnit(AsUnitPtr(target), ApproachRange - RandomFloat(kFollowSpread));
+}
+
+void Unit::ApproachAttackPlace(const math::vec3& point) {
+    StartMoving(point, ApproachRange * (1.0f - RandomFloat(kApproachSpread)), true);
+}
+
+bool Unit::CanAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                           const math::vec3& pointOnObject) {
+    const math::vec3 world =
+        math::TransformCoord(pointOnObject, target->CurrentState().Transformation.GetMatrix());
+    if (!map::GameMap::Instance().GetVisibilityMap().IsVisible(world, GetPlayer()->AllianceId)) {
+        FailCommand(command, Voice::InvalidTarget);
+        return false;
+    }
+    const bool mayApproach = !IsCannon() && GetMoveAbility() == kMoveAbilityFree;
+    const std::int32_t gun = ChooseGunFor(*target, world, GetFireRangeFactor(), mayApproach);
+    FireFlags &= ~fire_flags::kGunAimed;
+    GunIndex = -1;
+    if (gun == Armament::kTargetOutOfRange) {
+        FireFlags &= ~(fire_flags::kGunChosen | fire_flags::kGunAimed);
+        FollowAttackTarget(target);
+        return true;
+    }
+    if (gun < 0) {
+        FailCommand(command, FirstChoiceVoice(gun));
+        return false;
+    }
+    GunIndex = gun;
+    FireFlags |= fire_flags::kGunChosen;
+    return true;
+}
+
+void Unit::AimAttackGun(GameObjectCommand& command, const GameObjectPtr& target,
+                        const math::vec3& pointOnObject, const math::vec3& worldPoint) {
+    if (!Armament.IsValidGunIndex(GunIndex)) return;
+    if (!(Armament.Guns[GunIndex].GunFlags & Armament::GunReleased) ||
+        (Armament.ArmamentFlags & Armament::Firing) || (FireFlags & fire_flags::kGunAimed))
+        return;
+    FireFlags |= fire_flags::kGunAimed;
+    if (IsInfantry()) StandUpInTrench();
+    if (!AimGun(GunIndex, worldPoint)) {
+        command.SetState(State::Failed);
+        return;
+    }
+    if (target)
+        AimGunAt(target, pointOnObject, GunIndex);
+    else
+        CheckFireDistance(worldPoint, GunIndex);
+    if (command.GetOrderType() == order_types::kInterface) MarkGunFiring(GunIndex);
+    SetGunChanged(GunIndex);
+}
+
+void Unit::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                               const math::vec3& pointOnObject) {
+    if (Armament.GetDesc() == nullptr || !target) {
+        command.SetState(State::Failed);
+        return;
+    }
+    const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    if (command.GetState() == State::New) {
+        MicroAIFlags &= ~kAttackResults;
+        SetPlayerOrderMark(RuntimeFlags, command);
+        if (!target->IsEnemy(*this)) {
+            FailCommand(command, Voice::InvalidTarget);
+            return;
+        }
+        if (!CanAttackObject(command, target, pointOnObject)) return;
+        command.SetState(State::Running);
+        PlayOrderVoice(Voice::FirePointAccepted);
+        StopGun(GunIndex);
+        MicroAIState = MAS_AttackObject;
+        return;
+    }
+    if (command.GetState() == State::Interrupted || !target->IsEnemy(*this) ||
+        !target->IsVisibleTo(GetPlayer()->AllianceId)) {
+        StopGun(GunIndex);
+        MicroAIFlags &= ~kAttackResults;
+        ClearFollowUnit();
+        StopMovingAndNotify();
+        GunIndex = -1;
+        FinishCommandOk(command);
+        return;
+    }
+    if (MicroAIFlags & kBurstResults) {
+        MicroAIFlags &= ~kAttackResults;
+        // An order of the AI ends after one burst; the player's goes on burst after burst.
+        if (!fromPlayer) {
+            GunIndex = -1;
+            FinishCommandOk(command);
+            return;
+        }
+        if (!CanAttackObject(command, target, pointOnObject)) {
+            FinishCommandOk(command);
+            return;
+        }
+        if (!(FireFlags & fire_flags::kGunChosen) && MicroAIBehaviour == MAIB_Cautious) {
+            FinishCommandOk(command);
+            ClearFollowUnit();
+        }
+        return;
+    }
+    const math::vec3 world =
+        math::TransformCoord(pointOnObject, target->CurrentState().Transformation.GetMatrix());
+    if (FireFlags & fire_flags::kGunChosen) {
+        AimAttackGun(command, target, pointOnObject, world);
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMoveFailed) {
+        MicroAIFlags &= ~kMoveResults;
+        if (GetMoveAbility() != kMoveAbilityFree) {
+            GunIndex = -1;
+            FailCommand(command, Voice::Immobilized);
+        } else {
+            FollowAttackTarget(target);
+        }
+        return;
+    }
+    if (IsFollowTargetNear()) {
+        MicroAIFlags &= ~microai_flags::kMoveDone;
+        const std::int32_t gun =
+            ChooseGunFor(*target, world, GetExperienceFactor(GetUnitDesc().FiringRangeIncCoef),
+                         !IsCannon() && GetMoveAbility() == kMoveAbilityFree);
+        if (gun < 0) {
+            FailCommand(command, RecheckVoice(gun));
+            return;
+        }
+        GunIndex = gun;
+        FireFlags |= fire_flags::kGunChosen;
+    }
+}
+
+void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) {
+    if (Armament.GetDesc() == nullptr) {
+        command.SetState(State::Failed);
+        return;
+    }
+    Armament::FireRangeTest test;
+    test.RangeFactor = GetExperienceFactor(GetUnitDesc().FiringRangeIncCoef);
+    test.SkipSectorTest = CanRotate();
+    auto testFire = [&] {
+        test.ReportRequiredRange = GetMoveAbility() == kMoveAbilityFree;
+        return Armament.TestFire(ToOwnerFrame(point, CurrentState().Transformation.GetMatrix()),
+                                 ApproachRange, test);
+    };
+    if (command.GetState() == State::New) {
+        MicroAIFlags &= ~kAttackResults;
+        SetPlayerOrderMark(RuntimeFlags, command);
+        const std::int32_t gun = testFire();
+        if (gun == Armament::kTargetOutOfRange) {
+            if (IsCannon()) {
+                FailCommand(command, Voice::TooFar);
+                return;
+            }
+            FireFlags &= ~fire_flags::kGunChosen;
+            ApproachAttackPlace(point);
+        } else if (gun < 0) {
+            FailCommand(command, FirstChoiceVoice(gun));
+            return;
+        } else {
+            FireFlags |= fire_flags::kGunChosen;
+        }
+        command.SetState(State::Running);
+        PlayOrderVoice(Voice::FirePointAccepted);
+        StopGun(gun);
+        MicroAIState = MAS_AttackPlace;
+        FireFlags &= ~fire_flags::kGunAimed;
+        GunIndex = gun;
+        return;
+    }
+    // An attack on a place ends after one burst.
+    if (command.GetState() == State::Interrupted || (MicroAIFlags & kBurstResults)) {
+        if (!(MicroAIFlags & microai_flags::kFireDone)) StopGun(GunIndex);
+        MicroAIFlags &= ~kAttackResults;
+        GunIndex = -1;
+        FinishCommandOk(command);
+        return;
+    }
+    if (FireFlags & fire_flags::kGunChosen) {
+        AimAttackGun(command, nullptr, point, point);
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMoveFailed) {
+        MicroAIFlags &= ~kMoveResults;
+        if (GetMoveAbility() == kMoveAbilityFree) {
+            ApproachAttackPlace(point);
+        } else {
+            GunIndex = -1;
+            FailCommand(command, Voice::Immobilized);
+        }
+        return;
+    }
+    if (MicroAIFlags & microai_flags::kMoveDone) {
+        MicroAIFlags &= ~microai_flags::kMoveDone;
+        const std::int32_t gun = testFire();
+        if (IsGunChoiceFailure(gun)) {
+            FailCommand(command, RecheckVoice(gun));
+            return;
+        }
+        GunIndex = gun;
+        FireFlags |= fire_flags::kGunChosen;
+    }
+}
+
+void Unit::OrderMoveTo(const math::vec3& point, float distance) {
+    const GameObjectCommandPtr order(new ChangeDislocationCommand(
+        kOwnMoveOrderId, MovePayload{point, distance}, order_types::kUnitLogic));
+    order->Add(*this, AddMode::Replace);
+}
+
+void Unit::ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
+                             const math::vec3& point) {
+    UnitPtr plane;
+    std::int32_t seat = -1;
+    for (std::size_t i = 0; i < Passengers.Members.size() && !plane; ++i) {
+        const GameObjectPtr& member = Passengers.Members[i];
+        if (member && member->GetDesc().IconIndex == kind) {
+            plane = AsUnitPtr(member);
+            seat = static_cast<std::int32_t>(i);
+        }
+    }
+    if (!plane) {
+        command.SetState(State::Failed);
+        return;
+    }
+    if (command.GetState() == State::New) {
+        if (!(AbilityFlags & ability_flags::kDeckSeats) ||
+            plane->GetLeafId() != kAttackAirplaneLeafId) {
+            command.SetState(State::Failed);
+            return;
+        }
+        command.SetState(State::Running);
+        Connect(plane);
+        plane->SetPropellerRunning(true);
+        return;
+    }
+    if (IsDyingOrDead() || plane->IsDyingOrDead() || command.GetState() == State::Interrupted) {
+        Disconnect();
+        plane->SetPropellerRunning(false);
+        command.SetState(State::Done);
+        return;
+    }
+    if (UnloadTimer-- > 1) return;
+    const std::vector<CargoDescription>& seats = GetUnitDesc().PassengersDescriptors;
+    const bool seatless =
+        seat >= static_cast<std::int32_t>(seats.size()) || seats[seat].Locator < 0;
+    if (seatless) {
+        map::GameMap::Instance().AddObject(plane);
+        const int spawn = GetModel().FindLocatorIndex(L"locator_airfield_spawn");
+        plane->SetTransform(math::Multiply(GetModel().GetLocatorTransform(spawn),
+                                           NextState().Transformation.GetMatrix()));
+    }
+    Passengers.Remove(plane.get());
+    UnloadUnit(plane, UnloadHealth::Intact, UnloadSide::Beside, point, UnloadTarget::Point);
+    plane->OrderBombingRun(point, this);
+    Disconnect();
+    command.SetState(State::Done);
+}
+
+} // namespace objects
