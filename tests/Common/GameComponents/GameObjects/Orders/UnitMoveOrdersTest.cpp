@@ -160,7 +160,8 @@ TEST_F(MoveOrders, AnInterruptedMoveStopsWhereTheUnitStands) {
     const GameObjectCommandPtr order = new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, 0);
     order->Add(*truck, AddMode::Replace);
     Tick(*truck);
-    EXPECT_EQ(truck->CheckMicroAITimeout, UnitWorld::TruckDesc().MicroAIMoveTimeout);
+    // The order sets the timer, then the same tick counts it down once.
+    EXPECT_EQ(truck->CheckMicroAITimeout, UnitWorld::TruckDesc().MicroAIMoveTimeout - 1);
     // The player's order locks out scripts: the player interrupts it.
     const GameObjectCommandPtr next = new CancelCommand(7, {}, 0);
     next->Add(*truck, AddMode::Replace);

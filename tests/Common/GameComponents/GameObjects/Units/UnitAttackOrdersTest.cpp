@@ -1,0 +1,244 @@
+// The attack orders driven tick by tick: on an object burst after burst or once, following a
+// target out of range, on a place, and the refusals.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "MicroAIWorld.h"
+
+namespace {
+
+using microai_testing::PwVehicle;
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using State = objects::GameObjectCommand::State;
+namespace mf = objects::microai_flags;
+namespace ff = objects::fire_flags;
+
+class AttackOrders : public microai_testing::MicroAIWorld {
+protected:
+    // Both sides see the whole map.
+    AttackOrders() { map_.GetVisibilityMap().Resize(); }
+
+    GameObjectCommandPtr AttackObject(objects::Unit& unit, const objects::GameObjectPtr& target,
+                                      std::int32_t origin) {
+        GameObjectCommandPtr order(
+            new objects::AttackObjectCommand(15, {target, math::vec3::ZERO}, origin));
+        order->Add(unit, objects::AddMode::Replace);
+        return order;
+    }
+    GameObjectCommandPtr AttackPlace(objects::Unit& unit, const math::vec3& point,
+                                     std::int32_t origin) {
+        GameObjectCommandPtr order(new objects::AttackPlaceCommand(16, {point}, origin));
+        order->Add(unit, objects::AddMode::Replace);
+        return order;
+    }
+    static void MoveTo(objects::GameObject& object, const math::vec3& point) {
+        math::mat4x4 place;
+        place.SetTranslation(point);
+        object.SetTransform(place);
+    }
+    // The unit's bursts over the ticks: the ammunition of the turret gun spent.
+    std::int32_t ShotsOver(objects::Unit& unit, std::int32_t ticks) {
+        const std::int32_t before = unit.Armament.Ammo1;
+        driver_.Run(ticks);
+        return before - unit.Armament.Ammo1;
+    }
+};
+
+TEST_F(AttackOrders, ThePlayersAttackGoesOnBurstAfterBurstTheAIsEndsAfterOne) {
+    struct Case {
+        const char* name;
+        std::int32_t origin;
+        bool keepsAttacking;
+    };
+    const Case cases[] = {
+        {"the player's order", objects::order_types::kInterface, true},
+        {"the AI's order", objects::order_types::kScript, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tank = Tank(CellPoint(1, 1));
+        tank->FiringBehaviour = 1; // no fire of its own
+        auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
+        driver_.Step();
+        const GameObjectCommandPtr order = AttackObject(*tank, target, c.origin);
+        driver_.Step();
+        ASSERT_EQ(order->GetState(), State::Running);
+        EXPECT_EQ(tank->MicroAIState, objects::Unit::MAS_AttackObject);
+        EXPECT_EQ(tank->GunIndex, 0);
+        EXPECT_TRUE(tank->FireFlags & ff::kGunChosen);
+        const std::int32_t shots = ShotsOver(*tank, 60);
+        EXPECT_EQ(order->GetState() == State::Running, c.keepsAttacking);
+        if (c.keepsAttacking)
+            EXPECT_GT(shots, 1);
+        else
+            EXPECT_EQ(shots, 1);
+        // The target turned friend: the player's order ends too.
+        target->SetPlayer(own_);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(tank->MicroAIState, objects::Unit::MAS_Free);
+        Remove(target);
+        Remove(tank);
+    }
+}
+
+TEST_F(AttackOrders, AnAttackThatCannotStartFails) {
+    struct Case {
+        const char* name;
+        std::function<void(PwVehicle& tank, PwVehicle& target)> setUp;
+    };
+    const Case cases[] = {
+        {"a friend", [this](PwVehicle&, PwVehicle& target) { target.SetPlayer(own_); }},
+        {"out of sight",
+         [](PwVehicle&, PwVehicle& target) {
+             MoveTo(target, {5000.0f, 0.0f, 5000.0f});
+         }},
+        {"no ammunition",
+         [](PwVehicle& tank, PwVehicle&) {
+             tank.Armament.Ammo1 = tank.Armament.Ammo2 = 0;
+             tank.OnAmmoChanged();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tank = Tank(CellPoint(1, 1));
+        auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
+        driver_.Step();
+        c.setUp(*tank, *target);
+        const GameObjectCommandPtr order =
+            AttackObject(*tank, target, objects::order_types::kScript);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(tank->MicroAIState, objects::Unit::MAS_Free);
+        Remove(target);
+        Remove(tank);
+    }
+}
+
+TEST_F(AttackOrders, ATargetOutOfRangeIsFollowedAtTheRangeLessUpToFour) {
+    auto tank = Tank(CellPoint(0, 0));
+    auto target = Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0));
+    driver_.Step();
+    const GameObjectCommandPtr order =
+        AttackObject(*tank, target, objects::order_types::kInterface);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(tank->GetFollowUnitRef().get(), target.get());
+    EXPECT_FALSE(tank->FireFlags & ff::kGunChosen);
+    EXPECT_LE(tank->FollowDistance, tank->ApproachRange);
+    EXPECT_GE(tank->FollowDistance, tank->ApproachRange - 4.0f);
+    EXPECT_GT(tank->ApproachRange, 0.0f);
+}
+
+TEST_F(AttackOrders, AFailedFollowOfAUnitThatCannotMoveIsImmobilized) {
+    auto tank = Tank(CellPoint(0, 0));
+    auto target = Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0));
+    driver_.Step();
+    const GameObjectCommandPtr order =
+        AttackObject(*tank, target, objects::order_types::kInterface);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    tank->MovingFlags |= objects::moving_flags::kHeld;
+    tank->MicroAIFlags |= mf::kMoveFailed;
+    driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_EQ(tank->GunIndex, -1);
+}
+
+TEST_F(AttackOrders, TheRecheckAfterClosingInAnswersOutOfAmmoForADeadZone) {
+    auto tank = Tank(CellPoint(0, 0));
+    auto target = Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0));
+    driver_.Step();
+    const GameObjectCommandPtr order =
+        AttackObject(*tank, target, objects::order_types::kInterface);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    // Closer than every dead zone: the first choice would say "too close".
+    MoveTo(*target, tank->GetPosition() + math::vec3(3, 0, 0));
+    driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Failed);
+}
+
+TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
+    auto tank = Tank(CellPoint(1, 1));
+    tank->FiringBehaviour = 1;
+    const GameObjectCommandPtr order = AttackPlace(*tank, CellPoint(1, 1) + math::vec3(50, 0, 0),
+                                                   objects::order_types::kInterface);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(tank->MicroAIState, objects::Unit::MAS_AttackPlace);
+    const std::int32_t shots = ShotsOver(*tank, 60);
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(tank->GunIndex, -1);
+}
+
+TEST_F(AttackOrders, APlaceOutOfRange) {
+    struct Case {
+        const char* name;
+        bool cannon;
+        State state;
+    };
+    const Case cases[] = {
+        {"a vehicle drives closer", false, State::Running},
+        {"a cannon answers too far", true, State::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        objects::UnitPtr unit;
+        if (c.cannon)
+            unit = Place<path_testing::PwCannon>(CellPoint(0, 0));
+        else
+            unit = Tank(CellPoint(0, 0));
+        if (c.cannon) {
+            unit->GetModel().SetModel(armament_testing::ArmamentTestModel());
+            objects::BuildArmament(unit->Armament, Guns(), unit->GetModel(), unit->DescName);
+            unit->Armament.ResetWithAmmo(Guns());
+            unit->SetPlayer(own_);
+        }
+        const math::vec3 place = CellPoint(0, 0) + math::vec3(180, 0, 0);
+        const GameObjectCommandPtr order =
+            AttackPlace(*unit, place, objects::order_types::kInterface);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), c.state);
+        if (c.state == State::Running) {
+            EXPECT_TRUE(unit->MovingFlags & objects::moving_flags::kMoving);
+            const float distance = unit->DistanceToDest;
+            EXPECT_LE(distance, unit->ApproachRange);
+            EXPECT_GE(distance, unit->ApproachRange * 0.9f);
+        }
+        Remove(unit);
+    }
+}
+
+TEST_F(AttackOrders, AFireTypeNoDistanceAllowsIsLogged) {
+    auto tank = Tank(CellPoint(1, 1));
+    testing_support::LogCapture log;
+    tank->CheckFireDistance(CellPoint(1, 1) + math::vec3(150, 0, 0), 0);
+    bool logged = false;
+    for (const std::string& line : log.Lines())
+        logged = logged || line.find("Incorrect distance to fire (" +
+                                     std::to_string(tank->Id) + ")") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(AttackOrders, OwnMoveOrdersReplaceTheQueue) {
+    auto tank = Tank(CellPoint(1, 1));
+    const GameObjectCommandPtr first(new objects::RotateCommand(
+        9, {CellPoint(4, 4)}, objects::order_types::kScript));
+    first->Add(*tank, objects::AddMode::Replace);
+    tank->OrderMoveTo(CellPoint(3, 1), 5.0f);
+    ASSERT_EQ(tank->MicroAICommands.size(), 2u);
+    EXPECT_EQ(first->GetState(), State::Interrupted);
+    const GameObjectCommandPtr own = tank->MicroAICommands.back();
+    EXPECT_EQ(own->GetCmdId(), 11);
+    EXPECT_EQ(own->GetOrderType(), objects::order_types::kUnitLogic);
+    EXPECT_EQ(own->GetState(), State::New);
+}
+
+} // namespace
