@@ -108,8 +108,8 @@ TEST_F(AttackOrders, AnAttackThatCannotStartFails) {
         SCOPED_TRACE(c.name);
         auto tank = Tank(CellPoint(1, 1));
         auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
-        driver_.Step();
         c.setUp(*tank, *target);
+        driver_.Step();
         const GameObjectCommandPtr order =
             AttackObject(*tank, target, objects::order_types::kScript);
         driver_.Step();
@@ -160,7 +160,8 @@ TEST_F(AttackOrders, TheRecheckAfterClosingInAnswersOutOfAmmoForADeadZone) {
     ASSERT_EQ(order->GetState(), State::Running);
     // Closer than every dead zone: the first choice would say "too close".
     MoveTo(*target, tank->GetPosition() + math::vec3(3, 0, 0));
-    driver_.Step();
+    // The target's new place reaches its current state on the next tick.
+    driver_.Run(2);
     EXPECT_EQ(order->GetState(), State::Failed);
 }
 
@@ -222,15 +223,15 @@ TEST_F(AttackOrders, AFireTypeNoDistanceAllowsIsLogged) {
     tank->CheckFireDistance(CellPoint(1, 1) + math::vec3(150, 0, 0), 0);
     bool logged = false;
     for (const std::string& line : log.Lines())
-        logged = logged || line.find("Incorrect distance to fire (" +
-                                     std::to_string(tank->Id) + ")") != std::string::npos;
+        logged = logged || line.find("Incorrect distance to fire (" + std::to_string(tank->Id) +
+                                     ")") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
 TEST_F(AttackOrders, OwnMoveOrdersReplaceTheQueue) {
     auto tank = Tank(CellPoint(1, 1));
-    const GameObjectCommandPtr first(new objects::RotateCommand(
-        9, {CellPoint(4, 4)}, objects::order_types::kScript));
+    const GameObjectCommandPtr first(
+        new objects::RotateCommand(9, {CellPoint(4, 4)}, objects::order_types::kScript));
     first->Add(*tank, objects::AddMode::Replace);
     tank->OrderMoveTo(CellPoint(3, 1), 5.0f);
     ASSERT_EQ(tank->MicroAICommands.size(), 2u);

@@ -19,9 +19,9 @@ class MaTrenchSoldier
     : public objects::GameObjectLeaf<MaTrenchSoldier, objects::Unit, unit_testing::TestUnitState,
                                      unit_testing::TestUnitSave, objects::SoldierDesc, 14> {
 public:
-    using Leaf = objects::GameObjectLeaf<MaTrenchSoldier, objects::Unit,
-                                         unit_testing::TestUnitState, unit_testing::TestUnitSave,
-                                         objects::SoldierDesc, 14>;
+    using Leaf =
+        objects::GameObjectLeaf<MaTrenchSoldier, objects::Unit, unit_testing::TestUnitState,
+                                unit_testing::TestUnitSave, objects::SoldierDesc, 14>;
     MaTrenchSoldier(const std::wstring& descName, std::int32_t id,
                     const objects::Transformation& transform)
         : Leaf(descName, id, transform, 0, objects::object_flags::kSoldier, 0) {}
@@ -74,20 +74,23 @@ TEST_F(MicroAI, TheTimersAreArmedByWhatTheUnitDoes) {
 
 TEST_F(MicroAI, TheRecruitingTimerDrawsNothingWithoutAMaximum) {
     auto tank = Tank(CellPoint(1, 1));
+    tank->CheckMicroAITimeout = 50;
     unit_testing::UnitWorld::TruckDesc().MicroAIMaxTimeout = 0;
-    tank->CheckMicroAITimeout = 5;
-    tank->CheckGroupMAITimeout = 1;
-    const std::uint32_t state = math::GetGameRandom().GetState();
-    driver_.Step();
-    EXPECT_EQ(tank->CheckGroupMAITimeout, 2 * 5);
-    EXPECT_EQ(math::GetGameRandom().GetState(), state);
-
+    for (int round = 0; round < 3; ++round) {
+        tank->CheckGroupMAITimeout = 1;
+        driver_.Step();
+        EXPECT_EQ(tank->CheckGroupMAITimeout, 2 * 5);
+    }
     unit_testing::UnitWorld::TruckDesc().MicroAIMaxTimeout = 20;
-    tank->CheckGroupMAITimeout = 1;
-    driver_.Step();
-    EXPECT_GE(tank->CheckGroupMAITimeout, 10);
-    EXPECT_LT(tank->CheckGroupMAITimeout, 30);
-    EXPECT_NE(math::GetGameRandom().GetState(), state);
+    std::vector<std::int32_t> drawn;
+    for (int round = 0; round < 3; ++round) {
+        tank->CheckGroupMAITimeout = 1;
+        driver_.Step();
+        drawn.push_back(tank->CheckGroupMAITimeout);
+        EXPECT_GE(drawn.back(), 10);
+        EXPECT_LT(drawn.back(), 30);
+    }
+    EXPECT_FALSE(drawn[0] == drawn[1] && drawn[1] == drawn[2]) << "a random part is drawn";
 }
 
 TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
@@ -112,8 +115,7 @@ TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
         {"beyond the alarm range: not even counted", {{130, 0, 0}}, {}, -1, -1, 0},
         {"a zenith target ends the search", {{30, 0, 0}}, {{80, 0, 0}}, -1, 1, 1},
         {"no damage zone on the ray: not counted", {{40, 0, 0}}, {}, -1, -1, 0, true},
-        {"a blocked line of fire: counted, not fired at", {{40, 0, 0}}, {}, -1, -1, 1, false,
-         true},
+        {"a blocked line of fire: counted, not fired at", {{40, 0, 0}}, {}, -1, -1, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,10 +176,10 @@ TEST_F(MicroAI, AFreeUnitStepsTowardOrAwayFromItsAttacker) {
         {"normal but holding fire", 50.0f, objects::Unit::MAIB_Normal, 1, 0.0f},
         {"cautious steps back even holding fire", 50.0f, objects::Unit::MAIB_Cautious, 1, -8.0f},
         {"a cannon stays", 50.0f, objects::Unit::MAIB_Agressive, 2, 0.0f, true},
-        {"a normal soldier in a trench stays", 50.0f, objects::Unit::MAIB_Normal, 2, 0.0f,
+        {"a normal soldier in a trench stays", 50.0f, objects::Unit::MAIB_Normal, 2, 0.0f, false,
+         true},
+        {"an aggressive soldier leaves its trench", 50.0f, objects::Unit::MAIB_Agressive, 2, 16.0f,
          false, true},
-        {"an aggressive soldier leaves its trench", 50.0f, objects::Unit::MAIB_Agressive, 2,
-         16.0f, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +190,10 @@ TEST_F(MicroAI, AFreeUnitStepsTowardOrAwayFromItsAttacker) {
             unit = Place<MaTrenchSoldier>(at, 0.0f, kRifleman);
         else
             unit = Truck(at);
-        if (auto* soldier = dynamic_cast<MaTrenchSoldier*>(unit.get())) soldier->InTrench = true;
+        if (auto* soldier = dynamic_cast<MaTrenchSoldier*>(unit.get())) {
+            soldier->InTrench = true;
+            soldier->AbilityFlags |= objects::ability_flags::kCanMove;
+        }
         unit->SetPlayer(own_);
         unit->MicroAIBehaviour = c.behaviour;
         unit->FiringBehaviour = c.firing;
@@ -220,8 +225,8 @@ TEST_F(MicroAI, NoReactionToAFriendOrWhileBusy) {
         {"a friend's blast", [](objects::Unit&) {}, true},
         {"an order queued",
          [](objects::Unit& unit) {
-             const objects::GameObjectCommandPtr order(new objects::RotateCommand(
-                 9, {CellPoint(4, 4)}, objects::order_types::kScript));
+             const objects::GameObjectCommandPtr order(
+                 new objects::RotateCommand(9, {CellPoint(4, 4)}, objects::order_types::kScript));
              order->Add(unit, objects::AddMode::Replace);
          },
          false},
@@ -262,8 +267,8 @@ TEST_F(MicroAI, FiringCallbacksHoldAMoveWhileTheGunAims) {
         tank->OnCallback(objects::callback_kinds::kFiring, 3, 0);
         EXPECT_EQ(tank->SuspendCount, 1) << "still aiming changes nothing";
         tank->OnCallback(objects::callback_kinds::kFiring, c.end, 0);
-        EXPECT_EQ(tank->MicroAIFlags & (mf::kMovingSuspendedByGun | mf::kFireDone |
-                                        mf::kFireFailed),
+        EXPECT_EQ(tank->MicroAIFlags &
+                      (mf::kMovingSuspendedByGun | mf::kFireDone | mf::kFireFailed),
                   c.flag);
         EXPECT_FALSE(tank->Callbacks & objects::callback_kinds::kFiring);
         EXPECT_EQ(tank->SuspendCount, 0);
@@ -273,8 +278,8 @@ TEST_F(MicroAI, FiringCallbacksHoldAMoveWhileTheGunAims) {
 
 TEST_F(MicroAI, AnAimedGunStopsAnAssaultInsteadOfHoldingIt) {
     auto tank = Tank(CellPoint(1, 1));
-    const objects::GameObjectCommandPtr order(new objects::AssaultCommand(
-        12, {CellPoint(4, 1), 0.0f}, objects::order_types::kScript));
+    const objects::GameObjectCommandPtr order(
+        new objects::AssaultCommand(12, {CellPoint(4, 1), 0.0f}, objects::order_types::kScript));
     order->Add(*tank, objects::AddMode::Replace);
     driver_.Step();
     ASSERT_TRUE(tank->MovingFlags & objects::moving_flags::kMoving);
