@@ -1,0 +1,117 @@
+// An airfield launching one of its parked airplanes toward a point: the airplane of the kind is
+// connected, waits out the airfield's unload delay and leaves with its bombing run queued.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "SeaAirWorld.h"
+
+namespace {
+
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using sea_air_testing::SeaAirWorld;
+using State = objects::GameObjectCommand::State;
+
+constexpr const wchar_t* kLaunchBomber = L"Units/bomber.dsc";
+constexpr std::int32_t kLaunchBomberIcon = 7;
+
+class AirfieldLaunch : public ::testing::Test {
+protected:
+    AirfieldLaunch() {
+        boost::intrusive_ptr<objects::AirplaneDesc> bomber(new objects::AirplaneDesc);
+        bomber->Name = L"Bomber";
+        bomber->Health = 80.0f;
+        bomber->Fuel = 100;
+        bomber->ModelFile = L"bomber.xmdl";
+        bomber->IconIndex = kLaunchBomberIcon;
+        world_.WriteDesc(kLaunchBomber, bomber);
+        desc_testing::ModelShape aircraft;
+        aircraft.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
+        SeaAirWorld::GiveModel(kLaunchBomber, aircraft);
+        airfield_ = SeaAirWorld::Make<objects::Airfield>(SeaAirWorld::kAirfield);
+        scout_ = SeaAirWorld::Make<objects::Airplane>(SeaAirWorld::kAirplane);
+        bomber_ = SeaAirWorld::Make<objects::Airplane>(kLaunchBomber);
+        airfield_->AddPassenger(scout_, -1);
+        airfield_->AddPassenger(bomber_, -1);
+    }
+    ~AirfieldLaunch() override {
+        for (const objects::GameObjectPtr& object :
+             {objects::GameObjectPtr(airfield_), objects::GameObjectPtr(scout_),
+              objects::GameObjectPtr(bomber_)})
+            object->Deactivate();
+    }
+
+    GameObjectCommandPtr Launch(std::int32_t kind) {
+        GameObjectCommandPtr order(
+            new objects::StartPlane(17, {kind, kTarget}, objects::order_types::kScript));
+        order->Add(*airfield_, objects::AddMode::Replace);
+        return order;
+    }
+
+    static constexpr math::vec3 kTarget{300.0f, 0.0f, 200.0f};
+    SeaAirWorld world_;
+    boost::intrusive_ptr<objects::Airfield> airfield_;
+    boost::intrusive_ptr<objects::Airplane> scout_;
+    boost::intrusive_ptr<objects::Airplane> bomber_;
+};
+
+TEST_F(AirfieldLaunch, TheAirplaneOfTheKindLeavesWithItsBombingRun) {
+    const GameObjectCommandPtr order = Launch(kLaunchBomberIcon);
+    airfield_->ProcessCommands();
+    ASSERT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(airfield_->GetTowed(), bomber_);
+    const std::int32_t delay = airfield_->GetDesc().UnloadDelay;
+    EXPECT_EQ(airfield_->UnloadTimer, delay);
+    for (std::int32_t tick = 1; tick < delay; ++tick) {
+        airfield_->ProcessCommands();
+        ASSERT_EQ(order->GetState(), State::Running) << "tick " << tick;
+    }
+    airfield_->ProcessCommands();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(airfield_->GetTowed());
+    EXPECT_FALSE(airfield_->Passengers.Contains(bomber_.get()));
+    EXPECT_TRUE(airfield_->Passengers.Contains(scout_.get()));
+    EXPECT_FALSE(bomber_->GetHolder());
+
+    // Two attacks on places scattered alike on all three axes, then back aboard.
+    std::vector<std::int32_t> ids;
+    for (const GameObjectCommandPtr& queued : bomber_->MicroAICommands) {
+        ids.push_back(queued->GetCmdId());
+        EXPECT_EQ(queued->GetOrderType(), objects::order_types::kKindRoutine);
+        if (const auto* attack = dynamic_cast<const objects::AttackPlaceCommand*>(queued.get())) {
+            const math::vec3 offset = attack->Position - kTarget;
+            EXPECT_NEAR(offset.x, offset.y, 1e-3f);
+            EXPECT_NEAR(offset.x, offset.z, 1e-3f);
+            EXPECT_GE(offset.x, -25.0f);
+            EXPECT_LT(offset.x, 25.0f);
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{16, 16, 21}));
+}
+
+TEST_F(AirfieldLaunch, NoAirplaneOfTheKindFails) {
+    const GameObjectCommandPtr order = Launch(99);
+    airfield_->ProcessCommands();
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_FALSE(airfield_->GetTowed());
+}
+
+TEST_F(AirfieldLaunch, AnInterruptedLaunchKeepsTheAirplaneParked) {
+    const GameObjectCommandPtr order = Launch(kLaunchBomberIcon);
+    airfield_->ProcessCommands();
+    ASSERT_EQ(order->GetState(), State::Running);
+    order->MarkInterrupted();
+    airfield_->ProcessCommands();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(airfield_->GetTowed());
+    EXPECT_TRUE(airfield_->Passengers.Contains(bomber_.get()));
+    EXPECT_TRUE(bomber_->MicroAICommands.empty());
+}
+
+} // namespace
