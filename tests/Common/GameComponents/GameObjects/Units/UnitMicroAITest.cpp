@@ -1,5 +1,6 @@
 // The micro-AI driven tick by tick: its timers, the target search, the reaction to attacks, the
 // firing callbacks and a transport in assault mode.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -288,6 +289,41 @@ TEST_F(MicroAI, AnAimedGunStopsAnAssaultInsteadOfHoldingIt) {
     EXPECT_TRUE(tank->MicroAIFlags & mf::kMoveFailed);
     EXPECT_FALSE(tank->MicroAIFlags & mf::kMovingSuspendedByGun);
     EXPECT_EQ(tank->SuspendCount, 0);
+}
+
+TEST_F(MicroAI, AnAssaultingTransportThatSeesEnemiesUnloadsItsPassengersToAssault) {
+    auto truck = Tank(CellPoint(1, 1));
+    truck->Passengers.SetCapacity(2);
+    std::vector<objects::UnitPtr> riders;
+    for (int i = 0; i < 2; ++i) {
+        auto rider = PlaceSoldier(CellPoint(1, 1));
+        rider->SetPlayer(own_);
+        truck->AddPassenger(rider, -1);
+        riders.push_back(rider);
+    }
+    const math::vec3 goal = CellPoint(4, 1);
+    const objects::GameObjectCommandPtr order(
+        new objects::AssaultCommand(12, {goal, 0.0f}, objects::order_types::kScript));
+    order->Add(*truck, objects::AddMode::Replace);
+    driver_.Step();
+    ASSERT_TRUE(truck->RuntimeFlags & objects::runtime_flags::kAssault);
+    SeeEnemies({Enemy(CellPoint(1, 1) + math::vec3(60, 0, 30))});
+    SearchNow(*truck);
+    driver_.Step();
+    EXPECT_EQ(truck->Passengers.GetCount(), 0);
+    for (const objects::UnitPtr& rider : riders) {
+        EXPECT_FALSE(rider->GameObjectFlags & objects::object_flags::kPassenger);
+        ASSERT_FALSE(rider->MicroAICommands.empty());
+        const auto* assault =
+            dynamic_cast<const objects::AssaultCommand*>(rider->MicroAICommands.back().get());
+        ASSERT_NE(assault, nullptr);
+        EXPECT_EQ(assault->GetCmdId(), 12);
+        EXPECT_EQ(assault->GetOrderType(), objects::order_types::kUnitLogic);
+        const math::vec3 offset = assault->Dislocation - truck->Dislocation;
+        EXPECT_EQ(offset.y, 0.0f);
+        EXPECT_LE(std::fabs(offset.x), 10.0f);
+        EXPECT_LE(std::fabs(offset.z), 10.0f);
+    }
 }
 
 } // namespace
