@@ -64,6 +64,21 @@ protected:
         tank->SetPlayer(own ? own_ : enemy_);
         return tank;
     }
+    // An armed truck that can be hit too: the gun model with one damage zone round its box.
+    boost::intrusive_ptr<PwVehicle> Fighter(const math::vec3& point, float heading, bool own) {
+        auto fighter = Tank(point, heading, own);
+        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
+        model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+        models::DamageZone hull;
+        hull.Name = L"hull";
+        hull.Box = model->Box;
+        model->DamageZones.push_back(hull);
+        fighter->GetModel().SetModel(model);
+        fighter->Armament.Initialize(Guns(), fighter->GetModel());
+        fighter->InitDamageParts();
+        fighter->TargetCost = static_cast<std::int32_t>(kTargetCost);
+        return fighter;
+    }
     // A target of the kind with its one damage zone, of the enemy side unless told.
     template <class Kind>
     boost::intrusive_ptr<Kind> Target(const math::vec3& point, bool enemy = true,
