@@ -54,6 +54,16 @@ TEST_F(Skirmish, SixHundredTicksMatchTheGoldenTrace) {
         bool dead = false;
     };
     std::vector<Seen> last(6);
+    // Units by side and place in the squad, as ids depend on the tests run before.
+    auto NameOf = [&](std::int32_t id) {
+        for (int side = 0; side < 2; ++side) {
+            for (std::size_t i = 0; i < squads[side].size(); ++i) {
+                if (squads[side][i]->Id == id)
+                    return std::to_string(side + 1) + "." + std::to_string(i + 1);
+            }
+        }
+        return std::string("none");
+    };
     std::ostringstream trace;
     for (std::int32_t tick = 1; tick <= 600; ++tick) {
         driver_.Step();
@@ -64,7 +74,7 @@ TEST_F(Skirmish, SixHundredTicksMatchTheGoldenTrace) {
                 const std::string name = std::to_string(side + 1) + "." + std::to_string(i + 1);
                 const std::int32_t target = unit.MicroAITarget ? unit.MicroAITarget->Id : 0;
                 if (target != seen.target)
-                    trace << tick << " " << name << " target " << target << "\n";
+                    trace << tick << " " << name << " target " << NameOf(target) << "\n";
                 const std::int32_t ammo = unit.Armament.Ammo1 + unit.Armament.Ammo2;
                 if (ammo != seen.ammo && tick > 1) trace << tick << " " << name << " shot\n";
                 const long health = std::lround(unit.Health);
