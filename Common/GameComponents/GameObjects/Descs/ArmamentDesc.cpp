@@ -84,4 +84,23 @@ void ArmamentDesc::CheckPriorityArray(const std::wstring& descName) {
     PriorityTable.resize(PriorityRows, std::vector<float>(GunDescs.size(), 1.0f));
 }
 
+namespace {
+
+float ArmamentPriorityAt(const std::vector<float>& values, int index) {
+    constexpr float kPadding = 1.0f;
+    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[index] : kPadding;
+}
+
+} // namespace
+
+float ArmamentDesc::GetGunPriority(int targetType, int gun) const {
+    if (targetType < 0 || static_cast<std::size_t>(targetType) >= PriorityTable.size())
+        return ArmamentPriorityAt({}, gun);
+    return ArmamentPriorityAt(PriorityTable[targetType], gun);
+}
+
+float ArmamentDesc::GetTargetPriority(int targetType) const {
+    return ArmamentPriorityAt(TargetPriorities, targetType);
+}
+
 } // namespace objects

@@ -45,6 +45,14 @@ public:
     // Nothing to do without guns.
     void CheckPriorityArray(const std::wstring& descName);
 
+    // The priority of a gun against a target type, and the weight of a target type: 1.0 for
+    // entries a file leaves out, as the repaired table holds.
+    float GetGunPriority(int targetType, int gun) const;
+    float GetTargetPriority(int targetType) const;
+    bool IsValidGunIndex(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < GunDescs.size();
+    }
+
     // A desc without guns stores the empty gun list alone; the rest keeps its values.
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

@@ -8,6 +8,7 @@
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 
 namespace objects {
 
@@ -15,12 +16,6 @@ namespace {
 
 // The stock elevates about -X and the barrel recoils along +Z of their bones.
 const math::vec3 kArmamentStockAxis{-1.0f, 0.0f, 0.0f};
-
-math::vec3 ArmamentToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform) {
-    math::mat4x4 inverse;
-    math::mat4x4::FastInverse(inverse, ownerTransform);
-    return math::TransformCoord(point, inverse);
-}
 
 // The elevation of a locator's +Z axis over the horizontal plane: pi/2 minus its angle to up.
 float ArmamentLocatorElevation(const math::mat4x4& transform) {
@@ -32,6 +27,18 @@ float ArmamentLocatorElevation(const math::mat4x4& transform) {
 }
 
 } // namespace
+
+math::vec3 ToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform) {
+    math::mat4x4 inverse;
+    math::mat4x4::FastInverse(inverse, ownerTransform);
+    return math::TransformCoord(point, inverse);
+}
+
+bool IsFlyingAircraft(const GameObject& object) {
+    if (!(object.GameObjectFlags & object_flags::kAir)) return false;
+    const auto* airplane = dynamic_cast<const Airplane*>(&object);
+    return airplane != nullptr && airplane->IsFlying();
+}
 
 const wchar_t* Armament::GetGunStateName(std::int32_t state) {
     static const wchar_t* const names[GS_Count] = {L"Idle",         L"Aimed",
@@ -220,7 +227,7 @@ void Armament::UpdateModel(ObjectModel& model, const math::mat4x4& transform) {
     for (Gun& gun : Guns) {
         PoseGun(model, gun, gun.Current);
         if (gun.Current.State != GS_Idle)
-            gun.LocalTarget = ArmamentToOwnerFrame(gun.TargetPosition, transform);
+            gun.LocalTarget = ToOwnerFrame(gun.TargetPosition, transform);
     }
     ArmamentFlags &= ~ModelChanges;
     model.UpdateBones();

@@ -76,6 +76,24 @@ public:
         GunCrewIncomplete = 0x40000,
     };
 
+    // What ChooseGun and TestFire answer when no gun can fire: the reason, most telling first.
+    enum GunChoiceFailure : std::int32_t {
+        kNoGunAvailable = -994, // no desc, or no guns
+        kTargetTooFar = -995,   // beyond every range, no range asked for
+        kNoFireMode = -996,     // inside the dead zones
+        kAllOutOfAmmo = -997,
+        kAllShortOfCrew = -998,
+        kTargetOutOfRange = -999, // beyond every range; the range needed is reported
+        kNoGunChosen = -1000,     // outside the sectors, or no priority high enough
+    };
+    // How ChooseGun and TestFire measure the ranges.
+    struct FireRangeTest {
+        float RangeFactor = 1.0f;
+        bool SkipSectorTest = false;
+        // Out of range reports the largest range needed instead of "too far".
+        bool ReportRequiredRange = false;
+    };
+
     // Which counters SetAmmo fills from the desc.
     enum AmmoKinds : std::uint32_t { FillAmmo1 = 0x1, FillAmmo2 = 0x2, FillBothAmmo = 0x3 };
     // Whether crew seats are still free, for CheckCrew.
@@ -112,6 +130,35 @@ public:
         void Reset(const GunDescriptor& desc);
 
         bool HasTarget() const { return TargetObject != nullptr; }
+
+        // Aims at an object: the point is in the target's frame; a flying aircraft is fired
+        // at in zenith, anything else directly. The owner transform gives the local target.
+        void SetTarget(const boost::intrusive_ptr<GameObject>& target, const math::vec3& point,
+                       const math::mat4x4& ownerTransform);
+        // Aims at a place with a fire type (0 direct, 1 ballistic, 3 bombardment; another
+        // value keeps the state).
+        void SetFireType(std::int32_t fireType, const math::vec3& point,
+                         const math::mat4x4& ownerTransform);
+        // The target position alone, for fire set up by its owner.
+        void SetPosition(const math::vec3& point) { TargetPosition = point; }
+        // Follows the target object; true when it is lost (gone, dying or dead, off the map).
+        // Idle and reversing guns have nothing to follow.
+        bool UpdateTarget(const math::mat4x4& ownerTransform);
+        // The stock has reached its fire type: the turret or the unit turns to the target.
+        void StartAiming(const math::mat4x4& ownerTransform);
+        // Ready or burst fire, and the delay before the first shot of a sequence has passed
+        // (drawn from the game generator when the sequence starts).
+        bool IsReadyToFire(const GunDescriptor& desc);
+        // The flight time of a direct shot over the distance starts on its first call; true
+        // once it has passed.
+        bool StartDelay(float distance);
+        // A MoveTo state whose stock has reached its fire type.
+        bool IsFireTypeState() const;
+        // Moves the stock one step toward the elevation of the fire type; true once there.
+        // Throws "Unknown FireType" outside 0..3.
+        bool MoveStock(const GunDescriptor& desc, std::int32_t fireType);
+        // The end of an armed sequence: idle, or reversing with the turret's waiting time.
+        void Release(const ArmamentDesc& armament, std::int32_t turretIndex);
 
         std::int32_t Index = 0;
         std::int32_t ReloadTimer = 0; // ticks
@@ -197,6 +244,41 @@ public:
     // Every gun lets go of its target object.
     void ReleaseTargets();
 
+    // The gun with the highest priority against the target (its desc's target type) that can
+    // fire along the vector from the fire origin; a GunChoiceFailure otherwise. A priority of
+    // 1.0 counts only when low priorities are accepted. requiredRange takes the largest range
+    // needed when the test reports it.
+    std::int32_t ChooseGun(const GameObject& target, const math::vec3& toTarget,
+                           float& requiredRange, bool acceptLowPriority,
+                           const FireRangeTest& test) const;
+    // The first gun that can fire at a place along the vector, without priorities.
+    std::int32_t TestFire(const math::vec3& toPlace, float& requiredRange,
+                          const FireRangeTest& test) const;
+    // Whether the point lies beyond the gun's dead zones, measured from its turret (from the
+    // fallback origin for a gun without turret); inside them only a zenith gun may fire.
+    bool IsOutsideDeadZone(const math::vec3& point, const math::vec3& fallbackOrigin,
+                           std::int32_t gunIndex) const;
+    // One stock step of the gun toward the fire type.
+    bool SetAimingMode(std::int32_t gunIndex, std::int32_t fireType);
+    // One tick of every gun's state machine; wholeUnitAimed: the unit faces the target of the
+    // guns that aim by turning it.
+    void Tick(bool wholeUnitAimed);
+    bool IsGunReadyToFire(Gun& gun) const;
+    void SetTurnToZero(std::int32_t turretIndex, bool value);
+    // Every gun released and its sequence dropped; no turret turns back.
+    void CancelAll();
+    // Reversing guns wait 10 ticks again before their turrets turn back.
+    void ResetGunTimers();
+    // The bones between the current and next turret and stock angles (fraction 0..1).
+    void Animate(ObjectModel& model, float fraction) const;
+    // Values a file may hold that no tick could run: an aiming mode outside 0..1 takes the
+    // gun's reset value, a fire type outside 0..3 the descriptor's default.
+    void RepairRestoredGuns();
+    // The turret the gun turns with, or null.
+    const TurretDescriptor* GetGunTurret(const Gun& gun) const;
+    Turret* GetTurret(const Gun& gun);
+    const GunDescriptor& GetGunDesc(const Gun& gun) const;
+
     const ArmamentDesc* GetDesc() const { return desc_; }
     std::int32_t GetGunCount() const { return static_cast<std::int32_t>(Guns.size()); }
     bool IsValidGunIndex(std::int32_t index) const { return index >= 0 && index < GetGunCount(); }
@@ -216,6 +298,10 @@ public:
     bool TurretAimed = false;
 
 private:
+    void TickGun(Gun& gun, const GunDescriptor& desc, bool wholeUnitAimed);
+    void Aim(Gun& gun, std::int32_t aimedState, bool wholeUnitAimed);
+    void TurnTurret(Gun& gun, std::int32_t aimedState);
+    void TurnTurretBack(Gun& gun, Turret& turret, const TurretDescriptor& desc);
     void PoseGun(ObjectModel& model, const Gun& gun, const GunState& state) const;
 
     const ArmamentDesc* desc_ = nullptr;
@@ -236,6 +322,11 @@ struct ArmamentBones {
     std::uint32_t AbilityFlags = 0;
     std::uint32_t FireFlags = 0;
 };
+
+// The point (world) in the frame of the owner's transform.
+math::vec3 ToOwnerFrame(const math::vec3& point, const math::mat4x4& ownerTransform);
+// An aircraft in the air: guns fire at it in zenith and its shots explode where they end.
+bool IsFlyingAircraft(const GameObject& object);
 
 // Ability bits an armament gives a unit.
 namespace armament_abilities {

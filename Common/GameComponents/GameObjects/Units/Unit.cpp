@@ -251,6 +251,7 @@ void Unit::Live(std::int32_t tick) {
     if (Parent && !(Parent->GameObjectFlags & object_flags::kLived)) Parent->Live(tick);
     GameObject::Live(tick);
     UpdateMoving();
+    UpdateFiring();
     const UnitDesc& desc = GetUnitDesc();
     Crew.LiveMembers(desc.CrewDescriptors, tick);
     Passengers.LiveMembers(desc.PassengersDescriptors, tick);
@@ -699,6 +700,7 @@ void Unit::BeginMarchTransition() {
     if (UnitBattleState != UBS_Battle) return;
     UnitBattleState = UBS_ToMarch;
     const UnitDesc& desc = GetUnitDesc();
+    StopFiring();
     if (desc.BattleFrameGroupId != -1) GetModel().SetGroupVisible(desc.BattleFrameGroupId, false);
     PlayMarchTransition();
     if (desc.MarchFrameGroupId != -1) GetModel().SetGroupVisible(desc.MarchFrameGroupId, true);

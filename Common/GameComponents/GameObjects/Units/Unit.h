@@ -208,6 +208,63 @@ public:
     // --- soldier hooks ---
     virtual void SoldierUpdateHook() {}
     virtual bool SoldierReadyTest() { return true; }
+    // The infantry postures of firing; armed: the gun's sequence is armed. Nothing for other
+    // units.
+    virtual void EnterFirePosition(bool) {}
+    virtual void TakeAimPosture(bool) {}
+    virtual void LeaveFirePosition() {}
+    virtual void PlayFireAnimation() {}
+    // A bazooka fires only from the firing posture.
+    virtual bool IsInFirePosture() const { return true; }
+
+    // --- firing (UnitFiring.cpp, UnitShots.cpp) ---
+    // Starts turning a gun to the point (world): by its turret when the turret reaches it,
+    // else by turning the whole unit. False for an aircraft, or when the unit cannot turn.
+    bool AimGun(std::int32_t gunIndex, const math::vec3& point);
+    bool AimWholeUnitGun(std::int32_t gunIndex, const math::vec3& point);
+    // Aims the gun at the point of the object (in the object's frame) and arms its burst.
+    void AimGunAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
+                  std::int32_t gunIndex);
+    // Aims the gun at a place with the fire type its distance allows.
+    void CheckFireDistance(const math::vec3& point, std::int32_t gunIndex);
+    // Arms the gun's burst: the shots of the desc (plus a random part), the sequence owned.
+    void PrepareBurst(std::int32_t gunIndex);
+    // A gun that needs no turning: its burst armed and aimed at once.
+    void StartReload(std::int32_t gunIndex);
+    bool HasAmmoForBurst(std::int32_t gunIndex) const;
+    // Rounds spent (never below 0); the crew gains experience for every round asked for.
+    void ConsumeAmmo1(std::int32_t count);
+    void ConsumeAmmo2(std::int32_t count);
+    void ConsumeGunAmmo(std::int32_t gunIndex);
+    // Whether the gun may fire at the point (world), outside its dead zones.
+    bool CanGunFireAt(const math::vec3& point, std::int32_t gunIndex);
+    void MarkGunFiring(std::int32_t gunIndex);
+    void SetGunChanged(std::int32_t gunIndex);
+    // The firing callback, when one is due (results: 2 aimed, 4 the sequence ended).
+    void NotifyFireCallback(std::int32_t gunIndex, std::int32_t result);
+    // Once per tick from Live: targets followed, secondary guns, the armament's tick, then
+    // every gun's shots, hits and recoil.
+    void UpdateFiring();
+    // Ending a sequence: one gun, every gun, or every gun when a sequence runs.
+    void FinishFiring(std::int32_t gunIndex, std::int32_t turretIndex);
+    void SetGunReverse(std::int32_t gunIndex, std::int32_t turretIndex);
+    void StopGun(std::int32_t gunIndex);
+    void StopFiring();
+    void AbortFiring();
+    // The guns that aim by turning the whole unit stop when it moves or turns otherwise.
+    void StopWholeUnitGuns();
+    void CancelGuns();
+    // A stray shot explodes where it ends (kind: terrain type 0..9, or a hit kind); a shot
+    // whose weapon names no detonation leaves nothing.
+    void SpawnExplosion(std::int32_t gunIndex, const math::vec3& point, float distance,
+                        std::int32_t kind);
+    // Explosion kinds of hits.
+    enum HitKind : std::int32_t {
+        kHitUnit = 10,
+        kHitHouse = 11,
+        kHitAircraftTarget = 12,
+        kHitOtherObject = 14
+    };
 
     // --- experience and view ---
     virtual float GetCrewExperience() const;
@@ -594,6 +651,8 @@ public:
     std::int32_t FiringTimer = 0;
     std::int32_t GunIndex = 0;
     std::int32_t GunEffectCount = 0;
+    // Ticks until the secondary guns look for infantry again.
+    std::int32_t AutoFireCountdown = 0;
     std::int32_t CrewTransferIndex = 0;
     std::int32_t RepairCount = 0;
     std::int32_t AimingWholeUnitState = 0;
@@ -629,6 +688,35 @@ public:
     UnitState& NextUnitStateRef();
 
 private:
+    // The steps of a gun's firing.
+    void UpdateGunFiring(Armament::Gun& gun);
+    void Fire(Armament::Gun& gun);
+    bool UpdateBurst(Armament::Gun& gun);
+    void Shoot(Armament::Gun& gun);
+    void AttachGunParticles(Armament::Gun& gun, const math::mat4x4& fireTransform);
+    void PlayGunSound(Armament::Gun& gun, const GunDescriptor& desc);
+    void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform);
+    // Origin and end (world) of a direct shot at the aim point, with its dispersion.
+    void ComputeShotPoints(Armament::Gun& gun, const math::vec3& aimPoint, math::vec3& origin,
+                           math::vec3& end);
+    // False while the shot is still in flight.
+    bool ResolveShot(Armament::Gun& gun);
+    bool ResolveAirShot(Armament::Gun& gun);
+    // The ray of a shot: what it hits, after the flight time, takes the hit and the explosion;
+    // true when anything was hit, even while the shot is in flight.
+    bool TestHit(Armament::Gun& gun, const math::vec3& start, const math::vec3& end,
+                 bool aircraftTarget, bool& landed);
+    void UpdateRecoil(Armament::Gun& gun);
+    void AutoFireSecondaryGuns();
+    bool FindAutoTarget(std::int32_t gunIndex, math::vec3& point);
+    // The spread of a shot over the distance: Accuracy, less with the crew's experience.
+    float GetShotSpread(const GunDescriptor& desc, float distance) const;
+    math::mat4x4 GetGunFireTransform(const Armament::Gun& gun, const math::mat4x4& base) const;
+    // The whole-unit turn of a gun that aims by turning the unit.
+    void TurnWholeUnitForGun(const Armament::Gun& gun);
+    // The firing callback of a ground unit whose gun has no turret, answered at once.
+    void NotifyTurretlessGun(std::int32_t gunIndex);
+
     // Blocked on the way: it waits for BlockedUntilTick (longer the farther the goal), held.
     void HaltBlocked(UnitState& state);
     // The pace of a unit on a group move by the group's last step: 1 unless the group moved.

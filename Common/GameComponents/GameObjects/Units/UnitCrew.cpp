@@ -273,6 +273,7 @@ bool Unit::OnCrewChanged() {
 }
 
 void Unit::Abandon() {
+    StopFiring();
     StopAllSounds();
     ResetOrders();
     UnloadAllPassengers();

@@ -72,6 +72,10 @@ constexpr std::uint32_t kGroupMove = 0x80000;
 
 // FireFlags: the bits the unit core reads.
 namespace fire_flags {
+constexpr std::uint32_t kReaimAfterAnimation = 0x1;
+constexpr std::uint32_t kInFirePosition = 0x2;
+constexpr std::uint32_t kGunFired = 0x10;
+constexpr std::uint32_t kGunAiming = 0x20;
 constexpr std::uint32_t kLowFuelReported = 0x40;
 constexpr std::uint32_t kOutOfFuelHandled = 0x80;
 } // namespace fire_flags

@@ -64,6 +64,7 @@ void Unit::StartMoving(const math::vec3& point, float distance, bool notify) {
     PathRetryCount = 0;
     MovingFlags |= moving_flags::kMoving;
     MovingFlags &= ~moving_flags::kGroupMove;
+    StopWholeUnitGuns();
     if (notify) MovingFlags &= ~moving_flags::kHeld;
     if (!(MovingFlags & moving_flags::kHeld)) SetMovingState(next, UMS_Accelerating);
 }
@@ -76,6 +77,7 @@ void Unit::StartGroupMoving(const math::vec3& point, float distance) {
     DistanceToDest = std::max(GetUnitDesc().DistanceToDestination, distance);
     PathRetryCount = 0;
     MovingFlags |= moving_flags::kMoving | moving_flags::kGroupMove;
+    StopWholeUnitGuns();
     SetMovingState(next, UMS_Accelerating);
 }
 
@@ -97,6 +99,8 @@ void Unit::TurnTo(const math::vec3& point, bool notify) {
     MovingFlags &= ~moving_flags::kTurnStop;
     StartEngine();
     MovingFlags |= moving_flags::kMoving | moving_flags::kSteering;
+    // Turning for another reason than aiming ends the firing.
+    if (AimingWholeUnitState == kAimingWholeUnitNone) AbortFiring();
 }
 
 void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
@@ -128,6 +132,7 @@ void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
     PathRetryCount = 0;
     MovingFlags |= moving_flags::kMoving;
     MovingFlags &= ~moving_flags::kGroupMove;
+    StopWholeUnitGuns();
     SetMovingState(next, UMS_Accelerating);
 }
 

@@ -313,6 +313,7 @@ void Unit::SetSpeedFactors(float speedFactor, float turnFactorScale) {
 
 void Unit::AimWholeUnit(const math::vec3& point) {
     AimingWholeUnitState = kAimingWholeUnitTurning;
+    AbortFiring();
     TurnTo(point, true);
 }
 

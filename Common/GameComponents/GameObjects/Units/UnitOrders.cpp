@@ -68,6 +68,7 @@ void Unit::FailCommand(GameObjectCommand& command, Voice voice) {
 }
 
 void Unit::ResetOrders() {
+    StopFiring();
     for (const GameObjectCommandPtr& command : MicroAICommands)
         command->MarkInterrupted();
     for (const GameObjectCommandPtr& command : StateCommands)
@@ -332,6 +333,7 @@ void Unit::ExecuteRotate(GameObjectCommand& command, const math::vec3& point) {
             }
             command.SetState(State::Running);
             PlayOrderVoice(Voice::CommandAccepted);
+            StopWholeUnitGuns();
             TurnTo(point, true);
             MicroAIState = MAS_Rotate;
             return;

@@ -189,6 +189,7 @@ void Unit::RestoreFromSaveState() {
         } else {
             Callbacks &= ~callback_kinds::kFiring;
         }
+        Armament.RepairRestoredGuns();
         Armament.UpdateModel(GetModel(), CurrentState().Transformation.GetMatrix());
     }
     ExperienceViewFactor = GetExperienceFactor(desc.VisibilityRangeIncCoef);

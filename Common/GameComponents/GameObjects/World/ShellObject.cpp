@@ -1,13 +1,17 @@
 #include "Common/GameComponents/GameObjects/World/ShellObject.h"
 
+#include <boost/format.hpp>
+
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Descs/ShellObjectDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
@@ -28,6 +32,7 @@ ShellObject::~ShellObject() {
 void ShellObject::Launch(const GameObjectPtr& attacker, const std::wstring& explosionDesc,
                          const math::vec3& direction, const math::vec3& target,
                          const math::vec3& launcherVelocity) {
+    launched_ = true;
     launchTick_ = attacker->CurrentState().Epoch;
     start_ = GetPosition() + math::vec3(0.0f, 1.0f, 0.0f);
     const float gravity = halfGravity_.y;
@@ -56,6 +61,11 @@ void ShellObject::Launch(const GameObjectPtr& attacker, const std::wstring& expl
 }
 
 void ShellObject::Live(std::int32_t tick) {
+    if (!launched_) {
+        debug::Log(boost::wformat(L"Shell %d has no flight and is removed") % Id);
+        Die(Remains::Without);
+        return;
+    }
     GameObject::Live(tick);
     if (static_cast<const ShellObjectDesc&>(GetDesc()).Speed <= 0.0f) return;
     const auto& current = static_cast<const ShellObjectState&>(CurrentState());
@@ -69,7 +79,12 @@ void ShellObject::Live(std::int32_t tick) {
     const bool struck = map::GameMap::Instance().Raycast(current.Transformation.GetPosition(), end,
                                                          hit, part, map::NearTrees::Hit);
     next.Transformation.MoveTo(end);
-    if (!struck) {
+    if (!struck &&
+        (!map::GameMap::Instance().IsInside(end) || end.y < map::MapInfo::Instance().MinHeight())) {
+        // Nothing is left to hit out there: the shell ends without a blast.
+        Attacker.reset();
+        Die(Remains::Without);
+    } else if (!struck) {
         next.Velocity = velocity;
         // The up vector turned square to the flight (a shell without velocity keeps its own).
         if (velocity.Length() > math::EPSILON) {

@@ -44,7 +44,9 @@ public:
                 const math::vec3& launcherVelocity);
     // The flight of one tick along the parabola from the launch, traced through the map: on a
     // hit the shell detonates there, credited to its attacker (itself when that has no
-    // alliance). A desc speed of 0 or less keeps it still.
+    // alliance); a flight that leaves the map or sinks below its lowest height ends without a
+    // detonation. A desc speed of 0 or less keeps it still. A shell read from a file has no
+    // flight (its record does not hold one): it is removed without effect at its first tick.
     void Live(std::int32_t tick) override;
     // On impact, with what was hit (none for the ground); the base dies with its remains.
     virtual void Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit);
@@ -56,6 +58,7 @@ public:
     void UpdateParticleSystems() override;
 
     std::int32_t GetLaunchTick() const { return launchTick_; }
+    bool IsLaunched() const { return launched_; }
     const math::vec3& GetStart() const { return start_; }
     const math::vec3& GetHalfGravity() const { return halfGravity_; }
     const std::wstring& GetExplosionDesc() const { return explosionDesc_; }
@@ -77,6 +80,7 @@ protected:
 private:
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> trails_;
     std::int32_t launchTick_ = 0;
+    bool launched_ = false;
     math::vec3 start_;
     math::vec3 halfGravity_;
     std::wstring explosionDesc_;

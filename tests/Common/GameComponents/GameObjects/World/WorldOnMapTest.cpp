@@ -1,8 +1,10 @@
 // What the world kinds do to the map: deaths leave it, remains and effects join it, blasts
 // reach the objects on it, shells fly through it.
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
@@ -11,6 +13,7 @@
 #include "Common/GameComponents/GameObjects/World/Shell.h"
 #include "Common/GameComponents/GameObjects/World/Stand.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
 #include "WorldKinds.h"
 
@@ -141,6 +144,44 @@ TEST_F(WorldOnMap, AShellWithNothingInItsWayFliesOnAlongItsParabola) {
         EXPECT_FALSE(shell->IsDyingOrDead()) << tick;
     }
     EXPECT_TRUE(WorldKinds::CreatedOf<objects::Detonation>().empty());
+}
+
+TEST_F(WorldOnMap, AShellLeavingTheMapOrSinkingBelowItEndsWithoutABlast) {
+    struct Case {
+        const char* name;
+        math::vec3 target;
+    };
+    // The map reaches 64 m from its centre; its lowest height is that of its parameters.
+    const float below = map::MapInfo::Instance().MinHeight() - 200.0f;
+    const Case cases[] = {
+        {"off the map", {400.0f, 5.0f, 0.0f}},
+        {"below the lowest height", {10.0f, below, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldKinds::Created().clear();
+        auto gun = object_testing::ObjectWorld::MakeUnit();
+        auto shell = WorldKinds::Make<objects::Shell>(WorldKinds::kShell, {0.0f, 4.0f, 0.0f});
+        shell->Activate();
+        shell->Launch(gun, WorldKinds::kDetonation, {1.0f, 0.0f, 0.0f}, c.target, {});
+        shell->ApplyChanges();
+        std::int32_t tick = 0;
+        while (!shell->IsDyingOrDead() && tick < 200)
+            WorldKinds::Tick(++tick, {shell.get()});
+        EXPECT_TRUE(shell->IsDyingOrDead());
+        EXPECT_TRUE(WorldKinds::CreatedOf<objects::Detonation>().empty());
+    }
+}
+
+TEST_F(WorldOnMap, AShellReadFromAFileLeavesAtItsFirstTickWithoutEffect) {
+    testing_support::LogCapture log;
+    auto shell = WorldKinds::Make<objects::Shell>(WorldKinds::kShell, {0.0f, 4.0f, 0.0f});
+    shell->Activate();
+    WorldKinds::Tick(1, {shell.get()});
+    EXPECT_TRUE(shell->IsDyingOrDead());
+    EXPECT_TRUE(WorldKinds::CreatedOf<objects::Detonation>().empty());
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Shell " + std::to_string(shell->Id) +
+                                                     " has no flight and is removed"}));
 }
 
 } // namespace
