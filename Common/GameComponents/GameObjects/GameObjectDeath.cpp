@@ -38,7 +38,8 @@ void GameObject::Die(Remains) {
     map::GameMap::Instance().RemoveObject(this);
     GameObjectFlags |= object_flags::kValuesChanged;
     OnVisibilityChanged();
-    if (!(GameObjectFlags & (object_flags::kAir | object_flags::kSoldier)))
+    // An object made without a desc has no death sound.
+    if (desc_ && !(GameObjectFlags & (object_flags::kAir | object_flags::kSoldier)))
         PlaySound(desc_->Sounds.DeathSound, 1);
 }
 

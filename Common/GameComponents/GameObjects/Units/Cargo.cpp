@@ -92,6 +92,26 @@ void Cargo::RemoveLast(std::int32_t count) {
     Members.resize(static_cast<std::size_t>(kept));
 }
 
+void Cargo::KillMembersAtSeats(const GameObjectPtr& container,
+                               const std::vector<CargoDescription>& seats) {
+    const std::vector<GameObjectPtr> members = Members;
+    const ObjectModel& model = container->GetModel();
+    const math::mat4x4& place = container->CurrentState().Transformation.GetMatrix();
+    for (std::size_t seat = 0; seat < members.size(); ++seat) {
+        const GameObjectPtr& member = members[seat];
+        if (!member) continue;
+        const int locator = seat < seats.size() ? seats[seat].Locator : -1;
+        if (model.IsValidLocator(locator)) {
+            member->ExitContainer(math::Multiply(model.GetLocatorTransform(locator), place),
+                                  container);
+            member->Die(GameObject::Remains::With);
+        } else {
+            member->Die(GameObject::Remains::Without);
+        }
+    }
+    Members.clear();
+}
+
 void Cargo::SetCapacity(std::int32_t count) {
     Capacity = std::max(count, 0);
     if (Members.size() > static_cast<std::size_t>(Capacity))

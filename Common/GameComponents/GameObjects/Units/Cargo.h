@@ -59,6 +59,11 @@ public:
     // Every member deactivated (with fixed seats: made to disappear), then the list emptied;
     // the capacity stays.
     void Clear();
+    // Every member dies where it sits: one whose seat has a locator in the container's model
+    // gets out there and leaves remains, the others die inside without; then the list is
+    // empty.
+    void KillMembersAtSeats(const GameObjectPtr& container,
+                            const std::vector<CargoDescription>& seats);
     // Every member marked as crew or passenger (no marks with fixed seats), put into the
     // container, then its save record applied.
     void AttachMembers(const GameObjectPtr& container, CargoRole role);

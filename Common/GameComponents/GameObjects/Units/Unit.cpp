@@ -250,12 +250,15 @@ void Unit::Live(std::int32_t tick) {
     // The tower moves first, so that its towed child is dragged along this tick.
     if (Parent && !(Parent->GameObjectFlags & object_flags::kLived)) Parent->Live(tick);
     GameObject::Live(tick);
+    UpdateDamageEffects();
     UpdateMoving();
     UpdateFiring();
     const UnitDesc& desc = GetUnitDesc();
     Crew.LiveMembers(desc.CrewDescriptors, tick);
     Passengers.LiveMembers(desc.PassengersDescriptors, tick);
     if (IsTowedObjectOutside()) GetTowed()->Live(tick);
+    if ((RuntimeFlags & runtime_flags::kSinking) && (GameObjectFlags & object_flags::kDead))
+        UpdateSinking();
 }
 
 void Unit::RemoveFromMap() {
@@ -291,6 +294,7 @@ void Unit::Deactivate() {
 
 void Unit::Activate() {
     GameObject::Activate();
+    UpdateDamageParts();
     NextObstacleTick = 0;
     PathRetryTick = 0;
     NextSmoothTick = 0;
@@ -497,13 +501,16 @@ bool Unit::CanBoardVehicle(const GameObject& object) const {
     return CanBoardSoldier(object);
 }
 
+bool Unit::HasAirfieldDeck() const {
+    const GameObjectDesc& desc = GetDesc();
+    return desc.AirfieldSpawnLocator != -1 && desc.AirfieldStartLocator != -1 &&
+           desc.AirfieldEndLocator != -1;
+}
+
 bool Unit::IsDisabled() const {
     if (GameObjectFlags & (object_flags::kInContainer | object_flags::kNaval | object_flags::kAir))
         return false;
-    const GameObjectDesc& desc = GetDesc();
-    if (desc.AirfieldSpawnLocator != -1 && desc.AirfieldStartLocator != -1 &&
-        desc.AirfieldEndLocator != -1)
-        return false;
+    if (HasAirfieldDeck()) return false;
     return !(GetUnitDesc().IsAmphibian && HasWaterUnder());
 }
 
@@ -518,11 +525,11 @@ GameObjectPtr Unit::FindContained(std::int32_t id) const {
 }
 
 std::int32_t Unit::GetDamagePart(std::int32_t index, float& ratio) const {
-    return static_cast<std::int32_t>(DamageParts.GetDamagePart(index, ratio));
+    return static_cast<std::int32_t>(PartDamage.GetDamagePart(index, ratio));
 }
 
 void Unit::InitDamageParts() {
-    DamageParts.Initialize(GetUnitDesc(), GetModel(), GameObjectFlags, GetLeafId());
+    PartDamage.Initialize(GetUnitDesc(), GetModel(), GameObjectFlags, GetLeafId());
 }
 
 void Unit::ReloadModel() {
@@ -851,13 +858,17 @@ void Unit::DetachChild() {
     if (!Child) return;
     const UnitPtr child = Child;
     Child.reset();
+    ReleaseTowed(*child);
+}
+
+void Unit::ReleaseTowed(Unit& unit) {
     const std::uint32_t both = class_flags::kSelectable | class_flags::kOwnedByCurrent;
-    if (!child->OnCrewChanged() && (child->ClassFlags & both) == both)
-        child->GameObjectFlags |= object_flags::kSelectable;
-    child->SetParent(nullptr);
-    child->MicroAIFlags &= ~microai_flags::kNotReadyToFire;
-    child->UpdateAbilityBits();
-    if (!IsDyingOrDead() && !child->IsDyingOrDead()) InsertById(NearbyUnits, GameObjectPtr(child));
+    if (!unit.OnCrewChanged() && (unit.ClassFlags & both) == both)
+        unit.GameObjectFlags |= object_flags::kSelectable;
+    unit.SetParent(nullptr);
+    unit.MicroAIFlags &= ~microai_flags::kNotReadyToFire;
+    unit.UpdateAbilityBits();
+    if (!IsDyingOrDead() && !unit.IsDyingOrDead()) InsertById(NearbyUnits, GameObjectPtr(&unit));
 }
 
 void Unit::StartEngine() {

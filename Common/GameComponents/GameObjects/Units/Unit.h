@@ -118,7 +118,7 @@ public:
     std::int32_t GetAmmo2() const override { return Armament.Ammo2; }
     std::int32_t GetMaxAmmo1() const override;
     std::int32_t GetMaxAmmo2() const override;
-    std::int32_t GetDamagePartCount() const override { return DamageParts.GetDamagePartCount(); }
+    std::int32_t GetDamagePartCount() const override { return PartDamage.GetDamagePartCount(); }
     // The kind of a part of the table and its damage over its limit.
     std::int32_t GetDamagePart(std::int32_t index, float& ratio) const override;
     // The object's model, the crew's, the armament on the new model, the passengers'.
@@ -185,6 +185,63 @@ public:
     bool OnAmmoChanged();
     // Builds the damage parts from the desc on the model.
     virtual void InitDamageParts();
+
+    // --- hits and damage parts (UnitDamage.cpp) ---
+    // A hit on a damage zone: its part takes the damage of the zone's armour, then the unit.
+    void OnDirectHit(const GameObjectPtr& attacker, float damage, float caliber, std::int32_t zone,
+                     const math::vec3& point, float distance) override;
+    // A blast: each zone it reaches takes the damage of its closeness to the centre, and the
+    // unit the sum; without zones the box's centre stands for the unit.
+    void OnSplashHit(const GameObjectPtr& attacker, float damage, float caliber,
+                     const std::vector<models::Model::DamageZoneHit>& zones,
+                     const math::vec3& centre, float radius) override;
+    // The health lost (less for an experienced crew), the experience shared, the ashes and
+    // the voices; a destroyed unit dies, burnt at least 0.7.
+    void TakeDamage(const GameObjectPtr& attacker, float amount) override;
+    float CalcSplashDamage(float power, float armor, float closeness) const override;
+    float CalcDirectDamage(float power, float armor, float distance) const override;
+    // Health and parts mended by the amount; true once the health is full.
+    bool Repair(float amount) override;
+    // The part takes the hit (a splash by its splash factor) and passes shares inside and, for
+    // a direct hit, to the hull.
+    void PartHit(DamagePart& part, const GameObjectPtr& attacker, float amount, bool splash);
+    // Every part that can break takes the amount by its general factor.
+    void DamageParts(float amount);
+    // Every part that can break loses an even share of the amount.
+    void RepairParts(float amount);
+    // The attacking unit's crew learns from the health it took, and more from a kill.
+    void ShareExperience(const GameObjectPtr& attacker, float healthLost);
+    // The handlers a part names (UnitDamageParts): a share of a hit reaching the crew, the
+    // passengers or the hull, and the look and effects of a destroyed part.
+    void DamageCrew(DamagePart& part, const GameObjectPtr& attacker, float amount);
+    void DamageCrewShare(DamagePart& part, const GameObjectPtr& attacker, float amount);
+    void DamagePassengers(DamagePart& part, const GameObjectPtr& attacker, float amount);
+    void ForwardHitToHull(DamagePart& part, const GameObjectPtr& attacker, float amount);
+    void SwitchPartAnimation(DamagePart& part);
+    void OnLeftTrackDestroyed(DamagePart& part);
+    void OnRightTrackDestroyed(DamagePart& part);
+    void OnEngineFire(DamagePart& part);
+    void OnImmobilized(DamagePart& part);
+    // Per tick: the engine fire burns, destroyed tracks and chassis heal with time, repaired
+    // hull and turret look whole again.
+    void UpdateDamageEffects();
+    // On activation: a restored unit shows and applies its destroyed parts again.
+    void UpdateDamageParts();
+    // Every passenger out at once, each with an assault order toward a point near the
+    // dislocation.
+    void UnloadPassengersToAssault();
+
+    // --- death and sinking (UnitDeath.cpp) ---
+    // Orders dropped, a connected gun released, the members killed or put out, the parts
+    // wrecked, the cargo exploding while stock is left; then the object's death.
+    void Die(Remains remains) override;
+    // A unit with stock left spawns its death explosion; one with nothing left the desc's
+    // effect.
+    void SpawnEffect(bool falling, const math::vec3& direction) override;
+    // The death of a floating unit: it is dead at once and sinks from the next tick on.
+    void StartFlooding();
+    // One tick of sinking, then on the bottom the death again and the remains.
+    void UpdateSinking();
     // The order masks from the abilities, for a unit with crew aboard.
     void UpdateAbilityBits();
     bool HasFullAmmo() const;
@@ -603,7 +660,7 @@ public:
     GameObjectPtr SuppliedObject;
     math::vec3 SuppliedObjectPosition;
     std::uint32_t Callbacks = 0;
-    UnitDamageParts DamageParts;
+    UnitDamageParts PartDamage;
     objects::Armament Armament;
     std::uint32_t AbilityFlags = 0;
     std::uint32_t MovingFlags = 0;
@@ -776,6 +833,28 @@ private:
     void FillUnitSaveState(UnitSaveState& record);
     void RestoreLinksFromRecord(const UnitSaveState& record);
     bool HasWaterUnder() const;
+    // The model has the three runway locators of an airfield deck.
+    bool HasAirfieldDeck() const;
+    // The handlers a part names, run for it.
+    void RunDestroyedHandler(DamagePart& part);
+    void RunInsideHandler(DamageHandler handler, DamagePart& part, const GameObjectPtr& attacker,
+                          float amount);
+    // Each member, from the last, takes a random share of the scale; the dead are put out
+    // beside the unit (passengers leave the gun's crew too).
+    void DamageMembers(Cargo& cargo, const GameObjectPtr& attacker, float scale, bool passengers);
+    void OnTrackDestroyed(DamagePart& part, std::int32_t timer, std::int32_t destroyed,
+                          std::int32_t secondDestroyed, std::uint32_t flag);
+    // A track or the chassis lost; first: the unit could move until now.
+    void OnMobilityLost(bool first);
+    // The desc's engine fire effect at the engine locator.
+    void SpawnEngineFire();
+    // A towed unit let go: selectable again when manned, ready to fire, near this unit.
+    void ReleaseTowed(Unit& unit);
+    // The desc's death or cargo explosion at the placement: a detonation starts with this unit
+    // as its cause.
+    // Null when it cannot be made: the failure format is logged with both desc names.
+    GameObjectPtr SpawnExplosion(const std::wstring& descName, const Transformation& place,
+                                 std::int32_t terrainType, const wchar_t* failure);
     // A view contour with the view range at the position.
     void AddViewContour(const math::vec3& position);
 

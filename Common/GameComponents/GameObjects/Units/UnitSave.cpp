@@ -86,11 +86,11 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
         flags |= kWaypoints;
     }
     if (!(GameObjectFlags & object_flags::kSoldier)) {
-        if (DamageParts.AshesValue > 0.0f) {
-            record.AshesValue = DamageParts.AshesValue;
+        if (PartDamage.AshesValue > 0.0f) {
+            record.AshesValue = PartDamage.AshesValue;
             flags |= kAshes;
         }
-        record.Damages = DamageParts.FillSaveStates();
+        record.Damages = PartDamage.FillSaveStates();
         if (!record.Damages.empty()) flags |= kDamages;
     }
     const bool contained = (GameObjectFlags & kSaveCrewOrPassenger) != 0;
@@ -204,6 +204,9 @@ void Unit::RestoreLinks() {
     Crew.ForEachMember([](GameObject& member) { member.RestoreLinks(); });
     Passengers.ForEachMember([](GameObject& member) { member.RestoreLinks(); });
     if (const UnitSaveState* record = GetUnitSaveState()) RestoreLinksFromRecord(*record);
+    // A loaded mission is not activated until it runs: the destroyed parts it was saved with
+    // stop, burn and look as they did from the load on.
+    UpdateDamageParts();
     if (MovingFlags & moving_flags::kEngineOn) {
         // Started again so that its exhausts and sound run.
         MovingFlags &= ~moving_flags::kEngineOn;
@@ -225,8 +228,8 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
         SetPath(path);
     }
     if (!(GameObjectFlags & object_flags::kSoldier)) {
-        if (flags & kAshes) DamageParts.AshesValue = record.AshesValue;
-        if (flags & kDamages) DamageParts.RestoreSaveStates(record.Damages);
+        if (flags & kAshes) PartDamage.AshesValue = record.AshesValue;
+        if (flags & kDamages) PartDamage.RestoreSaveStates(record.Damages);
     }
     if (flags & kMoving) {
         UnitState& next = NextUnitStateRef();

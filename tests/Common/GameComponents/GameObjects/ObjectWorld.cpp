@@ -7,6 +7,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Models/ModelFile.h"
 #include "Descs/DescTestSupport.h"
 #include "Support/HexText.h"
 
@@ -84,6 +85,16 @@ void ObjectWorld::MakeCurrent(const boost::intrusive_ptr<objects::Player>& playe
     manager.SetCurrentPlayer(player);
     for (const auto& listed : manager.GetPlayers())
         listed->UpdateRelation(*manager.GetCurrentPlayer());
+}
+
+void ObjectWorld::SaveModel(const std::wstring& fileName, desc_testing::ModelShape shape) const {
+    std::filesystem::create_directories(Root() / "Media/Models");
+    shape.name = fileName;
+    boost::intrusive_ptr<models::Model> model = desc_testing::MakeFramedModel(shape);
+    // A file's frames hang on a bone: one root bone, id 0.
+    model->RootBone = std::make_unique<models::Bone>();
+    model->BoneCount = 1;
+    models::SaveModelFile(model, fileName);
 }
 
 } // namespace object_testing

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Common/GameComponents/Descs/BasicDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -56,6 +57,8 @@ public:
     // Writes a desc file under "Descs/" for the desc manager to load.
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const;
     const std::filesystem::path& Root() const { return dir_.Path(); }
+    // Writes a framed model made from the shape under "Models/" for the model manager to load.
+    void SaveModel(const std::wstring& fileName, desc_testing::ModelShape shape) const;
 
     static boost::intrusive_ptr<TestUnit> MakeUnit(const math::vec3& position = {});
     // A player listed with the manager; relations as the current player sees them.

@@ -30,5 +30,12 @@ struct ModelShape {
 };
 
 boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape);
+// A tank's model: two seats and the engine locator; the groups "all", "body", "turret" and
+// both tracks with their destroyed looks; damage zones for the hull (front), the engine (back),
+// both tracks, the turret and the cargo.
+ModelShape TankShape();
+// A model that objects can wear: a frame of its own per group, so that groups show and hide
+// apart, and a unit box that the damage zones fill.
+boost::intrusive_ptr<models::Model> MakeFramedModel(const ModelShape& shape);
 
 } // namespace desc_testing

@@ -157,7 +157,7 @@ TEST_F(UnitSaveCycle, WhatAUnitFillsDependsOnWhatItDoes) {
 
     // Standing: the micro-AI group only; the members fill theirs first, without it.
     truck->SuspendCount = 4;
-    truck->DamageParts.AshesValue = 0.5f;
+    truck->PartDamage.AshesValue = 0.5f;
     truck->FillSaveState();
     EXPECT_EQ(RecordOf(*truck).UnitFlags, usf::kMicroAI | usf::kAshes);
     EXPECT_EQ(RecordOf(*truck).SuspendCount, 0);
@@ -190,7 +190,7 @@ TEST_F(UnitSaveCycle, WhatAUnitFillsDependsOnWhatItDoes) {
     EXPECT_FLOAT_EQ(RecordOf(*truck).CurrentSpeed, 0.3f);
 
     // A soldier never stores ashes; a passenger stores no micro-AI group.
-    passenger->DamageParts.AshesValue = 0.7f;
+    passenger->PartDamage.AshesValue = 0.7f;
     truck->FillSaveState();
     EXPECT_EQ(RecordOf(*passenger).UnitFlags & (usf::kAshes | usf::kMicroAI), 0u);
     truck->ReleaseSaveState();

@@ -26,7 +26,6 @@
 #include "Common/GameComponents/GameObjects/World/Tree.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/GameTimer.h"
-#include "Common/GameComponents/Models/ModelFile.h"
 
 namespace object_testing {
 
@@ -129,38 +128,10 @@ WorldKinds::WorldKinds() {
     GameTimer::Instance().SetTick(0);
 }
 
-namespace {
-
-// A frame of its own per group, so that groups show and hide apart; zones fill the box.
-boost::intrusive_ptr<models::Model> WkBuildModel(const desc_testing::ModelShape& shape) {
-    boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-    model->Frames.resize(model->Groups.size());
-    for (std::size_t i = 0; i < model->Groups.size(); ++i)
-        model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
-    model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
-    for (models::DamageZone& zone : model->DamageZones)
-        zone.Box = model->Box;
-    for (models::AnimationTrack& track : model->Animation.Tracks)
-        track.TrackTime = 1000.0f;
-    return model;
-}
-
-} // namespace
-
 void WorldKinds::GiveModel(const std::wstring& descName, desc_testing::ModelShape shape) {
     objects::GameObjectDesc& desc = Desc(descName);
     shape.name = desc.ModelFile;
-    desc.TakeModel(WkBuildModel(shape));
-}
-
-void WorldKinds::SaveModel(const std::wstring& fileName, desc_testing::ModelShape shape) const {
-    std::filesystem::create_directories(Root() / "Media/Models");
-    shape.name = fileName;
-    boost::intrusive_ptr<models::Model> model = WkBuildModel(shape);
-    // A file's frames hang on a bone: one root bone, id 0.
-    model->RootBone = std::make_unique<models::Bone>();
-    model->BoneCount = 1;
-    models::SaveModelFile(model, fileName);
+    desc.TakeModel(desc_testing::MakeFramedModel(shape));
 }
 
 void WorldKinds::Tick(std::int32_t tick, std::initializer_list<objects::GameObject*> objects) {

@@ -48,8 +48,6 @@ public:
 
     // Binds the desc to a model made from the shape (the desc names "<desc>.xmdl").
     static void GiveModel(const std::wstring& descName, desc_testing::ModelShape shape);
-    // Writes a model made from the shape under "Models/" for the model manager to load.
-    void SaveModel(const std::wstring& fileName, desc_testing::ModelShape shape) const;
 
     // An object of the desc at the position, made through the manager's creators.
     template <class Kind>

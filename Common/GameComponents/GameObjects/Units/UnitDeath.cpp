@@ -1,0 +1,155 @@
+// How a unit dies: what happens to its orders, its tow, its crew and passengers and its stock,
+// the explosion it leaves, and how a floating unit sinks to the bottom.
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+
+#include <boost/format.hpp>
+
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/World/Detonation.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+// Terrain type of an explosion of the unit itself: no terrain entry, no crater.
+constexpr std::int32_t kDeathUnitTerrain = 14;
+constexpr int kDeathDetonationLeafId = 5;
+// The share of the health the parts take when the unit dies: a third, up to all of it.
+constexpr float kDeathPartsBase = 0.33333334f;
+constexpr float kDeathPartsDraw = 0.000020345673f;
+// Fuel above this share of a full tank still explodes.
+constexpr float kDeathFuelShare = 0.1f;
+// A sinking unit heels over no further than this up vector's height.
+constexpr float kSinkingMaxHeel = -0.9f;
+// Extra sinking per tick beyond the desc's depth, at most.
+constexpr float kSinkingDraw = 0.02f;
+constexpr float kSinkingWaterDepthScale = 0.01f;
+
+} // namespace
+
+void Unit::Die(Remains remains) {
+    StopMoving();
+    StopTraceIfActive();
+    ResetOrders();
+    // A gun being hitched is let go.
+    const GameObjectCommandPtr front = GetFrontCommand();
+    if (const auto* connect = dynamic_cast<const ConnectCommand*>(front.get())) {
+        if (const UnitPtr target = AsUnitPtr(connect->Object)) ReleaseTowed(*target);
+    }
+
+    const UnitDesc& desc = GetUnitDesc();
+    const GameObjectPtr self(this);
+    // Nobody gets off a sinking ship or a burning deck.
+    if ((GameObjectFlags & object_flags::kNaval) || HasAirfieldDeck()) {
+        Passengers.KillMembersAtSeats(self, desc.PassengersDescriptors);
+        UpdateSeatEffects();
+    } else {
+        UnloadAllPassengers();
+    }
+    const float health = desc.Health;
+    DamageParts(health * kDeathPartsBase +
+                static_cast<float>(math::GetGameRandom().Next(32767)) * health * kDeathPartsDraw);
+    Crew.KillMembersAtSeats(self, desc.CrewDescriptors);
+    UpdateSeatEffects();
+
+    if (!desc.CargoExplosionDesc.empty() &&
+        (Ammo > 0 || Fuel > static_cast<float>(desc.Fuel) * kDeathFuelShare)) {
+        SetAmmo(0);
+        SetFuel(0.0f);
+        DamageParts(health);
+        SpawnExplosion(desc.CargoExplosionDesc, CurrentState().Transformation, kDeathUnitTerrain,
+                       L"Incorrect CargoExplosionDesc(%s) in %s!");
+    }
+
+    // The object's death: dying, the loss, off the map, the death sound.
+    GameObject::Die(remains);
+}
+
+GameObjectPtr Unit::SpawnExplosion(const std::wstring& descName, const Transformation& place,
+                                   std::int32_t terrainType, const wchar_t* failure) {
+    try {
+        const GameObjectPtr explosion = CreateGameObject(descName, place);
+        if (explosion->GetLeafId() == kDeathDetonationLeafId)
+            static_cast<Detonation&>(*explosion).Start(this, terrainType, -1.0f);
+        explosion->Activate();
+        map::GameMap::Instance().AddObject(explosion);
+        return explosion;
+    } catch (const std::exception&) {
+        debug::Log(boost::wformat(failure) % descName % DescName);
+        return nullptr;
+    }
+}
+
+void Unit::SpawnEffect(bool falling, const math::vec3& direction) {
+    const bool stocked = Ammo > 0 || GetAmmo1() > 0 || GetAmmo2() > 0 || Fuel > 0.0f;
+    if (!stocked) {
+        GameObject::SpawnEffect(falling, direction);
+        return;
+    }
+    const std::wstring& name = GetUnitDesc().DieExplosionDesc;
+    if (name.empty()) return;
+    Transformation place = CurrentState().Transformation;
+    const std::int32_t locator = GetEffectLocator();
+    const bool atLocator = GetModel().HasModel() && GetModel().IsValidLocator(locator);
+    std::int32_t terrain = kDeathUnitTerrain;
+    if (atLocator) {
+        place.SetMatrix(math::Multiply(GetModel().GetLocatorTransform(locator), place.GetMatrix()));
+        place.Update();
+    } else {
+        terrain = map::GameMap::Instance().GetTerrainType(place.GetPosition());
+    }
+    const GameObjectPtr explosion =
+        SpawnExplosion(name, place, terrain, L"Incorrect EffectDesc(%s) in %s!");
+    if (explosion) {
+        const std::uint32_t look = render_flags::kShown | render_flags::kPickable;
+        explosion->RenderFlags = (explosion->RenderFlags & ~look) | (RenderFlags & look);
+    }
+}
+
+void Unit::StartFlooding() {
+    ResetOrders();
+    const UnitDesc& desc = GetUnitDesc();
+    math::RandomGenerator& random = math::GetGameRandom();
+    FloodTurnAngle = random.NextSignedFloat(desc.FloodTurnAngle);
+    SinkingStep = desc.FloodDepth + random.NextFloat(kSinkingDraw);
+    // Dead for the game from now on: the die event, the loss, out of play.
+    CompleteDeath();
+    RuntimeFlags |= runtime_flags::kSinking;
+}
+
+void Unit::UpdateSinking() {
+    MarkTransformChanged();
+    UnitState& next = NextUnitStateRef();
+    Transformation& place = next.Transformation;
+    math::vec3 position = place.GetPosition();
+    position.y -= SinkingStep;
+    place.MoveTo(position);
+    math::mat4x4 heel;
+    heel.RotationAxis(GetForwardDirection(next), FloodTurnAngle);
+    const math::vec3 up = math::TransformNormal(place.GetUp(), heel);
+    if (math::Dot(up, math::vec3::UNIT_Y) > kSinkingMaxHeel) {
+        place.SetUpVector(up);
+    } else {
+        place.Update();
+    }
+    SyncRenderState();
+    CopyLeafState();
+    InterpolateRenderTransform(0.0f);
+
+    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(position);
+    const float depth =
+        cell ? static_cast<float>(cell->WaterDepth) * kSinkingWaterDepthScale : 0.0f;
+    if (position.y > -depth + math::EPSILON) return;
+    // On the bottom: the death once more, its explosion included, and the wreck.
+    Unit::Die(Remains::With);
+    CreateRemains(false, math::vec3::ZERO);
+    RuntimeFlags &= ~runtime_flags::kSinking;
+}
+
+} // namespace objects
