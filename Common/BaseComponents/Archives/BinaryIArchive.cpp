@@ -90,6 +90,7 @@ void BinaryIArchive::load_binary(void* address, std::size_t count) {
 void BinaryIArchive::load_object(void* t,
                                  const boost::archive::detail::basic_iserializer& serializer) {
     guard_.BeginObject(serializer);
+    plain_.BeginObject(serializer);
     nesting_.Nest([&] { basic_binary_iarchive<BinaryIArchive>::load_object(t, serializer); });
 }
 
@@ -99,6 +100,7 @@ BinaryIArchive::load_pointer(void*& t,
                              const boost::archive::detail::basic_pointer_iserializer* (*finder)(
                                  const boost::serialization::extended_type_info&)) {
     guard_.BeginPointer(declared);
+    plain_.BeginPointer();
     return nesting_.Nest(
         [&] { return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder); });
 }
@@ -132,12 +134,14 @@ void BinaryIArchive::load_override(boost::archive::version_type& version) {
     unsigned char value;
     load(value);
     version = boost::archive::version_type(value);
+    plain_.SeeVersion(value);
 }
 
 void BinaryIArchive::load_override(boost::archive::tracking_type& tracking) {
     bool value;
     load(value);
     tracking = boost::archive::tracking_type(value);
+    plain_.SeeTracking(value);
 }
 
 void BinaryIArchive::load_override(boost::archive::class_name_type& name) {

@@ -11,6 +11,7 @@
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
+#include "Common/BaseComponents/Archives/PlainItems.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
 namespace poly {
@@ -59,10 +60,25 @@ private:
     friend class boost::archive::basic_binary_iarchive<BinaryIArchive>;
     friend class boost::archive::load_access;
 
-    // Everything but the special types below goes through the library.
+    // Everything but the special types below goes through the library; plain items (see
+    // PlainItems.h) only until their class is known to be read straight.
     template <class T>
     void load_override(T& t) {
-        basic_binary_iarchive<BinaryIArchive>::load_override(t);
+        if constexpr (detail::kPlainItem<T>) {
+            static_assert(boost::serialization::implementation_level<T>::value ==
+                          boost::serialization::object_class_info);
+            const boost::archive::detail::basic_iserializer& serializer =
+                boost::serialization::singleton<
+                    boost::archive::detail::iserializer<BinaryIArchive, T>>::get_const_instance();
+            if (const unsigned* version = plain_.ReadyVersion(serializer)) {
+                serializer.load_object_data(*this, &t, *version);
+                return;
+            }
+            const detail::PlainClasses::Expectation expectation(plain_, serializer);
+            basic_binary_iarchive<BinaryIArchive>::load_override(t);
+        } else {
+            basic_binary_iarchive<BinaryIArchive>::load_override(t);
+        }
     }
     // A pointer: the guard learns its declared type before the library reads it.
     template <class T>
@@ -113,6 +129,7 @@ private:
     detail::ArchiveInput input_;
     std::size_t position_ = 0;
     detail::ReferenceGuard guard_;
+    detail::PlainClasses plain_;
     detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};
 };
 
