@@ -65,11 +65,8 @@ void BinaryIArchive::ReadHeader() {
     set_library_version(boost::serialization::library_version_type(version));
 }
 
-const unsigned char* BinaryIArchive::Take(std::size_t count) {
-    if (count > Remaining()) Refuse(archive_exception::input_stream_error, "input ends early");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(input_.Data()) + position_;
-    position_ += count;
-    return bytes;
+void BinaryIArchive::RefuseEarlyEnd() {
+    Refuse(archive_exception::input_stream_error, "input ends early");
 }
 
 void BinaryIArchive::RequireInput(std::size_t byteCount) const {
@@ -176,16 +173,6 @@ void BinaryIArchive::load(bool& value) {
     const auto byte = ReadLittleEndian<1>();
     if (byte > 1) Refuse(archive_exception::input_stream_error, "invalid boolean");
     value = byte != 0;
-}
-
-void BinaryIArchive::load(float& value) {
-    const auto bits = static_cast<std::uint32_t>(ReadLittleEndian<4>());
-    std::memcpy(&value, &bits, sizeof value);
-}
-
-void BinaryIArchive::load(double& value) {
-    const std::uint64_t bits = ReadLittleEndian<8>();
-    std::memcpy(&value, &bits, sizeof value);
 }
 
 void BinaryIArchive::load(std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <string>
 
@@ -109,8 +110,15 @@ private:
     void load(unsigned long& value) { value = static_cast<std::uint32_t>(ReadLittleEndian<4>()); }
     void load(long long& value) { value = static_cast<long long>(ReadLittleEndian<8>()); }
     void load(unsigned long long& value) { value = ReadLittleEndian<8>(); }
-    void load(float& value);
-    void load(double& value);
+    // Inline, as the bounds check of Take: a list of vectors reads little else.
+    void load(float& value) {
+        const auto bits = static_cast<std::uint32_t>(ReadLittleEndian<4>());
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    void load(double& value) {
+        const std::uint64_t bits = ReadLittleEndian<8>();
+        std::memcpy(&value, &bits, sizeof value);
+    }
     void load(std::string& text);
     void load(std::wstring& text);
 
@@ -122,7 +130,13 @@ private:
             value |= std::uint64_t(bytes[i]) << (8 * i);
         return value;
     }
-    const unsigned char* Take(std::size_t count);
+    const unsigned char* Take(std::size_t count) {
+        if (count > Remaining()) RefuseEarlyEnd();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input_.Data()) + position_;
+        position_ += count;
+        return bytes;
+    }
+    [[noreturn]] static void RefuseEarlyEnd();
     std::size_t Remaining() const { return input_.Size() - position_; }
     void ReadHeader();
 
