@@ -72,9 +72,13 @@ private:
     int error_;
 };
 
+bool Exists(const std::wstring& path, struct stat& status) {
+    return ::lstat(ToNativePath(path).c_str(), &status) == 0;
+}
+
 bool Exists(const std::wstring& path) {
     struct stat status;
-    return ::lstat(ToNativePath(path).c_str(), &status) == 0;
+    return Exists(path, status);
 }
 
 // Windows folds the case of every letter in a file name, not only of ASCII ones; the
@@ -165,14 +169,20 @@ public:
     // The name in the folder equal to name ignoring case, if the folder can be read and holds
     // one. A name to be written watches its folder if need be; a name to be
     // read only uses a folder watched already.
+    // A folder looked at on the way is told to seen, when given.
     Lookup Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
-                NameUse use) {
+                NameUse use, DiskLook* seen) {
         // Nothing kept to look in: a name to be read needs no more than the reading.
         if (use == NameUse::Read && folders_.empty()) return FindOnce(folder, name, match);
         struct stat status;
         const std::string native = folder.empty() ? "." : ToNativePath(folder);
         if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             return Lookup::NoFolder;
+        if (seen != nullptr && !folder.empty()) {
+            seen->folder = native;
+            seen->folderDevice = status.st_dev;
+            seen->folderInode = status.st_ino;
+        }
         const FolderNames* names = Kept({status.st_dev, status.st_ino}, native, use);
         if (names == nullptr) return FindOnce(folder, name, match);
         return FindIn(*names, name, match);
@@ -313,10 +323,10 @@ std::mutex& CacheMutex() {
 
 // The entry of the folder whose name equals name ignoring case.
 Lookup FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match,
-                  NameUse use) {
+                  NameUse use, DiskLook* seen = nullptr) {
     static FolderNameCache cache;
     const std::lock_guard<std::mutex> lock(CacheMutex());
-    return cache.Find(folder, name, match, use);
+    return cache.Find(folder, name, match, use, seen);
 }
 
 // A path resolved so far, and whether every component of it exists.
@@ -329,9 +339,21 @@ struct ResolvedPath {
 // only a folder not there as spelled is resolved in turn, since every folder above one that is
 // there is there as spelled too; a new file in an existing folder costs one look at the folder.
 // Only the last component is looked up for the use; the folders above it are read.
-// A path known missing as given (just looked at) is not looked at again.
-ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = false) {
-    if (path.empty() || (!knownMissing && Exists(path))) return {path, true};
+// A path known missing as given (just looked at) is not looked at again. What the looks at the
+// path as given and at its folder saw is told to seen, when given.
+ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = false,
+                     DiskLook* seen = nullptr) {
+    if (path.empty()) return {path, true};
+    if (!knownMissing) {
+        struct stat status;
+        const bool exists = Exists(path, status);
+        if (seen != nullptr) {
+            seen->pathSeen = true;
+            seen->pathExists = exists;
+            if (exists) seen->status = status;
+        }
+        if (exists) return {path, true};
+    }
     const std::wstring::size_type slash = path.rfind(L'/');
     const std::wstring component = slash == std::wstring::npos ? path : path.substr(slash + 1);
     if (component.empty() || component == L"." || component == L"..") {
@@ -343,7 +365,7 @@ ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = 
     }
     const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
     std::wstring match;
-    const Lookup look = FindNoCase(folder, component, match, use);
+    const Lookup look = FindNoCase(folder, component, match, use, seen);
     if (look == Lookup::Found) return {folder + match, true};
     if (look == Lookup::NoName || slash == std::wstring::npos) return {path, false};
     // The folder cannot be read as spelled: another spelling of it may be there.
@@ -383,6 +405,14 @@ std::wstring ResolveDiskPath(const std::wstring& path, NameUse use) {
 
 std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use) {
     return Resolve(path, use, true).path;
+}
+
+DiskLook LookUpDiskPath(const std::wstring& path, NameUse use) {
+    DiskLook look;
+    look.path = Resolve(path, use, false, &look).path;
+    // What was seen of the path as given says nothing of another spelling of it.
+    if (look.path != path) look.pathSeen = look.pathExists = false;
+    return look;
 }
 
 int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries,

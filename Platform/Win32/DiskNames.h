@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -29,6 +30,23 @@ std::wstring ResolveDiskPath(const std::wstring& path, NameUse use = NameUse::Re
 // The same for a path just found missing as given (a look at it failed): it is not looked at
 // again.
 std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
+
+// A path resolved as ResolveDiskPath does, with what the resolving saw of it and of its folder
+// on the way, for a caller about to look at them again (a save's replacement).
+struct DiskLook {
+    std::wstring path;
+    // The resolved path was looked at, without following a link: whether it is there, and
+    // its status when it is.
+    bool pathSeen = false;
+    bool pathExists = false;
+    struct stat status {};
+    // The folder looked into (native bytes with the final '/') and its identity; empty when
+    // none was.
+    std::string folder;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+};
+DiskLook LookUpDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
 
 struct DiskEntry {
     std::wstring name;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -23,7 +24,8 @@ public:
     std::size_t Size() const { return size_; }
 
 private:
-    std::string owned_;
+    // Left unfilled until read: the bytes of a large file are written once.
+    std::unique_ptr<char[]> owned_;
     const char* data_;
     std::size_t size_;
 };

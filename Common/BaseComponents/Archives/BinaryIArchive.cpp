@@ -65,11 +65,8 @@ void BinaryIArchive::ReadHeader() {
     set_library_version(boost::serialization::library_version_type(version));
 }
 
-const unsigned char* BinaryIArchive::Take(std::size_t count) {
-    if (count > Remaining()) Refuse(archive_exception::input_stream_error, "input ends early");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(input_.Data()) + position_;
-    position_ += count;
-    return bytes;
+void BinaryIArchive::RefuseEarlyEnd() {
+    Refuse(archive_exception::input_stream_error, "input ends early");
 }
 
 void BinaryIArchive::RequireInput(std::size_t byteCount) const {
@@ -90,6 +87,7 @@ void BinaryIArchive::load_binary(void* address, std::size_t count) {
 void BinaryIArchive::load_object(void* t,
                                  const boost::archive::detail::basic_iserializer& serializer) {
     guard_.BeginObject(serializer);
+    plain_.BeginObject(serializer);
     nesting_.Nest([&] { basic_binary_iarchive<BinaryIArchive>::load_object(t, serializer); });
 }
 
@@ -99,6 +97,7 @@ BinaryIArchive::load_pointer(void*& t,
                              const boost::archive::detail::basic_pointer_iserializer* (*finder)(
                                  const boost::serialization::extended_type_info&)) {
     guard_.BeginPointer(declared);
+    plain_.BeginPointer();
     return nesting_.Nest(
         [&] { return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder); });
 }
@@ -132,12 +131,14 @@ void BinaryIArchive::load_override(boost::archive::version_type& version) {
     unsigned char value;
     load(value);
     version = boost::archive::version_type(value);
+    plain_.SeeVersion(value);
 }
 
 void BinaryIArchive::load_override(boost::archive::tracking_type& tracking) {
     bool value;
     load(value);
     tracking = boost::archive::tracking_type(value);
+    plain_.SeeTracking(value);
 }
 
 void BinaryIArchive::load_override(boost::archive::class_name_type& name) {
@@ -172,16 +173,6 @@ void BinaryIArchive::load(bool& value) {
     const auto byte = ReadLittleEndian<1>();
     if (byte > 1) Refuse(archive_exception::input_stream_error, "invalid boolean");
     value = byte != 0;
-}
-
-void BinaryIArchive::load(float& value) {
-    const auto bits = static_cast<std::uint32_t>(ReadLittleEndian<4>());
-    std::memcpy(&value, &bits, sizeof value);
-}
-
-void BinaryIArchive::load(double& value) {
-    const std::uint64_t bits = ReadLittleEndian<8>();
-    std::memcpy(&value, &bits, sizeof value);
 }
 
 void BinaryIArchive::load(std::string& text) {

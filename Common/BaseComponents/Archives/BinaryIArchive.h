@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <string>
 
@@ -11,6 +12,7 @@
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
+#include "Common/BaseComponents/Archives/PlainItems.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 
 namespace poly {
@@ -59,10 +61,25 @@ private:
     friend class boost::archive::basic_binary_iarchive<BinaryIArchive>;
     friend class boost::archive::load_access;
 
-    // Everything but the special types below goes through the library.
+    // Everything but the special types below goes through the library; plain items (see
+    // PlainItems.h) only until their class is known to be read straight.
     template <class T>
     void load_override(T& t) {
-        basic_binary_iarchive<BinaryIArchive>::load_override(t);
+        if constexpr (detail::kPlainItem<T>) {
+            static_assert(boost::serialization::implementation_level<T>::value ==
+                          boost::serialization::object_class_info);
+            const boost::archive::detail::basic_iserializer& serializer =
+                boost::serialization::singleton<
+                    boost::archive::detail::iserializer<BinaryIArchive, T>>::get_const_instance();
+            if (const unsigned* version = plain_.ReadyVersion(serializer)) {
+                serializer.load_object_data(*this, &t, *version);
+                return;
+            }
+            const detail::PlainClasses::Expectation expectation(plain_, serializer);
+            basic_binary_iarchive<BinaryIArchive>::load_override(t);
+        } else {
+            basic_binary_iarchive<BinaryIArchive>::load_override(t);
+        }
     }
     // A pointer: the guard learns its declared type before the library reads it.
     template <class T>
@@ -93,8 +110,15 @@ private:
     void load(unsigned long& value) { value = static_cast<std::uint32_t>(ReadLittleEndian<4>()); }
     void load(long long& value) { value = static_cast<long long>(ReadLittleEndian<8>()); }
     void load(unsigned long long& value) { value = ReadLittleEndian<8>(); }
-    void load(float& value);
-    void load(double& value);
+    // Inline, as the bounds check of Take: a list of vectors reads little else.
+    void load(float& value) {
+        const auto bits = static_cast<std::uint32_t>(ReadLittleEndian<4>());
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    void load(double& value) {
+        const std::uint64_t bits = ReadLittleEndian<8>();
+        std::memcpy(&value, &bits, sizeof value);
+    }
     void load(std::string& text);
     void load(std::wstring& text);
 
@@ -106,13 +130,20 @@ private:
             value |= std::uint64_t(bytes[i]) << (8 * i);
         return value;
     }
-    const unsigned char* Take(std::size_t count);
+    const unsigned char* Take(std::size_t count) {
+        if (count > Remaining()) RefuseEarlyEnd();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input_.Data()) + position_;
+        position_ += count;
+        return bytes;
+    }
+    [[noreturn]] static void RefuseEarlyEnd();
     std::size_t Remaining() const { return input_.Size() - position_; }
     void ReadHeader();
 
     detail::ArchiveInput input_;
     std::size_t position_ = 0;
     detail::ReferenceGuard guard_;
+    detail::PlainClasses plain_;
     detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};
 };
 

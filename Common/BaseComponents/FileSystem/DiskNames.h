@@ -10,10 +10,12 @@
 namespace poly {
 
 using platform::DiskEntry;
+using platform::DiskLook;
 using platform::FolderIdentity;
 using platform::GetDiskFolderReadCount;
 using platform::GetOpenDiskFolderCount;
 using platform::ListDiskFolder;
+using platform::LookUpDiskPath;
 using platform::NameUse;
 using platform::ResolveDiskPath;
 using platform::ResolveMissingDiskPath;

@@ -197,13 +197,19 @@ bool ProcessIsAlive(pid_t process) {
 
 // Removes, once per folder and process, the temporary files of processes that are gone:
 // a run killed during a save leaves its temporary file behind.
-void RemoveStaleTemporaries(const std::string& folder) {
+// seen: what the resolving of the target saw of a folder, used when it is this one.
+void RemoveStaleTemporaries(const std::string& folder, const DiskLook* seen) {
     // By name and identity: a folder removed and made again may get the same identity.
     static std::mutex mutex;
     static std::set<std::tuple<std::string, dev_t, ino_t>> cleaned;
     const std::string path = folder.empty() ? "." : folder;
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return;
+    if (seen != nullptr && !folder.empty() && seen->folder == folder) {
+        status.st_dev = seen->folderDevice;
+        status.st_ino = seen->folderInode;
+    } else if (::stat(path.c_str(), &status) != 0) {
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!cleaned.emplace(path, status.st_dev, status.st_ino).second) return;
@@ -240,18 +246,30 @@ std::string DescriptorPath(int file) {
 
 DiskReplacement::DiskReplacement(const std::wstring& target, const std::wstring& shownPath)
     : target_(ToNativePath(target)), shownPath_(shownPath) {
-    Open();
+    Open(nullptr);
+}
+
+DiskReplacement::DiskReplacement(const DiskLook& target, const std::wstring& shownPath)
+    : target_(ToNativePath(target.path)), shownPath_(shownPath) {
+    Open(&target);
 }
 
 DiskReplacement::~DiskReplacement() {
     Discard();
 }
 
-void DiskReplacement::Open() {
+void DiskReplacement::Open(const DiskLook* seen) {
     struct stat status;
     bool exists = false;
     for (int links = 0;; ++links) {
-        if (::lstat(target_.c_str(), &status) != 0) break; // new, or the open tells why not
+        // The target as resolved was looked at just now: what it was is not asked again (one
+        // made meanwhile is replaced by the commit, as one found here would be).
+        if (links == 0 && seen != nullptr && seen->pathSeen) {
+            if (!seen->pathExists) break;
+            status = seen->status;
+        } else if (::lstat(target_.c_str(), &status) != 0) {
+            break; // new, or the open tells why not
+        }
         if (!S_ISLNK(status.st_mode)) {
             exists = true;
             break;
@@ -274,7 +292,7 @@ void DiskReplacement::Open() {
         if (::access(target_.c_str(), W_OK) != 0) throw common::file_open_error(shownPath_, errno);
     }
 
-    RemoveStaleTemporaries(folder_);
+    RemoveStaleTemporaries(folder_, seen);
     // A new file is written without a name, which nobody sees before the commit gives it
     // the target's: no temporary file to name, rename or leave behind.
     if (!exists && CanNameAnonymousFiles()) {

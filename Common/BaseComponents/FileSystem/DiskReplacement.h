@@ -28,6 +28,10 @@
 //     removed from a folder the first time this process saves into it.
 //
 // Errors name the target as the caller's folder shows it (its native path).
+namespace platform {
+struct DiskLook;
+}
+
 namespace poly {
 
 class DiskReplacement : public PolyContext::Replacement {
@@ -35,6 +39,9 @@ public:
     // Opens the new file. target: the disk path, letter case resolved; shownPath: the name
     // errors give. Fails with common::file_open_error, leaving nothing behind.
     DiskReplacement(const std::wstring& target, const std::wstring& shownPath);
+    // The same for a target just resolved: what the resolving saw of it and of its folder is
+    // not looked at again.
+    DiskReplacement(const platform::DiskLook& target, const std::wstring& shownPath);
     ~DiskReplacement() override;
 
     std::streambuf* GetStreamBuf() override;
@@ -46,7 +53,7 @@ public:
     class WriteBuffer;
 
 private:
-    void Open();
+    void Open(const platform::DiskLook* seen);
     // The descriptor of a new temporary file beside the target; -1 with errno set.
     int CreateTemporary();
     // Tries names for a temporary file beside the target until make takes one (true), kept

@@ -231,7 +231,7 @@ PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsig
 PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath& path) {
     const std::wstring native = GetNativePath(path);
     if (path.Empty()) throw common::file_open_error(native, EISDIR);
-    return new DiskReplacement(ResolveDiskPath(native, NameUse::Write), native);
+    return new DiskReplacement(LookUpDiskPath(native, NameUse::Write), native);
 }
 
 template <class Result>

@@ -50,6 +50,8 @@ struct MeshSubset {
 // Archive form: "Type", "Vertices", "Indices". The subset is not stored: loading rebuilds it.
 class Mesh {
 public:
+    using PlainArchiveItem = Mesh;
+
     // An empty triangle list of positions.
     Mesh();
     Mesh(std::uint32_t fvf, std::int32_t type, std::uint32_t vertexCapacity);

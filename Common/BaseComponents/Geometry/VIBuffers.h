@@ -19,6 +19,8 @@ namespace geometry {
 // refused with the archive's exception.
 class VertexBuffer {
 public:
+    using PlainArchiveItem = VertexBuffer;
+
     // Position-only (fvf::Xyz), no storage.
     VertexBuffer();
     VertexBuffer(std::uint32_t fvf, std::uint32_t capacity);
@@ -84,6 +86,8 @@ private:
 // Archive form: "Size" (indices), "Indices" (Size x 2 bytes as one binary object).
 class IndexBuffer {
 public:
+    using PlainArchiveItem = IndexBuffer;
+
     // Room for n indices, the ones in use kept.
     void Reserve(std::uint32_t n);
     // Empties the buffer; when it has room for fewer than n, new storage of n indices.

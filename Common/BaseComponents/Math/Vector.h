@@ -9,6 +9,9 @@ struct mat4x4;
 
 // Two floats. In the ground-plane helpers the second component carries a world Z.
 struct vec2 {
+    // Read straight by binary archives (see PlainItems.h).
+    using PlainArchiveItem = vec2;
+
     float x = 0.0f;
     float y = 0.0f;
 
@@ -48,6 +51,9 @@ struct vec2 {
 };
 
 struct vec3 {
+    // Read straight by binary archives (see PlainItems.h).
+    using PlainArchiveItem = vec3;
+
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -120,6 +126,9 @@ inline constexpr vec3 vec3::NEG_UNIT_Z{0.0f, 0.0f, -1.0f};
 
 // Also a quaternion: (x, y, z) the vector part, w the scalar part.
 struct vec4 {
+    // Read straight by binary archives (see PlainItems.h).
+    using PlainArchiveItem = vec4;
+
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

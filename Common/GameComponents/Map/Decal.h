@@ -58,6 +58,8 @@ public:
 // Archive form: "Position", "Size", "Rotation", "Mesh".
 class Decal {
 public:
+    using PlainArchiveItem = Decal;
+
     explicit Decal(const DecalDesc* desc);
     Decal(const DecalDesc* desc, const math::vec3& position, float size, float rotation);
     ~Decal();

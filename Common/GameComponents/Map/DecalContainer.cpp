@@ -116,8 +116,7 @@ void DecalContainer::CutVisiblePending() {
 }
 
 template <class Archive>
-bool DecalContainer::LoadEntry(Archive& ar, const std::wstring& fileName) {
-    std::wstring descName;
+bool DecalContainer::LoadEntry(Archive& ar, const std::wstring& fileName, std::wstring& descName) {
     const DecalDesc* desc = nullptr;
     try {
         ar >> descName;
@@ -153,8 +152,9 @@ void DecalContainer::Load(const poly::PolyContext& folder, const std::wstring& n
         poly::BinaryIArchive& ar = in.GetArchive();
         std::int32_t count = 0;
         ar >> boost::serialization::make_nvp("Count", count);
+        std::wstring descName;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (!LoadEntry(ar, fileName)) {
+            if (!LoadEntry(ar, fileName, descName)) {
                 fileUnreadable_ = true;
                 return;
             }

@@ -79,9 +79,10 @@ public:
 
 private:
     bool IsLeafVisible(std::int32_t leafIndex) const;
-    // Reads one entry; false when loading must end.
+    // Reads one entry; false when loading must end. descName: the room its desc name is read
+    // into, kept from entry to entry.
     template <class Archive>
-    bool LoadEntry(Archive& ar, const std::wstring& fileName);
+    bool LoadEntry(Archive& ar, const std::wstring& fileName, std::wstring& descName);
 
     GameMap& map_;
     std::map<std::int32_t, DecalList> leaves_;

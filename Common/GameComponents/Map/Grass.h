@@ -17,6 +17,7 @@ namespace map {
 //
 // Archive form: "Pos", "Size", "Angle", "Color" (32-bit ARGB).
 struct Grass {
+    using PlainArchiveItem = Grass;
     static constexpr std::uint32_t kDefaultColor = 0x80808080;
 
     math::vec3 Pos;
