@@ -224,11 +224,12 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
     for (const GameObjectPtr& object : owner.VisibleEnemies) {
         if (!object || !IsSearchCandidate(*object, owner)) continue;
         const math::vec3 aim = BoundingCentreInWorld(*object);
+        // Both tests only skip; the cheap one runs first.
+        const float distanceSquared = (aim - position).LengthSquared();
+        if (distanceSquared > range * range) continue;
         int zone = -1;
         math::vec3 hit;
         if (!object->HitTestParts(eye, aim, zone, hit)) continue;
-        const float distanceSquared = (aim - position).LengthSquared();
-        if (distanceSquared > range * range) continue;
         ++VisibleEnemyCount;
         if (!mayFire) continue;
         float score = ScoreTarget(*object, distanceSquared);

@@ -1,0 +1,259 @@
+// The tick of 500, 2,000 and 8,000 armed trucks of two alliances driving to random points and
+// fighting (each side sees every unit of the other; the guns do no harm, so the crowd stays),
+// driven by the tests' tick driver: microseconds per unit and tick, the growth from 500 (1:
+// flat), the worst tick, and the ratio to as many units only driving in the same run. Then the
+// target search alone of one unit with 10, 100 and 500 visible enemies around it.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Support/RatioReporter.h"
+
+namespace {
+
+const std::vector<int> kFbUnitCounts = {500, 2000, 8000};
+const std::vector<int> kFbEnemyCounts = {10, 100, 500};
+constexpr float kFbAreaPerUnit = 400.0f;
+constexpr int kFbCellSize = 8;
+constexpr int kFbWarmTicks = 20;
+
+using Truck = boost::intrusive_ptr<unit_testing::TestVehicle>;
+
+struct FightingCrowd {
+    int count = 0;
+    bool fighting = false;
+    float half = 0.0f;
+    std::vector<Truck> units;
+    std::vector<objects::GameObjectPtr> sides[2];
+    boost::intrusive_ptr<objects::Player> players[2];
+    std::mt19937 random{11};
+};
+
+FightingCrowd gFbCrowd;
+// The worst tick of each measured run, in microseconds, by the run's name.
+std::map<std::string, double> gFbWorst;
+
+void ReleaseFightingCrowd() {
+    for (const auto& unit : gFbCrowd.units)
+        map::GameMap::Instance().UnregisterObject(*unit);
+    gFbCrowd.units.clear();
+    gFbCrowd.sides[0].clear();
+    gFbCrowd.sides[1].clear();
+    gFbCrowd.count = 0;
+}
+
+math::vec3 FbRandomPoint(FightingCrowd& crowd) {
+    std::uniform_real_distribution<float> anywhere(-crowd.half + 4.0f, crowd.half - 4.0f);
+    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+}
+
+void FbSendOnTheirWay(FightingCrowd& crowd) {
+    for (const auto& unit : crowd.units) {
+        if (!(unit->MovingFlags & objects::moving_flags::kMoving))
+            unit->StartMoving(FbRandomPoint(crowd), 0.0f, false);
+    }
+}
+
+// A model with the guns and one damage zone round its box.
+boost::intrusive_ptr<models::Model> FbArmedModel() {
+    static const boost::intrusive_ptr<models::Model> model = [] {
+        boost::intrusive_ptr<models::Model> made = armament_testing::ArmamentTestModel();
+        made->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+        models::DamageZone hull;
+        hull.Name = L"hull";
+        hull.Box = made->Box;
+        made->DamageZones.push_back(hull);
+        return made;
+    }();
+    return model;
+}
+
+Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::Player>& owner,
+                   bool armed) {
+    Truck unit = unit_testing::UnitWorld::MakeTruck(point);
+    map::GameMap::Instance().RegisterObject(unit);
+    unit->Activate();
+    unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    unit->SetPlayer(owner);
+    if (armed) {
+        unit->GetModel().SetModel(FbArmedModel());
+        const objects::ArmamentBones bones =
+            objects::BuildArmament(unit->Armament, unit_testing::UnitWorld::TruckDesc().Armament,
+                                   unit->GetModel(), unit->DescName);
+        unit->AbilityFlags |= bones.AbilityFlags;
+        unit->FireFlags |= bones.FireFlags;
+        unit->Armament.ResetWithAmmo(unit_testing::UnitWorld::TruckDesc().Armament);
+        unit->TargetCost = 10;
+    }
+    return unit;
+}
+
+void FbBuildMap(int count, FightingCrowd& crowd) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const int cells = static_cast<int>(std::sqrt(count * kFbAreaPerUnit) / kFbCellSize) + 1;
+    map::MapInfoData data;
+    data.MapSize = static_cast<float>(cells * kFbCellSize);
+    data.PatchSize = 64.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+    gameMap.Clear();
+    gameMap.BuildTrees();
+    map_test::BuildGrid(gameMap.GetGridMap(), cells, kFbCellSize, 0.0f,
+                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                            cell.VehiclePassability = 10;
+                            cell.HumanPassability = 10;
+                        });
+    crowd.half = data.MapSize / 2.0f;
+    crowd.random.seed(11);
+}
+
+FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driver) {
+    FightingCrowd& crowd = gFbCrowd;
+    if (crowd.count == count && crowd.fighting == fighting) return crowd;
+    ReleaseFightingCrowd();
+    FbBuildMap(count, crowd);
+    for (int i = 0; i < count; ++i) {
+        const int side = i % 2;
+        Truck unit = FbArmedTruck(FbRandomPoint(crowd), crowd.players[side], fighting);
+        crowd.sides[side].push_back(unit);
+        crowd.units.push_back(std::move(unit));
+    }
+    crowd.count = count;
+    crowd.fighting = fighting;
+    driver.SetPlayerListsHook([&crowd](std::int32_t) {
+        crowd.players[0]->VisibleEnemies = crowd.sides[1];
+        crowd.players[1]->VisibleEnemies = crowd.sides[0];
+    });
+    testing_support::TickDriver::SetRandomState(1);
+    for (int tick = 0; tick < kFbWarmTicks; ++tick) {
+        FbSendOnTheirWay(crowd);
+        driver.Step();
+    }
+    return crowd;
+}
+
+void RunTicks(benchmark::State& state, bool fighting) {
+    testing_support::TickDriver driver;
+    FightingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), fighting, driver);
+    double worst = 0.0;
+    for (auto _ : state) {
+        FbSendOnTheirWay(crowd);
+        const auto start = std::chrono::steady_clock::now();
+        driver.Step();
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+    }
+    gFbWorst[state.name()] = std::max(gFbWorst[state.name()], worst);
+    driver.SetPlayerListsHook({});
+    state.SetItemsProcessed(state.iterations() * crowd.count);
+}
+
+void BM_FightingTick(benchmark::State& state) {
+    RunTicks(state, true);
+}
+
+void BM_DrivingTick(benchmark::State& state) {
+    RunTicks(state, false);
+}
+
+// One unit's target search among the enemies spread within its alarm range.
+void BM_Search(benchmark::State& state) {
+    ReleaseFightingCrowd();
+    FightingCrowd& crowd = gFbCrowd;
+    FbBuildMap(2000, crowd);
+    const Truck searcher = FbArmedTruck({0, 0, 0}, crowd.players[0], true);
+    crowd.units.push_back(searcher);
+    std::uniform_real_distribution<float> around(-80.0f, 80.0f);
+    for (int i = 0; i < state.range(0); ++i) {
+        Truck enemy = FbArmedTruck({around(crowd.random), 0.0f, around(crowd.random)},
+                                   crowd.players[1], true);
+        crowd.sides[1].push_back(enemy);
+        crowd.units.push_back(enemy);
+    }
+    crowd.players[0]->VisibleEnemies = crowd.sides[1];
+    for (auto _ : state) {
+        searcher->CheckMicroAITimeout = 0;
+        searcher->SearchAndAttack();
+        benchmark::DoNotOptimize(searcher->MicroAITarget.get());
+    }
+    crowd.players[0]->VisibleEnemies.clear();
+    ReleaseFightingCrowd();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const unit_testing::UnitWorld world;
+    objects::VehicleDesc& truck = unit_testing::UnitWorld::TruckDesc();
+    truck.Crew = 0;
+    truck.CrewDescriptors.clear();
+    truck.Fuel = 0;
+    truck.BoundingRadius = 3.0f;
+    truck.TerrainDescriptors[0].MaxSpeed = 0.5f;
+    truck.TerrainDescriptors[0].MaxAcceleration = 0.1f;
+    truck.AlarmRange = 100.0f;
+    truck.MicroAIMinTimeout = 5;
+    truck.MicroAIMaxTimeout = 20;
+    objects::ArmamentDesc& armament = truck.Armament;
+    armament = armament_testing::ArmamentTestDesc();
+    for (objects::GunDescriptor& gun : armament.GunDescs) {
+        gun.DefaultFireType = 0;
+        gun.MinShooting = 0;
+        gun.Damage = 0.0f;
+    }
+    armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {2.0f, 1.5f});
+    armament.Ammo1 = armament.Ammo2 = 1000000;
+    gFbCrowd.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
+    gFbCrowd.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
+    for (const int count : kFbUnitCounts) {
+        benchmark::RegisterBenchmark("BM_FightingTick", BM_FightingTick)->Arg(count);
+        benchmark::RegisterBenchmark("BM_DrivingTick", BM_DrivingTick)->Arg(count);
+    }
+    for (const int count : kFbEnemyCounts)
+        benchmark::RegisterBenchmark("BM_Search", BM_Search)->Arg(count);
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::printf("one tick of armed units of two sides driving and fighting:\n");
+        const auto first = times.Time("BM_FightingTick/500");
+        for (const int count : kFbUnitCounts) {
+            const std::string arg = "/" + std::to_string(count);
+            const auto fighting = times.Time("BM_FightingTick" + arg);
+            const auto driving = times.Time("BM_DrivingTick" + arg);
+            if (!fighting || !driving || !first) continue;
+            const double perUnit = *fighting / 1000.0 / count;
+            std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), worst tick %.0f us, "
+                        "fighting / only driving %.2f\n",
+                        count, perUnit, perUnit / (*first / 1000.0 / 500),
+                        gFbWorst["BM_FightingTick" + arg], *fighting / *driving);
+        }
+        std::printf("the target search of one unit:\n");
+        const auto fewest = times.Time("BM_Search/10");
+        for (const int count : kFbEnemyCounts) {
+            const auto search = times.Time("BM_Search/" + std::to_string(count));
+            if (!search || !fewest) continue;
+            std::printf("  %4d visible enemies: %.2f us (%.2f x the search among 10)\n", count,
+                        *search / 1000.0, *search / *fewest);
+        }
+    });
+    ReleaseFightingCrowd();
+    gFbCrowd.players[0].reset();
+    gFbCrowd.players[1].reset();
+    map::GameMap::Instance().Clear();
+    return result;
+}
