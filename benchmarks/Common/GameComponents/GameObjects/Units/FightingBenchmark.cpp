@@ -69,20 +69,6 @@ void FbSendOnTheirWay(FightingCrowd& crowd) {
     }
 }
 
-// A model with the guns and one damage zone round its box.
-boost::intrusive_ptr<models::Model> FbArmedModel() {
-    static const boost::intrusive_ptr<models::Model> model = [] {
-        boost::intrusive_ptr<models::Model> made = armament_testing::ArmamentTestModel();
-        made->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
-        models::DamageZone hull;
-        hull.Name = L"hull";
-        hull.Box = made->Box;
-        made->DamageZones.push_back(hull);
-        return made;
-    }();
-    return model;
-}
-
 Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::Player>& owner,
                    bool armed) {
     Truck unit = unit_testing::UnitWorld::MakeTruck(point);
@@ -91,7 +77,7 @@ Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::
     unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
     unit->SetPlayer(owner);
     if (armed) {
-        unit->GetModel().SetModel(FbArmedModel());
+        unit->GetModel().SetModel(armament_testing::ArmamentTestModelWithHull());
         const objects::ArmamentBones bones =
             objects::BuildArmament(unit->Armament, unit_testing::UnitWorld::TruckDesc().Armament,
                                    unit->GetModel(), unit->DescName);

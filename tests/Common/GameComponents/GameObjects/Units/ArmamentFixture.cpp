@@ -57,6 +57,16 @@ boost::intrusive_ptr<models::Model> ArmamentTestModel() {
     return model;
 }
 
+boost::intrusive_ptr<models::Model> ArmamentTestModelWithHull() {
+    boost::intrusive_ptr<models::Model> model = ArmamentTestModel();
+    model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+    models::DamageZone hull;
+    hull.Name = L"hull";
+    hull.Box = model->Box;
+    model->DamageZones.push_back(hull);
+    return model;
+}
+
 objects::ArmamentDesc ArmamentTestDesc() {
     objects::ArmamentDesc desc;
     objects::TurretDescriptor turret;

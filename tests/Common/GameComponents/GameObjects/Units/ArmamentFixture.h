@@ -18,6 +18,8 @@ constexpr float kStockElevation = 0.2f;
 // Bones root 0, turret 1, stock 2 (under the turret), barrel 3 (under the stock), all at rest
 // on their parents.
 boost::intrusive_ptr<models::Model> ArmamentTestModel();
+// The same model with one damage zone filling its box of 2 m, for units that are fired at.
+boost::intrusive_ptr<models::Model> ArmamentTestModelWithHull();
 
 // A turret and two guns: the main gun on the turret with stock and barrel, three shots a burst
 // plus up to two, two rounds of Ammo1 a shot, two crew, the reload slower with missing crew,

@@ -67,13 +67,7 @@ protected:
     // An armed truck that can be hit too: the gun model with one damage zone round its box.
     boost::intrusive_ptr<PwVehicle> Fighter(const math::vec3& point, float heading, bool own) {
         auto fighter = Tank(point, heading, own);
-        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
-        model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
-        models::DamageZone hull;
-        hull.Name = L"hull";
-        hull.Box = model->Box;
-        model->DamageZones.push_back(hull);
-        fighter->GetModel().SetModel(model);
+        fighter->GetModel().SetModel(armament_testing::ArmamentTestModelWithHull());
         fighter->Armament.Initialize(Guns(), fighter->GetModel());
         fighter->InitDamageParts();
         fighter->TargetCost = static_cast<std::int32_t>(kTargetCost);

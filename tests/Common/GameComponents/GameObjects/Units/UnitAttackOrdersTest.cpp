@@ -41,6 +41,20 @@ protected:
         place.SetTranslation(point);
         object.SetTransform(place);
     }
+    // A player's attack on an enemy beyond the guns' reach, one tick under way.
+    struct FarAttack {
+        boost::intrusive_ptr<PwVehicle> tank;
+        boost::intrusive_ptr<PwVehicle> target;
+        GameObjectCommandPtr order;
+    };
+    FarAttack AttackFarTarget() {
+        FarAttack attack{Tank(CellPoint(0, 0)), Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0)),
+                         nullptr};
+        driver_.Step();
+        attack.order = AttackObject(*attack.tank, attack.target, objects::order_types::kInterface);
+        driver_.Step();
+        return attack;
+    }
     // The unit's bursts over the ticks: the ammunition of the turret gun spent.
     std::int32_t ShotsOver(objects::Unit& unit, std::int32_t ticks) {
         const std::int32_t before = unit.Armament.Ammo1;
@@ -121,12 +135,7 @@ TEST_F(AttackOrders, AnAttackThatCannotStartFails) {
 }
 
 TEST_F(AttackOrders, ATargetOutOfRangeIsFollowedAtTheRangeLessUpToFour) {
-    auto tank = Tank(CellPoint(0, 0));
-    auto target = Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0));
-    driver_.Step();
-    const GameObjectCommandPtr order =
-        AttackObject(*tank, target, objects::order_types::kInterface);
-    driver_.Step();
+    auto [tank, target, order] = AttackFarTarget();
     ASSERT_EQ(order->GetState(), State::Running);
     EXPECT_EQ(tank->GetFollowUnitRef().get(), target.get());
     EXPECT_FALSE(tank->FireFlags & ff::kGunChosen);
@@ -136,12 +145,7 @@ TEST_F(AttackOrders, ATargetOutOfRangeIsFollowedAtTheRangeLessUpToFour) {
 }
 
 TEST_F(AttackOrders, AFailedFollowOfAUnitThatCannotMoveIsImmobilized) {
-    auto tank = Tank(CellPoint(0, 0));
-    auto target = Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0));
-    driver_.Step();
-    const GameObjectCommandPtr order =
-        AttackObject(*tank, target, objects::order_types::kInterface);
-    driver_.Step();
+    auto [tank, target, order] = AttackFarTarget();
     ASSERT_EQ(order->GetState(), State::Running);
     tank->MovingFlags |= objects::moving_flags::kHeld;
     tank->MicroAIFlags |= mf::kMoveFailed;
@@ -151,12 +155,7 @@ TEST_F(AttackOrders, AFailedFollowOfAUnitThatCannotMoveIsImmobilized) {
 }
 
 TEST_F(AttackOrders, TheRecheckAfterClosingInAnswersOutOfAmmoForADeadZone) {
-    auto tank = Tank(CellPoint(0, 0));
-    auto target = Enemy(CellPoint(0, 0) + math::vec3(150, 0, 0));
-    driver_.Step();
-    const GameObjectCommandPtr order =
-        AttackObject(*tank, target, objects::order_types::kInterface);
-    driver_.Step();
+    auto [tank, target, order] = AttackFarTarget();
     ASSERT_EQ(order->GetState(), State::Running);
     // Closer than every dead zone: the first choice would say "too close".
     MoveTo(*target, tank->GetPosition() + math::vec3(3, 0, 0));
