@@ -121,9 +121,9 @@ FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driv
     }
     crowd.count = count;
     crowd.fighting = fighting;
-    driver.SetPlayerListsHook([&crowd](std::int32_t) {
-        crowd.players[0]->VisibleEnemies = crowd.sides[1];
-        crowd.players[1]->VisibleEnemies = crowd.sides[0];
+    driver.SetPlayerListsHook([](std::int32_t) {
+        gFbCrowd.players[0]->VisibleEnemies = gFbCrowd.sides[1];
+        gFbCrowd.players[1]->VisibleEnemies = gFbCrowd.sides[0];
     });
     testing_support::TickDriver::SetRandomState(1);
     for (int tick = 0; tick < kFbWarmTicks; ++tick) {
@@ -145,7 +145,9 @@ void RunTicks(benchmark::State& state, bool fighting) {
             std::chrono::steady_clock::now() - start;
         worst = std::max(worst, took.count());
     }
-    gFbWorst[state.name()] = std::max(gFbWorst[state.name()], worst);
+    const std::string name =
+        (fighting ? "BM_FightingTick/" : "BM_DrivingTick/") + std::to_string(crowd.count);
+    gFbWorst[name] = std::max(gFbWorst[name], worst);
     driver.SetPlayerListsHook({});
     state.SetItemsProcessed(state.iterations() * crowd.count);
 }
