@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/Zone.h"
@@ -42,7 +44,9 @@ const GomPlace kGomPlaces[] = {
     {L"Delta", {-24, 0, 0}, false},   {L"Delta", {-18, 0, 0}, false},
     {L"Charlie", {0, 0, -24}, false}, {L"Echo", {24, 0, -24}, true},
     {L"Foxtrot", {4, 0, -24}, true},  {L"Golf", {10, 0, -24}, false},
+    {L"Hotel", {-14, 0, -14}, true},
 };
+const wchar_t* const kGomTrench = L"Trenches/line.dsc";
 
 // Every order method once, each result logged.
 const char* const kGomScript = R"(
@@ -63,10 +67,15 @@ report("MoveToZone", groups.Bravo:MoveToZone("Depot"))
 report("MoveToZoneFormation", groups.Delta:MoveToZone("Depot", false, true))
 report("MoveUnitToZone", groups.Charlie:MoveUnitToZone(loner, "Depot"))
 report("Board", groups.Charlie:Board(carrier, rifleman))
+local trench
+for _, object in ipairs(mission.Players.ById[1]:GetObjectList()) do
+  if object.DescName == "Trenches/line.dsc" then trench = object end
+end
+report("BoardTrench", groups.Charlie:Board(trench, outside(groups.Hotel)))
 )";
 
-// The units up to this index get an order from the script.
-constexpr std::size_t kGomOrdered = 9;
+// Every unit but the parked truck gets an order from the script.
+constexpr std::size_t kGomCarrier = 9;
 
 // An order as "<class> <id> <origin> [point spread] [#target]", to compare orders given apart.
 std::string GomOrder(const objects::GameObjectCommand& order) {
@@ -78,6 +87,8 @@ std::string GomOrder(const objects::GameObjectCommand& order) {
     }
     if (const auto* target = dynamic_cast<const objects::ObjectPayload*>(&order))
         text << " #" << target->Object->Id;
+    if (const auto* place = dynamic_cast<const objects::TrenchPayload*>(&order))
+        text << " #" << place->Trench->Id << "@" << place->Position;
     return text.str();
 }
 
@@ -96,6 +107,7 @@ protected:
             }
             world_.WriteDesc(name, desc);
         }
+        world_.WriteDesc(kGomTrench, new objects::TrenchDesc);
     }
 
     // The mission as the editor leaves it, with its grid of open ground at 10 m, the zone
@@ -124,6 +136,18 @@ protected:
             placed.push_back(unit);
             ids_.push_back(unit->Id);
         }
+        // A trench of two free places, the second nearer the rifleman of "Hotel".
+        objects::Transformation at;
+        at.SetPosition({-10, 0, -10});
+        const auto trench =
+            boost::dynamic_pointer_cast<objects::Trench>(objects::CreateGameObject(kGomTrench, at));
+        ASSERT_TRUE(trench);
+        trench->SetPlayer(player);
+        objects::TrenchPosition free;
+        free.Position = {-8, 0, -10};
+        trench->Positions = {free, free};
+        trench->Positions[1].Position = {-12, 0, -12};
+        placed.push_back(trench);
         gameMap.RegisterObjects(placed.begin(), placed.end());
         placed.clear();
         mission_serial::WriteMissionFile(mission_, gameMap,
@@ -167,8 +191,9 @@ TEST_F(GroupOrdersMission, OrdersGivenDuringTheLoadAreSavedAndGivenAlikeAgain) {
         Load();
         log = capture.Lines();
     }
-    for (const char* line : {"Assault true", "ChangeDislocation true", "MoveToZone true",
-                             "MoveToZoneFormation true", "MoveUnitToZone true", "Board true"})
+    for (const char* line :
+         {"Assault true", "ChangeDislocation true", "MoveToZone true", "MoveToZoneFormation true",
+          "MoveUnitToZone true", "Board true", "BoardTrench true"})
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
 
     // The orders queued, one each: what the script asked of each unit.
@@ -185,6 +210,11 @@ TEST_F(GroupOrdersMission, OrdersGivenDuringTheLoadAreSavedAndGivenAlikeAgain) {
              return dynamic_cast<const objects::ChangeDislocationCommand*>(c) != nullptr;
          }},
         {8, [](auto c) { return dynamic_cast<const objects::BoardCommand*>(c) != nullptr; }},
+        {10,
+         [](auto c) {
+             const auto* order = dynamic_cast<const objects::BoardToTrenchCommand*>(c);
+             return order != nullptr && order->Position == 1;
+         }},
     };
     for (const auto& q : queued) {
         const objects::UnitPtr unit = UnitAt(q.unit);
@@ -194,11 +224,13 @@ TEST_F(GroupOrdersMission, OrdersGivenDuringTheLoadAreSavedAndGivenAlikeAgain) {
     }
 
     std::vector<std::string> given;
-    for (std::size_t index = 0; index < kGomOrdered; ++index)
-        given.push_back(GomOrder(*UnitAt(index)->MicroAICommands.back()));
+    for (std::size_t index = 0; index < ids_.size(); ++index)
+        given.push_back(index == kGomCarrier ? std::string()
+                                             : GomOrder(*UnitAt(index)->MicroAICommands.back()));
     const std::string saved = SavedFiles()[2];
-    for (const char* stored : {"\"GroupMoveCommand\"", "\"AssaultCommand\"",
-                               "\"ChangeDislocationCommand\"", "\"BoardCommand\""})
+    for (const char* stored :
+         {"\"GroupMoveCommand\"", "\"AssaultCommand\"", "\"ChangeDislocationCommand\"",
+          "\"BoardCommand\"", "\"BoardToTrenchCommand\""})
         EXPECT_NE(saved.find(stored), std::string::npos) << stored;
 
     // The next load restores the orders; the script gives each unit the same order again, from
@@ -207,7 +239,8 @@ TEST_F(GroupOrdersMission, OrdersGivenDuringTheLoadAreSavedAndGivenAlikeAgain) {
     mission_.Reset();
     ClearWorld();
     Load();
-    for (std::size_t index = 0; index < kGomOrdered; ++index) {
+    for (std::size_t index = 0; index < ids_.size(); ++index) {
+        if (index == kGomCarrier) continue;
         const objects::CommandQueue& queue = UnitAt(index)->MicroAICommands;
         ASSERT_EQ(queue.size(), 2u) << index;
         EXPECT_EQ(GomOrder(*queue.front()), given[index]) << index << ": restored";
@@ -234,7 +267,7 @@ TEST_F(GroupOrdersMission, TheUnitsCarryTheOrdersOutAndTheMissionReloads) {
         ASSERT_NE(move, nullptr) << index;
         goals.push_back({unit, move->Dislocation, move->DistanceToDest});
     }
-    const objects::UnitPtr carrier = UnitAt(9);
+    const objects::UnitPtr carrier = UnitAt(kGomCarrier);
     const objects::UnitPtr rifleman = UnitAt(8);
 
     testing_support::TickDriver driver;
@@ -255,11 +288,12 @@ TEST_F(GroupOrdersMission, TheUnitsCarryTheOrdersOutAndTheMissionReloads) {
     mission_.Reset();
     ClearWorld();
     Load();
-    ASSERT_TRUE(UnitAt(0) && UnitAt(9));
+    ASSERT_TRUE(UnitAt(0) && UnitAt(kGomCarrier));
     EXPECT_EQ(UnitAt(0)->GetPosition(), stood);
     bool aboard = false;
-    UnitAt(9)->Passengers.ForEachMember(
-        [&](objects::GameObject& member) { aboard = aboard || member.Id == riflemanId; });
+    UnitAt(kGomCarrier)->Passengers.ForEachMember([&](objects::GameObject& member) {
+        aboard = aboard || member.Id == riflemanId;
+    });
     EXPECT_TRUE(aboard);
 }
 
