@@ -169,22 +169,26 @@ int SendSingleMember(Lua& lua, Unit& unit, bool assault, const math::vec3& point
     return lua.PushBoolean(true);
 }
 
-// Every eligible member shifted by the same offset, so that the group keeps its shape; a
-// member whose shifted place has no ground gets nothing. Nothing at all without eligible
-// members.
-int SendInFormation(Lua& lua, const Units& members, bool assault, bool asGroup,
-                    const math::vec3& point) {
-    const Units eligible = EligibleMembers(members);
-    if (eligible.empty()) return 0;
-    const math::vec3 offset = point - MeanPosition(eligible);
+// The units shifted together so that their mean position comes to the point: the formation
+// kept. A unit whose shifted place has no ground gets nothing. True when any was sent.
+bool SendShifted(const Units& units, bool assault, bool asGroup, const math::vec3& point) {
+    const math::vec3 offset = point - MeanPosition(units);
     bool sent = false;
-    for (const UnitPtr& unit : eligible) {
+    for (const UnitPtr& unit : units) {
         math::vec3 target = unit->GetPosition() + offset;
         if (!PutOnGround(target)) continue;
         Send(*unit, assault, asGroup, target, 0.0f);
         sent = true;
     }
-    return lua.PushBoolean(sent);
+    return sent;
+}
+
+// Every eligible member in formation; nothing at all without eligible members.
+int SendInFormation(Lua& lua, const Units& members, bool assault, bool asGroup,
+                    const math::vec3& point) {
+    const Units eligible = EligibleMembers(members);
+    if (eligible.empty()) return 0;
+    return lua.PushBoolean(SendShifted(eligible, assault, asGroup, point));
 }
 
 // Every eligible member outside the radius to a place drawn within it, those inside stopped.
@@ -241,17 +245,8 @@ int MoveToZoneInFormation(Lua& lua, const Units& members, const ZoneLeaves& zone
     }
     if (others.empty()) return 0;
     math::vec3 zoneCentre;
-    bool sent = false;
-    if (zone.GetCentre(zoneCentre)) {
-        const math::vec3 offset = zoneCentre - MeanPosition(others);
-        for (const UnitPtr& unit : others) {
-            math::vec3 target = unit->GetPosition() + offset;
-            if (!PutOnGround(target)) continue;
-            Send(*unit, assault, true, target, 0.0f);
-            sent = true;
-        }
-    }
-    return lua.PushBoolean(sent);
+    return lua.PushBoolean(zone.GetCentre(zoneCentre) &&
+                           SendShifted(others, assault, true, zoneCentre));
 }
 
 // Every eligible member outside the zone to the point of a leaf drawn for it.
