@@ -100,7 +100,8 @@ private:
 
 // The group "Alpha" of the Axis on a 128 m map of 8 m cells at height 2. Zones: "Camp", the
 // leaf of (32 … 64)² with a pond over its middle (40 … 56)² and a closed cell at (56 … 64,
-// 40 … 48); "Lake", the leaf of (0 … 32)² all under water; "Far", a leaf outside the map's tree.
+// 40 … 48); "Lake", the leaf of (0 … 32)² all under water; "Far", a leaf outside the map's tree;
+// "Mixed", the Camp's leaf between two outside the tree.
 class GroupOrders : public script_testing::ScriptWorld {
 protected:
     GroupOrders() : group_(new scripts::Group) {
@@ -126,6 +127,7 @@ protected:
         AddZone(1, L"Camp", {map_.FindObjectLeafIndex(40.0f, 40.0f)});
         AddZone(2, L"Lake", {map_.FindObjectLeafIndex(10.0f, 10.0f)});
         AddZone(3, L"Far", {10000});
+        AddZone(4, L"Mixed", {10000, map_.FindObjectLeafIndex(40.0f, 40.0f), -1});
         math::GetGameRandom().SetState(kGoSeed);
     }
     ~GroupOrders() override { group_->Release(); }
@@ -264,6 +266,9 @@ TEST_F(GroupOrders, ZoneOrdersSpreadOverTheLeavesOrStopWhoIsInside) {
     EXPECT_EQ(state_.Eval("g:MoveToZone('Camp', false, true)"), "true");
     EXPECT_EQ(GoOrder(*first), GoMove("GroupMove", {46, kGoGround, 48}, 0));
     EXPECT_EQ(GoOrder(*second), GoMove("GroupMove", {50, kGoGround, 48}, 0));
+    EXPECT_EQ(state_.Eval("g:MoveToZone('Mixed', false, true)"), "true");
+    EXPECT_EQ(GoOrder(*first), GoMove("GroupMove", {46, kGoGround, 48}, 0))
+        << "leaves off the map take no part in the zone's centre";
     EXPECT_EQ(state_.Eval("g:MoveToZone('Far', true, true)"), "false")
         << "no leaf of the zone on the map: no centre to go to";
     EXPECT_EQ(state_.Eval("g:MoveToZone('Far')"), "false") << "five failed draws each";
