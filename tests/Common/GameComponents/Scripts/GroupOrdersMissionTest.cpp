@@ -191,10 +191,13 @@ TEST_F(GroupOrdersMission, OrdersGivenDuringTheLoadAreSavedAndGivenAlikeAgain) {
         Load();
         log = capture.Lines();
     }
+    std::string logged;
+    for (const std::string& line : log)
+        logged += line + "\n";
     for (const char* line :
          {"Assault true", "ChangeDislocation true", "MoveToZone true", "MoveToZoneFormation true",
           "MoveUnitToZone true", "Board true", "BoardTrench true"})
-        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line << " in\n" << logged;
 
     // The orders queued, one each: what the script asked of each unit.
     const struct {
