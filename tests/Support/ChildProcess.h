@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -33,6 +34,32 @@ inline ChildResult RunInChild(const std::function<int()>& body,
             code = body();
         } catch (...) { code = 98; }
         _exit(code);
+    }
+    ChildResult result;
+    waitpid(child, &result.status, 0);
+    return result;
+}
+
+// Runs the program command[0] with the arguments after it in the working directory, its
+// standard output and error both going to the file outputPath (exit code 127: it could not be
+// started).
+inline ChildResult RunProgram(std::vector<std::string> command,
+                              const std::filesystem::path& workingDirectory,
+                              const std::filesystem::path& outputPath) {
+    std::vector<char*> argv;
+    for (std::string& argument : command)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output >= 0) {
+            dup2(output, 1);
+            dup2(output, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
     }
     ChildResult result;
     waitpid(child, &result.status, 0);

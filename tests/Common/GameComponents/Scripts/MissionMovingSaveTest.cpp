@@ -13,7 +13,6 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Scripts/Group.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "MissionPlayWorld.h"
@@ -35,15 +34,8 @@ protected:
         const boost::intrusive_ptr<objects::Player> player = StartMission();
         const auto truck = UnitWorld::MakeTruck({10, 0, 10});
         truck->SetPlayer(player);
-        std::vector<objects::GameObjectPtr> placed = {truck};
-        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
         truckId_ = truck->Id;
-        placed.clear();
-        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
-                                         mission_serial::MissionSaveMode::RewriteAllPatches,
-                                         "MissionFile", L"mission.dat", mission_.GetFolder());
-        mission_.Reset();
-        ClearWorld();
+        WriteMissionWith({truck});
     }
 
     boost::intrusive_ptr<objects::Unit> Truck() const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Map/MapTestSupport.h"
@@ -16,7 +17,6 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/Scripts/Group.h"
-#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "MissionPlayWorld.h"
@@ -66,16 +66,10 @@ protected:
         std::vector<objects::GameObjectPtr> placed = {truck, rifleman, crate};
         for (const objects::GameObjectPtr& object : placed)
             object->SetPlayer(player);
-        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
         truckId_ = truck->Id;
         riflemanId_ = rifleman->Id;
         crateId_ = crate->Id;
-        placed.clear();
-        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
-                                         mission_serial::MissionSaveMode::RewriteAllPatches,
-                                         "MissionFile", L"mission.dat", mission_.GetFolder());
-        mission_.Reset();
-        ClearWorld();
+        WriteMissionWith(std::move(placed));
     }
 
     // One tick by hand over every object on the map, then the map's queues.

@@ -1,9 +1,10 @@
 #pragma once
-// A mission folder "Single/m" on the hand-made map in the tests' world of unit descs, for
-// tests that play a mission for some ticks and save it: the world cleared around each test,
-// the mission loaded and the saved files read back.
+// A mission folder "Single/m" on the hand-made map in a world of desc files (by default the
+// tests' unit kinds), for tests that play a mission for some ticks and save it: the world
+// cleared around each test, the mission loaded and the saved files read back.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,17 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/Mission.h"
+#include "Common/GameComponents/Scripts/MissionFile.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 #include "Support/MapFolderFixture.h"
 
 namespace mission_testing {
 
-class MissionPlayWorld : public ::testing::Test {
+template <class World>
+class MissionPlayWorldOf : public ::testing::Test {
 protected:
-    MissionPlayWorld() {
+    MissionPlayWorldOf() {
         map_test::EnsureRegistered();
         scripts::RegisterArchiveTypes();
         testing_support::MakeMapFolder(Folder());
@@ -33,7 +36,7 @@ protected:
             std::filesystem::create_directories(world_.Root() / "Media/Descs" / folder);
         ClearWorld();
     }
-    ~MissionPlayWorld() override {
+    ~MissionPlayWorldOf() override {
         mission_.Reset();
         ClearWorld();
     }
@@ -65,13 +68,27 @@ protected:
         return player;
     }
 
+    // The objects on the mission's map and the mission file written as the editor leaves it;
+    // then the world is cleared, for the test to load the mission.
+    void WriteMissionWith(std::vector<objects::GameObjectPtr> placed) {
+        map::GameMap::Instance().RegisterObjects(placed.begin(), placed.end());
+        placed.clear();
+        mission_serial::WriteMissionFile(mission_, map::GameMap::Instance(),
+                                         mission_serial::MissionSaveMode::RewriteAllPatches,
+                                         "MissionFile", L"mission.dat", mission_.GetFolder());
+        mission_.Reset();
+        ClearWorld();
+    }
+
     void Load() {
         mission_.Load(SingleMission, L"m");
         ASSERT_TRUE(mission_.IsLoaded()) << common::ToUtf8(mission_.GetLastError());
     }
 
-    unit_testing::UnitWorld world_;
+    World world_;
     Mission mission_;
 };
+
+using MissionPlayWorld = MissionPlayWorldOf<unit_testing::UnitWorld>;
 
 } // namespace mission_testing

@@ -1,0 +1,173 @@
+#include "ToolResaveWorld.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "../Map/GridBuilder.h"
+#include "Common/GameComponents/GameObjects/GameObjectState.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Transformation.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Support/ChildProcess.h"
+#include "Support/FolderFiles.h"
+
+namespace mission_testing {
+
+namespace {
+
+using FolderFiles = std::map<std::string, std::string>;
+
+constexpr const char* kResaveScript = "console.LoadMission(1, 'm')\nconsole.SaveMission()\n";
+constexpr const char* kXmlObjects = "edit/objects.xml";
+constexpr const char* kBinaryObjects = "objects.dat";
+
+// The saved files of a mission folder: the backups of the files a save replaced left out.
+FolderFiles SavedFiles(const std::filesystem::path& folder) {
+    FolderFiles files = testing_support::ReadFolderFiles(folder);
+    for (auto file = files.begin(); file != files.end();) {
+        file = std::filesystem::path(file->first).extension() == ".bak" ? files.erase(file)
+                                                                        : std::next(file);
+    }
+    return files;
+}
+
+// Runs the tool's load and save of the mission in the data tree; returns its failure with its
+// reports, empty when it ran clean.
+std::string RunResave(const std::filesystem::path& root) {
+    testing_support::WriteFileBytes(root / "resave.lua", kResaveScript);
+    const std::filesystem::path log = root / "HV3Console.log";
+    std::filesystem::remove(log);
+    const testing_support::ChildResult run =
+        testing_support::RunProgram({HV3_CONSOLE_PATH, "./resave.lua"}, root, root / "output.txt");
+    // The tool's own lines name it; any other line reports a failure.
+    std::string reports;
+    std::istringstream lines(testing_support::ReadFileBytes(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("HV3Console") == std::string::npos) reports += line + "\n";
+    if (run.ExitCode() == 0 && reports.empty()) return "";
+    return "the tool ended with " + std::to_string(run.ExitCode()) + " (signal " +
+           std::to_string(run.Signal()) + "), reporting:\n" + reports +
+           testing_support::ReadFileBytes(root / "output.txt");
+}
+
+// The positions of the flags of the objects' save records in an XML objects file.
+std::vector<std::pair<std::size_t, std::size_t>> SaveRecordFlags(const std::string& xml) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const std::string record = "<GameObjectSave";
+    const std::string flags = "<Flags>";
+    for (std::size_t at = xml.find(record); at != std::string::npos;
+         at = xml.find(record, at + 1)) {
+        const std::size_t value = xml.find(flags, at);
+        if (value == std::string::npos) break;
+        const std::size_t start = value + flags.size();
+        spans.emplace_back(start, xml.find('<', start) - start);
+    }
+    return spans;
+}
+
+// Clears the shown-fogged bit in the objects' save records of both XML objects files, and
+// counts the records where only the actual one had it.
+std::size_t ClearShownFogged(std::string& actual, std::string& expected) {
+    std::size_t added = 0;
+    auto clear = [](std::string& xml) {
+        std::vector<bool> had;
+        const auto spans = SaveRecordFlags(xml);
+        for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+            const std::uint32_t flags =
+                static_cast<std::uint32_t>(std::stoul(xml.substr(span->first, span->second)));
+            had.insert(had.begin(), (flags & objects::save_flags::kShownFogged) != 0);
+            xml.replace(span->first, span->second,
+                        std::to_string(flags & ~objects::save_flags::kShownFogged));
+        }
+        return had;
+    };
+    const std::vector<bool> actualHad = clear(actual);
+    const std::vector<bool> expectedHad = clear(expected);
+    for (std::size_t i = 0; i < actualHad.size() && i < expectedHad.size(); ++i)
+        added += actualHad[i] && !expectedHad[i];
+    return added;
+}
+
+// Whether a binary objects file differs from the expected one only in that many flag words
+// whose shown-fogged bit (0x400, the second byte of a little-endian word) is set.
+bool AddsShownFoggedOnly(const std::string& actual, const std::string& expected,
+                         std::size_t added) {
+    if (actual.size() != expected.size()) return false;
+    const char bit = static_cast<char>(objects::save_flags::kShownFogged >> 8);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] == expected[i]) continue;
+        if (actual[i] != static_cast<char>(expected[i] | bit)) return false;
+        ++differing;
+    }
+    return differing == added;
+}
+
+} // namespace
+
+ToolResaveWorld::ToolResaveWorld() {
+    managers::ObjectManager::Instance().RegisterCreators();
+}
+
+void ToolResaveWorld::WriteMission(const PlaceObjects& place) {
+    WriteMissionWith(place(StartMission()));
+}
+
+objects::GameObjectPtr ToolResaveWorld::MakeObject(const std::wstring& desc,
+                                                   const math::vec3& point,
+                                                   const PlayerPtr& player) {
+    objects::Transformation place;
+    place.SetPosition(point);
+    const objects::GameObjectPtr object = objects::CreateGameObject(desc, place);
+    object->SetPlayer(player);
+    return object;
+}
+
+void ToolResaveWorld::OpenGround() {
+    // The hand-made map is 64 m wide: cells of 8 m.
+    map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 8, 8, 0.0f,
+                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                            cell.VehiclePassability = 10;
+                            cell.HumanPassability = 10;
+                        });
+}
+
+std::string ToolResaveWorld::ResaveWithTool() {
+    mission_.Save(Mission::RewriteAllPatches);
+    FolderFiles expected = SavedFiles(Folder());
+    if (std::string failure = RunResave(world_.Root()); !failure.empty()) return failure;
+    const FolderFiles first = SavedFiles(Folder());
+
+    // The tool runs no tick: each fogged object it loads counts as shown, as any loaded object
+    // does until the visibility first runs, and its save says so. That bit aside, its files are
+    // the ones saved here.
+    FolderFiles actual = first;
+    if (actual.count(kXmlObjects) && expected.count(kXmlObjects)) {
+        const std::size_t added = ClearShownFogged(actual[kXmlObjects], expected[kXmlObjects]);
+        if (actual.count(kBinaryObjects) && expected.count(kBinaryObjects) &&
+            AddsShownFoggedOnly(actual[kBinaryObjects], expected[kBinaryObjects], added))
+            actual[kBinaryObjects] = expected[kBinaryObjects];
+    }
+    std::string report = testing_support::FolderDifferences(actual, expected);
+
+    // Loaded with that bit, an object keeps it: the tool's next save keeps every byte.
+    if (std::string failure = RunResave(world_.Root()); !failure.empty()) return report + failure;
+    const std::string second = testing_support::FolderDifferences(SavedFiles(Folder()), first);
+    if (!second.empty()) report += "saved again by the tool:\n" + second;
+    return report;
+}
+
+void ToolResaveWorld::Reload() {
+    mission_.Reset();
+    ClearWorld();
+    Load();
+}
+
+boost::intrusive_ptr<objects::Unit> ToolResaveWorld::UnitById(std::int32_t id) {
+    return objects::AsUnitPtr(objects::AsGameObject(map::GameMap::Instance().GetObject(id)));
+}
+
+} // namespace mission_testing

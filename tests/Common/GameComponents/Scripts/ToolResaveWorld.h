@@ -1,0 +1,74 @@
+#pragma once
+// The end-to-end check of the behaviour tests: a mission of real unit kinds, driven in this
+// process by the tick driver until its units are in the middle of what they do and saved, is
+// loaded and saved again by the built HV3Console, which must keep every byte; loaded again
+// here, it goes on where it was.
+//
+//     class MyBehaviour : public mission_testing::ToolResaveWorld {};
+//     TEST_F(MyBehaviour, ...) {
+//         WriteDesc(L"Units/tractor.dsc", tractorDesc);
+//         WriteMission([](const PlayerPtr& player) {
+//             return std::vector<objects::GameObjectPtr>{
+//                 MakeObject(L"Units/tractor.dsc", {10, 0, 10}, player), ...};
+//         });
+//         Load();
+//         OpenGround();
+//         testing_support::TickDriver driver;
+//         UnitById(1)->StartMoving(...); driver.Run(50);
+//         EXPECT_EQ(ResaveWithTool(), "");
+//         Reload();
+//         ...the state restored, read through UnitById(1)...
+//     }
+//
+// The tool reads the same files: a desc that names a model needs the model's file under
+// "Media/Models/" of world_.Root(), where the tool loads it from.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/BasicDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "MissionPlayWorld.h"
+
+namespace mission_testing {
+
+class ToolResaveWorld : public MissionPlayWorldOf<object_testing::ObjectWorld> {
+protected:
+    using PlayerPtr = boost::intrusive_ptr<objects::Player>;
+    using PlaceObjects = std::function<std::vector<objects::GameObjectPtr>(const PlayerPtr&)>;
+
+    // The real unit kinds, whatever tests of this program registered before.
+    ToolResaveWorld();
+
+    // A desc file in the form the tool reads by default (XML).
+    void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
+        world_.WriteDesc(name, desc);
+    }
+    // The mission file as the editor leaves it, with player "Blue" (id 1, current) and the
+    // objects place makes (created with objects::CreateGameObject) on its map.
+    void WriteMission(const PlaceObjects& place);
+    // An object of the desc at the point, owned by the player.
+    static objects::GameObjectPtr MakeObject(const std::wstring& desc, const math::vec3& point,
+                                             const PlayerPtr& player);
+    // Flat open ground over the whole map for the units' paths: the hand-made map stores no
+    // cell grid.
+    static void OpenGround();
+
+    // Saves the loaded mission here as the tool saves it (every map patch written afresh),
+    // then has the tool load it and save it ("console.LoadMission(1, 'm')",
+    // "console.SaveMission()"). Returns what the tool changed: the tool's failure and its log,
+    // or the files whose bytes differ (FolderDifferences); empty when it kept every byte. The
+    // backups the tool's save makes ("edit/*.bak") are the files it replaced: left out.
+    std::string ResaveWithTool();
+    // Loads the mission again here, from what was saved last.
+    void Reload();
+
+    // The unit of the id on the map of the loaded mission; null when there is none.
+    static boost::intrusive_ptr<objects::Unit> UnitById(std::int32_t id);
+};
+
+} // namespace mission_testing
