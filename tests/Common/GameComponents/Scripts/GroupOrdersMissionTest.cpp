@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -11,6 +12,7 @@
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
@@ -23,6 +25,7 @@
 #include "Common/GameComponents/Scripts/MissionFile.h"
 #include "MissionPlayWorld.h"
 #include "Support/TempDir.h"
+#include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,16 @@ std::string GomOrder(const objects::GameObjectCommand& order) {
     return text.str();
 }
 
+// The mission's group of the name, made when there is none yet.
+boost::intrusive_ptr<scripts::Group> GomGroup(const wchar_t* name) {
+    managers::GroupManager& groups = managers::GroupManager::Instance();
+    if (const auto group = groups.Find(name)) return group;
+    boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
+    group->Name = name;
+    groups.Add(group);
+    return group;
+}
+
 class GroupOrdersMission : public mission_testing::MissionPlayWorld {
 protected:
     // The trucks and the riflemen move on open ground; their desc files say so, as a mission
@@ -132,7 +145,7 @@ protected:
             else
                 unit = UnitWorld::MakeTruck(place.at);
             unit->SetPlayer(player);
-            if (place.group != nullptr) unit->JoinGroup(GroupNamed(place.group));
+            if (place.group != nullptr) unit->JoinGroup(GomGroup(place.group));
             placed.push_back(unit);
             ids_.push_back(unit->Id);
         }
@@ -158,14 +171,6 @@ protected:
         ClearWorld();
     }
 
-    static boost::intrusive_ptr<scripts::Group> GroupNamed(const wchar_t* name) {
-        managers::GroupManager& groups = managers::GroupManager::Instance();
-        if (const auto group = groups.Find(name)) return group;
-        boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
-        group->Name = name;
-        groups.Add(group);
-        return group;
-    }
     objects::UnitPtr UnitAt(std::size_t index) const {
         return objects::AsUnitPtr(
             objects::AsGameObject(map::GameMap::Instance().GetObject(ids_[index])));
@@ -298,6 +303,93 @@ TEST_F(GroupOrdersMission, TheUnitsCarryTheOrdersOutAndTheMissionReloads) {
         aboard = aboard || member.Id == riflemanId;
     });
     EXPECT_TRUE(aboard);
+}
+
+// The same orders given by the mission's script in play, not while it loads: the built tool,
+// whose load runs the script but gives no orders, keeps every byte of the saved mission.
+constexpr const wchar_t* kGomTractor = L"Units/tractor.dsc";
+
+// Defines the orders; the test gives them. Answers the results.
+const char* const kGomPlayScript = R"(
+function GiveOrders()
+  local groups = mission.Groups
+  return tostring(groups.Alpha:ChangeDislocation({10, 0, -10}, true, 8)) .. " " ..
+         tostring(groups.Bravo:MoveToZone("Depot")) .. " " ..
+         tostring(groups.Delta:MoveToZone("Depot", false, true)) .. " " ..
+         tostring(groups.Charlie:Assault({0, 0, 20}))
+end
+)";
+
+class GroupOrdersToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        boost::intrusive_ptr<objects::VehicleDesc> tractor(new objects::VehicleDesc);
+        tractor->Name = L"Tractor";
+        tractor->Health = 60.0f;
+        tractor->Fuel = 40;
+        tractor->DistanceToDestination = 2.0f;
+        for (auto& terrain : tractor->TerrainDescriptors) {
+            terrain.MaxSpeed = 0.5f;
+            terrain.MaxAcceleration = 0.1f;
+        }
+        WriteDesc(kGomTractor, tractor);
+    }
+
+    // The tractors' orders, front first, in id order.
+    static std::vector<std::string> Orders(std::int32_t count) {
+        std::vector<std::string> orders;
+        for (std::int32_t id = 1; id <= count; ++id) {
+            const auto unit = UnitById(id);
+            if (!unit) return {};
+            for (const objects::GameObjectCommandPtr& order : unit->MicroAICommands)
+                orders.push_back(std::to_string(id) + ": " + GomOrder(*order));
+        }
+        return orders;
+    }
+};
+
+TEST_F(GroupOrdersToolResave, OrdersGivenInPlayKeepEveryByteThroughTheTool) {
+    const struct {
+        const wchar_t* group;
+        math::vec3 at;
+    } tractors[] = {{L"Alpha", {-24, 0, -24}}, {L"Alpha", {-18, 0, -24}}, {L"Bravo", {-24, 0, 20}},
+                    {L"Bravo", {-18, 0, 20}},  {L"Delta", {-24, 0, 0}},   {L"Delta", {-18, 0, 0}},
+                    {L"Charlie", {0, 0, -24}}};
+    const std::int32_t count = static_cast<std::int32_t>(std::size(tractors));
+    WriteMission([&](const PlayerPtr& player) {
+        map::GameMap& gameMap = map::GameMap::Instance();
+        map::Zone depot(5);
+        depot.Name = L"Depot";
+        depot.Leaves = {gameMap.FindObjectLeafIndex(16.0f, 16.0f)};
+        gameMap.GetZones().Insert(depot, map::GameMap::GetObjectLeafCount());
+        std::vector<objects::GameObjectPtr> placed;
+        for (const auto& tractor : tractors) {
+            placed.push_back(MakeObject(kGomTractor, tractor.at, player));
+            objects::AsUnit(placed.back().get())->JoinGroup(GomGroup(tractor.group));
+        }
+        return placed;
+    });
+    testing_support::WriteFileBytes(Folder() / "script.lua", kGomPlayScript);
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(7);
+    testing_support::TickDriver driver;
+    {
+        Lua& lua = mission_.GetLua();
+        const Lua::StackTopGuard guard(lua);
+        lua.GetGlobal("GiveOrders");
+        ASSERT_TRUE(lua.Call(0, 1));
+        EXPECT_EQ(lua.ToAnsiString(-1), "true true true true");
+    }
+    driver.Run(20);
+    const std::vector<std::string> given = Orders(count);
+    ASSERT_EQ(given.size(), static_cast<std::size_t>(count)) << "one order each, under way";
+    ASSERT_TRUE(UnitById(1)->MovingFlags & objects::moving_flags::kMoving);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_EQ(Orders(count), given);
 }
 
 } // namespace
