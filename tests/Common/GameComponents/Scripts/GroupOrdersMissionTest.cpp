@@ -323,15 +323,8 @@ end
 class GroupOrdersToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        boost::intrusive_ptr<objects::VehicleDesc> tractor(new objects::VehicleDesc);
-        tractor->Name = L"Tractor";
-        tractor->Health = 60.0f;
-        tractor->Fuel = 40;
+        const boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
         tractor->DistanceToDestination = 2.0f;
-        for (auto& terrain : tractor->TerrainDescriptors) {
-            terrain.MaxSpeed = 0.5f;
-            terrain.MaxAcceleration = 0.1f;
-        }
         WriteDesc(kGomTractor, tractor);
     }
 
