@@ -11,6 +11,9 @@
 #include "Common/BaseComponents/Common/Counted.h"
 
 struct lua_State;
+namespace scripts {
+struct LuaByteArray;
+}
 
 // One Lua 5.1 state: owns it, counts its memory, gives typed stack access and calls the
 // program's native functions through one dispatcher that turns C++ exceptions into "_ALERT"
@@ -152,11 +155,16 @@ public:
     // state takes the path and the chunk only as its "dofile" does.
     bool DoFile(const std::wstring& path);
     bool DoString(const std::wstring& text, const std::wstring& chunkName);
-    // Loads a precompiled chunk (a stored function value; any profile) and leaves the function, or
-    // the load error message, on the stack; returns true when it loaded.
-    bool LoadChunk(const ByteVector& chunk, const std::wstring& chunkName);
+    // Loads a function value's precompiled chunk (any profile) and leaves the function, or the
+    // load error message, on the stack; returns true when it loaded. Only a chunk dumped in
+    // this process loads: any other (read from a file, filled in by hand) is unchecked code and
+    // leaves kStoredFunctionText instead.
+    bool LoadChunk(const scripts::LuaByteArray& chunk, const std::wstring& chunkName);
+    static constexpr const char* kStoredFunctionText = "stored function (not loaded)";
     // Dumps the Lua function at the index; anything else (native functions too) empties out.
     void DumpFunction(ByteVector& out, int index);
+    // The same into a function value, marked as dumped here.
+    void DumpFunction(scripts::LuaByteArray& out, int index);
 
     // Script classes.
     void RegisterClass(const std::wstring& className, int expectedMethods);

@@ -10,6 +10,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/Lua/LuaErrors.h"
 #include "Common/BaseComponents/Lua/LuaLoader.h"
+#include "Common/BaseComponents/Lua/LuaValue.h"
 
 namespace {
 
@@ -232,8 +233,12 @@ bool Lua::DoString(const std::wstring& text, const std::wstring& chunkName) {
     return true;
 }
 
-bool Lua::LoadChunk(const ByteVector& chunk, const std::wstring& chunkName) {
-    ChunkLoader loader(chunk, common::ToAnsi(chunkName));
+bool Lua::LoadChunk(const scripts::LuaByteArray& chunk, const std::wstring& chunkName) {
+    if (!chunk.IsDumpedHere()) {
+        lua_pushstring(state_, kStoredFunctionText);
+        return false;
+    }
+    ChunkLoader loader(chunk.Bytes, common::ToAnsi(chunkName));
     return loader.Load(state_) == 0;
 }
 
@@ -245,4 +250,9 @@ void Lua::DumpFunction(ByteVector& out, int index) {
     const int status = lua_dump(state_, saver.GetWriter(), &saver);
     lua_pop(state_, 1);
     if (status == 0) out.swap(saver.GetBytes());
+}
+
+void Lua::DumpFunction(scripts::LuaByteArray& out, int index) {
+    DumpFunction(out.Bytes, index);
+    out.dumpedHere_ = true;
 }

@@ -50,7 +50,7 @@ public:
                 value.SetString(lua_.ToString(index));
                 return true;
             case LUA_TFUNCTION:
-                lua_.DumpFunction(value.SetFunction().Bytes, index);
+                lua_.DumpFunction(value.SetFunction(), index);
                 return true;
             case LUA_TTABLE:
                 ReadTable(value, index);
@@ -142,7 +142,7 @@ int LuaValue::Push(Lua& lua) const {
         case Table:
             return GetTable().Push(lua);
         case Function:
-            lua.LoadChunk(GetFunction().Bytes, L"?");
+            lua.LoadChunk(GetFunction(), L"?");
             return 1;
     }
     return lua.PushNil();

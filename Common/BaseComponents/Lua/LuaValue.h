@@ -23,14 +23,26 @@ struct LuaNil {
 
 // A byte array: a function's precompiled chunk as lua_dump writes it.
 //
+// It remembers where the chunk came from. Only a chunk that Lua::DumpFunction made in this
+// process from a script's own function is ever loaded again (Lua::LoadChunk): bytes filled in
+// by hand or read from a file are kept and written back unchanged, but a precompiled chunk is
+// unchecked code, so they never run. The mark travels with copies; it is neither stored nor
+// compared.
+//
 // Archive form: "Size" (bytes), then, unless empty, "Data" (the bytes as one binary object).
 struct LuaByteArray {
     std::vector<char> Bytes;
+
+    bool IsDumpedHere() const { return dumpedHere_; }
 
     bool operator==(const LuaByteArray& o) const { return Bytes == o.Bytes; }
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);
+
+private:
+    friend class ::Lua;
+    bool dumpedHere_ = false;
 };
 
 // A Lua value kept outside any Lua state: read from one state, pushed into another later,
@@ -52,7 +64,8 @@ public:
     void SetString(const std::wstring& value) { value_ = value; }
     // An empty table to fill.
     TableType& SetTable();
-    // An empty byte array to fill with a precompiled chunk.
+    // An empty byte array to fill with a precompiled chunk; bytes filled in this way never
+    // load (LuaByteArray).
     LuaByteArray& SetFunction();
 
     int GetWhich() const { return value_.which(); }
@@ -67,14 +80,16 @@ public:
     // Reads the value at the stack index. Tables are read entry by entry: number keys by their
     // integer value (those below 1 dropped), string keys into the keyed part, other keys
     // dropped, and an entry holding the table itself skipped. Functions are dumped (a native
-    // one gives an empty chunk); userdata and threads leave the value as it was. Throws
+    // one gives an empty chunk), marked as made here; userdata and threads leave the value as
+    // it was. Throws
     // common::failure, leaving the value as it was, for a table that reaches one of the
     // tables holding it, a number key more than 2^20 past the numbered part read so far,
     // tables nested more than 200 deep, or more than 1,000,000 values in all (a table reached
     // twice is copied twice).
     void FromLua(Lua& lua, int index);
-    // Pushes a new Lua value; a chunk that no longer loads pushes the load error's message in
-    // its place. Returns 1.
+    // Pushes a new Lua value. A function dumped here loads again (one that no longer loads
+    // pushes the load error's message); any other function bytes, at any table depth, push
+    // kStoredFunctionText in their place. Returns 1.
     int Push(Lua& lua) const;
 
     bool operator==(const LuaValue& o) const { return value_ == o.value_; }

@@ -48,6 +48,8 @@ void LuaNil::serialize(Archive& ar, unsigned int) {
 
 template <class Archive>
 void LuaByteArray::serialize(Archive& ar, unsigned int) {
+    // Bytes read from a file never load.
+    if constexpr (Archive::is_loading::value) dumpedHere_ = false;
     std::uint32_t size = static_cast<std::uint32_t>(Bytes.size());
     ar& make_nvp("Size", size);
     if (size == 0) {

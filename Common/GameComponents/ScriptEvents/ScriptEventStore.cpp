@@ -22,8 +22,18 @@ bool ScriptEventStore::IsEventPresent(const std::wstring& name) const {
 }
 
 scripts::EventPtr ScriptEventStore::GetEvent(const std::wstring& name) const {
+    if (name.empty()) return nullptr;
     const auto found = events_.find(name);
     return found != events_.end() ? found->second : nullptr;
+}
+
+scripts::EventPtr ScriptEventStore::TakeEvent(const std::wstring& name) {
+    if (name.empty()) return nullptr;
+    const auto found = events_.find(name);
+    if (found == events_.end()) return nullptr;
+    scripts::EventPtr event = std::move(found->second);
+    events_.erase(found);
+    return event;
 }
 
 void ScriptEventStore::ClearEvent(const std::wstring& name) {

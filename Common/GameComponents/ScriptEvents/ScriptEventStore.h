@@ -26,6 +26,8 @@ public:
     bool IsEventPresent(const std::wstring& name) const;
     // The event of the name; null when there is none.
     scripts::EventPtr GetEvent(const std::wstring& name) const;
+    // The event of the name, removed from the store; null when there is none.
+    scripts::EventPtr TakeEvent(const std::wstring& name);
     void ClearEvent(const std::wstring& name);
     // Removes every event (the mission releasing its contents).
     void Clear() { events_.clear(); }

@@ -232,9 +232,10 @@ public:
     // ---- The mission's Lua state ----
 
     // Builds the mission's own Lua state (restricted: the script comes with the mission's
-    // data) from the script text: the utility globals, the table "mission" (players, groups,
-    // objectives and way points as they are now, the difficulty and its three constants) and
-    // "ReleaseLua"; then runs the text as the chunk "Mission". An empty text closes the state
+    // data) from the script text: the utility globals, the object globals, the script
+    // classes, the table "mission" (its functions; players, groups, objectives and way points
+    // as they are now, the difficulty and its three constants) and "ReleaseLua"; then runs
+    // the text as the chunk "Mission". An empty text closes the state
     // and leaves the mission without one. Script errors go to "_ALERT" and stop nothing.
     void InitLua();
     // InitLua, then the script's global "PostCreate" once when it defines one; releases the

@@ -2,6 +2,7 @@
 #include "Common/GameComponents/Scripts/Mission.h"
 
 #include "Common/GameComponents/Scripts/MissionTable.h"
+#include "Common/GameComponents/Scripts/ObjectFunctions.h"
 #include "Common/GameComponents/Scripts/ScriptClasses.h"
 #include "Common/GameComponents/Scripts/UtilityFunctions.h"
 
@@ -25,6 +26,7 @@ void Mission::InitLua() {
     const int top = lua_.GetTop();
 
     RegisterUtilityFunctions(lua_);
+    RegisterObjectFunctions(lua_);
     RegisterScriptClasses(lua_);
 
     scripts::PushMissionTable(lua_, *this);

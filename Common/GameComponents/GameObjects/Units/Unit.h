@@ -138,6 +138,10 @@ public:
     void AssignCrew(const std::vector<std::wstring>& soldierDescs,
                     const boost::intrusive_ptr<Player>& player) override;
     bool HasFreePassengerSeat() const { return !Passengers.IsFull(); }
+    // The world transform of passenger seat i: its locator's transform on the unit's current
+    // one, or that transform alone when the desc lists no seat i or the model lacks its
+    // locator (a stale desc must not place a passenger at the world's origin).
+    math::mat4x4 GetPassengerSeatTransform(std::int32_t seat) const;
     // A free crew seat it may take, or else a free passenger seat.
     bool CanTakeAboard(const Unit& unit) const;
     // Whether infantry, or else a vehicle, may get on or off here.

@@ -92,6 +92,14 @@ math::mat4x4 Unit::GetSeatTransform(std::int32_t locator) const {
     return math::Multiply(GetModel().GetLocatorTransform(locator), unit);
 }
 
+math::mat4x4 Unit::GetPassengerSeatTransform(std::int32_t seat) const {
+    const std::vector<CargoDescription>& seats = GetUnitDesc().PassengersDescriptors;
+    std::int32_t locator = -1;
+    if (seat >= 0 && static_cast<std::size_t>(seat) < seats.size()) locator = seats[seat].Locator;
+    if (!GetModel().IsValidLocator(locator)) locator = -1;
+    return GetSeatTransform(locator);
+}
+
 void Unit::CreateCrewFromDesc() {
     const UnitDesc& desc = GetUnitDesc();
     if (desc.Crew <= 0 || desc.CrewDescName.empty()) return;

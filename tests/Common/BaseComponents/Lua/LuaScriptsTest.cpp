@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Lua/LuaTestSupport.h"
+#include "Common/BaseComponents/Lua/LuaValue.h"
 
 namespace {
 
@@ -66,14 +67,15 @@ TEST(LuaScripts, LoadStringChunksAreNamedQuestionMark) {
 TEST(LuaScripts, ADumpedFunctionReloadsAndRuns) {
     AlertingLua lua;
     RunScript(lua, "function scale(x) local k = 3 return x * k end");
-    Lua::ByteVector bytes;
+    scripts::LuaByteArray chunk;
     lua.GetGlobal("scale");
-    lua.DumpFunction(bytes, -1);
+    lua.DumpFunction(chunk, -1);
     lua.Pop(1);
-    ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(chunk.Bytes.empty());
+    ASSERT_TRUE(chunk.IsDumpedHere());
 
     Lua other;
-    ASSERT_TRUE(other.LoadChunk(bytes, L"?"));
+    ASSERT_TRUE(other.LoadChunk(chunk, L"?"));
     other.PushNumber(14);
     ASSERT_TRUE(other.Call(1, 1));
     EXPECT_EQ(other.ToNumber(-1), 42);
@@ -93,15 +95,50 @@ TEST(LuaScripts, DumpingAnythingButALuaFunctionGivesNoBytes) {
 
 TEST(LuaScripts, AChunkThatDoesNotLoadLeavesItsMessage) {
     AlertingLua lua;
-    const Lua::ByteVector garbage{'\033', 'L', 'u', 'a', 'Q', 0, 9, 9};
-    EXPECT_FALSE(lua.LoadChunk(garbage, L"?"));
+    RunScript(lua, "function f() return 1 end");
+    scripts::LuaByteArray chunk;
+    lua.GetGlobal("f");
+    lua.DumpFunction(chunk, -1);
+    lua.Pop(1);
+    chunk.Bytes.resize(8);
+    EXPECT_FALSE(lua.LoadChunk(chunk, L"?"));
     ASSERT_EQ(lua.GetTop(), 1);
     EXPECT_TRUE(lua.IsString(-1));
+    EXPECT_NE(lua.ToAnsiString(-1), Lua::kStoredFunctionText);
     EXPECT_TRUE(Alerts().empty());
 
-    // An empty chunk loads as an empty function.
-    EXPECT_TRUE(lua.LoadChunk(Lua::ByteVector(), L"?"));
+    // A native function dumps as an empty chunk, which loads as an empty function.
+    lua.GetGlobal("print");
+    lua.DumpFunction(chunk, -1);
+    EXPECT_TRUE(chunk.Bytes.empty());
+    EXPECT_TRUE(lua.LoadChunk(chunk, L"?"));
     EXPECT_TRUE(lua.IsFunction(-1));
+}
+
+// Bytes that were not dumped in this process (read from a file, filled in by hand) are never
+// loaded, even a valid chunk: the fixed text stands in their place.
+TEST(LuaScripts, OnlyChunksDumpedHereLoad) {
+    AlertingLua lua;
+    RunScript(lua, "function f() ran = true end");
+    scripts::LuaByteArray dumped;
+    lua.GetGlobal("f");
+    lua.DumpFunction(dumped, -1);
+    lua.SetTop(0);
+
+    scripts::LuaByteArray copied = dumped;
+    EXPECT_TRUE(copied.IsDumpedHere());
+    scripts::LuaByteArray foreign;
+    foreign.Bytes = dumped.Bytes;
+    scripts::LuaByteArray empty;
+    for (const scripts::LuaByteArray* chunk : {&foreign, &empty}) {
+        EXPECT_FALSE(lua.LoadChunk(*chunk, L"?"));
+        EXPECT_EQ(lua.ToAnsiString(-1), Lua::kStoredFunctionText);
+        lua.SetTop(0);
+    }
+    EXPECT_TRUE(lua.LoadChunk(copied, L"?"));
+    EXPECT_TRUE(lua.Call(0, 0));
+    lua.GetGlobal("ran");
+    EXPECT_TRUE(lua.ToBoolean(-1));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/BaseComponents/Lua/Lua.h"
+#include "Common/BaseComponents/Lua/LuaValue.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "OrderTestSupport.h"
@@ -406,6 +408,31 @@ TEST(OrderConstructors, GiveTheOrderIdsOfTheirRows) {
     EXPECT_EQ(loaded.GetCmdId(), -1);
     EXPECT_EQ(loaded.GetOrderType(), 0);
     EXPECT_FALSE(loaded.Object);
+}
+
+// A copy shares the event, so a function value keeps the mark of where it came from: one
+// dumped here still loads, bytes from a file still never do.
+TEST(SetEventCommandCopy, KeepsTheOriginOfAFunctionValue) {
+    Lua lua;
+    ASSERT_TRUE(lua.DoString(L"function f() return 1 end", L"t"));
+    lua.GetGlobal("f");
+    for (const bool dumpedHere : {true, false}) {
+        scripts::LuaValue value;
+        if (dumpedHere) {
+            value.FromLua(lua, -1);
+        } else {
+            lua.DumpFunction(value.SetFunction().Bytes, -1);
+        }
+        const GameObjectCommandPtr order(
+            new SetEventCommand({L"e", new scripts::Event(value)}, kFromScript));
+        const GameObjectCommandPtr clone = order->Clone();
+        const auto* copy = dynamic_cast<const SetEventCommand*>(clone.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Event->GetValue().GetFunction().IsDumpedHere(), dumpedHere);
+        const Lua::StackTopGuard guard(lua);
+        copy->Event->GetValue().Push(lua);
+        EXPECT_EQ(lua.IsFunction(-1), dumpedHere);
+    }
 }
 
 } // namespace
