@@ -164,6 +164,17 @@ TEST_F(AttackOrders, TheRecheckAfterClosingInAnswersOutOfAmmoForADeadZone) {
     EXPECT_EQ(order->GetState(), State::Failed);
 }
 
+TEST_F(AttackOrders, ARecheckFindingNoGunWorthFiringFailsInsteadOfWaitingForever) {
+    auto [tank, target, order] = AttackFarTarget();
+    ASSERT_EQ(order->GetState(), State::Running);
+    // Within reach now, but no gun is worth firing at the target any more.
+    Guns().PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {0.0f, 0.0f});
+    MoveTo(*target, tank->GetPosition() + math::vec3(40, 0, 0));
+    driver_.Run(3);
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_EQ(tank->GunIndex, -1);
+}
+
 TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
     auto tank = Tank(CellPoint(1, 1));
     tank->FiringBehaviour = 1;
