@@ -5,15 +5,13 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/ScriptSupport.h"
 
 namespace objects {
 
 namespace {
-
-// The order id of "Die" and "Disappear".
-constexpr std::int32_t kObjectDieOrderId = 39;
 
 // A desc's maximum as the share of it a value is: 0 when the desc allows none.
 double DescPercent(double value, double maximum) {
@@ -146,7 +144,7 @@ int ObjectDie(Lua& lua) {
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
     if (object->IsDyingOrDead()) return 0;
     return QueueObjectScriptOrder(lua, *object,
-                                  new DieCommand(kObjectDieOrderId, {}, order_types::kScript));
+                                  new DieCommand(script_order_ids::kDie, {}, order_types::kScript));
 }
 
 // Disappear ([append])
@@ -154,7 +152,7 @@ int ObjectDisappear(Lua& lua) {
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
     if (object->IsDyingOrDead() || (object->GameObjectFlags & object_flags::kRemoved)) return 0;
     return QueueObjectScriptOrder(
-        lua, *object, new DisappearCommand(kObjectDieOrderId, {}, order_types::kScript));
+        lua, *object, new DisappearCommand(script_order_ids::kDie, {}, order_types::kScript));
 }
 
 // An optional boolean argument that is true when it is left out.

@@ -183,15 +183,22 @@ namespace {
 objects::UnitGroupPtr FindGroupForUnits(const std::wstring& name) {
     return GroupManager::Instance().Find(name);
 }
+// Managers alive: a manager of its own (a tool's, a test's) that goes must not take the lookup
+// away from the one that stays.
+int& LiveGroupManagers() {
+    static int count = 0;
+    return count;
+}
 } // namespace
 
-// While the manager exists, units restore their group by name through it.
+// While a manager exists, units restore their group by name through the mission's.
 GroupManager::GroupManager() {
+    ++LiveGroupManagers();
     objects::UnitGroup::SetFinder(&FindGroupForUnits);
 }
 
 GroupManager::~GroupManager() {
-    objects::UnitGroup::SetFinder(nullptr);
+    if (--LiveGroupManagers() == 0) objects::UnitGroup::SetFinder(nullptr);
 }
 
 boost::intrusive_ptr<scripts::Group> GroupManager::Find(const std::wstring& name) const {

@@ -1,5 +1,5 @@
 // The script class "Group": properties, queries of the members and of the objects around them,
-// and the counter snapshots. The order methods join it with the group orders.
+// the counter snapshots, and the order methods (GroupOrders.cpp) in their places.
 #include "Common/GameComponents/Scripts/Group.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/ZoneArg.h"
+#include "Common/GameComponents/Scripts/GroupOrders.h"
 
 namespace scripts {
 
@@ -407,7 +408,7 @@ int GroupSetAIParameters(Lua& lua) {
     return lua.PushBoolean(true);
 }
 
-// In the order of the class table; the order methods join them with the group orders.
+// In the order of the class table.
 const objects::ScriptMethod kGroupMethods[] = {
     {"GetCount", &GroupGetCount},
     {"GetUnitList", &GroupGetUnitList},
@@ -418,6 +419,11 @@ const objects::ScriptMethod kGroupMethods[] = {
     {"AddUnit", &ChangeMembership<true>},
     {"RemoveUnit", &ChangeMembership<false>},
     {"AssignToPlayer", &GroupAssignToPlayer},
+    {"Assault", &group_orders::Assault},
+    {"ChangeDislocation", &group_orders::ChangeDislocation},
+    {"MoveUnitToZone", &group_orders::MoveUnitToZone},
+    {"MoveToZone", &group_orders::MoveToZone},
+    {"Board", &group_orders::Board},
     {"GetCenterPosition", &GroupGetCenterPosition},
     {"GetUnitCount", &GroupGetUnitCount},
     {"IsUnitsInZone", &GroupIsUnitsInZone},
@@ -431,7 +437,7 @@ const objects::ScriptMethod kGroupMethods[] = {
     {"SetAIParameters", &GroupSetAIParameters},
 };
 
-// The class table's size with the order methods.
+// The class table's size.
 constexpr int kGroupClassEntries = 31;
 
 } // namespace

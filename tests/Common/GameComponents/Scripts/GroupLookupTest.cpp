@@ -30,4 +30,13 @@ TEST(GroupLookup, UnitsFindGroupsByTheirExactName) {
     EXPECT_EQ(objects::UnitGroup::Find(L"Alpha"), nullptr);
 }
 
+TEST(GroupLookup, AManagerOfItsOwnGoesWithoutTakingTheMissionsLookup) {
+    managers::GroupManager& groups = managers::GroupManager::Instance();
+    groups.Clear();
+    groups.Add(MakeLookupGroup(L"Alpha", 1));
+    { const managers::GroupManager own; }
+    EXPECT_NE(objects::UnitGroup::Find(L"Alpha"), nullptr);
+    groups.Clear();
+}
+
 } // namespace

@@ -20,15 +20,7 @@ constexpr const wchar_t* kGun = L"Units/pak.dsc";
 class MissionMovingToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        boost::intrusive_ptr<objects::VehicleDesc> tractor(new objects::VehicleDesc);
-        tractor->Name = L"Tractor";
-        tractor->Health = 60.0f;
-        tractor->Fuel = 40;
-        for (auto& terrain : tractor->TerrainDescriptors) {
-            terrain.MaxSpeed = 0.5f;
-            terrain.MaxAcceleration = 0.1f;
-        }
-        WriteDesc(kTractor, tractor);
+        WriteDesc(kTractor, TractorDesc());
         boost::intrusive_ptr<objects::CannonDesc> gun(new objects::CannonDesc);
         gun->Name = L"Pak";
         gun->Health = 40.0f;

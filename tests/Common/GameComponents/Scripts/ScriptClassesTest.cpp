@@ -72,7 +72,7 @@ TEST(ScriptClasses, EveryObjectTypeHasItsClassBesideThePlayersGroupsAndObjective
     EXPECT_EQ(player.functions.size(), 26u) << "the handlers and 24 methods";
     EXPECT_EQ(player.others, 2) << "the tables color and country";
     const ScClassEntries group = ScEntriesOf(lua, L"Group");
-    EXPECT_EQ(group.functions.size(), 22u) << "the handlers and 20 methods";
+    EXPECT_EQ(group.functions.size(), 27u) << "the handlers and 25 methods";
     EXPECT_EQ(group.others, 4) << "the MAIB_ constants";
     const ScClassEntries objective = ScEntriesOf(lua, L"MissionObjective");
     EXPECT_EQ(objective.functions.size(), 13u) << "the handlers and 11 methods";

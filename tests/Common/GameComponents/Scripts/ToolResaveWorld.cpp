@@ -116,6 +116,18 @@ void ToolResaveWorld::WriteMission(const PlaceObjects& place) {
     WriteMissionWith(place(StartMission()));
 }
 
+boost::intrusive_ptr<objects::VehicleDesc> ToolResaveWorld::TractorDesc() {
+    boost::intrusive_ptr<objects::VehicleDesc> tractor(new objects::VehicleDesc);
+    tractor->Name = L"Tractor";
+    tractor->Health = 60.0f;
+    tractor->Fuel = 40;
+    for (auto& terrain : tractor->TerrainDescriptors) {
+        terrain.MaxSpeed = 0.5f;
+        terrain.MaxAcceleration = 0.1f;
+    }
+    return tractor;
+}
+
 objects::GameObjectPtr ToolResaveWorld::MakeObject(const std::wstring& desc,
                                                    const math::vec3& point,
                                                    const PlayerPtr& player) {

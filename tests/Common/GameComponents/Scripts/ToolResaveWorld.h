@@ -29,6 +29,7 @@
 
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/BasicDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -44,6 +45,9 @@ protected:
     // The real unit kinds, whatever tests of this program registered before.
     ToolResaveWorld();
 
+    // A tractor of no crew that drives on every terrain (speed 0.5, acceleration 0.1), health
+    // 60 and fuel 40, for a test to change and write.
+    static boost::intrusive_ptr<objects::VehicleDesc> TractorDesc();
     // A desc file in the form the tool reads by default (XML).
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
         world_.WriteDesc(name, desc);
