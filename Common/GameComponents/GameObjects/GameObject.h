@@ -243,6 +243,8 @@ public:
     virtual void SpawnEffect(bool falling, const math::vec3& direction);
     // The last step of a death: the die event (value: the id), the loss, the dead bit.
     void CompleteDeath();
+    // The die event alone: the script event of the die-event name, valued with the id.
+    void RaiseDieEvent();
     // The effect, the decal and the ruin (falling along the direction) of a destroyed object.
     void CreateRemains(bool falling, const math::vec3& direction);
     void CreateStandingRemains() { CreateRemains(false, math::vec3::ZERO); }

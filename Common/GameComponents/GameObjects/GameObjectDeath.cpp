@@ -45,14 +45,17 @@ void GameObject::Die(Remains) {
 
 void GameObject::CompleteDeath() {
     ClassFlags &= ~class_flags::kSelectable;
-    if (!DieEventName.empty()) {
-        scripts::LuaValue value;
-        value.SetNumber(Id);
-        ScriptEventStore::Instance().SetEvent(DieEventName, new scripts::Event(value));
-    }
+    RaiseDieEvent();
     ReportLoss();
     Deactivate();
     GameObjectFlags |= object_flags::kDead;
+}
+
+void GameObject::RaiseDieEvent() {
+    if (DieEventName.empty()) return;
+    scripts::LuaValue value;
+    value.SetNumber(Id);
+    ScriptEventStore::Instance().SetEvent(DieEventName, new scripts::Event(value));
 }
 
 void GameObject::OnDirectHit(const GameObjectPtr&, float, float, std::int32_t, const math::vec3&,

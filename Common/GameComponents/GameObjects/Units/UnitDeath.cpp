@@ -34,6 +34,9 @@ constexpr float kSinkingWaterDepthScale = 0.01f;
 } // namespace
 
 void Unit::Die(Remains remains) {
+    // A death that no earlier step completed (sinking, a kind's own death) still tells the
+    // script: without it a unit destroyed by hits or by a die order would never raise its event.
+    const bool completed = (GameObjectFlags & object_flags::kDead) != 0;
     StopMoving();
     StopTraceIfActive();
     ResetOrders();
@@ -69,6 +72,7 @@ void Unit::Die(Remains remains) {
 
     // The object's death: dying, the loss, off the map, the death sound.
     GameObject::Die(remains);
+    if (!completed) RaiseDieEvent();
 }
 
 GameObjectPtr Unit::SpawnExplosion(const std::wstring& descName, const Transformation& place,

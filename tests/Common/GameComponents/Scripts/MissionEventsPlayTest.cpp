@@ -4,6 +4,7 @@
 // runs, and a new load starts without events.
 #include "Common/GameComponents/Scripts/Mission.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitDamageParts.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
@@ -122,6 +125,48 @@ TEST_F(MissionEventsPlay, OrdersAndDeathsRaiseEventsAndCreatedObjectsAreSavedOnc
     const objects::GameObjectPtr reloaded = Truck();
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->DieEventName, L"TruckLost");
+}
+
+// A unit that dies in a tick, by the script's die order or by the fire of its engine, raises the
+// die event the script set up, once, with its id.
+TEST_F(MissionEventsPlay, AUnitDyingInATickRaisesItsDieEvent) {
+    struct Case {
+        const char* name;
+        std::function<void(objects::Unit&, Mission&)> doom;
+    };
+    const Case cases[] = {
+        {"a die order reached",
+         [](objects::Unit& truck, Mission& mission) {
+             ASSERT_TRUE(mission.GetLua().DoString(
+                 common::FromAnsi("GetObject(" + std::to_string(truck.Id) + "):Die()"), L"t"));
+         }},
+        {"the last health burnt by the engine",
+         [](objects::Unit& truck, Mission&) {
+             truck.Health = 1.5f;
+             truck.RuntimeFlags |= objects::runtime_flags::kEngineOnFire;
+             truck.PartDamage.Timers[objects::UnitDamageParts::EngineFireTimer] = 600;
+         }},
+    };
+    WriteMission({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadAndPrepare();
+        const auto truck = boost::dynamic_pointer_cast<objects::Unit>(Truck());
+        ASSERT_TRUE(truck);
+        ASSERT_TRUE(mission_.GetLua().DoString(
+            common::FromAnsi("SetupDieEvent(" + std::to_string(truckId_) + ", 'TruckLost')"),
+            L"t"));
+        c.doom(*truck, mission_);
+        EXPECT_EQ(Eval("IsEventPresent('TruckLost')"), "false") << "not before it dies";
+        testing_support::TickDriver driver;
+        driver.Step();
+        EXPECT_TRUE(truck->IsDyingOrDead());
+        EXPECT_EQ(Eval("GetClearEvent('TruckLost')"), std::to_string(truckId_));
+        driver.Run(3);
+        EXPECT_EQ(Eval("IsEventPresent('TruckLost')"), "false") << "raised once";
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 // A function value in a set-event order of an objects file is kept and written back, but the

@@ -204,7 +204,7 @@ TEST_F(UnitDeath, AFloodedUnitSinksToTheBottomAndDiesThereOnce) {
     tank->DieEventName = L"Sunk";
     tank->StartFlooding();
     EXPECT_TRUE(tank->GameObjectFlags & objects::object_flags::kDead);
-    const scripts::EventPtr event = ScriptEventStore::Instance().GetEvent(L"Sunk");
+    const scripts::EventPtr event = ScriptEventStore::Instance().TakeEvent(L"Sunk");
     ASSERT_TRUE(event);
     EXPECT_EQ(event->GetValue().GetNumber(), static_cast<double>(tank->Id));
 
@@ -226,6 +226,7 @@ TEST_F(UnitDeath, AFloodedUnitSinksToTheBottomAndDiesThereOnce) {
     driver_.Run(5);
     EXPECT_EQ(MadeOf<objects::Ruin>(), 1u);
     EXPECT_EQ(MadeOf<objects::Detonation>(), 1u) << "the cargo explodes on the bottom";
+    EXPECT_FALSE(ScriptEventStore::Instance().GetEvent(L"Sunk")) << "its death was told once";
 }
 
 TEST_F(UnitDeath, AnObjectWithoutADescDiesSilently) {

@@ -243,6 +243,55 @@ TEST_F(UnitFiring, ShotsHitWhatLiesOnTheirWayAndExplodeByWhatTheyHit) {
     }
 }
 
+TEST_F(UnitFiring, AHitOnAUnitCostsItsHullAndHealthAndAHeavyOneKillsIt) {
+    struct Case {
+        const char* name;
+        float power;
+        float hull;
+        float health;
+        bool dies;
+    };
+    // Within 10 m a hit keeps its power; on armour up to 1 a unit takes half of it, in the hull
+    // part its zone names and in its health of 80.
+    const Case cases[] = {{"a light hit", 40.0f, 20.0f, 60.0f, false},
+                          {"a killing hit", 400.0f, 200.0f, 0.0f, true}};
+    unit_testing::UnitWorld::TruckDesc().Parts.FrontZone = 0;
+    Guns().GunDescs[0].BurstShots = 1;
+    const auto own = object_testing::ObjectWorld::AddPlayer(3, 1);
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(4, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Guns().GunDescs[0].Damage = c.power;
+        auto tank = Tank(CellPoint(1, 1));
+        tank->SetPlayer(own);
+        auto target = Target<PwVehicle>(CellPoint(1, 1) + math::vec3(8, 0, 0));
+        target->SetPlayer(enemy);
+        target->InitDamageParts(); // its zones are those of the box model
+        const auto member = unit_testing::UnitWorld::MakeSoldier();
+        target->Crew.Capacity = 1;
+        target->InsertCrewMember(member);
+        FireAt(*tank, target->GetPosition() + math::vec3(0, 0.5f, 0));
+        driver_.Run(8);
+        ASSERT_LT(tank->Armament.Ammo1, 20) << "the shot was fired";
+        const objects::DamagePart* hull =
+            target->PartDamage.FindPart(objects::DamagePartKind::Hull);
+        ASSERT_NE(hull, nullptr);
+        EXPECT_EQ(target->IsDyingOrDead(), c.dies);
+        EXPECT_FLOAT_EQ(target->Health, c.health);
+        EXPECT_EQ(member->IsDyingOrDead(), c.dies) << "the crew dies at its seat";
+        if (c.dies) {
+            // The death's own share of the health went to the parts on top of the hit.
+            EXPECT_GT(hull->Damage, c.hull + 80.0f / 3.0f - 0.01f);
+            EXPECT_LT(hull->Damage, c.hull + 80.0f);
+            EXPECT_EQ(own->KilledStat.Total, 2) << "the unit and its crew, for the shooter's side";
+        } else {
+            EXPECT_FLOAT_EQ(hull->Damage, c.hull);
+        }
+        Remove(target);
+        Remove(tank);
+    }
+}
+
 TEST_F(UnitFiring, AFarHitLandsAfterItsFlightTime) {
     Guns().GunDescs[0].BurstShots = 1;
     Guns().GunDescs[0].DirectMaxRadius = 400.0f;
