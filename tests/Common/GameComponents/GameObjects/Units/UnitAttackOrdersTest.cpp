@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "MicroAIWorld.h"
 
@@ -132,6 +133,56 @@ TEST_F(AttackOrders, AnAttackThatCannotStartFails) {
         Remove(target);
         Remove(tank);
     }
+}
+
+TEST_F(AttackOrders, OnlyThePlayersOwnFailedOrderAnswersWithTheDescsVoice) {
+    using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
+    std::wstring& voice = TruckDesc().Acknowledges.Sounds[Voice::InvalidTarget];
+    const std::wstring previousVoice = voice;
+    voice = L"bad_target";
+    SoundManager& sounds = SoundManager::Instance();
+    SoundScheme scheme; // no variant is needed to queue a voice
+    scheme.name = L"germany.bad_target";
+    sounds.AddScheme(scheme);
+    const float previousVolume = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
+    sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
+    own_->Country = 1;
+    MakeCurrent(own_);
+    struct Case {
+        const char* name;
+        std::int32_t origin;
+        bool ownedByCurrent;
+        bool voiced;
+    };
+    const Case cases[] = {
+        {"the player's order", objects::order_types::kInterface, true, true},
+        {"a script's order", objects::order_types::kScript, true, false},
+        {"a unit of another player", objects::order_types::kInterface, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sounds.Reset(SoundManager::ResetScope::Everything);
+        auto tank = Tank(CellPoint(1, 1), 0.0f, c.ownedByCurrent);
+        auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
+        MoveTo(*target, {5000.0f, 0.0f, 5000.0f}); // out of sight
+        driver_.Step();
+        const GameObjectCommandPtr order = AttackObject(*tank, target, c.origin);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        const std::vector<SoundRequest> requests = sounds.GetPendingRequests();
+        if (c.voiced) {
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(sounds.GetScheme(requests[0].scheme).name, L"germany.bad_target");
+            EXPECT_EQ(requests[0].object.get(), tank.get());
+        } else {
+            EXPECT_TRUE(requests.empty());
+        }
+        Remove(target);
+        Remove(tank);
+    }
+    sounds.Reset(SoundManager::ResetScope::Everything);
+    sounds.SetVolumeFactor(SoundManager::VoiceVolume, previousVolume);
+    voice = previousVoice;
 }
 
 TEST_F(AttackOrders, ATargetOutOfRangeIsFollowedAtTheRangeLessUpToFour) {
