@@ -137,7 +137,8 @@ TEST_F(AttackOrders, AnAttackThatCannotStartFails) {
 
 TEST_F(AttackOrders, OnlyThePlayersOwnFailedOrderAnswersWithTheDescsVoice) {
     using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
-    std::wstring& voice = TruckDesc().Acknowledges.Sounds[Voice::InvalidTarget];
+    std::wstring& voice =
+        unit_testing::UnitWorld::TruckDesc().Acknowledges.Sounds[Voice::InvalidTarget];
     const std::wstring previousVoice = voice;
     voice = L"bad_target";
     SoundManager& sounds = SoundManager::Instance();
@@ -147,7 +148,7 @@ TEST_F(AttackOrders, OnlyThePlayersOwnFailedOrderAnswersWithTheDescsVoice) {
     const float previousVolume = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
     sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
     own_->Country = 1;
-    MakeCurrent(own_);
+    object_testing::ObjectWorld::MakeCurrent(own_);
     struct Case {
         const char* name;
         std::int32_t origin;
