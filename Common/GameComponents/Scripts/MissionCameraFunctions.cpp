@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Scripts/Mission.h"
@@ -14,7 +15,6 @@ namespace scripts {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // Moves this short happen at once.
 constexpr float kImmediateSeconds = 0.01f;
 
@@ -66,8 +66,8 @@ int CameraAt(Lua& lua) {
     math::vec3 target;
     const int taken = ReadPoint(lua, 1, target);
     if (taken == 0) lua.RaiseArgumentError(1);
-    const float polar = RequireNumber(lua, taken + 1) * kDegreesToRadians;
-    const float azimuth = RequireNumber(lua, taken + 2) * kDegreesToRadians;
+    const float polar = RequireNumber(lua, taken + 1) * objects::units::DegreesToRadiansFactor;
+    const float azimuth = RequireNumber(lua, taken + 2) * objects::units::DegreesToRadiansFactor;
     const float distance = RequireNumber(lua, taken + 3);
     const float seconds = ReadSeconds(lua, taken + 4);
     Mission& mission = GetScriptMission(lua);

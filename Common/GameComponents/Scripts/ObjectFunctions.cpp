@@ -92,9 +92,7 @@ int CreateObject(Lua& lua) {
     const std::wstring name = ReadDescName(lua);
     const boost::intrusive_ptr<objects::Player> player = scripts::ReadPlayerArg(lua, 2);
     const objects::Transformation placement = ReadPlacement(lua, 3);
-    managers::ObjectManager& manager = managers::ObjectManager::Instance();
-    const std::int32_t id = ++manager.ObjectIds;
-    return PlaceCreated(lua, manager.CreateObject(name, id, placement), player);
+    return PlaceCreated(lua, objects::CreateGameObject(name, placement), player);
 }
 
 // CreateDetonation (desc name, player, terrain type, point, [angle]): a detonation starts at

@@ -390,7 +390,6 @@ void Armament::TickGun(Gun& gun, const GunDescriptor& desc, bool wholeUnitAimed)
                 TurretAimed = false;
                 gun.Next.RecoilSpeed = -desc.RecoilSpeed;
                 gun.Next.RecoilAmount = 0.0f;
-                gun.Next.DelayFlag = false;
                 gun.Current.State = gun.Next.State;
                 gun.Release(*desc_, desc.TurretNumber);
             }

@@ -6,6 +6,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/GameRandom.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -23,7 +24,6 @@ constexpr std::uint32_t kMoveResults = microai_flags::kMoveDone | microai_flags:
 constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
 constexpr float kFollowSpread = 4.0f;
 constexpr float kApproachSpread = 0.1f;
-constexpr std::int32_t kOwnMoveOrderId = 11;
 constexpr int kAttackAirplaneLeafId = 2;
 
 // The voice of a gun choice that found no gun, on the first choice.
@@ -55,10 +55,6 @@ Voice RecheckVoice(std::int32_t result) {
         default:
             return Voice::CommandFailed;
     }
-}
-
-bool IsGunChoiceFailure(std::int32_t result) {
-    return result <= Armament::kNoGunAvailable && result >= Armament::kNoGunChosen;
 }
 
 void SetPlayerOrderMark(std::uint32_t& flags, const GameObjectCommand& command) {
@@ -275,7 +271,7 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
     if (MicroAIFlags & microai_flags::kMoveDone) {
         MicroAIFlags &= ~microai_flags::kMoveDone;
         const std::int32_t gun = testFire();
-        if (IsGunChoiceFailure(gun)) {
+        if (gun < 0) {
             FailCommand(command, RecheckVoice(gun));
             return;
         }
@@ -286,7 +282,7 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
 
 void Unit::OrderMoveTo(const math::vec3& point, float distance) {
     const GameObjectCommandPtr order(new ChangeDislocationCommand(
-        kOwnMoveOrderId, MovePayload{point, distance}, order_types::kUnitLogic));
+        script_order_ids::kMove, MovePayload{point, distance}, order_types::kUnitLogic));
     order->Add(*this, AddMode::Replace);
 }
 

@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -17,14 +18,12 @@ namespace objects {
 
 namespace {
 
-constexpr std::int32_t kMicroAIMoveOrderId = 11;
 constexpr std::int32_t kSupplyTimeout = 70;
 constexpr std::int32_t kRecentAttackTicks = 20;
 constexpr float kReactionRangeSquared = 155.0f * 155.0f;
 constexpr float kCurrentTargetBonus = 1.5f;
 constexpr float kLineOfFireRise = 0.07f;
 constexpr std::int32_t kSupplyCallbackEnded = 5;
-constexpr int kMicroAICannonLeafId = 4;
 
 struct BehaviourFactors {
     float Range;
@@ -95,7 +94,7 @@ void Unit::RearmMicroAITimers() {
     if (CheckMicroAITimeout == 0) {
         const GameObjectCommandPtr front = GetFrontCommand();
         if (front && front->GetOrderType() == order_types::kInterface &&
-            GetCurrentCommandId() == kMicroAIMoveOrderId)
+            GetCurrentCommandId() == script_order_ids::kMove)
             CheckMicroAITimeout = desc.MicroAIMoveTimeout;
         else
             CheckMicroAITimeout =
@@ -130,7 +129,7 @@ void Unit::ReactToAttack(const GameObjectPtr& attacker, const math::vec3&) {
     if (!attacker || IsInvulnerable() || IsCrew() || MovingBehaviour != 2 ||
         MicroAIState != MAS_Free || !MicroAICommands.empty() || attacker->Category == 1 ||
         !attacker->IsEnemyOf(*GetPlayer()) || VisibleEnemyCount != 0 ||
-        GetMoveAbility() != kMoveAbilityFree || GetLeafId() == kMicroAICannonLeafId ||
+        GetMoveAbility() != kMoveAbilityFree || IsCannon() ||
         (GameObjectFlags & object_flags::kAir))
         return;
     if (IsInfantry() && IsInTrench() && MicroAIBehaviour != MAIB_Agressive) return;

@@ -7,6 +7,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr float kRecruitRadius = 30.0f;
 constexpr float kRecruitMinHealthShare = 0.1f;
 constexpr std::int32_t kRecruitIdleTicks = 50;
-constexpr std::int32_t kRecruitBoardOrderId = 21;
-constexpr int kRecruitCannonLeafId = 4;
 constexpr int kRecruitTankLeafId = 18;
 constexpr int kRecruitVehicleLeafId = 24;
 // Soldiers a cannon does not take: sappers and observers.
@@ -39,7 +38,7 @@ bool Unit::AcceptsRecruit(const Unit& soldier) const {
     if (GetPlayer()->AllianceId != 0 && soldier.GetPlayer() != GetPlayer()) return false;
     const int leaf = GetLeafId();
     std::uint32_t shift = 0;
-    if (leaf == kRecruitCannonLeafId) {
+    if (IsCannon()) {
         if (soldier.CanServeAsCrew() || (soldier.AvailableOrders & kRecruitRefusedByCannon))
             return false;
         shift = kCannonGroupShift;
@@ -97,8 +96,9 @@ void Unit::RecruitCrew() {
         if (!group) group = chosen.back()->Group;
     }
     for (const UnitPtr& soldier : chosen) {
-        const GameObjectCommandPtr board(new BoardCommand(
-            kRecruitBoardOrderId, ObjectPayload{GameObjectPtr(this)}, order_types::kKindRoutine));
+        const GameObjectCommandPtr board(new BoardCommand(script_order_ids::kBoard,
+                                                          ObjectPayload{GameObjectPtr(this)},
+                                                          order_types::kKindRoutine));
         board->Add(*soldier, AddMode::Replace);
     }
 }
