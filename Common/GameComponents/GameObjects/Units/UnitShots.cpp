@@ -38,9 +38,7 @@ float ShotGroundHeight(const math::vec3& point) {
 } // namespace
 
 float Unit::GetShotSpread(const GunDescriptor& desc, float distance) const {
-    const float coefficient = Armament.GetDesc()->DispersionDecCoef;
-    return distance * desc.Accuracy *
-           (GetCrewExperience() / kMaxExperience * (coefficient - 1.0f) + 1.0f);
+    return distance * desc.Accuracy * GetExperienceFactor(Armament.GetDesc()->DispersionDecCoef);
 }
 
 math::mat4x4 Unit::GetGunFireTransform(const Armament::Gun& gun, const math::mat4x4& base) const {
