@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/Angles.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
@@ -164,12 +165,7 @@ bool Armament::CheckAmmo() {
     bool allOut = true;
     const std::size_t count = std::min(Guns.size(), desc_->GunDescs.size());
     for (std::size_t i = 0; i < count; ++i) {
-        const GunDescriptor& gun = desc_->GunDescs[i];
-        std::int64_t rounds = gun.BurstShots;
-        if (gun.BurstShots > 1 && gun.BurstDispersion > 0) rounds += gun.BurstDispersion;
-        const std::int64_t counter = gun.UseAmmo == 0 ? Ammo1 : Ammo2;
-        // In 64 bits: a desc's burst times its rounds per shot may pass the int range.
-        if (counter < rounds * gun.AmmoAmount) {
+        if (!HasAmmoForBurst(desc_->GunDescs[i])) {
             Guns[i].GunFlags |= GunOutOfAmmo;
         } else {
             Guns[i].GunFlags &= ~GunOutOfAmmo;
@@ -181,6 +177,26 @@ bool Armament::CheckAmmo() {
     else
         ArmamentFlags &= ~AllOutOfAmmo;
     return !allOut;
+}
+
+std::int32_t Armament::DrawBurstShots(const GunDescriptor& gun) {
+    std::int32_t shots = gun.BurstShots;
+    if (gun.BurstShots > 1 && gun.BurstDispersion != 0)
+        shots += math::GetGameRandom().Next(gun.BurstDispersion);
+    return shots;
+}
+
+bool Armament::HasAmmoForShots(const GunDescriptor& gun, std::int64_t shots) const {
+    const std::int64_t counter = gun.UseAmmo == 0 ? Ammo1 : Ammo2;
+    // In 64 bits: a desc's burst times its rounds per shot may pass the int range.
+    return shots * gun.AmmoAmount <= counter;
+}
+
+bool Armament::HasAmmoForBurst(const GunDescriptor& gun) const {
+    // A dispersion that is not positive draws nothing (DrawBurstShots).
+    std::int64_t shots = gun.BurstShots;
+    if (gun.BurstShots > 1 && gun.BurstDispersion > 0) shots += gun.BurstDispersion;
+    return HasAmmoForShots(gun, shots);
 }
 
 bool Armament::IsReady() const {

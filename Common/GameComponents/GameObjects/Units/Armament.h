@@ -235,6 +235,13 @@ public:
     // Marks the guns whose counter cannot pay one burst; AllOutOfAmmo when every gun is out.
     // False only when every gun is out of ammunition.
     bool CheckAmmo();
+    // The shots of the gun's next burst: the desc's, plus a part drawn from the game generator
+    // for a burst with a dispersion.
+    static std::int32_t DrawBurstShots(const GunDescriptor& gun);
+    // Whether the counter the gun uses pays that many shots.
+    bool HasAmmoForShots(const GunDescriptor& gun, std::int64_t shots) const;
+    // Whether it pays the longest burst the gun may draw.
+    bool HasAmmoForBurst(const GunDescriptor& gun) const;
     // The next turret angles and gun states become current and the changed bones are posed;
     // true when a turret turned or a stock moved.
     bool ApplyTurretAngles(ObjectModel& model);

@@ -144,11 +144,7 @@ void Unit::CheckFireDistance(const math::vec3& point, std::int32_t gunIndex) {
 void Unit::PrepareBurst(std::int32_t gunIndex) {
     if (!Armament.IsValidGunIndex(gunIndex) || !Armament.GetDesc()) return;
     Armament::Gun& gun = Armament.Guns[gunIndex];
-    const GunDescriptor& desc = Armament.GetGunDesc(gun);
-    std::int32_t shots = desc.BurstShots;
-    if (desc.BurstShots > 1 && desc.BurstDispersion != 0)
-        shots += math::GetGameRandom().Next(desc.BurstDispersion);
-    gun.BurstShots = gun.BurstCount = shots;
+    gun.BurstShots = gun.BurstCount = Armament::DrawBurstShots(Armament.GetGunDesc(gun));
     gun.GunFlags &=
         ~(Armament::GunReleased | Armament::GunSequenceEnded | Armament::GunFirstShotChecked);
     gun.GunFlags |= Armament::GunArmed;
@@ -173,11 +169,7 @@ bool Unit::CanGunFireAt(const math::vec3& point, std::int32_t gunIndex) {
 
 bool Unit::HasAmmoForBurst(std::int32_t gunIndex) const {
     if (!Armament.IsValidGunIndex(gunIndex) || !Armament.GetDesc()) return false;
-    const GunDescriptor& desc = Armament.GetGunDesc(Armament.Guns[gunIndex]);
-    std::int64_t rounds = desc.BurstShots;
-    if (desc.BurstShots > 1) rounds += desc.BurstDispersion;
-    const std::int64_t counter = desc.UseAmmo == 0 ? Armament.Ammo1 : Armament.Ammo2;
-    return rounds * desc.AmmoAmount <= counter;
+    return Armament.HasAmmoForBurst(Armament.GetGunDesc(Armament.Guns[gunIndex]));
 }
 
 void Unit::ConsumeAmmo1(std::int32_t count) {
@@ -344,10 +336,8 @@ void Unit::AutoFireSecondaryGuns() {
         if ((gun.Next.State != Armament::GS_Idle && gun.Next.State != Armament::GS_Reverse) ||
             desc.BurstShots <= 1)
             continue;
-        std::int32_t shots = desc.BurstShots;
-        if (desc.BurstDispersion != 0) shots += random.Next(desc.BurstDispersion);
-        const std::int64_t counter = desc.UseAmmo == 0 ? Armament.Ammo1 : Armament.Ammo2;
-        if (counter < static_cast<std::int64_t>(shots) * desc.AmmoAmount) break;
+        const std::int32_t shots = Armament::DrawBurstShots(desc);
+        if (!Armament.HasAmmoForShots(desc, shots)) break;
         math::vec3 point;
         if (!FindAutoTarget(gun.Index, point)) continue;
         gun.TargetPosition = point;

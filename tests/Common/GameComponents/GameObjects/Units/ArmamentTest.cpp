@@ -255,6 +255,29 @@ TEST(Armament, CheckAmmoMarksTheGunsThatCannotPayABurst) {
     }
 }
 
+TEST(Armament, ABurstNeedsItsDispersionOnlyWhenItIsPositive) {
+    struct Case {
+        std::int32_t shots;
+        std::int32_t dispersion;
+        std::int32_t ammo;
+        bool pays;
+    };
+    const Case cases[] = {
+        {3, 2, 5, true},   {3, 2, 4, false}, {1, 5, 1, true}, // a single shot draws no dispersion
+        {3, -2, 3, true}, // nor does a negative one: the burst stays at its shots
+        {3, -2, 2, false},
+    };
+    Armament armament;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shots << " " << c.dispersion << " " << c.ammo);
+        objects::GunDescriptor gun;
+        gun.BurstShots = c.shots;
+        gun.BurstDispersion = c.dispersion;
+        armament.Ammo1 = c.ammo;
+        EXPECT_EQ(armament.HasAmmoForBurst(gun), c.pays);
+    }
+}
+
 TEST(Armament, ChecksWithoutADescChangeNothing) {
     Armament armament;
     armament.Guns.resize(1);
