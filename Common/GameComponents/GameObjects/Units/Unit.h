@@ -213,10 +213,10 @@ public:
     void ShareExperience(const GameObjectPtr& attacker, float healthLost);
     // The handlers a part names (UnitDamageParts): a share of a hit reaching the crew, the
     // passengers or the hull, and the look and effects of a destroyed part.
-    void DamageCrew(DamagePart& part, const GameObjectPtr& attacker, float amount);
-    void DamageCrewShare(DamagePart& part, const GameObjectPtr& attacker, float amount);
-    void DamagePassengers(DamagePart& part, const GameObjectPtr& attacker, float amount);
-    void ForwardHitToHull(DamagePart& part, const GameObjectPtr& attacker, float amount);
+    void DamageCrew(const GameObjectPtr& attacker, float amount);
+    void DamageCrewShare(const GameObjectPtr& attacker, float amount);
+    void DamagePassengers(const GameObjectPtr& attacker, float amount);
+    void ForwardHitToHull(const GameObjectPtr& attacker, float amount);
     void SwitchPartAnimation(DamagePart& part);
     void OnLeftTrackDestroyed(DamagePart& part);
     void OnRightTrackDestroyed(DamagePart& part);
@@ -911,8 +911,7 @@ private:
     bool HasAirfieldDeck() const;
     // The handlers a part names, run for it.
     void RunDestroyedHandler(DamagePart& part);
-    void RunInsideHandler(DamageHandler handler, DamagePart& part, const GameObjectPtr& attacker,
-                          float amount);
+    void RunInsideHandler(DamageHandler handler, const GameObjectPtr& attacker, float amount);
     // Each member, from the last, takes a random share of the scale; the dead are put out
     // beside the unit (passengers leave the gun's crew too).
     void DamageMembers(Cargo& cargo, const GameObjectPtr& attacker, float scale, bool passengers);

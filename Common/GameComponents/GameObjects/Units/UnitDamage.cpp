@@ -213,11 +213,11 @@ void Unit::PartHit(DamagePart& part, const GameObjectPtr& attacker, float amount
     }
     const float inside = GetUnitDesc().DamageToInside;
     if (part.CrewFactor > 0.0f)
-        RunInsideHandler(part.FirstInside, part, attacker, inside * amount * part.CrewFactor);
+        RunInsideHandler(part.FirstInside, attacker, inside * amount * part.CrewFactor);
     if (part.PassengerFactor > 0.0f)
-        RunInsideHandler(part.SecondInside, part, attacker, part.PassengerFactor * inside * amount);
+        RunInsideHandler(part.SecondInside, attacker, part.PassengerFactor * inside * amount);
     if (!splash && part.ForwardFactor > 0.0f)
-        RunInsideHandler(part.Forward, part, attacker, part.ForwardFactor * amount);
+        RunInsideHandler(part.Forward, attacker, part.ForwardFactor * amount);
 }
 
 void Unit::RunDestroyedHandler(DamagePart& part) {
@@ -242,27 +242,26 @@ void Unit::RunDestroyedHandler(DamagePart& part) {
     }
 }
 
-void Unit::RunInsideHandler(DamageHandler handler, DamagePart& part, const GameObjectPtr& attacker,
-                            float amount) {
+void Unit::RunInsideHandler(DamageHandler handler, const GameObjectPtr& attacker, float amount) {
     switch (handler) {
         case DamageHandler::DamageCrew:
-            DamageCrew(part, attacker, amount);
+            DamageCrew(attacker, amount);
             break;
         case DamageHandler::DamageCrewShare:
-            DamageCrewShare(part, attacker, amount);
+            DamageCrewShare(attacker, amount);
             break;
         case DamageHandler::DamagePassengers:
-            DamagePassengers(part, attacker, amount);
+            DamagePassengers(attacker, amount);
             break;
         case DamageHandler::ForwardHitToHull:
-            ForwardHitToHull(part, attacker, amount);
+            ForwardHitToHull(attacker, amount);
             break;
         default:
             break;
     }
 }
 
-void Unit::ForwardHitToHull(DamagePart&, const GameObjectPtr& attacker, float amount) {
+void Unit::ForwardHitToHull(const GameObjectPtr& attacker, float amount) {
     const std::int32_t front = GetUnitDesc().Parts.FrontZone;
     const std::vector<DamageZoneArmour>& zones = PartDamage.Zones;
     if (front < 0 || front >= static_cast<std::int32_t>(zones.size())) return;
@@ -316,20 +315,20 @@ void Unit::DamageMembers(Cargo& cargo, const GameObjectPtr& attacker, float scal
     }
 }
 
-void Unit::DamageCrew(DamagePart&, const GameObjectPtr& attacker, float amount) {
+void Unit::DamageCrew(const GameObjectPtr& attacker, float amount) {
     if (Crew.GetCount() == 0 || Health <= 0.0f) return;
     DamageMembers(Crew, attacker, amount / Health * kDamageInsideScale, false);
     OnCrewChanged();
 }
 
-void Unit::DamageCrewShare(DamagePart&, const GameObjectPtr& attacker, float amount) {
+void Unit::DamageCrewShare(const GameObjectPtr& attacker, float amount) {
     const std::int32_t count = Crew.GetCount();
     if (count == 0) return;
     DamageMembers(Crew, attacker, amount * 100.0f / static_cast<float>(count), false);
     OnCrewChanged();
 }
 
-void Unit::DamagePassengers(DamagePart&, const GameObjectPtr& attacker, float amount) {
+void Unit::DamagePassengers(const GameObjectPtr& attacker, float amount) {
     if (Passengers.GetCount() == 0 || Health <= 0.0f) return;
     DamageMembers(Passengers, attacker, amount / Health * kDamageInsideScale, true);
     if (Passengers.GetCount() == 0) EnabledOrders &= ~order_bits::kUnload;

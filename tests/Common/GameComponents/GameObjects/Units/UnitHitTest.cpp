@@ -162,7 +162,7 @@ TEST_F(UnitHit, AGunsCrewSharesAHitByHeads) {
     std::vector<float> expected(4);
     for (int member = 3; member >= 0; --member)
         expected[member] = HtMemberAfter(draws, 100.0f, 50.0f);
-    gun->DamageCrewShare(*part, nullptr, 2.0f);
+    gun->DamageCrewShare(nullptr, 2.0f);
     for (int member = 0; member < 4; ++member) {
         SCOPED_TRACE(member);
         const float health = gun->Crew.Members[member]->Health;
@@ -181,8 +181,9 @@ TEST_F(UnitHit, DeadMembersArePutOutAndAGunWithoutItsCrewIsDropped) {
     tractor->EnabledOrders |= objects::order_bits::kUnload;
     const std::vector<GameObjectPtr> passengers = tractor->Passengers.Members;
     // Shares of up to 100000 / 1000 × 166: both riflemen of health 100 die of them.
-    DamagePart& cargo = PartOf(*tractor, DamagePartKind::Cargo);
-    tractor->DamagePassengers(cargo, nullptr, 100000.0f);
+    EXPECT_EQ(PartOf(*tractor, DamagePartKind::Cargo).SecondInside,
+              objects::DamageHandler::DamagePassengers);
+    tractor->DamagePassengers(nullptr, 100000.0f);
     EXPECT_EQ(tractor->Passengers.GetCount(), 0);
     for (const GameObjectPtr& passenger : passengers) {
         EXPECT_TRUE(passenger->IsDyingOrDead());
