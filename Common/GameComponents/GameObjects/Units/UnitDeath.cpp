@@ -59,7 +59,6 @@ void Unit::Die(Remains remains) {
     DamageParts(health * kDeathPartsBase +
                 static_cast<float>(math::GetGameRandom().Next(32767)) * health * kDeathPartsDraw);
     Crew.KillMembersAtSeats(self, desc.CrewDescriptors);
-    UpdateSeatEffects();
 
     if (!desc.CargoExplosionDesc.empty() &&
         (Ammo > 0 || Fuel > static_cast<float>(desc.Fuel) * kDeathFuelShare)) {
