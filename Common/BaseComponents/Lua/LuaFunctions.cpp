@@ -92,6 +92,12 @@ int ReadPoint(Lua& lua, int index, math::vec3& point) {
     return 3;
 }
 
+int RequirePoint(Lua& lua, int index, math::vec3& point) {
+    const int taken = ReadPoint(lua, index, point);
+    if (taken == 0) lua.RaiseArgumentError(1);
+    return taken;
+}
+
 bool ReadPosition(Lua& lua, int index, math::vec3& point) {
     if (!lua.IsString(index)) return ReadPoint(lua, index, point) > 0;
     const WayPointLookup lookup = InstalledWayPointLookup();

@@ -24,6 +24,9 @@ bool ReadFiniteInteger(const Lua& lua, int index, int& value);
 // A userdata is never a point: script objects hold a pointer, and a light userdata is any
 // address. Callers read their next argument at index + the slots taken.
 int ReadPoint(Lua& lua, int index, math::vec3& point);
+// The same for a point the call cannot do without: a value that is no point raises the Lua
+// argument error.
+int RequirePoint(Lua& lua, int index, math::vec3& point);
 
 // A position at the index: a string names a way point (false when there is none); any other
 // value is read as a point. True when a position was read.

@@ -99,6 +99,29 @@ math::vec3 ScatterAround(const math::vec3& centre, float radius) {
     return {centre.x + std::cos(angle) * distance, centre.y, centre.z + std::sin(angle) * distance};
 }
 
+// Every eligible member inside the area stopped; every other one sent to the first of its
+// kCandidateTries drawn places that has ground, spread by its arrival radius but at least by
+// the spread given. True when any was sent.
+template <class Inside, class DrawPlace>
+bool SendToDrawnPlaces(const Units& members, bool assault, bool asGroup, float spread,
+                       Inside inside, DrawPlace drawPlace) {
+    bool sent = false;
+    for (const UnitPtr& unit : EligibleMembers(members)) {
+        if (inside(*unit)) {
+            Stop(*unit);
+            continue;
+        }
+        for (int attempt = 0; attempt < kCandidateTries; ++attempt) {
+            math::vec3 place;
+            if (!drawPlace(place) || !PutOnGround(place)) continue;
+            Send(*unit, assault, asGroup, place, std::max(ArrivalRadius(*unit), spread));
+            sent = true;
+            break;
+        }
+    }
+    return sent;
+}
+
 // --- zones ---
 
 // The leaves of a zone as orders use them: the point of each (the centre of its box) and
@@ -194,22 +217,15 @@ int SendInFormation(Lua& lua, const Units& members, bool assault, bool asGroup,
 // Every eligible member outside the radius to a place drawn within it, those inside stopped.
 int SendScattered(Lua& lua, const Units& members, bool assault, bool asGroup,
                   const math::vec3& point, float radius) {
-    const float half = radius * 0.5f;
-    bool sent = false;
-    for (const UnitPtr& unit : EligibleMembers(members)) {
-        if (math::Distance(unit->GetPosition(), point) < radius) {
-            Stop(*unit);
-            continue;
-        }
-        for (int attempt = 0; attempt < kCandidateTries; ++attempt) {
-            math::vec3 candidate = ScatterAround(point, radius);
-            if (!PutOnGround(candidate)) continue;
-            Send(*unit, assault, asGroup, candidate, std::max(ArrivalRadius(*unit), half));
-            sent = true;
-            break;
-        }
-    }
-    return lua.PushBoolean(sent);
+    const auto inside = [&](const Unit& unit) {
+        return math::Distance(unit.GetPosition(), point) < radius;
+    };
+    const auto drawPlace = [&](math::vec3& place) {
+        place = ScatterAround(point, radius);
+        return true;
+    };
+    return lua.PushBoolean(
+        SendToDrawnPlaces(members, assault, asGroup, radius * 0.5f, inside, drawPlace));
 }
 
 int SendToPoint(Lua& lua, bool assault) {
@@ -217,8 +233,7 @@ int SendToPoint(Lua& lua, bool assault) {
     const Units members = group->GetUnits();
     if (members.empty()) return 0;
     math::vec3 point;
-    const int slots = lua.GetTop() < 2 ? 0 : ReadPoint(lua, 2, point);
-    if (slots == 0) lua.RaiseArgumentError(1);
+    const int slots = RequirePoint(lua, 2, point);
     if (members.size() == 1) return SendSingleMember(lua, *members.front(), assault, point);
 
     const int flagIndex = 2 + slots;
@@ -251,21 +266,10 @@ int MoveToZoneInFormation(Lua& lua, const Units& members, const ZoneLeaves& zone
 
 // Every eligible member outside the zone to the point of a leaf drawn for it.
 int MoveToZoneSpread(Lua& lua, const Units& members, const ZoneLeaves& zone, bool assault) {
-    bool sent = false;
-    for (const UnitPtr& unit : EligibleMembers(members)) {
-        if (zone.Contains(*unit)) {
-            Stop(*unit);
-            continue;
-        }
-        for (int attempt = 0; attempt < kCandidateTries; ++attempt) {
-            math::vec3 point;
-            if (!zone.DrawPoint(point) || !PutOnGround(point)) continue;
-            Send(*unit, assault, false, point, std::max(ArrivalRadius(*unit), ZoneSpread()));
-            sent = true;
-            break;
-        }
-    }
-    return lua.PushBoolean(sent);
+    const auto inside = [&](const Unit& unit) { return zone.Contains(unit); };
+    const auto drawPlace = [&](math::vec3& place) { return zone.DrawPoint(place); };
+    return lua.PushBoolean(
+        SendToDrawnPlaces(members, assault, false, ZoneSpread(), inside, drawPlace));
 }
 
 // A place drawn round a drawn leaf's point; false when none of the tries found ground (and,
@@ -314,7 +318,6 @@ int MoveToZone(Lua& lua) {
     const boost::intrusive_ptr<Group> group = Group::FromLua(lua, 1, 1);
     const Units members = group->GetUnits();
     if (members.empty()) return 0;
-    if (lua.GetTop() < 2) lua.RaiseArgumentError(1);
     const ZoneLeaves zone(ReadRequiredZone(lua, 2));
     const bool assault = lua.GetTop() < 3 || lua.ToBoolean(3);
     const bool formation = lua.ToBoolean(4);

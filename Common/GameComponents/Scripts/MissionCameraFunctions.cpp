@@ -64,8 +64,7 @@ ScriptView ReadView(Lua& lua, int index) {
 int CameraAt(Lua& lua) {
     if (IsCameraReplayed()) return 0;
     math::vec3 target;
-    const int taken = ReadPoint(lua, 1, target);
-    if (taken == 0) lua.RaiseArgumentError(1);
+    const int taken = RequirePoint(lua, 1, target);
     const float polar = RequireNumber(lua, taken + 1) * objects::units::DegreesToRadiansFactor;
     const float azimuth = RequireNumber(lua, taken + 2) * objects::units::DegreesToRadiansFactor;
     const float distance = RequireNumber(lua, taken + 3);

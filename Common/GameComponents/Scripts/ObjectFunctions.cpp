@@ -45,8 +45,7 @@ std::wstring ReadDescName(Lua& lua) {
 // right after it.
 objects::Transformation ReadPlacement(Lua& lua, int index) {
     math::vec3 point;
-    const int taken = scripts::ReadPoint(lua, index, point);
-    if (taken == 0) lua.RaiseArgumentError(1);
+    const int taken = scripts::RequirePoint(lua, index, point);
     objects::Transformation placement;
     placement.Set(point, math::vec3::UNIT_Y, 0.0f);
     float heading = 0.0f;

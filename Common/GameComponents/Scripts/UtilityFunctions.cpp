@@ -121,8 +121,8 @@ int EnableDebugLogSwitch(Lua& lua) {
 
 // The two points of CalcDistance and CalcAngle: the first at 1, the second right after it.
 void ReadTwoPoints(Lua& lua, math::vec3& from, math::vec3& to) {
-    const int taken = scripts::ReadPoint(lua, 1, from);
-    if (taken == 0 || scripts::ReadPoint(lua, 1 + taken, to) == 0) lua.RaiseArgumentError(1);
+    const int taken = scripts::RequirePoint(lua, 1, from);
+    scripts::RequirePoint(lua, 1 + taken, to);
 }
 
 // CalcDistance (point, point)

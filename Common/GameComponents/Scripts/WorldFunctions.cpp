@@ -40,13 +40,6 @@ std::wstring ReadName(Lua& lua) {
     return name;
 }
 
-// The point at the index, which must be there; the slots it took.
-int RequirePoint(Lua& lua, int index, math::vec3& point) {
-    const int taken = ReadPoint(lua, index, point);
-    if (taken == 0) lua.RaiseArgumentError(1);
-    return taken;
-}
-
 int PushPlayer(Lua& lua, const boost::intrusive_ptr<objects::Player>& player) {
     return player && player->Id != 0 ? player->PushToLua(lua) : 0;
 }
