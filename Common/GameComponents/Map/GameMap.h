@@ -480,7 +480,7 @@ private:
     // Into the leaves of its current box, without touching the cells (as registration does).
     void AddToObjectLeaves(const MapObjectPtr& object);
     void RemoveFromObjectLeaves(MapObject& object);
-    // Into the leaves of its next box, the cells there seeing it at its next placement.
+    // Into the leaves the world box covers, without touching the cells.
     void InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& worldBox);
     // Out of the leaves or the fogged set, and out of the all-objects set.
     void TakeOutOfIndex(MapObject& object);

@@ -180,14 +180,7 @@ void GameMap::RegisterObject(const MapObjectPtr& object) {
 }
 
 void GameMap::AddToObjectLeaves(const MapObjectPtr& object) {
-    const math::box world = ObjectMapWorldBox(*object, object->GetCurrentMatrix());
-    ObjectTree::LeafList leaves;
-    objectTree_.QueryBox(ObjectMapAnyHeight(world), leaves);
-    for (ObjectLeaf* leaf : leaves) {
-        if (leaf->Insert(object, world.Origin.y - world.Size.y, world.Origin.y + world.Size.y))
-            objectTree_.PropagateHeight(objectTree_.GetFirstLeaf() +
-                                        objectTree_.GetLeafIndex(*leaf));
-    }
+    InsertIntoObjectLeaves(object, ObjectMapWorldBox(*object, object->GetCurrentMatrix()));
 }
 
 void GameMap::UnregisterObject(MapObject& object) {
@@ -226,9 +219,6 @@ void GameMap::InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box
             objectTree_.PropagateHeight(objectTree_.GetFirstLeaf() +
                                         objectTree_.GetLeafIndex(*leaf));
     }
-    // The cells must not wait for the next state to become current: the object stands there
-    // from this tick on.
-    if (ObjectMapCoversCells(*object)) UpdateCellsFromObjects(world, object.get());
 }
 
 void GameMap::MoveObject(MapObject& object) {
@@ -239,7 +229,11 @@ void GameMap::MoveObject(MapObject& object) {
     } else {
         const MapObjectPtr keep(&object);
         RemoveFromObjectLeaves(object);
-        InsertIntoObjectLeaves(keep, ObjectMapWorldBox(object, object.GetNextMatrix()));
+        const math::box world = ObjectMapWorldBox(object, object.GetNextMatrix());
+        InsertIntoObjectLeaves(keep, world);
+        // The cells must not wait for the next state to become current: the object stands
+        // there from this tick on.
+        if (ObjectMapCoversCells(object)) UpdateCellsFromObjects(world, &object);
     }
     visibility_.UpdatePosition(object, object.GetNextMatrix().GetTranslation(),
                                object.GetTargetHeight());
