@@ -1,7 +1,6 @@
 #include "Common/GameComponents/GameObjects/World/Bridge.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <boost/format.hpp>
 
@@ -78,16 +77,11 @@ void Bridge::RestoreFromSaveState() {
 void Bridge::FixPlacement() {
     if (!(GameObjectFlags & object_flags::kFixedPlacement) &&
         (GameObjectFlags & object_flags::kTransformChanged)) {
-        Transformation& next = NextStateRef().Transformation;
-        math::vec3 position = next.GetPosition();
+        const math::vec3 position = NextStateRef().Transformation.GetPosition();
         float height = position.y;
-        if (map::GameMap::Instance().GetHeight(position, height, kBridgeHeightSources) &&
-            std::fabs(height - position.y) > 0.03f) {
-            position.y = height;
-            next.MoveTo(position);
-        }
-        if (std::fabs(1.0f - math::Dot(next.GetUp(), math::vec3::UNIT_Y)) > 0.0001f)
-            next.SetUpVector(math::vec3::UNIT_Y);
+        if (map::GameMap::Instance().GetHeight(position, height, kBridgeHeightSources))
+            MoveNextToHeight(height);
+        StandNextUpright();
     }
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }

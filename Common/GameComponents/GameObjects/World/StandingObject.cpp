@@ -8,18 +8,30 @@
 void objects::StandingObject::FixStandingPlacement() {
     if (!(GameObjectFlags & object_flags::kFixedPlacement) &&
         (GameObjectFlags & object_flags::kTransformChanged)) {
-        Transformation& next = NextStateRef().Transformation;
-        math::vec3 position = next.GetPosition();
-        const float ground = map::GameMap::Instance().GetCellHeight(position);
-        if (std::fabs(ground - position.y) > 0.03f) {
-            position.y = ground;
-            next.MoveTo(position);
-        }
-        if ((GameObjectFlags & object_flags::kUpright) &&
-            std::fabs(1.0f - math::Dot(next.GetUp(), math::vec3::UNIT_Y)) > 0.0001f)
-            next.SetUpVector(math::vec3::UNIT_Y);
+        PutNextOnGround();
+        if (GameObjectFlags & object_flags::kUpright) StandNextUpright();
     }
     FixPlacementRender();
+}
+
+void objects::StandingObject::MoveNextToHeight(float height) {
+    Transformation& next = NextStateRef().Transformation;
+    math::vec3 position = next.GetPosition();
+    if (std::fabs(height - position.y) > 0.03f) {
+        position.y = height;
+        next.MoveTo(position);
+    }
+}
+
+void objects::StandingObject::PutNextOnGround() {
+    MoveNextToHeight(
+        map::GameMap::Instance().GetCellHeight(NextStateRef().Transformation.GetPosition()));
+}
+
+void objects::StandingObject::StandNextUpright() {
+    Transformation& next = NextStateRef().Transformation;
+    if (std::fabs(1.0f - math::Dot(next.GetUp(), math::vec3::UNIT_Y)) > 0.0001f)
+        next.SetUpVector(math::vec3::UNIT_Y);
 }
 
 template <class Archive>

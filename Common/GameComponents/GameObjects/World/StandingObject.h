@@ -13,6 +13,12 @@ protected:
     // The standing kinds' placement: unless fixed, a moved object is put on the ground (more
     // than 0.03 off) and, when upright, stood up; then the pending render placement.
     void FixStandingPlacement();
+    // The next placement at the height, when it is more than 0.03 off it.
+    void MoveNextToHeight(float height);
+    // The next placement on the ground of its cell, as above.
+    void PutNextOnGround();
+    // The next placement stood upright, when it leans.
+    void StandNextUpright();
 
     StandingObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
         : GameObject(category, objectFlags, classFlags | class_flags::kAlwaysVisible) {}

@@ -1,7 +1,5 @@
 #include "Common/GameComponents/GameObjects/World/Tree.h"
 
-#include <cmath>
-
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
@@ -25,15 +23,8 @@ const TreeDesc& Tree::GetTreeDesc() const {
 void Tree::FixPlacement() {
     if (!(GameObjectFlags & (object_flags::kDead | object_flags::kFixedPlacement)) &&
         (GameObjectFlags & object_flags::kTransformChanged)) {
-        Transformation& next = NextStateRef().Transformation;
-        math::vec3 position = next.GetPosition();
-        const float ground = map::GameMap::Instance().GetCellHeight(position);
-        if (std::fabs(ground - position.y) > 0.03f) {
-            position.y = ground;
-            next.MoveTo(position);
-        }
-        if (std::fabs(1.0f - math::Dot(next.GetUp(), math::vec3::UNIT_Y)) > 0.0001f)
-            next.SetUpVector(math::vec3::UNIT_Y);
+        PutNextOnGround();
+        StandNextUpright();
     }
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }
