@@ -7,33 +7,16 @@
 #include <boost/archive/impl/basic_binary_oarchive.ipp>
 
 #include "Common/BaseComponents/Archives/ArchiveFormat.h"
+#include "Common/BaseComponents/Archives/ArchiveOutput.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 
 namespace poly {
 
-namespace {
-
-[[noreturn]] void ThrowOutputError(const char* detail) {
-    boost::serialization::throw_exception(boost::archive::archive_exception(
-        boost::archive::archive_exception::output_stream_error, detail));
-}
-
-std::streambuf& BufferOf(std::ostream& stream) {
-    if (stream.rdbuf() == nullptr || !stream.good()) ThrowOutputError(nullptr);
-    return *stream.rdbuf();
-}
-
-std::uint32_t ToWidth32(std::uint64_t value) {
-    if (value > std::numeric_limits<std::uint32_t>::max()) {
-        ThrowOutputError("value does not fit in 32 bits");
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
-} // namespace
+using detail::ThrowOutputError;
+using detail::ToWidth32;
 
 BinaryOArchive::BinaryOArchive(std::ostream& stream)
-    : basic_binary_oarchive<BinaryOArchive>(0), buffer_(BufferOf(stream)) {
+    : basic_binary_oarchive<BinaryOArchive>(0), buffer_(detail::OutputBufferOf(stream)) {
     WriteHeader();
 }
 
@@ -79,19 +62,11 @@ void BinaryOArchive::save(bool value) {
 }
 
 void BinaryOArchive::save(wchar_t value) {
-    // The original's wchar_t is one UTF-16 unit.
-    if (static_cast<std::uint32_t>(value) > 0xFFFF) {
-        ThrowOutputError("wide character above U+FFFF");
-    }
-    WriteLittleEndian<2>(static_cast<std::uint16_t>(value));
+    WriteLittleEndian<2>(detail::ToUtf16Unit(value));
 }
 
 void BinaryOArchive::save(long value) {
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        ThrowOutputError("value does not fit in 32 bits");
-    }
-    WriteLittleEndian<4>(static_cast<std::uint32_t>(value));
+    WriteLittleEndian<4>(static_cast<std::uint32_t>(detail::ToSignedWidth32(value)));
 }
 
 void BinaryOArchive::save(unsigned long value) {

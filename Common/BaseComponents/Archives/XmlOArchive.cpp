@@ -10,21 +10,14 @@
 #include <boost/archive/impl/basic_xml_oarchive.ipp>
 
 #include "Common/BaseComponents/Archives/ArchiveFormat.h"
+#include "Common/BaseComponents/Archives/ArchiveOutput.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 
 namespace poly {
 
+using detail::ThrowOutputError;
+
 namespace {
-
-[[noreturn]] void ThrowOutputError(const char* detail) {
-    boost::serialization::throw_exception(boost::archive::archive_exception(
-        boost::archive::archive_exception::output_stream_error, detail));
-}
-
-std::streambuf& BufferOf(std::ostream& stream) {
-    if (stream.rdbuf() == nullptr || !stream.good()) ThrowOutputError(nullptr);
-    return *stream.rdbuf();
-}
 
 // The shortest of fixed and exponent notation with the given significant digits, as printf's
 // "%g" does, but with exponents of at least three digits ("1e+010") as the original's runtime
@@ -56,7 +49,7 @@ constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 } // namespace
 
 XmlOArchive::XmlOArchive(std::ostream& stream)
-    : basic_xml_oarchive<XmlOArchive>(0), buffer_(BufferOf(stream)),
+    : basic_xml_oarchive<XmlOArchive>(0), buffer_(detail::OutputBufferOf(stream)),
       uncaughtAtStart_(std::uncaught_exceptions()) {
     WriteHeader();
 }
@@ -150,23 +143,15 @@ void XmlOArchive::save(bool value) {
 }
 
 void XmlOArchive::save(wchar_t value) {
-    if (static_cast<std::uint32_t>(value) > 0xFFFF) ThrowOutputError("wide character above U+FFFF");
-    SaveInteger(static_cast<int>(value));
+    SaveInteger(static_cast<int>(detail::ToUtf16Unit(value)));
 }
 
 void XmlOArchive::save(long value) {
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        ThrowOutputError("value does not fit in 32 bits");
-    }
-    SaveInteger(static_cast<long long>(value));
+    SaveInteger(static_cast<long long>(detail::ToSignedWidth32(value)));
 }
 
 void XmlOArchive::save(unsigned long value) {
-    if (value > std::numeric_limits<std::uint32_t>::max()) {
-        ThrowOutputError("value does not fit in 32 bits");
-    }
-    SaveInteger(static_cast<unsigned long long>(value));
+    SaveInteger(static_cast<unsigned long long>(detail::ToWidth32(value)));
 }
 
 void XmlOArchive::save(const boost::serialization::collection_size_type& count) {
