@@ -7,11 +7,14 @@ namespace map {
 
 namespace {
 
-// Adds the object once; an object new to the list takes a view reference.
-void AddViewObject(objects::MapObjectList& list, const MapObjectPtr& object) {
+// Adds the object once; an object new to the list takes a view reference. True when it was
+// new.
+bool AddViewObject(objects::MapObjectList& list, const MapObjectPtr& object) {
     const std::size_t before = list.size();
     objects::InsertById(list, object);
-    if (list.size() != before) object->AddViewReference();
+    if (list.size() == before) return false;
+    object->AddViewReference();
+    return true;
 }
 
 // The old list's references go after the new list took its own, so that an object staying in
@@ -36,9 +39,13 @@ void ViewCache::CollectObjects(const objects::ObjectSet& fogged) {
 void ViewCache::RebuildStaticObjects() {
     objects::MapObjectList old = std::move(StaticObjects);
     StaticObjects.clear();
-    for (const ObjectLeaf* leaf : ObjectLeaves)
-        leaf->Objects.ForEachInCategories(
-            3, 6, [this](MapObject& object) { AddViewObject(StaticObjects, &object); });
+    Batch.BeginFrame();
+    for (const ObjectLeaf* leaf : ObjectLeaves) {
+        leaf->Objects.ForEachInCategories(3, 6, [this](MapObject& object) {
+            if (AddViewObject(StaticObjects, &object)) object.RenderToBatch(Batch);
+        });
+    }
+    Batch.Flush();
     ReleaseViewObjects(old);
 }
 
@@ -54,8 +61,15 @@ void ViewCache::RebuildDynamicObjects(const objects::ObjectSet& fogged) {
 }
 
 void ViewCache::ReleaseObjects() {
+    Batch.BeginFrame();
     ReleaseViewObjects(StaticObjects);
     ReleaseViewObjects(DynamicObjects);
+}
+
+void ViewCache::Release() {
+    ReleaseObjects();
+    Batch.Release();
+    DebugShapes.Release();
 }
 
 } // namespace map
