@@ -18,8 +18,8 @@
 #include "GridBuilder.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
-#include "Platform/Win32/Clock.h"
 #include "Support/TempDir.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -266,21 +266,6 @@ TEST_F(DecalContainerTest, QueuedDecalsOfVisibleLeavesGoFirstAndAreCutWhenSeen) 
     EXPECT_TRUE(Decals().IsSuspended());
 }
 
-// A performance counter of a million counts a second that moves on by a fixed step at every
-// reading.
-class SteppingClock : public platform::Clock {
-public:
-    explicit SteppingClock(std::int64_t step) : step_(step) { platform::SetClock(this); }
-    ~SteppingClock() override { platform::SetClock(nullptr); }
-    std::int64_t PerformanceCounter() override { return now_ += step_; }
-    std::int64_t PerformanceFrequency() override { return 1000000; }
-    std::uint32_t TimeGetTime() override { return static_cast<std::uint32_t>(now_ / 1000); }
-
-private:
-    std::int64_t step_;
-    std::int64_t now_ = 0;
-};
-
 // Budgeted steps over the queue, handing what they cut on visible leaves to the map's render
 // cache at once (on the console back end).
 class PendingDecalSteps : public DecalContainerTest {
@@ -321,7 +306,7 @@ protected:
 
 TEST_F(PendingDecalSteps, VisibleLeavesGoFirstAndAStepEndsAfterTheDecalThatOverrunsTheBudget) {
     // 0.4 ms a decal against a budget of 1 ms: the third decal overruns it.
-    SteppingClock clock(400);
+    map_test::SteppingClock clock(400);
     Queue(LeafVisibility::Hidden);
     std::vector<const Decal*> visible;
     for (int i = 0; i < 4; ++i)
@@ -371,7 +356,7 @@ TEST_F(PendingDecalSteps, VisibleLeavesGoFirstAndAStepEndsAfterTheDecalThatOverr
 
 TEST_F(PendingDecalSteps, WithNothingVisibleEachStepStillCutsOneDecal) {
     // Every decal overruns the budget.
-    SteppingClock clock(2000);
+    map_test::SteppingClock clock(2000);
     for (int i = 0; i < 3; ++i)
         Queue(LeafVisibility::Hidden);
     Decals().ResumePending();
