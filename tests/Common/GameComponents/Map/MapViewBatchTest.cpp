@@ -18,9 +18,8 @@
 #include "Common/GameComponents/Map/MapRenderCache.h"
 #include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
-#include "Common/GameComponents/Models/ModelState.h"
-#include "MapObjectFake.h"
 #include "MapTestSupport.h"
+#include "ShownMapObject.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
 #include "ViewTestSupport.h"
@@ -30,30 +29,8 @@ namespace {
 using map::GameMap;
 using map::ViewCache;
 
-// A map object showing a model: it draws the model's rigid parts into a view's batch.
-class ShownObject : public map_test::FakeMapObject {
-public:
-    ShownObject(std::int32_t category, std::int32_t id,
-                const boost::intrusive_ptr<models::Model>& model, const math::vec3& at)
-        : FakeMapObject(category, id), model_(model) {
-        At(at);
-        model_->InitState(state_);
-        state_.World = GetCurrentMatrix();
-    }
-    void RenderToBatch(managers::InstancingManager& batch) override {
-        ++Drawn;
-        model_->AddToInstanceBatch(batch, state_);
-    }
-    const models::ModelEffectInstance& Instance() const { return *state_.GetEffectInstance(0); }
-
-    int Drawn = 0;
-
-private:
-    boost::intrusive_ptr<models::Model> model_;
-    models::ModelState state_;
-};
-
-using ShownObjectPtr = boost::intrusive_ptr<ShownObject>;
+using ShownObject = map_test::ShownMapObject;
+using ShownObjectPtr = map_test::ShownMapObjectPtr;
 
 // The map folder fixture (64 m in leaves of 8 m; object leaves of 32 m) with three houses of
 // one model and a tree of another in the object leaf of x < 0, z > 0, a unit of the house
