@@ -7,28 +7,18 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
-#include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "ObjectWorld.h"
+#include "PoseSupport.h"
 
 namespace {
 
+using object_testing::ExpectMatrixNear;
+using object_testing::Pose;
+
 using object_testing::ObjectWorld;
-namespace rf = objects::render_flags;
-
-void ExpectMatrixNear(const math::mat4x4& expected, const math::mat4x4& actual) {
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            EXPECT_NEAR(expected.data[row][column], actual.data[row][column], 1e-5f)
-                << "at " << row << ", " << column;
-}
-
-math::mat4x4 Pose(const math::vec3& position, float heading) {
-    math::mat4x4 pose;
-    objects::MakeTransform(pose, position, math::vec3::UNIT_Y, heading);
-    return pose;
-}
+namespace oa_rf = objects::render_flags;
 
 class GameObjectAnimation : public ::testing::Test {
 protected:
@@ -68,7 +58,7 @@ TEST_F(GameObjectAnimation, TheFactorIsTheClocksPartOfTheTickUnlessTheObjectJump
     for (const Case& c : cases) {
         Between({}, 0.0f, c.from, {}, 0.0f, c.to);
         GameTimer::Instance().GetClock().SetTime(c.seconds);
-        object_->RenderFlags = c.jumped ? rf::kJump : 0;
+        object_->RenderFlags = c.jumped ? oa_rf::kJump : 0;
         EXPECT_NEAR(c.expected, object_->GetInterpolationFactor(), 1e-4f) << c.what;
     }
 }
@@ -96,18 +86,18 @@ TEST_F(GameObjectAnimation, AFrameMovesTheObjectOnlyAfterAChange) {
     object_->UpdateAnimationWithOffset(0.5f, offset, false);
     EXPECT_EQ(before, object_->GetRenderTransform()) << "nothing changed";
 
-    object_->RenderFlags |= rf::kApplied;
+    object_->RenderFlags |= oa_rf::kApplied;
     object_->DoUpdateAnimation(0.5f);
     ExpectMatrixNear(Pose({1, 0, 0}, 0.0f), object_->GetRenderTransform());
-    EXPECT_FALSE(object_->RenderFlags & rf::kApplied);
+    EXPECT_FALSE(object_->RenderFlags & oa_rf::kApplied);
 
     // Forced, or after a change: the base ignores the offset.
     object_->UpdateAnimationWithOffset(0.25f, offset, true);
     ExpectMatrixNear(Pose({0.5f, 0, 0}, 0.0f), object_->GetRenderTransform());
-    object_->RenderFlags |= rf::kApplied;
+    object_->RenderFlags |= oa_rf::kApplied;
     object_->UpdateAnimationWithOffset(0.75f, offset, false);
     ExpectMatrixNear(Pose({1.5f, 0, 0}, 0.0f), object_->GetRenderTransform());
-    EXPECT_FALSE(object_->RenderFlags & rf::kApplied);
+    EXPECT_FALSE(object_->RenderFlags & oa_rf::kApplied);
 }
 
 TEST_F(GameObjectAnimation, SpinningPartsTurnFrameByFrameAndALocatorTheModelLacksTurnsNothing) {
