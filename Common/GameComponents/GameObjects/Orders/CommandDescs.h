@@ -131,17 +131,13 @@ public:
     }
 };
 
-template <class Command, std::int32_t Id>
-class GameObjectContextCommandMultiPositionDesc final : public GameObjectContextCommandDesc {
+// Context descriptors that captured a point: their record carries it, without a target.
+class GameObjectContextCommandPointDesc : public GameObjectContextCommandDesc {
 public:
-    GameObjectContextCommandMultiPositionDesc(std::int32_t cursorId, const math::vec3& point)
-        : GameObjectContextCommandDesc(kCommandDescMultiPosition, cursorId, Id), Point(point) {}
+    GameObjectContextCommandPointDesc(std::int32_t kind, std::int32_t cursorId,
+                                      std::int32_t commandId, const math::vec3& point)
+        : GameObjectContextCommandDesc(kind, cursorId, commandId), Point(point) {}
 
-    // A move of several units ends at the point itself.
-    GameObjectCommandPtr CreateCommandContextMulti(const math::vec3& point) override {
-        return command_descs::Make<Command>(Id, {point, 0.0f});
-    }
-    GameObjectCommandPtr CreateCommand() override { return CreateCommandContextMulti(Point); }
     CommandData MakeCommandData(std::int32_t value, std::uint8_t flag) const override {
         return MakeRecord(value, -1, flag, Point);
     }
@@ -151,20 +147,27 @@ public:
 };
 
 template <class Command, std::int32_t Id>
-class GameObjectContextCommandPositionDesc final : public GameObjectContextCommandDesc {
+class GameObjectContextCommandMultiPositionDesc final : public GameObjectContextCommandPointDesc {
+public:
+    GameObjectContextCommandMultiPositionDesc(std::int32_t cursorId, const math::vec3& point)
+        : GameObjectContextCommandPointDesc(kCommandDescMultiPosition, cursorId, Id, point) {}
+
+    // A move of several units ends at the point itself.
+    GameObjectCommandPtr CreateCommandContextMulti(const math::vec3& point) override {
+        return command_descs::Make<Command>(Id, {point, 0.0f});
+    }
+    GameObjectCommandPtr CreateCommand() override { return CreateCommandContextMulti(Point); }
+};
+
+template <class Command, std::int32_t Id>
+class GameObjectContextCommandPositionDesc final : public GameObjectContextCommandPointDesc {
 public:
     GameObjectContextCommandPositionDesc(std::int32_t cursorId, const math::vec3& point)
-        : GameObjectContextCommandDesc(kCommandDescPosition, cursorId, Id), Point(point) {}
+        : GameObjectContextCommandPointDesc(kCommandDescPosition, cursorId, Id, point) {}
 
     GameObjectCommandPtr CreateCommand() override {
         return command_descs::Make<Command>(Id, {Point});
     }
-    CommandData MakeCommandData(std::int32_t value, std::uint8_t flag) const override {
-        return MakeRecord(value, -1, flag, Point);
-    }
-    using GameObjectContextCommandDesc::MakeCommandData;
-
-    math::vec3 Point;
 };
 
 template <class Command, std::int32_t Id>

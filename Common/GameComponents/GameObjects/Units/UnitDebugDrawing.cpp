@@ -8,7 +8,9 @@
 
 #include <boost/format.hpp>
 
+#include "Common/BaseComponents/Geometry/SectorGrid.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
@@ -30,48 +32,33 @@ constexpr std::uint32_t kGunSectorColours[6] = {0xffff0000, 0xff00ff00, 0xff0000
 constexpr std::uint32_t kGroupNameColour = 0xffffffff;
 // MovingFlags: the unit checks its way for obstacles; the box shows the result.
 constexpr std::uint32_t kShowsPathBox = 0x1000;
-// The sector grids: rings and spokes, each raised above the ground or the water.
-constexpr int kSectorRings = 4;
-constexpr float kSpokeStep = math::PI / 16.0f;
+// The sector grids: their steps, and how far above the ground or the water they lie.
+constexpr float kSectorAngleStep = math::PI / 16.0f;
+constexpr float kSectorRadialSteps = 4.0f;
 constexpr float kSectorLift = 0.1f;
 
-// A sector about +X of the frame (bearings as math::GetAngle takes them), from the origin to
-// the range, as a grid of rings and spokes laid on the ground in world space.
-struct SectorGrid {
-    map::DebugShapeBatch& Batch;
-    const math::mat4x4& Frame;
-
-    math::vec3 Grounded(const math::vec3& local) const {
-        math::vec3 point = local.Transformed(Frame);
+// The outline of a sector about the world direction, each point laid on the ground or the
+// water, joined into lines of the colour.
+void AddGroundSector(map::DebugShapeBatch& batch, const math::vec3& centre,
+                     const math::vec3& direction, float radius, float angle, std::uint32_t colour) {
+    if (!(radius > 0.0f) || !(angle > 0.0f)) return;
+    std::vector<math::vec3> points;
+    geometry::BuildSectorGrid(points, centre, direction, radius, angle, kSectorAngleStep,
+                              radius / kSectorRadialSteps, geometry::SectorEdges::With);
+    map::GameMap& map = map::GameMap::Instance();
+    for (math::vec3& point : points) {
         float height = 0.0f;
-        if (map::GameMap::Instance().GetSurfaceHeight(point, height)) point.y = height;
+        if (map.GetSurfaceHeight(point, height)) point.y = height;
         point.y += kSectorLift;
-        return point;
     }
+    for (std::size_t i = 1; i < points.size(); ++i)
+        batch.AddLine(points[i - 1], points[i], colour);
+}
 
-    math::vec3 At(const math::vec3& origin, float bearing, float distance) const {
-        return Grounded(origin + math::vec3(std::cos(bearing), 0.0f, std::sin(bearing)) * distance);
-    }
-
-    void Draw(const math::vec3& origin, float from, float to, float range,
-              std::uint32_t colour) const {
-        if (!(range > 0.0f) || !(to >= from)) return;
-        const int spokes = std::max(1, static_cast<int>(std::ceil((to - from) / kSpokeStep)));
-        const float step = (to - from) / static_cast<float>(spokes);
-        for (int s = 0; s <= spokes; ++s) {
-            const float bearing = from + step * static_cast<float>(s);
-            Batch.AddLine(Grounded(origin), At(origin, bearing, range), colour);
-        }
-        for (int r = 1; r <= kSectorRings; ++r) {
-            const float distance = range * static_cast<float>(r) / kSectorRings;
-            for (int s = 0; s < spokes; ++s) {
-                const float bearing = from + step * static_cast<float>(s);
-                Batch.AddLine(At(origin, bearing, distance), At(origin, bearing + step, distance),
-                              colour);
-            }
-        }
-    }
-};
+// The direction of the bearing about +X of the frame, in world space.
+math::vec3 BearingIn(const math::mat4x4& frame, float bearing) {
+    return math::TransformNormal(math::vec3(std::cos(bearing), 0.0f, std::sin(bearing)), frame);
+}
 
 } // namespace
 
@@ -98,10 +85,10 @@ void Unit::DrawPathOverlay(map::DebugShapeBatch& batch) const {
 
 void Unit::DrawSectors(map::DebugShapeBatch& batch) const {
     const math::mat4x4& frame = CurrentState().Transformation.GetMatrix();
-    const SectorGrid grid{batch, frame};
     const UnitDesc& desc = GetUnitDesc();
     const float view = std::acos(std::clamp(desc.VisibleSector, -1.0f, 1.0f));
-    grid.Draw(math::vec3::ZERO, -view, view, GetViewRange(), kViewSectorColour);
+    AddGroundSector(batch, GetPosition(), BearingIn(frame, 0.0f), GetViewRange(), 2.0f * view,
+                    kViewSectorColour);
 
     const float factor = GetExperienceFactor(desc.FiringRangeIncCoef);
     const std::vector<GunDescriptor>& guns = desc.Armament.GunDescs;
@@ -113,11 +100,13 @@ void Unit::DrawSectors(map::DebugShapeBatch& batch) const {
         if (gun.CanFireDirect) range = std::max(range, gun.DirectMaxRadius);
         if (gun.CanFireBallistic) range = std::max(range, gun.BallisticMaxRadius);
         if (gun.CanFireZenith) range = std::max(range, gun.ZenithMaxRadius);
-        // A gun on a turret turns all round.
+        // A gun on a turret turns all round; another fires from its left to its right limit.
         const bool allRound = gun.TurretNumber >= 0;
-        grid.Draw(
-            GetModel().GetLocatorPosition(locator), allRound ? -math::PI : -gun.LeftFiringSector,
-            allRound ? math::PI : gun.RightFiringSector, range * factor, kGunSectorColours[i % 6]);
+        const float left = allRound ? math::PI : gun.LeftFiringSector;
+        const float right = allRound ? math::PI : gun.RightFiringSector;
+        AddGroundSector(batch, GetModel().GetLocatorPosition(locator).Transformed(frame),
+                        BearingIn(frame, 0.5f * (right - left)), range * factor, left + right,
+                        kGunSectorColours[i % 6]);
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(UnitCommandDescs, AClickOffersTheOrderTheTargetAndTheUnitAllow) {
     const math::vec3 open = Here() + math::vec3(20, 0, 0);
     // Cell (3, 1) is closed to vehicles.
     const math::vec3 closed = CellPoint(3, 1);
-    CellAt(3, 1).VehiclePassability = 1000;
+    CellAt(3, 1).VehiclePassability = 255;
     auto enemyAt = [this](float distance) { return Enemy(Here() + math::vec3(distance, 0, 0)); };
     auto onTarget = [](const objects::GameObjectPtr& target) {
         return Click{nullptr, target, Above(target->GetPosition()), target->GetPosition()};
@@ -291,7 +291,7 @@ TEST_F(UnitCommandDescs, ASoldierBoardsAnOwnVehicleWithAFreeSeat) {
 
 TEST_F(UnitCommandDescs, TheCursorOffersAMoveOnlyWherePassable) {
     auto unit = Clicker();
-    CellAt(3, 1).VehiclePassability = 1000;
+    CellAt(3, 1).VehiclePassability = 255;
     const math::vec3 open = Here() + math::vec3(20, 0, 0);
     auto desc = unit->GetCursorCommandDesc(open);
     ASSERT_EQ("11/22/4", Describe(desc));
