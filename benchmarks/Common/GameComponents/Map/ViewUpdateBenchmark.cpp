@@ -41,7 +41,8 @@ struct ViewWorld {
     float step = kLeafSize;
 };
 
-// The camera over (x, 0), seeing a square of side leaves on the ground.
+// The camera over (x, 0), seeing a square of side leaves on the ground (its frustum touches
+// side + 2 leaves along each axis).
 void Place(map::MapCamera& camera, float x, int side) {
     const float half = 0.5f * kLeafSize * static_cast<float>(side);
     camera.SetPerspective(2.0f * std::atan(half / kHeight), 1.0f, 2.0f * kHeight);
@@ -121,8 +122,8 @@ void BM_UnchangedUpdate(benchmark::State& state) {
     Report(state, objectsSeen, leavesSeen);
 }
 
-BENCHMARK(BM_PanningUpdate)->Args({1000, 8})->Args({10000, 8})->Args({1000, 16})->Args({10000, 16});
-BENCHMARK(BM_UnchangedUpdate)->Args({1000, 8})->Args({10000, 16});
+BENCHMARK(BM_PanningUpdate)->Args({1000, 6})->Args({10000, 6})->Args({1000, 14})->Args({10000, 14});
+BENCHMARK(BM_UnchangedUpdate)->Args({1000, 6})->Args({10000, 14});
 
 } // namespace
 
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
             return *ns / 1000.0;
         };
         std::cout << "\nfull update, microseconds per object in view and per visible leaf:\n";
-        for (const char* run : {"1000/8", "10000/8", "1000/16", "10000/16"}) {
+        for (const char* run : {"1000/6", "10000/6", "1000/14", "10000/14"}) {
             const auto object = per(run, "objects");
             const auto leaf = per(run, "leaves");
             if (object && leaf)
@@ -149,17 +150,17 @@ int main(int argc, char** argv) {
             if (a && b) std::cout << "  " << label << ": " << *a / *b << "\n";
         };
         std::cout << "growth per unit (1: linear):\n";
-        growth("per object in view, 1,000 to 10,000 objects (64 leaves)", "10000/8", "1000/8",
+        growth("per object in view, 1,000 to 10,000 objects (64 leaves)", "10000/6", "1000/6",
                "objects");
-        growth("per object in view, 1,000 to 10,000 objects (256 leaves)", "10000/16", "1000/16",
+        growth("per object in view, 1,000 to 10,000 objects (256 leaves)", "10000/14", "1000/14",
                "objects");
-        growth("per visible leaf, 64 to 256 leaves (1,000 objects)", "1000/16", "1000/8", "leaves");
-        growth("per visible leaf, 64 to 256 leaves (10,000 objects)", "10000/16", "10000/8",
+        growth("per visible leaf, 64 to 256 leaves (1,000 objects)", "1000/14", "1000/6", "leaves");
+        growth("per visible leaf, 64 to 256 leaves (10,000 objects)", "10000/14", "10000/6",
                "leaves");
         std::cout << "full update against one without change:\n";
-        times.PrintRatio("1,000 objects, 64 leaves", "BM_PanningUpdate/1000/8",
-                         "BM_UnchangedUpdate/1000/8");
-        times.PrintRatio("10,000 objects, 256 leaves", "BM_PanningUpdate/10000/16",
-                         "BM_UnchangedUpdate/10000/16");
+        times.PrintRatio("1,000 objects, 64 leaves", "BM_PanningUpdate/1000/6",
+                         "BM_UnchangedUpdate/1000/6");
+        times.PrintRatio("10,000 objects, 256 leaves", "BM_PanningUpdate/10000/14",
+                         "BM_UnchangedUpdate/10000/14");
     });
 }

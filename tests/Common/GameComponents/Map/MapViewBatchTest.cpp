@@ -66,6 +66,12 @@ protected:
     void LookAway(map::MapCamera& camera) {
         map_test::LookDown(camera, 28.0f, -28.0f, 40.0f, 2.0f);
     }
+    // No view holds the object, no batch draws it.
+    static void ExpectOutOfView(const ShownObject& object) {
+        EXPECT_EQ(object.ViewReferences, 0) << object.Id;
+        EXPECT_FALSE(object.Instance().IsBatched()) << object.Id;
+        EXPECT_EQ(object.Instance().GetBatchMesh(), nullptr) << object.Id;
+    }
     // The one batch the houses make in a view: its instance count.
     static std::size_t HouseBatch(const ViewCache& view) {
         if (view.Batch.GetActiveMeshCount() != 1) return 0;
@@ -112,11 +118,8 @@ TEST_F(MapViewBatchTest, HousesComingIntoViewShareOneBatchAndLeaveItWhenTheyGo) 
     LookAway(camera_);
     ASSERT_TRUE(map_->UpdateView(*view_));
     EXPECT_EQ(view_->Batch.GetActiveMeshCount(), 0u);
-    for (const ShownObjectPtr& house : houses_) {
-        EXPECT_EQ(house->ViewReferences, 0);
-        EXPECT_FALSE(house->Instance().IsBatched());
-        EXPECT_EQ(house->Instance().GetBatchMesh(), nullptr);
-    }
+    for (const ShownObjectPtr& house : houses_)
+        ExpectOutOfView(*house);
     EXPECT_EQ(away_->ViewReferences, 1);
     EXPECT_EQ(away_->Drawn, 1);
 }
@@ -142,11 +145,8 @@ TEST_F(MapViewBatchTest, EachOfTwoViewsOfOneLeafHoldsItsHousesOnceAndClearingEmp
     EXPECT_EQ(view_->VisibleLeaves[0]->ViewCount, 2);
 
     map_->ClearCaches();
-    for (const ShownObjectPtr& house : houses_) {
-        EXPECT_EQ(house->ViewReferences, 0);
-        EXPECT_FALSE(house->Instance().IsBatched());
-        EXPECT_EQ(house->Instance().GetBatchMesh(), nullptr);
-    }
+    for (const ShownObjectPtr& house : houses_)
+        ExpectOutOfView(*house);
     EXPECT_EQ(tree_->ViewReferences, 0);
     EXPECT_EQ(unit_->ViewReferences, 0);
     for (std::int32_t i = 0; i < map_->GetPatchTree().GetLeafCount(); ++i)
