@@ -171,7 +171,7 @@ GameObjectCommandDescPtr Unit::GetObjectCommandDesc(GameObjectPtr target, const 
             return new AttackPlaceContextDesc(kOrderPanel, point);
         return nullptr;
     }
-    if (!IsEnemyOf(*target->GetPlayer()) || !CanFire()) return nullptr;
+    if (!target->GetPlayer() || !IsEnemyOf(*target->GetPlayer()) || !CanFire()) return nullptr;
     const math::vec3 world = target->GetPosition();
     if (!CanGunFireAt(world, 0)) return nullptr;
     if (HasDirectFireGun())
