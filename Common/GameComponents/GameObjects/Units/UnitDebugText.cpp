@@ -16,14 +16,23 @@ namespace {
 
 // The names the lines show, by value; the gun states 3 to 5 and beyond the grenade have none.
 constexpr const wchar_t* kDebugMovingStateNames[UMS_Count] = {
-    L"UMS_Stopped",         L"UMS_Pathfinding", L"UMS_PathfindingFailed", L"UMS_PathBlocked",
-    L"UMS_ReachedGoal",     L"UMS_Accelerating", L"UMS_Slowdown",         L"UMS_NewCommand",
-    L"UMS_Braking",         L"UMS_Suspended",   L"UMS_Suspending",        L"UMS_Turning",
-    L"UMS_TurningOnPlace",  L"UMS_Moving",      L"UMS_NotMovable"};
-constexpr const wchar_t* kDebugGunStateNames[Armament::GS_Count] = {
-    L"GS_Idle",  L"GS_Aimed",     L"GS_MoveToDirect", L"",        L"",
-    L"",         L"GS_Aiming",    L"GS_AimFailed",    L"GS_Reverse", L"GS_Ready",
-    L"GS_TryToFire", L"GS_Grenade", L""};
+    L"UMS_Stopped",        L"UMS_Pathfinding",  L"UMS_PathfindingFailed", L"UMS_PathBlocked",
+    L"UMS_ReachedGoal",    L"UMS_Accelerating", L"UMS_Slowdown",          L"UMS_NewCommand",
+    L"UMS_Braking",        L"UMS_Suspended",    L"UMS_Suspending",        L"UMS_Turning",
+    L"UMS_TurningOnPlace", L"UMS_Moving",       L"UMS_NotMovable"};
+constexpr const wchar_t* kDebugGunStateNames[Armament::GS_Count] = {L"GS_Idle",
+                                                                    L"GS_Aimed",
+                                                                    L"GS_MoveToDirect",
+                                                                    L"",
+                                                                    L"",
+                                                                    L"",
+                                                                    L"GS_Aiming",
+                                                                    L"GS_AimFailed",
+                                                                    L"GS_Reverse",
+                                                                    L"GS_Ready",
+                                                                    L"GS_TryToFire",
+                                                                    L"GS_Grenade",
+                                                                    L""};
 
 template <std::size_t Count>
 const wchar_t* DebugName(const wchar_t* const (&names)[Count], std::int32_t value) {

@@ -69,9 +69,8 @@ int MoveToZone(Lua& lua) {
             dynamic_cast<const MoveToZoneCommand*>(object->MicroAICommands.front().get());
         if (front != nullptr && front->Zone == zone.Id) return lua.PushBoolean(false);
     }
-    return QueueUnitOrder(lua, *object,
-                          new MoveToZoneCommand(ids::kMoveToZone, {zone.Id, 0.0f}, kScriptOrigin),
-                          3);
+    return QueueUnitOrder(
+        lua, *object, new MoveToZoneCommand(ids::kMoveToZone, {zone.Id, 0.0f}, kScriptOrigin), 3);
 }
 
 // AttackObject (target [, point on it] [, append])
@@ -83,9 +82,9 @@ int AttackObject(Lua& lua) {
     payload.Object = GameObject::FromLua(lua, 2, 1);
     if (payload.Object->Id == 0) lua.RaiseArgumentError(1);
     const int flagIndex = 3 + scripts::ReadPoint(lua, 3, payload.PointOnObject);
-    return QueueUnitOrder(
-        lua, *object, new AttackObjectCommand(ids::kAttackObject, payload, kScriptOrigin),
-        flagIndex);
+    return QueueUnitOrder(lua, *object,
+                          new AttackObjectCommand(ids::kAttackObject, payload, kScriptOrigin),
+                          flagIndex);
 }
 
 // AttackPlace (point [, append])
@@ -95,8 +94,7 @@ int AttackPlace(Lua& lua) {
     PositionPayload payload;
     const int flagIndex = 2 + scripts::RequirePoint(lua, 2, payload.Position);
     return QueueUnitOrder(
-        lua, *object, new AttackPlaceCommand(ids::kAttackPlace, payload, kScriptOrigin),
-        flagIndex);
+        lua, *object, new AttackPlaceCommand(ids::kAttackPlace, payload, kScriptOrigin), flagIndex);
 }
 
 // Connect (unit to tow [, append]): false unless this one tows and that one can be towed.
@@ -107,8 +105,7 @@ int Connect(Lua& lua) {
     if (!(unit->AbilityFlags & ability_flags::kCanTow) ||
         !(towed->AbilityFlags & ability_flags::kCanBeTowed))
         return lua.PushBoolean(false);
-    return QueueUnitOrder(lua, *unit,
-                          new ConnectCommand(ids::kConnect, {towed}, kScriptOrigin), 3);
+    return QueueUnitOrder(lua, *unit, new ConnectCommand(ids::kConnect, {towed}, kScriptOrigin), 3);
 }
 
 // Orders of one enabled-order bit and no arguments but the flag: false without the bit.
@@ -137,11 +134,10 @@ int Board(Lua& lua) {
     if (lua.GetTop() < 3) lua.RaiseArgumentError(1);
     const GameObjectPtr container = GameObject::FromLua(lua, 2, 1);
     if (unit->IsDyingOrDead() || container->IsDyingOrDead()) return lua.PushBoolean(false);
-    const bool takesIt = unit->IsInfantry() ? container->CanBoardSoldier(*unit)
-                                            : container->CanBoardVehicle(*unit);
+    const bool takesIt =
+        unit->IsInfantry() ? container->CanBoardSoldier(*unit) : container->CanBoardVehicle(*unit);
     if (!takesIt) lua.RaiseArgumentError(1);
-    return QueueUnitOrder(lua, *unit, new BoardCommand(ids::kBoard, {container}, kScriptOrigin),
-                          3);
+    return QueueUnitOrder(lua, *unit, new BoardCommand(ids::kBoard, {container}, kScriptOrigin), 3);
 }
 
 // ChangeGroup and ChangeCargoGroup (group, append): a group's name, the group, or nil for

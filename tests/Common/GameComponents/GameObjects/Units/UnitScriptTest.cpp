@@ -2,8 +2,10 @@
 // functions with the orders they queue and the errors a script gets, the moving style, and the
 // debug lines of a unit.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Common/BaseComponents/Common/TextConversion.h"
@@ -105,9 +107,7 @@ protected:
     std::string ErrorOf(const std::string& statement) {
         return state_.Run("local x = 1\nx = 2\n" + statement + "\n");
     }
-    static std::string AtLine3(const std::string& error) {
-        return "[string \"t\"]:3: " + error;
-    }
+    static std::string AtLine3(const std::string& error) { return "[string \"t\"]:3: " + error; }
 
     template <class Order>
     static const Order* Back(const objects::GameObject& object) {
@@ -314,10 +314,10 @@ TEST_F(UnitScript, BoardAndTheGroupOrdersNeedTheQueueFlag) {
 }
 
 TEST_F(UnitScript, ContainedUnitsGetNoOrderAndBadArgumentsStopTheScriptAtTheirLine) {
-    for (const char* call :
-         {"crewman:ChangeDislocation({1, 0, 1})", "rider:Assault({1, 0, 1})",
-          "crewman:MoveToZone('North')", "rider:AttackObject(tank)", "crewman:AttackPlace({1, 0, 1})",
-          "crewman:Connect(cannon)", "rider:Disconnect()", "rider:Unload()"}) {
+    for (const char* call : {"crewman:ChangeDislocation({1, 0, 1})", "rider:Assault({1, 0, 1})",
+                             "crewman:MoveToZone('North')", "rider:AttackObject(tank)",
+                             "crewman:AttackPlace({1, 0, 1})", "crewman:Connect(cannon)",
+                             "rider:Disconnect()", "rider:Unload()"}) {
         EXPECT_EQ(state_.Run(std::string("r = select('#', ") + call + ")"), "") << call;
         EXPECT_EQ(state_.Eval("r"), "0") << call;
     }
@@ -442,16 +442,15 @@ TEST_F(UnitScript, TheDebugTextNamesTheGunAndMovingStates) {
     tank_->MovingFlags = 0;
     tank_->NextUnitStateRef().MovingState = 0;
     EXPECT_EQ(UnitDebugLines(*tractor_),
-              (std::vector<std::string>{"Can't fire", "Moving state: UMS_Stopped",
-                                        "MovingFlags: 0x00000000",
-                                        [&] {
-                                            char text[32];
-                                            std::snprintf(text, sizeof text,
-                                                          "GameObjectFlags: 0x%08x",
-                                                          tractor_->GameObjectFlags);
-                                            return std::string(text);
-                                        }(),
-                                        "AimingWholeUnitState: 0"}));
+              (std::vector<std::string>{
+                  "Can't fire", "Moving state: UMS_Stopped", "MovingFlags: 0x00000000",
+                  [&] {
+                      char text[32];
+                      std::snprintf(text, sizeof text, "GameObjectFlags: 0x%08x",
+                                    tractor_->GameObjectFlags);
+                      return std::string(text);
+                  }(),
+                  "AimingWholeUnitState: 0"}));
 }
 
 // An airfield with three fixed seats: the launch functions pick the parked airplane of their
