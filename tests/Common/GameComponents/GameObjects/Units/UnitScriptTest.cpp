@@ -96,13 +96,6 @@ protected:
         UsGroups().clear();
     }
 
-    void AddZone(std::int32_t id, const wchar_t* name, std::vector<std::int32_t> leaves) {
-        map::Zone zone(id);
-        zone.Name = name;
-        zone.Leaves = std::move(leaves);
-        ASSERT_TRUE(map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount()));
-    }
-
     // The error of the statement run on the third line of a chunk.
     std::string ErrorOf(const std::string& statement) {
         return state_.Run("local x = 1\nx = 2\n" + statement + "\n");
