@@ -19,6 +19,7 @@
 #include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "ObjectWorld.h"
+#include "Units/UnitWorld.h"
 
 namespace {
 
@@ -332,6 +333,53 @@ TEST_F(ObjectModelDrawing, EachDebugFlagAddsItsOverlay) {
     DebugFlags() = debug_flags::kDebugModelPass;
     unit_->RenderDebugPass();
     EXPECT_EQ(2u, TakeQueued());
+}
+
+// A unit's passes over its crew and passengers on seen seats and an object on its way out.
+class UnitDrawing : public ::testing::Test {
+protected:
+    void TearDown() override {
+        unit_testing::UnitWorld::TruckDesc().CrewDescriptors[0].Locator = -1;
+    }
+
+    // Shown, with the two-subset model.
+    template <class Object>
+    static void Dress(Object& object) {
+        object.GetModel().SetModel(TwoSubsetModel());
+        object.RenderFlags |= objects::render_flags::kShown;
+    }
+
+    engine_test::ProcessRenderer renderer_{new QueueingRenderer};
+    unit_testing::UnitWorld world_;
+};
+
+TEST_F(UnitDrawing, CrewOnSeenSeatsAndALeavingObjectAreDrawnWithTheUnit) {
+    unit_testing::UnitWorld::TruckDesc().CrewDescriptors[0].Locator = 0;
+    auto truck = unit_testing::UnitWorld::MakeTruck();
+    ASSERT_EQ(1u, truck->Crew.Members.size());
+    auto passenger = unit_testing::UnitWorld::MakeSoldier();
+    auto leaving = unit_testing::UnitWorld::MakeSoldier();
+    truck->Passengers.Add(passenger, -1); // a seat without a locator: not seen
+    truck->SetTowed(leaving);
+    Dress(*truck);
+    Dress(*truck->Crew.Members[0]);
+    Dress(*passenger);
+    Dress(*leaving);
+    render::RenderQueue& queue = *renderer_->GetRenderQueue();
+
+    truck->Render();
+    EXPECT_EQ(6u, queue.GetDrawItemCount()) << "the truck, its crew member, the leaving one";
+    queue.Clear();
+    truck->RenderShadow();
+    EXPECT_EQ(6u, queue.GetDrawItemCount());
+    queue.Clear();
+    truck->GameObjectFlags |= objects::object_flags::kRemoved;
+    truck->Render();
+    EXPECT_EQ(0u, queue.GetDrawItemCount()) << "off the map, nothing of it";
+
+    truck->SetTowed(nullptr);
+    truck->Passengers.Remove(passenger.get());
+    truck->Crew.Clear();
 }
 
 } // namespace
