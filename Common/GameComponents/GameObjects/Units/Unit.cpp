@@ -29,6 +29,9 @@ constexpr float kUnitRockingTable[Unit::kTerrainTypeCount] = {1.0f, 1.5f, 0.2f, 
 
 // Leaf ids the unit core tells apart.
 constexpr int kUnitCannonLeafId = 4;
+// A unit let out of a carrier looks around soon and thinks of supplies a little later.
+constexpr std::int32_t kUnitExitSearchDelay = 15;
+constexpr std::int32_t kUnitExitSupplyDelay = 70;
 // A unit in a house keeps its view contour: it looks out of the windows.
 constexpr std::int32_t kViewHouseCategory = 4;
 // The kind of view contour units add to the visibility map.
@@ -253,6 +256,7 @@ void Unit::Live(std::int32_t tick) {
     UpdateDamageEffects();
     UpdateMoving();
     UpdateFiring();
+    UpdateServiceCargo();
     const UnitDesc& desc = GetUnitDesc();
     Crew.LiveMembers(desc.CrewDescriptors, tick);
     Passengers.LiveMembers(desc.PassengersDescriptors, tick);
@@ -331,6 +335,34 @@ void Unit::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& conta
     next.RequiredTurnSpeed = 0.0f;
     next.CurrentSpeed = 0.0f;
     next.RequiredSpeed = 0.0f;
+}
+
+void Unit::ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {
+    const UnitDesc& desc = GetUnitDesc();
+    const Unit* carrier = AsUnit(container.get());
+    if (carrier != nullptr && carrier->UnloadedCrew.get() != this) {
+        MicroAIState = MAS_Free;
+        CheckMicroAITimeout = kUnitExitSearchDelay;
+        CheckGroupMAITimeout =
+            2 * desc.MicroAIMinTimeout + math::GetGameRandom().Next(desc.MicroAIMaxTimeout);
+        CheckSupplyTimeout = kUnitExitSupplyDelay;
+    }
+    const bool unloadLocator =
+        container && container->GetModel().IsValidLocator(
+                         container->GetModel().FindLocatorIndex(L"locator_unload"));
+    if ((GameObjectFlags & object_flags::kAir) || !CanMove() || !unloadLocator) {
+        GameObject::ExitContainer(matrix, container);
+        SetWaypointEverywhere(GetPosition());
+        if (container && (container->GameObjectFlags & object_flags::kNaval))
+            OrderMoveTo(2.0f * GetPosition() - container->GetPosition(),
+                        desc.DistanceToDestination);
+    } else {
+        // Out at the carrier's side, then on its own wheels to the place.
+        GameObject::ExitContainer(CurrentState().Transformation.GetMatrix(), container);
+        OrderMoveTo(matrix.GetTranslation(), desc.DistanceToDestination);
+    }
+    UpdateTerrainType(true);
+    UpdateVisibilityContour(CurrentState().Transformation.GetMatrix(), nullptr);
 }
 
 bool Unit::GetBoundingSphere(math::vec3& centre, float& radius) const {
@@ -469,6 +501,11 @@ void Unit::ReleaseViewReference() {
 void Unit::ResetIdleSoundTimer() {
     // Units wait the desc's delay, drawing nothing from the game generator.
     SetIdleSoundTimer(GetUnitDesc().IdleSoundDelay);
+}
+
+void Unit::OnCommandStarting() {
+    StopSupplying();
+    StopFiring();
 }
 
 void Unit::OnCommandFinished() {

@@ -107,6 +107,8 @@ void Unit::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t) {
         }
         MicroAIFlags |= microai_flags::kTurnFailed;
         if (result == kOutOfFuel) PlayOrderVoice(Voice::LowFuel);
+    } else if (kind == callback_kinds::kSupply) {
+        OnSupplyCallback(result);
     } else if (kind == callback_kinds::kFiring) {
         OnFiringCallback(result);
     }
