@@ -105,6 +105,17 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const UnitPtr cannon = AsUnitPtr(target);
+    // An interruption only ends the manoeuvre: a hitch already made (a finished order
+    // interrupted in its queue) stays made.
+    if (command.GetState() == State::Interrupted) {
+        ResetAimingWholeUnit();
+        if (cannon) {
+            cannon->ResetAimingWholeUnit();
+            if (!cannon->Parent) cannon->MovingFlags &= ~moving_flags::kSwitching;
+        }
+        FinishConnect(command, false);
+        return;
+    }
     const bool towerSwitching = (MovingFlags & moving_flags::kSwitching) != 0;
     if (!cannon || cannon->Id == 0 || cannon->Child || cannon->Parent ||
         towerSwitching != ((cannon->MovingFlags & moving_flags::kSwitching) != 0)) {
@@ -146,7 +157,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         if (TowingByPlayer(command)) RuntimeFlags |= runtime_flags::kConnecting;
         return;
     }
-    if (command.GetState() == State::Interrupted || !CanMove() || !CanRotate()) {
+    if (!CanMove() || !CanRotate()) {
         ResetAimingWholeUnit();
         cannon->ResetAimingWholeUnit();
         cannon->MovingFlags &= ~moving_flags::kSwitching;
