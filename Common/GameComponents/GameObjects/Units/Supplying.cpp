@@ -164,13 +164,17 @@ bool Unit::CheckUnloadSupplyCrew(const math::vec3& point) {
     Crew.Remove(member.get());
     UnloadedCrew = member;
     UnloadUnit(member, UnloadHealth::Intact, UnloadSide::Beside, point, UnloadTarget::Point);
-    // Still of the crew while away.
-    member->GameObjectFlags |= object_flags::kCrew;
+    member->MarkSupplyCrewAway();
     member->StartSupplyAnimation(GetDesc().SupplyType);
-    member->MicroAIState = MAS_Crew;
-    member->GameObjectFlags &= ~object_flags::kSelectable;
-    member->MicroAIFlags |= microai_flags::kUnloadingBoxes;
     return true;
+}
+
+void Unit::MarkSupplyCrewAway() {
+    // Still of the crew while away, and not to be selected apart.
+    GameObjectFlags |= object_flags::kCrew;
+    MicroAIState = MAS_Crew;
+    GameObjectFlags &= ~object_flags::kSelectable;
+    MicroAIFlags |= microai_flags::kUnloadingBoxes;
 }
 
 void Unit::OnSupplyCallback(std::int32_t result) {

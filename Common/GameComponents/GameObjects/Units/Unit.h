@@ -148,6 +148,8 @@ public:
     // one, or that transform alone when the desc lists no seat i or the model lacks its
     // locator (a stale desc must not place a passenger at the world's origin).
     math::mat4x4 GetPassengerSeatTransform(std::int32_t seat) const;
+    // A crew member it may take into a free crew seat.
+    bool CanAcceptCrew(const Unit& unit) const { return CanBeCrew(unit) && HasFreeCrewSeat(); }
     // A free crew seat it may take, or else a free passenger seat.
     bool CanTakeAboard(const Unit& unit) const;
     // Whether infantry, or else a vehicle, may get on or off here.
@@ -460,6 +462,8 @@ public:
     // The last crew member goes out to the point to carry the goods; false (logged) when the
     // unit has no crew to send.
     bool CheckUnloadSupplyCrew(const math::vec3& point);
+    // The marks of a crew member sent out with the goods (also restored with its supplier).
+    void MarkSupplyCrewAway();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
     void UpdateSupplyAI();
@@ -498,6 +502,12 @@ public:
     // Drops whatever the unit is doing: every queued order interrupted, the move stopped, the
     // follow link gone, the members reset too.
     void ResetOrders();
+    // Sets or clears bits of the unsaved order flags (RuntimeFlags).
+    void SetOrderFlag(std::uint32_t mask, bool on) {
+        RuntimeFlags = on ? (RuntimeFlags | mask) : (RuntimeFlags & ~mask);
+    }
+    // Every passenger drops what it is doing.
+    void ResetPassengerOrders();
     // A voice of the desc's acknowledgements while the running order came from the player.
     void PlayOrderVoice(UnitDesc::AcknowledgeSound::Voice voice);
     // Report of a pending request by kind (callback_kinds) with the reporter's result code.

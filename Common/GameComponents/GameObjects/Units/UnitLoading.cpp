@@ -65,7 +65,7 @@ bool LoadingUnloadDue(std::int32_t& timer) {
 } // namespace
 
 bool Unit::CanTakeAboard(const Unit& unit) const {
-    return (CanBeCrew(unit) && HasFreeCrewSeat()) || (CanBePassenger(unit) && !Passengers.IsFull());
+    return CanAcceptCrew(unit) || (CanBePassenger(unit) && !Passengers.IsFull());
 }
 
 bool Unit::CanBoard(const GameObject& object) const {
@@ -254,7 +254,7 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         return;
     }
     ClearFollowUnit();
-    if (HasFreeCrewSeat() && CanBeCrew(*unit)) {
+    if (CanAcceptCrew(*unit)) {
         TakeAboardAsCrew(unit);
         command.SetState(State::Done);
     } else if (!Passengers.IsFull() && CanBePassenger(*unit)) {

@@ -84,6 +84,12 @@ void Unit::ResetOrders() {
     MicroAIState = RestingMicroAIState(*this);
 }
 
+void Unit::ResetPassengerOrders() {
+    Passengers.ForEachMember([](GameObject& member) {
+        if (Unit* unit = AsUnit(&member)) unit->ResetOrders();
+    });
+}
+
 void Unit::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t) {
     constexpr std::int32_t kArrived = 2;
     constexpr std::int32_t kOutOfFuel = 6;
