@@ -508,6 +508,17 @@ public:
     }
     // Every passenger drops what it is doing.
     void ResetPassengerOrders();
+    // The micro-AI state a unit returns to when it has nothing to do: where it sits decides.
+    std::int32_t GetRestingMicroAIState() const;
+    // An order of the player or of a script (not of the unit's own logic): such orders move
+    // the dislocation.
+    static bool IsGivenOrder(const GameObjectCommand& command);
+    // The move ability when an order starts a movement: without fuel the order fails
+    // ("LowFuel", a given order's dislocation where the unit stands), not now it is marked to
+    // retry. The caller starts the movement on kMoveAbilityFree.
+    std::int32_t CheckOrderMoveAbility(GameObjectCommand& command);
+    // The object served and the crew member away are alive, or absent.
+    bool AreSupplyPartnersAlive() const;
     // A voice of the desc's acknowledgements while the running order came from the player.
     void PlayOrderVoice(UnitDesc::AcknowledgeSound::Voice voice);
     // Report of a pending request by kind (callback_kinds) with the reporter's result code.

@@ -34,17 +34,6 @@ constexpr std::int32_t kLoadingBoxCountdown = 20;
 constexpr float kLoadingBoxDistance = 2.5f;
 constexpr float kLoadingBoxShare = 0.7f;
 
-bool LoadingByScriptOrPlayer(const GameObjectCommand& command) {
-    return command.GetOrderType() == order_types::kInterface ||
-           command.GetOrderType() == order_types::kScript;
-}
-
-std::int32_t LoadingRestState(const Unit& unit) {
-    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
-    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
-    return Unit::MAS_Free;
-}
-
 bool LoadingSameOwner(const GameObject& a, const GameObject& b) {
     return a.GetPlayer() && b.GetPlayer() && a.GetPlayer()->Id == b.GetPlayer()->Id;
 }
@@ -96,7 +85,7 @@ void Unit::EndBoarding(GameObjectCommand& command) {
         RuntimeFlags &= ~runtime_flags::kConnecting;
     ClearFollowUnit();
     StopMovingAndNotify();
-    MicroAIState = LoadingRestState(*this);
+    MicroAIState = GetRestingMicroAIState();
     RuntimeFlags &= ~runtime_flags::kPlayerOrder;
     command.SetState(State::Done);
 }
@@ -146,18 +135,8 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
         }
         command.SetState(State::Running);
         if (docked) {
-            switch (GetMoveAbility()) {
-                case kMoveAbilityNoFuel:
-                    if (LoadingByScriptOrPlayer(command)) SetDislocation(GetPosition());
-                    FailCommand(command, Voice::LowFuel);
-                    return;
-                case kMoveAbilityNotNow:
-                    MicroAIFlags |= microai_flags::kMoveFailed;
-                    return;
-                default:
-                    StartMoving(goal, goalDistance, false);
-                    break;
-            }
+            if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
+            StartMoving(goal, goalDistance, false);
         } else {
             SetFollowUnit(carrier, GetDesc().BoundingRadius + carrier->GetDesc().BoundingRadius +
                                        GetUnitDesc().DistanceToDestination);
@@ -316,25 +295,16 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         command.SetState(State::Running);
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags |= runtime_flags::kConnecting;
-        switch (GetMoveAbility()) {
-            case kMoveAbilityNoFuel:
-                if (LoadingByScriptOrPlayer(command)) SetDislocation(GetPosition());
-                FailCommand(command, Voice::LowFuel);
-                return;
-            case kMoveAbilityNotNow:
-                // The carrier stays where it is.
-                MicroAIFlags |= microai_flags::kMoveFailed;
-                return;
-            default:
-                StartMoving(point, arrival, true);
-                RuntimeFlags &= ~runtime_flags::kSupplyBegun;
-                return;
-        }
+        // Not now: the carrier stays where it is.
+        if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
+        StartMoving(point, arrival, true);
+        RuntimeFlags &= ~runtime_flags::kSupplyBegun;
+        return;
     }
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
     if (IsDyingOrDead() || (command.GetState() == State::Interrupted && !IsConnected())) {
         Disconnect();
-        MicroAIState = LoadingRestState(*this);
+        MicroAIState = GetRestingMicroAIState();
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         command.SetState(State::Done);
         return;
@@ -384,10 +354,8 @@ void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
         UnloadBox(command);
         return;
     }
-    const bool partnersLive = (!SuppliedObject || !SuppliedObject->IsDyingOrDead()) &&
-                              (!UnloadedCrew || !UnloadedCrew->IsDyingOrDead());
     const bool goingOn = command.GetState() == State::Running || IsConnected();
-    if (IsDyingOrDead() || !partnersLive || !goingOn) {
+    if (IsDyingOrDead() || !AreSupplyPartnersAlive() || !goingOn) {
         Disconnect();
         FinishCommandOk(command);
         return;
@@ -474,9 +442,7 @@ void Unit::EndUnloadingBox(GameObjectCommand& command, bool failed) {
 }
 
 void Unit::UnloadBox(GameObjectCommand& command) {
-    const bool partnersLive = (!SuppliedObject || !SuppliedObject->IsDyingOrDead()) &&
-                              (!UnloadedCrew || !UnloadedCrew->IsDyingOrDead());
-    if (IsDyingOrDead() || !partnersLive || command.GetState() != State::Running) {
+    if (IsDyingOrDead() || !AreSupplyPartnersAlive() || command.GetState() != State::Running) {
         EndUnloadingBox(command, false);
         return;
     }

@@ -18,13 +18,6 @@ namespace {
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
-// The micro-AI state a unit returns to when it has nothing to do: where it sits decides.
-std::int32_t RestingMicroAIState(const Unit& unit) {
-    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
-    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
-    return Unit::MAS_Free;
-}
-
 // The last member aboard: a list with fixed seats may end in empty ones.
 GameObjectPtr LastAboard(const Cargo& cargo) {
     for (auto member = cargo.Members.rbegin(); member != cargo.Members.rend(); ++member) {
@@ -55,14 +48,14 @@ void Unit::PlayOrderVoice(Voice voice) {
 }
 
 void Unit::FinishCommandOk(GameObjectCommand& command) {
-    MicroAIState = RestingMicroAIState(*this);
+    MicroAIState = GetRestingMicroAIState();
     RuntimeFlags &= ~runtime_flags::kPlayerOrder;
     command.SetState(State::Done);
 }
 
 void Unit::FailCommand(GameObjectCommand& command, Voice voice) {
     PlayOrderVoice(voice);
-    MicroAIState = RestingMicroAIState(*this);
+    MicroAIState = GetRestingMicroAIState();
     RuntimeFlags &= ~runtime_flags::kPlayerOrder;
     command.SetState(State::Failed);
 }
@@ -81,7 +74,34 @@ void Unit::ResetOrders() {
     Crew.ForEachMember(reset);
     Passengers.ForEachMember(reset);
     MicroAIFlags = 0;
-    MicroAIState = RestingMicroAIState(*this);
+    MicroAIState = GetRestingMicroAIState();
+}
+
+std::int32_t Unit::GetRestingMicroAIState() const {
+    if (GameObjectFlags & object_flags::kPassenger) return MAS_Passenger;
+    if (GameObjectFlags & object_flags::kCrew) return MAS_Crew;
+    return MAS_Free;
+}
+
+bool Unit::IsGivenOrder(const GameObjectCommand& command) {
+    return command.GetOrderType() == order_types::kInterface ||
+           command.GetOrderType() == order_types::kScript;
+}
+
+std::int32_t Unit::CheckOrderMoveAbility(GameObjectCommand& command) {
+    const std::int32_t ability = GetMoveAbility();
+    if (ability == kMoveAbilityNoFuel) {
+        if (IsGivenOrder(command)) SetDislocation(GetPosition());
+        FailCommand(command, Voice::LowFuel);
+    } else if (ability == kMoveAbilityNotNow) {
+        MicroAIFlags |= microai_flags::kMoveFailed;
+    }
+    return ability;
+}
+
+bool Unit::AreSupplyPartnersAlive() const {
+    return (!SuppliedObject || !SuppliedObject->IsDyingOrDead()) &&
+           (!UnloadedCrew || !UnloadedCrew->IsDyingOrDead());
 }
 
 void Unit::ResetPassengerOrders() {

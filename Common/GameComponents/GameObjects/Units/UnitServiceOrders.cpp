@@ -21,17 +21,6 @@ constexpr std::int32_t kServeAmmo = 3;
 constexpr std::int32_t kServeMedical = 4;
 constexpr std::int32_t kServeCallbackEnded = 5;
 
-bool ServeSetsDislocation(const GameObjectCommand& command) {
-    return command.GetOrderType() == order_types::kInterface ||
-           command.GetOrderType() == order_types::kScript;
-}
-
-std::int32_t ServeRestState(const Unit& unit) {
-    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
-    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
-    return Unit::MAS_Free;
-}
-
 bool ServeFullAmmo(const Unit& unit) {
     return unit.Ammo == unit.GetMaxAmmo() && unit.GetAmmo1() == unit.GetMaxAmmo1() &&
            unit.GetAmmo2() == unit.GetMaxAmmo2();
@@ -86,7 +75,7 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
             FinishCommandOk(command);
             return;
         }
-        if (ServeSetsDislocation(command)) Dislocation = unit->GetPosition();
+        if (IsGivenOrder(command)) Dislocation = unit->GetPosition();
         NotifySupplyCallback(kServeCallbackEnded);
         const float distance = GetSupplyDistance(*unit);
         if (order.SupplyType == kServeAmmo) {
@@ -96,20 +85,13 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         } else {
             if (order.SupplyType == kServeRepair) Service.RearmRepair = 1;
             if (ambulance) CarriesSuppliedObject = 0;
-            switch (GetMoveAbility()) {
-                case kMoveAbilityNoFuel:
-                    if (ServeSetsDislocation(command)) Dislocation = GetPosition();
-                    FailCommand(command, Voice::LowFuel);
-                    return;
-                case kMoveAbilityNotNow:
-                    MicroAIFlags |= microai_flags::kMoveFailed;
-                    break;
-                default:
-                    StartMoving(unit->GetPosition(), distance, false);
-                    Dislocation = unit->GetPosition();
-                    // Only the fuel truck keeps after a moving customer.
-                    if (order.SupplyType == kServeFuel) SetFollowUnit(unit, distance);
-                    break;
+            const std::int32_t ability = CheckOrderMoveAbility(command);
+            if (ability == kMoveAbilityNoFuel) return;
+            if (ability == kMoveAbilityFree) {
+                StartMoving(unit->GetPosition(), distance, false);
+                Dislocation = unit->GetPosition();
+                // Only the fuel truck keeps after a moving customer.
+                if (order.SupplyType == kServeFuel) SetFollowUnit(unit, distance);
             }
         }
         SuppliedObject = unit;
@@ -135,7 +117,7 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
             CarriesSuppliedObject = 0;
         }
         StopSupplying();
-        MicroAIState = ServeRestState(*this);
+        MicroAIState = GetRestingMicroAIState();
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         command.SetState(State::Done);
         return;
@@ -229,29 +211,20 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
             FinishCommandOk(command);
             return;
         }
-        if (ServeSetsDislocation(command)) Dislocation = supplier->GetPosition();
+        if (IsGivenOrder(command)) Dislocation = supplier->GetPosition();
         NotifySupplyCallback(kServeCallbackEnded);
         if (!fuel) {
             supplier->Service.RearmAmmo1 = supplier->Service.RearmAmmo2 = 1;
             supplier->Service.AllowAmmo2 = 0;
         }
-        switch (GetMoveAbility()) {
-            case kMoveAbilityNoFuel:
-                if (ServeSetsDislocation(command)) Dislocation = GetPosition();
-                FailCommand(command, Voice::LowFuel);
-                return;
-            case kMoveAbilityNotNow:
-                MicroAIFlags |= microai_flags::kMoveFailed;
-                return;
-            default:
-                StartMoving(supplier->GetPosition(), GetSupplyDistance(*supplier), false);
-                SuppliedObject = supplier;
-                SuppliedObjectPosition = supplier->GetPosition();
-                Dislocation = supplier->GetPosition();
-                RuntimeFlags &= ~runtime_flags::kSupplyBegun;
-                MicroAIState = MAS_Service;
-                return;
-        }
+        if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
+        StartMoving(supplier->GetPosition(), GetSupplyDistance(*supplier), false);
+        SuppliedObject = supplier;
+        SuppliedObjectPosition = supplier->GetPosition();
+        Dislocation = supplier->GetPosition();
+        RuntimeFlags &= ~runtime_flags::kSupplyBegun;
+        MicroAIState = MAS_Service;
+        return;
     }
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
     if (command.GetState() == State::Interrupted || !supplier || supplier->IsDyingOrDead() ||
@@ -260,7 +233,7 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
             StopMovingAndNotify();
         else
             StopSupplying();
-        MicroAIState = ServeRestState(*this);
+        MicroAIState = GetRestingMicroAIState();
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         command.SetState(State::Done);
         return;

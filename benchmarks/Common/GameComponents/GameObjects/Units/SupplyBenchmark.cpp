@@ -5,7 +5,6 @@
 // units without supply trucks in the same run.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -20,8 +19,7 @@
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -83,21 +81,7 @@ Unit SbUnit(const wchar_t* desc, const math::vec3& point,
 }
 
 void SbBuildMap(int count, SupplyCrowd& crowd) {
-    map::GameMap& gameMap = map::GameMap::Instance();
-    const int cells = static_cast<int>(std::sqrt(count * kSbAreaPerUnit) / kSbCellSize) + 1;
-    map::MapInfoData data;
-    data.MapSize = static_cast<float>(cells * kSbCellSize);
-    data.PatchSize = 64.0f;
-    map::MapInfo::Instance().SetData(data);
-    map::MapInfo::Instance().UpdateDerived();
-    gameMap.Clear();
-    gameMap.BuildTrees();
-    map_test::BuildGrid(gameMap.GetGridMap(), cells, kSbCellSize, 0.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.VehiclePassability = 10;
-                            cell.HumanPassability = 10;
-                        });
-    crowd.half = data.MapSize / 2.0f;
+    crowd.half = benchmarks::BuildOpenGround(count, kSbAreaPerUnit, kSbCellSize);
     crowd.random.seed(11);
 }
 

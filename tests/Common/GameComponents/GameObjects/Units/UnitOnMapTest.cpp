@@ -3,7 +3,9 @@
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "UnitWorld.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,11 @@ protected:
         for (const auto& unit : units_)
             unit->Deactivate();
         map_.Clear();
+        // The visibility grid goes back to no cells, as later tests of the program find it.
+        map::MapInfoData none;
+        none.MapSize = 0.0f;
+        map::MapInfo::Instance().SetData(none);
+        map_.GetVisibilityMap().Resize();
     }
 
     static map::MapInfoData Parameters() {
