@@ -189,4 +189,19 @@ TEST_F(UnitOnMap, TheMoveAbilityCodes) {
     EXPECT_EQ(truck->GetMoveAbility(), 7);
 }
 
+TEST_F(UnitOnMap, TakingAMemberAboardDropsItsContourNotTheCarriers) {
+    const auto side = UnitWorld::AddPlayer(1, 3);
+    const auto carrier = Truck({12, 0, 10});
+    const auto rider = Truck({10, 0, 10});
+    for (const auto& unit : {carrier, rider}) {
+        unit->SetPlayer(side);
+        unit->Activate();
+        ASSERT_NE(unit->GetVisibilityContour(), nullptr);
+    }
+    carrier->TakePassenger(rider, -1);
+    EXPECT_EQ(rider->GetVisibilityContour(), nullptr);
+    EXPECT_NE(carrier->GetVisibilityContour(), nullptr) << "the carrier keeps its view";
+    EXPECT_TRUE(carrier->Passengers.Contains(rider.get()));
+}
+
 } // namespace
