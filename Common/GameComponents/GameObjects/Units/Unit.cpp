@@ -179,6 +179,7 @@ void Unit::ReinitializeFromDesc() {
         }
         TraceSystems.resize(desc.Traces.size());
         ExhaustSystems.clear();
+        ExhaustLocators.clear();
         for (const UnitDesc::ExhaustDescriptor& exhaust : desc.Exhausts) {
             if (!model.IsValidLocator(exhaust.Locator))
                 throw COMMON_FAILURE(L"Incorrect ExhaustLocator(%i) in %s") % exhaust.Locator %
@@ -188,6 +189,7 @@ void Unit::ReinitializeFromDesc() {
                     PartSysManager::Instance().CreateParticleSystem(exhaust.ParticleSystem);
                 system->Stop();
                 ExhaustSystems.push_back(std::move(system));
+                ExhaustLocators.push_back(exhaust.Locator);
             } catch (const std::exception&) {
                 debug::Log(
                     boost::wformat(L"Unit::ReinitializeFromDesc(%s): Unable to load Exhaust(%s)") %
@@ -726,6 +728,13 @@ void Unit::SetMicroAIBehaviour(std::int32_t value) {
 
 void Unit::SetSoldierBehaviour(std::int32_t value) {
     SoldierBehaviour = value;
+}
+
+void Unit::SetMovingStyle(std::int32_t value) {
+    MovingStyle = value;
+    const std::uint32_t halted = moving_flags::kSuspending | moving_flags::kSuspended;
+    if ((MovingFlags & moving_flags::kMoving) && !(MovingFlags & halted))
+        SetMovingState(NextUnitStateRef(), UMS_Pathfinding);
 }
 
 // --- march and battle ---
