@@ -47,6 +47,8 @@ constexpr std::uint32_t kNotReadyToFire = 0x40;
 constexpr std::uint32_t kAutoFireOff = 0x80;
 constexpr std::uint32_t kMovingSuspendedByGun = 0x400;
 constexpr std::uint32_t kUnloadingBoxes = 0x800;
+// Both results of the last move, cleared before a new one.
+constexpr std::uint32_t kMoveResults = kMoveDone | kMoveFailed;
 } // namespace microai_flags
 
 // MovingFlags: the bits the unit core reads; the moving state machine owns the rest.

@@ -28,7 +28,6 @@ GameObjectPtr LastAboard(const Cargo& cargo) {
 
 constexpr int kOrdersCannonLeafId = 4;
 constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
-constexpr std::uint32_t kMoveResults = microai_flags::kMoveDone | microai_flags::kMoveFailed;
 constexpr std::uint32_t kTurnResults = microai_flags::kTurnDone | microai_flags::kTurnFailed;
 
 bool IsScriptedOrPlayerOrder(const GameObjectCommand& command) {
@@ -184,7 +183,7 @@ void Unit::ExecuteCancel(GameObjectCommand& command) {
 void Unit::EndInterruptedMove(GameObjectCommand& command) {
     if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
     NotifyMovingCallback();
-    MicroAIFlags &= ~kMoveResults;
+    MicroAIFlags &= ~microai_flags::kMoveResults;
     FinishCommandOk(command);
 }
 
@@ -247,13 +246,13 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         FinishCommandOk(command);
     }
 }
 
 bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
-    MicroAIFlags &= ~kMoveResults;
+    MicroAIFlags &= ~microai_flags::kMoveResults;
     RuntimeFlags &= ~(runtime_flags::kAssault | runtime_flags::kPlayerOrder);
     if (command.GetOrderType() == order_types::kInterface)
         RuntimeFlags |= runtime_flags::kPlayerOrder;
@@ -276,7 +275,7 @@ bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
 }
 
 bool Unit::MayRestartMove(GameObjectCommand& command) {
-    MicroAIFlags &= ~kMoveResults;
+    MicroAIFlags &= ~microai_flags::kMoveResults;
     switch (GetMoveAbility()) {
         case kMoveAbilityNotNow:
             MicroAIFlags |= microai_flags::kMoveFailed;
@@ -310,7 +309,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
                 command.SetState(State::Failed);
                 return;
             }
-            MicroAIFlags &= ~kMoveResults;
+            MicroAIFlags &= ~microai_flags::kMoveResults;
             if (inZone()) {
                 FinishCommandOk(command);
                 return;
@@ -339,7 +338,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         FinishCommandOk(command);
         return;
     }
