@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -20,6 +21,8 @@ constexpr int kUnloadHouseLeaf = 8;
 // whose exit point lies off the map.
 constexpr int kUnloadHouseTries = 10;
 constexpr int kUnloadOffMapRetries = 9;
+// A unit leaving a house by its door walks this far on.
+constexpr float kUnloadDoorWalk = 5.0f;
 
 // A draw of the game generator mapped to [-1, 1).
 float UnloadSignedDraw() {
@@ -140,6 +143,9 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
                 model_.GetLocatorPosition(entrance).Transformed(next.GetMatrix());
             unit->ExitContainer(UnloadPlacement(angle, door), this);
             Disconnect();
+            // Out of the door and a few steps into the street.
+            if (Unit* leaving = AsUnit(unit.get()))
+                leaving->StartMoving(door + direction * kUnloadDoorWalk, 0.0f, false);
             return;
         }
         const int maxPassability = UnloadMaxPassability(*unit);
@@ -170,6 +176,9 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
         exitPoint = UnloadAround(from, exitDistance, facing);
     }
     unit->ExitContainer(UnloadPlacement(facing, exitPoint), this);
+    if (target == UnloadTarget::WalkAway && gameMap.IsInside(goal)) {
+        if (Unit* leaving = AsUnit(unit.get())) leaving->OrderMoveTo(goal, 0.0f);
+    }
     Disconnect();
 }
 
@@ -177,9 +186,21 @@ void GameObject::Connect(const GameObjectPtr& object) {
     towed_ = object;
     if (towed_) towed_->RenderFlags |= render_flags::kJump;
     UnloadTimer = desc_->UnloadDelay;
+    // A vehicle hooked to a connector rolls with its engine running.
+    if (Unit* unit = AsUnit(towed_.get())) {
+        if (HasConnectorLocator()) unit->StartEngine();
+    }
+}
+
+bool GameObject::HasConnectorLocator() const {
+    const auto* desc = dynamic_cast<const UnitDesc*>(desc_.get());
+    return desc != nullptr && desc->ConnectorLocator >= 0;
 }
 
 void GameObject::Disconnect() {
+    if (Unit* unit = AsUnit(towed_.get())) {
+        if (HasConnectorLocator() && !unit->CanMove()) unit->StopTraceIfActive();
+    }
     towed_.reset();
 }
 

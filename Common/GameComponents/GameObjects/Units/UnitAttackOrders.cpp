@@ -20,8 +20,7 @@ using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
 constexpr std::uint32_t kBurstResults = microai_flags::kFireDone | microai_flags::kFireFailed;
-constexpr std::uint32_t kMoveResults = microai_flags::kMoveDone | microai_flags::kMoveFailed;
-constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
+constexpr std::uint32_t kAttackResults = kBurstResults | microai_flags::kMoveResults;
 constexpr float kFollowSpread = 4.0f;
 constexpr float kApproachSpread = 0.1f;
 constexpr int kAttackAirplaneLeafId = 2;
@@ -185,7 +184,7 @@ void Unit::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& 
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         if (GetMoveAbility() != kMoveAbilityFree) {
             GunIndex = -1;
             FailCommand(command, Voice::Immobilized);
@@ -259,7 +258,7 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         if (GetMoveAbility() == kMoveAbilityFree) {
             ApproachAttackPlace(point);
         } else {

@@ -12,17 +12,17 @@ namespace objects {
 
 namespace {
 
-using namespace command_cursors;
+namespace cursors = command_cursors;
 
 // EnabledOrders: the unit may be sent somewhere now.
 constexpr std::uint32_t kMoveOrderEnabled = 0x2;
 
 GameObjectCommandDescPtr NothingToOrder() {
-    return new NoOrderCursorDesc(kNothing);
+    return new NoOrderCursorDesc(cursors::kNothing);
 }
 
 GameObjectCommandDescPtr MoveTo(const math::vec3& point) {
-    return new MoveContextDesc(kMove, point);
+    return new MoveContextDesc(cursors::kMove, point);
 }
 
 bool IsNullObject(const GameObjectPtr& object) {
@@ -72,9 +72,9 @@ GameObjectCommandDescPtr Unit::GetContextCommandDesc(GameObjectPtr target,
             const GameObjectDesc& depot = target->GetDesc();
             if (depot.SupplyType == kSupplyAmmunition && target->Ammo > 0 &&
                 IsShortOfAmmunition(*this))
-                return new SupplyFromContextDesc(kSupplyFrom, target);
+                return new SupplyFromContextDesc(cursors::kSupplyFrom, target);
             if (depot.SupplyType == kSupplyFuel && target->Fuel > 0.0f && Fuel < GetMaxFuel())
-                return new RefuelFromContextDesc(kRefuelFrom, target);
+                return new RefuelFromContextDesc(cursors::kRefuelFrom, target);
         }
         return IsPointPassable(pickPoint) ? MoveTo(pickPoint) : NothingToOrder();
     }
@@ -100,11 +100,11 @@ GameObjectCommandDescPtr Unit::GetEnemyContextDesc(const GameObjectPtr& target,
         *target, ToOwnerFrame(hit, CurrentState().Transformation.GetMatrix()), range, true, test);
     switch (gun) {
         case Armament::kTargetOutOfRange:
-            return new ApproachAttackContextDesc(kApproachAttack, target, onTarget);
+            return new ApproachAttackContextDesc(cursors::kApproachAttack, target, onTarget);
         case Armament::kNoFireMode:
-            return new NoFireModeCursorDesc(kNoFireMode);
+            return new NoFireModeCursorDesc(cursors::kNoFireMode);
         case Armament::kTargetTooFar:
-            return new TooFarCursorDesc(kTooFar);
+            return new TooFarCursorDesc(cursors::kTooFar);
         case Armament::kNoGunChosen:
         case Armament::kAllShortOfCrew:
         case Armament::kAllOutOfAmmo:
@@ -117,8 +117,8 @@ GameObjectCommandDescPtr Unit::GetEnemyContextDesc(const GameObjectPtr& target,
     const std::vector<GunDescriptor>& guns = GetUnitDesc().Armament.GunDescs;
     const float distance = (GetPosition() - target->GetPosition()).Length();
     if (HasDirectFireGun() && !guns.empty() && guns.front().DirectMaxRadius > distance)
-        return new AttackObjectContextDesc(kAttackObject, target, onTarget);
-    if (HasBallisticFireGun()) return new AttackPlaceContextDesc(kAttackPlace, pickPoint);
+        return new AttackObjectContextDesc(cursors::kAttackObject, target, onTarget);
+    if (HasBallisticFireGun()) return new AttackPlaceContextDesc(cursors::kAttackPlace, pickPoint);
     return NothingToOrder();
 }
 
@@ -131,31 +131,31 @@ GameObjectCommandDescPtr Unit::GetFriendlyContextDesc(const GameObjectPtr& targe
     if (PlayerId == target->PlayerId) {
         if (unit->HasFreePassengerSeat() && (unit->ClassFlags & class_flags::kSelectable) &&
             unit->CanBePassenger(*this))
-            return new BoardContextDesc(kBoard, target);
+            return new BoardContextDesc(cursors::kBoard, target);
         const bool bothOnRails = (GameObjectFlags & object_flags::kRail) &&
                                  (unit->GameObjectFlags & object_flags::kRail);
         if ((bothOnRails || (!HasTowLink() && !unit->HasTowLink())) &&
             (AbilityFlags & ability_flags::kCanTow) &&
             (unit->AbilityFlags & ability_flags::kCanBeTowed))
-            return new ConnectContextDesc(kConnect, target);
+            return new ConnectContextDesc(cursors::kConnect, target);
     }
 
     switch (GetDesc().SupplyType) {
         case kSupplyFuel:
             if (Fuel > 0.0f && unit->Fuel < unit->GetMaxFuel())
-                return new RefuelContextDesc(kRefuel, target);
+                return new RefuelContextDesc(cursors::kRefuel, target);
             break;
         case kSupplyMedic:
             if (Ammo > 0 && IsInfantryObject(*unit) && IsDamaged(*unit))
-                return new HealContextDesc(kHeal, target);
+                return new HealContextDesc(cursors::kHeal, target);
             [[fallthrough]];
         case kSupplyRepair:
             if (Ammo > 0 && !IsInfantryObject(*unit) && IsDamaged(*unit))
-                return new RepairContextDesc(kRepair, target);
+                return new RepairContextDesc(cursors::kRepair, target);
             break;
         case kSupplyAmmunition:
             if (Ammo > 0 && !unit->Parent && IsShortOfAmmunition(*unit))
-                return new SupplyContextDesc(kSupply, target);
+                return new SupplyContextDesc(cursors::kSupply, target);
             break;
         default:
             break;
@@ -166,31 +166,33 @@ GameObjectCommandDescPtr Unit::GetFriendlyContextDesc(const GameObjectPtr& targe
 GameObjectCommandDescPtr Unit::GetObjectCommandDesc(GameObjectPtr target, const math::vec3& point) {
     if (!(GameObjectFlags & object_flags::kStrategic) || target.get() == this) return nullptr;
     if (IsNullObject(target)) {
-        if (CanMove() && IsPointPassable(point)) return new MoveContextDesc(kOrderPanel, point);
+        if (CanMove() && IsPointPassable(point))
+            return new MoveContextDesc(cursors::kOrderPanel, point);
         if (HasBallisticFireGun() && CanGunFireAt(point, 0))
-            return new AttackPlaceContextDesc(kOrderPanel, point);
+            return new AttackPlaceContextDesc(cursors::kOrderPanel, point);
         return nullptr;
     }
     if (!target->GetPlayer() || !IsEnemyOf(*target->GetPlayer()) || !CanFire()) return nullptr;
     const math::vec3 world = target->GetPosition();
     if (!CanGunFireAt(world, 0)) return nullptr;
     if (HasDirectFireGun())
-        return new AttackObjectContextDesc(kOrderPanel, target, target->GetBoundingCenter());
-    if (HasBallisticFireGun()) return new AttackPlaceContextDesc(kOrderPanel, world);
+        return new AttackObjectContextDesc(cursors::kOrderPanel, target,
+                                           target->GetBoundingCenter());
+    if (HasBallisticFireGun()) return new AttackPlaceContextDesc(cursors::kOrderPanel, world);
     return nullptr;
 }
 
 void Unit::GetOrderCommandDescs(CommandDescList& descs) {
     CommandDescList panel;
     if (GameObjectFlags & object_flags::kStrategic) {
-        panel.push_back(new CancelOrderDesc(kOrderPanel, true));
+        panel.push_back(new CancelOrderDesc(cursors::kOrderPanel, true));
         if (AbilityFlags & ability_flags::kCanMove)
-            panel.push_back(new MoveOrderDesc(kOrderPanel, CanMove()));
+            panel.push_back(new MoveOrderDesc(cursors::kOrderPanel, CanMove()));
         if (AbilityFlags & ability_flags::kCanFire) {
             const bool canFire = CanFire();
             if (HasDirectFireGun())
-                panel.push_back(new AttackObjectOrderDesc(kOrderPanel, canFire));
-            panel.push_back(new AttackPlaceOrderDesc(kOrderPanel, canFire));
+                panel.push_back(new AttackObjectOrderDesc(cursors::kOrderPanel, canFire));
+            panel.push_back(new AttackPlaceOrderDesc(cursors::kOrderPanel, canFire));
         }
     }
     descs.swap(panel);

@@ -47,6 +47,8 @@ constexpr std::uint32_t kNotReadyToFire = 0x40;
 constexpr std::uint32_t kAutoFireOff = 0x80;
 constexpr std::uint32_t kMovingSuspendedByGun = 0x400;
 constexpr std::uint32_t kUnloadingBoxes = 0x800;
+// Both results of the last move, cleared before a new one.
+constexpr std::uint32_t kMoveResults = kMoveDone | kMoveFailed;
 } // namespace microai_flags
 
 // MovingFlags: the bits the unit core reads; the moving state machine owns the rest.
@@ -89,6 +91,14 @@ constexpr std::uint32_t kTurning = 0x2;
 constexpr std::uint32_t kSupply = 0x4;
 constexpr std::uint32_t kFiring = 0x8;
 } // namespace callback_kinds
+
+// The desc's "SupplyType": what a supply unit (or a depot) gives.
+namespace supply_types {
+constexpr std::int32_t kFuel = 1;
+constexpr std::int32_t kRepair = 2;
+constexpr std::int32_t kAmmo = 3;
+constexpr std::int32_t kMedical = 4;
+} // namespace supply_types
 
 // Bits of AvailableOrders and EnabledOrders.
 namespace order_bits {
