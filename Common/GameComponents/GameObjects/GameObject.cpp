@@ -708,6 +708,22 @@ float GameObject::GetInterpolationFactor() const {
            (tick * static_cast<float>(to - from));
 }
 
+void GameObject::SetAnimation(int track) {
+    model_.SetTrack(track);
+}
+
+void GameObject::PlayAnimation(int track) {
+    model_.SetTrack(track);
+    // Length and tick rate multiplied in double before rounding up: a float 0.3 s is 4 ticks.
+    const double ticks = static_cast<double>(model_.GetTrackTime(track)) *
+                         static_cast<double>(GameTimer::Instance().GetTicksPerSecond());
+    animationEndTick_ = CurrentState().Epoch + static_cast<std::int32_t>(std::ceil(ticks));
+}
+
+bool GameObject::IsAnimationDone() const {
+    return CurrentState().Epoch >= animationEndTick_;
+}
+
 void GameObject::InterpolateRenderTransform(float factor) {
     const Transformation& from = CurrentState().Transformation;
     const Transformation& to = NextState().Transformation;
