@@ -88,6 +88,7 @@ constexpr std::uint32_t kMoving = 0x1;
 constexpr std::uint32_t kTurning = 0x2;
 constexpr std::uint32_t kSupply = 0x4;
 constexpr std::uint32_t kFiring = 0x8;
+constexpr std::uint32_t kGrenade = 0x10;
 } // namespace callback_kinds
 
 // Bits of AvailableOrders and EnabledOrders.
