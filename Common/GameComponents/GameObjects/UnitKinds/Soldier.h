@@ -19,6 +19,8 @@
 
 namespace objects {
 
+class House;
+
 // The unit state alone, under "UnitState".
 struct SoldierState : UnitState {
     template <class Archive>
@@ -223,6 +225,22 @@ public:
     void CheckGrenadeAim();
     void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
 
+    // --- buildings (SoldierBuildings.cpp) ---
+    // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
+    // until it dies or the garrison is gone; a friendly building with room is entered.
+    void ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr& building);
+    // After the soldier's fire delay: the first gun aimed from the window at the point with a
+    // burst of the count; the armament fires by itself.
+    void ExecuteAttackFromHouse(GameObjectCommand& command, const math::mat4x4& window,
+                                const math::vec3& point, std::int32_t burst);
+    // The enemy a garrisoned soldier should fire at (the null object for none); counts the
+    // enemies and friends within the alarm range for the posture decision.
+    GameObjectPtr SelectHouseTarget();
+    void SetHouseFireDelay(std::int32_t calls) { HouseFireDelay = calls; }
+    const math::mat4x4& GetHouseFireTransform() const { return HouseFireTransform; }
+    // Ownerless, or of the soldier's own player.
+    bool IsFriendlyBuilding(const GameObject& building) const;
+
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
     bool IsInTrench() const override;
@@ -279,6 +297,14 @@ private:
     std::int32_t GetRegenerationTime() const;
     // A soldier loaded without its own record takes its posture from its behaviour.
     void ApplyBehaviourPosture();
+    // Where a soldier enters a building and how near it must come.
+    struct BuildingEntrance {
+        math::vec3 Point;
+        float Distance;
+    };
+    BuildingEntrance FindEntrance(const House& house, bool storming) const;
+    // A building order ends: the player's mark and the follow dropped, finished.
+    void EndBuildingOrder(GameObjectCommand& command);
     // The entry animation of an action state.
     void StartStateAnimation(std::int32_t state);
     // Crew, passenger or in a building: orders and postures of its own stop there.

@@ -3,6 +3,7 @@
 // queue at the next processing.
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
@@ -204,6 +205,22 @@ void UnloadAllScriptCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
+// Soldiers' orders in buildings: other kinds cannot carry them out.
+
+void StormHouseCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteStormHouse(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void AttackFromHouseCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteAttackFromHouse(*this, Transform, Position, Burst);
+    else
+        FailOrder(*this);
+}
+
 // Orders whose executing operations belong to the unit's behaviour, the house or the soldier,
 // which this build does not have: they fail on every object, as on a wrong kind.
 
@@ -212,7 +229,6 @@ void UnloadAllScriptCommand::Execute(GameObject& object) {
         FailOrder(*this);                                                                          \
     }
 
-HV3_ORDER_WITHOUT_EXECUTOR(AttackFromHouseCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(ConnectCommand)
@@ -224,7 +240,6 @@ HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RefuelFromCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(RepairCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(StormHouseCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(SupplyCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(SupplyFromCommand)
 
