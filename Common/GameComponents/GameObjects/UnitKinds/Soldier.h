@@ -225,6 +225,11 @@ public:
     void CheckGrenadeAim();
     void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
 
+    // --- view (SoldierView.cpp) ---
+    // The record in the visibility map: normal, or the binocular sector while watching; in
+    // a building the building's place, raised by its size.
+    void UpdateVisibilityPosition(const math::vec3& point, const GameObjectPtr& reference) override;
+
     // --- buildings (SoldierBuildings.cpp) ---
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
     // until it dies or the garrison is gone; a friendly building with room is entered.

@@ -5,6 +5,8 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "SoldierWorld.h"
 
 #include <string>
@@ -263,6 +265,35 @@ TEST_F(SoldierStates, MovingAndStandingPickMoveOrIdleAndHooksPlayTheFireStates) 
     soldier->LeaveFirePosition(true);
     EXPECT_EQ(soldier->ActionState, Soldier::SAS_Move);
     EXPECT_EQ(soldier->FireStance, Soldier::kStanceMoving);
+}
+
+TEST_F(SoldierStates, LeavingBinocularsRestoresTheNormalViewButSwitchingWatchesDoesNot) {
+    map_.GetVisibilityMap().Resize();
+    TrooperDesc().VisibleRange = 100.0f;
+    TrooperDesc().BinocularDistance = 200.0f;
+    TrooperDesc().BinocularSector = 0.5f;
+    auto soldier = Trooper();
+    map::VisibilityMap& visibility = map_.GetVisibilityMap();
+    ASSERT_NE(soldier->GetVisibilityContour(), nullptr);
+    (void)visibility.TakeChanges();
+
+    soldier->SetActionState(Soldier::SAS_Binocular);
+    EXPECT_EQ(visibility.FindChange(soldier->Id), nullptr) << "entering waits for the order";
+    soldier->UpdateVisibilityPosition(soldier->GetPosition(), soldier->GetHolder());
+    const map::VisibilityChange* sector = visibility.FindChange(soldier->Id);
+    ASSERT_NE(sector, nullptr);
+    EXPECT_EQ(sector->Radius, static_cast<std::int32_t>(200.0f * 0.25f));
+    EXPECT_TRUE(soldier->BinocularVisibility);
+
+    (void)visibility.TakeChanges();
+    soldier->SetActionState(Soldier::SAS_AutoBinocular);
+    EXPECT_EQ(visibility.FindChange(soldier->Id), nullptr) << "11 to 12 keeps the sector";
+
+    soldier->SetActionState(Soldier::SAS_Idle);
+    const map::VisibilityChange* normal = visibility.FindChange(soldier->Id);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(normal->Radius, static_cast<std::int32_t>(100.0f * 0.25f));
+    EXPECT_FALSE(soldier->BinocularVisibility);
 }
 
 } // namespace
