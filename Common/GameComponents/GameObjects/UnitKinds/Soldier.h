@@ -225,6 +225,13 @@ public:
     void CheckGrenadeAim();
     void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
 
+    // --- placement (SoldierPlacement.cpp) ---
+    // On the cell's height, upright or, crawling, along the cell's normal; changes within
+    // 0.03 of height only turn the up direction.
+    void FixPlacement() override;
+    // The drawn placement on the precise ground, or the state's own where there is none.
+    void FixPlacementRender() override;
+
     // --- view (SoldierView.cpp) ---
     // The record in the visibility map: normal, or the binocular sector while watching; in
     // a building the building's place, raised by its size.

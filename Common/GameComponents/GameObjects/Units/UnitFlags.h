@@ -47,6 +47,10 @@ constexpr std::uint32_t kNotReadyToFire = 0x40;
 constexpr std::uint32_t kAutoFireOff = 0x80;
 constexpr std::uint32_t kMovingSuspendedByGun = 0x400;
 constexpr std::uint32_t kUnloadingBoxes = 0x800;
+// The results of a movement, a turn and a burst, cleared together before each.
+constexpr std::uint32_t kMoveResults = kMoveDone | kMoveFailed;
+constexpr std::uint32_t kTurnResults = kTurnDone | kTurnFailed;
+constexpr std::uint32_t kBurstResults = kFireDone | kFireFailed;
 } // namespace microai_flags
 
 // MovingFlags: the bits the unit core reads; the moving state machine owns the rest.

@@ -232,4 +232,37 @@ TEST_F(SoldierCombat, ATargetWithoutHealthIsFiredAtNotGrenaded) {
     EXPECT_TRUE(soldier->Callbacks & objects::callback_kinds::kFiring) << "aimed as a gun";
 }
 
+TEST_F(SoldierCombat, UprightOnASlopeAlongItWhileCrawlingAndStillWithinTheBand) {
+    const math::vec3 slope = math::Normalized(math::vec3(0.3f, 1.0f, 0.0f));
+    map::Cell& cell = CellAt(2, 2);
+    cell.MinHeight = cell.MaxHeight = 100; // 1 m
+    cell.Normal = slope;
+    struct Case {
+        const char* name;
+        std::int32_t posture;
+        float startHeight;
+        float height;
+        bool alongSlope;
+    };
+    const Case cases[] = {{"standing", Soldier::MP_Running, 0.0f, 1.0f, false},
+                          {"crawling", Soldier::MP_Crawling, 0.0f, 1.0f, true},
+                          {"standing within the band", Soldier::MP_Running, 0.98f, 0.98f, false},
+                          {"crawling within the band", Soldier::MP_Crawling, 0.98f, 0.98f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto soldier = Trooper(CellPoint(2, 2));
+        soldier->PostureTimer = 1000;
+        soldier->SetMovementPosture(c.posture);
+        objects::Transformation& place = soldier->NextStateRef().Transformation;
+        place.Set(CellPoint(2, 2) + math::vec3(0.0f, c.startHeight, 0.0f), math::vec3::UNIT_Y,
+                  0.0f);
+        soldier->MarkTransformChanged();
+        soldier->FixPlacement();
+        EXPECT_FLOAT_EQ(place.GetPosition().y, c.height);
+        const math::vec3 up = c.alongSlope ? slope : math::vec3::UNIT_Y;
+        EXPECT_NEAR(math::Dot(place.GetUp(), up), 1.0f, 1e-5f);
+        Remove(soldier);
+    }
+}
+
 } // namespace
