@@ -238,6 +238,10 @@ public:
     void UpdateVisibilityPosition(const math::vec3& point, const GameObjectPtr& reference) override;
 
     // --- buildings (SoldierBuildings.cpp) ---
+    // A building: walks to its entrance and joins the garrison, taking an ownerless building
+    // or the behaviours of an owned one; an enemy building is stormed first. Other targets
+    // are boarded as the unit boards them.
+    void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
     // until it dies or the garrison is gone; a friendly building with room is entered.
     void ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr& building);

@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/GameRandom.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -21,6 +22,7 @@ using BuildingOrderState = GameObjectCommand::State;
 // uses elsewhere; one order runs at a time).
 constexpr std::uint32_t kBuildingStormJoined = runtime_flags::kSupplyBegun;
 constexpr std::int32_t kBuildingBoardingState = 10;
+constexpr std::int32_t kBuildingStormOrderId = 22;
 // A storming soldier fights a defender every 30 to 39 calls.
 constexpr std::int32_t kBuildingStormPause = 30;
 constexpr std::int32_t kBuildingStormSpread = 10;
@@ -133,6 +135,71 @@ void Soldier::ExecuteAttackFromHouse(GameObjectCommand& command, const math::mat
     }
     HouseFireTransform = window;
     FinishCommandOk(command);
+}
+
+void Soldier::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
+    House* house = AsHouse(target.get());
+    // Vehicles and guns take the soldier by the unit's boarding.
+    if (house == nullptr) {
+        LeafBase::ExecuteBoard(command, target);
+        return;
+    }
+    const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    const bool friendly = IsFriendlyBuilding(*house);
+    if (command.GetState() == BuildingOrderState::New) {
+        RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
+        if (house->GetFreePlaces() == 0) {
+            FailCommand(command, BuildingVoice::OutOfSpace);
+            return;
+        }
+        if (house->IsEnemyOf(*GetPlayer())) {
+            // An enemy building is stormed first.
+            command.SetState(BuildingOrderState::Interrupted);
+            const GameObjectCommandPtr storm(
+                new StormHouseCommand(kBuildingStormOrderId, {target}, order_types::kKindRoutine));
+            storm->Add(*this, AddMode::PushFront);
+            return;
+        }
+        TargetHouse = target;
+        command.SetState(BuildingOrderState::Running);
+        const BuildingEntrance entrance = FindEntrance(*house, false);
+        StartMoving(entrance.Point, entrance.Distance, false);
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
+        MicroAIState = kBuildingBoardingState;
+        return;
+    }
+    if (command.GetState() != BuildingOrderState::Running &&
+        command.GetState() != BuildingOrderState::Interrupted)
+        return;
+    if (command.GetState() == BuildingOrderState::Interrupted || house->IsDyingOrDead() ||
+        house->IsEnemyOf(*GetPlayer()) || house->GetFreePlaces() == 0 || !friendly) {
+        TargetHouse.reset();
+        StopMovingAndNotify();
+        EndBuildingOrder(command);
+        return;
+    }
+    math::vec3 centre;
+    float radius = 0.0f;
+    if (!GetBoundingSphere(centre, radius) ||
+        !house->GetWorldBoundingBox().OverlapsSphere(centre, radius))
+        return;
+    TargetHouse.reset();
+    ClearFollowUnit();
+    StopMovingAndNotify();
+    SuppliedObject.reset();
+    if (house->GetPlayer()->AllianceId == 0) {
+        // An ownerless building is taken and fights as the soldier does.
+        house->SetPlayer(GetPlayer());
+        house->SetMicroAIBehaviour(MicroAIBehaviour);
+        house->SetFiringBehaviour(FiringBehaviour);
+    } else {
+        SetMicroAIBehaviour(house->MicroAIBehaviour);
+        SetFiringBehaviour(house->FiringBehaviour);
+    }
+    house->AddToGarrison(GameObjectPtr(this));
+    MarkStateChanged();
+    EndBuildingOrder(command);
 }
 
 GameObjectPtr Soldier::SelectHouseTarget() {

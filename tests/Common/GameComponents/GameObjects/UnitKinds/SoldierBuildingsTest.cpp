@@ -199,4 +199,56 @@ TEST_F(SoldierBuildings, TheGarrisonTargetIsTheBestScoreInRangeAndTheCountsFeedT
     own_->VisibleEnemies.clear();
 }
 
+TEST_F(SoldierBuildings, BoardingABuildingByItsOwner) {
+    enum class Owner { Nobody, Own, Enemy };
+    struct Case {
+        const char* name;
+        Owner owner;
+        bool full;
+        State state;
+        bool garrisoned;
+    };
+    const Case cases[] = {{"ownerless", Owner::Nobody, false, State::Done, true},
+                          {"owned", Owner::Own, false, State::Done, true},
+                          {"full", Owner::Own, true, State::Failed, false},
+                          {"enemy", Owner::Enemy, false, State::Interrupted, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto barn = Barn(c.owner == Owner::Enemy ? enemy_
+                               : c.owner == Owner::Own ? own_
+                                                       : objects::GetNullPlayer());
+        barn->SetMicroAIBehaviour(3);
+        barn->SetFiringBehaviour(1);
+        if (c.full) {
+            barn->AddToGarrison(Rifleman(own_));
+            barn->AddToGarrison(Rifleman(own_));
+        }
+        const auto soldier = Rifleman(own_);
+        soldier->SetMicroAIBehaviour(1);
+        soldier->SetFiringBehaviour(2);
+        const GameObjectCommandPtr order(
+            new objects::BoardCommand(21, {barn}, objects::order_types::kScript));
+        order->Add(*soldier, objects::AddMode::Append);
+        RunOrder(*order, *soldier, 3);
+        EXPECT_EQ(order->GetState(), c.state);
+        EXPECT_EQ(barn->Garrison.Contains(soldier.get()), c.garrisoned);
+        if (c.owner == Owner::Enemy) {
+            const objects::GameObjectCommandPtr front = soldier->GetFrontCommand();
+            ASSERT_TRUE(front);
+            EXPECT_TRUE(dynamic_cast<objects::StormHouseCommand*>(front.get()) != nullptr)
+                << "the storm goes in front";
+        }
+        if (c.owner == Owner::Nobody) {
+            EXPECT_EQ(barn->GetPlayer(), own_) << "captured";
+            EXPECT_EQ(barn->MicroAIBehaviour, 1);
+            EXPECT_EQ(barn->FiringBehaviour, 2);
+        }
+        if (c.owner == Owner::Own && !c.full) {
+            EXPECT_EQ(soldier->MicroAIBehaviour, 3);
+            EXPECT_EQ(soldier->FiringBehaviour, 1);
+        }
+        soldier->MicroAICommands.clear();
+    }
+}
+
 } // namespace
