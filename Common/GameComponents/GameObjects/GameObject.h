@@ -213,6 +213,8 @@ public:
     // Makes the script class of that name with what every object type has: "__GetValue",
     // "__SetValue", "Die", "Disappear", "SetSelectable", "SetStrategic".
     static void RegisterLuaClass(Lua& lua, const std::wstring& className);
+    // The same, leaving the class's method table on the stack for that many more methods.
+    static void OpenLuaClass(Lua& lua, const std::wstring& className, int moreMethods);
     // Pushes the object as a script object of its type's class: 1, or 0 with nothing pushed
     // when the state has no class of that name.
     int PushToLua(Lua& lua);

@@ -13,11 +13,6 @@ namespace objects {
 
 namespace {
 
-// A desc's maximum as the share of it a value is: 0 when the desc allows none.
-double DescPercent(double value, double maximum) {
-    return maximum != 0.0 ? value * 100.0 / maximum : 0.0;
-}
-
 int PushObjectDescValue(Lua& lua, const GameObject& object, std::int32_t GameObjectDesc::*field) {
     const GameObjectDesc* desc = object.GetDescPtr().get();
     return desc != nullptr ? lua.PushInteger(desc->*field) : 0;
@@ -72,14 +67,14 @@ const ScriptProperty<GameObject> kObjectProperties[] = {
     {"AmmoPercent",
      [](Lua& lua, GameObject& o) {
          const double maximum = o.GetDescPtr() ? o.GetMaxAmmo() : 0;
-         return lua.PushNumber(DescPercent(o.Ammo, maximum));
+         return lua.PushNumber(ScriptPercent(o.Ammo, maximum));
      },
      nullptr},
     {"Fuel", [](Lua& lua, GameObject& o) { return lua.PushNumber(o.Fuel); }, nullptr},
     {"FuelPercent",
      [](Lua& lua, GameObject& o) {
          const double maximum = o.GetDescPtr() ? o.GetMaxFuel() : 0.0f;
-         return lua.PushNumber(DescPercent(o.Fuel, maximum));
+         return lua.PushNumber(ScriptPercent(o.Fuel, maximum));
      },
      nullptr},
     {"IsCargo",
@@ -200,14 +195,18 @@ int GameObject::SetValue(Lua& lua, const std::string& key) {
 }
 
 void GameObject::RegisterLuaClass(Lua& lua, const std::wstring& className) {
-    lua.RegisterClass(className, 6);
+    OpenLuaClass(lua, className, 0);
+    lua.Pop(1);
+}
+
+void GameObject::OpenLuaClass(Lua& lua, const std::wstring& className, int moreMethods) {
+    lua.RegisterClass(className, 6 + moreMethods);
     lua.RegisterFunction("__GetValue", &ObjectGetValue);
     lua.RegisterFunction("__SetValue", &ObjectSetValue);
     lua.RegisterFunction("Die", &ObjectDie);
     lua.RegisterFunction("Disappear", &ObjectDisappear);
     lua.RegisterFunction("SetSelectable", &ObjectSetSelectable);
     lua.RegisterFunction("SetStrategic", &ObjectSetStrategic);
-    lua.Pop(1);
 }
 
 int GameObject::PushToLua(Lua& lua) {

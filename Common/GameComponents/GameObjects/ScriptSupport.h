@@ -63,6 +63,11 @@ int PushCountersToLua(Lua& lua, const std::int32_t* counters, std::int32_t count
 int PushObjectTableByTargetType(Lua& lua, const std::vector<GameObjectPtr>& objects,
                                 const ScriptSphere* sphere);
 
+// A value as the percentage of its maximum that scripts read: 0 when the maximum is 0.
+inline double ScriptPercent(double value, double maximum) {
+    return maximum != 0.0 ? value * 100.0 / maximum : 0.0;
+}
+
 // One property of a script class: the reader pushes the value and answers how many values it
 // pushed; the writer takes the value at stack index 3 and answers a GameObject::ValueResult. A
 // property without writer is read-only.

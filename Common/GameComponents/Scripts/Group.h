@@ -70,9 +70,7 @@ public:
     // The script class "Group" (GroupLua.cpp): properties, queries of the members and of the
     // objects around them, the counter snapshots; the micro-AI behaviour constants "MAIB_...".
     static void RegisterLuaClass(Lua& lua);
-    // Pushes the group as a script object of class "Group": 1, or 0 with nothing pushed when
-    // the state has no such class.
-    int PushToLua(Lua& lua);
+    // PushToLua is the unit group's: the class "Group".
     // The group a script object at the index holds; anything else raises the Lua error
     // "incorrect object" at the level.
     static boost::intrusive_ptr<Group> FromLua(Lua& lua, int index, int level);

@@ -455,10 +455,6 @@ void Group::RegisterLuaClass(Lua& lua) {
     }
 }
 
-int Group::PushToLua(Lua& lua) {
-    return lua.PushObject(this, L"Group") ? 1 : 0;
-}
-
 boost::intrusive_ptr<Group> Group::FromLua(Lua& lua, int index, int level) {
     return lua.ToObjectOf<Group>(index, level);
 }

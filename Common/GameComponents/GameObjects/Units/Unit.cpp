@@ -691,6 +691,13 @@ void Unit::SetSoldierBehaviour(std::int32_t value) {
     SoldierBehaviour = value;
 }
 
+void Unit::SetMovingStyle(std::int32_t value) {
+    MovingStyle = value;
+    const std::uint32_t halted = moving_flags::kSuspending | moving_flags::kSuspended;
+    if ((MovingFlags & moving_flags::kMoving) && !(MovingFlags & halted))
+        SetMovingState(NextUnitStateRef(), UMS_Pathfinding);
+}
+
 // --- march and battle ---
 
 void Unit::BeginBattleTransition() {

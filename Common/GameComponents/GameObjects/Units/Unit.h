@@ -251,6 +251,9 @@ public:
     virtual void SetFiringBehaviour(std::int32_t value);
     virtual void SetMicroAIBehaviour(std::int32_t value);
     virtual void SetSoldierBehaviour(std::int32_t value);
+    // A moving unit that is neither suspending nor suspended plans its path again under the
+    // new style.
+    virtual void SetMovingStyle(std::int32_t value);
 
     // --- march and battle ---
     virtual void PlayActionAnimation(std::int32_t) {}
@@ -351,10 +354,19 @@ public:
     void LeaveGroup();
     const UnitGroupPtr& GetGroupRef() const { return Group; }
 
-    // --- script class (UnitLua.cpp) ---
-    // The class of a unit kind: what every object type has, then the unit's order functions.
-    // The kinds' own registrations call it first and add their functions.
+    // --- script class (UnitLua.cpp, UnitScriptOrders.cpp) ---
+    // The class of a unit kind: what every object type has, then the unit's fourteen order
+    // functions. The kinds' own registrations call it first and add their functions.
     static void LuaBindOrders(Lua& lua, const std::wstring& className);
+    // The unit a script object at the index holds; anything else raises the Lua error
+    // "incorrect object" at the level.
+    static UnitPtr LuaGetUnit(Lua& lua, int index, int level);
+    // The unit's keys ("UnitTypeName" … "Group"), then the keys of every object.
+    int GetValue(Lua& lua, const std::string& key) override;
+    int SetValue(Lua& lua, const std::string& key) override;
+    // The lines of every object, then the ammunition and first gun, the moving state and the
+    // flag words, on the screen log as errors.
+    void DrawDebugText() override;
 
     // --- following, towing, engine, traces ---
     virtual bool IsFollowTargetNear() const;

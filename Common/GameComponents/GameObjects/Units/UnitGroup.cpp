@@ -24,4 +24,8 @@ UnitGroupPtr UnitGroup::FromLua(Lua& lua, int index, int level) {
     return lua.ToObjectOf<UnitGroup>(index, level);
 }
 
+int UnitGroup::PushToLua(Lua& lua) {
+    return lua.PushObject(this, L"Group") ? 1 : 0;
+}
+
 } // namespace objects

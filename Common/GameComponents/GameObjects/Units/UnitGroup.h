@@ -44,6 +44,9 @@ public:
     // objects of the class "Group"); anything else raises the Lua error "incorrect object" at
     // the level.
     static boost::intrusive_ptr<UnitGroup> FromLua(Lua& lua, int index, int level);
+    // Pushes the group as a script object of the class "Group": 1, or 0 with nothing pushed
+    // when the state has no such class.
+    int PushToLua(Lua& lua);
 };
 
 using UnitGroupPtr = boost::intrusive_ptr<UnitGroup>;

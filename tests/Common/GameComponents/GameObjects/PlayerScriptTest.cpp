@@ -38,13 +38,6 @@ protected:
 
     // Leaf indices of the map's object tree at a point.
     std::int32_t LeafAt(float x, float z) { return map_.FindObjectLeafIndex(x, z); }
-
-    void AddZone(std::int32_t id, const wchar_t* name, std::vector<std::int32_t> leaves) {
-        map::Zone zone(id);
-        zone.Name = name;
-        zone.Leaves = std::move(leaves);
-        ASSERT_TRUE(map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount()));
-    }
 };
 
 TEST_F(PlayerScript, PropertiesReadAndWriteAsThePlayerHoldsThem) {

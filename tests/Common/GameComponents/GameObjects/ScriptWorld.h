@@ -3,7 +3,9 @@
 // map of 128 m (four by four object leaves of 32 m, leaf 0 at the corner -64, -64), two players
 // at war ("Axis", id 1 of alliance 1, the current one; "Reds", id 2 of alliance 2) and a Lua state
 // (ScriptTestState) for the classes the test registers.
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/World/HouseWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/Map/Zone.h"
 
 namespace script_testing {
 
@@ -60,6 +63,14 @@ protected:
         object->SetPlayer(owner);
         made_.push_back(object);
         return object;
+    }
+
+    // A zone of the map's zones, of the leaves given (which need not be on the map).
+    void AddZone(std::int32_t id, const wchar_t* name, std::vector<std::int32_t> leaves) {
+        map::Zone zone(id);
+        zone.Name = name;
+        zone.Leaves = std::move(leaves);
+        ASSERT_TRUE(map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount()));
     }
 
     // The global takes the object's script object.

@@ -132,13 +132,6 @@ protected:
     }
     ~GroupOrders() override { group_->Release(); }
 
-    void AddZone(std::int32_t id, const wchar_t* name, std::vector<std::int32_t> leaves) {
-        map::Zone zone(id);
-        zone.Name = name;
-        zone.Leaves = std::move(leaves);
-        ASSERT_TRUE(map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount()));
-    }
-
     boost::intrusive_ptr<objects::Soldier> Member(const math::vec3& at) {
         const auto soldier = Place<objects::Soldier>(HouseWorld::kRifleman, at, axis_);
         soldier->JoinGroup(group_);

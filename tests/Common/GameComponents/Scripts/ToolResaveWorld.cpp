@@ -37,20 +37,13 @@ FolderFiles SavedFiles(const std::filesystem::path& folder) {
 // Runs the tool's load and save of the mission in the data tree; returns its failure with its
 // reports, empty when it ran clean.
 std::string RunResave(const std::filesystem::path& root) {
-    testing_support::WriteFileBytes(root / "resave.lua", kResaveScript);
-    const std::filesystem::path log = root / "HV3Console.log";
-    std::filesystem::remove(log);
-    const testing_support::ChildResult run =
-        testing_support::RunProgram({HV3_CONSOLE_PATH, "./resave.lua"}, root, root / "output.txt");
-    // The tool's own lines name it; any other line reports a failure.
+    const ToolResaveWorld::ToolRun run = ToolResaveWorld::RunTool(root, kResaveScript);
+    if (run.exitCode == 0 && run.signal == 0 && run.reports.empty()) return "";
     std::string reports;
-    std::istringstream lines(testing_support::ReadFileBytes(log));
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("HV3Console") == std::string::npos) reports += line + "\n";
-    if (run.ExitCode() == 0 && reports.empty()) return "";
-    return "the tool ended with " + std::to_string(run.ExitCode()) + " (signal " +
-           std::to_string(run.Signal()) + "), reporting:\n" + reports +
-           testing_support::ReadFileBytes(root / "output.txt");
+    for (const std::string& line : run.reports)
+        reports += line + "\n";
+    return "the tool ended with " + std::to_string(run.exitCode) + " (signal " +
+           std::to_string(run.signal) + "), reporting:\n" + reports + run.output;
 }
 
 // The positions of the flags of the objects' save records in an XML objects file.
@@ -107,6 +100,24 @@ bool AddsShownFoggedOnly(const std::string& actual, const std::string& expected,
 }
 
 } // namespace
+
+ToolResaveWorld::ToolRun ToolResaveWorld::RunTool(const std::filesystem::path& root,
+                                                  const std::string& script) {
+    testing_support::WriteFileBytes(root / "tool.lua", script);
+    const std::filesystem::path log = root / "HV3Console.log";
+    std::filesystem::remove(log);
+    const testing_support::ChildResult child =
+        testing_support::RunProgram({HV3_CONSOLE_PATH, "./tool.lua"}, root, root / "output.txt");
+    ToolRun run;
+    run.exitCode = child.ExitCode();
+    run.signal = child.Signal();
+    run.output = testing_support::ReadFileBytes(root / "output.txt");
+    // The tool's own lines name it; any other line is a report.
+    std::istringstream lines(testing_support::ReadFileBytes(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("HV3Console") == std::string::npos) run.reports.push_back(line);
+    return run;
+}
 
 ToolResaveWorld::ToolResaveWorld() {
     managers::ObjectManager::Instance().RegisterCreators();

@@ -23,6 +23,7 @@
 // The tool reads the same files: a desc that names a model needs the model's file under
 // "Media/Models/" of world_.Root(), where the tool loads it from.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@
 namespace mission_testing {
 
 class ToolResaveWorld : public MissionPlayWorldOf<object_testing::ObjectWorld> {
+public:
+    // What a run of the tool on a script of the data tree gave: its exit code and signal, the
+    // lines of its log other than its own (the script's and the failures'), and its output.
+    struct ToolRun {
+        int exitCode = 0;
+        int signal = 0;
+        std::vector<std::string> reports;
+        std::string output;
+    };
+    static ToolRun RunTool(const std::filesystem::path& root, const std::string& script);
+
 protected:
     using PlayerPtr = boost::intrusive_ptr<objects::Player>;
     using PlaceObjects = std::function<std::vector<objects::GameObjectPtr>(const PlayerPtr&)>;
