@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/GameRandom.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
