@@ -662,10 +662,6 @@ void VisibilityMap::Clear() {
     changedCells_.clear();
     changes_.clear();
     removed_.clear();
-    // Without a map there is no grid: the next map sizes it again.
-    cellsPerSide_ = 0;
-    rowLength_ = 2;
-    halfMapSize_ = 0.0f;
 }
 
 } // namespace map
