@@ -347,6 +347,13 @@ public:
     std::int32_t GetIdleSoundTimer() const { return idleSoundTimer_; }
     std::int32_t GetLastCommandTick() const { return lastCommandTick_; }
     std::int32_t GetOwnerListIndex() const { return ownerListIndex_; }
+    // Switches the model to the track; nothing waits for its end.
+    void SetAnimation(int track);
+    // Switches the model to the track and marks its end: the current epoch plus the track's
+    // length in ticks, rounded up.
+    void PlayAnimation(int track);
+    // The current epoch has reached the end of the track played last.
+    bool IsAnimationDone() const;
     // The tick at which the animation played last ends.
     std::int32_t GetAnimationEndTick() const { return animationEndTick_; }
     void SetAnimationEndTick(std::int32_t tick) { animationEndTick_ = tick; }

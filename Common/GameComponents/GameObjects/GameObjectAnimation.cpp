@@ -1,6 +1,8 @@
 // Between two ticks an object is drawn at a placement interpolated from its current and next
-// state; its spinning parts turn, its model animates and its attached systems follow.
+// state; its spinning parts turn, its model animates and its attached systems follow. Tracks
+// played are timed in ticks.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/Angles.h"
@@ -10,6 +12,22 @@
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
 namespace objects {
+
+void GameObject::SetAnimation(int track) {
+    model_.SetTrack(track);
+}
+
+void GameObject::PlayAnimation(int track) {
+    model_.SetTrack(track);
+    // Length and tick rate multiplied in double before rounding up: a float 0.3 s is 4 ticks.
+    const double ticks = static_cast<double>(model_.GetTrackTime(track)) *
+                         static_cast<double>(GameTimer::Instance().GetTicksPerSecond());
+    animationEndTick_ = CurrentState().Epoch + static_cast<std::int32_t>(std::ceil(ticks));
+}
+
+bool GameObject::IsAnimationDone() const {
+    return CurrentState().Epoch >= animationEndTick_;
+}
 
 float GameObject::GetInterpolationFactor() const {
     const std::int32_t from = CurrentState().Epoch;

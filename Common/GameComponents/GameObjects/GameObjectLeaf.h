@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/serialization/access.hpp>
@@ -11,6 +13,15 @@
 #include "Common/GameComponents/GameObjects/GameObject.h"
 
 namespace objects {
+
+namespace leaf_detail {
+// Whether a kind's state carries a drawn placement of its own (the units' render part).
+template <class State, class = void>
+struct HasRenderPart : std::false_type {};
+template <class State>
+struct HasRenderPart<State, std::void_t<decltype(std::declval<State&>().RenderTransform)>>
+    : std::true_type {};
+} // namespace leaf_detail
 
 // What closes every kind: the current and the next state of the kind's state class, the
 // kind's save record, its creator and its copy. A kind derives from it:
@@ -67,7 +78,11 @@ public:
             this->GameObjectFlags &= ~object_flags::kStateChanged;
         } else {
             current_.Epoch = next_.Epoch;
-            this->RenderFlags &= ~render_flags::kTickChange;
+            if (this->RenderFlags & render_flags::kTickChange) {
+                if constexpr (leaf_detail::HasRenderPart<State>::value)
+                    current_.RenderTransform = next_.RenderTransform;
+                this->RenderFlags &= ~render_flags::kTickChange;
+            }
         }
         this->RenderFlags &= ~render_flags::kJump;
     }
@@ -79,6 +94,22 @@ public:
     void Live(std::int32_t tick) override {
         this->GameObjectFlags &= ~object_flags::kLived;
         Base::Live(tick);
+    }
+    // The next state's drawn placement := its placement (kinds without one have nothing to do).
+    void SyncRenderState() override {
+        if constexpr (leaf_detail::HasRenderPart<State>::value) {
+            next_.RenderTransform.MatrixRef() = next_.Transformation.GetMatrix();
+            next_.RenderTransform.UpdateFromMatrix();
+            this->RenderFlags |= render_flags::kApplied;
+        }
+    }
+    // The next state's drawn placement := the matrix, its up vector and heading derived.
+    void SetRenderTransform(const math::mat4x4& matrix) override {
+        if constexpr (leaf_detail::HasRenderPart<State>::value) {
+            next_.RenderTransform.MatrixRef() = matrix;
+            next_.RenderTransform.UpdateFromMatrix();
+            this->RenderFlags |= render_flags::kApplied;
+        }
     }
     void CopyLeafState() override {
         const GameObject::StateLock guard(*this);

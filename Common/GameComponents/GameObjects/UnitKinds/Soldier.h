@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
@@ -17,6 +18,8 @@
 #include "Common/GameComponents/GameObjects/World/TrenchOccupant.h"
 
 namespace objects {
+
+class House;
 
 // The unit state alone, under "UnitState".
 struct SoldierState : UnitState {
@@ -83,6 +86,18 @@ public:
     // The unit ability bits of mine work.
     static constexpr std::uint32_t kAbilityLayMines = 0x20;
     static constexpr std::uint32_t kAbilitySearchMines = 0x40;
+    // FireFlags of a grenade: aimed at a target, and a throw under way.
+    static constexpr std::uint32_t kFireGrenadeAimed = 0x8;
+    static constexpr std::uint32_t kFireGrenadePending = 0x10;
+    // GrenadeFlags: the steps of a throw still to come are clear.
+    static constexpr std::uint32_t kGrenadeThrown = 0x1;
+    static constexpr std::uint32_t kGrenadeFired = 0x2;
+    // FireStance: which fire hook acted last.
+    static constexpr std::int32_t kStanceNone = 0;
+    static constexpr std::int32_t kStanceEntering = 1;
+    static constexpr std::int32_t kStanceMoving = 2;
+    static constexpr std::int32_t kStanceAiming = 3;
+    static constexpr std::int32_t kStanceFired = 4;
     // MicroAIFlags: stay low in a trench.
     static constexpr std::uint32_t kKeepLowInTrench = 0x40;
 
@@ -140,6 +155,108 @@ public:
     // A new idle countdown, and an idle track of the posture when the desc has any.
     void StartIdleAnimation();
 
+    // --- action states and postures (SoldierStates.cpp) ---
+    // Enters the state with its animation (a repeat only under the refresh mark); a state
+    // outside the table is logged and ignored. Leaving binoculars restores the normal view.
+    void SetActionState(std::int32_t state);
+    // Takes the posture (Running in water) with its row; a posture outside the table is
+    // logged and ignored. To or from Crawling the soldier is placed on the ground at once.
+    void SetMovementPosture(std::int32_t posture);
+    // Moving or standing picks Move or Idle; a long idle starts another idle animation.
+    void UpdateActionAnimation();
+    void ResetPostureTimer();
+    void Live(std::int32_t tick) override;
+    // Remains::With starts the death: orders dropped, the death animation after a short
+    // delay, then the unit's death with its remains. Remains::Without dies at once.
+    void Die(Remains remains) override;
+
+    // --- the soldier's own decisions (SoldierMicroAI.cpp) ---
+    // The posture for the front order's id, the micro-AI behaviour, the enemies and friends
+    // counted around and the micro-AI state.
+    static std::int32_t ChoosePosture(std::int32_t orderId, std::int32_t behaviour,
+                                      std::int32_t enemies, std::int32_t friends,
+                                      std::int32_t microAIState);
+    bool IsInWater() const;
+    // The unit's orders, then the posture by the front order, behaviour and the enemies and
+    // friends counted around.
+    void ProcessCommands() override;
+    void ReactToAttack(const GameObjectPtr& attacker, const math::vec3& point) override;
+    void SetSoldierBehaviour(std::int32_t value) override;
+    void ProcessMovingReachedGoal(float angle, float distance) override;
+    void TurnTo(const math::vec3& point, bool notify) override;
+    // After a turn on the spot a crawling soldier lies idle again.
+    void SoldierUpdateHook() override;
+    // An aim waits for its animation.
+    bool SoldierReadyTest() override;
+    // The fire animations the gun logic asks for; only for a personal weapon.
+    void EnterFirePosition(bool personal) override;
+    void LeaveFirePosition(bool personal) override;
+    void TakeAimPosture(bool personal) override;
+    void PlayFireAnimation(bool personal) override;
+    void PlayActionAnimation(std::int32_t kind) override;
+    void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    void ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    void EnterAsCrew(const CargoDescription& seat) override;
+    void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                  float distance) override;
+    void ExecuteRotate(GameObjectCommand& command, const math::vec3& point) override;
+
+    // --- fighting (SoldierCombat.cpp) ---
+    // The soldier's formulas; a splash shrinks by the posture's share.
+    float CalcSplashDamage(float power, float armor, float closeness) const override;
+    float CalcDirectDamage(float power, float armor, float distance) const override;
+    void OnDirectHit(const GameObjectPtr& attacker, float damage, float caliber, std::int32_t zone,
+                     const math::vec3& point, float distance) override;
+    void OnSplashHit(const GameObjectPtr& attacker, float damage, float caliber,
+                     const std::vector<models::Model::DamageZoneHit>& zones,
+                     const math::vec3& centre, float radius) override;
+    // Less for an experienced soldier; a wounded one speaks, a killed one names its killer.
+    void TakeDamage(const GameObjectPtr& attacker, float amount) override;
+    // Run over by an enemy tank or vehicle outside a trench.
+    void OnCollision(GameObject& other) override;
+    // The gun's fire locator of the posture.
+    std::int32_t GetGunFireLocator(std::int32_t gun) const override;
+    // The second gun throws grenades at a target no grenade flew at lately.
+    void AimGunAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
+                  std::int32_t gunIndex) override;
+    // Aims the gun, with the soldier's scatter, at the point and starts the throw.
+    void ThrowGrenade(std::int32_t gunIndex, const math::vec3& point);
+    // Each tick a pending throw goes on.
+    void CheckGrenadeAim();
+    void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
+
+    // --- placement (SoldierPlacement.cpp) ---
+    // On the cell's height, upright or, crawling, along the cell's normal; changes within
+    // 0.03 of height only turn the up direction.
+    void FixPlacement() override;
+    // The drawn placement on the precise ground, or the state's own where there is none.
+    void FixPlacementRender() override;
+
+    // --- view (SoldierView.cpp) ---
+    // The record in the visibility map: normal, or the binocular sector while watching; in
+    // a building the building's place, raised by its size.
+    void UpdateVisibilityPosition(const math::vec3& point, const GameObjectPtr& reference) override;
+
+    // --- buildings (SoldierBuildings.cpp) ---
+    // A building: walks to its entrance and joins the garrison, taking an ownerless building
+    // or the behaviours of an owned one; an enemy building is stormed first. Other targets
+    // are boarded as the unit boards them.
+    void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
+    // until it dies or the garrison is gone; a friendly building with room is entered.
+    void ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr& building);
+    // After the soldier's fire delay: the first gun aimed from the window at the point with a
+    // burst of the count; the armament fires by itself.
+    void ExecuteAttackFromHouse(GameObjectCommand& command, const math::mat4x4& window,
+                                const math::vec3& point, std::int32_t burst);
+    // The enemy a garrisoned soldier should fire at (the null object for none); counts the
+    // enemies and friends within the alarm range for the posture decision.
+    GameObjectPtr SelectHouseTarget();
+    void SetHouseFireDelay(std::int32_t calls) { HouseFireDelay = calls; }
+    const math::mat4x4& GetHouseFireTransform() const { return HouseFireTransform; }
+    // Ownerless, or of the soldier's own player.
+    bool IsFriendlyBuilding(const GameObject& building) const;
+
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
     bool IsInTrench() const override;
@@ -186,12 +303,35 @@ public:
     float StormStrength = 0.0f;
     math::vec3 MinePoint;
     std::uint8_t AimPending = 0;
+    // Counted by the garrison targeting, read by the posture decision; not saved.
+    std::int32_t HouseEnemies = 0;
+    std::int32_t HouseFriends = 0;
+
+protected:
+    // The shell starts at the posture's fire origin.
+    void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform) override;
 
 private:
     // The desc's regeneration time when the soldier carries first ammunition, else 0.
     std::int32_t GetRegenerationTime() const;
     // A soldier loaded without its own record takes its posture from its behaviour.
     void ApplyBehaviourPosture();
+    // Where a soldier enters a building and how near it must come.
+    struct BuildingEntrance {
+        math::vec3 Point;
+        float Distance;
+    };
+    BuildingEntrance FindEntrance(const House& house, bool storming) const;
+    // A building order ends: the player's mark and the follow dropped, finished.
+    void EndBuildingOrder(GameObjectCommand& command);
+    // The entry animation of an action state.
+    void StartStateAnimation(std::int32_t state);
+    // Crew, passenger or in a building: orders and postures of its own stop there.
+    bool IsContained() const;
+    bool IsInBuilding() const;
+    // The order failed for a crew or cargo soldier; an order of the player first sets Idle
+    // and stops the firing. True when the unit's version should not run.
+    bool PrepareOwnMove(GameObjectCommand& command);
 
     friend class boost::serialization::access;
     // "Leaf", "Experience", "RegenerateTimeOut" (seconds).

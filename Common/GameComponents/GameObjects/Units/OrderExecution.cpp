@@ -3,6 +3,7 @@
 // queue at the next processing.
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
@@ -262,7 +263,23 @@ void DisconnectCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
-// Orders whose executing operations belong to the house or the soldier,
+// Soldiers' orders in buildings: other kinds cannot carry them out.
+
+void StormHouseCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteStormHouse(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void AttackFromHouseCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteAttackFromHouse(*this, Transform, Position, Burst);
+    else
+        FailOrder(*this);
+}
+
+// Orders whose executing operations belong to the soldier's trench, mine and binocular work,
 // which this build does not have: they fail on every object, as on a wrong kind.
 
 #define HV3_ORDER_WITHOUT_EXECUTOR(Name)                                                           \
@@ -270,13 +287,11 @@ void DisconnectCommand::Execute(GameObject& object) {
         FailOrder(*this);                                                                          \
     }
 
-HV3_ORDER_WITHOUT_EXECUTOR(AttackFromHouseCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(DemineCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(StormHouseCommand)
 
 #undef HV3_ORDER_WITHOUT_EXECUTOR
 

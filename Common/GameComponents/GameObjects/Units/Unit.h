@@ -317,8 +317,8 @@ public:
     // units.
     virtual void EnterFirePosition(bool) {}
     virtual void TakeAimPosture(bool) {}
-    virtual void LeaveFirePosition() {}
-    virtual void PlayFireAnimation() {}
+    virtual void LeaveFirePosition(bool) {}
+    virtual void PlayFireAnimation(bool) {}
     // A bazooka fires only from the firing posture.
     virtual bool IsInFirePosture() const { return true; }
 
@@ -328,8 +328,8 @@ public:
     bool AimGun(std::int32_t gunIndex, const math::vec3& point);
     bool AimWholeUnitGun(std::int32_t gunIndex, const math::vec3& point);
     // Aims the gun at the point of the object (in the object's frame) and arms its burst.
-    void AimGunAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
-                  std::int32_t gunIndex);
+    virtual void AimGunAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
+                          std::int32_t gunIndex);
     // Aims the gun at a place with the fire type its distance allows.
     void CheckFireDistance(const math::vec3& point, std::int32_t gunIndex);
     // Arms the gun's burst: the shots of the desc (plus a random part), the sequence owned.
@@ -936,15 +936,20 @@ public:
     UnitState& CurrentUnitStateRef();
     UnitState& NextUnitStateRef();
 
+protected:
+    // A shot of the gun: its animation, burst count and shell.
+    void Fire(Armament::Gun& gun);
+    // A shell from the fire transform (world) toward the gun's target; soldiers start it at
+    // their posture's fire origin.
+    virtual void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform);
+
 private:
     // The steps of a gun's firing.
     void UpdateGunFiring(Armament::Gun& gun);
-    void Fire(Armament::Gun& gun);
     bool UpdateBurst(Armament::Gun& gun);
     void Shoot(Armament::Gun& gun);
     void AttachGunParticles(Armament::Gun& gun, const math::mat4x4& fireTransform);
     void PlayGunSound(Armament::Gun& gun, const GunDescriptor& desc);
-    void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform);
     // Origin and end (world) of a direct shot at the aim point, with its dispersion.
     void ComputeShotPoints(Armament::Gun& gun, const math::vec3& aimPoint, math::vec3& origin,
                            math::vec3& end);

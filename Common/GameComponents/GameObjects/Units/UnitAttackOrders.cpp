@@ -19,8 +19,9 @@ namespace {
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
-constexpr std::uint32_t kBurstResults = microai_flags::kFireDone | microai_flags::kFireFailed;
-constexpr std::uint32_t kAttackResults = kBurstResults | microai_flags::kMoveResults;
+using microai_flags::kBurstResults;
+using microai_flags::kMoveResults;
+constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
 constexpr float kFollowSpread = 4.0f;
 constexpr float kApproachSpread = 0.1f;
 constexpr int kAttackAirplaneLeafId = 2;

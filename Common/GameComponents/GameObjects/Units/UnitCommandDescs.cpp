@@ -12,6 +12,7 @@ namespace objects {
 
 namespace {
 
+// Qualified, not imported: in a unity batch an imported name would reach other files.
 namespace cursors = command_cursors;
 
 // EnabledOrders: the unit may be sent somewhere now.

@@ -264,7 +264,7 @@ void Unit::UpdateGunFiring(Armament::Gun& gun) {
         turret->TurretSoundPlayingFlag = true;
     };
     if (state == Armament::GS_Idle) {
-        if (IsInfantry() && !IsCrew()) LeaveFirePosition();
+        if (IsInfantry() && !IsCrew()) LeaveFirePosition(armed);
         if (turret != nullptr && turret->TurretSoundPlayingFlag) {
             StopSound(turretDesc->TurnTurretSound);
             turret->TurretSoundPlayingFlag = false;

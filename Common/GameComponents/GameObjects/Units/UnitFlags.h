@@ -47,8 +47,10 @@ constexpr std::uint32_t kNotReadyToFire = 0x40;
 constexpr std::uint32_t kAutoFireOff = 0x80;
 constexpr std::uint32_t kMovingSuspendedByGun = 0x400;
 constexpr std::uint32_t kUnloadingBoxes = 0x800;
-// Both results of the last move, cleared before a new one.
+// The results of a movement, a turn and a burst, cleared together before each.
 constexpr std::uint32_t kMoveResults = kMoveDone | kMoveFailed;
+constexpr std::uint32_t kTurnResults = kTurnDone | kTurnFailed;
+constexpr std::uint32_t kBurstResults = kFireDone | kFireFailed;
 } // namespace microai_flags
 
 // MovingFlags: the bits the unit core reads; the moving state machine owns the rest.
@@ -90,6 +92,7 @@ constexpr std::uint32_t kMoving = 0x1;
 constexpr std::uint32_t kTurning = 0x2;
 constexpr std::uint32_t kSupply = 0x4;
 constexpr std::uint32_t kFiring = 0x8;
+constexpr std::uint32_t kGrenade = 0x10;
 } // namespace callback_kinds
 
 // The desc's "SupplyType": what a supply unit (or a depot) gives.

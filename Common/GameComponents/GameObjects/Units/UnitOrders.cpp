@@ -28,7 +28,7 @@ GameObjectPtr LastAboard(const Cargo& cargo) {
 
 constexpr int kOrdersCannonLeafId = 4;
 constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
-constexpr std::uint32_t kTurnResults = microai_flags::kTurnDone | microai_flags::kTurnFailed;
+using microai_flags::kTurnResults;
 
 bool IsScriptedOrPlayerOrder(const GameObjectCommand& command) {
     return command.GetOrderType() == order_types::kInterface ||

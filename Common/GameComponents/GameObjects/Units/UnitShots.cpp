@@ -58,7 +58,7 @@ void Unit::Fire(Armament::Gun& gun) {
         if (desc.BurstShots > 1) gun.GunFlags |= Armament::GunFirstOfBurst;
     }
     if (IsInfantry()) {
-        PlayFireAnimation();
+        PlayFireAnimation((gun.GunFlags & Armament::GunArmed) != 0);
         FireFlags &= ~fire_flags::kInFirePosition;
         if (desc.IsBazooka && !IsInFirePosture()) return;
     }

@@ -1,0 +1,253 @@
+// A soldier and buildings: storming an enemy-held one, firing from a window, and choosing
+// the target a garrisoned soldier fires at while counting the fighters around.
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/GameRandom.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+
+namespace objects {
+
+namespace {
+
+using BuildingVoice = UnitDesc::AcknowledgeSound::Voice;
+using BuildingOrderState = GameObjectCommand::State;
+
+// RuntimeFlags of a storm order: the soldier has joined the assault (the bit the supply start
+// uses elsewhere; one order runs at a time).
+constexpr std::uint32_t kBuildingStormJoined = runtime_flags::kSupplyBegun;
+constexpr std::int32_t kBuildingBoardingState = 10;
+constexpr std::int32_t kBuildingStormOrderId = 22;
+// A storming soldier fights a defender every 30 to 39 calls.
+constexpr std::int32_t kBuildingStormPause = 30;
+constexpr std::int32_t kBuildingStormSpread = 10;
+// The storm strength varies by up to a quarter of the maximum health either way.
+constexpr float kBuildingStormLuck = 0.25f;
+
+} // namespace
+
+bool Soldier::IsFriendlyBuilding(const GameObject& building) const {
+    return building.GetPlayer()->AllianceId == 0 || building.PlayerId == PlayerId;
+}
+
+Soldier::BuildingEntrance Soldier::FindEntrance(const House& house, bool storming) const {
+    const HouseDesc& desc = house.GetHouseDesc();
+    if (desc.EntranceLocator >= 0)
+        return {house.GetLocatorPosition(desc.EntranceLocator)
+                    .Transformed(house.CurrentState().Transformation.GetMatrix()),
+                GetUnitDesc().DistanceToDestination};
+    // Without an entrance the soldier walks to the building itself.
+    return {house.GetPosition(), storming ? GetDesc().BoundingRadius + desc.BoundingRadius : 0.0f};
+}
+
+void Soldier::EndBuildingOrder(GameObjectCommand& command) {
+    if (command.GetOrderType() == order_types::kInterface)
+        RuntimeFlags &= ~runtime_flags::kConnecting;
+    RuntimeFlags &= ~kBuildingStormJoined;
+    ClearFollowUnit();
+    FinishCommandOk(command);
+}
+
+void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr& building) {
+    House* house = AsHouse(building.get());
+    if (house == nullptr) {
+        command.SetState(BuildingOrderState::Failed);
+        return;
+    }
+    const bool friendly = IsFriendlyBuilding(*house);
+    const bool full = house->GetFreePlaces() == 0;
+    const BuildingEntrance entrance = FindEntrance(*house, true);
+    if (command.GetState() == BuildingOrderState::New) {
+        RuntimeFlags &= ~(runtime_flags::kPlayerOrder | kBuildingStormJoined);
+        if (command.GetOrderType() == order_types::kInterface)
+            RuntimeFlags |= runtime_flags::kPlayerOrder;
+        if (friendly && full) {
+            FailCommand(command, BuildingVoice::OutOfSpace);
+            return;
+        }
+        command.SetState(BuildingOrderState::Running);
+        StartMoving(entrance.Point, entrance.Distance, false);
+        if (command.GetOrderType() == order_types::kInterface)
+            PlayVoice(GetUnitDesc().Acknowledges.Get(BuildingVoice::FireObjectAccepted));
+        MicroAIState = kBuildingBoardingState;
+        return;
+    }
+    if (command.GetState() == BuildingOrderState::Interrupted || house->IsDyingOrDead() ||
+        (friendly && full)) {
+        EndBuildingOrder(command);
+        return;
+    }
+    const math::vec3 position = GetPosition();
+    if ((position - entrance.Point).Length() > entrance.Distance + math::EPSILON) return;
+    if (friendly) {
+        // A friendly building with room is simply entered.
+        StopMovingAndNotify();
+        house->AddToGarrison(GameObjectPtr(this));
+        EndBuildingOrder(command);
+        return;
+    }
+    if (!(RuntimeFlags & kBuildingStormJoined)) {
+        RuntimeFlags |= kBuildingStormJoined;
+        StopMovingAndNotify();
+        house->AddToAssaultGroup(GameObjectPtr(this));
+        EnterContainer(house->CurrentState().Transformation.GetMatrix(), building);
+        const float veteran = 1.0f + Experience / GetMaxExperience();
+        StormStrength = GetMaxHealth() * RandomSignedFloat(kBuildingStormLuck) +
+                        0.5f * Health * veteran * veteran;
+    }
+    if (StormTimer-- > 1) return;
+    StormTimer = kBuildingStormPause + math::GetGameRandom().Next(kBuildingStormSpread);
+    if (!house->FightDefender(*this, StormStrength)) {
+        EndBuildingOrder(command);
+        Die(Remains::Without);
+        return;
+    }
+    if (house->Garrison.GetCount() == 0) {
+        MarkStateChanged();
+        EndBuildingOrder(command);
+    }
+}
+
+void Soldier::ExecuteAttackFromHouse(GameObjectCommand& command, const math::mat4x4& window,
+                                     const math::vec3& point, std::int32_t burst) {
+    if (command.GetState() == BuildingOrderState::Interrupted) {
+        FinishCommandOk(command);
+        return;
+    }
+    if (command.GetState() != BuildingOrderState::New) return;
+    // The garrison staggers its fire: an order of its own waits for the soldier's delay.
+    if (command.GetOrderType() != order_types::kInterface && HouseFireDelay-- > 1) return;
+    command.SetState(BuildingOrderState::Running);
+    if (Armament.GetGunCount() > 0) {
+        Armament::Gun& gun = Armament.Guns[0];
+        gun.SetPosition(point);
+        gun.Next.State = Armament::GS_Aimed;
+        gun.BurstCount = burst;
+        gun.BurstShots = burst;
+        gun.GunFlags |= Armament::GunFromWindow | Armament::GunArmed;
+        gun.GunFlags &= ~(Armament::GunFirstShotChecked | Armament::GunSequenceEnded |
+                          Armament::GunReleased | Armament::GunBurstDone);
+    }
+    HouseFireTransform = window;
+    FinishCommandOk(command);
+}
+
+void Soldier::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
+    House* house = AsHouse(target.get());
+    // Vehicles and guns take the soldier by the unit's boarding.
+    if (house == nullptr) {
+        LeafBase::ExecuteBoard(command, target);
+        return;
+    }
+    const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    const bool friendly = IsFriendlyBuilding(*house);
+    if (command.GetState() == BuildingOrderState::New) {
+        RuntimeFlags &= ~runtime_flags::kPlayerOrder;
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
+        if (house->GetFreePlaces() == 0) {
+            FailCommand(command, BuildingVoice::OutOfSpace);
+            return;
+        }
+        if (house->IsEnemyOf(*GetPlayer())) {
+            // An enemy building is stormed first.
+            command.SetState(BuildingOrderState::Interrupted);
+            const GameObjectCommandPtr storm(
+                new StormHouseCommand(kBuildingStormOrderId, {target}, order_types::kKindRoutine));
+            storm->Add(*this, AddMode::PushFront);
+            return;
+        }
+        TargetHouse = target;
+        command.SetState(BuildingOrderState::Running);
+        const BuildingEntrance entrance = FindEntrance(*house, false);
+        StartMoving(entrance.Point, entrance.Distance, false);
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
+        MicroAIState = kBuildingBoardingState;
+        return;
+    }
+    if (command.GetState() != BuildingOrderState::Running &&
+        command.GetState() != BuildingOrderState::Interrupted)
+        return;
+    if (command.GetState() == BuildingOrderState::Interrupted || house->IsDyingOrDead() ||
+        house->IsEnemyOf(*GetPlayer()) || house->GetFreePlaces() == 0 || !friendly) {
+        TargetHouse.reset();
+        StopMovingAndNotify();
+        EndBuildingOrder(command);
+        return;
+    }
+    math::vec3 centre;
+    float radius = 0.0f;
+    if (!GetBoundingSphere(centre, radius) ||
+        !house->GetWorldBoundingBox().OverlapsSphere(centre, radius))
+        return;
+    TargetHouse.reset();
+    ClearFollowUnit();
+    StopMovingAndNotify();
+    SuppliedObject.reset();
+    if (house->GetPlayer()->AllianceId == 0) {
+        // An ownerless building is taken and fights as the soldier does.
+        house->SetPlayer(GetPlayer());
+        house->SetMicroAIBehaviour(MicroAIBehaviour);
+        house->SetFiringBehaviour(FiringBehaviour);
+    } else {
+        SetMicroAIBehaviour(house->MicroAIBehaviour);
+        SetFiringBehaviour(house->FiringBehaviour);
+    }
+    house->AddToGarrison(GameObjectPtr(this));
+    MarkStateChanged();
+    EndBuildingOrder(command);
+}
+
+GameObjectPtr Soldier::SelectHouseTarget() {
+    const UnitDesc& desc = GetUnitDesc();
+    const float alarm = desc.AlarmRange * desc.AlarmRange;
+    const math::vec3 position = GetPosition();
+    const Player& owner = *GetPlayer();
+    HouseFriends = 0;
+    constexpr std::uint32_t kInside = object_flags::kCrew | object_flags::kPassenger;
+    for (const GameObjectPtr& object : owner.GetObjects()) {
+        if (object->GameObjectFlags & kInside) continue;
+        if ((object->GetPosition() - position).LengthSquared() <= alarm) ++HouseFriends;
+    }
+    const ArmamentDesc* armament = Armament.GetDesc();
+    const bool choosing = CanFire() && !(MicroAIFlags & microai_flags::kAutoFireOff) &&
+                          armament != nullptr && !armament->GunDescs.empty();
+    float nearest = 0.0f;
+    float farthest = 0.0f;
+    if (choosing) {
+        const GunDescriptor& gun = armament->GunDescs.front();
+        const float reach = GetExperienceFactor(desc.FiringRangeIncCoef) * gun.DirectMaxRadius;
+        nearest = gun.DirectDeadZone * gun.DirectDeadZone;
+        farthest = reach * reach;
+    }
+    HouseEnemies = 0;
+    GameObjectPtr best = GetNullGameObject();
+    float bestScore = 0.0f;
+    bool found = false;
+    for (const GameObjectPtr& object : owner.VisibleEnemies) {
+        if (object->IsDyingOrDead() || (object->GameObjectFlags & kInside)) continue;
+        const std::int32_t alliance = object->GetPlayer()->AllianceId;
+        if (alliance == 0 || owner.AllianceId == 0 || alliance == owner.AllianceId) continue;
+        const float distance = (object->GetPosition() - position).LengthSquared();
+        if (distance > alarm) continue;
+        ++HouseEnemies;
+        if (!choosing || distance < nearest || distance > farthest) continue;
+        const float value = static_cast<float>(object->TargetCost) *
+                            armament->GetTargetPriority(object->GetDesc().TargetType);
+        const float score = value * value / distance;
+        // Of equal scores the first stays.
+        if (!found || score > bestScore) {
+            found = true;
+            bestScore = score;
+            best = object;
+        }
+    }
+    return best;
+}
+
+} // namespace objects

@@ -1,0 +1,53 @@
+// What a soldier sees: its record in the visibility map, narrowed to a sector and lengthened
+// while it watches through binoculars, and raised to the roof of a building it holds.
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+// Visibility modes of the soldier's record: the normal view and the binocular sector.
+constexpr std::uint32_t kViewModeNormal = 2;
+constexpr std::uint32_t kViewModeSector = 4;
+// Binoculars outside a building look from this much above the ground.
+constexpr float kViewBinocularHeight = 16.0f;
+constexpr int kViewHouseLeafId = 8;
+
+} // namespace
+
+void Soldier::UpdateVisibilityPosition(const math::vec3&, const GameObjectPtr& reference) {
+    map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    GameObjectPtr from = reference;
+    const bool house = reference && reference->GetLeafId() == kViewHouseLeafId;
+    float extra = 0.0f;
+    if (house || IsInBuilding()) {
+        if (!house) from = GetHolder();
+        extra = 2.0f * from->GetDesc().BoundingRadius;
+    } else {
+        from.reset();
+    }
+    const bool watching = ActionState == SAS_Binocular || ActionState == SAS_AutoBinocular;
+    if (watching) {
+        const SoldierDesc& desc = GetSoldierDesc();
+        if (!from) extra = kViewBinocularHeight;
+        if (!BinocularVisibility) visibility.SetObjectMode(*this, kViewModeSector);
+        visibility.SetViewInterval(*this, -NextState().Transformation.GetHeading(),
+                                   desc.BinocularSector * 0.5f);
+        visibility.UpdateRange(*this, GetViewRangeFactor() * desc.BinocularDistance, extra,
+                               map::VisibilityMark::Marked);
+    } else {
+        map::VisibilityMark mark = map::VisibilityMark::Marked;
+        if (BinocularVisibility) {
+            visibility.SetObjectMode(*this, kViewModeNormal);
+            mark = map::VisibilityMark::Unmarked;
+        }
+        visibility.UpdateRange(*this, GetViewRange(), extra, mark);
+    }
+    const GameObject& seen = from ? *from : *this;
+    visibility.UpdatePosition(*this, seen.GetPosition(), seen.GetTargetHeight());
+    BinocularVisibility = watching ? 1 : 0;
+}
+
+} // namespace objects

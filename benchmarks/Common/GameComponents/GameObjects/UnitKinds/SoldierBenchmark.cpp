@@ -1,0 +1,212 @@
+// The tick of 100, 400 and 1,600 armed soldiers of two sides standing in a crowd where each side
+// sees every soldier of the other (their rifles do no harm, so the crowd stays): microseconds
+// per soldier and tick, the growth from 100 (1: flat) and the ratio to as many tanks of the
+// same sides in the same run. Then a garrisoned soldier's target choice among 100, 1,000 and
+// 10,000 visible enemies within its alarm range.
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Support/RatioReporter.h"
+
+namespace {
+
+using object_testing::LandUnitWorld;
+
+const std::vector<int> kSbCounts = {100, 400, 1600};
+const std::vector<int> kSbEnemyCounts = {100, 1000, 10000};
+constexpr float kSbAreaPerUnit = 400.0f;
+constexpr int kSbCellSize = 8;
+constexpr int kSbWarmTicks = 20;
+constexpr int kSbTicks = 300;
+
+struct SoldierCrowd {
+    int count = 0;
+    bool soldiers = false;
+    float half = 0.0f;
+    std::vector<objects::GameObjectPtr> units;
+    std::vector<objects::GameObjectPtr> sides[2];
+    boost::intrusive_ptr<objects::Player> players[2];
+    std::mt19937 random{11};
+};
+
+SoldierCrowd gSbCrowd;
+
+void ReleaseSoldierCrowd() {
+    for (const auto& unit : gSbCrowd.units) {
+        map::GameMap::Instance().UnregisterObject(*unit);
+        unit->Deactivate();
+    }
+    gSbCrowd.units.clear();
+    gSbCrowd.sides[0].clear();
+    gSbCrowd.sides[1].clear();
+    gSbCrowd.count = 0;
+}
+
+math::vec3 SbRandomPoint(SoldierCrowd& crowd, float half) {
+    std::uniform_real_distribution<float> anywhere(-half + 4.0f, half - 4.0f);
+    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+}
+
+objects::GameObjectPtr SbUnit(const std::wstring& desc, const math::vec3& point,
+                              const boost::intrusive_ptr<objects::Player>& owner) {
+    objects::Transformation place;
+    place.SetPosition(point);
+    const objects::GameObjectPtr unit = objects::CreateGameObject(desc, place);
+    map::GameMap::Instance().RegisterObject(unit);
+    unit->Activate();
+    unit->SetPlayer(owner);
+    return unit;
+}
+
+void SbBuildMap(int count, SoldierCrowd& crowd) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const int cells = static_cast<int>(std::sqrt(count * kSbAreaPerUnit) / kSbCellSize) + 1;
+    map::MapInfoData data;
+    data.MapSize = static_cast<float>(cells * kSbCellSize);
+    data.PatchSize = 64.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+    gameMap.Clear();
+    gameMap.BuildTrees();
+    map_test::BuildGrid(gameMap.GetGridMap(), cells, kSbCellSize, 0.0f,
+                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                            cell.VehiclePassability = 10;
+                            cell.HumanPassability = 10;
+                        });
+    crowd.half = data.MapSize / 2.0f;
+    crowd.random.seed(11);
+}
+
+SoldierCrowd& Crowd(int count, bool soldiers, testing_support::TickDriver& driver) {
+    SoldierCrowd& crowd = gSbCrowd;
+    if (crowd.count == count && crowd.soldiers == soldiers) return crowd;
+    ReleaseSoldierCrowd();
+    SbBuildMap(count, crowd);
+    const std::wstring desc = soldiers ? LandUnitWorld::kLuRifleman : LandUnitWorld::kLuTank;
+    for (int i = 0; i < count; ++i) {
+        const int side = i % 2;
+        const objects::GameObjectPtr unit =
+            SbUnit(desc, SbRandomPoint(crowd, crowd.half), crowd.players[side]);
+        crowd.sides[side].push_back(unit);
+        crowd.units.push_back(unit);
+    }
+    crowd.count = count;
+    crowd.soldiers = soldiers;
+    driver.SetPlayerListsHook([](std::int32_t) {
+        gSbCrowd.players[0]->VisibleEnemies = gSbCrowd.sides[1];
+        gSbCrowd.players[1]->VisibleEnemies = gSbCrowd.sides[0];
+    });
+    testing_support::TickDriver::SetRandomState(1);
+    driver.Run(kSbWarmTicks);
+    return crowd;
+}
+
+void RunTicks(benchmark::State& state, bool soldiers) {
+    testing_support::TickDriver driver;
+    SoldierCrowd& crowd = Crowd(static_cast<int>(state.range(0)), soldiers, driver);
+    for (auto _ : state)
+        driver.Run(kSbTicks);
+    driver.SetPlayerListsHook({});
+    state.SetItemsProcessed(state.iterations() * crowd.count * kSbTicks);
+}
+
+void BM_SoldierTicks(benchmark::State& state) {
+    RunTicks(state, true);
+}
+
+void BM_TankTicks(benchmark::State& state) {
+    RunTicks(state, false);
+}
+
+// A garrisoned soldier's choice among the enemies spread within its alarm range.
+void BM_HouseTarget(benchmark::State& state) {
+    ReleaseSoldierCrowd();
+    SoldierCrowd& crowd = gSbCrowd;
+    SbBuildMap(4000, crowd);
+    const auto chooser = boost::static_pointer_cast<objects::Soldier>(
+        SbUnit(LandUnitWorld::kLuRifleman, {0, 0, 0}, crowd.players[0]));
+    crowd.units.push_back(chooser);
+    for (int i = 0; i < state.range(0); ++i) {
+        const objects::GameObjectPtr enemy =
+            SbUnit(LandUnitWorld::kLuRifleman, SbRandomPoint(crowd, 70.0f), crowd.players[1]);
+        enemy->TargetCost = 1 + i % 7;
+        crowd.sides[1].push_back(enemy);
+        crowd.units.push_back(enemy);
+    }
+    crowd.players[0]->VisibleEnemies = crowd.sides[1];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chooser->SelectHouseTarget().get());
+    crowd.players[0]->VisibleEnemies.clear();
+    ReleaseSoldierCrowd();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const LandUnitWorld world;
+    auto& rifleman =
+        static_cast<objects::SoldierDesc&>(LandUnitWorld::Desc(LandUnitWorld::kLuRifleman));
+    rifleman.AlarmRange = 100.0f;
+    rifleman.MicroAIMinTimeout = 5;
+    rifleman.BoundingRadius = 1.0f;
+    rifleman.TerrainDescriptors[0].MaxSpeed = 0.5f;
+    objects::GunDescriptor rifle;
+    rifle.DirectDeadZone = 1.0f;
+    rifle.DirectMaxRadius = 60.0f;
+    rifle.Damage = 0.0f;
+    rifle.MinShooting = 0;
+    rifleman.Armament.GunDescs = {rifle};
+    rifleman.Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f});
+    rifleman.Armament.Ammo1 = 1000000;
+    gSbCrowd.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
+    gSbCrowd.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
+    for (const int count : kSbCounts) {
+        benchmark::RegisterBenchmark("BM_SoldierTicks", BM_SoldierTicks)->Arg(count);
+        benchmark::RegisterBenchmark("BM_TankTicks", BM_TankTicks)->Arg(count);
+    }
+    for (const int count : kSbEnemyCounts)
+        benchmark::RegisterBenchmark("BM_HouseTarget", BM_HouseTarget)->Arg(count);
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::printf("%d ticks of soldiers of two sides fighting:\n", kSbTicks);
+        const auto first = times.Time("BM_SoldierTicks/100");
+        for (const int count : kSbCounts) {
+            const std::string arg = "/" + std::to_string(count);
+            const auto soldiers = times.Time("BM_SoldierTicks" + arg);
+            const auto tanks = times.Time("BM_TankTicks" + arg);
+            if (!soldiers || !tanks || !first) continue;
+            const double perTick = *soldiers / 1000.0 / count / kSbTicks;
+            std::printf("  %5d soldiers: %.3f us per soldier-tick (growth %.2f), "
+                        "soldiers / as many tanks %.2f\n",
+                        count, perTick, perTick / (*first / 1000.0 / 100 / kSbTicks),
+                        *soldiers / *tanks);
+        }
+        std::printf("a garrisoned soldier's target choice:\n");
+        const auto fewest = times.Time("BM_HouseTarget/100");
+        for (const int count : kSbEnemyCounts) {
+            const auto choice = times.Time("BM_HouseTarget/" + std::to_string(count));
+            if (!choice || !fewest) continue;
+            std::printf("  %5d enemies: %.2f us (%.2f x the choice among 100)\n", count,
+                        *choice / 1000.0, *choice / *fewest);
+        }
+    });
+    ReleaseSoldierCrowd();
+    gSbCrowd.players[0].reset();
+    gSbCrowd.players[1].reset();
+    map::GameMap::Instance().Clear();
+    return result;
+}
