@@ -102,6 +102,8 @@ public:
     void AddViewReference() override;
     void ReleaseViewReference() override;
     void UpdateParticleSystems() override {}
+    // The object's step, then the turrets between their angles.
+    void DoUpdateAnimation(float factor) override;
 
     // --- save records ---
     void FillSaveState() override;
