@@ -92,8 +92,13 @@ const std::locale& NameLocale() {
     return locale;
 }
 
+const std::ctype<wchar_t>& NameFolding() {
+    static const std::ctype<wchar_t>& ctype = std::use_facet<std::ctype<wchar_t>>(NameLocale());
+    return ctype;
+}
+
 int CompareNames(const std::wstring& a, const std::wstring& b) {
-    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(NameLocale());
+    const auto& ctype = NameFolding();
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         const wchar_t first = ctype.tolower(a[i]);
@@ -110,11 +115,27 @@ bool OrderNoCase(const std::wstring& a, const std::wstring& b) {
 
 // Two names equal ignoring case have the same key.
 std::wstring FoldName(const std::wstring& name) {
-    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(NameLocale());
     std::wstring folded = name;
-    for (wchar_t& c : folded)
-        c = ctype.tolower(c);
+    if (!folded.empty()) NameFolding().tolower(&folded[0], &folded[0] + folded.size());
     return folded;
+}
+
+// Sorts entries ignoring case as OrderNoCase orders their names, folding each name once
+// rather than at every comparison: a listing of thousands of entries is sorted on each read.
+void SortEntriesNoCase(std::vector<DiskEntry>& entries) {
+    std::vector<std::pair<std::wstring, std::size_t>> keys;
+    keys.reserve(entries.size());
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        keys.emplace_back(FoldName(entries[index].name), index);
+    std::sort(keys.begin(), keys.end(), [&entries](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first);
+        return order != 0 ? order < 0 : entries[a.second].name < entries[b.second].name;
+    });
+    std::vector<DiskEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(entries[key.second]));
+    entries.swap(sorted);
 }
 
 // The names of one folder by their folded key; each key's first name in listing order is the
@@ -218,6 +239,9 @@ private:
     // The kept names of the folder; for a name to be written, read and watched now if need
     // be. Null without them.
     const FolderNames* Kept(const FolderId& id, const std::string& native, NameUse use) {
+        // A name to be read uses a folder kept already or none: notices only ever take kept
+        // folders away, so one not kept now needs none read.
+        if (use == NameUse::Read && folders_.find(id) == folders_.end()) return nullptr;
         if (!OpenNotices()) return nullptr;
         ReadNotices();
         const auto kept = folders_.find(id);
@@ -449,8 +473,7 @@ int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries,
             entry.inode = status.st_ino;
         }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const DiskEntry& a, const DiskEntry& b) { return OrderNoCase(a.name, b.name); });
+    SortEntriesNoCase(entries);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -24,8 +25,8 @@ namespace poly {
 class DiskReplacement::WriteBuffer : public std::streambuf {
 public:
     WriteBuffer(int file, std::wstring shownPath)
-        : file_(file), shownPath_(std::move(shownPath)), buffer_(BufferSize) {
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        : file_(file), shownPath_(std::move(shownPath)), buffer_(new char[BufferSize]) {
+        setp(buffer_.get(), buffer_.get() + BufferSize);
     }
     ~WriteBuffer() override { Abandon(); }
     WriteBuffer(const WriteBuffer&) = delete;
@@ -80,7 +81,7 @@ protected:
             return count;
         }
         WriteHeld();
-        if (size >= buffer_.size()) {
+        if (size >= BufferSize) {
             Write(data, size);
         } else {
             std::memcpy(pptr(), data, size);
@@ -101,8 +102,8 @@ private:
 
     void WriteHeld() {
         const std::size_t held = static_cast<std::size_t>(pptr() - pbase());
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        Write(buffer_.data(), held);
+        setp(buffer_.get(), buffer_.get() + BufferSize);
+        Write(buffer_.get(), held);
     }
 
     // The whole block or the error: a short write is retried, a failure (a full disk, a file
@@ -123,7 +124,9 @@ private:
 
     int file_;
     std::wstring shownPath_;
-    std::vector<char> buffer_;
+    // Left uninitialised: a save writes only what it puts there, and zeroing 64 KiB cost
+    // more than writing a small file.
+    std::unique_ptr<char[]> buffer_;
     int error_ = 0;
 };
 

@@ -98,7 +98,8 @@ int OpenRegularFile(const std::wstring& native, int access, int failedCode, int 
         error = folderCode;
     } else if (!S_ISREG(status.st_mode)) {
         error = EINVAL;
-    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    } else if (::fcntl(fd, F_SETFL, access) == 0) {
+        // O_NONBLOCK goes: of the status flags one call sets, the only one opened with.
         return fd;
     } else {
         error = errno;

@@ -63,6 +63,9 @@ TEST_F(EnumerationTest, DiskFoldersSkipDotNamesAndListSortedIgnoringCase) {
     Write("f/c", "");
     Write("f/B2", "");
     Write("f/a1", "");
+    // Equal ignoring case: in code unit order.
+    Write("f/aB", "");
+    Write("f/Ab", "");
     Write("f/D/x", "");
     Write("f/\xC3\x84"
           "b",
@@ -72,9 +75,9 @@ TEST_F(EnumerationTest, DiskFoldersSkipDotNamesAndListSortedIgnoringCase) {
     Write("f/bad\xFF", "");
     Write("f/.dotdir/y", "");
     EXPECT_EQ(List(Disk("f/").Enumerate()),
-              (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"\u00C4b"}));
+              (Names{L"A", L"a1", L"Ab", L"aB", L"b", L"B2", L"c", L"D/", L"\u00C4b"}));
     EXPECT_EQ(List(Disk("f/").EnumerateRecursive()),
-              (Names{L"A", L"a1", L"b", L"B2", L"c", L"D/", L"D/x", L"\u00C4b"}));
+              (Names{L"A", L"a1", L"Ab", L"aB", L"b", L"B2", L"c", L"D/", L"D/x", L"\u00C4b"}));
 }
 
 TEST_F(EnumerationTest, RecursiveEnumerationIsPreOrderThroughMounts) {
