@@ -322,18 +322,6 @@ void GameObject::UpdateRenderTransform() {
     RenderFlags &= ~render_flags::kRefreshTransform;
 }
 
-void GameObject::RenderMarker(const math::color4& colour) {
-    render::Renderer* renderer = ::GetRenderer();
-    if (renderer == nullptr) return;
-    renderer->AuxDrawCircle(GetPosition(), math::vec3::UNIT_Y, 0.5f, 8, colour,
-                            math::mat4x4::Identity());
-}
-
-void GameObject::RenderEditor() {
-    // Models are drawn by the model passes; an object without one shows where it stands.
-    if (!model_.HasModel()) RenderMarker(math::color4(1.0f, 1.0f, 1.0f, 1.0f));
-}
-
 void GameObject::FixPlacement() {
     FixPlacementRender();
 }
@@ -696,68 +684,6 @@ void GameObject::DrawDebugText() {
     renderer->ScreenLogError((boost::wformat(L"GameObjectFlags: 0x%08x") % GameObjectFlags).str());
     renderer->ScreenLogError((boost::wformat(L"Health: %.2f") % Health).str());
     renderer->ScreenLogError((boost::wformat(L"Ammo: %d") % Ammo).str());
-}
-
-float GameObject::GetInterpolationFactor() const {
-    const std::int32_t from = CurrentState().Epoch;
-    const std::int32_t to = NextState().Epoch;
-    if ((RenderFlags & render_flags::kJump) || from == to) return 1.0f;
-    const GameTimer& timer = GameTimer::Instance();
-    const float tick = timer.GetSecondsPerTick();
-    return (timer.GetClock().GetGameTime() - static_cast<float>(from) * tick) /
-           (tick * static_cast<float>(to - from));
-}
-
-void GameObject::SetAnimation(int track) {
-    model_.SetTrack(track);
-}
-
-void GameObject::PlayAnimation(int track) {
-    model_.SetTrack(track);
-    // Length and tick rate multiplied in double before rounding up: a float 0.3 s is 4 ticks.
-    const double ticks = static_cast<double>(model_.GetTrackTime(track)) *
-                         static_cast<double>(GameTimer::Instance().GetTicksPerSecond());
-    animationEndTick_ = CurrentState().Epoch + static_cast<std::int32_t>(std::ceil(ticks));
-}
-
-bool GameObject::IsAnimationDone() const {
-    return CurrentState().Epoch >= animationEndTick_;
-}
-
-void GameObject::InterpolateRenderTransform(float factor) {
-    const Transformation& from = CurrentState().Transformation;
-    const Transformation& to = NextState().Transformation;
-    if (factor == 0.0f) {
-        renderTransform_ = from.GetMatrix();
-    } else if (factor == 1.0f) {
-        renderTransform_ = to.GetMatrix();
-    } else {
-        const math::vec3 position =
-            from.GetPosition() + (to.GetPosition() - from.GetPosition()) * factor;
-        const math::vec3 up = from.GetUp() + (to.GetUp() - from.GetUp()) * factor;
-        const float heading = math::LerpAngle(from.GetHeading(), to.GetHeading(), factor);
-        MakeTransform(renderTransform_, position, up, heading);
-    }
-    model_.SetWorldTransform(renderTransform_);
-}
-
-void GameObject::DoUpdateAnimation(float factor) {
-    if ((GameObjectFlags & object_flags::kTransformChanged) ||
-        (RenderFlags & render_flags::kApplied)) {
-        RenderFlags &= ~render_flags::kApplied;
-        InterpolateRenderTransform(factor);
-    }
-    if (model_.HasModel()) {
-        for (const GameObjectDesc::RotationDescriptor& rotation : desc_->Rotations)
-            model_.RotateBone(model_.GetAttachedLocatorBone(rotation.Locator), math::vec3::UNIT_Y,
-                              rotation.Speed);
-        model_.GetModel()->UpdateAnimation(model_.GetStateRef());
-    }
-    particleSystems_.erase(std::remove_if(particleSystems_.begin(), particleSystems_.end(),
-                                          [](const partsys::ParticleSystemPtr& system) {
-                                              return partsys::IsParticleSystemFinished(system);
-                                          }),
-                           particleSystems_.end());
 }
 
 bool GameObject::ParticleSystemsVisible() const {

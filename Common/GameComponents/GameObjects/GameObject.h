@@ -28,6 +28,10 @@ namespace map {
 class DebugShapeBatch;
 }
 
+namespace managers {
+class InstancingManager;
+}
+
 namespace partsys {
 class ParticleSystem;
 }
@@ -36,6 +40,7 @@ namespace objects {
 
 class Player;
 class GameObject;
+class GameObjectCommandDesc;
 
 using GameObjectPtr = boost::intrusive_ptr<GameObject>;
 
@@ -84,12 +89,19 @@ public:
     virtual void Live(std::int32_t tick);
     virtual void NoOperation() {}
     virtual void UpdateRenderTransform();
-    // Model drawing queues the subsets; the base draws nothing itself.
-    virtual void Render() {}
-    virtual void RenderShadow() {}
-    // The overlays the debug word asks for, added to a view's debug batch; the kinds add
-    // their own.
-    virtual void RenderDebugInfo(map::DebugShapeBatch&) {}
+    // The draw passes (GameObjectDrawing.cpp). A drawable object (IsDrawable) queues its
+    // model's subsets: those no instancing batch draws for the scene and shadow passes, all of
+    // them for the lighting pass.
+    virtual void Render();
+    virtual void RenderShadow();
+    virtual void RenderLighting();
+    // All subsets under the debug word's model pass.
+    virtual void RenderDebugPass();
+    // The overlays the debug word asks for, added to a view's debug batch: the model pass,
+    // the radius circle, the box, the damage zones; the kinds add their own.
+    virtual void RenderDebugInfo(map::DebugShapeBatch& batch);
+    // A drawable object's instanced subsets join the frame's instancing batch.
+    void RenderToBatch(managers::InstancingManager& batch) override;
     // A circle of radius 0.5 at the current position, for objects without a model.
     virtual void RenderMarker(const math::color4& colour);
     void FixPlacement() override;
@@ -176,8 +188,10 @@ public:
     virtual GameObjectPtr Clone() const = 0;
     virtual bool HasCrew() const { return false; }
     virtual bool HasPassengers() const { return false; }
-    // With a model, model drawing; without, the white marker.
+    // With a model, its subsets (those no batch draws / all of them); without, the white
+    // marker. The editor draws what the game would hide.
     virtual void RenderEditor();
+    virtual void RenderEditorLighting();
     virtual void ClearContainer();
     virtual void OnVisibilityChanged();
     virtual bool IsIdle() const;
@@ -186,8 +200,19 @@ public:
     virtual void DrawDebugText();
     // (Re)fetches the desc and checks that it fits the kind.
     virtual void ReinitializeFromDesc();
+    // Between two ticks (GameObjectAnimation.cpp). Once a drawn frame: the drawn placement
+    // interpolated when the object moved, the attached systems carried along, the spinning
+    // parts turned, the model animated, finished systems dropped.
     virtual void DoUpdateAnimation(float factor);
+    // The same for an object drawn relative to a carrier (offset: the carrier's drawn
+    // placement); the interpolation also runs when forced, and attached systems are the
+    // carrier's to move.
+    virtual void UpdateAnimationWithOffset(float factor, const math::mat4x4& offset, bool force);
+    // The base ignores the offset; units draw relative to it.
+    virtual void InterpolateRenderTransformWith(float factor, const math::mat4x4& offset);
     virtual void InterpolateRenderTransform(float factor);
+    // Attached particle systems follow the drawn placement; nothing in the base.
+    virtual void UpdateAttachedParticles(const math::mat4x4&) {}
     virtual void UpdateParticleSystems();
     virtual bool IsConnected() const { return towed_ != nullptr; }
     virtual void ResetIdleSoundTimer();
@@ -196,6 +221,19 @@ public:
     // battle); then one given to an empty queue is dropped.
     virtual bool DefersInterfaceOrders() const { return false; }
     virtual void OnCommandFinished();
+    // Command descriptors (Orders/CommandDescs.h): the order the object offers under the
+    // cursor at a point, on a click at a target (the null object for none) along the pick
+    // segment, for a target picked without a segment, and the buttons of its order panel (the
+    // list replaced). None, and an empty list, in the base.
+    virtual boost::intrusive_ptr<GameObjectCommandDesc>
+    GetCursorCommandDesc(const math::vec3& point);
+    virtual boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint);
+    virtual boost::intrusive_ptr<GameObjectCommandDesc>
+    GetObjectCommandDesc(GameObjectPtr target, const math::vec3& point);
+    virtual void
+    GetOrderCommandDescs(std::vector<boost::intrusive_ptr<GameObjectCommandDesc>>& descs);
     virtual std::unique_ptr<GameObjectSaveState> CreateSaveState() const = 0;
     // Script properties by key (GameObjectLua.cpp). GetValue pushes the value and answers how
     // many values it pushed (0 for a key it does not know); SetValue takes the value at stack
@@ -376,6 +414,14 @@ public:
 
     // 1 after a jump or when both states have one epoch; else the clock's part of the tick.
     float GetInterpolationFactor() const;
+    // UpdateAnimationWithOffset at the clock's factor.
+    void UpdateAnimation(const math::mat4x4& offset, bool force);
+    // On the map, shown or drawn inside its container, and with a model.
+    bool IsDrawable() const;
+    // The transform the model is drawn with.
+    const math::mat4x4& GetRenderPlacement() const { return model_.GetWorldTransform(); }
+    // Drawn with the matrix, the render transform a copy of it.
+    void SetRenderPlacement(const math::mat4x4& matrix);
     void SetRenderPose(const math::vec3& position, const math::vec3& up, float heading);
     void FixPlacementWithRender();
     math::mat4x4 GetLocatorTransform(int locator) const;
@@ -426,6 +472,9 @@ protected:
 
 private:
     void RecordDescError(const std::wstring& message);
+    // The spinning parts turned, the model's animation run to the game time, finished
+    // attached systems dropped.
+    void AnimateModel();
 
     // Declared in the order the object releases them backwards: the save record goes last.
     std::unique_ptr<GameObjectSaveState> saveState_;

@@ -40,6 +40,9 @@ constexpr std::uint32_t kDetonationRings = 0x80;
 constexpr std::uint32_t kDrawRadius = 0x100;
 constexpr std::uint32_t kDebugModelPass = 0x200;
 constexpr std::uint32_t kDrawDamageZones = 0x400;
+// Units: their view and fire sectors, their group names.
+constexpr std::uint32_t kDrawSectors = 0x800;
+constexpr std::uint32_t kDrawGroupNames = 0x1000;
 } // namespace debug_flags
 
 // The process-wide debug word, 0 at start.

@@ -19,6 +19,15 @@ class Fields;
 
 namespace objects {
 
+// The desc's SupplyType: what a supplier hands out (a medic heals soldiers and repairs the rest).
+enum SupplyKind : int {
+    kSupplyNothing = 0,
+    kSupplyFuel = 1,
+    kSupplyRepair = 2,
+    kSupplyAmmunition = 3,
+    kSupplyMedic = 4
+};
+
 // The part of a description that every kind of game object shares: the model, the display
 // name, health, fuel and ammunition, targeting and passability values, the follow-up descs
 // (ruins, decals, effects), rotating parts, sounds and icons. Values are held in game units
@@ -129,6 +138,7 @@ public:
     int UnloadLocator = -1;
     int UnloadStartLocator = -1;
     int UnloadDelay = 5; // ticks
+    // SupplyKind: what the object hands out to others.
     int SupplyType = 0;
     float SupplyingRate = 0.0f; // per tick
     // Copied from the model when bound.

@@ -457,6 +457,14 @@ void UnitDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {
         return false;
     };
     if (seatAtWeapon(CrewDescriptors) || seatAtWeapon(PassengersDescriptors)) CrewAtWeapon = true;
+
+    AlternativeTraceLocators.clear();
+    for (const TraceDescriptor& trace : Traces) {
+        const bool valid =
+            trace.Locator >= 0 && trace.Locator < static_cast<int>(model->Locators.size());
+        AlternativeTraceLocators.push_back(
+            valid ? model->FindLocatorIndex(model->Locators[trace.Locator].Name + L"_back") : -1);
+    }
 }
 
 void UnitDesc::BindDamageParts(const models::Model& model, int leafId) {

@@ -227,6 +227,9 @@ public:
     float DamageToInside = 1.0f;
     TerrainDescriptor TerrainDescriptors[TerrainCount];
     std::vector<TraceDescriptor> Traces;
+    // Set when bound, one per trace: the locator named as the trace's with "_back" appended,
+    // where a floating unit running backward leaves its wake; -1 when the model has none.
+    std::vector<int> AlternativeTraceLocators;
     std::vector<ExhaustDescriptor> Exhausts;
     int ConnectorLocator = -1;
     DamageParts Parts;

@@ -191,6 +191,12 @@ void Cargo::RenderEditorMembers(const std::vector<CargoDescription>& seats) {
     ForEachOnVisibleSeat(seats, [](GameObject& member) { member.RenderEditor(); });
 }
 
+void Cargo::AnimateMembers(const math::mat4x4& transform,
+                           const std::vector<CargoDescription>& seats, bool force) {
+    ForEachOnVisibleSeat(seats,
+                         [&](GameObject& member) { member.UpdateAnimation(transform, force); });
+}
+
 template <class Archive>
 void Cargo::serialize(Archive& ar, const unsigned int) {
     ar& boost::serialization::make_nvp("Capacity", Capacity);

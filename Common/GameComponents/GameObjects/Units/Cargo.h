@@ -80,6 +80,10 @@ public:
     void RenderMembers(const std::vector<CargoDescription>& seats);
     void RenderShadowMembers(const std::vector<CargoDescription>& seats);
     void RenderEditorMembers(const std::vector<CargoDescription>& seats);
+    // UpdateAnimation of the members on visible seats, drawn relative to the carrier's drawn
+    // placement; forced when the carrier moved.
+    void AnimateMembers(const math::mat4x4& transform, const std::vector<CargoDescription>& seats,
+                        bool force);
     // The operation on every non-null member, walking a copy so that it may change the list.
     void ForEachMember(const std::function<void(GameObject&)>& operation) const;
 

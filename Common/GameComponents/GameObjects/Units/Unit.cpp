@@ -176,6 +176,7 @@ void Unit::ReinitializeFromDesc() {
         }
         TraceSystems.resize(desc.Traces.size());
         ExhaustSystems.clear();
+        ExhaustLocators.clear();
         for (const UnitDesc::ExhaustDescriptor& exhaust : desc.Exhausts) {
             if (!model.IsValidLocator(exhaust.Locator))
                 throw COMMON_FAILURE(L"Incorrect ExhaustLocator(%i) in %s") % exhaust.Locator %
@@ -185,6 +186,7 @@ void Unit::ReinitializeFromDesc() {
                     PartSysManager::Instance().CreateParticleSystem(exhaust.ParticleSystem);
                 system->Stop();
                 ExhaustSystems.push_back(std::move(system));
+                ExhaustLocators.push_back(exhaust.Locator);
             } catch (const std::exception&) {
                 debug::Log(
                     boost::wformat(L"Unit::ReinitializeFromDesc(%s): Unable to load Exhaust(%s)") %

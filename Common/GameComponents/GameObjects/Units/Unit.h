@@ -90,6 +90,37 @@ public:
     void RenderEditor() override;
     // The attached systems, then the exhausts and traces, shown like the unit.
     void UpdateParticleSystems() override;
+    // The object's overlays, then the path, the sectors and the group name the debug word asks
+    // for (UnitDebugDrawing.cpp).
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+
+    // --- command descriptors (UnitCommandDescs.cpp) ---
+    // Move where the cursor is passable; otherwise nothing to order.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetCursorCommandDesc(const math::vec3& point) override;
+    // What a click means: move, attack (or approach) an enemy hit along the pick segment,
+    // take supplies from a neutral depot, board, hitch or serve a unit of one's own side.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetObjectCommandDesc(GameObjectPtr target, const math::vec3& point) override;
+    // Cancel, move, attack an object and attack a place, by what the unit can do.
+    void
+    GetOrderCommandDescs(std::vector<boost::intrusive_ptr<GameObjectCommandDesc>>& descs) override;
+
+    // --- drawing between ticks (UnitAnimation.cpp) ---
+    // The object's step, the turrets between their angles, then the members on visible seats
+    // and an object on its way out, drawn relative to the unit.
+    void DoUpdateAnimation(float factor) override;
+    void UpdateAnimationWithOffset(float factor, const math::mat4x4& offset, bool force) override;
+    // Relative to a carrier: the unit's own drawn placement carried by the offset.
+    void InterpolateRenderTransformWith(float factor, const math::mat4x4& offset) override;
+    // Between the drawn placements of the two states.
+    void InterpolateRenderTransform(float factor) override;
+    // Exhausts and traces at their locators (a floating unit's never below the water line 0;
+    // backward afloat, its traces at their alternative locators where the model has them).
+    void UpdateAttachedParticles(const math::mat4x4& transform) override;
 
     // --- save records ---
     // Members fill theirs first: they are written inside the unit.
@@ -742,6 +773,8 @@ public:
     RockImpulse Rocking;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> TraceSystems;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> ExhaustSystems;
+    // The locator of each exhaust system (an exhaust whose system failed to load has none).
+    std::vector<int> ExhaustLocators;
     std::int32_t PathRetryCount = 0;
     boost::intrusive_ptr<map::Path> Path;
     std::int32_t NextObstacleTick = 0;
@@ -865,6 +898,19 @@ private:
     // The step from a search's start cell, which is its own parent.
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
     void RetireTrace(boost::intrusive_ptr<partsys::ParticleSystem>& system);
+    // What moves with the unit between ticks: the turrets, then the members on visible seats
+    // and a leaving object, drawn relative to it (forced after the unit moved).
+    void AnimateWithUnit(float factor, bool force);
+    // The context rules for a target of an enemy side and of one's own side.
+    boost::intrusive_ptr<GameObjectCommandDesc> GetEnemyContextDesc(const GameObjectPtr& target,
+                                                                    const math::vec3& pickStart,
+                                                                    const math::vec3& pickPoint);
+    boost::intrusive_ptr<GameObjectCommandDesc> GetFriendlyContextDesc(const GameObjectPtr& target,
+                                                                       const math::vec3& pickPoint);
+    // The debug overlays of the unit (UnitDebugDrawing.cpp).
+    void DrawPathOverlay(map::DebugShapeBatch& batch) const;
+    void DrawSectors(map::DebugShapeBatch& batch) const;
+    void DrawGroupName() const;
     void CreateCrewFromDesc();
     void TakeOverGarrison(House& house);
     // The last crew member has gone: orders dropped, passengers out, the owner the null player

@@ -169,6 +169,11 @@ void House::ReloadModel() {
     Armament.Reset(armament);
 }
 
+void House::DoUpdateAnimation(float factor) {
+    GameObject::DoUpdateAnimation(factor);
+    Armament.Animate(GetModel(), factor);
+}
+
 void House::UpdateStatusFlags() {
     LeafBase::UpdateStatusFlags();
     Garrison.ForEachMember([](GameObject& member) { member.UpdateStatusFlags(); });

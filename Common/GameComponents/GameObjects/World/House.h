@@ -103,6 +103,8 @@ public:
     void AddViewReference() override;
     void ReleaseViewReference() override;
     void UpdateParticleSystems() override {}
+    // The object's step, then the turrets between their angles.
+    void DoUpdateAnimation(float factor) override;
 
     // --- damage (HouseDamage.cpp) ---
     // The hit zone takes the damage, the garrison a share of it; small hits reach only the

@@ -132,6 +132,16 @@ void ShellObject::UpdateParticleSystems() {
         trail->SetVisible(visible);
 }
 
+void ShellObject::UpdateAttachedParticles(const math::mat4x4& transform) {
+    const auto& desc = static_cast<const ShellObjectDesc&>(GetDesc());
+    const ObjectModel& model = GetModel();
+    for (std::size_t i = 0; i < trails_.size() && i < desc.Traces.size(); ++i) {
+        const int locator = desc.Traces[i].Locator;
+        if (trails_[i] && model.IsValidLocator(locator))
+            trails_[i]->SetTransform(math::Multiply(model.GetLocatorTransform(locator), transform));
+    }
+}
+
 template <class Archive>
 void ShellObjectState::serialize(Archive& ar, const unsigned int) {
     ar& boost::serialization::make_nvp("GameObjectState",

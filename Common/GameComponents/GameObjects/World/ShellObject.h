@@ -56,6 +56,8 @@ public:
     // locators it has.
     void ReinitializeFromDesc() override;
     void UpdateParticleSystems() override;
+    // Every trail at its trace's locator on the drawn placement.
+    void UpdateAttachedParticles(const math::mat4x4& transform) override;
 
     std::int32_t GetLaunchTick() const { return launchTick_; }
     bool IsLaunched() const { return launched_; }

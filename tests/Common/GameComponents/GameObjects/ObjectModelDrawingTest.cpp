@@ -1,6 +1,7 @@
 // What an object's model holder hands to the renderer: its subsets' draws into the render
 // queue, one by one or leaving out what a batch draws, its skin taken out of the batches, and
-// its enabled damage zones as boxes. On the console back end with a render queue of its own.
+// its enabled damage zones as boxes; and the object's draw passes over it. On the console back
+// end with a render queue of its own.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "Common/Engine/RenderQueue.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Models/InstanceMesh.h"
 #include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "ObjectWorld.h"
+#include "Units/UnitWorld.h"
 
 namespace {
 
@@ -37,12 +41,25 @@ public:
                    render::EffectInstance& instance) override {
         Renderer::QueueDraw(std::move(mesh), subset, instance);
     }
+    struct Circle {
+        math::vec3 Centre;
+        float Radius;
+        std::int32_t Segments;
+        math::color4 Colour;
+    };
+
     void AuxDrawBoxFilled(const math::box& box, const math::color4& fill, const math::color4& line,
                           const math::mat4x4& world) override {
         Boxes.push_back({box, fill, line, world});
     }
+    void AuxDrawCircle(const math::vec3& centre, const math::vec3&, float radius,
+                       std::int32_t segments, const math::color4& colour,
+                       const math::mat4x4&) override {
+        Circles.push_back({centre, radius, segments, colour});
+    }
 
     std::vector<FilledBox> Boxes;
+    std::vector<Circle> Circles;
 };
 
 // One triangle mesh drawn by two subsets of different materials, the first instanced; two
@@ -87,7 +104,10 @@ protected:
         unit_ = ObjectWorld::MakeUnit({5, 0, 0});
         unit_->GetModel().SetModel(TwoSubsetModel());
     }
-    void TearDown() override { unit_.reset(); }
+    void TearDown() override {
+        objects::DebugFlags() = 0;
+        unit_.reset();
+    }
 
     objects::ObjectModel& Holder() { return unit_->GetModel(); }
     QueueingRenderer& Renderer() { return static_cast<QueueingRenderer&>(*renderer_); }
@@ -201,6 +221,165 @@ TEST_F(ObjectModelDrawing, EnabledDamageZonesAreDrawnAsTranslucentGreyBoxes) {
     Holder().QueueSubsets();
     EXPECT_EQ(1u, Renderer().Boxes.size());
     EXPECT_EQ(0u, TakeQueued());
+}
+
+// Draws queued, instanced meshes batched and markers drawn by the game's passes.
+struct PassCounts {
+    std::size_t Render, Shadow, Lighting, Batched;
+};
+
+TEST_F(ObjectModelDrawing, APassDrawsTheModelOnlyWhileTheObjectIsOnTheMapAndShown) {
+    managers::InstancingManager manager;
+    auto passes = [&] {
+        PassCounts counts{};
+        unit_->Render();
+        counts.Render = TakeQueued();
+        unit_->RenderShadow();
+        counts.Shadow = TakeQueued();
+        unit_->RenderLighting();
+        counts.Lighting = TakeQueued();
+        manager.BeginFrame();
+        unit_->RenderToBatch(manager);
+        counts.Batched = manager.GetActiveMeshCount();
+        manager.Flush();
+        return counts;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t objectFlags, renderFlags;
+        PassCounts expected;
+    };
+    using namespace objects;
+    const Case cases[] = {
+        {"shown", 0, render_flags::kShown, {2, 2, 2, 1}},
+        {"hidden", 0, 0, {0, 0, 0, 0}},
+        {"hidden inside a container", object_flags::kInContainer, 0, {2, 2, 2, 1}},
+        {"removed", object_flags::kRemoved, render_flags::kShown, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        unit_->GameObjectFlags = c.objectFlags;
+        unit_->RenderFlags = c.renderFlags;
+        const PassCounts counts = passes();
+        EXPECT_EQ(c.expected.Render, counts.Render) << c.what;
+        EXPECT_EQ(c.expected.Shadow, counts.Shadow) << c.what;
+        EXPECT_EQ(c.expected.Lighting, counts.Lighting) << c.what;
+        EXPECT_EQ(c.expected.Batched, counts.Batched) << c.what;
+        EXPECT_TRUE(Renderer().Circles.empty()) << c.what;
+    }
+}
+
+TEST_F(ObjectModelDrawing, AnObjectWithoutAModelDrawsOnlyAWhiteEditorMarker) {
+    unit_->RenderFlags = objects::render_flags::kShown;
+    unit_->RenderEditor();
+    unit_->RenderEditorLighting();
+    EXPECT_EQ(2u, TakeQueued()) << "the editor's passes draw the model";
+
+    Holder().SetModel(nullptr);
+    managers::InstancingManager manager;
+    manager.BeginFrame();
+    unit_->Render();
+    unit_->RenderShadow();
+    unit_->RenderLighting();
+    unit_->RenderToBatch(manager);
+    EXPECT_EQ(0u, TakeQueued());
+    EXPECT_EQ(0u, manager.GetActiveMeshCount());
+    EXPECT_TRUE(Renderer().Circles.empty());
+
+    unit_->RenderEditor();
+    unit_->RenderEditorLighting();
+    ASSERT_EQ(2u, Renderer().Circles.size());
+    for (const QueueingRenderer::Circle& circle : Renderer().Circles) {
+        EXPECT_EQ(math::vec3(5, 0, 0), circle.Centre);
+        EXPECT_EQ(0.5f, circle.Radius);
+        EXPECT_EQ(8, circle.Segments);
+        EXPECT_EQ(math::color4(1.0f, 1.0f, 1.0f, 1.0f), circle.Colour);
+    }
+}
+
+TEST_F(ObjectModelDrawing, EachDebugFlagAddsItsOverlay) {
+    using namespace objects;
+    unit_->RenderFlags = render_flags::kShown;
+    Holder().SetWorldTransform(unit_->GetCurrentMatrix());
+    struct Case {
+        const char* what;
+        std::uint32_t debugFlags, objectFlags;
+        std::size_t queued, lineVertices, boxes;
+    };
+    const Case cases[] = {
+        {"none", 0, object_flags::kShowBox, 0, 0, 0},
+        {"model pass", debug_flags::kDebugModelPass, 0, 2, 0, 0},
+        {"radius circle", debug_flags::kDrawRadius, 0, 0, 16, 0},
+        {"box not asked for by the object", debug_flags::kDrawBoxes, 0, 0, 0, 0},
+        {"box", debug_flags::kDrawBoxes, object_flags::kShowBox, 0, 8, 0},
+        {"damage zones", debug_flags::kDrawDamageZones, 0, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        DebugFlags() = c.debugFlags;
+        unit_->GameObjectFlags = c.objectFlags;
+        map::DebugShapeBatch batch;
+        Renderer().Boxes.clear();
+        unit_->RenderDebugInfo(batch);
+        EXPECT_EQ(c.queued, TakeQueued()) << c.what;
+        const std::size_t lines = batch.GetLineMeshes().empty()
+                                      ? 0
+                                      : batch.GetLineMeshes()[0].GetVertexBuffer().GetSize();
+        EXPECT_EQ(c.lineVertices, lines) << c.what;
+        EXPECT_EQ(c.boxes, Renderer().Boxes.size()) << c.what;
+    }
+    // The debug pass of its own draws the model under the same flag only.
+    DebugFlags() = debug_flags::kDrawRadius;
+    unit_->RenderDebugPass();
+    EXPECT_EQ(0u, TakeQueued());
+    DebugFlags() = debug_flags::kDebugModelPass;
+    unit_->RenderDebugPass();
+    EXPECT_EQ(2u, TakeQueued());
+}
+
+// A unit's passes over its crew and passengers on seen seats and an object on its way out.
+class UnitDrawing : public ::testing::Test {
+protected:
+    void TearDown() override {
+        unit_testing::UnitWorld::TruckDesc().CrewDescriptors[0].Locator = -1;
+    }
+
+    // Shown, with the two-subset model.
+    template <class Object>
+    static void Dress(Object& object) {
+        object.GetModel().SetModel(TwoSubsetModel());
+        object.RenderFlags |= objects::render_flags::kShown;
+    }
+
+    engine_test::ProcessRenderer renderer_{new QueueingRenderer};
+    unit_testing::UnitWorld world_;
+};
+
+TEST_F(UnitDrawing, CrewOnSeenSeatsAndALeavingObjectAreDrawnWithTheUnit) {
+    unit_testing::UnitWorld::TruckDesc().CrewDescriptors[0].Locator = 0;
+    auto truck = unit_testing::UnitWorld::MakeTruck();
+    ASSERT_EQ(1u, truck->Crew.Members.size());
+    auto passenger = unit_testing::UnitWorld::MakeSoldier();
+    auto leaving = unit_testing::UnitWorld::MakeSoldier();
+    truck->Passengers.Add(passenger, -1); // a seat without a locator: not seen
+    truck->SetTowed(leaving);
+    Dress(*truck);
+    Dress(*truck->Crew.Members[0]);
+    Dress(*passenger);
+    Dress(*leaving);
+    render::RenderQueue& queue = *renderer_->GetRenderQueue();
+
+    truck->Render();
+    EXPECT_EQ(6u, queue.GetDrawItemCount()) << "the truck, its crew member, the leaving one";
+    queue.Clear();
+    truck->RenderShadow();
+    EXPECT_EQ(6u, queue.GetDrawItemCount());
+    queue.Clear();
+    truck->GameObjectFlags |= objects::object_flags::kRemoved;
+    truck->Render();
+    EXPECT_EQ(0u, queue.GetDrawItemCount()) << "off the map, nothing of it";
+
+    truck->SetTowed(nullptr);
+    truck->Passengers.Remove(passenger.get());
+    truck->Crew.Clear();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ using State = GameObjectCommand::State;
 using unit_testing::TestVehicle;
 using unit_testing::UnitWorld;
 using MoTruckPtr = boost::intrusive_ptr<TestVehicle>;
-namespace mf = moving_flags;
+namespace mo_mf = moving_flags;
 
 const math::vec3 kMoGoal{20.0f, 0.0f, 0.0f};
 
@@ -95,8 +95,8 @@ TEST_F(MoveOrders, EachMoveOrderStartsAMovementAndEndsWhenItArrives) {
         EXPECT_EQ(order->GetState(), State::Running);
         EXPECT_EQ(truck->MicroAIState, row.runningState);
         EXPECT_EQ(truck->Dislocation, kMoGoal);
-        EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
-        EXPECT_EQ((truck->MovingFlags & mf::kGroupMove) != 0, row.group);
+        EXPECT_TRUE(truck->MovingFlags & mo_mf::kMoving);
+        EXPECT_EQ((truck->MovingFlags & mo_mf::kGroupMove) != 0, row.group);
         EXPECT_EQ((truck->RuntimeFlags & runtime_flags::kAssault) != 0, row.assault);
         EXPECT_TRUE(truck->Callbacks & callback_kinds::kMoving);
         EXPECT_EQ(truck->NextUnitState().RouteDestination, kMoGoal);
@@ -122,26 +122,26 @@ TEST_F(MoveOrders, AMoveStoppedShortStartsAgain) {
     Tick(*truck);
     ReportEnd(*truck, false);
     EXPECT_EQ(truck->MicroAIFlags, microai_flags::kMoveFailed);
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
     Tick(*truck);
     EXPECT_EQ(order->GetState(), State::Running);
     EXPECT_EQ(truck->MicroAIFlags, 0u);
-    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->MovingFlags & mo_mf::kMoving);
     EXPECT_FLOAT_EQ(truck->DistanceToDest, 6.0f);
 }
 
 TEST_F(MoveOrders, AMoveWaitsWhileTheUnitSwitchesAndFailsWithoutFuel) {
     MoTruckPtr truck = Truck();
-    truck->MovingFlags |= mf::kSwitching;
+    truck->MovingFlags |= mo_mf::kSwitching;
     const GameObjectCommandPtr order = new ChangeDislocationCommand(11, {kMoGoal, 0.0f}, 1);
     order->Add(*truck, AddMode::Replace);
     Tick(*truck, 2);
     EXPECT_EQ(order->GetState(), State::Running);
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
     EXPECT_EQ(truck->MicroAIFlags, microai_flags::kMoveFailed);
-    truck->MovingFlags &= ~mf::kSwitching;
+    truck->MovingFlags &= ~mo_mf::kSwitching;
     Tick(*truck);
-    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->MovingFlags & mo_mf::kMoving);
 
     // Out of fuel: refused at once, the unit keeps its place to hold.
     MoTruckPtr dry = Truck();
@@ -168,7 +168,7 @@ TEST_F(MoveOrders, AnInterruptedMoveStopsWhereTheUnitStands) {
     Tick(*truck);
     EXPECT_EQ(order->GetState(), State::Done);
     EXPECT_EQ(truck->Dislocation, truck->GetPosition());
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
     EXPECT_EQ(truck->Callbacks, 0u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(MoveOrders, CrewAndPassengersDoNotMoveOnOrders) {
         const GameObjectCommandPtr order = rows[i].make(order_types::kScript);
         order->Execute(crew);
         EXPECT_EQ(order->GetState(), expected[i]);
-        EXPECT_FALSE(crew.MovingFlags & mf::kMoving);
+        EXPECT_FALSE(crew.MovingFlags & mo_mf::kMoving);
     }
 }
 
@@ -195,11 +195,11 @@ TEST_F(MoveOrders, AnAssaultHoldsWhileItsTargetLivesAndThenGoesOn) {
     truck->MicroAITarget = Truck({5.0f, 0.0f, 0.0f});
     Tick(*truck, 2);
     EXPECT_EQ(order->GetState(), State::Running);
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
     EXPECT_TRUE(truck->MicroAIFlags & microai_flags::kMoveFailed);
     truck->MicroAITarget.reset();
     Tick(*truck);
-    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->MovingFlags & mo_mf::kMoving);
     EXPECT_TRUE(truck->RuntimeFlags & runtime_flags::kAssault);
     EXPECT_EQ(truck->NextUnitState().RouteDestination, kMoGoal);
 }
@@ -218,8 +218,8 @@ TEST_F(MoveOrders, RotateTurnsOnTheSpotAndEndsOnEitherReport) {
         EXPECT_EQ(truck->NextUnitState().TurnTarget, face);
         EXPECT_FLOAT_EQ(truck->NextUnitState().MaxTurnSpeed, UnitWorld::TruckDesc().MaxTurnSpeed);
         EXPECT_TRUE(truck->Callbacks & callback_kinds::kTurning);
-        EXPECT_EQ(truck->MovingFlags & (mf::kMoving | mf::kSteering | mf::kEngineOn),
-                  mf::kMoving | mf::kSteering | mf::kEngineOn);
+        EXPECT_EQ(truck->MovingFlags & (mo_mf::kMoving | mo_mf::kSteering | mo_mf::kEngineOn),
+                  mo_mf::kMoving | mo_mf::kSteering | mo_mf::kEngineOn);
         Tick(*truck);
         EXPECT_EQ(order->GetState(), State::Running);
         truck->OnCallback(callback_kinds::kTurning, result, 0);
@@ -248,7 +248,7 @@ TEST_F(MoveOrders, FollowKeepsToItsTargetUntilInterrupted) {
     // A leg that reaches the leader ends; the order stays.
     truck->StartMoving(leader->GetPosition(), 0.0f, false);
     Tick(*truck);
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
     EXPECT_EQ(order->GetState(), State::Running);
 
     const GameObjectCommandPtr next = new CancelCommand(7, {}, 1);
@@ -305,7 +305,7 @@ TEST_F(OrdersOnAMap, MoveToZoneDrivesToAPointOfTheZone) {
     Tick(*truck);
     EXPECT_EQ(order->GetState(), State::Running);
     EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_MoveByOrder);
-    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->MovingFlags & mo_mf::kMoving);
     const math::vec3 goal = truck->NextUnitState().RouteDestination;
     EXPECT_LE(std::fabs(goal.x - ZoneCentre().x), 16.0f);
     EXPECT_LE(std::fabs(goal.z - ZoneCentre().z), 16.0f);
@@ -323,7 +323,7 @@ TEST_F(OrdersOnAMap, MoveToZoneEndsInsideTheZoneOrFailsWithoutIt) {
     there->Add(*inside, AddMode::Replace);
     Tick(*inside);
     EXPECT_EQ(there->GetState(), State::Done);
-    EXPECT_FALSE(inside->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(inside->MovingFlags & mo_mf::kMoving);
 
     MoTruckPtr lost = Truck({-40.0f, 0.0f, -40.0f});
     const GameObjectCommandPtr nowhere = new MoveToZoneCommand(42, {9, 0.0f}, 1);
@@ -341,7 +341,7 @@ TEST_F(OrdersOnAMap, AZoneWithoutALeafOnTheMapFailsInsteadOfRunningForEver) {
     order->Add(*truck, AddMode::Replace);
     Tick(*truck);
     EXPECT_EQ(order->GetState(), State::Failed) << "when it starts";
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
 
     // A running order whose zone loses its leaves fails too.
     const GameObjectCommandPtr running = new MoveToZoneCommand(42, {3, 0.0f}, 1);
@@ -362,7 +362,7 @@ TEST_F(OrdersOnAMap, AZoneWithoutALeafOnTheMapFailsInsteadOfRunningForEver) {
     truck->MoveToRandomPoint({9999});
     EXPECT_EQ(math::GetGameRandom().GetState(), 7u);
     EXPECT_TRUE(truck->MicroAIFlags & objects::microai_flags::kMoveFailed);
-    EXPECT_FALSE(truck->MovingFlags & mf::kMoving);
+    EXPECT_FALSE(truck->MovingFlags & mo_mf::kMoving);
 }
 
 TEST_F(OrdersOnAMap, MoveToZoneNoticesNowAndThenThatAWaypointLiesInTheZone) {
@@ -394,7 +394,7 @@ TEST_F(OrdersOnAMap, UnloadToDrivesThereAndPutsThePassengersOutOneByOne) {
     order->Add(*truck, AddMode::Replace);
     Tick(*truck);
     EXPECT_EQ(order->GetState(), State::Running);
-    EXPECT_TRUE(truck->MovingFlags & mf::kMoving);
+    EXPECT_TRUE(truck->MovingFlags & mo_mf::kMoving);
     // Within the arrival distance: the last passenger starts out.
     Tick(*truck);
     EXPECT_EQ(truck->GetTowed(), passengers[1]);

@@ -17,7 +17,11 @@ namespace {
 
 const char* const kSkirmishGolden = HV3_TEST_DATA_DIR "/microai/skirmish-600.log";
 
-class Skirmish : public microai_testing::MicroAIWorld {};
+// The visibility grid sized for this map: an earlier test may have left it sized for its own.
+class Skirmish : public microai_testing::MicroAIWorld {
+protected:
+    Skirmish() { map_.GetVisibilityMap().Resize(); }
+};
 
 TEST_F(Skirmish, SixHundredTicksMatchTheGoldenTrace) {
     for (objects::GunDescriptor& gun : Guns().GunDescs)

@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
 #include "HouseWorld.h"
@@ -492,6 +493,26 @@ TEST_F(HouseCore, StormingStrengthAgainstTheDefendersHealth) {
         EXPECT_TRUE(house->FightDefender(*attacker, rest));
         EXPECT_EQ(rest, 5.0f);
     }
+}
+
+TEST_F(HouseCore, AFrameTurnsTheHousesTurretsBetweenTheirAngles) {
+    const auto house = Barn();
+    // A model with a turret bone.
+    house->GetModel().SetModel(armament_testing::ArmamentTestModel());
+    objects::Armament::Turret turret;
+    turret.BaseBone = 1;
+    turret.TurnAngle = 0.0f;
+    turret.NextTurnAngle = 1.0f;
+    house->Armament.Turrets.push_back(turret);
+    house->DoUpdateAnimation(0.25f);
+    math::mat4x4 turned;
+    turned.RotationAxis(math::vec3::UNIT_Y, 0.25f);
+    math::mat4x4 local = house->GetModel().GetState().Bones.at(1).Local;
+    local.SetTranslation(math::vec3::ZERO);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_NEAR(turned.data[row][column], local.data[row][column], 1e-5f);
+    house->Armament.Turrets.clear();
 }
 
 } // namespace
