@@ -309,6 +309,8 @@ public:
                             const math::vec3& point, UnloadTarget target);
     virtual void Connect(const GameObjectPtr& object);
     virtual void Disconnect();
+    // The desc names a connector locator (units that tow or are towed).
+    bool HasConnectorLocator() const;
 
     // What the map reads of the states, the owner, the holder, the desc and the model.
     const math::mat4x4& GetCurrentMatrix() const override;
@@ -461,6 +463,19 @@ public:
     CommandQueue MicroAICommands;
     CommandQueue StateCommands;
     std::int32_t UnloadTimer = 0;
+    // What a supplier keeps between its transfers (units only; never saved): the countdowns
+    // of the ammunition and repair transfers, each re-armed after a successful transfer when
+    // its flag is set, and whether Ammo2 may be supplied before Ammo1 is full.
+    struct ServiceBookkeeping {
+        std::int32_t Ammo1Countdown = 0;
+        std::int32_t Ammo2Countdown = 0;
+        std::int32_t RepairCountdown = 0;
+        std::uint8_t RearmAmmo1 = 0;
+        std::uint8_t RearmAmmo2 = 0;
+        std::uint8_t RearmRepair = 0;
+        std::uint8_t AllowAmmo2 = 0;
+    };
+    ServiceBookkeeping Service;
 
 protected:
     void SetIdleSoundTimer(std::int32_t ticks) { idleSoundTimer_ = ticks; }

@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -134,6 +135,9 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
         exitPoint = UnloadAround(from, exitDistance, facing);
     }
     unit->ExitContainer(UnloadPlacement(facing, exitPoint), this);
+    if (target == UnloadTarget::WalkAway && gameMap.IsInside(goal)) {
+        if (Unit* leaving = AsUnit(unit.get())) leaving->OrderMoveTo(goal, 0.0f);
+    }
     Disconnect();
 }
 
@@ -141,9 +145,21 @@ void GameObject::Connect(const GameObjectPtr& object) {
     towed_ = object;
     if (towed_) towed_->RenderFlags |= render_flags::kJump;
     UnloadTimer = desc_->UnloadDelay;
+    // A vehicle hooked to a connector rolls with its engine running.
+    if (Unit* unit = AsUnit(towed_.get())) {
+        if (HasConnectorLocator()) unit->StartEngine();
+    }
+}
+
+bool GameObject::HasConnectorLocator() const {
+    const auto* desc = dynamic_cast<const UnitDesc*>(desc_.get());
+    return desc != nullptr && desc->ConnectorLocator >= 0;
 }
 
 void GameObject::Disconnect() {
+    if (Unit* unit = AsUnit(towed_.get())) {
+        if (HasConnectorLocator() && !unit->CanMove()) unit->StopTraceIfActive();
+    }
     towed_.reset();
 }
 

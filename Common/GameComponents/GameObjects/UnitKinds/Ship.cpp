@@ -34,6 +34,11 @@ void Ship::RegisterLuaClass(Lua& lua, const std::wstring& className) {
     LuaBindOrders(lua, className);
 }
 
+bool Ship::UnloadsInDockOnly() const {
+    constexpr int inDockOnly = 2;
+    return GetShipDesc().UnloadType == inDockOnly;
+}
+
 const ShipDesc& Ship::GetShipDesc() const {
     return static_cast<const ShipDesc&>(GetDesc());
 }

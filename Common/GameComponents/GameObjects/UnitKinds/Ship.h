@@ -97,6 +97,11 @@ public:
     bool HasDirectFireGun() const override;
     bool HasBallisticFireGun() const override;
 
+    // Moored at a harbor (its Parent), the trap open.
+    bool IsDocked() const { return LeafNextState().ShipHarborState == SHS_Docked; }
+    // Passengers get on and off only while docked ("UnloadType" 2).
+    bool UnloadsInDockOnly() const;
+
     // Merges the turrets' fire abilities into the ship's; clears nothing.
     void UpdateTurretAbilities();
     const ShipDesc& GetShipDesc() const;

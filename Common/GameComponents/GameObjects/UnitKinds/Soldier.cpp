@@ -198,6 +198,28 @@ void Soldier::StartIdleAnimation() {
     if (count > 0) GetModel().SetTrack(desc.IdleTracks[MovementPosture][random.Next(count)]);
 }
 
+void Soldier::StartSupplyAnimation(std::int32_t kind) {
+    const SoldierDesc& desc = GetSoldierDesc();
+    int track = -1;
+    switch (kind) {
+        case 1:
+            track = desc.RefuelTrack;
+            break;
+        case 3:
+            track = desc.SupplyingTrack;
+            break;
+        case 2:
+        case 4:
+        case 5:
+            track = desc.CureTracks[MovementPosture];
+            break;
+        default:
+            break;
+    }
+    GetModel().SetTrack(track);
+    ActionState = SAS_Supply;
+}
+
 void Soldier::ApplyBehaviourPosture() {
     std::int32_t posture = MovementPosture;
     switch (SoldierBehaviour) {

@@ -261,6 +261,9 @@ public:
     // Whether the soldier sits in a trench.
     bool IsInTrench() const override;
     bool IsWatchingThroughBinoculars() const override { return ActionState == SAS_Binocular; }
+    // Carrying the goods of a service: the track of the supply kind (refuel, supplying, or
+    // the posture's cure track), the action state Supply at once.
+    void StartSupplyAnimation(std::int32_t kind) override;
     bool CanServeAsCrew() const override;
 
     // Fields, in the soldier's order.

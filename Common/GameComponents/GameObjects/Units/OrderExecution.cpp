@@ -234,7 +234,65 @@ void AttackFromHouseCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
-// Orders whose executing operations belong to the unit's behaviour, the house or the soldier,
+// Services and towing.
+
+void RefuelCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteRefuel(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void SupplyCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteSupply(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void RepairCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteRepair(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void HealCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteHeal(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void RefuelFromCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteRefuelFrom(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void SupplyFromCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteSupplyFrom(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void ConnectCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteConnect(*this, Object);
+    else
+        FailOrder(*this);
+}
+
+void DisconnectCommand::Execute(GameObject& object) {
+    if (Unit* unit = AsUnit(&object))
+        unit->ExecuteDisconnect(*this, Dislocation);
+    else
+        FailOrder(*this);
+}
+
+// Orders whose executing operations belong to the soldier,
 // which this build does not have: they fail on every object, as on a wrong kind.
 
 #define HV3_ORDER_WITHOUT_EXECUTOR(Name)                                                           \
@@ -244,17 +302,9 @@ void AttackFromHouseCommand::Execute(GameObject& object) {
 
 HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(ConnectCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(DemineCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(DisconnectCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(HealCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineCommand)
 HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(RefuelCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(RefuelFromCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(RepairCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(SupplyCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(SupplyFromCommand)
 
 #undef HV3_ORDER_WITHOUT_EXECUTOR
 

@@ -29,6 +29,9 @@ constexpr float kUnitRockingTable[Unit::kTerrainTypeCount] = {1.0f, 1.5f, 0.2f, 
 
 // Leaf ids the unit core tells apart.
 constexpr int kUnitCannonLeafId = 4;
+// A unit let out of a carrier looks around soon and thinks of supplies a little later.
+constexpr std::int32_t kUnitExitSearchDelay = 15;
+constexpr std::int32_t kUnitExitSupplyDelay = 70;
 // A unit in a house keeps its view contour: it looks out of the windows.
 constexpr std::int32_t kViewHouseCategory = 4;
 // The kind of view contour units add to the visibility map.
@@ -36,10 +39,6 @@ constexpr std::uint32_t kViewContourKind = 2;
 constexpr int kUnitSupplyLeafId = 17;
 
 // Supply types of descs.
-constexpr int kUnitSupplyFuel = 1;
-constexpr int kUnitSupplyRepair = 2;
-constexpr int kUnitSupplyAmmo = 3;
-constexpr int kUnitSupplyMedical = 4;
 
 // A supply unit offers only what it holds above this share of a full box.
 constexpr float kUnitSupplyReserveShare = 0.3f;
@@ -143,7 +142,7 @@ void Unit::ReinitializeFromDesc() {
         throw COMMON_FAILURE(L"Incorrect PassengersLocators size in %s") % DescName;
     Passengers.Capacity = std::max(desc.Passengers, 0);
 
-    if (desc.SupplyType == kUnitSupplyFuel || desc.SupplyType == kUnitSupplyAmmo) {
+    if (desc.SupplyType == supply_types::kFuel || desc.SupplyType == supply_types::kAmmo) {
         boost::intrusive_ptr<GameObjectDesc> box;
         try {
             box = objects::GetDesc(desc.AmmoBoxesDesc);
@@ -153,7 +152,7 @@ void Unit::ReinitializeFromDesc() {
         if (box->GetLeafId() != kUnitSupplyLeafId)
             throw COMMON_FAILURE(L"Incorrect AmmoDoxesDesc(%s) in %s") % desc.AmmoBoxesDesc %
                 DescName;
-        if (desc.SupplyType == kUnitSupplyFuel) {
+        if (desc.SupplyType == supply_types::kFuel) {
             FuelReserve = static_cast<float>(box->Fuel) * kUnitSupplyReserveShare;
         } else {
             AmmoReserve =
@@ -203,7 +202,7 @@ void Unit::ReinitializeFromDesc() {
         StockBones = std::move(bones.StockBones);
         AbilityFlags |= bones.AbilityFlags;
         FireFlags |= bones.FireFlags;
-        if (desc.SupplyType == kUnitSupplyFuel || desc.SupplyType == kUnitSupplyAmmo)
+        if (desc.SupplyType == supply_types::kFuel || desc.SupplyType == supply_types::kAmmo)
             CargoLevel = desc.AmmoBoxCount;
     }
 
@@ -220,16 +219,16 @@ void Unit::ReinitializeFromDesc() {
     if (AbilityFlags & kCanTow) AvailableOrders |= kTow;
     if (desc.Passengers > 0) AvailableOrders |= kUnload;
     switch (desc.SupplyType) {
-        case kUnitSupplyFuel:
+        case supply_types::kFuel:
             AvailableOrders |= kRefuel | kUnload;
             break;
-        case kUnitSupplyRepair:
+        case supply_types::kRepair:
             AvailableOrders |= kRepair;
             break;
-        case kUnitSupplyAmmo:
+        case supply_types::kAmmo:
             AvailableOrders |= kResupply | kUnload;
             break;
-        case kUnitSupplyMedical:
+        case supply_types::kMedical:
             AvailableOrders |= kHeal;
             break;
         default:
@@ -255,6 +254,7 @@ void Unit::Live(std::int32_t tick) {
     UpdateDamageEffects();
     UpdateMoving();
     UpdateFiring();
+    UpdateServiceCargo();
     const UnitDesc& desc = GetUnitDesc();
     Crew.LiveMembers(desc.CrewDescriptors, tick);
     Passengers.LiveMembers(desc.PassengersDescriptors, tick);
@@ -333,6 +333,34 @@ void Unit::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& conta
     next.RequiredTurnSpeed = 0.0f;
     next.CurrentSpeed = 0.0f;
     next.RequiredSpeed = 0.0f;
+}
+
+void Unit::ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {
+    const UnitDesc& desc = GetUnitDesc();
+    const Unit* carrier = AsUnit(container.get());
+    if (carrier != nullptr && carrier->UnloadedCrew.get() != this) {
+        MicroAIState = MAS_Free;
+        CheckMicroAITimeout = kUnitExitSearchDelay;
+        CheckGroupMAITimeout =
+            2 * desc.MicroAIMinTimeout + math::GetGameRandom().Next(desc.MicroAIMaxTimeout);
+        CheckSupplyTimeout = kUnitExitSupplyDelay;
+    }
+    const bool unloadLocator =
+        container && container->GetModel().IsValidLocator(
+                         container->GetModel().FindLocatorIndex(L"locator_unload"));
+    if ((GameObjectFlags & object_flags::kAir) || !CanMove() || !unloadLocator) {
+        GameObject::ExitContainer(matrix, container);
+        SetWaypointEverywhere(GetPosition());
+        if (container && (container->GameObjectFlags & object_flags::kNaval))
+            OrderMoveTo(2.0f * GetPosition() - container->GetPosition(),
+                        desc.DistanceToDestination);
+    } else {
+        // Out at the carrier's side, then on its own wheels to the place.
+        GameObject::ExitContainer(CurrentState().Transformation.GetMatrix(), container);
+        OrderMoveTo(matrix.GetTranslation(), desc.DistanceToDestination);
+    }
+    UpdateTerrainType(true);
+    UpdateVisibilityContour(CurrentState().Transformation.GetMatrix(), nullptr);
 }
 
 bool Unit::GetBoundingSphere(math::vec3& centre, float& radius) const {
@@ -442,9 +470,10 @@ void Unit::UpdateStatusFlags() {
     if (Fuel > 0.0f) wanted |= kRefuel;
     if (Ammo > 0) wanted |= kResupply;
     const int supply = GetDesc().SupplyType;
-    if ((supply == kUnitSupplyFuel && Fuel > FuelReserve) ||
-        (supply == kUnitSupplyAmmo && Ammo > AmmoReserve) ||
-        (supply != kUnitSupplyFuel && supply != kUnitSupplyAmmo && Passengers.GetCount() > 0))
+    if ((supply == supply_types::kFuel && Fuel > FuelReserve) ||
+        (supply == supply_types::kAmmo && Ammo > AmmoReserve) ||
+        (supply != supply_types::kFuel && supply != supply_types::kAmmo &&
+         Passengers.GetCount() > 0))
         wanted |= kUnload;
     EnabledOrders = enabled | (wanted & AvailableOrders);
 }
@@ -471,6 +500,11 @@ void Unit::ReleaseViewReference() {
 void Unit::ResetIdleSoundTimer() {
     // Units wait the desc's delay, drawing nothing from the game generator.
     SetIdleSoundTimer(GetUnitDesc().IdleSoundDelay);
+}
+
+void Unit::OnCommandStarting() {
+    StopSupplying();
+    StopFiring();
 }
 
 void Unit::OnCommandFinished() {
@@ -646,16 +680,16 @@ void Unit::UpdateMoveAbility() {
     const float rate = desc.SupplyingRate;
     std::uint32_t service = 0;
     switch (desc.SupplyType) {
-        case kUnitSupplyFuel:
+        case supply_types::kFuel:
             if (Fuel > rate) service = order_bits::kRefuel;
             break;
-        case kUnitSupplyRepair:
+        case supply_types::kRepair:
             if (GetAmmo2() > 0) service = order_bits::kRepair;
             break;
-        case kUnitSupplyAmmo:
+        case supply_types::kAmmo:
             if (static_cast<float>(Ammo) > rate) service = order_bits::kResupply;
             break;
-        case kUnitSupplyMedical:
+        case supply_types::kMedical:
             if (GetAmmo2() > 0) service = order_bits::kHeal;
             break;
         default:

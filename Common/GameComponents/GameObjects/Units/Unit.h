@@ -69,6 +69,10 @@ public:
     // Boarding: the view contour goes, or looks out of the windows of a house; the unit stops
     // where it boards.
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    // Leaving a carrier: fresh micro-AI timers; out at the transform and away from a ship, or
+    // out at the carrier's side and driving to the transform's place when its model has an
+    // unload locator; the ground and the view contour refreshed.
+    void ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
     // The obstacle sphere the map finds units by: the last position and the desc's radius.
     bool GetBoundingSphere(math::vec3& centre, float& radius) const override;
     // A unit that runs into another unit does it no harm.
@@ -82,6 +86,8 @@ public:
     void AddViewReference() override;
     void ReleaseViewReference() override;
     void ResetIdleSoundTimer() override;
+    // A new order ends a running service and stops the guns.
+    void OnCommandStarting() override;
     void OnCommandFinished() override;
     void PlaySelectionVoice() override;
     // The object's pass, then the members on visible seats and a leaving object on no seat.
@@ -173,6 +179,8 @@ public:
     // one, or that transform alone when the desc lists no seat i or the model lacks its
     // locator (a stale desc must not place a passenger at the world's origin).
     math::mat4x4 GetPassengerSeatTransform(std::int32_t seat) const;
+    // A crew member it may take into a free crew seat.
+    bool CanAcceptCrew(const Unit& unit) const { return CanBeCrew(unit) && HasFreeCrewSeat(); }
     // A free crew seat it may take, or else a free passenger seat.
     bool CanTakeAboard(const Unit& unit) const;
     // Whether infantry, or else a vehicle, may get on or off here.
@@ -188,6 +196,12 @@ public:
     void InsertCrewMember(const UnitPtr& unit);
     // Every member takes its seat's data again.
     void UpdateSeatEffects();
+    // The crew member away returns to its next seat (one dying or dead is only let go).
+    void ReturnUnloadedCrew();
+    // The crew member away counts as selectable again and stops carrying boxes.
+    void MarkUnloadedCrew();
+    void DropPassenger(const GameObjectPtr& object);
+    void AddCannonCrew(const GameObjectPtr& object);
     // Empties both lists without deactivating the members.
     void ClearCrew();
     // Puts crew and passengers on their seat locators.
@@ -458,6 +472,69 @@ public:
     virtual void SetPropellerRunning(bool) {}
     virtual void OrderBombingRun(const math::vec3&, const UnitPtr&) {}
 
+    // --- services (ServiceSteps.cpp, Supplying.cpp, UnitServiceOrders.cpp) ---
+    // The transfer steps, run by this unit (its crew's experience paces the supplier's rate):
+    // one portion moves; true when the service is over. The voice out names the supplier's
+    // acknowledgement to play (empty for none; a box or a depot names none).
+    bool RefuelStep(Unit& receiver, GameObject& supplier, std::wstring& voice);
+    bool ResupplyStep(Unit& receiver, GameObject& supplier, std::wstring& voice);
+    bool RepairStep(Unit& receiver, GameObject& supplier, std::wstring& voice);
+    // Run by an ambulance on its patient.
+    bool HealStep(Unit& patient, std::wstring& voice);
+    // Run by a fuel or ammunition truck on the box it put down.
+    bool FillAmmoBox(GameObject& box);
+    // The rate of a transfer from the supplier: its desc's rate, times the experience factor
+    // of its coefficient when it is a unit.
+    float GetSupplyRate(const GameObject& supplier) const;
+    // Per tick from Live: a supply unit low on cargo regenerates it, an ambulance heals the
+    // patients aboard.
+    void UpdateServiceCargo();
+    // The stacks of boxes a supply unit's model shows for its stock (levels 0..5).
+    void UpdateCargoLevelVisual();
+    void SetCargoLevel(std::int32_t level);
+    // A service of the supply micro-AI with the object: followed, marked, state MAS_Service.
+    void StartSupplyWith(const GameObjectPtr& object);
+    // The service ends: movement and follow stopped, the marks cleared, the crew member back.
+    void StopSupplying();
+    // By the follow update every tick: true when the supply check handled the tick.
+    bool CheckSupplyDistance();
+    void NotifySupplyCallback(std::int32_t result);
+    // Ends the automatic service (true) when its object is lost, foreign, the unit strayed
+    // too far from its dislocation, or, arrived, the served unit started its engine.
+    bool CheckSupplyLeash(bool arrived);
+    // The last crew member goes out to the point to carry the goods; false (logged) when the
+    // unit has no crew to send.
+    bool CheckUnloadSupplyCrew(const math::vec3& point);
+    // The marks of a crew member sent out with the goods (also restored with its supplier).
+    void MarkSupplyCrewAway();
+    // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
+    // then the nearest customer of its owner.
+    void UpdateSupplyAI();
+    // The follow distance of a service with the object.
+    float GetSupplyDistance(const GameObject& object) const;
+    // The soldier sent out with the goods plays its carrying animation.
+    virtual void StartSupplyAnimation(std::int32_t) {}
+    virtual void ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit);
+    virtual void ExecuteSupply(GameObjectCommand& command, const GameObjectPtr& unit);
+    virtual void ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& unit);
+    virtual void ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& unit);
+    virtual void ExecuteRefuelFrom(GameObjectCommand& command, const GameObjectPtr& supplier);
+    virtual void ExecuteSupplyFrom(GameObjectCommand& command, const GameObjectPtr& supplier);
+
+    // --- towing and the battle-state change (Towing.cpp) ---
+    // Hitching the cannon (a null target unhitches the towed child).
+    virtual void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target);
+    // Drives to the point, then queues the unhitching.
+    virtual void ExecuteDisconnect(GameObjectCommand& command, const math::vec3& point);
+    void FinishConnect(GameObjectCommand& command, bool failed);
+    // Start a change to march / battle order in which the crew moves into / out of the
+    // changer (a tractor): only from battle / march order.
+    virtual void SwitchToMarch(const UnitPtr& changer);
+    virtual void SwitchToBattle(const UnitPtr& changer);
+    // The handler of MAS_SwitchBattleState: one crew member per "UnloadDelay" into the changer,
+    // or one of its seats a tick back out.
+    void ProcessBattleStateChange();
+
     // --- orders (UnitOrders.cpp) ---
     // Interface orders are only appended while the unit switches between march and battle.
     bool DefersInterfaceOrders() const override;
@@ -468,6 +545,23 @@ public:
     // Drops whatever the unit is doing: every queued order interrupted, the move stopped, the
     // follow link gone, the members reset too.
     void ResetOrders();
+    // Sets or clears bits of the unsaved order flags (RuntimeFlags).
+    void SetOrderFlag(std::uint32_t mask, bool on) {
+        RuntimeFlags = on ? (RuntimeFlags | mask) : (RuntimeFlags & ~mask);
+    }
+    // Every passenger drops what it is doing.
+    void ResetPassengerOrders();
+    // The micro-AI state a unit returns to when it has nothing to do: where it sits decides.
+    std::int32_t GetRestingMicroAIState() const;
+    // An order of the player or of a script (not of the unit's own logic): such orders move
+    // the dislocation.
+    static bool IsGivenOrder(const GameObjectCommand& command);
+    // The move ability when an order starts a movement: without fuel the order fails
+    // ("LowFuel", a given order's dislocation where the unit stands), not now it is marked to
+    // retry. The caller starts the movement on kMoveAbilityFree.
+    std::int32_t CheckOrderMoveAbility(GameObjectCommand& command);
+    // The object served and the crew member away are alive, or absent.
+    bool AreSupplyPartnersAlive() const;
     // A voice of the desc's acknowledgements while the running order came from the player.
     void PlayOrderVoice(UnitDesc::AcknowledgeSound::Voice voice);
     // Report of a pending request by kind (callback_kinds) with the reporter's result code.
@@ -475,6 +569,9 @@ public:
     // The firing report: an aimed gun holds the move (an assault stops it), the end of the
     // sequence marks the burst done or failed and lets a held move go on.
     void OnFiringCallback(std::int32_t result);
+    // The supplying report: away checks the leash; there begins the exchange (the crew member
+    // sent out, or the patient taken aboard) and moves one portion; ended stops the service.
+    void OnSupplyCallback(std::int32_t result);
     // The executions of the orders; each owns its order's state.
     virtual void ExecuteCancel(GameObjectCommand& command);
     virtual void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
@@ -916,6 +1013,28 @@ private:
     // The last crew member has gone: orders dropped, passengers out, the owner the null player
     // (the old side kept as the last owner), out of the group.
     void Abandon();
+    // The four orders in which a supply unit serves a unit, and the two in which a unit
+    // refills at a supplier of the type.
+    struct ServeOrder;
+    void ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
+                      const ServeOrder& order);
+    void ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& supplier,
+                       std::int32_t type);
+    // One step of the tractor backing onto the gun's hitch; true once aligned.
+    bool AlignForHitch(const Unit& cannon);
+    // The gun snapped onto the tractor's hitch and linked as its child.
+    void CoupleCannon(const UnitPtr& cannon, const math::vec3& towerHitch);
+    // The connect order without target: the child switches to battle, then is let go.
+    void ExecuteUnhitch(GameObjectCommand& command);
+    // The box mode of the unload-all order of a fuel or ammunition truck: the place behind
+    // it, the crew member out with the goods, the box put down (null, logged, when its desc
+    // cannot be made) and filled from the truck's stock.
+    void StartUnloadingBox(GameObjectCommand& command);
+    void UnloadBox(GameObjectCommand& command);
+    GameObjectPtr PutDownBox();
+    void EndUnloadingBox(GameObjectCommand& command, bool failed);
+    // A step's voice, on the player's order.
+    void PlayStepVoice(const std::wstring& voice);
     // Out of a container of this unit, behind it, walking away.
     void PutOut(const GameObjectPtr& object);
     // The handlers of the micro-AI states.
@@ -957,6 +1076,8 @@ private:
     // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
     void TakeAboardAsCrew(const UnitPtr& unit);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
+    // Where the unit boards a docked ship, and within which distance.
+    void GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const;
     // The boarding order ends as done: follow and movement stopped, back to rest.
     void EndBoarding(GameObjectCommand& command);
     // An interrupted move order: done where the unit stands, its callback told.

@@ -185,7 +185,7 @@ void Unit::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& 
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         if (GetMoveAbility() != kMoveAbilityFree) {
             GunIndex = -1;
             FailCommand(command, Voice::Immobilized);
@@ -259,7 +259,7 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         if (GetMoveAbility() == kMoveAbilityFree) {
             ApproachAttackPlace(point);
         } else {

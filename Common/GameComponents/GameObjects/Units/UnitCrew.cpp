@@ -8,6 +8,8 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 
 namespace objects {
 
@@ -78,11 +80,18 @@ void Unit::AddPassenger(const GameObjectPtr& object, std::int32_t index) {
     GameObjectFlags |= kCrewCargoChanged;
 }
 
+// The member taken in stops seeing on its own; the carrier keeps its view.
 void Unit::TakeCrewMember(const GameObjectPtr& object, std::int32_t index) {
+    if (object)
+        map::GameMap::Instance().GetVisibilityMap().RemoveObject(*object,
+                                                                 map::VisibilityMark::Unmarked);
     AddCrewMember(object, index);
 }
 
 void Unit::TakePassenger(const GameObjectPtr& object, std::int32_t index) {
+    if (object)
+        map::GameMap::Instance().GetVisibilityMap().RemoveObject(*object,
+                                                                 map::VisibilityMark::Unmarked);
     AddPassenger(object, index);
 }
 
@@ -243,6 +252,34 @@ void Unit::InsertCrewMember(const UnitPtr& unit) {
         UpdateFireAbility();
     }
     GameObjectFlags |= kCrewCargoChanged;
+}
+
+void Unit::MarkUnloadedCrew() {
+    if (!UnloadedCrew) return;
+    UnloadedCrew->GameObjectFlags |= object_flags::kSelectable;
+    UnloadedCrew->MicroAIFlags &= ~microai_flags::kUnloadingBoxes;
+}
+
+void Unit::ReturnUnloadedCrew() {
+    if (!UnloadedCrew) return;
+    const UnitPtr member = UnloadedCrew;
+    if (member->IsDyingOrDead()) {
+        UnloadedCrew.reset();
+        OnCrewChanged();
+        return;
+    }
+    MarkUnloadedCrew();
+    TakeAboardAsCrew(member);
+    UnloadedCrew.reset();
+}
+
+void Unit::DropPassenger(const GameObjectPtr& object) {
+    GameObjectFlags |= kCrewCargoChanged;
+    Passengers.Remove(object.get());
+}
+
+void Unit::AddCannonCrew(const GameObjectPtr& object) {
+    CannonCrew.push_back(object);
 }
 
 void Unit::UpdateSeatEffects() {

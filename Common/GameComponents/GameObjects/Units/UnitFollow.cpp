@@ -48,6 +48,7 @@ math::vec2 Unit::Normalize2D(const math::vec2& v) {
 }
 
 void Unit::UpdateFollow() {
+    if (CheckSupplyDistance()) return;
     if (!FollowUnit) return;
     const std::int32_t tick = NextState().Epoch;
     if (tick < FollowTimer + kFollowInterval) return;

@@ -1,10 +1,19 @@
 // Getting into and out of a unit on orders: boarding a carrier, a carrier fetching infantry,
 // putting one object out, all passengers at a place or where the carrier stands.
+#include <cmath>
+#include <exception>
 #include <limits>
 
+#include <boost/format.hpp>
+
+#include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameRandom.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -17,19 +26,11 @@ using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
 constexpr float kLoadingUnloadAllDrive = 6.0f;
-constexpr std::int32_t kLoadingSupplyFuel = 1;
-constexpr std::int32_t kLoadingSupplyAmmo = 3;
-
-bool LoadingByScriptOrPlayer(const GameObjectCommand& command) {
-    return command.GetOrderType() == order_types::kInterface ||
-           command.GetOrderType() == order_types::kScript;
-}
-
-std::int32_t LoadingRestState(const Unit& unit) {
-    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
-    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
-    return Unit::MAS_Free;
-}
+// A supply box goes down behind the truck after this many ticks, keeping this share of its
+// maximum.
+constexpr std::int32_t kLoadingBoxCountdown = 20;
+constexpr float kLoadingBoxDistance = 2.5f;
+constexpr float kLoadingBoxShare = 0.7f;
 
 bool LoadingSameOwner(const GameObject& a, const GameObject& b) {
     return a.GetPlayer() && b.GetPlayer() && a.GetPlayer()->Id == b.GetPlayer()->Id;
@@ -51,7 +52,7 @@ bool LoadingUnloadDue(std::int32_t& timer) {
 } // namespace
 
 bool Unit::CanTakeAboard(const Unit& unit) const {
-    return (CanBeCrew(unit) && HasFreeCrewSeat()) || (CanBePassenger(unit) && !Passengers.IsFull());
+    return CanAcceptCrew(unit) || (CanBePassenger(unit) && !Passengers.IsFull());
 }
 
 bool Unit::CanBoard(const GameObject& object) const {
@@ -82,9 +83,25 @@ void Unit::EndBoarding(GameObjectCommand& command) {
         RuntimeFlags &= ~runtime_flags::kConnecting;
     ClearFollowUnit();
     StopMovingAndNotify();
-    MicroAIState = LoadingRestState(*this);
+    MicroAIState = GetRestingMicroAIState();
     RuntimeFlags &= ~runtime_flags::kPlayerOrder;
     command.SetState(State::Done);
+}
+
+// The place to board a docked ship from: its harbor's load place, else beside the ship.
+void Unit::GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const {
+    const Unit* harbor = ship.GetParentRef().get();
+    const auto* desc =
+        harbor != nullptr ? dynamic_cast<const HarborDesc*>(&harbor->GetDesc()) : nullptr;
+    if (desc != nullptr && harbor->GetModel().IsValidLocator(desc->LoadLocator)) {
+        point = harbor->GetModel()
+                    .GetLocatorPosition(desc->LoadLocator)
+                    .Transformed(harbor->CurrentState().Transformation.GetMatrix());
+        distance = GetUnitDesc().DistanceToDestination;
+        return;
+    }
+    point = ship.GetPosition();
+    distance = GetDesc().BoundingRadius + ship.GetDesc().BoundingRadius;
 }
 
 void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
@@ -92,6 +109,12 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
     Unit& boarder = Child ? *Child : *this;
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
     const UnitPtr carrier = AsUnitPtr(target);
+    const Ship* ship = dynamic_cast<const Ship*>(carrier.get());
+    const bool docked = ship != nullptr && ship->IsDocked();
+    const bool dockOnly = ship != nullptr && ship->UnloadsInDockOnly();
+    math::vec3 goal;
+    float goalDistance = 0.0f;
+    if (docked) GetBoardingPoint(*ship, goal, goalDistance);
     if (command.GetState() == State::New) {
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
@@ -109,20 +132,39 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
             return;
         }
         command.SetState(State::Running);
-        SetFollowUnit(carrier, GetDesc().BoundingRadius + carrier->GetDesc().BoundingRadius +
-                                   GetUnitDesc().DistanceToDestination);
+        if (docked) {
+            if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
+            StartMoving(goal, goalDistance, false);
+        } else {
+            SetFollowUnit(carrier, GetDesc().BoundingRadius + carrier->GetDesc().BoundingRadius +
+                                       GetUnitDesc().DistanceToDestination);
+        }
         if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
         MicroAIState = MAS_Board;
         return;
     }
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
+    // The approach to a docked ship follows no unit: it drives to the boarding point.
     if (command.GetState() == State::Interrupted || !carrier || carrier->IsDyingOrDead() ||
-        carrier->IsEnemyOf(*this) || !FollowUnit || carrier->Parent ||
+        carrier->IsEnemyOf(*this) || (!FollowUnit && !docked) || carrier->Parent ||
         !carrier->CanTakeAboard(boarder) || !LoadingSameOwner(*carrier, *this)) {
         EndBoarding(command);
         return;
     }
-    if (!IsFollowTargetNear()) return;
+    if (dockOnly && !docked) return;
+    if (docked) {
+        const math::vec3 left = goal - GetPosition();
+        if (math::vec2(left.x, left.z).Length() > goalDistance + math::EPSILON) {
+            // A ship that docked while it was followed, or a move that ended short: on to
+            // the boarding point.
+            ClearFollowUnit();
+            if (!(MovingFlags & moving_flags::kMoving) && GetMoveAbility() == kMoveAbilityFree)
+                StartMoving(goal, goalDistance, false);
+            return;
+        }
+    } else if (!IsFollowTargetNear()) {
+        return;
+    }
 
     StopMovingAndNotify();
     SuppliedObject.reset();
@@ -189,7 +231,7 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         return;
     }
     ClearFollowUnit();
-    if (HasFreeCrewSeat() && CanBeCrew(*unit)) {
+    if (CanAcceptCrew(*unit)) {
         TakeAboardAsCrew(unit);
         command.SetState(State::Done);
     } else if (!Passengers.IsFull() && CanBePassenger(*unit)) {
@@ -251,25 +293,16 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         command.SetState(State::Running);
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags |= runtime_flags::kConnecting;
-        switch (GetMoveAbility()) {
-            case kMoveAbilityNoFuel:
-                if (LoadingByScriptOrPlayer(command)) SetDislocation(GetPosition());
-                FailCommand(command, Voice::LowFuel);
-                return;
-            case kMoveAbilityNotNow:
-                // The carrier stays where it is.
-                MicroAIFlags |= microai_flags::kMoveFailed;
-                return;
-            default:
-                StartMoving(point, arrival, true);
-                RuntimeFlags &= ~runtime_flags::kSupplyBegun;
-                return;
-        }
+        // Not now: the carrier stays where it is.
+        if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
+        StartMoving(point, arrival, true);
+        RuntimeFlags &= ~runtime_flags::kSupplyBegun;
+        return;
     }
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
     if (IsDyingOrDead() || (command.GetState() == State::Interrupted && !IsConnected())) {
         Disconnect();
-        MicroAIState = LoadingRestState(*this);
+        MicroAIState = GetRestingMicroAIState();
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         command.SetState(State::Done);
         return;
@@ -293,15 +326,14 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
 }
 
 void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
-    // Fuel and ammunition trucks put a supply box down instead; the supply exchange that
-    // fills it is not part of this build, so they refuse the order.
     const std::int32_t supply = GetDesc().SupplyType;
-    if (supply == kLoadingSupplyFuel || supply == kLoadingSupplyAmmo) {
-        command.SetState(State::Failed);
-        return;
-    }
+    const bool boxMode = supply == supply_types::kFuel || supply == supply_types::kAmmo;
     if (command.GetState() == State::New) {
         if ((MovingFlags & moving_flags::kSwitching) || IsConnected()) return;
+        if (boxMode) {
+            StartUnloadingBox(command);
+            return;
+        }
         const GameObjectPtr last = LoadingLastAboard(Passengers);
         if (!last) {
             command.SetState(State::Done);
@@ -316,10 +348,12 @@ void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
         return;
     }
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
-    const bool partnersLive = (!SuppliedObject || !SuppliedObject->IsDyingOrDead()) &&
-                              (!UnloadedCrew || !UnloadedCrew->IsDyingOrDead());
+    if (boxMode) {
+        UnloadBox(command);
+        return;
+    }
     const bool goingOn = command.GetState() == State::Running || IsConnected();
-    if (IsDyingOrDead() || !partnersLive || !goingOn) {
+    if (IsDyingOrDead() || !AreSupplyPartnersAlive() || !goingOn) {
         Disconnect();
         FinishCommandOk(command);
         return;
@@ -348,6 +382,83 @@ void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
             return;
         }
     }
+}
+
+void Unit::StartUnloadingBox(GameObjectCommand& command) {
+    command.SetState(State::Running);
+    // Behind the truck, on the ground.
+    const float angle = math::PI - NextState().Transformation.GetHeading();
+    math::vec3 place = GetPosition() + math::vec3(std::cos(angle), 0.0f, std::sin(angle)) *
+                                           (kLoadingBoxDistance * GetDesc().BoundingRadius);
+    map::GameMap::Instance().GetGroundHeight(place, place.y);
+    UnloadAll.BoxPosition = place;
+    UnloadAll.Countdown = kLoadingBoxCountdown;
+    SuppliedObject.reset();
+    MicroAIFlags |= microai_flags::kUnloadingBoxes;
+}
+
+GameObjectPtr Unit::PutDownBox() {
+    const UnitDesc& desc = GetUnitDesc();
+    try {
+        Transformation place;
+        place.Set(UnloadAll.BoxPosition, math::vec3::UNIT_Y, RandomSignedFloat(math::PI));
+        const GameObjectPtr box = CreateGameObject(desc.AmmoBoxesDesc, place);
+        box->Activate();
+        map::GameMap::Instance().AddObject(box);
+        // The box starts full and gives back what it does not keep: the truck pays exactly
+        // what the box holds.
+        if (desc.SupplyType == supply_types::kFuel) {
+            const float maximum = box->GetMaxFuel();
+            const float kept = kLoadingBoxShare * maximum;
+            box->SetFuel(maximum);
+            box->ConsumeFuel(maximum - kept);
+            ConsumeFuel(kept);
+        } else {
+            const std::int32_t maximum = box->GetMaxAmmo();
+            const std::int32_t kept =
+                maximum - static_cast<std::int32_t>(kLoadingBoxShare * static_cast<float>(maximum));
+            box->SetAmmo(maximum);
+            box->ConsumeAmmo(maximum - kept);
+            ConsumeAmmo(kept);
+        }
+        return box;
+    } catch (const std::exception&) {
+        debug::Log(boost::wformat(L"Incorrect AmmoBoxesDesc(%s) for Unit(%s)") %
+                   desc.AmmoBoxesDesc % Name);
+        return nullptr;
+    }
+}
+
+void Unit::EndUnloadingBox(GameObjectCommand& command, bool failed) {
+    StopSupplying();
+    MicroAIFlags &= ~microai_flags::kUnloadingBoxes;
+    MicroAIState = MAS_Free;
+    if (failed)
+        command.SetState(State::Failed);
+    else
+        FinishCommandOk(command);
+}
+
+void Unit::UnloadBox(GameObjectCommand& command) {
+    if (IsDyingOrDead() || !AreSupplyPartnersAlive() || command.GetState() != State::Running) {
+        EndUnloadingBox(command, false);
+        return;
+    }
+    const std::int32_t countdown = UnloadAll.Countdown--;
+    if (countdown == kLoadingBoxCountdown && !UnloadedCrew &&
+        !CheckUnloadSupplyCrew(UnloadAll.BoxPosition)) {
+        EndUnloadingBox(command, true);
+        return;
+    }
+    if (countdown <= 1 && !SuppliedObject) {
+        SuppliedObject = PutDownBox();
+        if (!SuppliedObject) EndUnloadingBox(command, true);
+        // The box stands as put down this tick; the filling starts with the next.
+        else
+            MicroAIState = MAS_Service;
+        return;
+    }
+    if (SuppliedObject && FillAmmoBox(*SuppliedObject)) EndUnloadingBox(command, false);
 }
 
 } // namespace objects

@@ -59,12 +59,19 @@ using MicroAIHandler = void (Unit::*)();
 void Unit::ProcessCommands() {
     // Indexed by MicroAIState; a state no table entry has (a stored value out of range) runs
     // nothing.
-    static const MicroAIHandler kHandlers[MAS_Count] = {
-        &Unit::RunFreeMicroAI,  &Unit::RunNoMicroAI, &Unit::RunPassengerMicroAI,
-        &Unit::RunNoMicroAI,    &Unit::RunNoMicroAI, &Unit::RunMoveOrderMicroAI,
-        &Unit::SearchAndAttack, &Unit::RunNoMicroAI, &Unit::RunNoMicroAI,
-        &Unit::RunNoMicroAI,    &Unit::RunNoMicroAI, &Unit::RunNoMicroAI,
-        &Unit::RunNoMicroAI};
+    static const MicroAIHandler kHandlers[MAS_Count] = {&Unit::RunFreeMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunPassengerMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunMoveOrderMicroAI,
+                                                        &Unit::SearchAndAttack,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::ProcessBattleStateChange};
     GameObject::ProcessCommands();
     if (CheckMicroAITimeout > 0) --CheckMicroAITimeout;
     if (CheckGroupMAITimeout > 0) --CheckGroupMAITimeout;
@@ -76,6 +83,7 @@ void Unit::ProcessCommands() {
 
 void Unit::RunFreeMicroAI() {
     SearchAndAttack();
+    UpdateSupplyAI();
     RecruitCrew();
 }
 

@@ -18,13 +18,6 @@ namespace {
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
-// The micro-AI state a unit returns to when it has nothing to do: where it sits decides.
-std::int32_t RestingMicroAIState(const Unit& unit) {
-    if (unit.GameObjectFlags & object_flags::kPassenger) return Unit::MAS_Passenger;
-    if (unit.GameObjectFlags & object_flags::kCrew) return Unit::MAS_Crew;
-    return Unit::MAS_Free;
-}
-
 // The last member aboard: a list with fixed seats may end in empty ones.
 GameObjectPtr LastAboard(const Cargo& cargo) {
     for (auto member = cargo.Members.rbegin(); member != cargo.Members.rend(); ++member) {
@@ -55,14 +48,14 @@ void Unit::PlayOrderVoice(Voice voice) {
 }
 
 void Unit::FinishCommandOk(GameObjectCommand& command) {
-    MicroAIState = RestingMicroAIState(*this);
+    MicroAIState = GetRestingMicroAIState();
     RuntimeFlags &= ~runtime_flags::kPlayerOrder;
     command.SetState(State::Done);
 }
 
 void Unit::FailCommand(GameObjectCommand& command, Voice voice) {
     PlayOrderVoice(voice);
-    MicroAIState = RestingMicroAIState(*this);
+    MicroAIState = GetRestingMicroAIState();
     RuntimeFlags &= ~runtime_flags::kPlayerOrder;
     command.SetState(State::Failed);
 }
@@ -81,7 +74,40 @@ void Unit::ResetOrders() {
     Crew.ForEachMember(reset);
     Passengers.ForEachMember(reset);
     MicroAIFlags = 0;
-    MicroAIState = RestingMicroAIState(*this);
+    MicroAIState = GetRestingMicroAIState();
+}
+
+std::int32_t Unit::GetRestingMicroAIState() const {
+    if (GameObjectFlags & object_flags::kPassenger) return MAS_Passenger;
+    if (GameObjectFlags & object_flags::kCrew) return MAS_Crew;
+    return MAS_Free;
+}
+
+bool Unit::IsGivenOrder(const GameObjectCommand& command) {
+    return command.GetOrderType() == order_types::kInterface ||
+           command.GetOrderType() == order_types::kScript;
+}
+
+std::int32_t Unit::CheckOrderMoveAbility(GameObjectCommand& command) {
+    const std::int32_t ability = GetMoveAbility();
+    if (ability == kMoveAbilityNoFuel) {
+        if (IsGivenOrder(command)) SetDislocation(GetPosition());
+        FailCommand(command, Voice::LowFuel);
+    } else if (ability == kMoveAbilityNotNow) {
+        MicroAIFlags |= microai_flags::kMoveFailed;
+    }
+    return ability;
+}
+
+bool Unit::AreSupplyPartnersAlive() const {
+    return (!SuppliedObject || !SuppliedObject->IsDyingOrDead()) &&
+           (!UnloadedCrew || !UnloadedCrew->IsDyingOrDead());
+}
+
+void Unit::ResetPassengerOrders() {
+    Passengers.ForEachMember([](GameObject& member) {
+        if (Unit* unit = AsUnit(&member)) unit->ResetOrders();
+    });
 }
 
 void Unit::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t) {
@@ -107,6 +133,8 @@ void Unit::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t) {
         }
         MicroAIFlags |= microai_flags::kTurnFailed;
         if (result == kOutOfFuel) PlayOrderVoice(Voice::LowFuel);
+    } else if (kind == callback_kinds::kSupply) {
+        OnSupplyCallback(result);
     } else if (kind == callback_kinds::kFiring) {
         OnFiringCallback(result);
     }
@@ -156,7 +184,7 @@ void Unit::ExecuteCancel(GameObjectCommand& command) {
 void Unit::EndInterruptedMove(GameObjectCommand& command) {
     if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
     NotifyMovingCallback();
-    MicroAIFlags &= ~kMoveResults;
+    MicroAIFlags &= ~microai_flags::kMoveResults;
     FinishCommandOk(command);
 }
 
@@ -219,13 +247,13 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         FinishCommandOk(command);
     }
 }
 
 bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
-    MicroAIFlags &= ~kMoveResults;
+    MicroAIFlags &= ~microai_flags::kMoveResults;
     RuntimeFlags &= ~(runtime_flags::kAssault | runtime_flags::kPlayerOrder);
     if (command.GetOrderType() == order_types::kInterface)
         RuntimeFlags |= runtime_flags::kPlayerOrder;
@@ -248,7 +276,7 @@ bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
 }
 
 bool Unit::MayRestartMove(GameObjectCommand& command) {
-    MicroAIFlags &= ~kMoveResults;
+    MicroAIFlags &= ~microai_flags::kMoveResults;
     switch (GetMoveAbility()) {
         case kMoveAbilityNotNow:
             MicroAIFlags |= microai_flags::kMoveFailed;
@@ -282,7 +310,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
                 command.SetState(State::Failed);
                 return;
             }
-            MicroAIFlags &= ~kMoveResults;
+            MicroAIFlags &= ~microai_flags::kMoveResults;
             if (inZone()) {
                 FinishCommandOk(command);
                 return;
@@ -311,7 +339,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
-        MicroAIFlags &= ~kMoveResults;
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         FinishCommandOk(command);
         return;
     }

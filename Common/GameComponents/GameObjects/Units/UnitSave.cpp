@@ -283,6 +283,9 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
             SuppliedObject = record.SuppliedObject;
             SuppliedObjectPosition = record.SuppliedObjectPosition;
             UnloadedCrew = AsUnitPtr(record.UnloadedCrew);
+            // The member away sits in no container of the record: it is marked again as the
+            // crew member out with the goods.
+            if (UnloadedCrew) UnloadedCrew->MarkSupplyCrewAway();
         }
     }
     if (flags & kFollow) {

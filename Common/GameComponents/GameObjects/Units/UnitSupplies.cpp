@@ -31,11 +31,13 @@ bool Unit::ConsumeFuel(float amount) {
             MicroAIBehaviour != MAIB_Agressive)
             UnloadAllPassengers();
     }
+    UpdateCargoLevelVisual();
     return left;
 }
 
 void Unit::AddFuel(float amount) {
     GameObject::AddFuel(amount);
+    UpdateCargoLevelVisual();
     UpdateMoveAbility();
 }
 
@@ -43,6 +45,7 @@ void Unit::ConsumeAmmo(std::int32_t count) {
     GameObject::ConsumeAmmo(count);
     if ((EnabledOrders & order_bits::kUnload) && Ammo < AmmoReserve)
         EnabledOrders &= ~order_bits::kUnload;
+    UpdateCargoLevelVisual();
     UpdateMoveAbility();
 }
 
@@ -50,6 +53,7 @@ void Unit::AddAmmo(std::int32_t count) {
     GameObject::AddAmmo(count);
     if (!(EnabledOrders & order_bits::kUnload) && Ammo > AmmoReserve)
         EnabledOrders |= AvailableOrders & order_bits::kUnload;
+    UpdateCargoLevelVisual();
     UpdateMoveAbility();
 }
 

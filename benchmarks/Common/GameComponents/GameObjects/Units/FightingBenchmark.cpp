@@ -5,7 +5,6 @@
 // target search alone of one unit with 10, 100 and 500 visible enemies around it.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -20,8 +19,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -90,21 +88,7 @@ Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::
 }
 
 void FbBuildMap(int count, FightingCrowd& crowd) {
-    map::GameMap& gameMap = map::GameMap::Instance();
-    const int cells = static_cast<int>(std::sqrt(count * kFbAreaPerUnit) / kFbCellSize) + 1;
-    map::MapInfoData data;
-    data.MapSize = static_cast<float>(cells * kFbCellSize);
-    data.PatchSize = 64.0f;
-    map::MapInfo::Instance().SetData(data);
-    map::MapInfo::Instance().UpdateDerived();
-    gameMap.Clear();
-    gameMap.BuildTrees();
-    map_test::BuildGrid(gameMap.GetGridMap(), cells, kFbCellSize, 0.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.VehiclePassability = 10;
-                            cell.HumanPassability = 10;
-                        });
-    crowd.half = data.MapSize / 2.0f;
+    crowd.half = benchmarks::BuildOpenGround(count, kFbAreaPerUnit, kFbCellSize);
     crowd.random.seed(11);
 }
 

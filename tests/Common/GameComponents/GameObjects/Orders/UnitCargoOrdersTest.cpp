@@ -120,7 +120,7 @@ TEST_F(CargoOrders, UnloadAllEmptiesTheCarrierAndDrivesOn) {
     EXPECT_NEAR((truck->NextUnitState().RouteDestination - start).Length(), 6.0f, 1e-4f);
 }
 
-TEST_F(CargoOrders, UnloadAllOfNobodyIsDoneAndSupplyTrucksRefuseIt) {
+TEST_F(CargoOrders, UnloadAllOfNobodyIsDoneAndSupplyTrucksPutDownABoxInstead) {
     CoTruckPtr empty = Truck();
     const GameObjectCommandPtr none = new UnloadAllCommand(25, {}, 1);
     none->Add(*empty, AddMode::Replace);
@@ -133,7 +133,8 @@ TEST_F(CargoOrders, UnloadAllOfNobodyIsDoneAndSupplyTrucksRefuseIt) {
     const GameObjectCommandPtr box = new UnloadAllCommand(25, {}, 1);
     box->Add(*supplier, AddMode::Replace);
     Tick(*supplier);
-    EXPECT_EQ(box->GetState(), State::Failed);
+    EXPECT_EQ(box->GetState(), State::Running);
+    EXPECT_TRUE(supplier->MicroAIFlags & microai_flags::kUnloadingBoxes);
     EXPECT_EQ(supplier->Passengers.GetCount(), 1);
 }
 

@@ -454,10 +454,10 @@ TEST_F(UnloadAllScript, StartsOrRefusesByWhoIsAboard) {
         Tick(*truck);
         EXPECT_EQ(order->GetState(), row.afterStart);
         if (row.crewAway) {
-            // The member away is let go, and with nobody else aboard the order ends.
+            // A new order brings the member away back to its seat first: it leaves as crew.
             EXPECT_FALSE(truck->UnloadedCrew);
-            Tick(*truck);
-            EXPECT_EQ(order->GetState(), State::Done);
+            EXPECT_TRUE(truck->Crew.Contains(driver.get()));
+            EXPECT_EQ(truck->GetTowed(), driver);
         } else if (row.crewAboard) {
             EXPECT_EQ(truck->GetTowed(), driver);
             EXPECT_EQ(truck->UnloadTimer, 2);

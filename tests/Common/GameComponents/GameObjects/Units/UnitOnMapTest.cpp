@@ -3,7 +3,9 @@
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "UnitWorld.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,11 @@ protected:
         for (const auto& unit : units_)
             unit->Deactivate();
         map_.Clear();
+        // The visibility grid goes back to no cells, as later tests of the program find it.
+        map::MapInfoData none;
+        none.MapSize = 0.0f;
+        map::MapInfo::Instance().SetData(none);
+        map_.GetVisibilityMap().Resize();
     }
 
     static map::MapInfoData Parameters() {
@@ -180,6 +187,21 @@ TEST_F(UnitOnMap, TheMoveAbilityCodes) {
     EXPECT_EQ(truck->GetMoveAbility(), UnitWorld::TruckDesc().Fuel > 0 ? 6 : 2);
     truck->GameObjectFlags |= of::kPassenger;
     EXPECT_EQ(truck->GetMoveAbility(), 7);
+}
+
+TEST_F(UnitOnMap, TakingAMemberAboardDropsItsContourNotTheCarriers) {
+    const auto side = UnitWorld::AddPlayer(1, 3);
+    const auto carrier = Truck({12, 0, 10});
+    const auto rider = Truck({10, 0, 10});
+    for (const auto& unit : {carrier, rider}) {
+        unit->SetPlayer(side);
+        unit->Activate();
+        ASSERT_NE(unit->GetVisibilityContour(), nullptr);
+    }
+    carrier->TakePassenger(rider, -1);
+    EXPECT_EQ(rider->GetVisibilityContour(), nullptr);
+    EXPECT_NE(carrier->GetVisibilityContour(), nullptr) << "the carrier keeps its view";
+    EXPECT_TRUE(carrier->Passengers.Contains(rider.get()));
 }
 
 } // namespace

@@ -1,0 +1,255 @@
+// The service orders and the supply micro-AI through the tick driver (game generator at state
+// 1): who serves whom, the crew member who carries the goods, the boxes a truck puts down.
+#include <cstdint>
+#include <string>
+
+#include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/World/Supply.h"
+#include "ServiceWorld.h"
+
+namespace {
+
+using State = objects::GameObjectCommand::State;
+
+class Services : public service_testing::ServiceWorld {
+protected:
+    template <class Order>
+    static objects::GameObjectCommandPtr
+    Give(objects::Unit& unit, const objects::GameObjectPtr& target,
+         std::int32_t orderType = objects::order_types::kScript) {
+        objects::GameObjectCommandPtr order(
+            new Order(30, objects::ObjectPayload{target}, orderType));
+        order->Add(unit, objects::AddMode::Replace);
+        return order;
+    }
+    static objects::GameObjectCommandPtr UnloadAll(objects::Unit& unit) {
+        objects::GameObjectCommandPtr order(
+            new objects::UnloadAllCommand(31, objects::NoPayload{}, objects::order_types::kScript));
+        order->Add(unit, objects::AddMode::Replace);
+        return order;
+    }
+    // Ticks until the order leaves its running states, at most the limit.
+    void RunUntilOver(const objects::GameObjectCommandPtr& order, int limit) {
+        for (int tick = 0; tick < limit &&
+                           (order->GetState() == State::New || order->GetState() == State::Running);
+             ++tick)
+            driver_.Step();
+    }
+};
+
+TEST_F(Services, AnAmmunitionTruckServesACustomerThroughItsCrewMember) {
+    auto truck = Supplier(kAmmoTruck, {0, 0, 0});
+    auto tank = Customer({8, 0, 0});
+    tank->Armament.Ammo1 = 17;
+    const objects::UnitPtr crew = objects::AsUnitPtr(truck->Crew.GetLastMember());
+    ASSERT_TRUE(crew);
+    const auto order = Give<objects::SupplyCommand>(*truck, tank);
+    driver_.Step();
+    EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Service);
+    EXPECT_TRUE(tank->RuntimeFlags & objects::runtime_flags::kSupplying);
+    // Within the follow distance at once: the crew member walks out with the goods.
+    driver_.Step();
+    EXPECT_EQ(truck->GetUnloadedCrewRef().get(), crew.get());
+    EXPECT_TRUE(crew->GameObjectFlags & objects::object_flags::kCrew);
+    EXPECT_TRUE(crew->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+    RunUntilOver(order, 20);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(tank->GetAmmo1(), 20);
+    EXPECT_EQ(truck->Ammo, 85);
+    // Back aboard, the service over.
+    EXPECT_FALSE(truck->GetUnloadedCrewRef());
+    EXPECT_TRUE(truck->Crew.Contains(crew.get()));
+    EXPECT_FALSE(tank->RuntimeFlags & objects::runtime_flags::kSupplying);
+    EXPECT_FALSE(truck->SuppliedObject);
+}
+
+TEST_F(Services, ServingOrdersRefuseWhatTheyCannotServe) {
+    auto fuelTruck = Supplier(kFuelTruck, {0, 0, 0});
+    auto ammoTruck = Supplier(kAmmoTruck, {0, 0, 20});
+    auto tank = Customer({8, 0, 0});
+    struct Case {
+        const char* name;
+        objects::GameObjectCommandPtr order;
+        State state;
+    };
+    // A full customer is served at once; the wrong supplier type and the supplier itself fail.
+    const Case cases[] = {
+        {"full tank", Give<objects::RefuelCommand>(*fuelTruck, tank), State::Done},
+        {"wrong type", Give<objects::RefuelCommand>(*ammoTruck, tank), State::Failed},
+        {"itself", Give<objects::SupplyCommand>(*tank, tank), State::Failed}};
+    driver_.Step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.order->GetState(), c.state);
+    }
+    // The ended orders leave their queues (the tank's own order holds the tank).
+    driver_.Step();
+    EXPECT_TRUE(tank->MicroAICommands.empty());
+}
+
+TEST_F(Services, ASupplyUnitWithoutCrewRefusesInsteadOfThrowing) {
+    const testing_support::LogCapture log;
+    auto truck = Supplier(kAmmoTruck, {0, 0, 0});
+    truck->Crew.Members.clear();
+    auto tank = Customer({8, 0, 0});
+    tank->Armament.Ammo1 = 10;
+    const auto order = Give<objects::SupplyCommand>(*truck, tank);
+    driver_.Run(3);
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_EQ(tank->GetAmmo1(), 10);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("Incorrect unload supplying crew: unit(", 0), 0u);
+
+    // The automatic service stops and the truck is free again.
+    auto other = Supplier(kAmmoTruck, {0, 0, 30});
+    other->Crew.Members.clear();
+    auto customer = Customer({8, 0, 30});
+    other->StartSupplyWith(customer);
+    other->OnCallback(objects::callback_kinds::kSupply, 2, 0);
+    EXPECT_EQ(other->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_FALSE(other->SuppliedObject);
+}
+
+TEST_F(Services, TheSupplyAIServesTheNearestCustomerInItsReach) {
+    struct Case {
+        const char* name;
+        const wchar_t* supplier;
+        std::int32_t behaviour;
+        float distance;
+        bool served;
+    };
+    // Repair reaches 25 / 50 / 75 by behaviour; the others the alarm range (40) x 1 / 2 / 3.
+    const Case cases[] = {{"cautious repair", kRepairTruck, 3, 40.0f, false},
+                          {"normal repair", kRepairTruck, 2, 40.0f, true},
+                          {"normal repair far", kRepairTruck, 2, 60.0f, false},
+                          {"aggressive repair", kRepairTruck, 1, 60.0f, true},
+                          {"normal fuel", kFuelTruck, 2, 60.0f, true},
+                          {"cautious fuel", kFuelTruck, 3, 60.0f, false}};
+    float row = -100.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row += 30.0f;
+        auto truck = Supplier(c.supplier, {-100, 0, row});
+        truck->MicroAIBehaviour = c.behaviour;
+        truck->CheckSupplyTimeout = 0;
+        auto tank = Customer({-100 + c.distance, 0, row});
+        tank->Health = 10.0f;
+        tank->Fuel = 1.0f;
+        truck->UpdateSupplyAI();
+        EXPECT_EQ(truck->SuppliedObject.get() == tank.get(), c.served);
+        if (c.served) EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Service);
+        truck->StopSupplying();
+        truck->MicroAIState = objects::Unit::MAS_Free;
+        tank->Health = tank->GetMaxHealth();
+        tank->Fuel = tank->GetMaxFuel();
+    }
+}
+
+TEST_F(Services, TheSupplyAIGoesHomeAndRefillsBeforeServing) {
+    auto truck = Supplier(kAmmoTruck, {0, 0, 0});
+    auto tank = Customer({10, 0, 0});
+    tank->Armament.Ammo1 = 0;
+    auto depot = Place<objects::Supply>({-15, 0, 0}, 0.0f, kAmmoBox);
+    depot->Ammo = 5;
+    // Beyond a quarter of the alarm range from home: it drives back first.
+    truck->Dislocation = {-20, 0, 0};
+    truck->CheckSupplyTimeout = 0;
+    truck->UpdateSupplyAI();
+    EXPECT_FALSE(truck->SuppliedObject);
+    EXPECT_TRUE(truck->MovingFlags & objects::moving_flags::kMoving);
+    truck->StopMoving();
+    // At home with 10 % of its stock: the depot comes before the customer.
+    truck->Dislocation = {0, 0, 0};
+    truck->Ammo = 10;
+    truck->UpdateSupplyAI();
+    EXPECT_EQ(truck->SuppliedObject.get(), depot.get());
+    truck->StopSupplying();
+    truck->Ammo = 11;
+    truck->UpdateSupplyAI();
+    EXPECT_EQ(truck->SuppliedObject.get(), tank.get());
+}
+
+TEST_F(Services, AnAutomaticServiceEndsWhenTheCustomerStartsItsEngine) {
+    auto truck = Supplier(kFuelTruck, {0, 0, 0});
+    auto tank = Customer({8, 0, 0});
+    tank->Fuel = 1.0f;
+    truck->StartSupplyWith(tank);
+    driver_.Run(3);
+    EXPECT_GT(tank->Fuel, 1.0f);
+    EXPECT_TRUE(truck->GetUnloadedCrewRef());
+    tank->StartEngine();
+    driver_.Step();
+    EXPECT_FALSE(truck->SuppliedObject);
+    EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_FALSE(truck->GetUnloadedCrewRef());
+}
+
+TEST_F(Services, AMoveOrderEndsAPendingSupplyFirst) {
+    auto truck = Supplier(kFuelTruck, {0, 0, 0});
+    auto tank = Customer({30, 0, 0});
+    tank->Fuel = 1.0f;
+    truck->StartSupplyWith(tank);
+    truck->MicroAIState = objects::Unit::MAS_MoveByOrder;
+    driver_.Step();
+    EXPECT_FALSE(truck->Callbacks & objects::callback_kinds::kSupply);
+    EXPECT_FALSE(truck->SuppliedObject);
+    EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Free);
+}
+
+TEST_F(Services, ATruckPutsDownABoxOfWhatItCanSpareAndFillsIt) {
+    struct Case {
+        const wchar_t* truck;
+        float fuel;
+        std::int32_t ammo;
+        float fuelLeft;
+        std::int32_t ammoLeft;
+    };
+    // The ammunition box of 10 keeps 10 - trunc(7) = 3; the fuel box of 100 keeps 70. Then the
+    // truck tops the box up at its rate, a whole portion even when the box takes less.
+    for (const Case c :
+         {Case{kAmmoTruck, 300.0f, 97, 300.0f, 89}, Case{kFuelTruck, 230.0f, 100, 200.0f, 100}}) {
+        SCOPED_TRACE(c.fuel);
+        auto truck = Supplier(c.truck, {0, 0, 0});
+        const auto order = UnloadAll(*truck);
+        driver_.Step();
+        EXPECT_TRUE(truck->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+        driver_.Step();
+        EXPECT_TRUE(truck->GetUnloadedCrewRef());
+        driver_.Run(18);
+        EXPECT_FALSE(truck->SuppliedObject);
+        driver_.Step();
+        ASSERT_TRUE(truck->SuppliedObject);
+        const objects::GameObjectPtr box = truck->SuppliedObject;
+        EXPECT_EQ(truck->Fuel, c.fuel);
+        EXPECT_EQ(truck->Ammo, c.ammo);
+        EXPECT_EQ(box->Fuel + float(box->Ammo), 300.0f - c.fuel + 100.0f - float(c.ammo));
+        RunUntilOver(order, 40);
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(truck->Fuel, c.fuelLeft);
+        EXPECT_EQ(truck->Ammo, c.ammoLeft);
+        EXPECT_EQ(box->Fuel, box->GetMaxFuel());
+        EXPECT_EQ(box->Ammo, box->GetMaxAmmo());
+        EXPECT_FALSE(truck->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+        EXPECT_FALSE(truck->GetUnloadedCrewRef());
+        EXPECT_EQ(truck->Crew.GetCount(), 1);
+        Remove(box);
+        Remove(truck);
+    }
+}
+
+TEST_F(Services, ABoxThatCannotBeMadeFailsTheOrder) {
+    const testing_support::LogCapture log;
+    auto truck = Supplier(kAmmoTruck, {0, 0, 0});
+    SupplierOf(kAmmoTruck).AmmoBoxesDesc = L"Supplies/missing.dsc";
+    const auto order = UnloadAll(*truck);
+    driver_.Run(21);
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_EQ(truck->Ammo, 100);
+    EXPECT_FALSE(truck->GetUnloadedCrewRef());
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(
+        log.Lines().back().rfind("Incorrect AmmoBoxesDesc(Supplies/missing.dsc) for Unit(", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+// Towing through the tick driver: the gun's crew moving into the tractor and back during the
+// march and battle changes, the room the tractor makes for it, and hitching and unhitching.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "MovingWorld.h"
+
+namespace {
+
+using State = objects::GameObjectCommand::State;
+using path_testing::PwCannon;
+using path_testing::PwVehicle;
+
+class Towing : public moving_testing::MovingWorld {
+protected:
+    static constexpr const wchar_t* kTractor = L"Units/tractor.dsc";
+    static constexpr const wchar_t* kGun = L"Units/gun.dsc";
+    static constexpr const wchar_t* kAmmoTruck = L"Units/towammo.dsc";
+    static constexpr std::int32_t kDelay = 3;
+
+    Towing() {
+        own_ = object_testing::ObjectWorld::AddPlayer(3, 1);
+        world_.WriteDesc(kTractor, KindDesc(3, 0));
+        boost::intrusive_ptr<objects::VehicleDesc> gun = KindDesc(0, 2);
+        gun->SupplyAmmo1Cost = 2;
+        world_.WriteDesc(kGun, gun);
+        // The armament is not written with the desc: the gun's rounds go on the loaded one.
+        dynamic_cast<objects::VehicleDesc&>(object_testing::ObjectWorld::Desc(kGun))
+            .Armament.Ammo1 = 6;
+        boost::intrusive_ptr<objects::VehicleDesc> truck = KindDesc(0, 1);
+        truck->ConnectorLocator = -1;
+        truck->SupplyType = 3;
+        truck->SupplyingRate = 1.0f;
+        truck->Ammo = 50;
+        truck->AmmoBoxesDesc = L"Supplies/towbox.dsc";
+        world_.WriteDesc(kAmmoTruck, truck);
+        boost::intrusive_ptr<objects::SupplyDesc> box(new objects::SupplyDesc);
+        box->SupplyType = 3;
+        box->Ammo = 10;
+        world_.WriteDesc(truck->AmmoBoxesDesc, box);
+    }
+
+    boost::intrusive_ptr<PwVehicle> Tractor(const math::vec3& point, float heading = 0.0f) {
+        auto tractor = Place<PwVehicle>(point, heading, kTractor);
+        GiveConnector(*tractor, {-3.0f, 0, 0});
+        tractor->SetPlayer(own_);
+        tractor->ReinitializeFromDesc();
+        return tractor;
+    }
+    boost::intrusive_ptr<PwCannon> Gun(const math::vec3& point, float heading = 0.0f) {
+        auto gun = Place<PwCannon>(point, heading, kGun);
+        GiveConnector(*gun, {-2.0f, 0, 0});
+        gun->SetPlayer(own_);
+        gun->CheckMicroAITimeout = 1000;
+        gun->CheckGroupMAITimeout = 1000;
+        gun->CheckSupplyTimeout = 1000;
+        return gun;
+    }
+    static objects::GameObjectCommandPtr Connect(objects::Unit& tower,
+                                                 const objects::GameObjectPtr& gun) {
+        objects::GameObjectCommandPtr order(new objects::ConnectCommand(
+            18, objects::ObjectPayload{gun}, objects::order_types::kScript));
+        order->Add(tower, objects::AddMode::Replace);
+        return order;
+    }
+    // Ticks until the order leaves its running states, at most 200.
+    void RunUntilOver(const objects::GameObjectCommandPtr& order) {
+        for (int tick = 0;
+             tick < 200 && (order->GetState() == State::New || order->GetState() == State::Running);
+             ++tick)
+            driver_.Step();
+    }
+    static std::vector<objects::GameObject*> Members(const objects::Cargo& cargo) {
+        std::vector<objects::GameObject*> members;
+        for (const objects::GameObjectPtr& member : cargo.Members)
+            members.push_back(member.get());
+        return members;
+    }
+
+    boost::intrusive_ptr<objects::Player> own_;
+
+private:
+    // A tractor with passenger seats and no crew of its own; a gun with its crew, in battle.
+    static boost::intrusive_ptr<objects::VehicleDesc> KindDesc(std::int32_t passengers,
+                                                               std::int32_t crew) {
+        const objects::VehicleDesc& truck = unit_testing::UnitWorld::TruckDesc();
+        boost::intrusive_ptr<objects::VehicleDesc> desc(new objects::VehicleDesc);
+        desc->Health = 80.0f;
+        desc->Fuel = 50;
+        desc->BoundingRadius = truck.BoundingRadius;
+        desc->BoundingBox = truck.BoundingBox;
+        std::copy(std::begin(truck.TerrainDescriptors), std::end(truck.TerrainDescriptors),
+                  std::begin(desc->TerrainDescriptors));
+        desc->TerrainDescriptors[2].MaxSpeed = 0.5f;
+        desc->MaxTurnSpeed = 0.2f;
+        desc->TurnAcceleration = 0.05f;
+        // Close enough to reach the gun's hitch.
+        desc->DistanceToDestination = 2.0f;
+        desc->AngleToDestination = truck.AngleToDestination;
+        desc->BackMovingAngle = truck.BackMovingAngle;
+        desc->ConnectorLocator = 0;
+        desc->UnloadDelay = kDelay;
+        desc->UnitBattleState = 1;
+        desc->Crew = crew;
+        desc->CrewDescName = unit_testing::UnitWorld::kRifleman;
+        desc->CrewDescriptors.resize(static_cast<std::size_t>(crew));
+        desc->Passengers = passengers;
+        desc->PassengersDescriptors.resize(static_cast<std::size_t>(passengers));
+        return desc;
+    }
+};
+
+TEST_F(Towing, TheCrewMovesIntoTheTractorOnePerDelayAndBackOneSeatATick) {
+    auto tractor = Tractor({0, 0, 0});
+    auto gun = Gun({-10, 0, 0});
+    const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+    ASSERT_EQ(crew.size(), 2u);
+    gun->SwitchToMarch(tractor);
+    EXPECT_EQ(gun->MicroAIState, objects::Unit::MAS_SwitchBattleState);
+    // The last member first, one every kDelay ticks; the gun is in march order once empty.
+    const std::vector<std::vector<objects::GameObject*>> aboard = {
+        {}, {}, {crew[1]}, {crew[1]}, {crew[1]}, {crew[1], crew[0]}};
+    for (std::size_t tick = 0; tick < aboard.size(); ++tick) {
+        driver_.Step();
+        EXPECT_EQ(Members(tractor->Passengers), aboard[tick]) << tick;
+    }
+    EXPECT_EQ(tractor->CannonCrew.size(), 2u);
+    EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
+    EXPECT_EQ(gun->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_TRUE(gun->IsCrewEmpty());
+
+    // March order again does nothing.
+    gun->SwitchToMarch(tractor);
+    EXPECT_EQ(gun->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_FALSE(gun->StateChanger);
+
+    // Back: after the delay left over, one passenger seat a tick.
+    gun->SwitchToBattle(tractor);
+    const std::vector<std::size_t> crewCount = {0, 0, 1, 2, 2};
+    for (std::size_t tick = 0; tick < crewCount.size(); ++tick) {
+        driver_.Step();
+        EXPECT_EQ(static_cast<std::size_t>(gun->Crew.GetCount()), crewCount[tick]) << tick;
+    }
+    EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+    EXPECT_EQ(gun->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_EQ(tractor->Passengers.GetCount(), 0);
+    EXPECT_TRUE(tractor->CannonCrew.empty());
+    EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
+}
+
+TEST_F(Towing, TheTractorMakesRoomForTheGunCrewOrRefuses) {
+    struct Case {
+        std::int32_t seats;
+        std::int32_t riders;
+        std::int32_t left;
+        State state;
+    };
+    // Three seats, three riders: the last two go for the crew of two. One seat: out of space.
+    const Case cases[] = {
+        {3, 3, 1, State::Running}, {3, 1, 1, State::Running}, {1, 1, 1, State::Failed}};
+    float row = -80.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seats * 10 + c.riders);
+        row += 40.0f;
+        dynamic_cast<objects::VehicleDesc&>(object_testing::ObjectWorld::Desc(kTractor))
+            .Passengers = c.seats;
+        dynamic_cast<objects::VehicleDesc&>(object_testing::ObjectWorld::Desc(kTractor))
+            .PassengersDescriptors.resize(static_cast<std::size_t>(c.seats));
+        auto tractor = Tractor({40, 0, row});
+        std::vector<objects::GameObject*> riders;
+        for (std::int32_t i = 0; i < c.riders; ++i) {
+            auto rider = PlaceSoldier({40, 0, row});
+            rider->SetPlayer(own_);
+            tractor->InsertPassenger(rider);
+            riders.push_back(rider.get());
+        }
+        auto gun = Gun({0, 0, row});
+        const auto order = Connect(*tractor, gun);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), c.state);
+        EXPECT_EQ(Members(tractor->Passengers),
+                  std::vector<objects::GameObject*>(riders.begin(), riders.begin() + c.left));
+    }
+}
+
+TEST_F(Towing, AnInterruptedHitchLeavesBothUnitsFree) {
+    auto tractor = Tractor({30, 0, 0});
+    auto gun = Gun({0, 0, 0});
+    const auto order = Connect(*tractor, gun);
+    driver_.Run(3);
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_TRUE(tractor->GetFollowUnitRef());
+    order->MarkInterrupted();
+    driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(tractor->GetFollowUnitRef());
+    EXPECT_FALSE(tractor->HasTowLink());
+    EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
+    EXPECT_EQ(gun->Crew.GetCount(), 2);
+}
+
+TEST_F(Towing, UnhitchingBringsTheCrewBackAndTheGunIsAnObstacleAtOnce) {
+    auto tractor = Tractor({0, 0, 0});
+    auto gun = Gun({-5, 0, 0});
+    gun->SwitchToMarch(tractor);
+    driver_.Run(2 * kDelay);
+    ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
+    gun->MovingFlags &= ~objects::moving_flags::kSwitching;
+    tractor->SetChild(gun);
+    gun->SetParent(tractor);
+    tractor->EnabledOrders |= objects::order_bits::kTow;
+    objects::GameObjectCommandPtr order(new objects::ConnectCommand(
+        19, objects::ObjectPayload{}, objects::order_types::kKindRoutine));
+    order->Add(*tractor, objects::AddMode::Replace);
+    driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Running);
+    EXPECT_FALSE(tractor->EnabledOrders & objects::order_bits::kTow);
+    RunUntilOver(order);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(gun->Crew.GetCount(), 2);
+    EXPECT_FALSE(tractor->HasTowLink());
+    EXPECT_FALSE(gun->HasTowLink());
+    EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+    bool obstacle = false;
+    for (const objects::GameObjectPtr& unit : tractor->NearbyUnits)
+        obstacle = obstacle || unit.get() == gun.get();
+    EXPECT_TRUE(obstacle);
+}
+
+TEST_F(Towing, ATractorHitchesTowsAndDropsAGun) {
+    auto tractor = Tractor({40, 0, 0}, 1.0f);
+    auto gun = Gun({0, 0, 0});
+    const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+    const auto hitch = Connect(*tractor, gun);
+    RunUntilOver(hitch);
+    ASSERT_EQ(hitch->GetState(), State::Done);
+    EXPECT_EQ(tractor->Child.get(), gun.get());
+    EXPECT_EQ(gun->Parent.get(), tractor.get());
+    EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
+    EXPECT_EQ(Members(tractor->Passengers), (std::vector<objects::GameObject*>{crew[1], crew[0]}));
+    EXPECT_TRUE(tractor->EnabledOrders & objects::order_bits::kTow);
+    EXPECT_FALSE(tractor->MovingFlags & objects::moving_flags::kSwitching);
+    EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
+
+    // Towed to the drop point, then let go with its crew back aboard.
+    objects::GameObjectCommandPtr drop(new objects::DisconnectCommand(
+        20, objects::DislocationPayload{{60, 0, 60}}, objects::order_types::kScript));
+    drop->Add(*tractor, objects::AddMode::Replace);
+    RunUntilOver(drop);
+    // At the point it stops and queues the unhitching in its place.
+    EXPECT_EQ(drop->GetState(), State::Interrupted);
+    ASSERT_FALSE(tractor->MicroAICommands.empty());
+    const objects::GameObjectCommandPtr unhitch = tractor->MicroAICommands.back();
+    EXPECT_EQ(unhitch->GetCmdId(), 19);
+    RunUntilOver(unhitch);
+    EXPECT_EQ(unhitch->GetState(), State::Done);
+    EXPECT_FALSE(tractor->HasTowLink());
+    EXPECT_EQ(gun->Crew.GetCount(), 2);
+    EXPECT_LT((gun->GetPosition() - math::vec3(60, 0, 60)).Length(), 40.0f);
+}
+
+const char* const kTowingGolden = HV3_TEST_DATA_DIR "/microai/hitch-tow-resupply.log";
+
+TEST_F(Towing, HitchTowDropAndResupplyMatchTheGoldenTrace) {
+    auto tractor = Tractor({40, 0, 0}, 1.0f);
+    auto gun = Gun({0, 0, 0});
+    auto truck = Place<PwVehicle>({70, 0, 50}, 0.0f, kAmmoTruck);
+    truck->SetPlayer(own_);
+    truck->CheckMicroAITimeout = 1000;
+    truck->CheckSupplyTimeout = 1000;
+    std::vector<objects::GameObjectCommandPtr> orders = {Connect(*tractor, gun)};
+    std::ostringstream trace;
+    std::string last;
+    auto record = [&](int tick) {
+        std::ostringstream line;
+        line << "orders";
+        for (const objects::GameObjectCommandPtr& order : orders)
+            line << " " << static_cast<int>(order->GetState());
+        line << " | tractor " << (tractor->MovingFlags & 0x18000) << " passengers "
+             << tractor->Passengers.GetCount() << " child " << bool(tractor->Child)
+             << " | gun state " << gun->UnitBattleState << " crew " << gun->Crew.GetCount()
+             << " ammo " << gun->GetAmmo1() << " | truck " << truck->MicroAIState << " ammo "
+             << truck->Ammo << " away " << bool(truck->GetUnloadedCrewRef());
+        if (line.str() == last) return;
+        last = line.str();
+        char place[96];
+        const math::vec3 t = tractor->GetPosition();
+        const math::vec3 g = gun->GetPosition();
+        std::snprintf(place, sizeof(place), " @ %.2f %.2f %.3f / %.2f %.2f %.3f", t.x, t.z,
+                      tractor->CurrentState().Transformation.GetHeading(), g.x, g.z,
+                      gun->CurrentState().Transformation.GetHeading());
+        trace << tick << " " << last << place << "\n";
+    };
+    int tick = 0;
+    auto runWhile = [&](const objects::GameObjectCommandPtr& order) {
+        for (int step = 0;
+             step < 400 && (order->GetState() == State::New || order->GetState() == State::Running);
+             ++step) {
+            driver_.Step();
+            record(++tick);
+        }
+    };
+    runWhile(orders.back());
+    orders.push_back(new objects::DisconnectCommand(20, objects::DislocationPayload{{60, 0, 60}},
+                                                    objects::order_types::kScript));
+    orders.back()->Add(*tractor, objects::AddMode::Replace);
+    runWhile(orders.back());
+    orders.push_back(tractor->MicroAICommands.back());
+    runWhile(orders.back());
+    gun->Armament.Ammo1 = 0;
+    orders.push_back(
+        new objects::SupplyCommand(30, objects::ObjectPayload{gun}, objects::order_types::kScript));
+    orders.back()->Add(*truck, objects::AddMode::Replace);
+    runWhile(orders.back());
+    trace << "Random " << math::GetGameRandom().GetState() << "\n";
+
+    if (std::getenv("HV3_WRITE_GOLDEN") != nullptr) std::ofstream(kTowingGolden) << trace.str();
+    std::ifstream golden(kTowingGolden);
+    ASSERT_TRUE(golden) << kTowingGolden;
+    const std::string expected((std::istreambuf_iterator<char>(golden)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(trace.str(), expected);
+    EXPECT_EQ(gun->GetAmmo1(), 6);
+    EXPECT_FALSE(tractor->HasTowLink());
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// Missions of real unit kinds saved in the middle of a service (a fuel truck's crew member out
+// with the fuel, the tractor half full) and of a hitch (the tractor on its way to the gun) are
+// loaded and saved by the built tool as they were saved here, and loaded again here where they
+// were.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/Models/ModelFile.h"
+#include "ToolResaveWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const wchar_t* kMsTractor = L"Units/tractor.dsc";
+constexpr const wchar_t* kMsFuelTruck = L"Units/fueltruck.dsc";
+constexpr const wchar_t* kMsGun = L"Units/pak.dsc";
+constexpr const wchar_t* kMsLoader = L"Units/loader.dsc";
+constexpr const wchar_t* kMsBox = L"Supplies/fuelbox.dsc";
+
+class MissionSupplyToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        boost::intrusive_ptr<objects::SoldierDesc> loader(new objects::SoldierDesc);
+        loader->Name = L"Loader";
+        loader->Health = 10.0f;
+        loader->CanBeCrew = true;
+        loader->ModelFile = L"loader.xmdl";
+        WriteDesc(kMsLoader, loader);
+        boost::intrusive_ptr<objects::SupplyDesc> box(new objects::SupplyDesc);
+        box->SupplyType = 1;
+        box->Fuel = 100;
+        WriteDesc(kMsBox, box);
+
+        // The tractor tows: its hitch and the gun's are the models' connector locators.
+        std::filesystem::create_directories(world_.Root() / "Media/Models");
+        SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
+        SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f});
+        desc_testing::ModelShape soldier = object_testing::LandUnitWorld::SoldierModelShape();
+        soldier.name = L"loader.xmdl";
+        boost::intrusive_ptr<models::Model> soldierModel = desc_testing::MakeModel(soldier);
+        soldierModel->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
+        models::SaveModelFile(soldierModel, soldier.name);
+        boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
+        tractor->ModelFile = L"tractor.xmdl";
+        tractor->ConnectorLocator = 0;
+        tractor->MaxTurnSpeed = 0.2f;
+        tractor->TurnAcceleration = 0.05f;
+        tractor->Passengers = 2;
+        tractor->PassengersDescriptors.resize(2);
+        tractor->BoundingRadius = 3.0f;
+        WriteDesc(kMsTractor, tractor);
+
+        boost::intrusive_ptr<objects::VehicleDesc> truck = TractorDesc();
+        truck->Name = L"Fuel truck";
+        truck->Fuel = 300;
+        truck->Crew = 1;
+        truck->CrewDescName = kMsLoader;
+        truck->CrewDescriptors.resize(1);
+        truck->SupplyType = 1;
+        truck->SupplyingRate = 2.0f;
+        truck->AmmoBoxesDesc = kMsBox;
+        truck->BoundingRadius = 3.0f;
+        WriteDesc(kMsFuelTruck, truck);
+
+        boost::intrusive_ptr<objects::CannonDesc> gun(new objects::CannonDesc);
+        gun->Name = L"Pak";
+        gun->Health = 40.0f;
+        gun->MinDragging = 2;
+        gun->ModelFile = L"pak.xmdl";
+        gun->ConnectorLocator = 0;
+        gun->MaxTurnSpeed = 0.2f;
+        gun->TurnAcceleration = 0.05f;
+        gun->UnitBattleState = 1;
+        gun->UnloadDelay = 3;
+        gun->Crew = 2;
+        gun->CrewDescName = kMsLoader;
+        gun->CrewDescriptors.resize(2);
+        for (auto& terrain : gun->TerrainDescriptors)
+            terrain.MaxSpeed = 0.1f;
+        WriteDesc(kMsGun, gun);
+    }
+
+    static void SaveConnectorModel(const wchar_t* file, const math::vec3& hitch) {
+        desc_testing::ModelShape shape;
+        shape.name = file;
+        shape.locators = {{L"connector", -1}};
+        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+        model->Locators[0].Transform.SetTranslation(hitch);
+        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.0f, 1.5f});
+        models::SaveModelFile(model, file);
+    }
+};
+
+TEST_F(MissionSupplyToolResave, AServiceUnderWayIsKeptByteForByteAndGoesOn) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMsFuelTruck, {20, 0, 20}, player),
+                                                   MakeObject(kMsTractor, {26, 0, 20}, player)};
+    });
+    Load();
+    const auto truck = UnitById(1);
+    const auto tractor = UnitById(3);
+    ASSERT_TRUE(truck && tractor);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    tractor->Fuel = 10.0f;
+    objects::GameObjectCommandPtr refuel(new objects::RefuelCommand(
+        30, objects::ObjectPayload{tractor}, objects::order_types::kScript));
+    refuel->Add(*truck, objects::AddMode::Replace);
+    driver.Run(6);
+    ASSERT_TRUE(truck->GetUnloadedCrewRef()) << "the crew member is out with the fuel";
+    const float fuel = tractor->Fuel;
+    EXPECT_GT(fuel, 10.0f);
+    EXPECT_LT(fuel, 40.0f);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedTruck = UnitById(1);
+    const auto loadedTractor = UnitById(3);
+    ASSERT_TRUE(loadedTruck && loadedTractor);
+    EXPECT_EQ(loadedTractor->Fuel, fuel);
+    ASSERT_TRUE(loadedTruck->GetUnloadedCrewRef());
+    EXPECT_EQ(loadedTruck->MicroAIState, objects::Unit::MAS_Service);
+    testing_support::TickDriver again;
+    again.Run(20);
+    EXPECT_EQ(loadedTractor->Fuel, loadedTractor->GetMaxFuel());
+    EXPECT_FALSE(loadedTruck->GetUnloadedCrewRef());
+    EXPECT_EQ(loadedTruck->Crew.GetCount(), 1);
+}
+
+TEST_F(MissionSupplyToolResave, AHitchOnItsWayIsKeptByteForByte) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMsTractor, {50, 0, 20}, player),
+                                                   MakeObject(kMsGun, {10, 0, 20}, player)};
+    });
+    Load();
+    const auto tractor = UnitById(1);
+    const auto gun = UnitById(2);
+    ASSERT_TRUE(tractor && gun);
+    ASSERT_EQ(gun->Crew.GetCount(), 2);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    objects::GameObjectCommandPtr hitch(new objects::ConnectCommand(18, objects::ObjectPayload{gun},
+                                                                    objects::order_types::kScript));
+    hitch->Add(*tractor, objects::AddMode::Replace);
+    driver.Run(20);
+    // On its way to the gun, following it, the hitch order running.
+    ASSERT_EQ(hitch->GetState(), objects::GameObjectCommand::State::Running);
+    ASSERT_EQ(tractor->GetFollowUnitRef(), gun);
+    ASSERT_TRUE(tractor->MovingFlags & objects::moving_flags::kMoving);
+    const math::vec3 place = tractor->NextState().Transformation.GetPosition();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedTractor = UnitById(1);
+    const auto loadedGun = UnitById(2);
+    ASSERT_TRUE(loadedTractor && loadedGun);
+    EXPECT_EQ(loadedTractor->GetFollowUnitRef(), loadedGun);
+    EXPECT_EQ(loadedTractor->NextState().Transformation.GetPosition(), place);
+    const auto order = loadedTractor->GetFrontCommand();
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(dynamic_cast<const objects::ConnectCommand*>(order.get()) != nullptr);
+    EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+    EXPECT_EQ(loadedGun->Crew.GetCount(), 2);
+}
+
+} // namespace
