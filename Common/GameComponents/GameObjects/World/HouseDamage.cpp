@@ -12,6 +12,7 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/UnitTypes.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -25,7 +26,6 @@ constexpr float kHouseZoneHitMin = 100.0f;
 constexpr float kHouseZoneMargin = 1.0f;
 // At this share of its health the garrison leaves.
 constexpr float kHouseLeaveShare = 0.1f;
-constexpr std::int32_t kHouseRepairerSupply = 2;
 // Crumbling looks: a base around which a random part of the spread is added.
 constexpr float kHouseCrumbleFrame = 0.75f;
 constexpr float kHouseCrumbleFrameSpread = 0.25f;
@@ -111,7 +111,7 @@ void House::TakeDamage(const GameObjectPtr& attacker, float amount) {
         const Unit* unit = AsUnit(member.get());
         const bool aggressive =
             unit != nullptr && unit->MicroAIBehaviour == UnitTypes::MAIB_Agressive;
-        if (aggressive && member->GetDesc().SupplyType != kHouseRepairerSupply) continue;
+        if (aggressive && member->GetDesc().SupplyType != supply_types::kRepair) continue;
         PutOutOfGarrison(member, UnloadHealth::Intact);
     }
     UpdateGarrison();
