@@ -16,13 +16,8 @@ namespace objects {
 
 namespace {
 
-constexpr int kUnloadHouseLeaf = 8;
-// Tries of a random exit point around a house without an entrance, and around an object
-// whose exit point lies off the map.
-constexpr int kUnloadHouseTries = 10;
+// Tries of a random exit point around an object whose exit point lies off the map.
 constexpr int kUnloadOffMapRetries = 9;
-// A unit leaving a house by its door walks this far on.
-constexpr float kUnloadDoorWalk = 5.0f;
 
 // A draw of the game generator mapped to [-1, 1).
 float UnloadSignedDraw() {
@@ -39,19 +34,6 @@ math::mat4x4 UnloadPlacement(float angle, const math::vec3& point) {
 
 math::vec3 UnloadAround(const math::vec3& centre, float radius, float angle) {
     return centre + math::vec3(std::cos(angle), 0.0f, std::sin(angle)) * radius;
-}
-
-// Dry land a soldier of that passability may stand on.
-bool UnloadIsFreeLand(const math::vec3& point, int maxPassability) {
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(point);
-    return cell && cell->GetTerrainType() != 0 &&
-           static_cast<float>(cell->WaterDepth) * 0.01f < 0.5f &&
-           static_cast<int>(cell->HumanPassability) < maxPassability;
-}
-
-int UnloadMaxPassability(const GameObject& object) {
-    const auto* desc = dynamic_cast<const UnitDesc*>(&object.GetDesc());
-    return desc != nullptr ? desc->MaxPassability : 0;
 }
 
 } // namespace
@@ -135,29 +117,6 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
     const float radius = desc_->BoundingRadius;
     const float share = damaged ? 0.3f : 1.0f;
     const float exitDistance = share * radius + UnloadSignedDraw() * radius * 0.1f;
-
-    if (GetLeafId() == kUnloadHouseLeaf) {
-        const int entrance = model_.FindLocatorIndex(L"locator_entrance");
-        if (model_.IsValidLocator(entrance)) {
-            const math::vec3 door =
-                model_.GetLocatorPosition(entrance).Transformed(next.GetMatrix());
-            unit->ExitContainer(UnloadPlacement(angle, door), this);
-            Disconnect();
-            // Out of the door and a few steps into the street.
-            if (Unit* leaving = AsUnit(unit.get()))
-                leaving->StartMoving(door + direction * kUnloadDoorWalk, 0.0f, false);
-            return;
-        }
-        const int maxPassability = UnloadMaxPassability(*unit);
-        math::vec3 candidate = from;
-        for (int attempt = 0; attempt < kUnloadHouseTries; ++attempt) {
-            candidate = UnloadAround(from, exitDistance, UnloadSignedDraw() * math::PI);
-            if (UnloadIsFreeLand(candidate, maxPassability)) break;
-        }
-        unit->ExitContainer(UnloadPlacement(angle, candidate), this);
-        Disconnect();
-        return;
-    }
 
     if (behind)
         exitBase += direction * (share * radius * 1.5f + UnloadSignedDraw() * radius * 0.1f);

@@ -6,6 +6,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 
 namespace objects {
@@ -45,12 +46,20 @@ void SetEventCommand::Execute(GameObject& object) {
 // Behaviour orders ----------------------------------------------------------------------------
 
 void ChangeFiringBehaviourCommand::Execute(GameObject& object) {
-    if (Unit* unit = AsUnit(&object)) unit->SetFiringBehaviour(FiringBehaviour);
+    if (Unit* unit = AsUnit(&object)) {
+        unit->SetFiringBehaviour(FiringBehaviour);
+    } else if (House* house = AsHouse(&object)) {
+        house->SetFiringBehaviour(FiringBehaviour);
+    }
     SetState(State::Done);
 }
 
 void ChangeMicroAIBehaviourCommand::Execute(GameObject& object) {
-    if (Unit* unit = AsUnit(&object)) unit->SetMicroAIBehaviour(MicroAIBehaviour);
+    if (Unit* unit = AsUnit(&object)) {
+        unit->SetMicroAIBehaviour(MicroAIBehaviour);
+    } else if (House* house = AsHouse(&object)) {
+        house->SetMicroAIBehaviour(MicroAIBehaviour);
+    }
     SetState(State::Done);
 }
 
@@ -152,6 +161,8 @@ void LoadCommand::Execute(GameObject& object) {
 void UnloadCommand::Execute(GameObject& object) {
     if (Unit* unit = AsUnit(&object))
         unit->ExecuteUnload(*this, Object);
+    else if (House* house = AsHouse(&object))
+        house->ExecuteUnload(*this, Object);
     else
         FailOrder(*this);
 }
@@ -166,6 +177,8 @@ void UnloadToCommand::Execute(GameObject& object) {
 void UnloadAllCommand::Execute(GameObject& object) {
     if (Unit* unit = AsUnit(&object))
         unit->ExecuteUnloadAll(*this);
+    else if (House* house = AsHouse(&object))
+        house->ExecuteUnloadAll(*this);
     else
         FailOrder(*this);
 }

@@ -87,8 +87,10 @@ void House::Deactivate() {
 }
 
 void House::Live(std::int32_t tick) {
+    ClearFlags(object_flags::kLived);
     LeafBase::Live(tick);
     Garrison.ForEachMember([tick](GameObject& member) { member.Live(tick); });
+    UpdateAssaultGroup(tick);
 }
 
 void House::ReinitializeFromDesc() {
@@ -243,6 +245,7 @@ void House::RestoreFromSaveState() {
     const std::size_t count = std::min(Zones.size(), record->Damages.size());
     for (std::size_t i = 0; i < count; ++i)
         Zones[i].Health = record->Damages[i];
+    MarkRestoredBreaks();
 }
 
 void House::ReleaseSaveState() {

@@ -8,6 +8,7 @@
 
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/Cargo.h"
@@ -89,7 +90,7 @@ public:
     // The object's, then every member of the garrison and the assault group (which hold the
     // house as their container) is deactivated; the lists keep them.
     void Deactivate() override;
-    // The object's tick, then the garrison's.
+    // The object's tick, the garrison's, then the assault group's.
     void Live(std::int32_t tick) override;
     // The garrison capacity and order bits, the windows, the micro-AI countdowns, the zones and
     // the armament from the desc.
@@ -104,6 +105,32 @@ public:
     void UpdateParticleSystems() override {}
     // The object's step, then the turrets between their angles.
     void DoUpdateAnimation(float factor) override;
+
+    // --- damage (HouseDamage.cpp) ---
+    // The hit zone takes the damage, the garrison a share of it; small hits reach only the
+    // garrison.
+    void OnDirectHit(const GameObjectPtr& attacker, float damage, float caliber, std::int32_t zone,
+                     const math::vec3& point, float distance) override;
+    void OnSplashHit(const GameObjectPtr& attacker, float damage, float caliber,
+                     const std::vector<models::Model::DamageZoneHit>& zones,
+                     const math::vec3& centre, float radius) override;
+    // Below 1 health the house dies with its garrison; at a tenth the garrison leaves but for
+    // its aggressive members (repairers leave whatever their behaviour).
+    void TakeDamage(const GameObjectPtr& attacker, float amount) override;
+    // The members die with the house and stay in their lists.
+    void Die(Remains remains) override;
+    // True when the house collapses.
+    bool DamageZone(std::size_t zone, float amount);
+    void BreakZone(std::size_t zone);
+    void CrumbleZone(std::size_t zone);
+    void BreakRoofZones();
+    // Crumbles every zone and answers true when too few zones stand.
+    bool CheckCollapse();
+    void AddDamageLook(float amount);
+    // Every member takes a random part of its share; the dead are put out wounded.
+    void HitGarrison(const GameObjectPtr& attacker, float amount);
+    // The windows of the zone can no longer be fired from.
+    void RemoveZoneFirePositions(std::size_t zone);
 
     // --- save records ---
     void FillSaveState() override;
@@ -142,6 +169,17 @@ public:
     bool FightDefender(Unit& attacker, float& stormStrength);
     // The armament manned by the garrison, the owner and the unload bit after a change.
     void UpdateGarrison();
+    // The storming soldiers' tick; with the garrison gone they take the house, as many as
+    // there are places, at half their health, and the rest are put out.
+    void UpdateAssaultGroup(std::int32_t tick);
+    // The unload orders: one soldier, or the whole garrison from the last member on, each
+    // after the desc's unload delay.
+    void ExecuteUnload(GameObjectCommand& order, const GameObjectPtr& soldier);
+    void ExecuteUnloadAll(GameObjectCommand& order);
+    // Out at the entrance, walking a few steps away; without one, on the first passable point
+    // of rings of six around the house. Side, point and target do not matter for a house.
+    void UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, UnloadSide side,
+                    const math::vec3& point, UnloadTarget target) override;
     void SetFiringBehaviour(std::int32_t value);
     void SetMicroAIBehaviour(std::int32_t value);
     std::int32_t GetFreePlaces() const { return Garrison.GetFreeCount(); }
@@ -190,6 +228,15 @@ private:
     void TakeIntoGarrison(const GameObjectPtr& member);
     // Moves members of another container in while places are free.
     void TakeMembersFrom(Cargo& source);
+    // A member leaves the garrison: its view range is its own again and it steps outside.
+    void PutOutOfGarrison(const GameObjectPtr& member, UnloadHealth health);
+    // A break or smoke effect on the map; a desc that cannot be made is logged and skipped.
+    void SpawnZoneEffect(const std::wstring& name, const Transformation& place);
+    // Whether a zone can break at all: not a basement or interior, and with a frame group.
+    bool IsBreakable(const ZoneState& zone) const;
+    // After loading: zones whose health is gone or whose frames are hidden are broken again
+    // without any effect, the intact zones recounted and their windows dropped.
+    void MarkRestoredBreaks();
 
     friend class boost::serialization::access;
     // "Leaf", "Armament", "Garrison", "FiringBehaviour", "MicroAIBehaviour", "AssaultGroup".

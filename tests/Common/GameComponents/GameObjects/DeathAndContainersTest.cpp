@@ -263,20 +263,6 @@ TEST_F(DeathAndContainers, AUnitUnloadedOffTheMapTriesNinePlacesAroundItsCarrier
     }
 }
 
-TEST_F(DeathAndContainers, AHouseWithoutEntranceTriesTenPlacesThenTakesTheLast) {
-    auto house = MakeHouse({-4.0f, 0.0f, 2.0f});
-    auto soldier = ObjectWorld::MakeUnit();
-    house->Connect(soldier);
-    math::GetGameRandom().SetState(11);
-    house->UnloadUnit(soldier, GameObject::UnloadHealth::Intact, GameObject::UnloadSide::Beside, {},
-                      GameObject::UnloadTarget::Point);
-    EXPECT_EQ(math::GetGameRandom().GetState(), DcAfterDraws(11, 2 + 10 + 1).GetState());
-    const float distance = (soldier->GetPosition() - house->GetPosition()).Length();
-    EXPECT_GE(distance, 0.9f - 1e-4f);
-    EXPECT_LE(distance, 1.1f + 1e-4f);
-    EXPECT_FALSE(house->IsConnected());
-}
-
 // Towing ----------------------------------------------------------------------------------
 
 TEST_F(DeathAndContainers, ConnectingTakesTheTowedObjectAndTheUnloadDelay) {
