@@ -47,6 +47,11 @@ public:
 
     // The unit's binding, then one stopped track system per pivot.
     void ReinitializeFromDesc() override;
+    // An amphibian in water floods (once); any other death is the unit's, with standing
+    // remains when asked for.
+    void Die(Remains remains) override;
+    // Braking from speed or starting from standstill rocks the hull.
+    void SetMovingState(UnitState& state, std::int32_t value) override;
 
     // Neither is stored nor cloned: both are made again from the desc.
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> TrackSystems;

@@ -39,12 +39,22 @@ public:
 
     // The unit's binding; the explosion countdown starts again at 0.
     void ReinitializeFromDesc() override;
+    // Once: an amphibian in water floods; a vehicle with ammunition or more than a tenth of
+    // its fuel aboard sets off its cargo and dies for good when the countdown ends; any other
+    // death is the unit's, with standing remains when asked for.
+    void Die(Remains remains) override;
+    // The leaf's tick, then the countdown of an exploded cargo.
+    void Live(std::int32_t tick) override;
+    // Braking from speed or starting from standstill rocks the hull.
+    void SetMovingState(UnitState& state, std::int32_t value) override;
 
     // Ticks left until an exploded vehicle dies for good; 0 otherwise. Neither stored nor
     // cloned.
     std::int32_t ExplosionCountdown = 0;
 
 private:
+    void ExplodeCargo();
+
     friend class boost::serialization::access;
     // "Leaf".
     template <class Archive>
