@@ -13,6 +13,10 @@ namespace objects {
 namespace {
 
 constexpr std::int32_t kGroundHullWaterTerrain = 9;
+constexpr std::int32_t kGroundHullCannonLeafId = 4;
+constexpr std::int32_t kGroundHullUnitCategory = 0;
+// The order id of the cursor that says there is nothing to order.
+constexpr std::int32_t kGroundHullNoOrderId = 48;
 
 } // namespace
 
@@ -24,6 +28,16 @@ void StartHullRock(Unit& unit, const UnitState& state, std::int32_t movingState,
         unit.SetRockImpulse(-1, power * shares.Braking);
     else if (movingState == UMS_Moving && state.MovingState != UMS_Moving && still)
         unit.SetRockImpulse(-1, power * shares.Starting);
+}
+
+GameObjectCommandDescPtr OfferFollow(const Unit& unit, const GameObjectPtr& target,
+                                     GameObjectCommandDescPtr offered) {
+    if (!target || target.get() == &unit) return offered;
+    if (offered && offered->CommandId != kGroundHullNoOrderId) return offered;
+    if (target->Category != kGroundHullUnitCategory ||
+        target->GetLeafId() == kGroundHullCannonLeafId || !unit.IsAlly(*target))
+        return offered;
+    return new FollowContextDesc(command_cursors::kFollow, target);
 }
 
 bool FloodsOnDeath(const Unit& unit) {

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
+
 namespace objects {
 
 class Unit;
@@ -17,6 +20,11 @@ struct HullRockShares {
 // from standstill, starts a rock of the whole hull (no locator).
 void StartHullRock(Unit& unit, const UnitState& state, std::int32_t movingState,
                    const HullRockShares& shares);
+
+// A click on an allied unit other than a gun, where the unit's own rule offers nothing or a
+// cursor alone, means "Follow" it.
+GameObjectCommandDescPtr OfferFollow(const Unit& unit, const GameObjectPtr& target,
+                                     GameObjectCommandDescPtr offered);
 
 // An amphibian dying in water floods instead: it sinks without remains.
 bool FloodsOnDeath(const Unit& unit);

@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
 #include "Common/GameComponents/GameObjects/Units/VisualDetail.h"
 #include "Common/GameComponents/Map/MapObjectFlags.h"
@@ -62,6 +63,13 @@ void Tank::Die(Remains remains) {
     } else if (!(GameObjectFlags & object_flags::kDead)) {
         StartFlooding();
     }
+}
+
+boost::intrusive_ptr<GameObjectCommandDesc>
+Tank::GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                            const math::vec3& pickPoint) {
+    return OfferFollow(*this, target,
+                       LeafBase::GetContextCommandDesc(target, pickStart, pickPoint));
 }
 
 void Tank::SetMovingState(UnitState& state, std::int32_t value) {

@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
 #include "Common/GameComponents/Map/MapObjectFlags.h"
 
@@ -69,6 +70,13 @@ void Vehicle::Live(std::int32_t tick) {
     if (--ExplosionCountdown > 0) return;
     Unit::Die(Remains::With);
     CreateStandingRemains();
+}
+
+boost::intrusive_ptr<GameObjectCommandDesc>
+Vehicle::GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                               const math::vec3& pickPoint) {
+    return OfferFollow(*this, target,
+                       LeafBase::GetContextCommandDesc(target, pickStart, pickPoint));
 }
 
 void Vehicle::SetMovingState(UnitState& state, std::int32_t value) {

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <string>
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -45,6 +47,10 @@ public:
     void Die(Remains remains) override;
     // The leaf's tick, then the countdown of an exploded cargo.
     void Live(std::int32_t tick) override;
+    // The unit's rule, or "Follow" toward an allied unit that is not a gun.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
     // Braking from speed or starting from standstill rocks the hull.
     void SetMovingState(UnitState& state, std::int32_t value) override;
 
