@@ -9,6 +9,7 @@
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Vehicle.h"
+#include "Common/GameComponents/GameObjects/Units/PathWorld.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/GameObjects/World/Ruin.h"
@@ -108,18 +109,10 @@ protected:
         return std::find(added.begin(), added.end(), map::MapObjectPtr(object)) != added.end();
     }
 
-    map_test::ScopedMapParameters parameters_{Parameters()};
+    map_test::ScopedMapParameters parameters_{path_testing::GridMapParameters()};
     WorldKinds world_;
     map::GameMap& map_ = map::GameMap::Instance();
     std::vector<objects::GameObjectPtr> made_;
-
-private:
-    static map::MapInfoData Parameters() {
-        map::MapInfoData data;
-        data.MapSize = 240.0f;
-        data.PatchSize = 60.0f;
-        return data;
-    }
 };
 
 struct CargoCase {
