@@ -5,7 +5,10 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
 #include "Common/GameComponents/GameObjects/Units/VisualDetail.h"
+#include "Common/GameComponents/Map/MapObjectFlags.h"
 #include "Common/GameComponents/PartSys/Emitter.h"
 #include "Common/GameComponents/PartSys/PartSysManager.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
@@ -52,6 +55,26 @@ void Tank::CreateTrackSystems() {
                        Name % name);
         }
     }
+}
+
+void Tank::Die(Remains remains) {
+    if (!FloodsOnDeath(*this)) {
+        LeafBase::Die(remains);
+    } else if (!(GameObjectFlags & object_flags::kDead)) {
+        StartFlooding();
+    }
+}
+
+boost::intrusive_ptr<GameObjectCommandDesc>
+Tank::GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                            const math::vec3& pickPoint) {
+    return OfferFollow(*this, target,
+                       LeafBase::GetContextCommandDesc(target, pickStart, pickPoint));
+}
+
+void Tank::SetMovingState(UnitState& state, std::int32_t value) {
+    StartHullRock(*this, state, value, {2.0f / 3.0f, 1.0f});
+    LeafBase::SetMovingState(state, value);
 }
 
 template <class Archive>

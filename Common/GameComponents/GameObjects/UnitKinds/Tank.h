@@ -47,6 +47,15 @@ public:
 
     // The unit's binding, then one stopped track system per pivot.
     void ReinitializeFromDesc() override;
+    // An amphibian in water floods (once); any other death is the unit's, with standing
+    // remains when asked for.
+    void Die(Remains remains) override;
+    // The unit's rule, or "Follow" toward an allied unit that is not a gun.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
+    // Braking from speed or starting from standstill rocks the hull.
+    void SetMovingState(UnitState& state, std::int32_t value) override;
 
     // Neither is stored nor cloned: both are made again from the desc.
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> TrackSystems;

@@ -1,9 +1,24 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Vehicle.h"
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
+#include "Common/GameComponents/Map/MapObjectFlags.h"
 
 namespace objects {
+
+namespace {
+
+// Ticks an exploded vehicle jumps before it dies for good.
+constexpr std::int32_t kCargoExplosionTicks = 4;
+// A cargo explosion has no terrain entry and leaves no crater.
+constexpr std::int32_t kCargoExplosionTerrain = 14;
+// Fuel above this share of a full tank explodes.
+constexpr float kCargoExplosionFuelShare = 0.1f;
+
+} // namespace
 
 Vehicle::Vehicle() : LeafBase(kCategory, 0, 0) {}
 
@@ -15,6 +30,58 @@ Vehicle::~Vehicle() = default;
 void Vehicle::ReinitializeFromDesc() {
     LeafBase::ReinitializeFromDesc();
     ExplosionCountdown = 0;
+}
+
+void Vehicle::Die(Remains remains) {
+    if (GameObjectFlags & object_flags::kDead) return;
+    if (FloodsOnDeath(*this)) {
+        StartFlooding();
+        return;
+    }
+    const UnitDesc& desc = GetUnitDesc();
+    const bool cargo = Ammo >= 1 || Fuel > static_cast<float>(desc.Fuel) * kCargoExplosionFuelShare;
+    if (desc.CargoExplosionDesc.empty() || !cargo) {
+        LeafBase::Die(remains);
+        return;
+    }
+    ExplodeCargo();
+}
+
+void Vehicle::ExplodeCargo() {
+    ExplosionCountdown = kCargoExplosionTicks;
+    ResetOrders();
+    ResetPassengerOrders();
+    CompleteDeath();
+    SetFuel(0.0f);
+    SetAmmo(0);
+    UpdateCargoLevelVisual();
+    const UnitDesc& desc = GetUnitDesc();
+    DamageParts(desc.Health);
+    // A desc that cannot be made is logged; the countdown runs all the same.
+    SpawnExplosion(desc.CargoExplosionDesc, CurrentState().Transformation, kCargoExplosionTerrain,
+                   L"Incorrect CargoExplosionDesc(%s) in %s!");
+}
+
+void Vehicle::Live(std::int32_t tick) {
+    LeafBase::Live(tick);
+    // Only an exploded cargo counts down: a flooded vehicle, dead as well, sinks to the bottom
+    // and leaves its remains there.
+    if (!(GameObjectFlags & object_flags::kDead) || ExplosionCountdown < 1) return;
+    if (--ExplosionCountdown > 0) return;
+    Unit::Die(Remains::With);
+    CreateStandingRemains();
+}
+
+boost::intrusive_ptr<GameObjectCommandDesc>
+Vehicle::GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                               const math::vec3& pickPoint) {
+    return OfferFollow(*this, target,
+                       LeafBase::GetContextCommandDesc(target, pickStart, pickPoint));
+}
+
+void Vehicle::SetMovingState(UnitState& state, std::int32_t value) {
+    StartHullRock(*this, state, value, {0.5f, 0.25f});
+    LeafBase::SetMovingState(state, value);
 }
 
 template <class Archive>

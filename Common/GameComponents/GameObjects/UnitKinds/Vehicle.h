@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <string>
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -39,12 +41,26 @@ public:
 
     // The unit's binding; the explosion countdown starts again at 0.
     void ReinitializeFromDesc() override;
+    // Once: an amphibian in water floods; a vehicle with ammunition or more than a tenth of
+    // its fuel aboard sets off its cargo and dies for good when the countdown ends; any other
+    // death is the unit's, with standing remains when asked for.
+    void Die(Remains remains) override;
+    // The leaf's tick, then the countdown of an exploded cargo.
+    void Live(std::int32_t tick) override;
+    // The unit's rule, or "Follow" toward an allied unit that is not a gun.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
+    // Braking from speed or starting from standstill rocks the hull.
+    void SetMovingState(UnitState& state, std::int32_t value) override;
 
     // Ticks left until an exploded vehicle dies for good; 0 otherwise. Neither stored nor
     // cloned.
     std::int32_t ExplosionCountdown = 0;
 
 private:
+    void ExplodeCargo();
+
     friend class boost::serialization::access;
     // "Leaf".
     template <class Archive>

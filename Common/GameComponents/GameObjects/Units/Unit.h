@@ -285,6 +285,11 @@ public:
     void SpawnEffect(bool falling, const math::vec3& direction) override;
     // The death of a floating unit: it is dead at once and sinks from the next tick on.
     void StartFlooding();
+    // The desc's death or cargo explosion at the placement: a detonation starts with this unit
+    // as its cause.
+    // Null when it cannot be made: the failure format is logged with both desc names.
+    GameObjectPtr SpawnExplosion(const std::wstring& descName, const Transformation& place,
+                                 std::int32_t terrainType, const wchar_t* failure);
     // One tick of sinking, then on the bottom the death again and the remains.
     void UpdateSinking();
     // The order masks from the abilities, for a unit with crew aboard.
@@ -631,8 +636,9 @@ public:
     // or is held, or cannot move at all; no fuel; contained inside another object.
     std::int32_t GetMoveAbility() const;
     std::int32_t GetRotateAbility() const;
-    // MovingState of a state record; the change is logged for a traced unit.
-    void SetMovingState(UnitState& state, std::int32_t value);
+    // MovingState of a state record; the change is logged for a traced unit. Hulls that rock
+    // when they brake or start override it.
+    virtual void SetMovingState(UnitState& state, std::int32_t value);
     // Within (retries + 1) × the arrival distance of the destination.
     bool ArrivedNear(const UnitState& state) const;
     // Brakes a running movement and delivers the pending turning and moving callbacks
@@ -1107,11 +1113,6 @@ private:
     void SpawnEngineFire();
     // A towed unit let go: selectable again when manned, ready to fire, near this unit.
     void ReleaseTowed(Unit& unit);
-    // The desc's death or cargo explosion at the placement: a detonation starts with this unit
-    // as its cause.
-    // Null when it cannot be made: the failure format is logged with both desc names.
-    GameObjectPtr SpawnExplosion(const std::wstring& descName, const Transformation& place,
-                                 std::int32_t terrainType, const wchar_t* failure);
     // A view contour with the view range at the position.
     void AddViewContour(const math::vec3& position);
 

@@ -73,6 +73,14 @@ using PwSupply = ProbeThing<17, 2>;
 using PwBridge = ProbeThing<3, 3>;
 using PwTree = ProbeThing<21, 6>;
 
+// The map of the 6 x 6 grid: 240 across in patches of 60.
+inline map::MapInfoData GridMapParameters() {
+    map::MapInfoData data;
+    data.MapSize = 240.0f;
+    data.PatchSize = 60.0f;
+    return data;
+}
+
 class PathWorld : public ::testing::Test {
 protected:
     static constexpr int kDimension = 6;
@@ -164,18 +172,10 @@ protected:
     static constexpr const wchar_t* kRifleman = unit_testing::UnitWorld::kRifleman;
     static constexpr const wchar_t* kThingDesc = object_testing::ObjectWorld::kTank;
 
-    map_test::ScopedMapParameters parameters_{Parameters()};
+    map_test::ScopedMapParameters parameters_{GridMapParameters()};
     unit_testing::UnitWorld world_;
     map::GameMap& map_ = map::GameMap::Instance();
     std::vector<objects::GameObjectPtr> placed_;
-
-private:
-    static map::MapInfoData Parameters() {
-        map::MapInfoData data;
-        data.MapSize = 240.0f;
-        data.PatchSize = 60.0f;
-        return data;
-    }
 };
 
 // Marks the cell as the start of a search (its own parent) while it lives.
