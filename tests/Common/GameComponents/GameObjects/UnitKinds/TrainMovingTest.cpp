@@ -182,3 +182,84 @@ TEST_F(TrainMoving, RailsTurnTheCarAndPointsAtOnePlaceGiveNoBrokenHeading) {
 }
 
 } // namespace
+
+namespace {
+
+using objects::Train;
+using train_testing::TrainWorld;
+
+class TrainRailsAhead : public TrainWorld {
+protected:
+    // An engine at x = 0 (segment 10) about to run toward rail point 16.
+    boost::intrusive_ptr<Train> Engine() {
+        LayStraightRails(1, -100.0f, 10.0f, 21);
+        const auto engine = Car(kLocomotive, {0, 0, 0});
+        RailStateRef(*engine).SetRailDirection(0);
+        RailStateRef(*engine).TargetRailPoint = 16;
+        return engine;
+    }
+    // The units around the front car as its collision check gathers them.
+    static bool Blocked(Train& asked, Train& front) {
+        front.NextObstacleTick = 0;
+        front.CollectObstacles();
+        return asked.RequestPath(false);
+    }
+};
+
+TEST_F(TrainRailsAhead, SoldiersOnTheRailsStepAsideAndOtherUnitsBlock) {
+    struct Case {
+        const char* name;
+        math::vec3 soldier;
+        std::vector<math::vec3> escapes;
+    };
+    // Rail point 12 (x = 20) is the one the soldiers stand by; they are sent 0.25 x 6 + 1
+    // beyond where they stand, away from the line from the engine to that point.
+    const Case cases[] = {
+        {"beside the rails", {20, 0, 0.5f}, {{20, 0, 3.0f}}},
+        {"on the rails", {20, 0, 0}, {{20, 0, 2.5f}}},
+        {"far aside", {20, 0, 20}, {}},
+    };
+    const auto engine = Engine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto soldier = PlaceSoldier(c.soldier);
+        EXPECT_FALSE(Blocked(*engine, *engine));
+        ASSERT_EQ(soldier->Escapes.size(), c.escapes.size());
+        for (std::size_t i = 0; i < c.escapes.size(); ++i) {
+            EXPECT_NEAR(soldier->Escapes[i].x, c.escapes[i].x, 1e-4f);
+            EXPECT_NEAR(soldier->Escapes[i].z, c.escapes[i].z, 1e-4f);
+        }
+        Remove(soldier);
+    }
+    // A truck by rail point 13 blocks; one off to the side does not.
+    const auto aside = Truck({30, 0, 40});
+    EXPECT_FALSE(Blocked(*engine, *engine));
+    const auto onRails = Truck({30, 0, 1});
+    EXPECT_TRUE(Blocked(*engine, *engine));
+    Remove(onRails);
+    EXPECT_FALSE(Blocked(*engine, *engine));
+}
+
+TEST_F(TrainRailsAhead, ACarBehindTheFrontAnswersWithTheFrontCarsLook) {
+    const auto engine = Engine();
+    const auto wagon = Car(kWagon, {-5, 0, 0});
+    Link(*engine, *wagon);
+    RailStateRef(*wagon).SetRailDirection(0);
+    const auto truck = Truck({30, 0, 0});
+    EXPECT_TRUE(Blocked(*wagon, *engine));
+    Remove(truck);
+    EXPECT_FALSE(Blocked(*wagon, *engine));
+    // Running back, the wagon is the front car and hands its direction on to nobody.
+    RailStateRef(*wagon).SetRailDirection(1);
+    RailStateRef(*wagon).TargetRailPoint = 2;
+    const auto behind = Truck({-30, 0, 0});
+    EXPECT_TRUE(Blocked(*wagon, *wagon));
+    EXPECT_EQ(RailState(*engine).RailDirection, 0);
+    // Near the rails' end fewer than three points are left to look at: blocked.
+    RailStateRef(*engine).RailSegment = 19;
+    RailStateRef(*engine).SetRailDirection(0);
+    RailStateRef(*engine).TargetRailPoint = 24;
+    EXPECT_TRUE(Blocked(*engine, *engine));
+}
+
+} // namespace
