@@ -91,6 +91,10 @@ public:
     math::vec3 RailDirectionAt(std::int32_t point) const;
     // InUnloadZone: the zone owning the car's object leaf is an unloading zone.
     void UpdateUnloadZone();
+    // Couples this car behind the other at once (a car spawned coupled): placed so that its
+    // front coupling point meets the other's back one, facing as the other does, and linked
+    // as its Child.
+    void CoupleTo(Train& car);
 
     // Moving along the rails instead of path finding: a move order plans for the rail point
     // nearest to its point, the car first comes to a stand, then runs toward that point while
@@ -146,6 +150,8 @@ private:
     void AdvanceOnRails(TrainState& state, float distance);
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
+    // The state's drawn placement follows its placement.
+    static void RefreshRailRender(TrainState& state);
 
     friend class boost::serialization::access;
     // "Leaf".

@@ -253,7 +253,7 @@ void Train::AdvanceOnRails(TrainState& state, float distance) {
     const math::vec3 position =
         length > math::EPSILON ? reached + course * (remaining / length) : reached;
     state.Transformation.MoveTo(position);
-    SyncRenderState();
+    RefreshRailRender(state);
     MovingFlags |= moving_flags::kMovedThisTick;
 }
 
