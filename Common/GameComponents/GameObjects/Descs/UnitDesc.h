@@ -184,8 +184,9 @@ public:
     int PathfindDelay = 10;
     int MovementTuningInts[4] = {4, 7, 5, 5};
     // What the entries of MovementTuningFloats used by the moving tick are: the turn is done
-    // within so many turn accelerations, and a driving unit does not turn within so many.
-    enum MovementTuningFloat { TurnCompletion = 0, TurnDeadZone = 3 };
+    // within so many turn accelerations, and a driving unit does not turn within so many; a
+    // rail car keeps to full speed while its distance to go exceeds so many accelerations.
+    enum MovementTuningFloat { TurnCompletion = 0, TurnDeadZone = 3, FullSpeedDistance = 4 };
     // What the entries of MovementTuningInts are: ticks between the looks for units and for
     // objects around a moving unit and between smoothings of its path; failed path requests
     // before a movement fails.

@@ -26,10 +26,14 @@ Train::Train(const std::wstring& descName, std::int32_t id, const Transformation
 Train::~Train() = default;
 
 bool Train::IsLocomotiveDesc(const UnitDesc& desc) {
+    return RailDrive(desc).MaxSpeed > 0.0f;
+}
+
+const UnitDesc::TerrainDescriptor& Train::RailDrive(const UnitDesc& desc) {
     for (const UnitDesc::TerrainDescriptor& terrain : desc.TerrainDescriptors) {
-        if (terrain.MaxSpeed > 0.0f) return true;
+        if (terrain.MaxSpeed > 0.0f) return terrain;
     }
-    return false;
+    return desc.TerrainDescriptors[0];
 }
 
 void Train::ReinitializeFromDesc() {

@@ -60,9 +60,72 @@ public:
     // The unit's binding, then the locomotive or wagon bits: a car with a desc speed drives.
     void ReinitializeFromDesc() override;
     void Deactivate() override;
+    // The unit's activation, then the rails: the map spline with the point nearest to the car
+    // (the first spline by key on a tie); a car without any cannot move.
+    void Activate() override;
+
+    // A locomotive drives its chain; any other car is a wagon.
+    bool IsLocomotive() const;
+    // The chain's driver: the car itself when it drives, else the first locomotive behind it,
+    // else the first one ahead of it; null for a chain without one.
+    Train* GetEngine();
+    // The cars at the ends of the chain: without a Parent, without a Child.
+    Train* GetHeadCar();
+    Train* GetTailCar();
+    // The head car when the end is the car's Direction, else the tail car.
+    Train* GetEndCar(std::int32_t end);
+    // The model locator of the coupling point at the end: the front one when the end is the
+    // car's Direction.
+    std::int32_t GetConnector(std::int32_t end) const;
+    // Where that coupling point stands now.
+    math::vec3 ConnectorPoint(std::int32_t end) const;
+
+    // The rail point nearest to the point (the first of equal ones); -1 without rails.
+    std::int32_t FindNearestRailPoint(const math::vec3& point) const;
+    // The next state's segment: the one of the nearest rail point on the point's side.
+    void SetRailSegment(const math::vec3& point);
+    // The rails' heading at the point in the x-z plane (atan2 of z over x); 0 without two
+    // points.
+    float RailHeading(std::int32_t point) const;
+    // The rails' course at the point: toward the next point, or from the previous at the end.
+    math::vec3 RailDirectionAt(std::int32_t point) const;
+    // InUnloadZone: the zone owning the car's object leaf is an unloading zone.
+    void UpdateUnloadZone();
+    // Couples this car behind the other at once (a car spawned coupled): placed so that its
+    // front coupling point meets the other's back one, facing as the other does, and linked
+    // as its Child.
+    void CoupleTo(Train& car);
+
+    // Moving along the rails instead of path finding: a move order plans for the rail point
+    // nearest to its point, the car first comes to a stand, then runs toward that point while
+    // the rails ahead are clear.
+    void StartMoving(const math::vec3& point, float distance, bool notify) override;
+    void ProcessMovingPathfindingFailed(float angle, float distance) override;
+    void ProcessMovingPathfinding(float angle, float distance) override;
+    void ProcessMovingMoving(float angle, float distance) override;
+    void ProcessMovingPathBlocked(float angle, float distance) override;
+    void ProcessMovingBraking(float angle, float distance) override;
+    // Engine and traces on, the desc's speeds and turn speeds, and off along the rails.
+    void StartRailMoving();
+    void UpdateMoving() override;
+    // The speed from the chain's engine, the advance along the rails (a car driven past
+    // either end dies) and, for the engine or a lone car, the speed control.
+    float UpdateSpeed(UnitState& state) override;
+    // The heading and up vector of the rails under the car.
+    float UpdateTurn(UnitState& state) override;
+    // The rails lead everywhere the car goes.
+    bool IsCellAccessible(const map::Cell&) const override { return true; }
+    // The map's obstacles within reach of the car, every few ticks; true when asked now.
+    bool QueryNearbyObjects() override;
+    // Whether something stands on the rails ahead of the chain: only its front car in the
+    // moving direction looks; soldiers there are sent aside, other units and obstacles
+    // block. True when the way is blocked.
+    bool RequestPath(bool force) override;
 
     // Whether a desc makes locomotives: some terrain gives it a speed.
     static bool IsLocomotiveDesc(const UnitDesc& desc);
+    // The desc's speed and acceleration on rails: those of its first terrain with a speed.
+    static const UnitDesc::TerrainDescriptor& RailDrive(const UnitDesc& desc);
 
     // The rails' points (a map spline's, not owned); none until the car is activated.
     const std::vector<math::vec3>* Rails = nullptr;
@@ -75,6 +138,21 @@ public:
     bool InUnloadZone = true;
 
 private:
+    // Finds the nearest spline of the map and takes its points as the rails.
+    void FindRails();
+    // Rails that a move can run on: at least three points.
+    bool HasRunnableRails() const { return Rails && RailPointCount >= 3; }
+    // The gap to close right after a coupling: between this car's connector facing its
+    // partner and the partner's facing this car.
+    float CouplingGap() const;
+    // Moves the state's position by the distance along the rails; true while the car stays
+    // on them.
+    void AdvanceOnRails(TrainState& state, float distance);
+    // The rails ahead of this (front) car, from its next rail point on.
+    bool IsRailWayBlocked();
+    // The state's drawn placement follows its placement.
+    static void RefreshRailRender(TrainState& state);
+
     friend class boost::serialization::access;
     // "Leaf".
     template <class Archive>

@@ -677,13 +677,13 @@ public:
     // Once per tick from Live: drowning, fuel, both controllers, the terrain under the unit,
     // smoothing, collisions and the follow check, suspension, then the handler of the moving
     // state; a unit that moved or turned is placed again and drags its towed child.
-    void UpdateMoving();
+    virtual void UpdateMoving();
     // One step of the heading controller on the state; the remaining signed angle to the turn
     // target (reversed when backing).
-    float UpdateTurn(UnitState& state);
+    virtual float UpdateTurn(UnitState& state);
     // One step of the speed controller: the speed of the tick's start moves the state, then
     // the speed follows the required one; the ground distance to the waypoint before the step.
-    float UpdateSpeed(UnitState& state);
+    virtual float UpdateSpeed(UnitState& state);
     // The handlers of the moving states, with this tick's angle and distance; the table by
     // state reaches the kinds' overrides.
     virtual void ProcessMovingStopped(float angle, float distance);
@@ -698,6 +698,8 @@ public:
     virtual void ProcessMovingTurning(float angle, float distance);
     virtual void ProcessMovingTurningOnPlace(float angle, float distance);
     virtual void ProcessMovingMoving(float angle, float distance);
+    // The handler of the next state's moving state.
+    void RunMovingHandler(float angle, float distance);
     // Brakes the movement as failed (arrived only within the widened circle).
     void FailMoving();
     // Halts and waits: no path is asked for before ticks from now.
@@ -778,11 +780,11 @@ public:
     // Looks for units on the next points of the path; true means the way is blocked and the
     // unit should halt and retry later (it may also come at random). Otherwise, with objects
     // found, the unit plans a new way round them and drives on along it.
-    bool RequestPath(bool force);
+    virtual bool RequestPath(bool force);
     // The units around, every few ticks; true when they were collected now.
     bool CollectObstacles();
     // The objects around a unit may run into, every few ticks; true when asked now.
-    bool QueryNearbyObjects();
+    virtual bool QueryNearbyObjects();
     // After moving: what the unit's box meets of the objects (mines only for infantry) and,
     // for vehicles, the soldiers (every unit for a train) is told of the collision.
     virtual void CheckCollisions();

@@ -105,8 +105,7 @@ void Unit::UpdateMoving() {
         UpdateFollow();
     }
     UpdateSuspend();
-    const std::int32_t state = NextUnitState().MovingState;
-    if (state >= 0 && state < UMS_Count) (this->*kMovingHandlers[state])(angle, distance);
+    RunMovingHandler(angle, distance);
 
     if (MovingFlags & (moving_flags::kMovedThisTick | moving_flags::kTurnedThisTick)) {
         MarkTransformChanged();
@@ -117,6 +116,11 @@ void Unit::UpdateMoving() {
         }
         DragChild();
     }
+}
+
+void Unit::RunMovingHandler(float angle, float distance) {
+    const std::int32_t state = NextUnitState().MovingState;
+    if (state >= 0 && state < UMS_Count) (this->*kMovingHandlers[state])(angle, distance);
 }
 
 float Unit::UpdateTurn(UnitState& state) {

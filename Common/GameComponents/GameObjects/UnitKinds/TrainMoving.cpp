@@ -1,0 +1,368 @@
+// A rail car's movement: orders planned to a rail point, the chain run behind its engine along
+// the rails, and the look at what stands on the rails ahead.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+// A move plans for a rail point at least this far from the order's point: the car stops
+// before the rails end.
+constexpr float kTrainOrderDistance = 200.0f;
+// Results of the pending moving callback: arrived (a move onto the car's own segment), and
+// stopped short (a car that cannot run).
+constexpr std::int32_t kTrainMoveArrived = 2;
+constexpr std::int32_t kTrainMoveStopped = 4;
+// How far the arrival test looks ahead by the speed: ticks of one thirtieth of a second.
+constexpr float kTrainArrivalTick = 0.033f;
+// The hard stop for something on the rails: so many desc accelerations.
+constexpr float kTrainHardStop = 4.0f;
+// Reach of the look for obstacles around a car.
+constexpr float kTrainObstacleReach = 75.0f;
+// The map objects that can stand in a car's way.
+constexpr std::int32_t kTrainObstacleCategory = 2;
+// The look ahead: at most so many rail points, and fewer than so many at the rails' end
+// block.
+constexpr std::int32_t kTrainLookAhead = 5;
+constexpr std::int32_t kTrainLookAheadAtEnd = 3;
+// Units farther along the rails than this many segments are not looked at.
+constexpr std::int32_t kTrainLookSegments = 5;
+
+bool IsTrainStanding(const UnitState& state) {
+    return std::fabs(state.CurrentSpeed) <= math::EPSILON;
+}
+
+float TrainGroundDistance(const math::vec3& a, const math::vec3& b) {
+    return math::vec2(a.x - b.x, a.z - b.z).Length();
+}
+
+// The angle in its form within pi of the reference.
+float TrainAngleNear(float angle, float reference) {
+    while (angle - reference > math::PI)
+        angle -= 2.0f * math::PI;
+    while (reference - angle > math::PI)
+        angle += 2.0f * math::PI;
+    return angle;
+}
+
+} // namespace
+
+void Train::StartMoving(const math::vec3& point, float distance, bool notify) {
+    Unit::StartMoving(point, distance, notify);
+    DistanceToDest = kTrainOrderDistance;
+    TrainState& next = static_cast<TrainState&>(NextStateRef());
+    // Rails from the mission file may be missing or too short to run on: the order fails
+    // without reading past them.
+    if (!HasRunnableRails()) {
+        NotifyMoving(kTrainMoveStopped);
+        StopMovingAndNotify();
+        return;
+    }
+    const std::int32_t target =
+        std::clamp(FindNearestRailPoint(point), std::int32_t{1}, RailPointCount - 2);
+    next.Waypoint = (*Rails)[target];
+    if (target == next.RailSegment) {
+        NotifyMoving(kTrainMoveArrived);
+        StopMovingAndNotify();
+        return;
+    }
+    // The car comes to a stand first, then plans.
+    next.MaxSpeed = 0.0f;
+    SetMovingState(next, UMS_PathfindingFailed);
+}
+
+void Train::ProcessMovingPathfindingFailed(float, float) {
+    UnitState& next = NextUnitStateRef();
+    if (IsTrainStanding(next)) SetMovingState(next, UMS_Pathfinding);
+}
+
+void Train::ProcessMovingPathfinding(float, float) {
+    if (MovingFlags & moving_flags::kSuspended) return;
+    TrainState& next = static_cast<TrainState&>(NextStateRef());
+    const std::int32_t segment = next.RailSegment;
+    const std::int32_t target = FindNearestRailPoint(next.RouteDestination);
+    if (HasRunnableRails() && target != segment) {
+        next.TargetRailPoint = target;
+        next.SetRailDirection(target < segment ? 1 : 0);
+        if (!RequestPath(false)) {
+            StartRailMoving();
+            return;
+        }
+    }
+    StopMovingAndNotify();
+}
+
+void Train::StartRailMoving() {
+    StartTraces(Rocking.TerrainType);
+    StartEngine();
+    UnitState& next = NextUnitStateRef();
+    const UnitDesc& desc = GetUnitDesc();
+    const UnitDesc::TerrainDescriptor& drive = RailDrive(desc);
+    next.MaxTurnSpeed = desc.MaxTurnSpeed;
+    next.TurnAcceleration = desc.TurnAcceleration;
+    next.MaxSpeed = drive.MaxSpeed;
+    next.Acceleration = drive.MaxAcceleration;
+    MovingFlags |= moving_flags::kDriving | moving_flags::kSteering;
+    MovingFlags &= ~(moving_flags::kSpeedStop | moving_flags::kTurnStop);
+    SetMovingState(next, UMS_Moving);
+}
+
+void Train::ProcessMovingMoving(float, float) {
+    TrainState& next = static_cast<TrainState&>(NextStateRef());
+    const float k = next.Acceleration > math::EPSILON
+                        ? next.CurrentSpeed / next.Acceleration * kTrainArrivalTick
+                        : 0.0f;
+    if (static_cast<float>(std::abs(next.NextRailPoint - next.TargetRailPoint)) <
+        std::max(k * k, 1.0f)) {
+        StopMovingAndNotify();
+        return;
+    }
+    if (!RequestPath(false)) return;
+    MovingFlags &= ~moving_flags::kDriving;
+    StopSpeed(next);
+    StopTurn(next);
+    StopTraces();
+    SetMovingState(next, UMS_PathBlocked);
+    next.Acceleration = kTrainHardStop * RailDrive(GetUnitDesc()).MaxAcceleration;
+}
+
+void Train::ProcessMovingPathBlocked(float, float) {
+    if (!RequestPath(false)) StartRailMoving();
+}
+
+void Train::ProcessMovingBraking(float, float) {
+    UnitState& next = NextUnitStateRef();
+    if (!IsTrainStanding(next) || std::fabs(next.CurrentTurnSpeed) > math::EPSILON) return;
+    SetMovingState(next, UMS_Stopped);
+    StopTraceIfActive();
+    StopEngine();
+    NearbyUnits.clear();
+}
+
+void Train::UpdateMoving() {
+    if (IsDyingOrDead()) return;
+    StoreLastPosition();
+    UnitState& next = NextUnitStateRef();
+    const float distance = UpdateSpeed(next);
+    const float angle = UpdateTurn(next);
+    if (!IsTrainStanding(next)) {
+        CheckCollisions();
+        UpdateUnloadZone();
+    }
+    UpdateSuspend();
+    RunMovingHandler(angle, distance);
+    if (MovingFlags & (moving_flags::kMovedThisTick | moving_flags::kTurnedThisTick))
+        MarkTransformChanged();
+}
+
+float Train::UpdateSpeed(UnitState& unitState) {
+    if (!Rails) return 0.0f;
+    TrainState& state = static_cast<TrainState&>(unitState);
+    float speed = state.CurrentSpeed;
+    Train* engine = GetEngine();
+    if (engine && engine != this) {
+        state.SetRailDirection(engine->LeafCurrentState().RailDirection);
+        if ((MovingFlags & moving_flags::kSwitching) && CouplingPartner) {
+            speed = CouplingGap();
+            MovingFlags &= ~moving_flags::kSwitching;
+            CouplingPartner.reset();
+        } else {
+            speed = engine->LeafCurrentState().CurrentSpeed;
+        }
+    } else if (!engine && Parent) {
+        if (Train* parent = dynamic_cast<Train*>(Parent.get())) {
+            state.SetRailDirection(parent->LeafCurrentState().RailDirection);
+            speed = parent->LeafNextState().CurrentSpeed;
+        }
+    }
+
+    if (std::fabs(speed) > math::EPSILON) AdvanceOnRails(state, std::fabs(speed));
+
+    const math::vec3 position = state.Transformation.GetPosition();
+    const float distance = (state.RouteDestination - position).Length();
+    if (!engine || engine == this) {
+        const UnitDesc& desc = GetUnitDesc();
+        const float points =
+            static_cast<float>(std::max(std::abs(state.NextRailPoint - state.TargetRailPoint), 1));
+        const bool drives = engine == this;
+        const float k = drives ? state.Acceleration : RailDrive(desc).MaxAcceleration;
+        float aim = drives ? state.RequiredSpeed : 0.0f;
+        if (!(MovingFlags & moving_flags::kSpeedStop) &&
+            points * distance > desc.MovementTuningFloats[UnitDesc::FullSpeedDistance] * k) {
+            aim = state.MaxSpeed;
+            state.RequiredSpeed = aim;
+        }
+        if (std::fabs(aim - speed) < k - math::EPSILON) {
+            speed = aim;
+        } else {
+            speed += aim > speed ? k : -k;
+        }
+    }
+    state.CurrentSpeed = speed;
+    MarkTransformChanged();
+    return distance;
+}
+
+float Train::CouplingGap() const {
+    const Train& partner = *CouplingPartner;
+    const std::int32_t own = LeafCurrentState().RailSegment;
+    const std::int32_t theirs = partner.LeafCurrentState().RailSegment;
+    // End 0 of a car faces higher rail indices, end 1 lower ones.
+    const bool partnerUp = theirs != own ? theirs > own
+                                         : math::Dot(partner.GetPosition() - GetPosition(),
+                                                     RailDirectionAt(own)) > 0.0f;
+    const std::int32_t end = partnerUp ? 0 : 1;
+    return (ConnectorPoint(end) - partner.ConnectorPoint(1 - end)).Length();
+}
+
+void Train::AdvanceOnRails(TrainState& state, float distance) {
+    const auto onRails = [this](std::int32_t point) {
+        return point >= 0 && point < RailPointCount;
+    };
+    if (!onRails(state.NextRailPoint)) return;
+    math::vec3 reached = state.Transformation.GetPosition();
+    math::vec3 ahead = (*Rails)[state.NextRailPoint];
+    float remaining = distance;
+    for (float gap = (ahead - reached).Length(); gap < remaining;
+         gap = (ahead - reached).Length()) {
+        reached = ahead;
+        remaining -= gap;
+        const bool up = state.RailDirection == 0;
+        const bool beyond =
+            up ? state.RailSegment + 1 >= RailPointCount - 1 : state.RailSegment < 1;
+        if (beyond) {
+            // Driven past the end of its rails: the car is wrecked where the rails end.
+            remaining = 0.0f;
+            Die(Remains::With);
+            break;
+        }
+        state.RailSegment += up ? 1 : -1;
+        state.SetRailDirection(state.RailDirection);
+        ahead = (*Rails)[state.NextRailPoint];
+    }
+    const math::vec3 course = ahead - reached;
+    const float length = course.Length();
+    const math::vec3 position =
+        length > math::EPSILON ? reached + course * (remaining / length) : reached;
+    state.Transformation.MoveTo(position);
+    RefreshRailRender(state);
+    MovingFlags |= moving_flags::kMovedThisTick;
+}
+
+float Train::UpdateTurn(UnitState& unitState) {
+    TrainState& state = static_cast<TrainState&>(unitState);
+    if (IsTrainStanding(state) || !Rails) return 0.0f;
+    const std::int32_t i = state.NextRailPoint;
+    const std::int32_t j = state.RailSegment < i ? i - 1 : i + 1;
+    if (i < 0 || i >= RailPointCount || j < 0 || j >= RailPointCount) return 0.0f;
+    const math::vec3 position = state.Transformation.GetPosition();
+    const math::vec3& pi = (*Rails)[i];
+    const math::vec3& pj = (*Rails)[j];
+    // Two points at one place (as a mission file may give) make no progress between them.
+    const float span = TrainGroundDistance(pi, pj);
+    const float progress = span > math::EPSILON ? TrainGroundDistance(position, pi) / span : 0.0f;
+    const float hi = RailHeading(i);
+    const float hj = TrainAngleNear(RailHeading(j), hi);
+    const float current = state.Transformation.GetHeading();
+    float heading = TrainAngleNear(math::PI - (hi + (hj - hi) * progress), current);
+    // The car keeps the end it faces.
+    if (std::fabs(heading - current) > math::PI / 2)
+        heading += heading > current ? -math::PI : math::PI;
+    heading = TrainAngleNear(heading, 0.0f);
+
+    const math::vec3 course =
+        RailDirectionAt(i) + (RailDirectionAt(j) - RailDirectionAt(i)) * progress;
+    const math::vec3 side =
+        math::TransformNormal(math::vec3::UNIT_Z, state.Transformation.GetMatrix());
+    math::vec3 up = math::Cross(course, side);
+    if (up.LengthSquared() <= math::EPSILON) {
+        up = math::vec3::UNIT_Y;
+    } else {
+        up = math::Normalized(up);
+        if (up.y < 0.0f) up = -up;
+    }
+    state.Transformation.Set(position, up, heading);
+    MovingFlags |= moving_flags::kTurnedThisTick;
+    return 0.0f;
+}
+
+bool Train::QueryNearbyObjects() {
+    const std::int32_t tick = NextState().Epoch;
+    if (tick < NearbyObjectsTick) return false;
+    const UnitDesc& desc = GetUnitDesc();
+    NearbyObjectsTick = tick + desc.MovementTuningInts[UnitDesc::NearbyObjectsInterval];
+    map::GameMap::ObjectList found;
+    map::GameMap::Instance().FindObjectsInSphere(GetPosition(), kTrainObstacleReach, found);
+    NearbyObjects.clear();
+    for (const map::MapObjectPtr& object : found) {
+        auto* gameObject = dynamic_cast<GameObject*>(object.get());
+        if (gameObject && gameObject->Category == kTrainObstacleCategory &&
+            gameObject->GetDesc().VehiclePassability >= desc.MaxPassability)
+            NearbyObjects.emplace_back(gameObject);
+    }
+    return true;
+}
+
+bool Train::RequestPath(bool) {
+    const std::int32_t direction = LeafNextState().RailDirection;
+    Train* front = GetEndCar(direction);
+    if (front && front != this) {
+        static_cast<TrainState&>(front->NextStateRef()).SetRailDirection(direction);
+        return front->IsRailWayBlocked();
+    }
+    return IsRailWayBlocked();
+}
+
+bool Train::IsRailWayBlocked() {
+    QueryNearbyObjects();
+    Train* engine = GetEngine();
+    const TrainState& state = LeafNextState();
+    if (!Rails) return true;
+    const std::int32_t step = state.RailDirection == 0 ? 1 : -1;
+    const std::int32_t count =
+        std::min(kTrainLookAhead, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
+    const math::box box = GetBoundingBox();
+    const float reach = 3.0f * box.Size.x;
+    const math::vec3 position = GetPosition();
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t index = state.NextRailPoint + step * k;
+        if (index < 0 || index > RailPointCount - 1) return k < kTrainLookAheadAtEnd;
+        const math::vec3& point = (*Rails)[index];
+        for (const GameObjectPtr& object : NearbyUnits) {
+            auto* unit = dynamic_cast<Unit*>(object.get());
+            if (!unit || (unit->GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)))
+                continue;
+            if (auto* car = dynamic_cast<Train*>(unit)) {
+                if (car->GetEngine() == engine || std::abs(car->LeafNextState().RailSegment -
+                                                           state.RailSegment) > kTrainLookSegments)
+                    continue;
+            }
+            const math::vec3 stands = unit->GetPosition();
+            if ((stands - point).Length() > reach + unit->ObstacleRadius) continue;
+            if (!unit->IsInfantry()) return true;
+            // Sent aside, off the line from the car to the rail point.
+            const math::vec3 foot = ProjectOntoLine(stands, position, point);
+            math::vec3 aside = stands - foot;
+            if (aside.Length() <= math::EPSILON)
+                aside = math::Cross(point - position, math::vec3::UNIT_Y);
+            unit->EscapeFrom(stands +
+                             math::Normalized(aside) * (0.25f * reach + unit->ObstacleRadius));
+        }
+        for (const GameObjectPtr& object : NearbyObjects) {
+            if ((object->GetPosition() - point).Length() <=
+                box.Size.z + object->GetDesc().BoundingRadius)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace objects
