@@ -103,8 +103,7 @@ int Harbor::FindUnloadPlace(bool fallback) const {
     const float radius =
         (GetLocatorPosition(places.back()) - GetLocatorPosition(places.front())).Length() * 0.5f;
     map::GameMap::ObjectList around;
-    map::GameMap::Instance().FindObjects(GetPosition(), radius, around,
-                                         ObjectSet::kAllCategories,
+    map::GameMap::Instance().FindObjects(GetPosition(), radius, around, ObjectSet::kAllCategories,
                                          ObjectSet::kAllCategories);
     for (int place : places) {
         const math::vec3 spot = GetWorldLocatorPosition(place);
