@@ -72,7 +72,7 @@ protected:
         return ship.GetPathStepCost(CellAt(c0, r0), CellAt(c1, r1), map_.GetGridMap());
     }
     std::int32_t FirstStep(Ship& ship, int c0, int r0, int c1, int r1) {
-        const path_start start(CellAt(c0, r0));
+        const path_testing::SearchStart start(CellAt(c0, r0));
         return Step(ship, c0, r0, c1, r1);
     }
     std::int32_t Estimate(Ship& ship, int c0, int r0, int c1, int r1) {
@@ -80,30 +80,11 @@ protected:
     }
     bool Passes(Ship& ship, int c0, int r0, int c1, int r1, bool first = false) {
         if (first) {
-            const path_start start(CellAt(c0, r0));
+            const path_testing::SearchStart start(CellAt(c0, r0));
             return ship.CheckPathStep(CellAt(c0, r0), CellAt(c1, r1), map_, map_.GetGridMap());
         }
         return ship.CheckPathStep(CellAt(c0, r0), CellAt(c1, r1), map_, map_.GetGridMap());
     }
-    static map::PathPtr PathThrough(const std::vector<math::vec3>& points) {
-        map::PathPtr path(new map::Path);
-        for (const math::vec3& point : points)
-            path->PushBack(point, map::GameMap::Instance().GetGridMap().GetCellAtPoint(point));
-        return path;
-    }
-
-    // The cell as a search's start (its own parent) while it lives.
-    class path_start {
-    public:
-        explicit path_start(map::Cell& cell) : cell_(cell) { cell_.Parent = map::CellPtr(&cell_); }
-        ~path_start() { cell_.Parent.reset(); }
-        path_start(const path_start&) = delete;
-        path_start& operator=(const path_start&) = delete;
-
-    private:
-        map::Cell& cell_;
-    };
-
     map_test::ScopedMapParameters parameters_{Parameters()};
     SeaAirWorld world_;
     map::GameMap& map_ = map::GameMap::Instance();
@@ -174,7 +155,7 @@ TEST_F(ShipWater, OneTableOfStepCostsAndEstimates) {
     const auto onPathOf = [&](const boost::intrusive_ptr<objects::Player>& owner) {
         other->SetPlayer(owner);
         other->NextUnitStateRef().MovingState = objects::UMS_Moving;
-        other->SetPath(PathThrough({CellPoint(5, 0), CellPoint(5, 4)}));
+        other->SetPath(path_testing::PathThrough({CellPoint(5, 0), CellPoint(5, 4)}));
         ship->NearbyUnits = {other};
         const std::int32_t cost = Step(*ship, 5, 5, 5, 4);
         ship->NearbyUnits.clear();
@@ -249,21 +230,21 @@ TEST_F(ShipWater, PathsAreThinnedByThePathStepAndCloseTheTrap) {
 
     ship->SetTrapOpened(true);
     EXPECT_TRUE(ship->GetModel().IsGroupVisible(desc.Trap02Group));
-    ship->SetPath(PathThrough(six));
+    ship->SetPath(path_testing::PathThrough(six));
     EXPECT_EQ(positions(), (std::vector<math::vec3>{six[0], six[2], six[5]}))
         << "the last kept point becomes the path's end";
     EXPECT_FALSE(ship->TrapOpened);
     EXPECT_TRUE(ship->GetModel().IsGroupVisible(desc.Trap01Group));
     EXPECT_FALSE(ship->GetModel().IsGroupVisible(desc.Trap02Group));
 
-    ship->SetPath(PathThrough({six[0], six[1], six[2], six[3], six[4]}));
+    ship->SetPath(path_testing::PathThrough({six[0], six[1], six[2], six[3], six[4]}));
     EXPECT_EQ(positions(), (std::vector<math::vec3>{six[0], six[2], six[4]}));
-    ship->SetPath(PathThrough({six[0]}));
+    ship->SetPath(path_testing::PathThrough({six[0]}));
     EXPECT_EQ(positions(), (std::vector<math::vec3>{six[0]}));
 
     static_cast<objects::ShipState&>(ship->NextStateRef()).ShipHarborState =
         objects::SHS_DockingWaypoints;
-    ship->SetPath(PathThrough(six));
+    ship->SetPath(path_testing::PathThrough(six));
     EXPECT_EQ(positions(), six) << "a docking path is kept whole";
 }
 
@@ -315,7 +296,7 @@ TEST_F(ShipWater, AHarborsWayPointsAreTakenInTurnWithAShrinkingTolerance) {
     static_cast<objects::ShipState&>(ship->NextStateRef()).ShipHarborState =
         objects::SHS_DockingWaypoints;
     ship->MovingFlags |= objects::moving_flags::kMoving;
-    ship->SetPath(PathThrough({CellPoint(3, 2), CellPoint(4, 2), CellPoint(5, 2)}));
+    ship->SetPath(path_testing::PathThrough({CellPoint(3, 2), CellPoint(4, 2), CellPoint(5, 2)}));
 
     ship->ProcessMovingSlowdown(0.0f, 6.1f);
     EXPECT_EQ(points(), 3);
@@ -338,7 +319,7 @@ TEST_F(ShipWater, AnAcceleratingShipFollowsItsPathByTheArrivalDistance) {
     ship->MovingFlags |= objects::moving_flags::kMoving;
     static_cast<objects::ShipState&>(ship->NextStateRef()).ShipHarborState =
         objects::SHS_DockingWaypoints; // kept whole
-    ship->SetPath(PathThrough({CellPoint(3, 2), CellPoint(4, 2)}));
+    ship->SetPath(path_testing::PathThrough({CellPoint(3, 2), CellPoint(4, 2)}));
     ship->ProcessMovingAccelerating(0.0f, 4.1f);
     ASSERT_EQ(ship->GetPathRef()->GetCount(), 2);
     ship->ProcessMovingAccelerating(0.0f, 4.0f);
