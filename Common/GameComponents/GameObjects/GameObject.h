@@ -101,7 +101,7 @@ public:
     // the radius circle, the box, the damage zones; the kinds add their own.
     virtual void RenderDebugInfo(map::DebugShapeBatch& batch);
     // A drawable object's instanced subsets join the frame's instancing batch.
-    virtual void RenderToBatch(managers::InstancingManager& batch);
+    void RenderToBatch(managers::InstancingManager& batch) override;
     // A circle of radius 0.5 at the current position, for objects without a model.
     virtual void RenderMarker(const math::color4& colour);
     void FixPlacement() override;

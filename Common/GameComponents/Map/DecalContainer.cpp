@@ -16,6 +16,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapFiles.h"
 #include "Common/GameComponents/Map/MapRenderCache.h"
+#include "Platform/Win32/Clock.h"
 
 namespace map {
 
@@ -102,17 +103,50 @@ void DecalContainer::AddLeafDecalsToCache(std::int32_t leafIndex, MapRenderCache
     if (found != leaves_.end()) cache.AddDecalsToBuckets(found->second);
 }
 
+void DecalContainer::CutOntoLeaf(Decal& decal, std::int32_t leafIndex) {
+    map_.CutDecal(decal);
+    AddToLeaf(decal, leafIndex);
+}
+
 void DecalContainer::CutVisiblePending() {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (!IsLeafVisible(it->second)) {
             ++it;
             continue;
         }
-        map_.CutDecal(*it->first);
-        AddToLeaf(*it->first, it->second);
+        CutOntoLeaf(*it->first, it->second);
         it = pending_.erase(it);
     }
     cursor_ = pending_.begin();
+}
+
+void DecalContainer::ProcessPending(MapRenderCache* cache) {
+    if (suspended_) return;
+    platform::Clock& clock = platform::GetClock();
+    const std::int64_t frequency = clock.PerformanceFrequency();
+    const std::int64_t start = clock.PerformanceCounter();
+    bool added = false;
+    while (!pending_.empty()) {
+        const PendingList::iterator first = pending_.begin();
+        Decal& decal = *first->first;
+        const std::int32_t leafIndex = first->second;
+        if (IsLeafVisible(leafIndex)) {
+            CutOntoLeaf(decal, leafIndex);
+            if (cache != nullptr) cache->AddDecalNow(decal);
+            added = true;
+        } else if (added) {
+            break; // stays queued, uncut: the next step starts with it
+        } else {
+            CutOntoLeaf(decal, leafIndex);
+        }
+        if (cursor_ == first) ++cursor_;
+        pending_.erase(first);
+        // A counter without a frequency cannot measure the budget: one decal a step.
+        if (frequency <= 0) break;
+        const auto ticks = static_cast<double>(clock.PerformanceCounter() - start);
+        if (ticks / static_cast<double>(frequency) > static_cast<double>(budget_)) break;
+    }
+    if (added && cache != nullptr) cache->UnlockDecalBuffers();
 }
 
 template <class Archive>

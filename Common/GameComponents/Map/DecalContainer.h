@@ -30,6 +30,8 @@ enum class LeafVisibility : bool { Hidden, Visible };
 class DecalContainer {
 public:
     static constexpr const wchar_t* kFileName = L"decals.dat";
+    // Two milliseconds of a frame.
+    static constexpr float kDefaultPendingBudget = 0.002f;
     using DecalList = common::PodVector<Decal*>;
     using PendingList = std::list<std::pair<Decal*, std::int32_t>>;
 
@@ -55,6 +57,18 @@ public:
     // Cuts every queued decal whose leaf a view sees now and puts it on its leaf; the others
     // stay queued in order.
     void CutVisiblePending();
+    // One budgeted step over the queue, on view updates that cut nothing else: decals of
+    // visible leaves first, each cut, put on its leaf and handed to the render cache (when
+    // there is one) at once; the step ends after the first decal that overruns the budget, at
+    // the first decal of a hidden leaf once a visible one was cut, or with the queue. A step
+    // that meets a hidden leaf first still cuts it. Nothing while suspended.
+    void ProcessPending(MapRenderCache* cache);
+    // The time one step may take, in seconds, read through the platform's performance counter.
+    void SetPendingBudget(float seconds) { budget_ = seconds; }
+    float GetPendingBudget() const { return budget_; }
+    // Lets the steps run, until the next Clear suspends them again. Nothing in the tool calls
+    // it: there, queued decals are cut only when a view change finds their leaf visible.
+    void ResumePending() { suspended_ = false; }
     // The leaf's decals into the render cache's priority buckets; nothing for a leaf without a
     // list.
     void AddLeafDecalsToCache(std::int32_t leafIndex, MapRenderCache& cache) const;
@@ -66,7 +80,8 @@ public:
     // Writes the loaded decals; without any, removes the file (a failed removal is ignored).
     // Write errors pass to the caller and leave the previous file in place.
     void Save(const poly::PolyContext& folder, const std::wstring& name) const;
-    // Forgets descs, leaf lists and the queue, deletes every decal, suspends cutting steps.
+    // Forgets descs, leaf lists and the queue, deletes every decal, suspends cutting steps (the
+    // budget stays).
     void Clear();
 
     // The last Load found a file it could not read whole: saving must not replace it.
@@ -79,6 +94,8 @@ public:
 
 private:
     bool IsLeafVisible(std::int32_t leafIndex) const;
+    // Cuts the queued decal and puts it on its leaf.
+    void CutOntoLeaf(Decal& decal, std::int32_t leafIndex);
     // Reads one entry; false when loading must end. descName: the room its desc name is read
     // into, kept from entry to entry.
     template <class Archive>
@@ -92,6 +109,8 @@ private:
     PendingList pending_;
     // Everything before it was queued for a visible leaf.
     PendingList::iterator cursor_ = pending_.end();
+    // Seconds a ProcessPending step may take.
+    float budget_ = kDefaultPendingBudget;
     bool suspended_ = true;
     bool fileUnreadable_ = false;
 };

@@ -187,8 +187,12 @@ public:
     std::int32_t AddCache(MapCamera& camera);
     // Throws common::failure "Cache[%d] not found".
     ViewCache& GetCache(std::int32_t index);
-    // Every view stops counting its leaves and lets go of its objects; the caches go.
+    // Every view stops counting its leaves and lets go of its objects, its batch and its debug
+    // shapes; the caches go.
     void ClearCaches();
+    // The camera's view goes as ClearCaches lets each go, when the table holds one for this
+    // camera; false otherwise. Whoever owns a camera removes its view before the camera goes.
+    bool RemoveCache(const MapCamera& camera);
 
     // ---- View updates (GameMapView.cpp) ----
     // When the cache's camera moved (or, in the editor, a full update is forced): the leaves
@@ -212,10 +216,11 @@ public:
     void CreateRenderResources();
     // Drops the war-fog texture, the render cache and the terrain effect instances.
     void ReleaseRenderResources();
-    // Queues one frame of the view's terrain: every visible patch's layers (and with deferred
-    // lighting its deferred-light pass), then the cache's water, modifiers, decals, grass and
-    // surf by their recorded ranges. The renderer's frame draws what was queued.
-    void RenderView(const ViewCache& cache);
+    // Queues one frame of the view: every visible patch's layers (and with deferred lighting
+    // its deferred-light pass), then the cache's water, modifiers, decals, grass and surf by
+    // their recorded ranges, the view's instancing batches and its debug shapes. The
+    // renderer's frame draws what was queued, the debug lines last.
+    void RenderView(ViewCache& cache);
     // Null until CreateRenderResources made them.
     MapRenderCache* GetRenderCache() const { return renderCache_.get(); }
     TerrainShadeEffectInstance* GetTerrainShadeInstance() const { return terrainShade_.get(); }
@@ -455,6 +460,8 @@ private:
     void RemovePatchFiles(const MapLeaf& leaf);
     void MarkSavedFromFiles(MapLeaf& leaf);
     bool UpdateCachedView(ViewCache& cache, ViewKind kind);
+    // The view stops counting its leaves and lets go of everything it holds.
+    static void ReleaseCache(ViewCache& cache);
     // Steps of a full view update: the leaves in the frustum, then the object leaves.
     bool CountFrustumLeaves(ViewCache& cache, ViewKind kind);
     void ListObjectLeaves(ViewCache& cache);

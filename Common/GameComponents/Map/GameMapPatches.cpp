@@ -323,7 +323,8 @@ void GameMap::ReleaseDeletedPatches(float now) {
 
 std::int32_t GameMap::AddCache(MapCamera& camera) {
     if (camera.GetId() < 0) camera.SetId(nextCacheIndex_);
-    const auto inserted = caches_.emplace(camera.GetId(), ViewCache());
+    // Made in its place: the view's batches stay where they were made.
+    const auto inserted = caches_.try_emplace(camera.GetId());
     if (inserted.second) {
         inserted.first->second.Camera = &camera;
         inserted.first->second.DebugShapes.CreateResources();
@@ -340,14 +341,26 @@ ViewCache& GameMap::GetCache(std::int32_t index) {
     return found->second;
 }
 
+void GameMap::ReleaseCache(ViewCache& cache) {
+    for (MapLeaf* leaf : cache.VisibleLeaves)
+        UncountVisibleLeaf(*leaf);
+    cache.VisibleLeaves.clear();
+    // Objects may outlive the map's views; none of them is in view any more.
+    cache.Release();
+}
+
 void GameMap::ClearCaches() {
-    for (auto& entry : caches_) {
-        for (MapLeaf* leaf : entry.second.VisibleLeaves)
-            UncountVisibleLeaf(*leaf);
-        // Objects may outlive the map's views; none of them is in view any more.
-        entry.second.ReleaseObjects();
-    }
+    for (auto& entry : caches_)
+        ReleaseCache(entry.second);
     caches_.clear();
+}
+
+bool GameMap::RemoveCache(const MapCamera& camera) {
+    const auto found = caches_.find(camera.GetId());
+    if (found == caches_.end() || found->second.Camera != &camera) return false;
+    ReleaseCache(found->second);
+    caches_.erase(found);
+    return true;
 }
 
 void GameMap::RegisterDecal(Decal& decal) {

@@ -1,7 +1,8 @@
 // What the map draws: the render cache filled from the visible leaves, and the frame queued
 // from it. Drawing the gathered buffers is this program's own: each visible patch queues its
 // layers, then the cache queues every buffer by its recorded range with the instance kept for
-// it; the renderer's frame draws the queue in the effects' priority order.
+// it, then the view's instancing batches and its debug shapes; the renderer's frame draws the
+// queue in the effects' priority order.
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Map/BasePatch.h"
@@ -70,17 +71,21 @@ void GameMap::RebuildGrassCache() {
     ClearFlags(MapGrassCacheStale);
 }
 
-void GameMap::RenderView(const ViewCache& cache) {
+void GameMap::RenderView(ViewCache& cache) {
     render::Renderer* renderer = ::GetRenderer();
-    if (renderer == nullptr || !renderCache_) return;
-    const bool deferred =
-        (renderer->GetRenderModeFlags() & render::Renderer::DeferredLighting) != 0;
-    for (MapLeaf* leaf : cache.VisibleLeaves) {
-        if (!leaf->Patch) continue;
-        leaf->Patch->RenderLayers();
-        if (deferred) leaf->Patch->RenderWithEffect(terrainDeferLight_.get());
+    if (renderer == nullptr) return;
+    if (renderCache_) {
+        const bool deferred =
+            (renderer->GetRenderModeFlags() & render::Renderer::DeferredLighting) != 0;
+        for (MapLeaf* leaf : cache.VisibleLeaves) {
+            if (!leaf->Patch) continue;
+            leaf->Patch->RenderLayers();
+            if (deferred) leaf->Patch->RenderWithEffect(terrainDeferLight_.get());
+        }
+        renderCache_->Draw(*renderer);
     }
-    renderCache_->Draw(*renderer);
+    cache.Batch.QueueBatches();
+    cache.DebugShapes.Draw();
 }
 
 } // namespace map

@@ -33,10 +33,13 @@ bool GameMap::UpdateCachedView(ViewCache& cache, ViewKind kind) {
     // The camera's flag is cleared whatever else forces the update.
     const bool moved = cache.Camera->IsChanged(true);
     const bool forced = kind == ViewKind::Editor && (flags_ & MapForceEditorUpdate) != 0;
-    // Without a full update only budgeted decal cutting would run, and the decals stay
-    // suspended in this tool: nothing resumes them.
     const bool full = moved || forced;
+    // Without a full update, or when no leaf changed, placed decals are cut in budgeted steps
+    // (while the container is suspended, as this tool leaves it, nothing is cut).
+    bool cutStep = !full;
     if (full) {
+        // The objects add their overlays between full updates.
+        cache.DebugShapes.Rewind();
         const bool leafChanged = CountFrustumLeaves(cache, kind);
         ListObjectLeaves(cache);
         cache.Footprint.Compute(*cache.Camera, *this);
@@ -47,9 +50,12 @@ bool GameMap::UpdateCachedView(ViewCache& cache, ViewKind kind) {
             }
             decals_.CutVisiblePending();
             SetFlags(MapRenderCacheStale);
+        } else {
+            cutStep = true;
         }
         if (kind == ViewKind::Editor) ClearFlags(MapForceEditorUpdate);
     }
+    if (cutStep) decals_.ProcessPending(renderCache_.get());
 
     if ((flags_ & MapRenderCacheStale) != 0) RebuildRenderCache();
     if ((flags_ & MapStaticListsStale) != 0) {

@@ -11,6 +11,10 @@
 #include "Common/Engine/Sound/SoundEmitter.h"
 #include "Common/GameComponents/Map/MapObjectFlags.h"
 
+namespace managers {
+class InstancingManager;
+}
+
 namespace models {
 class Model;
 }
@@ -104,6 +108,9 @@ public:
     // starts with the first reference and stops with the last.
     virtual void AddViewReference() {}
     virtual void ReleaseViewReference() {}
+    // A view's standing objects draw the rigid parts of their models into its instancing
+    // batch; an object without a model adds nothing.
+    virtual void RenderToBatch(managers::InstancingManager& /*batch*/) {}
 
     // The object that holds this one (a vehicle, cannon, transport or house), or null.
     virtual MapObject* GetHolderObject() const = 0;

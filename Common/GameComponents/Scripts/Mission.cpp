@@ -45,6 +45,9 @@ Mission::Mission()
 }
 
 Mission::~Mission() {
+    // The map outlives the mission: the view of the mission's camera must not.
+    map_.RemoveCache(camera_);
+    viewCache_ = nullptr;
     LeaveRenderer();
 }
 

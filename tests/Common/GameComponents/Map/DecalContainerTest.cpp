@@ -3,19 +3,23 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/Engine/EngineTestSupport.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
 #include "Common/GameComponents/Map/PatchCallbacks.h"
 #include "Common/GameComponents/Map/TerrainVertices.h"
 #include "GridBuilder.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
 #include "Support/TempDir.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -260,6 +264,109 @@ TEST_F(DecalContainerTest, QueuedDecalsOfVisibleLeavesGoFirstAndAreCutWhenSeen) 
     EXPECT_TRUE(Decals().GetPending().empty());
     EXPECT_TRUE(Decals().GetAdded().empty());
     EXPECT_TRUE(Decals().IsSuspended());
+}
+
+// Budgeted steps over the queue, handing what they cut on visible leaves to the map's render
+// cache at once (on the console back end).
+class PendingDecalSteps : public DecalContainerTest {
+protected:
+    PendingDecalSteps() {
+        map_.CreateRenderResources();
+        for (const std::int32_t leaf : {seen_, hidden_}) {
+            MapLeaf& ground = map_.GetPatchTree().GetLeaf(leaf);
+            ground.Patch = std::make_unique<FlatGroundPatch>(ground.Box);
+            ground.State = map::StateResident;
+        }
+        map_.GetPatchTree().GetLeaf(seen_).ViewCount = 1;
+    }
+    ~PendingDecalSteps() override { map_.ReleaseRenderResources(); }
+
+    // Queued on the leaf seen, or on the hidden one.
+    Decal& Queue(LeafVisibility visibility) {
+        const bool seen = visibility == LeafVisibility::Visible;
+        Decal& decal = Decals().CreateDecal(
+            L"crater.dcd", seen ? math::vec3(4, 0, 4) : math::vec3(-20, 0, -20), 2.0f, 0.0f);
+        Decals().AddPending(decal, seen ? seen_ : hidden_, visibility);
+        return decal;
+    }
+    std::size_t LeafCount(std::int32_t leaf) { return Decals().LeafDecals(leaf).Size(); }
+    // The vertices the render cache took at once.
+    std::int32_t CachedVertices() const {
+        std::int32_t vertices = 0;
+        for (const auto& buffer : map_.GetRenderCache()->GetDecalBuffers())
+            vertices += buffer.Range.VertexCount;
+        return vertices;
+    }
+    void Step() { Decals().ProcessPending(map_.GetRenderCache()); }
+
+    engine_test::ProcessRenderer renderer_;
+    const std::int32_t seen_ = LeafAt(4, 4);
+    const std::int32_t hidden_ = LeafAt(-20, -20);
+};
+
+TEST_F(PendingDecalSteps, VisibleLeavesGoFirstAndAStepEndsAfterTheDecalThatOverrunsTheBudget) {
+    // 0.4 ms a decal against a budget of 1 ms: the third decal overruns it.
+    map_test::SteppingClock clock(400);
+    Queue(LeafVisibility::Hidden);
+    std::vector<const Decal*> visible;
+    for (int i = 0; i < 4; ++i)
+        visible.push_back(&Queue(LeafVisibility::Visible));
+    // What the first n visible decals were cut into.
+    const auto cutVertices = [&](std::size_t n) {
+        std::int32_t vertices = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            vertices += static_cast<std::int32_t>(visible[i]->Mesh.GetVertexBuffer().GetSize());
+        return vertices;
+    };
+    ASSERT_TRUE(Decals().IsSuspended()) << "as the map leaves it";
+    Step();
+    EXPECT_EQ(Decals().GetPending().size(), 5u);
+    EXPECT_EQ(LeafCount(seen_), 0u);
+
+    Decals().ResumePending();
+    Decals().SetPendingBudget(0.001f);
+    Step();
+    EXPECT_EQ(Decals().GetPending().size(), 2u);
+    EXPECT_EQ(LeafCount(seen_), 3u);
+    EXPECT_GT(cutVertices(3), 0);
+    EXPECT_EQ(visible[3]->Mesh.GetVertexBuffer().GetSize(), 0u);
+    EXPECT_EQ(CachedVertices(), cutVertices(3)) << "each cut decal at once into the render cache";
+
+    // The last visible one; the hidden one after it waits, uncut, for the next step.
+    Step();
+    ASSERT_EQ(Decals().GetPending().size(), 1u);
+    const Decal& waiting = *Decals().GetPending().front().first;
+    EXPECT_EQ(waiting.Mesh.GetVertexBuffer().GetSize(), 0u);
+    EXPECT_EQ(LeafCount(seen_), 4u);
+    EXPECT_EQ(LeafCount(hidden_), 0u);
+    EXPECT_EQ(CachedVertices(), cutVertices(4));
+
+    // A hidden leaf's decal is cut onto its leaf all the same, without reaching the cache.
+    Step();
+    EXPECT_TRUE(Decals().GetPending().empty());
+    EXPECT_EQ(LeafCount(hidden_), 1u);
+    EXPECT_GT(waiting.Mesh.GetVertexBuffer().GetSize(), 0u);
+    EXPECT_EQ(CachedVertices(), cutVertices(4));
+    Step(); // an empty queue: nothing to do
+
+    Decals().Clear();
+    EXPECT_TRUE(Decals().IsSuspended()) << "Clear suspends the steps again";
+    EXPECT_EQ(Decals().GetPendingBudget(), 0.001f);
+}
+
+TEST_F(PendingDecalSteps, WithNothingVisibleEachStepStillCutsOneDecal) {
+    // Every decal overruns the budget.
+    map_test::SteppingClock clock(2000);
+    for (int i = 0; i < 3; ++i)
+        Queue(LeafVisibility::Hidden);
+    Decals().ResumePending();
+    Decals().SetPendingBudget(0.001f);
+    for (std::size_t left : {2u, 1u, 0u}) {
+        Step();
+        EXPECT_EQ(Decals().GetPending().size(), left);
+        EXPECT_EQ(LeafCount(hidden_), 3u - left);
+    }
+    EXPECT_EQ(CachedVertices(), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../Models/InstancingTestSupport.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/Engine/D3DTextureTestSupport.h"
@@ -276,8 +277,11 @@ protected:
         WriteEffect("Water.fx", kFrameWaterFile);
         WriteEffect("surf.fx", kFrameSurfFile);
         WriteEffect("particles.fx", kFrameParticleFile);
-        // The view's debug batch takes its vertex-colouring instance when the map stores it.
+        // The view's debug batch takes its vertex-colouring instance when the map stores it,
+        // its instancing batch the instancing effects when it is made.
         WriteEffect("vertexcolor.fx", d3d_test::kColoringEffect);
+        WriteEffect("mskin.fx", instancing_test::SkinEffectFileText());
+        WriteEffect("bbskin.fx", instancing_test::SkinEffectFileText());
         partsys::CreatePartEffects();
     }
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include "ReliefTestPatches.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -46,12 +47,8 @@ protected:
     }
     ~MapViewTest() override { map_.reset(); }
 
-    // Straight down from height over (x, z), seeing a square of half width half on the
-    // ground at 10 m.
     void LookDown(float x, float z, float height, float half) {
-        camera_.SetPerspective(2.0f * std::atan(half / (height - 10.0f)), 1.0f, 200.0f);
-        camera_.SetView(math::vec3(x, height, z), math::vec3(0, -1, 0), math::vec3(0, 0, 1));
-        camera_.Update();
+        map_test::LookDown(camera_, x, z, height, half);
     }
     MapLeaf& Leaf(std::int32_t index) { return map_->GetPatchTree().GetLeaf(index); }
     std::vector<std::int32_t> VisibleIndices() {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "Common/Engine/Mesh.h"
+#include "Common/Engine/RenderQueue.h"
 #include "Common/GameComponents/Models/SkinInstancingEffects.h"
 
 namespace instancing_test {
@@ -48,6 +49,35 @@ boost::intrusive_ptr<models::Model> RigidModel(const std::vector<SubsetLook>& su
     model->Frames.resize(static_cast<std::size_t>(frames));
     model->PrepareModel();
     return model;
+}
+
+StreamingConsoleRenderer::StreamingConsoleRenderer() {
+    renderQueue_ = std::make_unique<render::RenderQueue>();
+    // Room for the streams of a scene: the pool itself does not allocate per frame.
+    free_.reserve(64);
+}
+
+void StreamingConsoleRenderer::QueueDraw(render::RenderMeshPtr mesh,
+                                         const render::MeshSubset& subset,
+                                         render::EffectInstance& instance) {
+    Renderer::QueueDraw(std::move(mesh), subset, instance);
+}
+
+render::InstanceStreamImpl* StreamingConsoleRenderer::CreateInstanceStream(std::int32_t bytes) {
+    for (std::size_t i = 0; i < free_.size(); ++i) {
+        if (free_[i]->GetSize() == static_cast<std::size_t>(bytes)) {
+            MemoryInstanceStream* stream = free_[i];
+            free_[i] = free_.back();
+            free_.pop_back();
+            return stream;
+        }
+    }
+    streams_.push_back(std::make_unique<MemoryInstanceStream>(bytes));
+    return streams_.back().get();
+}
+
+void StreamingConsoleRenderer::ReleaseInstanceStream(render::InstanceStreamImpl* stream) {
+    if (stream != nullptr) free_.push_back(static_cast<MemoryInstanceStream*>(stream));
 }
 
 std::string SkinEffectFileText() {
