@@ -12,6 +12,8 @@
 #include "ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "MovingWorld.h"
 
@@ -24,6 +26,7 @@ protected:
     static constexpr float kTargetCost = 10.0f;
 
     MicroAIWorld() {
+        UnsizeVisibilityGrid();
         objects::VehicleDesc& truck = unit_testing::UnitWorld::TruckDesc();
         truck.MicroAIMinTimeout = 5;
         truck.MicroAIMaxTimeout = 20;
@@ -47,6 +50,15 @@ protected:
         armament.Ammo1 = armament.Ammo2 = 20;
         own_ = object_testing::ObjectWorld::AddPlayer(3, 1);
         enemy_ = object_testing::ObjectWorld::AddPlayer(4, 2);
+    }
+
+    // The visibility grid as a fresh process has it, unsized, whatever a test before sized it
+    // for: the micro-AI's lines of fire are traced over it.
+    static void UnsizeVisibilityGrid() {
+        map::MapInfoData none;
+        none.MapSize = 0.0f;
+        const map_test::ScopedMapParameters unsized(none);
+        map::GameMap::Instance().GetVisibilityMap().Resize();
     }
 
     objects::ArmamentDesc& Guns() { return unit_testing::UnitWorld::TruckDesc().Armament; }
