@@ -95,6 +95,8 @@ TEST_F(MicroAI, TheRecruitingTimerDrawsNothingWithoutAMaximum) {
 }
 
 TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
+    // The line of fire is traced over the visibility grid of this map.
+    map_.GetVisibilityMap().Resize();
     const math::vec3 at = CellPoint(1, 1);
     struct Case {
         const char* name;
