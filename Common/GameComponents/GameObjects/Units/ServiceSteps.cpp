@@ -15,9 +15,6 @@ namespace {
 
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 
-constexpr std::int32_t kStepsSupplyFuel = 1;
-constexpr std::int32_t kStepsSupplyAmmo = 3;
-constexpr std::int32_t kStepsSupplyMedical = 4;
 constexpr std::int32_t kStepsAmbulanceLeaf = 24;
 constexpr std::int32_t kStepsHealPause = 5;
 constexpr float kStepsHealPerRate = 5.0f;
@@ -75,7 +72,7 @@ bool Unit::RefuelStep(Unit& receiver, GameObject& supplier, std::wstring& voice)
 }
 
 bool Unit::ResupplyStep(Unit& receiver, GameObject& supplier, std::wstring& voice) {
-    const bool ammoSupplier = receiver.GetDesc().SupplyType == kStepsSupplyAmmo;
+    const bool ammoSupplier = receiver.GetDesc().SupplyType == supply_types::kAmmo;
     const std::int32_t first = ammoSupplier ? receiver.Ammo : receiver.GetAmmo1();
     const std::int32_t firstMax = ammoSupplier ? receiver.GetMaxAmmo() : receiver.GetMaxAmmo1();
     const std::int32_t secondMax = receiver.GetMaxAmmo2();
@@ -189,7 +186,7 @@ bool Unit::FillAmmoBox(GameObject& box) {
     const UnitDesc& desc = GetUnitDesc();
     const float amount = desc.SupplyingRate * GetExperienceFactor(desc.SupplyIncCoef);
     switch (desc.SupplyType) {
-        case kStepsSupplyFuel:
+        case supply_types::kFuel:
             if (!(box.Fuel < box.GetMaxFuel())) return true;
             if (!(amount > 0.0f)) return true;
             if (Fuel - amount <= 0.0f) {
@@ -201,7 +198,7 @@ bool Unit::FillAmmoBox(GameObject& box) {
             UpdateMoveAbility();
             box.AddFuel(amount);
             return false;
-        case kStepsSupplyAmmo: {
+        case supply_types::kAmmo: {
             if (!(box.Ammo < box.GetMaxAmmo())) return true;
             const std::int32_t rounds = static_cast<std::int32_t>(amount);
             if (rounds <= 0) return true;
@@ -223,18 +220,18 @@ bool Unit::FillAmmoBox(GameObject& box) {
 void Unit::UpdateServiceCargo() {
     const UnitDesc& desc = GetUnitDesc();
     const bool low =
-        (desc.SupplyType == kStepsSupplyAmmo &&
+        (desc.SupplyType == supply_types::kAmmo &&
          static_cast<float>(Ammo) <= kStepsRegenerateBelow * static_cast<float>(desc.Ammo)) ||
-        (desc.SupplyType == kStepsSupplyFuel &&
+        (desc.SupplyType == supply_types::kFuel &&
          Fuel <= kStepsRegenerateBelow * static_cast<float>(desc.Fuel));
     if (low && --RegenerationCountdown <= 0) {
         RegenerationCountdown = desc.RegenerateTimeOut;
-        if (desc.SupplyType == kStepsSupplyAmmo)
+        if (desc.SupplyType == supply_types::kAmmo)
             AddAmmo(1);
         else
             AddFuel(1.0f);
     }
-    if (GetLeafId() != kStepsAmbulanceLeaf || desc.SupplyType != kStepsSupplyMedical) return;
+    if (GetLeafId() != kStepsAmbulanceLeaf || desc.SupplyType != supply_types::kMedical) return;
     // The patients aboard heal on the way; nobody hears it.
     for (const GameObjectPtr& member : Passengers.Members) {
         std::wstring voice;
@@ -246,9 +243,9 @@ void Unit::UpdateCargoLevelVisual() {
     const UnitDesc& desc = GetUnitDesc();
     if (desc.AmmoBoxCount != kStepsBoxGroups) return;
     float share = 0.0f;
-    if (desc.SupplyType == kStepsSupplyFuel && desc.Fuel > 0)
+    if (desc.SupplyType == supply_types::kFuel && desc.Fuel > 0)
         share = Fuel / static_cast<float>(desc.Fuel);
-    else if (desc.SupplyType == kStepsSupplyAmmo && desc.Ammo > 0)
+    else if (desc.SupplyType == supply_types::kAmmo && desc.Ammo > 0)
         share = static_cast<float>(Ammo) / static_cast<float>(desc.Ammo);
     else
         return;

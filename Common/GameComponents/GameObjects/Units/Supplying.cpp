@@ -14,10 +14,6 @@ namespace objects {
 
 namespace {
 
-constexpr std::int32_t kSupplyingFuel = 1;
-constexpr std::int32_t kSupplyingRepair = 2;
-constexpr std::int32_t kSupplyingAmmo = 3;
-constexpr std::int32_t kSupplyingMedical = 4;
 constexpr std::int32_t kSupplyObjectCategory = 2;
 constexpr float kSupplyingFollowFactor = 1.5f;
 constexpr float kSupplyingHomeShare = 0.25f;
@@ -54,18 +50,18 @@ bool SupplyingEngineRuns(const GameObject& object) {
 bool SupplyingNeeds(const Unit& unit, std::int32_t type) {
     const UnitDesc& desc = unit.GetUnitDesc();
     switch (type) {
-        case kSupplyingFuel:
-            return desc.SupplyType != kSupplyingFuel &&
+        case supply_types::kFuel:
+            return desc.SupplyType != supply_types::kFuel &&
                    unit.Fuel < kSupplyingLowFuelCustomer * static_cast<float>(desc.Fuel);
-        case kSupplyingRepair:
+        case supply_types::kRepair:
             return !unit.IsInfantry() && unit.Health < kSupplyingDamagedCustomer * desc.Health;
-        case kSupplyingAmmo:
-            return desc.SupplyType != kSupplyingAmmo &&
+        case supply_types::kAmmo:
+            return desc.SupplyType != supply_types::kAmmo &&
                    (static_cast<float>(unit.GetAmmo1()) <
                         kSupplyingLowAmmoCustomer * static_cast<float>(desc.Armament.Ammo1) ||
                     static_cast<float>(unit.GetAmmo2()) <
                         kSupplyingLowAmmoCustomer * static_cast<float>(desc.Armament.Ammo2));
-        case kSupplyingMedical:
+        case supply_types::kMedical:
             return unit.IsInfantry() && unit.Health < kSupplyingWoundedCustomer * desc.Health;
         default:
             return true;
@@ -84,17 +80,17 @@ void Unit::StartSupplyWith(const GameObjectPtr& object) {
     SuppliedObjectPosition = object->GetPosition();
     Unit* unit = AsUnit(object.get());
     switch (GetDesc().SupplyType) {
-        case kSupplyingRepair:
+        case supply_types::kRepair:
             if (unit != nullptr) ++unit->RepairCount;
             Service.RearmRepair = 1;
             break;
-        case kSupplyingAmmo: {
+        case supply_types::kAmmo: {
             ServiceBookkeeping& book = unit != nullptr ? Service : object->Service;
             book.RearmAmmo1 = book.RearmAmmo2 = 1;
             book.AllowAmmo2 = 0;
             break;
         }
-        case kSupplyingMedical:
+        case supply_types::kMedical:
             CarriesSuppliedObject = 0;
             break;
         default:
@@ -203,7 +199,7 @@ void Unit::OnSupplyCallback(std::int32_t result) {
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         StopMovingAndNotify();
         ClearFollowUnit();
-        if (type != kSupplyingMedical) {
+        if (type != supply_types::kMedical) {
             if (!UnloadedCrew && !CheckUnloadSupplyCrew(object->GetPosition())) {
                 endService();
                 return;
@@ -220,18 +216,18 @@ void Unit::OnSupplyCallback(std::int32_t result) {
     std::wstring voice;
     bool over = false;
     switch (type) {
-        case kSupplyingFuel:
+        case supply_types::kFuel:
             over = unit != nullptr ? RefuelStep(*unit, *this, voice)
                                    : RefuelStep(*this, *object, voice);
             break;
-        case kSupplyingAmmo:
+        case supply_types::kAmmo:
             over = unit != nullptr ? ResupplyStep(*unit, *this, voice)
                                    : ResupplyStep(*this, *object, voice);
             break;
-        case kSupplyingRepair:
+        case supply_types::kRepair:
             over = unit != nullptr && RepairStep(*unit, *this, voice);
             break;
-        case kSupplyingMedical:
+        case supply_types::kMedical:
             if (unit == nullptr) break;
             over = HealStep(*unit, voice);
             if (over && CarriesSuppliedObject) {
@@ -260,9 +256,9 @@ void Unit::UpdateSupplyAI() {
     const SupplyingReach& reach = SupplyingReachOf(MicroAIBehaviour);
     const float range = desc.AlarmRange * reach.RangeMultiplier;
     const bool lowStock =
-        (type == kSupplyingAmmo &&
+        (type == supply_types::kAmmo &&
          static_cast<float>(Ammo) <= kSupplyingLowStock * static_cast<float>(desc.Ammo)) ||
-        (type == kSupplyingFuel && Fuel <= kSupplyingLowStock * static_cast<float>(desc.Fuel));
+        (type == supply_types::kFuel && Fuel <= kSupplyingLowStock * static_cast<float>(desc.Fuel));
     GameObjectPtr best;
     if (lowStock) {
         // Own stock first: the nearest depot around the dislocation that holds the goods.
@@ -273,7 +269,7 @@ void Unit::UpdateSupplyAI() {
         for (const map::MapObjectPtr& found : around) {
             GameObjectPtr depot = AsGameObject(found);
             if (!depot || depot->Category != kSupplyObjectCategory) continue;
-            if (type == kSupplyingFuel ? !(depot->Fuel > 0.0f) : depot->Ammo < 1) continue;
+            if (type == supply_types::kFuel ? !(depot->Fuel > 0.0f) : depot->Ammo < 1) continue;
             const float distance = (depot->GetPosition() - here).LengthSquared();
             if (distance + math::EPSILON < bestDistance) {
                 bestDistance = distance;
@@ -282,8 +278,8 @@ void Unit::UpdateSupplyAI() {
         }
     } else if (GetPlayer()) {
         float radius = desc.AlarmRange * reach.RangeMultiplier;
-        if (type == kSupplyingRepair) radius = reach.RepairRadius;
-        if (type == kSupplyingMedical) radius = desc.AlarmRange;
+        if (type == supply_types::kRepair) radius = reach.RepairRadius;
+        if (type == supply_types::kMedical) radius = desc.AlarmRange;
         float bestDistance = radius * radius;
         for (const GameObjectPtr& object : GetPlayer()->GetObjects()) {
             const Unit* unit = AsUnit(object.get());

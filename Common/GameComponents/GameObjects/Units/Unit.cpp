@@ -39,10 +39,6 @@ constexpr std::uint32_t kViewContourKind = 2;
 constexpr int kUnitSupplyLeafId = 17;
 
 // Supply types of descs.
-constexpr int kUnitSupplyFuel = 1;
-constexpr int kUnitSupplyRepair = 2;
-constexpr int kUnitSupplyAmmo = 3;
-constexpr int kUnitSupplyMedical = 4;
 
 // A supply unit offers only what it holds above this share of a full box.
 constexpr float kUnitSupplyReserveShare = 0.3f;
@@ -146,7 +142,7 @@ void Unit::ReinitializeFromDesc() {
         throw COMMON_FAILURE(L"Incorrect PassengersLocators size in %s") % DescName;
     Passengers.Capacity = std::max(desc.Passengers, 0);
 
-    if (desc.SupplyType == kUnitSupplyFuel || desc.SupplyType == kUnitSupplyAmmo) {
+    if (desc.SupplyType == supply_types::kFuel || desc.SupplyType == supply_types::kAmmo) {
         boost::intrusive_ptr<GameObjectDesc> box;
         try {
             box = objects::GetDesc(desc.AmmoBoxesDesc);
@@ -156,7 +152,7 @@ void Unit::ReinitializeFromDesc() {
         if (box->GetLeafId() != kUnitSupplyLeafId)
             throw COMMON_FAILURE(L"Incorrect AmmoDoxesDesc(%s) in %s") % desc.AmmoBoxesDesc %
                 DescName;
-        if (desc.SupplyType == kUnitSupplyFuel) {
+        if (desc.SupplyType == supply_types::kFuel) {
             FuelReserve = static_cast<float>(box->Fuel) * kUnitSupplyReserveShare;
         } else {
             AmmoReserve =
@@ -206,7 +202,7 @@ void Unit::ReinitializeFromDesc() {
         StockBones = std::move(bones.StockBones);
         AbilityFlags |= bones.AbilityFlags;
         FireFlags |= bones.FireFlags;
-        if (desc.SupplyType == kUnitSupplyFuel || desc.SupplyType == kUnitSupplyAmmo)
+        if (desc.SupplyType == supply_types::kFuel || desc.SupplyType == supply_types::kAmmo)
             CargoLevel = desc.AmmoBoxCount;
     }
 
@@ -223,16 +219,16 @@ void Unit::ReinitializeFromDesc() {
     if (AbilityFlags & kCanTow) AvailableOrders |= kTow;
     if (desc.Passengers > 0) AvailableOrders |= kUnload;
     switch (desc.SupplyType) {
-        case kUnitSupplyFuel:
+        case supply_types::kFuel:
             AvailableOrders |= kRefuel | kUnload;
             break;
-        case kUnitSupplyRepair:
+        case supply_types::kRepair:
             AvailableOrders |= kRepair;
             break;
-        case kUnitSupplyAmmo:
+        case supply_types::kAmmo:
             AvailableOrders |= kResupply | kUnload;
             break;
-        case kUnitSupplyMedical:
+        case supply_types::kMedical:
             AvailableOrders |= kHeal;
             break;
         default:
@@ -474,9 +470,10 @@ void Unit::UpdateStatusFlags() {
     if (Fuel > 0.0f) wanted |= kRefuel;
     if (Ammo > 0) wanted |= kResupply;
     const int supply = GetDesc().SupplyType;
-    if ((supply == kUnitSupplyFuel && Fuel > FuelReserve) ||
-        (supply == kUnitSupplyAmmo && Ammo > AmmoReserve) ||
-        (supply != kUnitSupplyFuel && supply != kUnitSupplyAmmo && Passengers.GetCount() > 0))
+    if ((supply == supply_types::kFuel && Fuel > FuelReserve) ||
+        (supply == supply_types::kAmmo && Ammo > AmmoReserve) ||
+        (supply != supply_types::kFuel && supply != supply_types::kAmmo &&
+         Passengers.GetCount() > 0))
         wanted |= kUnload;
     EnabledOrders = enabled | (wanted & AvailableOrders);
 }
@@ -683,16 +680,16 @@ void Unit::UpdateMoveAbility() {
     const float rate = desc.SupplyingRate;
     std::uint32_t service = 0;
     switch (desc.SupplyType) {
-        case kUnitSupplyFuel:
+        case supply_types::kFuel:
             if (Fuel > rate) service = order_bits::kRefuel;
             break;
-        case kUnitSupplyRepair:
+        case supply_types::kRepair:
             if (GetAmmo2() > 0) service = order_bits::kRepair;
             break;
-        case kUnitSupplyAmmo:
+        case supply_types::kAmmo:
             if (static_cast<float>(Ammo) > rate) service = order_bits::kResupply;
             break;
-        case kUnitSupplyMedical:
+        case supply_types::kMedical:
             if (GetAmmo2() > 0) service = order_bits::kHeal;
             break;
         default:

@@ -92,6 +92,14 @@ constexpr std::uint32_t kSupply = 0x4;
 constexpr std::uint32_t kFiring = 0x8;
 } // namespace callback_kinds
 
+// The desc's "SupplyType": what a supply unit (or a depot) gives.
+namespace supply_types {
+constexpr std::int32_t kFuel = 1;
+constexpr std::int32_t kRepair = 2;
+constexpr std::int32_t kAmmo = 3;
+constexpr std::int32_t kMedical = 4;
+} // namespace supply_types
+
 // Bits of AvailableOrders and EnabledOrders.
 namespace order_bits {
 constexpr std::uint32_t kBase = 0x1;

@@ -26,8 +26,6 @@ using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
 constexpr float kLoadingUnloadAllDrive = 6.0f;
-constexpr std::int32_t kLoadingSupplyFuel = 1;
-constexpr std::int32_t kLoadingSupplyAmmo = 3;
 // A supply box goes down behind the truck after this many ticks, keeping this share of its
 // maximum.
 constexpr std::int32_t kLoadingBoxCountdown = 20;
@@ -329,7 +327,7 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
 
 void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
     const std::int32_t supply = GetDesc().SupplyType;
-    const bool boxMode = supply == kLoadingSupplyFuel || supply == kLoadingSupplyAmmo;
+    const bool boxMode = supply == supply_types::kFuel || supply == supply_types::kAmmo;
     if (command.GetState() == State::New) {
         if ((MovingFlags & moving_flags::kSwitching) || IsConnected()) return;
         if (boxMode) {
@@ -409,7 +407,7 @@ GameObjectPtr Unit::PutDownBox() {
         map::GameMap::Instance().AddObject(box);
         // The box starts full and gives back what it does not keep: the truck pays exactly
         // what the box holds.
-        if (desc.SupplyType == kLoadingSupplyFuel) {
+        if (desc.SupplyType == supply_types::kFuel) {
             const float maximum = box->GetMaxFuel();
             const float kept = kLoadingBoxShare * maximum;
             box->SetFuel(maximum);

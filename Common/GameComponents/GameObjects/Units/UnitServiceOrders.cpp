@@ -15,10 +15,6 @@ namespace {
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 using State = GameObjectCommand::State;
 
-constexpr std::int32_t kServeFuel = 1;
-constexpr std::int32_t kServeRepair = 2;
-constexpr std::int32_t kServeAmmo = 3;
-constexpr std::int32_t kServeMedical = 4;
 constexpr std::int32_t kServeCallbackEnded = 5;
 
 bool ServeFullAmmo(const Unit& unit) {
@@ -50,22 +46,23 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
                         const ServeOrder& order) {
     const UnitDesc& desc = GetUnitDesc();
     const UnitPtr unit = AsUnitPtr(target);
-    const bool ambulance = order.SupplyType == kServeMedical;
+    const bool ambulance = order.SupplyType == supply_types::kMedical;
     if (command.GetState() == State::New) {
         command.SetState(State::Running);
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags |= runtime_flags::kPlayerOrder;
         const bool wrongTarget =
-            !unit || (order.SupplyType == kServeRepair ? unit->IsInfantry() : unit.get() == this) ||
+            !unit ||
+            (order.SupplyType == supply_types::kRepair ? unit->IsInfantry() : unit.get() == this) ||
             (ambulance && !unit->IsInfantry());
         if (wrongTarget || desc.SupplyType != order.SupplyType) {
             FailCommand(command, Voice::CommandFailed);
             return;
         }
-        const bool noStock = order.SupplyType == kServeFuel   ? desc.Fuel <= 0
-                             : order.SupplyType == kServeAmmo ? desc.Ammo <= 0
-                                                              : desc.Armament.Ammo2 <= 0;
+        const bool noStock = order.SupplyType == supply_types::kFuel   ? desc.Fuel <= 0
+                             : order.SupplyType == supply_types::kAmmo ? desc.Ammo <= 0
+                                                                       : desc.Armament.Ammo2 <= 0;
         if (noStock) {
             FailCommand(command, order.NoStock);
             return;
@@ -78,12 +75,12 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         if (IsGivenOrder(command)) Dislocation = unit->GetPosition();
         NotifySupplyCallback(kServeCallbackEnded);
         const float distance = GetSupplyDistance(*unit);
-        if (order.SupplyType == kServeAmmo) {
+        if (order.SupplyType == supply_types::kAmmo) {
             Service.RearmAmmo1 = Service.RearmAmmo2 = 1;
             Service.AllowAmmo2 = 0;
             SetFollowUnit(unit, distance);
         } else {
-            if (order.SupplyType == kServeRepair) Service.RearmRepair = 1;
+            if (order.SupplyType == supply_types::kRepair) Service.RearmRepair = 1;
             if (ambulance) CarriesSuppliedObject = 0;
             const std::int32_t ability = CheckOrderMoveAbility(command);
             if (ability == kMoveAbilityNoFuel) return;
@@ -91,7 +88,7 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
                 StartMoving(unit->GetPosition(), distance, false);
                 Dislocation = unit->GetPosition();
                 // Only the fuel truck keeps after a moving customer.
-                if (order.SupplyType == kServeFuel) SetFollowUnit(unit, distance);
+                if (order.SupplyType == supply_types::kFuel) SetFollowUnit(unit, distance);
             }
         }
         SuppliedObject = unit;
@@ -156,14 +153,15 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
 
 void Unit::ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit) {
     static const ServeOrder order{
-        kServeFuel, Voice::OutOfFuel, [](const Unit& u, bool) { return u.Fuel == u.GetMaxFuel(); },
+        supply_types::kFuel, Voice::OutOfFuel,
+        [](const Unit& u, bool) { return u.Fuel == u.GetMaxFuel(); },
         [](Unit& s, Unit& u, std::wstring& voice) { return s.RefuelStep(u, s, voice); }};
     ExecuteServe(command, unit, order);
 }
 
 void Unit::ExecuteSupply(GameObjectCommand& command, const GameObjectPtr& unit) {
     static const ServeOrder order{
-        kServeAmmo, Voice::OutOfAmmo,
+        supply_types::kAmmo, Voice::OutOfAmmo,
         [](const Unit& u, bool later) { return later ? u.HasFullAmmo() : ServeFullAmmo(u); },
         [](Unit& s, Unit& u, std::wstring& voice) { return s.ResupplyStep(u, s, voice); }};
     ExecuteServe(command, unit, order);
@@ -171,29 +169,31 @@ void Unit::ExecuteSupply(GameObjectCommand& command, const GameObjectPtr& unit) 
 
 void Unit::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& unit) {
     static const ServeOrder order{
-        kServeRepair, Voice::OutOfAmmo, [](const Unit& u, bool) { return u.HasFullHealth(); },
+        supply_types::kRepair, Voice::OutOfAmmo,
+        [](const Unit& u, bool) { return u.HasFullHealth(); },
         [](Unit& s, Unit& u, std::wstring& voice) { return s.RepairStep(u, s, voice); }};
     ExecuteServe(command, unit, order);
 }
 
 void Unit::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& unit) {
     static const ServeOrder order{
-        kServeMedical, Voice::OutOfAmmo, [](const Unit& u, bool) { return u.HasFullHealth(); },
+        supply_types::kMedical, Voice::OutOfAmmo,
+        [](const Unit& u, bool) { return u.HasFullHealth(); },
         [](Unit& s, Unit& u, std::wstring& voice) { return s.HealStep(u, voice); }};
     ExecuteServe(command, unit, order);
 }
 
 void Unit::ExecuteRefuelFrom(GameObjectCommand& command, const GameObjectPtr& supplier) {
-    ExecuteRefill(command, supplier, kServeFuel);
+    ExecuteRefill(command, supplier, supply_types::kFuel);
 }
 
 void Unit::ExecuteSupplyFrom(GameObjectCommand& command, const GameObjectPtr& supplier) {
-    ExecuteRefill(command, supplier, kServeAmmo);
+    ExecuteRefill(command, supplier, supply_types::kAmmo);
 }
 
 void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& supplier,
                          std::int32_t type) {
-    const bool fuel = type == kServeFuel;
+    const bool fuel = type == supply_types::kFuel;
     if (command.GetState() == State::New) {
         command.SetState(State::Running);
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
