@@ -41,6 +41,20 @@ public:
 
     // The unit's binding; a harbor takes no player commands.
     void ReinitializeFromDesc() override;
+    // The unit's editor drawing, then a circle at every way point, unload place and the load
+    // place, while the harbor is on the map and pickable.
+    void RenderEditor() override;
+
+    // The index of the way point nearest to the point in x and z (the first on a tie); -1
+    // without way points.
+    int FindNearestWaypoint(const math::vec3& point) const;
+    // The model locator of the first unload place with no object standing within 1 of it
+    // horizontally (effects, shells and bridges do not count). When every place is taken: the
+    // first place's locator with the fallback, else -1; -1 without unload places.
+    int FindUnloadPlace(bool fallback) const;
+    const HarborDesc& GetHarborDesc() const;
+    // A locator of the harbor's model in the current transformation.
+    math::vec3 GetWorldLocatorPosition(int locator) const;
 
 private:
     friend class boost::serialization::access;

@@ -6,6 +6,12 @@
 
 namespace objects {
 
+namespace {
+
+constexpr float kCellWaterDepthScale = 0.01f; // centimetres to world units
+
+} // namespace
+
 math::vec3 ProjectOntoLine(const math::vec3& point, const math::vec3& a, const math::vec3& b) {
     const math::vec3 line = b - a;
     const float length = line.LengthSquared();
@@ -16,6 +22,15 @@ math::vec3 ProjectOntoLine(const math::vec3& point, const math::vec3& a, const m
 void SetPathPoint(map::PathPoint& point, const math::vec3& position) {
     point.Position = position;
     point.Cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(position);
+}
+
+math::vec2 CellGroundPlace(const map::Cell& cell, const map::GridMap& grid) {
+    const float half = static_cast<float>(grid.GetHalfMapSize());
+    return math::vec2(static_cast<float>(cell.X) - half, static_cast<float>(cell.Y) - half);
+}
+
+float CellWaterDepth(const map::Cell& cell) {
+    return static_cast<float>(cell.WaterDepth) * kCellWaterDepthScale;
 }
 
 } // namespace objects

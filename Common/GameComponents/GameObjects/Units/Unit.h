@@ -943,6 +943,8 @@ public:
     const UnitState& NextUnitState() const;
     UnitState& CurrentUnitStateRef();
     UnitState& NextUnitStateRef();
+    // The step from a search's start cell, which is its own parent.
+    static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
 
 protected:
     // A shot of the gun: its animation, burst count and shell.
@@ -1000,8 +1002,6 @@ private:
     // Whether the smoothed point may replace a point of the path: its cell accessible, no unit
     // near, the ground around no worse than the point's own.
     bool AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passability, float reach) const;
-    // The step from a search's start cell, which is its own parent.
-    static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
     void RetireTrace(boost::intrusive_ptr<partsys::ParticleSystem>& system);
     // What moves with the unit between ticks: the turrets, then the members on visible seats
     // and a leaving object, drawn relative to it (forced after the unit moved).

@@ -46,7 +46,6 @@ constexpr float kPathVehicleSlope = 0.9f;
 constexpr float kPathFollowedMargin = 2.0f;
 // A cell's Flags bit: closed.
 constexpr std::uint8_t kPathClosedCell = 0x2;
-constexpr float kPathWaterDepthScale = 0.01f; // centimetres to world units
 constexpr int kPathCannonLeafId = 4;
 
 // A cost as the search takes it, rounded down; kUnreachable when it is not a number or does not
@@ -60,18 +59,8 @@ float PathStyleBase(std::int32_t movingStyle) {
     return movingStyle == 1 ? kPathStyle1Base : kPathBase;
 }
 
-float PathWaterDepth(const map::Cell& cell) {
-    return static_cast<float>(cell.WaterDepth) * kPathWaterDepthScale;
-}
-
 bool PathIsDiagonal(const map::Cell& from, const map::Cell& to) {
     return from.X != to.X && from.Y != to.Y;
-}
-
-// Where the cell lies on the world's ground plane.
-math::vec2 PathCellPlace(const map::Cell& cell, const map::GridMap& grid) {
-    const float half = static_cast<float>(grid.GetHalfMapSize());
-    return math::vec2(static_cast<float>(cell.X) - half, static_cast<float>(cell.Y) - half);
 }
 
 float PathManhattan(const math::vec3& point, const math::vec2& place) {
@@ -101,7 +90,7 @@ float Unit::GetCellTerrainSpeed(const map::Cell& cell) const {
 }
 
 bool Unit::FloatsOn(const map::Cell& cell) const {
-    return GetUnitDesc().IsAmphibian && PathWaterDepth(cell) >= WaterlineHeight;
+    return GetUnitDesc().IsAmphibian && CellWaterDepth(cell) >= WaterlineHeight;
 }
 
 bool Unit::IsTooDeep(float depth) const {
@@ -136,7 +125,7 @@ std::int32_t Unit::GetPathStepCost(const map::Cell& from, const map::Cell& to,
     const bool straight = !PathIsDiagonal(from, to) && cellSize != 0;
     float cost = PathStyleBase(MovingStyle) / speed * (straight ? 1.0f : kPathDiagonalFactor) +
                  static_cast<float>(GetCellPassability(to)) * kPathPassabilityWeight;
-    const math::vec2 place = PathCellPlace(to, grid);
+    const math::vec2 place = CellGroundPlace(to, grid);
     if (PathManhattan(NextState().Transformation.GetPosition(), place) > kPathNearReach) {
         if (GetUnitDesc().FullTurn) cost += GetHeadingCost(from, place, cellSize);
         cost += GetNearbyUnitsCost(to, place, cellSize);
@@ -216,7 +205,7 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
 bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::GameMap& map,
                          map::GridMap& grid) {
     if (!CanPassPathStep(from, to, map, grid)) return false;
-    const math::vec2 place = PathCellPlace(to, grid);
+    const math::vec2 place = CellGroundPlace(to, grid);
     if (PathManhattan(LastPosition, place) > kPathNearReach) return true;
     const bool firstStep = LeavesStart(from);
     for (const GameObjectPtr& listed : NearbyUnits) {
@@ -254,8 +243,8 @@ bool Unit::CanPassPathStep(const map::Cell& from, const map::Cell& to, const map
         if (to.Normal.y < steepest && to.Normal.y < from.Normal.y) return false;
         if (!IsCellPassable(to) && GetCellPassability(to) > GetCellPassability(from)) return false;
     }
-    const float depth = PathWaterDepth(to);
-    if (depth > GetUnitDesc().WaterDepth && depth > PathWaterDepth(from)) return false;
+    const float depth = CellWaterDepth(to);
+    if (depth > GetUnitDesc().WaterDepth && depth > CellWaterDepth(from)) return false;
     if (Child && depth > Child->GetUnitDesc().WaterDepth) return false;
     return std::fabs(GetCellTerrainSpeed(to) * SpeedFactor) > math::EPSILON;
 }
@@ -267,14 +256,14 @@ bool Unit::IsCellAccessible(const map::Cell& cell) const {
         // A follower may come close to its leader whatever the ground there.
         bool nearLeader = false;
         if (FollowUnit) {
-            const math::vec2 place = PathCellPlace(cell, map::GameMap::Instance().GetGridMap());
+            const math::vec2 place = CellGroundPlace(cell, map::GameMap::Instance().GetGridMap());
             const float reach = FollowUnit->GetDesc().BoundingRadius + kPathFollowedMargin;
             nearLeader =
                 PathGroundDistanceSquared(FollowUnit->GetPosition(), place) <= reach * reach;
         }
         if (!nearLeader && cell.VehiclePassability >= GetUnitDesc().MaxPassability) return false;
     }
-    if (IsTooDeep(PathWaterDepth(cell))) return false;
+    if (IsTooDeep(CellWaterDepth(cell))) return false;
     return std::fabs(GetCellTerrainSpeed(cell) * SpeedFactor) > math::EPSILON;
 }
 

@@ -11,6 +11,7 @@ boost::intrusive_ptr<models::Model> MakeModel(const ModelShape& shape) {
         models::Locator locator;
         locator.Name = entry.name;
         locator.ParentBone = entry.parentBone;
+        locator.Transform.SetTranslation(entry.position);
         model->Locators.push_back(locator);
     }
     for (const std::wstring& group : shape.groups)

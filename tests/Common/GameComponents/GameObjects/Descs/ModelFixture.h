@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Models/Model.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -8,12 +9,13 @@
 #include <vector>
 
 // Models made in memory for the binding tests: only names (and the parent bones of
-// locators) matter to a desc's binding.
+// locators) matter to a desc's binding; the objects' tests may place locators.
 namespace desc_testing {
 
 struct LocatorSpec {
     std::wstring name;
     int parentBone = -1;
+    math::vec3 position = {};
 };
 
 // The lists have initializers of their own so that a brace list may end before any of them

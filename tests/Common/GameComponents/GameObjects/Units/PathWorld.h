@@ -23,6 +23,15 @@
 
 namespace path_testing {
 
+// A path of the points, each with its cell of the map's grid.
+inline map::PathPtr PathThrough(const std::vector<math::vec3>& points) {
+    map::PathPtr path(new map::Path);
+    auto& grid = map::GameMap::Instance().GetGridMap();
+    for (const math::vec3& point : points)
+        path->PushBack(point, grid.GetCellAtPoint(point));
+    return path;
+}
+
 // A unit kind of the leaf id and flags; it counts collisions and keeps the escape points.
 template <int LeafId, std::uint32_t Flags, class Desc>
 class ProbeUnit : public objects::GameObjectLeaf<ProbeUnit<LeafId, Flags, Desc>, objects::Unit,
@@ -152,13 +161,8 @@ protected:
         unit.NextStateRef().Epoch = tick;
         unit.CurrentStateRef().Epoch = tick;
     }
-    // A path of the points, each with its cell.
     static map::PathPtr PathThrough(const std::vector<math::vec3>& points) {
-        map::PathPtr path(new map::Path);
-        auto& grid = map::GameMap::Instance().GetGridMap();
-        for (const math::vec3& point : points)
-            path->PushBack(point, grid.GetCellAtPoint(point));
-        return path;
+        return path_testing::PathThrough(points);
     }
     // A unit driving along a path of the points in the moving state.
     static void Drive(objects::Unit& unit, std::int32_t movingState,
