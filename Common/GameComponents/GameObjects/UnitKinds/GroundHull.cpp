@@ -13,8 +13,6 @@ namespace objects {
 namespace {
 
 constexpr std::int32_t kGroundHullWaterTerrain = 9;
-constexpr std::int32_t kGroundHullCannonLeafId = 4;
-constexpr std::int32_t kGroundHullUnitCategory = 0;
 // The order id of the cursor that says there is nothing to order.
 constexpr std::int32_t kGroundHullNoOrderId = 48;
 
@@ -34,9 +32,8 @@ GameObjectCommandDescPtr OfferFollow(const Unit& unit, const GameObjectPtr& targ
                                      GameObjectCommandDescPtr offered) {
     if (!target || target.get() == &unit) return offered;
     if (offered && offered->CommandId != kGroundHullNoOrderId) return offered;
-    if (target->Category != kGroundHullUnitCategory ||
-        target->GetLeafId() == kGroundHullCannonLeafId || !unit.IsAlly(*target))
-        return offered;
+    const Unit* targetUnit = AsUnit(target.get());
+    if (!targetUnit || targetUnit->IsCannon() || !unit.IsAlly(*target)) return offered;
     return new FollowContextDesc(command_cursors::kFollow, target);
 }
 
