@@ -305,6 +305,7 @@ constexpr std::int32_t kNothing = 13;
 constexpr std::int32_t kAttackPlace = 21;
 constexpr std::int32_t kMove = 22;
 constexpr std::int32_t kFollow = 23;
+constexpr std::int32_t kUnloadTo = 25;
 constexpr std::int32_t kRefuelFrom = 26;
 constexpr std::int32_t kSupplyFrom = 27;
 constexpr std::int32_t kBoard = 29;

@@ -131,11 +131,7 @@ void Ship::ApplyChanges() {
 }
 
 void Ship::PlaceTurrets() {
-    const ShipDesc& desc = GetShipDesc();
-    std::vector<CargoDescription> seats(desc.TurretLocators.size());
-    for (std::size_t i = 0; i < seats.size(); ++i)
-        seats[i].Locator = desc.TurretLocators[i];
-    Turrets.PlaceMembers(GetModel(), seats, NextState().Transformation.GetMatrix());
+    Turrets.PlaceMembers(GetModel(), TurretSeats(), NextState().Transformation.GetMatrix());
 }
 
 void Ship::Deactivate() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
@@ -136,6 +137,46 @@ public:
     // Shows the trap's open or closed look (when the model has both) and keeps the flag.
     void SetTrapOpened(bool opened);
 
+    // --- the tick, drawing and combat (ShipStation.cpp, ShipDrawing.cpp, ShipCombat.cpp) ---
+    // The unit's tick, the turrets', the attachments while out of view; a station keeper
+    // that drifted off sails back to its Dislocation.
+    void Live(std::int32_t tick) override;
+    // A station keeper only takes the new Dislocation; other ships move as units.
+    void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                  float distance) override;
+    // Rocking on the waves, unless the graphics detail is low.
+    void InterpolateRenderTransform(float factor) override;
+    void DoUpdateAnimation(float factor) override;
+    void UpdateAnimationWithOffset(float factor, const math::mat4x4& offset, bool force) override;
+    void Render() override;
+    void RenderShadow() override;
+    void RenderEditor() override;
+    // With turrets, the order goes to them and lasts while any of them still holds one.
+    void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) override;
+    void ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                             const math::vec3& pointOnObject) override;
+    // The unit's search, then a station keeper's part in the battle-cruiser bombardment.
+    void SearchAndAttack() override;
+    // A carrier with airplanes aboard always; else any turret that can.
+    bool CanGunFireAt(const math::vec3& point, std::int32_t gunIndex) override;
+    // Sinks: neither remains nor a cargo explosion.
+    void Die(Remains remains) override;
+    // Rammed by a ship: sunk, the rammer's side credited.
+    void OnCollision(GameObject& other) override;
+
+    // --- command descriptors (ShipCommandDescs.cpp) ---
+    // Sail where the water allows, else set the passengers ashore there; fire at a place a
+    // ship that cannot move reaches.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetCursorCommandDesc(const math::vec3& point) override;
+    // Fire at an enemy hit along the pick segment, dock at a harbor, sail or unload.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
+    // A station keeper's panel: cancel, its attacks, a carrier's airplane start.
+    void
+    GetOrderCommandDescs(std::vector<boost::intrusive_ptr<GameObjectCommandDesc>>& descs) override;
+
     // Merges the turrets' fire abilities into the ship's; clears nothing.
     void UpdateTurretAbilities();
     const ShipDesc& GetShipDesc() const;
@@ -148,6 +189,16 @@ public:
 private:
     // The turrets on their locators at the ship's next transform.
     void PlaceTurrets();
+    // One seat per turret, on its locator.
+    std::vector<CargoDescription> TurretSeats() const;
+    bool AreTurretsDrawn() const;
+    void KeepStation();
+    boost::intrusive_ptr<GameObjectCommandDesc> SailOrUnloadTo(const math::vec3& point,
+                                                               bool sail) const;
+    // Any turret still holds an order.
+    bool TurretsBusy() const;
+    // An attack order handed on to the turrets is over once none of them holds one.
+    void SuperviseTurretOrder(GameObjectCommand& command);
     // Halves both speeds when the water just ahead of the bow (behind the stern when
     // reversing) is shallower than half the ship's draught; true then.
     bool SlowDownInShallows();

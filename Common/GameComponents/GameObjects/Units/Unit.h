@@ -347,7 +347,7 @@ public:
     void ConsumeAmmo2(std::int32_t count);
     void ConsumeGunAmmo(std::int32_t gunIndex);
     // Whether the gun may fire at the point (world), outside its dead zones.
-    bool CanGunFireAt(const math::vec3& point, std::int32_t gunIndex);
+    virtual bool CanGunFireAt(const math::vec3& point, std::int32_t gunIndex);
     void MarkGunFiring(std::int32_t gunIndex);
     void SetGunChanged(std::int32_t gunIndex);
     // The firing callback, when one is due (results: 2 aimed, 4 the sequence ended).

@@ -1,0 +1,238 @@
+#include <cstdint>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "SeaAirWorld.h"
+#include "ShipSea.h"
+
+#include <gtest/gtest.h>
+
+// A ship fights through its turrets: attack orders are handed on to them and last while they
+// hold them, a station keeper joins its side's battle-cruiser bombardment, a killed ship sinks
+// without its cargo blowing up, and a rammed ship goes down at once.
+namespace {
+
+using objects::AddMode;
+using objects::AttackPlaceCommand;
+using objects::GameObject;
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using objects::Ship;
+using sea_air_testing::SeaAirWorld;
+using State = objects::GameObjectCommand::State;
+
+class ShipCombat : public sea_air_testing::ShipSea {
+protected:
+    ShipCombat() {
+        ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
+        theirs_ = object_testing::ObjectWorld::AddPlayer(2, 2);
+    }
+
+    static const objects::Unit& Turret(const Ship& ship, std::size_t i) {
+        return static_cast<const objects::Unit&>(*ship.Turrets.Members.at(i));
+    }
+    static objects::Unit& Turret(Ship& ship, std::size_t i) {
+        return static_cast<objects::Unit&>(*ship.Turrets.Members.at(i));
+    }
+    // The turret's first order as an attack on a place, or null.
+    static const AttackPlaceCommand* PlaceOrderOf(const objects::Unit& turret) {
+        if (turret.MicroAICommands.empty()) return nullptr;
+        return dynamic_cast<const AttackPlaceCommand*>(turret.MicroAICommands.front().get());
+    }
+    static GameObjectCommandPtr GiveOrder(GameObject& object, GameObjectCommandPtr order) {
+        order->Add(object, AddMode::Replace);
+        order->Process(object);
+        return order;
+    }
+
+    boost::intrusive_ptr<objects::Player> ours_;
+    boost::intrusive_ptr<objects::Player> theirs_;
+};
+
+TEST_F(ShipCombat, AnAttackOnAPlaceGoesToEveryTurretAndLastsWhileOneHoldsIt) {
+    const auto ship = PlaceShip(2, 2);
+    const math::vec3 point = CellPoint(4, 4);
+    const GameObjectCommandPtr order = GiveOrder(
+        *ship, new AttackPlaceCommand(16, {point}, objects::order_types::kScript));
+    EXPECT_EQ(order->GetState(), State::Running);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const AttackPlaceCommand* copy = PlaceOrderOf(Turret(*ship, i));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, order.get()) << "a clone of its own";
+        EXPECT_EQ(copy->Position, point);
+        EXPECT_EQ(copy->GetOrderType(), objects::order_types::kScript);
+        EXPECT_EQ(copy->GetCmdId(), 16);
+    }
+
+    Turret(*ship, 0).MicroAICommands.clear();
+    order->Process(*ship);
+    EXPECT_EQ(order->GetState(), State::Running) << "the second turret still fires";
+    Turret(*ship, 1).MicroAICommands.clear();
+    order->Process(*ship);
+    EXPECT_EQ(order->GetState(), State::Done);
+
+    const GameObjectCommandPtr stopped = GiveOrder(
+        *ship, new AttackPlaceCommand(16, {point}, objects::order_types::kScript));
+    stopped->MarkInterrupted();
+    stopped->Process(*ship);
+    EXPECT_EQ(stopped->GetState(), State::Done) << "interrupted: over at once";
+}
+
+TEST_F(ShipCombat, AnAttackOnAnAircraftGoesToTheZenithTurretsAndOnAnyOtherToAllAtItsPlace) {
+    const auto ship = PlaceShip(2, 2);
+    ship->SetPlayer(ours_);
+    Turret(*ship, 1).AbilityFlags |= objects::ability_flags::kZenithFireGun;
+    const auto target = unit_testing::UnitWorld::MakeTruck(CellPoint(4, 2));
+    target->SetPlayer(theirs_);
+    const math::vec3 onTarget{1.0f, 2.0f, 0.5f};
+
+    target->GameObjectFlags |= objects::object_flags::kAir;
+    GiveOrder(*ship, new objects::AttackObjectCommand(15, {target, onTarget},
+                                                      objects::order_types::kInterface));
+    EXPECT_TRUE(Turret(*ship, 0).MicroAICommands.empty()) << "no zenith gun";
+    ASSERT_EQ(Turret(*ship, 1).MicroAICommands.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const objects::AttackObjectCommand*>(
+        Turret(*ship, 1).MicroAICommands.front().get()));
+
+    target->GameObjectFlags &= ~objects::object_flags::kAir;
+    Turret(*ship, 1).MicroAICommands.clear();
+    const GameObjectCommandPtr order =
+        GiveOrder(*ship, new objects::AttackObjectCommand(15, {target, onTarget},
+                                                          objects::order_types::kInterface));
+    EXPECT_EQ(order->GetState(), State::Running);
+    const math::vec3 world = CellPoint(4, 2) + onTarget;
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const AttackPlaceCommand* place = PlaceOrderOf(Turret(*ship, i));
+        ASSERT_NE(place, nullptr);
+        EXPECT_NEAR(place->Position.x, world.x, 1e-4f);
+        EXPECT_NEAR(place->Position.y, world.y, 1e-4f);
+        EXPECT_NEAR(place->Position.z, world.z, 1e-4f);
+        EXPECT_EQ(place->GetOrderType(), objects::order_types::kInterface);
+        EXPECT_EQ(place->GetCmdId(), 16);
+    }
+    target->Deactivate();
+}
+
+TEST_F(ShipCombat, AStationKeeperWithLongGunsJoinsItsSidesBombardment) {
+    struct Case {
+        const char* what;
+        bool keeper;
+        bool ballistic;
+        std::int32_t bombardment;
+        std::int32_t microAITimeout;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"a keeper with long guns", true, true, 40, 0, true},
+        {"a ship that sails", false, true, 40, 0, false},
+        {"no long guns", true, false, 40, 0, false},
+        {"no bombardment", true, true, 0, 0, false},
+        {"the micro-AI waits", true, true, 40, 3, false},
+    };
+    const math::vec3 target = CellPoint(5, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ship = PlaceShip(2, 2);
+        ship->SetPlayer(ours_);
+        ours_->BattleCruisersTimeout = c.bombardment;
+        ours_->BattleCruisersTarget = target;
+        if (c.keeper) ship->GameObjectFlags |= objects::object_flags::kStrategic;
+        if (c.ballistic)
+            Turret(*ship, 1).AbilityFlags |= objects::ability_flags::kBallisticFireGun;
+        ship->CheckMicroAITimeout = c.microAITimeout;
+        // The first turret fires where the player told it; the second has nothing to do.
+        const math::vec3 own = CellPoint(0, 5);
+        objects::GameObjectCommandPtr(
+            new AttackPlaceCommand(16, {own}, objects::order_types::kInterface))
+            ->Add(Turret(*ship, 0), AddMode::Replace);
+
+        ship->SearchAndAttack();
+        ASSERT_NE(PlaceOrderOf(Turret(*ship, 0)), nullptr);
+        EXPECT_EQ(PlaceOrderOf(Turret(*ship, 0))->Position, own) << "the player's order stays";
+        const AttackPlaceCommand* joined = PlaceOrderOf(Turret(*ship, 1));
+        ASSERT_EQ(joined != nullptr, c.joins);
+        if (c.joins) {
+            EXPECT_EQ(joined->Position, target);
+            EXPECT_EQ(joined->GetOrderType(), objects::order_types::kUnitLogic);
+            EXPECT_EQ(joined->GetCmdId(), 16);
+        }
+    }
+}
+
+TEST_F(ShipCombat, AKilledShipSinksWithoutItsCargoBlowingUp) {
+    auto& desc = dynamic_cast<objects::ShipDesc&>(SeaAirWorld::Desc(SeaAirWorld::kShip));
+    desc.CargoExplosionDesc = L"Effects/cargo.dsc";
+    desc.FloodTurnAngle = 0.3f;
+    desc.FloodDepth = 0.05f;
+    const auto ship = PlaceShip(2, 2);
+    ship->SetAmmo(20);
+    const std::size_t objects = map_.GetAllObjects().GetObjectsById().size();
+
+    ship->Die(GameObject::Remains::With);
+    EXPECT_TRUE(ship->GameObjectFlags & objects::object_flags::kDead);
+    EXPECT_TRUE(ship->RuntimeFlags & objects::runtime_flags::kSinking);
+    EXPECT_EQ(ship->Ammo, 20) << "the cargo did not blow up";
+    EXPECT_LE(std::fabs(ship->FloodTurnAngle), 0.3f);
+    EXPECT_GE(ship->SinkingStep, 0.05f);
+    EXPECT_LT(ship->SinkingStep, 0.07f);
+    EXPECT_LE(map_.GetAllObjects().GetObjectsById().size(), objects) << "no remains, no blast";
+
+    const float step = ship->SinkingStep;
+    ship->Die(GameObject::Remains::With);
+    EXPECT_EQ(ship->SinkingStep, step) << "a dead ship does not sink twice";
+}
+
+TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {
+    const auto rammer = PlaceShip(1, 1);
+    const auto rammed = PlaceShip(3, 3);
+    rammer->SetPlayer(theirs_);
+    rammed->SetPlayer(ours_);
+    const auto truck = unit_testing::UnitWorld::MakeTruck(CellPoint(4, 4));
+    const std::int32_t kills = theirs_->KilledStat.Total;
+
+    rammed->OnCollision(*truck);
+    EXPECT_FALSE(rammed->IsDyingOrDead()) << "only ships ram ships";
+    rammed->OnCollision(*rammer);
+    EXPECT_EQ(rammed->Health, 0.0f);
+    EXPECT_TRUE(rammed->GameObjectFlags & objects::object_flags::kValuesChanged);
+    EXPECT_EQ(theirs_->KilledStat.Total, kills + 1) << "the loss is credited to the rammer";
+    EXPECT_TRUE(rammed->RuntimeFlags & objects::runtime_flags::kSinking);
+
+    const auto another = PlaceShip(5, 5);
+    another->SetPlayer(theirs_);
+    rammed->OnCollision(*another);
+    EXPECT_EQ(theirs_->KilledStat.Total, kills + 1) << "a sinking ship is rammed no more";
+    truck->Deactivate();
+}
+
+TEST_F(ShipCombat, DockingIntoAShipAsBigSinksTheDockingShip) {
+    const auto docking = PlaceShip(2, 2);
+    const auto other = PlaceAt<Ship>(2, 2);
+    static_cast<objects::ShipState&>(docking->NextStateRef()).ShipHarborState =
+        objects::SHS_DockingWaypoints;
+    docking->NextObstacleTick = 0;
+    docking->CheckCollisions();
+    EXPECT_TRUE(docking->RuntimeFlags & objects::runtime_flags::kSinking);
+    EXPECT_FALSE(other->IsDyingOrDead());
+}
+
+TEST_F(ShipCombat, ACarrierWithAirplanesAboardReachesEveryPoint) {
+    SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
+    const auto carrier = PlaceShip(2, 2);
+    ASSERT_TRUE(carrier->GetShipDesc().IsCarrier());
+    const math::vec3 far = CellPoint(5, 5);
+    EXPECT_FALSE(carrier->CanGunFireAt(far, 0)) << "its turrets have no guns";
+    carrier->Passengers.Members.at(0) = SeaAirWorld::Make<objects::Unit>(SeaAirWorld::kAirplane);
+    EXPECT_TRUE(carrier->CanGunFireAt(far, 0));
+    carrier->Passengers.Members.at(0).reset();
+}
+
+} // namespace
