@@ -98,45 +98,6 @@ public:
     bool HasDirectFireGun() const override;
     bool HasBallisticFireGun() const override;
 
-    // Moored at a harbor (its Parent), the trap open.
-    bool IsDocked() const { return LeafNextState().ShipHarborState == SHS_Docked; }
-    // Passengers get on and off only while docked ("UnloadType" 2).
-    bool UnloadsInDockOnly() const;
-
-    // --- moving on water (ShipMoving.cpp) ---
-    // Deep enough: the cell's water is deeper than the desc's "WaterDepth".
-    bool IsCellAccessible(const map::Cell& cell) const override;
-    // Only the depth limits a ship, never the ground's passability.
-    bool IsCellPassable(const map::Cell& cell) const override;
-    // From the search's start a stranded ship may not go shallower; elsewhere the depth.
-    bool CanPassPathStep(const map::Cell& from, const map::Cell& to, const map::GameMap& map,
-                         map::GridMap& grid) override;
-    bool CheckPathStep(const map::Cell& from, const map::Cell& to, const map::GameMap& map,
-                       map::GridMap& grid) override;
-    // The step costs 1 (1.415 diagonally), more behind the bow at the start, beside the hull,
-    // into ships in the way and onto a friend's path; times 10, rounded.
-    std::int32_t GetPathStepCost(const map::Cell& from, const map::Cell& to,
-                                 const map::GridMap& grid) override;
-    // The grid distance, much dearer beside the hull; times the retries and 10, rounded.
-    std::int32_t EstimatePathCost(const map::Cell& from, const map::Cell& to,
-                                  const map::GridMap& grid) override;
-    // The trap closes; the path is thinned to every PathStep-th point (its last point kept),
-    // except a docking path.
-    void SetPath(boost::intrusive_ptr<map::Path> path) override;
-    void ProcessMovingPathfinding(float angle, float distance) override;
-    // With a path: on to its next point within "DistanceToDestination", or stop at its end.
-    void ProcessMovingAccelerating(float angle, float distance) override;
-    // Along the harbor's way points, the tolerance shrinking with the points left.
-    void ProcessMovingSlowdown(float angle, float distance) override;
-    // Shallow water under the bow halves the speeds; a moving ship stops there.
-    void ProcessMovingBraking(float angle, float distance) override;
-    void ProcessMovingMoving(float angle, float distance) override;
-    // While docking or undocking only: a ship at least as big rams this one, a smaller one in
-    // the way is rammed.
-    void CheckCollisions() override;
-    // Shows the trap's open or closed look (when the model has both) and keeps the flag.
-    void SetTrapOpened(bool opened);
-
     // --- the tick, drawing and combat (ShipStation.cpp, ShipDrawing.cpp, ShipCombat.cpp) ---
     // The unit's tick, the turrets', the attachments while out of view; a station keeper
     // that drifted off sails back to its Dislocation.
@@ -176,6 +137,45 @@ public:
     // A station keeper's panel: cancel, its attacks, a carrier's airplane start.
     void
     GetOrderCommandDescs(std::vector<boost::intrusive_ptr<GameObjectCommandDesc>>& descs) override;
+
+    // Moored at a harbor (its Parent), the trap open.
+    bool IsDocked() const { return LeafNextState().ShipHarborState == SHS_Docked; }
+    // Passengers get on and off only while docked ("UnloadType" 2).
+    bool UnloadsInDockOnly() const;
+
+    // --- moving on water (ShipMoving.cpp) ---
+    // Deep enough: the cell's water is deeper than the desc's "WaterDepth".
+    bool IsCellAccessible(const map::Cell& cell) const override;
+    // Only the depth limits a ship, never the ground's passability.
+    bool IsCellPassable(const map::Cell& cell) const override;
+    // From the search's start a stranded ship may not go shallower; elsewhere the depth.
+    bool CanPassPathStep(const map::Cell& from, const map::Cell& to, const map::GameMap& map,
+                         map::GridMap& grid) override;
+    bool CheckPathStep(const map::Cell& from, const map::Cell& to, const map::GameMap& map,
+                       map::GridMap& grid) override;
+    // The step costs 1 (1.415 diagonally), more behind the bow at the start, beside the hull,
+    // into ships in the way and onto a friend's path; times 10, rounded.
+    std::int32_t GetPathStepCost(const map::Cell& from, const map::Cell& to,
+                                 const map::GridMap& grid) override;
+    // The grid distance, much dearer beside the hull; times the retries and 10, rounded.
+    std::int32_t EstimatePathCost(const map::Cell& from, const map::Cell& to,
+                                  const map::GridMap& grid) override;
+    // The trap closes; the path is thinned to every PathStep-th point (its last point kept),
+    // except a docking path.
+    void SetPath(boost::intrusive_ptr<map::Path> path) override;
+    void ProcessMovingPathfinding(float angle, float distance) override;
+    // With a path: on to its next point within "DistanceToDestination", or stop at its end.
+    void ProcessMovingAccelerating(float angle, float distance) override;
+    // Along the harbor's way points, the tolerance shrinking with the points left.
+    void ProcessMovingSlowdown(float angle, float distance) override;
+    // Shallow water under the bow halves the speeds; a moving ship stops there.
+    void ProcessMovingBraking(float angle, float distance) override;
+    void ProcessMovingMoving(float angle, float distance) override;
+    // While docking or undocking only: a ship at least as big rams this one, a smaller one in
+    // the way is rammed.
+    void CheckCollisions() override;
+    // Shows the trap's open or closed look (when the model has both) and keeps the flag.
+    void SetTrapOpened(bool opened);
 
     // Merges the turrets' fire abilities into the ship's; clears nothing.
     void UpdateTurretAbilities();

@@ -44,7 +44,8 @@ void Ship::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
         SuperviseTurretOrder(command);
         return;
     }
-    ForEachTurret([&command](GameObject& turret) { command.Clone()->Add(turret, AddMode::Replace); });
+    ForEachTurret(
+        [&command](GameObject& turret) { command.Clone()->Add(turret, AddMode::Replace); });
     command.SetState(GameObjectCommand::State::Running);
 }
 

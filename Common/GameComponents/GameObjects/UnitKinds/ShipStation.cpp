@@ -33,7 +33,7 @@ void Ship::KeepStation() {
 }
 
 void Ship::ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
-                                   float distance) {
+                                    float distance) {
     // A station keeper only takes the new station; its tick sails it there.
     if ((GameObjectFlags & object_flags::kStrategic) &&
         command.GetState() == GameObjectCommand::State::New) {

@@ -9,7 +9,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "SeaAirWorld.h"
-#include "ShipSea.h"
+#include "ShipWaterWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using objects::Ship;
 using sea_air_testing::SeaAirWorld;
 using State = objects::GameObjectCommand::State;
 
-class ShipCombat : public sea_air_testing::ShipSea {
+class ShipCombat : public ship_testing::ShipWaterWorld {
 protected:
     ShipCombat() {
         ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
@@ -58,8 +58,8 @@ protected:
 TEST_F(ShipCombat, AnAttackOnAPlaceGoesToEveryTurretAndLastsWhileOneHoldsIt) {
     const auto ship = PlaceShip(2, 2);
     const math::vec3 point = CellPoint(4, 4);
-    const GameObjectCommandPtr order = GiveOrder(
-        *ship, new AttackPlaceCommand(16, {point}, objects::order_types::kScript));
+    const GameObjectCommandPtr order =
+        GiveOrder(*ship, new AttackPlaceCommand(16, {point}, objects::order_types::kScript));
     EXPECT_EQ(order->GetState(), State::Running);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -78,8 +78,8 @@ TEST_F(ShipCombat, AnAttackOnAPlaceGoesToEveryTurretAndLastsWhileOneHoldsIt) {
     order->Process(*ship);
     EXPECT_EQ(order->GetState(), State::Done);
 
-    const GameObjectCommandPtr stopped = GiveOrder(
-        *ship, new AttackPlaceCommand(16, {point}, objects::order_types::kScript));
+    const GameObjectCommandPtr stopped =
+        GiveOrder(*ship, new AttackPlaceCommand(16, {point}, objects::order_types::kScript));
     stopped->MarkInterrupted();
     stopped->Process(*ship);
     EXPECT_EQ(stopped->GetState(), State::Done) << "interrupted: over at once";
@@ -145,8 +145,7 @@ TEST_F(ShipCombat, AStationKeeperWithLongGunsJoinsItsSidesBombardment) {
         ours_->BattleCruisersTimeout = c.bombardment;
         ours_->BattleCruisersTarget = target;
         if (c.keeper) ship->GameObjectFlags |= objects::object_flags::kStrategic;
-        if (c.ballistic)
-            Turret(*ship, 1).AbilityFlags |= objects::ability_flags::kBallisticFireGun;
+        if (c.ballistic) Turret(*ship, 1).AbilityFlags |= objects::ability_flags::kBallisticFireGun;
         ship->CheckMicroAITimeout = c.microAITimeout;
         // The first turret fires where the player told it; the second has nothing to do.
         const math::vec3 own = CellPoint(0, 5);
@@ -215,7 +214,7 @@ TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {
 
 TEST_F(ShipCombat, DockingIntoAShipAsBigSinksTheDockingShip) {
     const auto docking = PlaceShip(2, 2);
-    const auto other = PlaceAt<Ship>(2, 2);
+    const auto other = PlaceShip(2, 2);
     static_cast<objects::ShipState&>(docking->NextStateRef()).ShipHarborState =
         objects::SHS_DockingWaypoints;
     docking->NextObstacleTick = 0;

@@ -12,7 +12,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "SeaAirWorld.h"
-#include "ShipSea.h"
+#include "ShipWaterWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ void ExpectShipOffer(const GameObjectCommandDescPtr& desc, ShipOffer offer) {
     EXPECT_EQ(desc->CursorId, offer.cursor);
 }
 
-class ShipCommandDescs : public sea_air_testing::ShipSea {
+class ShipCommandDescs : public ship_testing::ShipWaterWorld {
 protected:
     ShipCommandDescs() {
         ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
@@ -56,6 +56,14 @@ protected:
                 SeaAirWorld::Make<objects::Unit>(SeaAirWorld::kAirplane);
         }
         return ship;
+    }
+    boost::intrusive_ptr<objects::Harbor> PlaceHarbor(int column, int row) {
+        auto harbor =
+            SeaAirWorld::Make<objects::Harbor>(SeaAirWorld::kHarbor, CellPoint(column, row));
+        map_.RegisterObject(harbor);
+        harbor->Activate();
+        placed_.push_back(harbor);
+        return harbor;
     }
     void SetUnloadType(std::int32_t type) {
         dynamic_cast<objects::ShipDesc&>(SeaAirWorld::Desc(SeaAirWorld::kShip)).UnloadType = type;
@@ -91,7 +99,7 @@ TEST_F(ShipCommandDescs, AClickAttacksSailsDocksOrOffersNothingByTarget) {
     enemy->SetPlayer(theirs_);
     const auto friendTruck = unit_testing::UnitWorld::MakeTruck(CellPoint(4, 3));
     friendTruck->SetPlayer(ours_);
-    const auto harbor = PlaceAt<objects::Harbor>(1, 4, SeaAirWorld::kHarbor);
+    const auto harbor = PlaceHarbor(1, 4);
     harbor->SetPlayer(ours_);
     const GameObjectPtr ground = managers::ObjectManager::Instance().GetNullGameObject();
     ASSERT_TRUE(ground);
@@ -119,15 +127,15 @@ TEST_F(ShipCommandDescs, AClickAttacksSailsDocksOrOffersNothingByTarget) {
         SCOPED_TRACE(c.what);
         const auto ship = ShipThat(c.moves, c.fires);
         const GameObjectPtr target = c.target ? c.target : GameObjectPtr(ship);
-        ExpectShipOffer(ship->GetContextCommandDesc(target, c.point + math::vec3(0, 50, 0), c.point),
-                    c.offer);
+        ExpectShipOffer(
+            ship->GetContextCommandDesc(target, c.point + math::vec3(0, 50, 0), c.point), c.offer);
     }
     enemy->Deactivate();
     friendTruck->Deactivate();
 }
 
 TEST_F(ShipCommandDescs, AShipThatUnloadsInDockOnlyDocksAtAHarbor) {
-    const auto harbor = PlaceAt<objects::Harbor>(1, 4, SeaAirWorld::kHarbor);
+    const auto harbor = PlaceHarbor(1, 4);
     harbor->SetPlayer(ours_);
     struct Case {
         const char* what;
@@ -170,11 +178,23 @@ TEST_F(ShipCommandDescs, OnlyAStationKeeperHasAnOrderPanel) {
     const Case cases[] = {
         {"a ship that sails", false, kCanFire | kDirectFireGun | kDeckSeats, true, {}, {}},
         {"an unarmed keeper", true, 0, false, {7}, {true}},
-        {"a keeper whose turret fires direct", true, kCanFire | kDirectFireGun, true,
-         {7, 15, 16}, {true, true, true}},
-        {"a keeper whose turrets fire only ballistic", true, kCanFire | kBallisticFireGun, false,
-         {7, 16}, {true, true}},
-        {"a keeper whose guns cannot fire", true, kCanFire, true, {7, 15, 16},
+        {"a keeper whose turret fires direct",
+         true,
+         kCanFire | kDirectFireGun,
+         true,
+         {7, 15, 16},
+         {true, true, true}},
+        {"a keeper whose turrets fire only ballistic",
+         true,
+         kCanFire | kBallisticFireGun,
+         false,
+         {7, 16},
+         {true, true}},
+        {"a keeper whose guns cannot fire",
+         true,
+         kCanFire,
+         true,
+         {7, 15, 16},
          {true, false, false}},
         {"a carrier keeper", true, kDeckSeats, false, {7, 17}, {true, true}},
     };

@@ -12,7 +12,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "SeaAirWorld.h"
-#include "ShipSea.h"
+#include "ShipWaterWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ constexpr float kShipLifeRadius = 10.0f;
 constexpr float kShipLifeRockPower = 0.5f;
 constexpr float kShipLifeArrival = 5.0f;
 
-class ShipLife : public sea_air_testing::ShipSea {
+class ShipLife : public ship_testing::ShipWaterWorld {
 protected:
     ShipLife() {
         desc_testing::ModelShape shape = SeaAirWorld::ShipShape();
@@ -54,7 +54,8 @@ protected:
         const std::int32_t period = ship.Id % 5 + 8 + 34;
         const float phase = (float(epoch % period) + within) / float(period);
         math::vec3 position = at.GetMatrix().GetTranslation();
-        position.y += damping * std::sin(math::TWO_PI * phase) * heave * kShipLifeRockPower * kShipLifeRadius * 0.2f;
+        position.y += damping * std::sin(math::TWO_PI * phase) * heave * kShipLifeRockPower *
+                      kShipLifeRadius * 0.2f;
         math::mat4x4 pose;
         objects::MakeTransform(pose, position, up, at.GetHeading());
         return pose;
@@ -90,13 +91,12 @@ TEST_F(ShipLife, AShipRocksLessAtTheBerthAndHeavesLessWithItsTrapOpen) {
         ship->CurrentStateRef().Epoch = epoch;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            static_cast<objects::ShipState&>(ship->NextStateRef()).ShipHarborState =
-                c.harborState;
+            static_cast<objects::ShipState&>(ship->NextStateRef()).ShipHarborState = c.harborState;
             ship->TrapOpened = c.trapOpened;
             ship->RenderFlags &= ~objects::render_flags::kApplied;
             ship->InterpolateRenderTransform(0.5f);
             ExpectSameShipPose(ship->GetRenderPlacement(),
-                             RockedPose(*ship, 0.5f, c.damping, c.heave));
+                               RockedPose(*ship, 0.5f, c.damping, c.heave));
             EXPECT_TRUE(ship->RenderFlags & objects::render_flags::kApplied)
                 << "a rocking ship is drawn afresh every frame";
         }
@@ -147,8 +147,8 @@ TEST_F(ShipLife, AStationKeeperTakesItsNewStationAtOnceAndSailsThereByItself) {
     ASSERT_TRUE(keeper->CanMove());
     for (const auto& ship : {keeper, sailor}) {
         const math::vec3 goal = ship->GetPosition() + math::vec3(80.0f, 0.0f, 0.0f);
-        objects::GameObjectCommandPtr order(new objects::ChangeDislocationCommand(
-            11, {goal, 0.0f}, objects::order_types::kScript));
+        objects::GameObjectCommandPtr order(
+            new objects::ChangeDislocationCommand(11, {goal, 0.0f}, objects::order_types::kScript));
         order->Add(*ship, objects::AddMode::Replace);
     }
     driver.Step();

@@ -20,7 +20,7 @@
 #include "Common/GameComponents/Map/Path.h"
 #include "Common/GameComponents/Models/Model.h"
 #include "SeaAirWorld.h"
-#include "ShipSea.h"
+#include "ShipWaterWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -31,35 +31,7 @@ namespace {
 using objects::Ship;
 using sea_air_testing::SeaAirWorld;
 
-// The ship of the sea (ShipSea.h) draws 2, has a radius of 10 and a box 50 long.
-class ShipWater : public sea_air_testing::ShipSea {
-protected:
-    ShipWater() {
-        auto& desc = dynamic_cast<objects::ShipDesc&>(SeaAirWorld::Desc(SeaAirWorld::kShip));
-        desc.WaterDepth = 2.0f;
-        desc.BoundingRadius = 10.0f;
-        desc.GetModel()->Box = math::box({}, {25.0f, 3.0f, 4.0f});
-        desc.BackMovingSpeedCoef = 0.8f;
-    }
-
-    std::int32_t Step(Ship& ship, int c0, int r0, int c1, int r1) {
-        return ship.GetPathStepCost(CellAt(c0, r0), CellAt(c1, r1), map_.GetGridMap());
-    }
-    std::int32_t FirstStep(Ship& ship, int c0, int r0, int c1, int r1) {
-        const path_testing::SearchStart start(CellAt(c0, r0));
-        return Step(ship, c0, r0, c1, r1);
-    }
-    std::int32_t Estimate(Ship& ship, int c0, int r0, int c1, int r1) {
-        return ship.EstimatePathCost(CellAt(c0, r0), CellAt(c1, r1), map_.GetGridMap());
-    }
-    bool Passes(Ship& ship, int c0, int r0, int c1, int r1, bool first = false) {
-        if (first) {
-            const path_testing::SearchStart start(CellAt(c0, r0));
-            return ship.CheckPathStep(CellAt(c0, r0), CellAt(c1, r1), map_, map_.GetGridMap());
-        }
-        return ship.CheckPathStep(CellAt(c0, r0), CellAt(c1, r1), map_, map_.GetGridMap());
-    }
-};
+class ShipWater : public ship_testing::ShipWaterWorld {};
 
 TEST_F(ShipWater, OnlyTheDepthDecidesWhereAShipMayGo) {
     const auto ship = PlaceShip(2, 2);
