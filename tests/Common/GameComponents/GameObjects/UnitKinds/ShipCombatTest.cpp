@@ -27,6 +27,8 @@ using objects::Ship;
 using sea_air_testing::SeaAirWorld;
 using State = objects::GameObjectCommand::State;
 
+constexpr const wchar_t* kCombatBoat = L"Units/launch.dsc";
+
 class ShipCombat : public ship_testing::ShipWaterWorld {
 protected:
     ShipCombat() {
@@ -212,15 +214,43 @@ TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {
     truck->Deactivate();
 }
 
-TEST_F(ShipCombat, DockingIntoAShipAsBigSinksTheDockingShip) {
-    const auto docking = PlaceShip(2, 2);
-    const auto other = PlaceShip(2, 2);
-    static_cast<objects::ShipState&>(docking->NextStateRef()).ShipHarborState =
-        objects::SHS_DockingWaypoints;
-    docking->NextObstacleTick = 0;
-    docking->CheckCollisions();
-    EXPECT_TRUE(docking->RuntimeFlags & objects::runtime_flags::kSinking);
-    EXPECT_FALSE(other->IsDyingOrDead());
+TEST_F(ShipCombat, ADockingShipSinksASmallerShipInItsWayAndIsSunkByOneAsBig) {
+    boost::intrusive_ptr<objects::ShipDesc> boat(new objects::ShipDesc);
+    boat->Name = L"Launch";
+    boat->Health = 50.0f;
+    boat->BoundingRadius = 3.0f;
+    boat->ModelFile = L"launch.xmdl";
+    world_.WriteDesc(kCombatBoat, boat);
+    SeaAirWorld::GiveModel(kCombatBoat, {});
+
+    struct Case {
+        const char* what;
+        const wchar_t* other;
+        bool dockingSinks, otherSinks;
+    };
+    const Case cases[] = {
+        {"a smaller ship in the way", kCombatBoat, false, true},
+        {"a ship as big", SeaAirWorld::kShip, true, false},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto docking = PlaceShip(2, row);
+        objects::Transformation place;
+        place.SetPosition(CellPoint(2, row++) + math::vec3(5.0f, 0.0f, 0.0f));
+        const auto other =
+            boost::dynamic_pointer_cast<Ship>(objects::CreateGameObject(c.other, place));
+        ASSERT_TRUE(other);
+        map_.RegisterObject(other);
+        other->Activate();
+        placed_.push_back(other);
+        static_cast<objects::ShipState&>(docking->NextStateRef()).ShipHarborState =
+            objects::SHS_DockingWaypoints;
+        docking->NextObstacleTick = 0;
+        docking->CheckCollisions();
+        EXPECT_EQ((docking->RuntimeFlags & objects::runtime_flags::kSinking) != 0, c.dockingSinks);
+        EXPECT_EQ((other->RuntimeFlags & objects::runtime_flags::kSinking) != 0, c.otherSinks);
+    }
 }
 
 TEST_F(ShipCombat, ACarrierWithAirplanesAboardReachesEveryPoint) {
