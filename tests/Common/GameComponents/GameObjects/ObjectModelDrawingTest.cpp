@@ -14,11 +14,13 @@
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Models/InstanceMesh.h"
 #include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "ObjectWorld.h"
+#include "UnitKinds/SeaAirWorld.h"
 #include "Units/UnitWorld.h"
 
 namespace {
@@ -380,6 +382,37 @@ TEST_F(UnitDrawing, CrewOnSeenSeatsAndALeavingObjectAreDrawnWithTheUnit) {
     truck->SetTowed(nullptr);
     truck->Passengers.Remove(passenger.get());
     truck->Crew.Clear();
+}
+
+class ShipDrawing : public ::testing::Test {
+protected:
+    engine_test::ProcessRenderer renderer_{new QueueingRenderer};
+    sea_air_testing::SeaAirWorld world_;
+};
+
+TEST_F(ShipDrawing, TheTurretsAreDrawnWithTheShipUnlessItIsOffTheMap) {
+    const auto ship =
+        sea_air_testing::SeaAirWorld::Make<objects::Ship>(sea_air_testing::SeaAirWorld::kShip);
+    ASSERT_EQ(ship->Turrets.Members.size(), 2u);
+    for (objects::GameObject* object :
+         {static_cast<objects::GameObject*>(ship.get()), ship->Turrets.Members[0].get(),
+          ship->Turrets.Members[1].get()}) {
+        object->GetModel().SetModel(TwoSubsetModel());
+        object->RenderFlags |= objects::render_flags::kShown;
+    }
+    render::RenderQueue& queue = *renderer_->GetRenderQueue();
+
+    ship->Render();
+    EXPECT_EQ(6u, queue.GetDrawItemCount()) << "the ship and its two turrets";
+    queue.Clear();
+    ship->RenderShadow();
+    EXPECT_EQ(6u, queue.GetDrawItemCount());
+    queue.Clear();
+    ship->GameObjectFlags |= objects::object_flags::kRemoved;
+    ship->Render();
+    ship->RenderShadow();
+    EXPECT_EQ(0u, queue.GetDrawItemCount()) << "off the map, nothing of it";
+    ship->Turrets.Clear();
 }
 
 } // namespace
