@@ -15,8 +15,6 @@ namespace {
 
 namespace ship_cursors = command_cursors;
 
-constexpr std::int32_t kShipUnloadsInDock = 2;
-
 GameObjectCommandDescPtr ShipNothingToOrder() {
     return new NoOrderCursorDesc(ship_cursors::kNothing);
 }
@@ -56,9 +54,8 @@ GameObjectCommandDescPtr Ship::GetContextCommandDesc(GameObjectPtr target,
         if (CanMove()) return SailOrUnloadTo(pickPoint, IsPointPassable(pickPoint));
         return ShipNothingToOrder();
     }
-    const ShipDesc& desc = GetShipDesc();
-    if (dynamic_cast<const Harbor*>(target.get()) && desc.UnloadType == kShipUnloadsInDock &&
-        !desc.IsCarrier())
+    if (dynamic_cast<const Harbor*>(target.get()) && UnloadsInDockOnly() &&
+        !GetShipDesc().IsCarrier())
         return new ConnectContextDesc(ship_cursors::kConnect, target);
     return ShipNothingToOrder();
 }

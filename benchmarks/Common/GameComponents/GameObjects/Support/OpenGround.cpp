@@ -9,7 +9,7 @@
 
 namespace benchmarks {
 
-float BuildOpenGround(int units, float areaPerUnit, int cellSize) {
+float BuildOpenGround(int units, float areaPerUnit, int cellSize, std::int32_t waterDepth) {
     map::GameMap& gameMap = map::GameMap::Instance();
     const int cells = static_cast<int>(std::sqrt(units * areaPerUnit) / cellSize) + 1;
     map::MapInfoData data;
@@ -20,9 +20,10 @@ float BuildOpenGround(int units, float areaPerUnit, int cellSize) {
     gameMap.Clear();
     gameMap.BuildTrees();
     map_test::BuildGrid(gameMap.GetGridMap(), cells, cellSize, 0.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                        [waterDepth](map::Cell& cell, std::int32_t, std::int32_t) {
                             cell.VehiclePassability = 10;
                             cell.HumanPassability = 10;
+                            cell.WaterDepth = waterDepth;
                         });
     return data.MapSize / 2.0f;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The map of the crowd benchmarks: flat open ground, passable everywhere, sized for a number of
-// units each given the same area.
+// units each given the same area; or open sea of a depth, for ships.
+#include <cstdint>
 
 namespace benchmarks {
 
 // Clears the map and builds it anew: its trees and a cell grid of cells of the size. Returns
-// half the map's width (the map is centred on the origin).
-float BuildOpenGround(int units, float areaPerUnit, int cellSize);
+// half the map's width (the map is centred on the origin). Every cell is under water of the
+// depth (centimetres), none for 0.
+float BuildOpenGround(int units, float areaPerUnit, int cellSize, std::int32_t waterDepth = 0);
 
 } // namespace benchmarks

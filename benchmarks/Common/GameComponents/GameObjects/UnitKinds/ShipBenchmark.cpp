@@ -6,7 +6,7 @@
 // the ratio to as many tanks of the same sides on land in the same run. A ship's tick lives, rocks
 // nothing (nobody draws) and carries its four turrets and their crews, so about five tanks' work is
 // expected.
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -21,8 +21,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -36,6 +35,7 @@ constexpr float kShbAreaPerUnit = 1600.0f;
 constexpr int kShbCellSize = 8;
 constexpr int kShbWarmTicks = 20;
 constexpr int kShbTicks = 200;
+constexpr std::int32_t kShbSeaDepth = 2000;
 
 struct ShipFleet {
     int count = 0;
@@ -59,34 +59,12 @@ void ReleaseShipFleet() {
     gShbFleet.count = 0;
 }
 
-// Cells across a square map of room enough for the units.
-int ShbCellsFor(int count) {
-    return static_cast<int>(std::sqrt(count * kShbAreaPerUnit) / kShbCellSize) + 1;
-}
-
-// A square map of cells across; deep water for ships, open ground for tanks.
-float ShbBuildMap(int cells, bool water) {
-    map::GameMap& gameMap = map::GameMap::Instance();
-    map::MapInfoData data;
-    data.MapSize = static_cast<float>(cells * kShbCellSize);
-    data.PatchSize = 64.0f;
-    map::MapInfo::Instance().SetData(data);
-    map::MapInfo::Instance().UpdateDerived();
-    gameMap.Clear();
-    gameMap.BuildTrees();
-    map_test::BuildGrid(gameMap.GetGridMap(), cells, kShbCellSize, 0.0f,
-                        [water](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.WaterDepth = water ? 2000 : 0;
-                            cell.VehiclePassability = 10;
-                        });
-    return data.MapSize / 2.0f;
-}
-
 ShipFleet& Fleet(int count, bool ships, testing_support::TickDriver& driver) {
     ShipFleet& fleet = gShbFleet;
     if (fleet.count == count && fleet.ships == ships) return fleet;
     ReleaseShipFleet();
-    const float half = ShbBuildMap(ShbCellsFor(count), ships);
+    const float half =
+        benchmarks::BuildOpenGround(count, kShbAreaPerUnit, kShbCellSize, ships ? kShbSeaDepth : 0);
     fleet.random.seed(17);
     std::uniform_real_distribution<float> anywhere(-half + 12.0f, half - 12.0f);
     for (int i = 0; i < count; ++i) {
@@ -130,7 +108,8 @@ const std::vector<int> kShbPathShips = {0, 10, 40};
 // The requester at the centre with the other ships around it and its list of them gathered.
 void BM_ShipPathRequests(benchmark::State& state) {
     ReleaseShipFleet();
-    const float half = ShbBuildMap(kShbPathGrid, true);
+    const float half = benchmarks::BuildOpenGround(
+        kShbPathGrid * kShbPathGrid - 1, kShbCellSize * kShbCellSize, kShbCellSize, kShbSeaDepth);
     ShipFleet& fleet = gShbFleet;
     fleet.random.seed(23);
     auto place = [&](const math::vec3& point) {
