@@ -122,6 +122,8 @@ public:
     bool CanGunFireAt(const math::vec3& point, std::int32_t gunIndex) override;
     // Sinks: neither remains nor a cargo explosion.
     void Die(Remains remains) override;
+    // Its wreck on the bottom; the cargo does not blow up there either.
+    void SettleOnBottom() override;
     // Rammed by a ship: sunk, the rammer's side credited.
     void OnCollision(GameObject& other) override;
 

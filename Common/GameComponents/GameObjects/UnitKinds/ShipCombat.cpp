@@ -109,6 +109,12 @@ void Ship::Die(Remains) {
     if (!(GameObjectFlags & object_flags::kDead)) StartFlooding();
 }
 
+void Ship::SettleOnBottom() {
+    // The ship's own death again: it is dead, so nothing blows up down there.
+    Die(Remains::With);
+    CreateRemains(false, math::vec3::ZERO);
+}
+
 void Ship::OnCollision(GameObject& other) {
     if (!dynamic_cast<const Ship*>(&other) || IsDyingOrDead()) return;
     Health = 0.0f;

@@ -292,6 +292,8 @@ public:
                                  std::int32_t terrainType, const wchar_t* failure);
     // One tick of sinking, then on the bottom the death again and the remains.
     void UpdateSinking();
+    // On the bottom: the unit's death once more, its explosion included, and the wreck.
+    virtual void SettleOnBottom();
     // The order masks from the abilities, for a unit with crew aboard.
     void UpdateAbilityBits();
     bool HasFullAmmo() const;

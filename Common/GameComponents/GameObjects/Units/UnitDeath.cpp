@@ -149,10 +149,13 @@ void Unit::UpdateSinking() {
     const float depth =
         cell ? static_cast<float>(cell->WaterDepth) * kSinkingWaterDepthScale : 0.0f;
     if (position.y > -depth + math::EPSILON) return;
-    // On the bottom: the death once more, its explosion included, and the wreck.
+    SettleOnBottom();
+    RuntimeFlags &= ~runtime_flags::kSinking;
+}
+
+void Unit::SettleOnBottom() {
     Unit::Die(Remains::With);
     CreateRemains(false, math::vec3::ZERO);
-    RuntimeFlags &= ~runtime_flags::kSinking;
 }
 
 } // namespace objects

@@ -189,6 +189,14 @@ TEST_F(ShipCombat, AKilledShipSinksWithoutItsCargoBlowingUp) {
     const float step = ship->SinkingStep;
     ship->Die(GameObject::Remains::With);
     EXPECT_EQ(ship->SinkingStep, step) << "a dead ship does not sink twice";
+
+    // Down to the bottom, 5 deep: still nothing blows up.
+    int ticks = 0;
+    while ((ship->RuntimeFlags & objects::runtime_flags::kSinking) && ticks < 200)
+        ship->Live(++ticks);
+    EXPECT_FALSE(ship->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
+    EXPECT_LE(ship->NextState().Transformation.GetPosition().y, -5.0f + 1e-3f);
+    EXPECT_EQ(ship->Ammo, 20) << "the cargo did not blow up on the bottom either";
 }
 
 TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {
