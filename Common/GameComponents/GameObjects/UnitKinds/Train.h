@@ -72,12 +72,15 @@ public:
     // The cars at the ends of the chain: without a Parent, without a Child.
     Train* GetHeadCar();
     Train* GetTailCar();
+    // The cars reached from this one through its Child links, or through its Parent links,
+    // nearest first.
+    std::vector<Train*> GetLinkedCars(bool towardChild);
     // The head car when the end is the car's Direction, else the tail car.
     Train* GetEndCar(std::int32_t end);
     // The model locator of the coupling point at the end: the front one when the end is the
     // car's Direction.
     std::int32_t GetConnector(std::int32_t end) const;
-    // Where that coupling point stands now.
+    // Where that coupling point stands now (by the latest placement, the next state's).
     math::vec3 ConnectorPoint(std::int32_t end) const;
 
     // The rail point nearest to the point (the first of equal ones); -1 without rails.
@@ -121,6 +124,13 @@ public:
     // moving direction looks; soldiers there are sent aside, other units and obstacles
     // block. True when the way is blocked.
     bool RequestPath(bool force) override;
+    // After moving, whenever the units around are gathered again: a chain with an engine
+    // couples a wagon without one that it touches on its rails; anything else the car touches
+    // is told so, and the car, unless it drives its chain, is wrecked in its next tick.
+    void CheckCollisions() override;
+    // Turns every link of the car's chain round: each Parent becomes a Child and each Child a
+    // Parent.
+    void ReverseLinks();
 
     // Whether a desc makes locomotives: some terrain gives it a speed.
     static bool IsLocomotiveDesc(const UnitDesc& desc);
@@ -148,6 +158,17 @@ private:
     // Moves the state's position by the distance along the rails; true while the car stays
     // on them.
     void AdvanceOnRails(TrainState& state, float distance);
+    // Whether the car runs on the same rails within a few segments of this one.
+    bool IsNearOnRails(const Train& car) const;
+    // The chain of this car, led by its engine, moving toward the side (0 toward higher rail
+    // indices) touches the wagon (of a chain without engine): the end car on that side and
+    // the wagon couple. False when they do not touch or the wagon has no link free.
+    bool CoupleOnContact(std::int32_t side, Train& wagon);
+    // Links the wagon to the end car on the side: behind it when the side is the end car's
+    // back, else ahead of it; the wagon turns to face as the end car does and closes the gap
+    // in its next tick, running in this car's rail direction; the engine of this car's chain
+    // stops for it.
+    void Couple(Train& end, std::int32_t side, Train& wagon);
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
     // The state's drawn placement follows its placement.

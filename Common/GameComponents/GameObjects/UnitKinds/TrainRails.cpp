@@ -89,6 +89,15 @@ Train* Train::GetTailCar() {
     return TrainChainEnd(this, true);
 }
 
+std::vector<Train*> Train::GetLinkedCars(bool towardChild) {
+    std::vector<Train*> cars;
+    WalkTrainLinks(this, towardChild, [&cars](Train& car) {
+        cars.push_back(&car);
+        return false;
+    });
+    return cars;
+}
+
 Train* Train::GetEndCar(std::int32_t end) {
     return end == Direction ? GetHeadCar() : GetTailCar();
 }
@@ -101,7 +110,7 @@ std::int32_t Train::GetConnector(std::int32_t end) const {
 math::vec3 Train::ConnectorPoint(std::int32_t end) const {
     return GetModel()
         .GetLocatorPosition(GetConnector(end))
-        .Transformed(CurrentState().Transformation.GetMatrix());
+        .Transformed(NextState().Transformation.GetMatrix());
 }
 
 std::int32_t Train::FindNearestRailPoint(const math::vec3& point) const {
