@@ -128,6 +128,10 @@ public:
     // couples a wagon without one that it touches on its rails; anything else the car touches
     // is told so, and the car, unless it drives its chain, is wrecked in its next tick.
     void CheckCollisions() override;
+    // The coupling order of a locomotive: with a wagon of no chain with an engine as target,
+    // it drives up to the wagon, slowing as it nears, and couples it to the end of its chain
+    // on that side; without a target it lets its Child go.
+    void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Turns every link of the car's chain round: each Parent becomes a Child and each Child a
     // Parent.
     void ReverseLinks();
@@ -169,6 +173,13 @@ private:
     // in its next tick, running in this car's rail direction; the engine of this car's chain
     // stops for it.
     void Couple(Train& end, std::int32_t side, Train& wagon);
+    // The coupling order's steps: the approach planned, and one tick of it.
+    void StartCouplingApproach(GameObjectCommand& command, Train& wagon);
+    void ContinueCouplingApproach(GameObjectCommand& command, Train& wagon);
+    // The coupling order ends: the car stops, follows nobody, and the order takes the state.
+    void EndCouplingOrder(GameObjectCommand& command, bool failed);
+    // The side (0 toward higher rail indices) on which the car stands from this one.
+    std::int32_t SideOf(const Train& car) const;
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
     // The state's drawn placement follows its placement.
