@@ -64,6 +64,37 @@ public:
     // (the first spline by key on a tie); a car without any cannot move.
     void Activate() override;
 
+    // The unit's tick; a car wrecked by a collision in an earlier tick dies now, with remains.
+    void Live(std::int32_t tick) override;
+    // The car behind stops, the model shows its wrecked frame group, the partner it closed up
+    // to is let go; then the unit's death, and the standing remains when asked for.
+    void Die(Remains remains) override;
+    // Drawn only while the car stands inside the map.
+    void Render() override;
+    // The unit's overlays, the car's box in the colour of its zone and, while it moves, its
+    // destination and radius there.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The whole chain goes with the car: every car behind and ahead of it, each unlinked first.
+    void Disappear() override;
+    // Soldiers get on and off inside the map; vehicles only in an unloading zone.
+    bool CanBoardSoldier(const GameObject& object) const override;
+    bool CanBoardVehicle(const GameObject& object) const override;
+    // By the desc's "CargoType": 0 infantry, 1 other units, 2 objects that are no units; never
+    // aircraft, ships or rail cars.
+    bool CanBePassenger(const Unit& unit) const override;
+    // Out beside the car's back end: a soldier scattered and facing anywhere, anything else
+    // facing as the car does; a damaged unit has lost up to half its health.
+    void UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, UnloadSide side,
+                    const math::vec3& point, UnloadTarget target) override;
+    // Waits until the car stands; a locomotive hands an unload-all order on to every car of
+    // its chain, a wagon unloads as any unit.
+    void ExecuteUnloadAll(GameObjectCommand& command) override;
+    // The chain's tail is near its target rail point and the followed unit near the tail.
+    bool IsFollowTargetNear() const override;
+    // A car changes between march and battle at once, with nobody to move.
+    void SwitchToMarch(const UnitPtr& changer) override;
+    void SwitchToBattle(const UnitPtr& changer) override;
+
     // A locomotive drives its chain; any other car is a wagon.
     bool IsLocomotive() const;
     // The chain's driver: the car itself when it drives, else the first locomotive behind it,

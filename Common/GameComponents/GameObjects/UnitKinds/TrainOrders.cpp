@@ -1,4 +1,5 @@
-// The orders a rail car carries out its own way: coupling a wagon.
+// The orders a rail car carries out its own way: coupling a wagon, following, and the change
+// between march and battle.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,9 @@ using TrainOrderState = GameObjectCommand::State;
 constexpr std::int32_t kTrainCouplingPoints = 2;
 // The approach slows down within so many follow distances of the wagon.
 constexpr float kTrainCouplingSlowdown = 3.0f;
+// A chain whose tail is this many rail points or more from the target point is not near what
+// it follows, however close that is.
+constexpr std::int32_t kTrainFollowPoints = 3;
 
 math::vec3 TrainPlace(const Train& car) {
     return car.NextState().Transformation.GetPosition();
@@ -46,21 +50,21 @@ void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targ
         return;
     }
     switch (command.GetState()) {
-    case TrainOrderState::New:
-        StartCouplingApproach(command, *wagon);
-        return;
-    case TrainOrderState::Running:
-        if (CanMove() && FollowUnit.get() == wagon) {
-            ContinueCouplingApproach(command, *wagon);
-        } else {
+        case TrainOrderState::New:
+            StartCouplingApproach(command, *wagon);
+            return;
+        case TrainOrderState::Running:
+            if (CanMove() && FollowUnit.get() == wagon) {
+                ContinueCouplingApproach(command, *wagon);
+            } else {
+                EndCouplingOrder(command, false);
+            }
+            return;
+        case TrainOrderState::Interrupted:
             EndCouplingOrder(command, false);
-        }
-        return;
-    case TrainOrderState::Interrupted:
-        EndCouplingOrder(command, false);
-        return;
-    default:
-        return;
+            return;
+        default:
+            return;
     }
 }
 
@@ -100,6 +104,24 @@ void Train::EndCouplingOrder(GameObjectCommand& command, bool failed) {
     StopMovingAndNotify();
     ClearFollowUnit();
     command.SetState(failed ? TrainOrderState::Failed : TrainOrderState::Done);
+}
+
+bool Train::IsFollowTargetNear() const {
+    if (!FollowUnit) return false;
+    // The walk along the links reads the chain only.
+    const Train* tail = const_cast<Train*>(this)->GetTailCar();
+    if (std::abs(tail->LeafNextState().NextRailPoint - LeafNextState().TargetRailPoint) >=
+        kTrainFollowPoints)
+        return false;
+    return (FollowUnit->GetPosition() - tail->GetPosition()).Length() <= FollowDistance;
+}
+
+void Train::SwitchToMarch(const UnitPtr&) {
+    UnitBattleState = UBS_March;
+}
+
+void Train::SwitchToBattle(const UnitPtr&) {
+    UnitBattleState = UBS_Battle;
 }
 
 } // namespace objects

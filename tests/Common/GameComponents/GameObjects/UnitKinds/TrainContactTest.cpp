@@ -55,6 +55,9 @@ TEST_F(TrainContact, ACarPushedIntoAStandIsWreckedButAnEngineDrivesOn) {
         ASSERT_EQ(stand->HitBy.size(), 1u);
         EXPECT_EQ(stand->HitBy.front(), car.get());
         EXPECT_EQ((car->GameObjectFlags & objects::object_flags::kDead) != 0, c.wrecked);
+        // It dies in its next tick.
+        driver_.Step();
+        EXPECT_EQ((car->GameObjectFlags & objects::object_flags::kDying) != 0, c.wrecked);
         Remove(stand);
         Remove(car);
     }
