@@ -181,6 +181,8 @@ public:
     boost::intrusive_ptr<Train> CouplingPartner;
     SplineKey RailKey;
     bool InUnloadZone = true;
+    // The last walk along the chain's links that passed the car (never stored).
+    std::uint32_t WalkMark = 0;
 
 private:
     // Finds the nearest spline of the map and takes its points as the rails.

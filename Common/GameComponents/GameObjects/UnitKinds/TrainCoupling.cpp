@@ -80,10 +80,11 @@ void Train::CheckCollisions() {
         if (auto* gameObject = dynamic_cast<GameObject*>(object.get()))
             around.emplace_back(gameObject);
     }
+    // A coupling links other cars to this chain: its engine stays.
+    Train* const engine = GetEngine();
     for (const GameObjectPtr& object : around) {
         if (object->GameObjectFlags & kTrainNoContact) continue;
         if (auto* car = dynamic_cast<Train*>(object.get()); car && IsNearOnRails(*car)) {
-            const Train* engine = GetEngine();
             const Train* theirs = car->GetEngine();
             if (engine == theirs || car->CouplingPartner.get() == this ||
                 CouplingPartner.get() == car)
@@ -97,7 +98,7 @@ void Train::CheckCollisions() {
         }
         if (!TrainTouches(*this, *object)) continue;
         // A car pushed or pulled into something is wrecked; the engine drives on.
-        if (GetEngine() != this) GameObjectFlags |= object_flags::kDead;
+        if (engine != this) GameObjectFlags |= object_flags::kDead;
         object->OnCollision(*this);
     }
 }

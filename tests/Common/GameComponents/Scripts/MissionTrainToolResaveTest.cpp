@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
-#include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/TrainCars.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GameSpline.h"
@@ -28,32 +27,12 @@ constexpr int kMtRailPoints = 31;
 class MissionTrainToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        // A car 4 long with its coupling points at both ends.
         std::filesystem::create_directories(world_.Root() / "Media/Models");
-        desc_testing::ModelShape shape;
-        shape.name = kMtModel;
-        shape.locators = {{L"connector_front"}, {L"connector_back"}};
-        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->Locators[0].Transform.SetTranslation({2.0f, 0.0f, 0.0f});
-        model->Locators[1].Transform.SetTranslation({-2.0f, 0.0f, 0.0f});
-        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.0f, 1.0f});
-        models::SaveModelFile(model, kMtModel);
-        WriteDesc(kMtEngine, CarDesc(L"Engine", 0.5f));
-        WriteDesc(kMtWagon, CarDesc(L"Wagon", 0.0f));
+        models::SaveModelFile(train_testing::CarModel(kMtModel), kMtModel);
+        WriteDesc(kMtEngine, train_testing::CarDesc(L"Engine", 0.5f, kMtModel));
+        WriteDesc(kMtWagon, train_testing::CarDesc(L"Wagon", 0.0f, kMtModel));
     }
 
-    static boost::intrusive_ptr<objects::TrainDesc> CarDesc(const wchar_t* name, float speed) {
-        boost::intrusive_ptr<objects::TrainDesc> desc(new objects::TrainDesc);
-        desc->Name = name;
-        desc->Health = 100.0f;
-        desc->TerrainDescriptors[0].MaxSpeed = speed;
-        desc->TerrainDescriptors[0].MaxAcceleration = 0.1f;
-        desc->BoundingRadius = 2.5f;
-        desc->ModelFile = kMtModel;
-        desc->ConnectorFront = 0;
-        desc->ConnectorBack = 1;
-        return desc;
-    }
     static void LayRails() {
         map::GameSpline rails;
         rails.Id = kMtRailsId;
