@@ -1,6 +1,4 @@
-// Path requests of a ship across deep water among 0, 10 and 40 other ships around it, whose
-// hulls and paths its step costs weigh: microseconds per request and the ratio to the requests
-// without ships, same run. Then the tick of 10, 40 and 160 ships of two sides, each carrying four
+// The tick of 10, 40 and 160 ships of two sides, each carrying four
 // turrets (the tests' manned tanks) on its locators, keeping station on deep water where each side
 // sees every ship of the other: microseconds per ship and tick, the growth from 10 (1: flat) and
 // the ratio to as many tanks of the same sides on land in the same run. A ship's tick lives, rocks
@@ -102,48 +100,6 @@ void RunFleetTicks(benchmark::State& state, bool ships) {
     state.SetItemsProcessed(state.iterations() * fleet.count * kShbTicks);
 }
 
-constexpr int kShbPathGrid = 64; // cells of 8: a map of 512
-constexpr int kShbPathRequests = 64;
-const std::vector<int> kShbPathShips = {0, 10, 40};
-
-// The requester at the centre with the other ships around it and its list of them gathered.
-void BM_ShipPathRequests(benchmark::State& state) {
-    ReleaseShipFleet();
-    const float half = benchmarks::BuildOpenGround(
-        kShbPathGrid * kShbPathGrid - 1, kShbCellSize * kShbCellSize, kShbCellSize, kShbSeaDepth);
-    ShipFleet& fleet = gShbFleet;
-    fleet.random.seed(23);
-    auto place = [&](const math::vec3& point) {
-        objects::Transformation at;
-        at.SetPosition(point);
-        const objects::GameObjectPtr ship = objects::CreateGameObject(kShbShip, at);
-        map::GameMap::Instance().RegisterObject(ship);
-        ship->Activate();
-        ship->SetPlayer(fleet.players[0]);
-        fleet.units.push_back(ship);
-        return boost::static_pointer_cast<objects::Ship>(ship);
-    };
-    const auto requester = place({0.0f, 0.0f, 0.0f});
-    std::uniform_real_distribution<float> around(-60.0f, 60.0f);
-    for (int i = 0; i < state.range(0); ++i)
-        place({around(fleet.random), 0.0f, around(fleet.random)});
-    requester->NextObstacleTick = 0;
-    requester->CollectObstacles();
-    std::uniform_real_distribution<float> anywhere(-half + 16.0f, half - 16.0f);
-    std::vector<math::vec3> goals;
-    for (int i = 0; i < kShbPathRequests; ++i)
-        goals.push_back({anywhere(fleet.random), 0.0f, anywhere(fleet.random)});
-    std::size_t next = 0;
-    for (auto _ : state) {
-        requester->NextStateRef().Epoch = 0;
-        requester->NextObstacleTick = 1; // the ships around stay as they are
-        benchmark::DoNotOptimize(
-            requester->FindPath(requester->GetPosition(), goals[next++ % goals.size()], false));
-    }
-    state.SetItemsProcessed(state.iterations());
-    ReleaseShipFleet();
-}
-
 void BM_ShipTicks(benchmark::State& state) {
     RunFleetTicks(state, true);
 }
@@ -183,22 +139,12 @@ int main(int argc, char** argv) {
     WriteShipDesc(world);
     gShbFleet.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
     gShbFleet.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
-    for (const int count : kShbPathShips)
-        benchmark::RegisterBenchmark("BM_ShipPathRequests", BM_ShipPathRequests)->Arg(count);
     for (const int count : kShbCounts) {
         benchmark::RegisterBenchmark("BM_ShipTicks", BM_ShipTicks)->Arg(count);
         benchmark::RegisterBenchmark("BM_TankFleetTicks", BM_TankFleetTicks)->Arg(count);
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::printf("path requests of a ship across deep water:\n");
-        const auto alone = times.Time("BM_ShipPathRequests/0");
-        for (const int count : kShbPathShips) {
-            const auto request = times.Time("BM_ShipPathRequests/" + std::to_string(count));
-            if (!request || !alone) continue;
-            std::printf("  among %2d ships: %.1f us per request (%.2f x alone)\n", count,
-                        *request / 1000.0, *request / *alone);
-        }
         std::printf("%d ticks of station-keeping ships with %d turrets, two sides:\n", kShbTicks,
                     kShbTurrets);
         const auto first = times.Time("BM_ShipTicks/10");
