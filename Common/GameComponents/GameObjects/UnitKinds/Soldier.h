@@ -239,8 +239,10 @@ public:
 
     // --- buildings (SoldierBuildings.cpp) ---
     // A building: walks to its entrance and joins the garrison, taking an ownerless building
-    // or the behaviours of an owned one; an enemy building is stormed first. Other targets
-    // are boarded as the unit boards them.
+    // or the behaviours of an owned one; an enemy building is stormed first. A vehicle or gun
+    // with a free crew seat: follows it and takes the seat, capturing an empty ownerless one
+    // with its group. A soldier who cannot be crew, or a carrier without free crew seats,
+    // boards as the unit boards (SoldierCrew.cpp).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
     // until it dies or the garrison is gone; a friendly building with room is entered.
@@ -255,7 +257,7 @@ public:
     void SetHouseFireDelay(std::int32_t calls) { HouseFireDelay = calls; }
     const math::mat4x4& GetHouseFireTransform() const { return HouseFireTransform; }
     // Ownerless, or of the soldier's own player.
-    bool IsFriendlyBuilding(const GameObject& building) const;
+    bool IsFriendlyTarget(const GameObject& target) const;
 
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
@@ -324,6 +326,15 @@ private:
     BuildingEntrance FindEntrance(const House& house, bool storming) const;
     // A building order ends: the player's mark and the follow dropped, finished.
     void EndBuildingOrder(GameObjectCommand& command);
+    // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
+    void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
+    void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
+    // Whether the unit's boarding, as a passenger, takes the soldier to the target.
+    bool BoardsAsPassenger(const GameObject& target) const;
+    // Whether a unit target still takes the soldier into a crew seat.
+    bool TakesAsCrew(const Unit& unit) const;
+    // Arrived: the seat taken, an empty ownerless unit captured; false without a seat.
+    bool TakeCrewSeat(Unit& unit);
     // The entry animation of an action state.
     void StartStateAnimation(std::int32_t state);
     // Crew, passenger or in a building: orders and postures of its own stop there.

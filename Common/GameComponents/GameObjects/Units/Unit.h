@@ -194,6 +194,8 @@ public:
     // Adds the object as passenger / crew member unless it is one already.
     void InsertPassenger(const GameObjectPtr& object);
     void InsertCrewMember(const UnitPtr& unit);
+    // Takes the unit aboard at the next crew seat: inserted, seats refreshed, inside.
+    void TakeAboardAsCrew(const UnitPtr& unit);
     // Every member takes its seat's data again.
     void UpdateSeatEffects();
     // The crew member away returns to its next seat (one dying or dead is only let go).
@@ -1081,8 +1083,6 @@ private:
     // false while the unit cannot move yet (it retries next tick) or once the order failed
     // for want of fuel.
     bool MayRestartMove(GameObjectCommand& command);
-    // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
-    void TakeAboardAsCrew(const UnitPtr& unit);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
     // Where the unit boards a docked ship, and within which distance.
     void GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const;
