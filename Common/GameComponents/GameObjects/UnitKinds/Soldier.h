@@ -100,6 +100,22 @@ public:
     static constexpr std::int32_t kStanceFired = 4;
     // MicroAIFlags: stay low in a trench.
     static constexpr std::uint32_t kKeepLowInTrench = 0x40;
+    // MoveResult of a trench order: none, waiting for the walk, arrived, lost the place, walk
+    // again.
+    static constexpr std::int32_t kMoveNone = 1;
+    static constexpr std::int32_t kMoveWaiting = 2;
+    static constexpr std::int32_t kMoveReachedPlace = 3;
+    static constexpr std::int32_t kMoveLost = 4;
+    static constexpr std::int32_t kMoveRetry = 5;
+    // Results of the moving callback that a trench order tells apart.
+    static constexpr std::int32_t kMoveArrived = 2;
+    static constexpr std::int32_t kMoveHalted = 4;
+    static constexpr std::int32_t kMoveSuspended = 5;
+    // MovingFlags: running away; other moves wait until the flight ends.
+    static constexpr std::uint32_t kFleeing = moving_flags::kHeld;
+    // The speed and turn factors of a flight.
+    static constexpr float kFleeingSpeedFactor = 1.5f;
+    static constexpr float kFleeingTurnScale = 1.0f;
 
     Soldier();
     Soldier(const std::wstring& descName, std::int32_t id, const Transformation& transform);
@@ -224,6 +240,21 @@ public:
     // Each tick a pending throw goes on.
     void CheckGrenadeAim();
     void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
+
+    // --- movement (SoldierMoving.cpp) ---
+    // Out of a trench the soldier climbs onto its edge toward the goal first.
+    void StartMoving(const math::vec3& point, float distance, bool notify) override;
+    // Never backward; turns at 0.3 of the angle left, lands on it when turning on the spot.
+    float UpdateTurn(UnitState& state) override;
+    // Walks at once at the required speed (no acceleration); a step off the map stops him.
+    float UpdateSpeed(UnitState& state) override;
+    // Human passability; on the way to a building the cells at its walls too.
+    bool IsCellPassable(const map::Cell& cell) const override;
+    // Passable, open, no steeper than 60 degrees, wadeable, walkable terrain.
+    bool IsCellAccessible(const map::Cell& cell) const override;
+    // Runs away to the point: an escape order at once, or, already fleeing, a new route.
+    void EscapeFrom(const math::vec3& point) override;
+    void ExecuteEscape(GameObjectCommand& command, const math::vec3& point) override;
 
     // --- placement (SoldierPlacement.cpp) ---
     // On the cell's height, upright or, crawling, along the cell's normal; changes within
