@@ -262,6 +262,24 @@ public:
     void FixPlacement() override;
     // The drawn placement on the precise ground, or the state's own where there is none.
     void FixPlacementRender() override;
+    // Carried on a surface: on the higher of the ground and the plane, drawn upright there
+    // (times the offset).
+    void PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset) override;
+    using LeafBase::PlaceRenderTransform;
+
+    // --- the body by posture (SoldierGeometry.cpp) ---
+    // The posture zone's centre, raised in a trench; the object's without the zone.
+    math::vec3 GetBoundingCenter() const override;
+    // 1.8 × the posture zone's half height.
+    float GetTargetHeight() const override;
+    // Half a unit above the head.
+    math::vec3 GetOverheadPoint() const override;
+    // The ray against the posture zone's box; the hit point is taken at the soldier's place,
+    // raised to where shots strike him.
+    bool HitTest(const math::ray& ray, math::vec3& point) const override;
+    bool IntersectRay(const math::ray& ray, math::vec3& point) const override;
+    // In a trench the eye looks over its rim.
+    math::vec3 GetEyePosition() const override;
 
     // --- view (SoldierView.cpp) ---
     // The record in the visibility map: normal, or the binocular sector while watching; in
@@ -366,6 +384,8 @@ private:
     bool TakesAsCrew(const Unit& unit) const;
     // Arrived: the seat taken, an empty ownerless unit captured; false without a seat.
     bool TakeCrewSeat(Unit& unit);
+    // The box of the posture's damage zone; false when the model lacks it.
+    bool GetPostureBox(math::box& box) const;
     // The entry animation of an action state.
     void StartStateAnimation(std::int32_t state);
     // Crew, passenger or in a building: orders and postures of its own stop there.
