@@ -157,6 +157,8 @@ public:
     bool CanLayMines() const override;
     bool CanSearchMines() const override;
     bool CanUseBinocular() const override;
+    // The unit's fire ability; a sapper may lay mines only while he carries some.
+    void UpdateFireAbility() override;
 
     // The unit's view factors times the posture's.
     float GetViewRangeFactor() const override;
@@ -280,6 +282,20 @@ public:
     bool IntersectRay(const math::ray& ray, math::vec3& point) const override;
     // In a trench the eye looks over its rim.
     math::vec3 GetEyePosition() const override;
+
+    // --- entering and leaving the game (SoldierView.cpp), the debug box (SoldierGeometry.cpp),
+    // the end of a service (SoldierMicroAI.cpp) ---
+    // The unit's, published; a soldier in a building of a side sees from it at once.
+    void Activate() override;
+    // The building he walked to is let go, he leaves his container, then the unit's.
+    void Deactivate() override;
+    // A crew member has none; in a building he sees from its place.
+    void UpdateVisibilityContour(const math::mat4x4& transform,
+                                 const GameObjectPtr& container) override;
+    // The unit's overlays; with boxes drawn, a halted soldier's box in yellow.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The unit's, then he stands idle.
+    void StopSupplying() override;
 
     // --- view (SoldierView.cpp) ---
     // The record in the visibility map: normal, or the binocular sector while watching; in

@@ -1,11 +1,15 @@
 // The soldier's body by posture: its centre, the height shots aim at, the point above its head,
-// what a ray hits and where it looks from in a trench.
+// what a ray hits and where it looks from in a trench; his debug box; his placement on a
+// carrying surface.
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -20,6 +24,9 @@ constexpr float kGeometryOverheadGap = 0.5f;
 constexpr float kGeometryHitHeight = 0.2f;
 // In a trench the eye is at least this high above the ground.
 constexpr float kGeometryEyeOverGround = 0.2f;
+// The debug box of a halted soldier, a little inside his own.
+constexpr float kGeometryDebugBoxScale = 0.95f;
+constexpr std::uint32_t kGeometryDebugBoxColour = 0xFFFFFF00;
 
 } // namespace
 
@@ -76,6 +83,13 @@ math::vec3 Soldier::GetEyePosition() const {
     const float ground = map::GameMap::Instance().GetCellHeight(eye) + kGeometryEyeOverGround;
     eye.y = std::max(eye.y, ground);
     return eye;
+}
+
+void Soldier::RenderDebugInfo(map::DebugShapeBatch& batch) {
+    LeafBase::RenderDebugInfo(batch);
+    if ((DebugFlags() & debug_flags::kDrawBoxes) && (MovingFlags & moving_flags::kSuspended))
+        batch.AddBox(GetBoundingBox(), kGeometryDebugBoxScale, kGeometryDebugBoxColour,
+                     CurrentState().Transformation.GetMatrix());
 }
 
 void Soldier::PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset) {

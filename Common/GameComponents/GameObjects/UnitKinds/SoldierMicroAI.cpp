@@ -270,6 +270,11 @@ void Soldier::EnterAsCrew(const CargoDescription& seat) {
     SetActionState(SAS_Crew);
 }
 
+void Soldier::StopSupplying() {
+    LeafBase::StopSupplying();
+    SetActionState(SAS_Idle);
+}
+
 // --- orders ---
 
 bool Soldier::PrepareOwnMove(GameObjectCommand& command) {

@@ -502,7 +502,7 @@ public:
     // A service of the supply micro-AI with the object: followed, marked, state MAS_Service.
     void StartSupplyWith(const GameObjectPtr& object);
     // The service ends: movement and follow stopped, the marks cleared, the crew member back.
-    void StopSupplying();
+    virtual void StopSupplying();
     // By the follow update every tick: true when the supply check handled the tick.
     bool CheckSupplyDistance();
     void NotifySupplyCallback(std::int32_t result);

@@ -2,8 +2,10 @@
 // and what a ray hits, standing, crawling and in a trench; and its placement on a carrying
 // surface.
 #include <cmath>
+#include <cstring>
 
 #include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "SoldierWorld.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,28 @@ TEST_F(SoldierGeometry, OnACarryingSurfaceHeStandsOnTheHigherOfGroundAndPlane) {
         // the state's, and the request for one stays.
         EXPECT_TRUE(soldier->GameObjectFlags & objects::object_flags::kPlacementRenderPending);
     }
+}
+
+TEST_F(SoldierGeometry, AHaltedSoldierShowsAYellowBoxWhenBoxesAreDrawn) {
+    auto soldier = Trooper();
+    auto lineVertices = [&soldier](std::uint32_t movingFlags) -> std::size_t {
+        soldier->MovingFlags = movingFlags;
+        map::DebugShapeBatch batch;
+        soldier->RenderDebugInfo(batch);
+        return batch.GetLineMeshes().empty() ? 0u
+                                             : batch.GetLineMeshes()[0].GetVertexBuffer().GetSize();
+    };
+    objects::DebugFlags() = objects::debug_flags::kDrawBoxes;
+    const std::size_t moving = lineVertices(0);
+    const std::size_t halted = lineVertices(objects::moving_flags::kSuspended);
+    ASSERT_EQ(halted, moving + 8) << "the eight corners of the box";
+    map::DebugShapeBatch batch;
+    soldier->RenderDebugInfo(batch);
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, batch.GetLineMeshes()[0].GetVertexBuffer().GetVertex(moving) + 12, 4);
+    EXPECT_EQ(colour, 0xFFFFFF00u);
+    objects::DebugFlags() = 0;
+    EXPECT_EQ(lineVertices(objects::moving_flags::kSuspended), 0u);
 }
 
 } // namespace
