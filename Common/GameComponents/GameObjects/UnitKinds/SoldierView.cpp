@@ -27,6 +27,9 @@ void Soldier::UpdateVisibilityPosition(const math::vec3&, const GameObjectPtr& r
     if (house || IsInBuilding()) {
         if (!house) from = GetHolder();
         extra = 2.0f * from->GetDesc().BoundingRadius;
+        // A garrison sees as far as its building lets it.
+        if (const House* building = AsHouse(from.get()))
+            SetViewRangeFactor(building->GetHouseDesc().AdjustVisibilityRange, true);
     } else {
         from.reset();
     }

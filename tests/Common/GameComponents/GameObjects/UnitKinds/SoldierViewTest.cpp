@@ -101,6 +101,7 @@ TEST_F(SoldierView, ARestoredPostureKeepsItsViewFactor) {
 TEST_F(SoldierView, AGarrisonSeesFromItsBuildingAndCrewNotAtAll) {
     using house_testing::HouseWorld;
     const auto side = LandUnitWorld::AddPlayer(1, 3);
+    HouseWorld::HouseDescOf(HouseWorld::kBarn).AdjustVisibilityRange = 1.5f;
     const auto barn = HouseWorld::MakeHouse(HouseWorld::kBarn, {60, 0, 60});
     barn->SetPlayer(side);
     soldier_ = LandUnitWorld::Make<Soldier>(LandUnitWorld::kLuRifleman, {40, 0, 40});
@@ -112,6 +113,7 @@ TEST_F(SoldierView, AGarrisonSeesFromItsBuildingAndCrewNotAtAll) {
     const map::VisibilityChange* change = map_.GetVisibilityMap().FindChange(soldier_->Id);
     ASSERT_NE(change, nullptr);
     EXPECT_NEAR(change->EyeHeight, barn->GetTargetHeight(), 1e-4f);
+    EXPECT_FLOAT_EQ(soldier_->GetViewRange(), kSvRange * 1.5f) << "the building's view factor";
 
     auto crew = LandUnitWorld::Make<Soldier>(LandUnitWorld::kLuRifleman, {20, 0, 20});
     crew->SetPlayer(side);
