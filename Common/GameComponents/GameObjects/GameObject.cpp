@@ -331,6 +331,10 @@ void GameObject::PlaceRenderTransform(const math::mat4x4& offset) {
     SetRenderTransform(math::Multiply(NextState().Transformation.GetMatrix(), offset));
 }
 
+void GameObject::PlaceRenderTransform(const math::plane&, const math::mat4x4& offset) {
+    PlaceRenderTransform(offset);
+}
+
 void GameObject::FixPlacementRender() {
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }

@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Color.h"
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Ray.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
@@ -106,6 +107,8 @@ public:
     virtual void RenderMarker(const math::color4& colour);
     void FixPlacement() override;
     virtual void PlaceRenderTransform(const math::mat4x4& offset);
+    // Placed on a carrying surface; an object that stands on nothing else ignores the plane.
+    virtual void PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset);
     void FixPlacementRender() override;
     // Dying without remains: deactivated and queued for removal from the map.
     virtual void Disappear();

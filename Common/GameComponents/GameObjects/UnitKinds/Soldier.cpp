@@ -134,6 +134,22 @@ bool Soldier::CanFire() const {
     return (AbilityFlags & ability_flags::kCanFire) != 0;
 }
 
+void Soldier::UpdateFireAbility() {
+    if (Armament.IsReady()) {
+        AbilityFlags |= ability_flags::kCanFire;
+        EnabledOrders = (EnabledOrders & ~order_bits::kFireOrders) |
+                        (AvailableOrders & order_bits::kFireOrders);
+    } else {
+        AbilityFlags &= ~ability_flags::kCanFire;
+        EnabledOrders &= ~order_bits::kFireOrders;
+    }
+    if (!(AvailableOrders & SoldierOrderBits::kLayMines)) return;
+    if (GetAmmo2() > 0)
+        EnabledOrders |= SoldierOrderBits::kLayMines;
+    else
+        EnabledOrders &= ~SoldierOrderBits::kLayMines;
+}
+
 bool Soldier::CanLayMines() const {
     return GetSoldierDesc().SapperDesc.SetMineTime != -1;
 }

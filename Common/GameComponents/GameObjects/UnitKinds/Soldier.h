@@ -100,6 +100,22 @@ public:
     static constexpr std::int32_t kStanceFired = 4;
     // MicroAIFlags: stay low in a trench.
     static constexpr std::uint32_t kKeepLowInTrench = 0x40;
+    // MoveResult of a trench order: none, waiting for the walk, arrived, lost the place, walk
+    // again.
+    static constexpr std::int32_t kMoveNone = 1;
+    static constexpr std::int32_t kMoveWaiting = 2;
+    static constexpr std::int32_t kMoveReachedPlace = 3;
+    static constexpr std::int32_t kMoveLost = 4;
+    static constexpr std::int32_t kMoveRetry = 5;
+    // Results of the moving callback that a trench order tells apart.
+    static constexpr std::int32_t kMoveArrived = 2;
+    static constexpr std::int32_t kMoveHalted = 4;
+    static constexpr std::int32_t kMoveSuspended = 5;
+    // MovingFlags: running away; other moves wait until the flight ends.
+    static constexpr std::uint32_t kFleeing = moving_flags::kHeld;
+    // The speed and turn factors of a flight.
+    static constexpr float kFleeingSpeedFactor = 1.5f;
+    static constexpr float kFleeingTurnScale = 1.0f;
 
     Soldier();
     Soldier(const std::wstring& descName, std::int32_t id, const Transformation& transform);
@@ -141,6 +157,8 @@ public:
     bool CanLayMines() const override;
     bool CanSearchMines() const override;
     bool CanUseBinocular() const override;
+    // The unit's fire ability; a sapper may lay mines only while he carries some.
+    void UpdateFireAbility() override;
 
     // The unit's view factors times the posture's.
     float GetViewRangeFactor() const override;
@@ -225,12 +243,59 @@ public:
     void CheckGrenadeAim();
     void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
 
+    // --- movement (SoldierMoving.cpp) ---
+    // Out of a trench the soldier climbs onto its edge toward the goal first.
+    void StartMoving(const math::vec3& point, float distance, bool notify) override;
+    // Never backward; turns at 0.3 of the angle left, lands on it when turning on the spot.
+    float UpdateTurn(UnitState& state) override;
+    // Walks at once at the required speed (no acceleration); a step off the map stops him.
+    float UpdateSpeed(UnitState& state) override;
+    // Human passability; on the way to a building the cells at its walls too.
+    bool IsCellPassable(const map::Cell& cell) const override;
+    // Passable, open, no steeper than 60 degrees, wadeable, walkable terrain.
+    bool IsCellAccessible(const map::Cell& cell) const override;
+    // Runs away to the point: an escape order at once, or, already fleeing, a new route.
+    void EscapeFrom(const math::vec3& point) override;
+    void ExecuteEscape(GameObjectCommand& command, const math::vec3& point) override;
+
     // --- placement (SoldierPlacement.cpp) ---
     // On the cell's height, upright or, crawling, along the cell's normal; changes within
     // 0.03 of height only turn the up direction.
     void FixPlacement() override;
     // The drawn placement on the precise ground, or the state's own where there is none.
     void FixPlacementRender() override;
+    // Carried on a surface: on the higher of the ground and the plane, drawn upright there
+    // (times the offset).
+    void PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset) override;
+    using LeafBase::PlaceRenderTransform;
+
+    // --- the body by posture (SoldierGeometry.cpp) ---
+    // The posture zone's centre, raised in a trench; the object's without the zone.
+    math::vec3 GetBoundingCenter() const override;
+    // 1.8 × the posture zone's half height.
+    float GetTargetHeight() const override;
+    // Half a unit above the head.
+    math::vec3 GetOverheadPoint() const override;
+    // The ray against the posture zone's box; the hit point is taken at the soldier's place,
+    // raised to where shots strike him.
+    bool HitTest(const math::ray& ray, math::vec3& point) const override;
+    bool IntersectRay(const math::ray& ray, math::vec3& point) const override;
+    // In a trench the eye looks over its rim.
+    math::vec3 GetEyePosition() const override;
+
+    // --- entering and leaving the game (SoldierView.cpp), the debug box (SoldierGeometry.cpp),
+    // the end of a service (SoldierMicroAI.cpp) ---
+    // The unit's, published; a soldier in a building of a side sees from it at once.
+    void Activate() override;
+    // The building he walked to is let go, he leaves his container, then the unit's.
+    void Deactivate() override;
+    // A crew member has none; in a building he sees from its place.
+    void UpdateVisibilityContour(const math::mat4x4& transform,
+                                 const GameObjectPtr& container) override;
+    // The unit's overlays; with boxes drawn, a halted soldier's box in yellow.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The unit's, then he stands idle.
+    void StopSupplying() override;
 
     // --- view (SoldierView.cpp) ---
     // The record in the visibility map: normal, or the binocular sector while watching; in
@@ -239,8 +304,10 @@ public:
 
     // --- buildings (SoldierBuildings.cpp) ---
     // A building: walks to its entrance and joins the garrison, taking an ownerless building
-    // or the behaviours of an owned one; an enemy building is stormed first. Other targets
-    // are boarded as the unit boards them.
+    // or the behaviours of an owned one; an enemy building is stormed first. A vehicle or gun
+    // with a free crew seat: follows it and takes the seat, capturing an empty ownerless one
+    // with its group. A soldier who cannot be crew, or a carrier without free crew seats,
+    // boards as the unit boards (SoldierCrew.cpp).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
     // until it dies or the garrison is gone; a friendly building with room is entered.
@@ -255,7 +322,7 @@ public:
     void SetHouseFireDelay(std::int32_t calls) { HouseFireDelay = calls; }
     const math::mat4x4& GetHouseFireTransform() const { return HouseFireTransform; }
     // Ownerless, or of the soldier's own player.
-    bool IsFriendlyBuilding(const GameObject& building) const;
+    bool IsFriendlyTarget(const GameObject& target) const;
 
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
@@ -324,6 +391,17 @@ private:
     BuildingEntrance FindEntrance(const House& house, bool storming) const;
     // A building order ends: the player's mark and the follow dropped, finished.
     void EndBuildingOrder(GameObjectCommand& command);
+    // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
+    void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
+    void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
+    // Whether the unit's boarding, as a passenger, takes the soldier to the target.
+    bool BoardsAsPassenger(const GameObject& target) const;
+    // Whether a unit target still takes the soldier into a crew seat.
+    bool TakesAsCrew(const Unit& unit) const;
+    // Arrived: the seat taken, an empty ownerless unit captured; false without a seat.
+    bool TakeCrewSeat(Unit& unit);
+    // The box of the posture's damage zone; false when the model lacks it.
+    bool GetPostureBox(math::box& box) const;
     // The entry animation of an action state.
     void StartStateAnimation(std::int32_t state);
     // Crew, passenger or in a building: orders and postures of its own stop there.

@@ -194,6 +194,8 @@ public:
     // Adds the object as passenger / crew member unless it is one already.
     void InsertPassenger(const GameObjectPtr& object);
     void InsertCrewMember(const UnitPtr& unit);
+    // Takes the unit aboard at the next crew seat: inserted, seats refreshed, inside.
+    void TakeAboardAsCrew(const UnitPtr& unit);
     // Every member takes its seat's data again.
     void UpdateSeatEffects();
     // The crew member away returns to its next seat (one dying or dead is only let go).
@@ -500,7 +502,7 @@ public:
     // A service of the supply micro-AI with the object: followed, marked, state MAS_Service.
     void StartSupplyWith(const GameObjectPtr& object);
     // The service ends: movement and follow stopped, the marks cleared, the crew member back.
-    void StopSupplying();
+    virtual void StopSupplying();
     // By the follow update every tick: true when the supply check handled the tick.
     bool CheckSupplyDistance();
     void NotifySupplyCallback(std::int32_t result);
@@ -1081,8 +1083,6 @@ private:
     // false while the unit cannot move yet (it retries next tick) or once the order failed
     // for want of fuel.
     bool MayRestartMove(GameObjectCommand& command);
-    // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
-    void TakeAboardAsCrew(const UnitPtr& unit);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
     // Where the unit boards a docked ship, and within which distance.
     void GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const;
