@@ -1,12 +1,17 @@
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/PartSys/Emitter.h"
+#include "Common/GameComponents/PartSys/PartSysArchiveTypes.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "HullWorld.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +200,36 @@ TEST_F(TrackMarks, ARockingTankIsDrawnAnewAndLeavesMarks) {
     tank->DoUpdateAnimation(1.0f);
     EXPECT_TRUE(tank->RenderFlags & rf::kApplied);
     EXPECT_EQ(Marks(*tank), (std::vector<std::int32_t>{1, 0}));
+}
+
+TEST_F(TrackMarks, OnlyAOneEmitterPrototypeMakesTheTracks) {
+    std::filesystem::create_directories(world_.Root() / "Media/Particles");
+    partsys::RegisterArchiveTypes();
+    for (const int emitters : {1, 2}) {
+        partsys::ParticleSystem system;
+        for (int i = 0; i < emitters; ++i) {
+            partsys::EmitterPtr emitter(new partsys::Emitter(L"Track"));
+            emitter->MaxParticles = 16;
+            system.AddEmitter(emitter);
+        }
+        partsys::SaveParticleSystemFile(system, emitters == 1 ? L"hulltrack.psy" : L"twin.psy");
+    }
+    auto& desc = static_cast<objects::TankDesc&>(object_testing::ObjectWorld::Desc(kThingDesc));
+    for (const bool twin : {false, true}) {
+        SCOPED_TRACE(twin ? "two emitters" : "one emitter");
+        desc.TrackParticles = twin ? L"twin.psy" : L"hulltrack.psy";
+        testing_support::LogCapture log;
+        auto tank = boost::static_pointer_cast<objects::Tank>(Hull(true, CellPoint(2, 2)));
+        EXPECT_EQ(tank->TrackSystems.size(), twin ? 0u : 2u);
+        EXPECT_EQ(tank->TrackPositions.size(), 2u);
+        EXPECT_EQ(log.Text(), "") << "dropped without a message";
+        Drive(*tank, 1.0f);
+        const std::vector<std::int32_t> expected =
+            twin ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{1, 1};
+        EXPECT_EQ(Marks(*tank), expected);
+        Remove(tank);
+    }
+    desc.TrackParticles.clear();
 }
 
 } // namespace

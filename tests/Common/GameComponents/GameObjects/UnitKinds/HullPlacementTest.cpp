@@ -127,6 +127,37 @@ TEST_F(HullPlacement, TheDrawnHullLiesAcrossTheGroundUnderItsPivots) {
     }
 }
 
+TEST_F(HullPlacement, ADrivenHullIsDrawnOnTheReliefEveryTick) {
+    ground_ = [](float x, float) { return 0.1f * x + 1.0f; };
+    const math::vec3 slope = math::Normalized({-0.1f, 1.0f, 0.0f});
+    for (const bool tank : {true, false}) {
+        SCOPED_TRACE(tank ? "tank" : "vehicle");
+        const math::vec3 here = CellPoint(1, 2);
+        auto unit = Hull(tank, here);
+        static_cast<objects::UnitDesc&>(*unit->GetDescPtr()).RockPower = 0.0f; // no shake
+        const math::vec3 goal = here + math::vec3(100.0f, 0, 0);
+        unit->StartMoving(goal, 0.0f, false);
+        const map::PathPtr path = PathThrough({goal});
+        unit->SetPath(path);
+        unit->StartAlongPath(unit->NextUnitStateRef(), path, true);
+        int moves = 0;
+        for (int tick = 0; tick < 10; ++tick) {
+            const float before = unit->CurrentState().Transformation.GetPosition().x;
+            driver_.Step();
+            const float x = unit->CurrentState().Transformation.GetPosition().x;
+            if (x == before) continue; // placed again only when it moved
+            ++moves;
+            const objects::RenderTransformation& drawn = unit->CurrentUnitState().RenderTransform;
+            EXPECT_NEAR(drawn.GetMatrix().GetTranslation().y, 0.1f * x + 1.0f, 1e-4f) << tick;
+            EXPECT_NEAR(math::Dot(drawn.GetUp(), slope), 1.0f, 1e-6f) << tick;
+            EXPECT_EQ(unit->CurrentState().Transformation.GetPosition().y, 0.0f) << "the grid's";
+        }
+        EXPECT_GE(moves, 5);
+        EXPECT_GT(unit->CurrentState().Transformation.GetPosition().x, here.x) << "under way";
+        Remove(unit);
+    }
+}
+
 TEST_F(HullPlacement, OnACarriersDeckTheHullStandsOnTheHigherOfDeckAndGround) {
     const float x0 = CellPoint(2, 2).x;
     ground_ = [x0](float x, float) { return std::fabs(x - x0); }; // a ridge under the hull
@@ -164,6 +195,41 @@ TEST_F(HullPlacement, OnACarriersDeckTheHullStandsOnTheHigherOfDeckAndGround) {
     unit->PlaceRenderTransform(math::plane({0, 3.0f, 0}, math::vec3::UNIT_Y), offset);
     EXPECT_EQ(unit->NextUnitState().RenderTransform.GetMatrix(),
               math::Multiply(unit->NextState().Transformation.GetMatrix(), offset));
+}
+
+// Any other object on a deck: the state on the higher of the cell's height and the deck, drawn
+// upright on the higher of the precise ground and the deck.
+TEST_F(HullPlacement, AnObjectOnADeckStandsUprightOnTheHigherOfDeckAndGround) {
+    ground_ = [](float, float) { return 1.5f; };
+    map::Cell& cell = CellAt(2, 2);
+    cell.MinHeight = cell.MaxHeight = 100; // 1 m
+    math::mat4x4 offset;
+    offset.SetTranslation({0.0f, 0.0f, 5.0f});
+    struct Case {
+        const char* what;
+        float deck;
+        float state;
+        float drawn;
+    };
+    const Case cases[] = {{"deck above both", 3.0f, 3.0f, 3.0f},
+                          {"deck between the cell and the ground", 1.2f, 1.2f, 1.5f},
+                          {"deck below both", -2.0f, 1.0f, 1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto truck = Truck(CellPoint(2, 2));
+        truck->NextStateRef().Transformation.Set(CellPoint(2, 2), kSlope, 0.3f);
+        truck->GameObjectFlags |= of::kPlacementRenderPending;
+        truck->PlaceRenderTransform(math::plane({0, c.deck, 0}, math::vec3::UNIT_Y), offset);
+        EXPECT_FLOAT_EQ(truck->NextState().Transformation.GetPosition().y, c.state);
+        const objects::RenderTransformation& drawn = truck->NextUnitState().RenderTransform;
+        EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().y, c.drawn);
+        EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().z, CellPoint(2, 2).z + 5.0f);
+        EXPECT_NEAR(drawn.GetUp().y, 1.0f, 1e-6f) << "upright";
+        EXPECT_NEAR(drawn.GetHeading(), 0.3f, 1e-5f);
+        EXPECT_FALSE(truck->GameObjectFlags & of::kPlacementRenderPending);
+        EXPECT_TRUE(truck->GameObjectFlags & of::kStateChanged);
+        Remove(truck);
+    }
 }
 
 // The vehicle's pivots, each raised by a draw in [-1, 1) of the presentation generator times

@@ -36,6 +36,9 @@ protected:
             desc.RockPower = kRockPower;
             desc.Crew = 0;
             desc.CrewDescriptors.clear();
+            desc.DistanceToDestination = kArrival;
+            desc.TerrainDescriptors[0].MaxSpeed = 0.5f;
+            desc.TerrainDescriptors[0].MaxAcceleration = 0.1f;
         }
         auto& tree = map_.GetPatchTree();
         for (int i = 0; i < tree.GetLeafCount(); ++i) {
