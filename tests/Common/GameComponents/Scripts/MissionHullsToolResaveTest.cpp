@@ -9,7 +9,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
