@@ -107,8 +107,9 @@ public:
     virtual void RenderMarker(const math::color4& colour);
     void FixPlacement() override;
     virtual void PlaceRenderTransform(const math::mat4x4& offset);
-    // Placed on a carrying surface; an object that stands on nothing else ignores the plane.
-    virtual void PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset);
+    // On a carrier's deck: the next state on the higher of the cell's height and the deck,
+    // drawn upright there (on the precise ground where it is higher) and carried by the offset.
+    virtual void PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset);
     void FixPlacementRender() override;
     // Dying without remains: deactivated and queued for removal from the map.
     virtual void Disappear();

@@ -264,10 +264,6 @@ public:
     void FixPlacement() override;
     // The drawn placement on the precise ground, or the state's own where there is none.
     void FixPlacementRender() override;
-    // Carried on a surface: on the higher of the ground and the plane, drawn upright there
-    // (times the offset).
-    void PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset) override;
-    using LeafBase::PlaceRenderTransform;
 
     // --- the body by posture (SoldierGeometry.cpp) ---
     // The posture zone's centre, raised in a trench; the object's without the zone.

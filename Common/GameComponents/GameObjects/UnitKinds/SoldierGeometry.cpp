@@ -4,9 +4,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
 #include <algorithm>
-#include <limits>
 
-#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
@@ -90,29 +88,6 @@ void Soldier::RenderDebugInfo(map::DebugShapeBatch& batch) {
     if ((DebugFlags() & debug_flags::kDrawBoxes) && (MovingFlags & moving_flags::kSuspended))
         batch.AddBox(GetBoundingBox(), kGeometryDebugBoxScale, kGeometryDebugBoxColour,
                      CurrentState().Transformation.GetMatrix());
-}
-
-void Soldier::PlaceRenderTransform(const math::plane& plane, const math::mat4x4& offset) {
-    Transformation& place = NextStateRef().Transformation;
-    math::vec3 position = place.GetPosition();
-    map::GameMap& gameMap = map::GameMap::Instance();
-    // Where the vertical through the soldier meets the carrying surface, if it does.
-    float surface = std::numeric_limits<float>::lowest();
-    math::vec3 hit;
-    if (plane.IntersectLine(hit, position, position + math::vec3::UNIT_Y)) surface = hit.y;
-    position.y = std::max(gameMap.GetCellHeight(position), surface);
-    place.MoveTo(position);
-    float ground = 0.0f;
-    if (gameMap.GetGroundHeight(position, ground)) {
-        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
-        math::mat4x4 upright;
-        MakeTransform(upright, {position.x, std::max(ground, surface), position.z},
-                      math::vec3::UNIT_Y, place.GetHeading());
-        SetRenderTransform(math::Multiply(upright, offset));
-    } else {
-        SetRenderTransform(math::Multiply(place.GetMatrix(), offset));
-    }
-    MarkStateChanged();
 }
 
 } // namespace objects
