@@ -18,10 +18,6 @@ namespace objects {
 
 namespace {
 
-// Height changes within this leave the gun where it is.
-constexpr float kCannonHeightBand = 0.03f;
-// Up directions closer than this count as the same.
-constexpr float kCannonUpTolerance = 0.0001f;
 // The jitter behind a tractor, over the gun's bounding radius.
 constexpr float kCannonTowJitter = 0.1f;
 // Ticks a shot shakes the gun for.
@@ -50,14 +46,7 @@ void Cannon::FixPlacement() {
             height = map.GetCellHeight(position);
         else
             up = map.GetCellHeightNormal(position, height);
-        const bool sameUp = 1.0f - math::Dot(up, place.GetUp()) <= kCannonUpTolerance;
-        if (std::fabs(height - position.y) <= kCannonHeightBand) {
-            if (!sameUp) place.SetUpVector(up);
-        } else if (sameUp) {
-            place.MoveTo({position.x, height, position.z});
-        } else {
-            place.Set({position.x, height, position.z}, up, place.GetHeading());
-        }
+        place.FitToGround(height, up);
         PlaceCargo();
     }
     FixPlacementRender();
