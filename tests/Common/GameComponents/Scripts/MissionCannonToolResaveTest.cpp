@@ -3,12 +3,9 @@
 // its crew and an amphibious tank flooded in water, is loaded and saved by the built tool as it
 // was saved here, and loaded again here where it was.
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
-#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
-#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
@@ -16,9 +13,7 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
-#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Models/ModelFile.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -34,23 +29,12 @@ constexpr std::int32_t kMcWaterTerrain = 9;
 class MissionCannonToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        boost::intrusive_ptr<objects::SoldierDesc> gunner(new objects::SoldierDesc);
-        gunner->Name = L"Gunner";
-        gunner->Health = 10.0f;
-        gunner->CanBeCrew = true;
-        gunner->ModelFile = L"gunner.xmdl";
-        WriteDesc(kMcGunner, gunner);
-
-        std::filesystem::create_directories(world_.Root() / "Media/Models");
-        SaveModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f}, {});
-        SaveModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f},
-                  {L"march_to_battle", L"battle_to_march", L"death"});
-        SaveModel(L"amphibian.xmdl", {0.0f, 0.0f, 0.0f}, {});
-        desc_testing::ModelShape soldier = object_testing::LandUnitWorld::SoldierModelShape();
-        soldier.name = L"gunner.xmdl";
-        boost::intrusive_ptr<models::Model> soldierModel = desc_testing::MakeModel(soldier);
-        soldierModel->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
-        models::SaveModelFile(soldierModel, soldier.name);
+        WriteCrewSoldier(kMcGunner, L"Gunner", L"gunner.xmdl");
+        SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
+        SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f},
+                           {L"march_to_battle", L"battle_to_march", L"death"});
+        // The amphibian floats on its one locator, at its origin.
+        SaveConnectorModel(L"amphibian.xmdl", {0.0f, 0.0f, 0.0f});
 
         boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
         tractor->ModelFile = L"tractor.xmdl";
@@ -87,20 +71,6 @@ protected:
         amphibian->FloodDepth = 2.0f;
         amphibian->WaterlineLocator = 0; // the model's one locator, at its origin
         WriteDesc(kMcAmphibian, amphibian);
-    }
-
-    static void SaveModel(const wchar_t* file, const math::vec3& connector,
-                          std::vector<std::wstring> tracks) {
-        desc_testing::ModelShape shape;
-        shape.name = file;
-        shape.locators = {{L"connector", -1}};
-        shape.tracks = std::move(tracks);
-        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->Locators[0].Transform.SetTranslation(connector);
-        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.0f, 1.5f});
-        for (models::AnimationTrack& track : model->Animation.Tracks)
-            track.TrackTime = 2.0f;
-        models::SaveModelFile(model, file);
     }
 };
 
