@@ -4,6 +4,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"

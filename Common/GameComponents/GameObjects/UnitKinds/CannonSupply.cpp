@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
