@@ -500,11 +500,11 @@ public:
     void UpdateCargoLevelVisual();
     void SetCargoLevel(std::int32_t level);
     // A service of the supply micro-AI with the object: followed, marked, state MAS_Service.
-    void StartSupplyWith(const GameObjectPtr& object);
+    virtual void StartSupplyWith(const GameObjectPtr& object);
     // The service ends: movement and follow stopped, the marks cleared, the crew member back.
     virtual void StopSupplying();
     // By the follow update every tick: true when the supply check handled the tick.
-    bool CheckSupplyDistance();
+    virtual bool CheckSupplyDistance();
     void NotifySupplyCallback(std::int32_t result);
     // Ends the automatic service (true) when its object is lost, foreign, the unit strayed
     // too far from its dislocation, or, arrived, the served unit started its engine.
@@ -516,7 +516,7 @@ public:
     void MarkSupplyCrewAway();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
-    void UpdateSupplyAI();
+    virtual void UpdateSupplyAI();
     // The follow distance of a service with the object.
     float GetSupplyDistance(const GameObject& object) const;
     // The soldier sent out with the goods plays its carrying animation.

@@ -64,6 +64,14 @@ protected:
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
         world_.WriteDesc(name, desc);
     }
+    // A soldier who may man guns and vehicles (health 10) under the desc name, with the
+    // infantry model of the land unit tests saved as the model file.
+    void WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
+                          const std::wstring& modelFile) const;
+    // A model file under "Media/Models/": a box of 2 x 1 x 1.5 with the locator "connector" at
+    // the point and the tracks, 2 s each.
+    void SaveConnectorModel(const std::wstring& file, const math::vec3& connector,
+                            const std::vector<std::wstring>& tracks = {}) const;
     // The mission file as the editor leaves it, with player "Blue" (id 1, current) and the
     // objects place makes (created with objects::CreateGameObject) on its map.
     void WriteMission(const PlaceObjects& place);
