@@ -155,7 +155,12 @@ void Soldier::CheckGrenadeAim() {
 }
 
 void Soldier::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) {
+    if (kind == callback_kinds::kSupply) {
+        OnServiceCallback(result);
+        return;
+    }
     if (kind != callback_kinds::kGrenade) {
+        if (kind == callback_kinds::kMoving) RecordTrenchMoveResult(result);
         LeafBase::OnCallback(kind, result, param);
         return;
     }

@@ -25,8 +25,12 @@ std::vector<objects::GameObjectPtr> IndexedObjects() {
     return objects;
 }
 
+// A soldier in a trench still stands on the map and lives on its own; a trench does not make
+// its occupants live as a house or a vehicle does.
 bool IsInsideContainer(const objects::GameObject& object) {
-    return static_cast<bool>(object.GetHolder());
+    constexpr int kTrenchLeafId = 22;
+    const objects::GameObjectPtr& holder = object.GetHolder();
+    return holder && holder->GetLeafId() != kTrenchLeafId;
 }
 
 } // namespace

@@ -89,7 +89,7 @@ const std::vector<std::string> kUotLines = {
     "attack true true",
     "[string \"Mission\"]:22: Incorrect argument",
     "tow false false false",
-    "[string \"Mission\"]:24: Incorrect argument",
+    "ok", // a soldier's Board takes the queue flag as optional
     "[string \"Mission\"]:25: Incorrect argument",
     "board true",
     "[string \"Mission\"]:27: Incorrect argument",

@@ -22,6 +22,16 @@ protected:
     static constexpr std::int32_t kTrackTicks = 3;
 
     SoldierWorld() {
+        world_.WriteDesc(kTrooper, MakeTrooperDesc());
+        object_testing::LandUnitWorld::GiveLuModel(kTrooper, TrooperShape());
+        for (models::AnimationTrack& track :
+             object_testing::ObjectWorld::Desc(kTrooper).GetModel()->Animation.Tracks)
+            track.TrackTime = kTrackSeconds;
+        testing_support::TickDriver::SetRandomState(1);
+    }
+
+    // The trooper's values in a new desc, for descs that differ from it in a field or two.
+    static boost::intrusive_ptr<objects::SoldierDesc> MakeTrooperDesc() {
         boost::intrusive_ptr<objects::SoldierDesc> desc(new objects::SoldierDesc);
         desc->Name = L"Trooper";
         desc->ModelFile = L"trooper.xmdl";
@@ -37,14 +47,8 @@ protected:
         desc->RuinDescs = {kRuin};
         desc->Acknowledges.Sounds[Voice::Damage] = L"wounded";
         desc->Acknowledges.Sounds[Voice::CriticalDamage] = L"dying";
-        world_.WriteDesc(kTrooper, desc);
-        object_testing::LandUnitWorld::GiveLuModel(kTrooper, TrooperShape());
-        for (models::AnimationTrack& track :
-             object_testing::ObjectWorld::Desc(kTrooper).GetModel()->Animation.Tracks)
-            track.TrackTime = kTrackSeconds;
-        testing_support::TickDriver::SetRandomState(1);
+        return desc;
     }
-
     static objects::SoldierDesc& TrooperDesc() {
         return static_cast<objects::SoldierDesc&>(object_testing::ObjectWorld::Desc(kTrooper));
     }
