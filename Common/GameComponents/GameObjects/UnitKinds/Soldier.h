@@ -423,6 +423,12 @@ private:
     // The start of a sapper's or observer's order: without the ability it ends, refused by
     // the status word it fails; else it runs, voiced for the player. True when it runs.
     bool StartSapperOrder(GameObjectCommand& command, std::uint32_t ability);
+    // The order runs, voiced when the player gave it.
+    void RunVoiced(GameObjectCommand& command);
+    // Running or interrupted: an order that has started and not yet ended.
+    static bool IsOrderActive(const GameObjectCommand& command);
+    // A service order walks to its target: the service not begun, the micro-AI serving.
+    void BeginServiceApproach();
     // Standing, and nearer than the arrival distance to the point.
     bool IsStandingWithin(const math::vec3& point) const;
     // The context rules by the target's side.

@@ -35,9 +35,7 @@ void Soldier::ExecuteBinocularView(GameObjectCommand& command, const math::vec3&
         TurnTo(point, true);
         return;
     }
-    if (command.GetState() != BinocularOrderState::Running &&
-        command.GetState() != BinocularOrderState::Interrupted)
-        return;
+    if (!IsOrderActive(command)) return;
     if (command.GetState() == BinocularOrderState::Interrupted ||
         (MicroAIFlags & microai_flags::kTurnFailed)) {
         NotifyMovingCallback();

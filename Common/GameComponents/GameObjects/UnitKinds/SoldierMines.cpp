@@ -86,9 +86,18 @@ bool Soldier::StartSapperOrder(GameObjectCommand& command, std::uint32_t ability
         FailCommand(command, MineVoice::CommandFailed);
         return false;
     }
+    RunVoiced(command);
+    return true;
+}
+
+void Soldier::RunVoiced(GameObjectCommand& command) {
     command.SetState(MineOrderState::Running);
     SetOrderFlag(runtime_flags::kPlayerOrder, command.GetOrderType() == order_types::kInterface);
-    return true;
+}
+
+bool Soldier::IsOrderActive(const GameObjectCommand& command) {
+    return command.GetState() == MineOrderState::Running ||
+           command.GetState() == MineOrderState::Interrupted;
 }
 
 bool Soldier::IsStandingWithin(const math::vec3& point) const {

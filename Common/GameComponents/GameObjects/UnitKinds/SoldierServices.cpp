@@ -49,7 +49,7 @@ std::int32_t ServiceCost(const GameObject& target) {
     return 0;
 }
 
-bool IsUnderWay(const GameObject& target) {
+bool IsServedUnitMoving(const GameObject& target) {
     const Unit* unit = AsUnit(const_cast<GameObject*>(&target));
     return unit != nullptr && (unit->MovingFlags & moving_flags::kTracks) != 0;
 }
@@ -88,6 +88,11 @@ void Soldier::StartServiceAnimation() {
     ActionState = SAS_Supply;
 }
 
+void Soldier::BeginServiceApproach() {
+    RuntimeFlags &= ~runtime_flags::kSupplyBegun;
+    MicroAIState = MAS_Service;
+}
+
 void Soldier::EndService(GameObjectCommand& command) {
     StopSupplying();
     MicroAIState = MAS_Free;
@@ -106,9 +111,7 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
             FailCommand(command, ServiceVoice::CommandFailed);
             return;
         }
-        command.SetState(ServiceOrderState::Running);
-        SetOrderFlag(runtime_flags::kPlayerOrder,
-                     command.GetOrderType() == order_types::kInterface);
+        RunVoiced(command);
         if (target->HasFullHealth()) {
             PlayOrderVoice(ServiceVoice::EndSupply);
             FinishCommandOk(command);
@@ -117,16 +120,13 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
         SetDislocation(target->GetPosition());
         NotifySupplyCallback(kServiceEnded);
         StartMoving(target->GetPosition(), reach, false);
-        RuntimeFlags &= ~runtime_flags::kSupplyBegun;
-        MicroAIState = MAS_Service;
+        BeginServiceApproach();
         return;
     }
-    if (command.GetState() != ServiceOrderState::Running &&
-        command.GetState() != ServiceOrderState::Interrupted)
-        return;
+    if (!IsOrderActive(command)) return;
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
         target->IsEnemyOf(*GetPlayer()) || target->HasFullHealth() || IsInsideOther(*target) ||
-        IsUnderWay(*target)) {
+        IsServedUnitMoving(*target)) {
         EndService(command);
         return;
     }
@@ -159,9 +159,7 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
             FailCommand(command, ServiceVoice::CommandFailed);
             return;
         }
-        command.SetState(ServiceOrderState::Running);
-        SetOrderFlag(runtime_flags::kPlayerOrder,
-                     command.GetOrderType() == order_types::kInterface);
+        RunVoiced(command);
         if (!obstacle && target->HasFullHealth()) {
             PlayOrderVoice(ServiceVoice::EndSupply);
             FinishCommandOk(command);
@@ -177,17 +175,14 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
             StartMoving(target->GetPosition(), reach, false);
             FollowDistance = reach;
         }
-        RuntimeFlags &= ~runtime_flags::kSupplyBegun;
-        MicroAIState = MAS_Service;
+        BeginServiceApproach();
         return;
     }
-    if (command.GetState() != ServiceOrderState::Running &&
-        command.GetState() != ServiceOrderState::Interrupted)
-        return;
+    if (!IsOrderActive(command)) return;
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
         (!obstacle && target->HasFullHealth()) || IsInsideOther(*target) ||
         (!bridge && !obstacle && target->IsEnemyOf(*GetPlayer())) ||
-        (unit != nullptr && IsUnderWay(*unit))) {
+        (unit != nullptr && IsServedUnitMoving(*unit))) {
         EndService(command);
         return;
     }
@@ -208,7 +203,7 @@ bool Soldier::CheckServiceDistance(bool strict) {
     const bool goesOn =
         served && !served->IsDyingOrDead() && served->PlayerId == PlayerId &&
         (GetPosition() - Dislocation).Length() <= GetUnitDesc().AlarmRange + math::EPSILON &&
-        !(strict && served->Category == kServiceUnitCategory && IsUnderWay(*served));
+        !(strict && served->Category == kServiceUnitCategory && IsServedUnitMoving(*served));
     if (goesOn) return false;
     StopMovingAndNotify();
     StopSupplying();

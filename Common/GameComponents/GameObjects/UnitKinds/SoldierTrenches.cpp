@@ -139,9 +139,7 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
         MicroAIState = kTrenchBoardingState;
         return;
     }
-    if (command.GetState() != TrenchOrderState::Running &&
-        command.GetState() != TrenchOrderState::Interrupted)
-        return;
+    if (!IsOrderActive(command)) return;
     const auto endPlayerMark = [this, fromPlayer] {
         if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
     };

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,12 +147,6 @@ protected:
         testing_support::WriteFileBytes(Folder() / "script.lua", names + kMstScript);
     }
 
-    template <class Order>
-    static const Order* OrderAt(const objects::Unit& unit, std::size_t index) {
-        if (index >= unit.MicroAICommands.size()) return nullptr;
-        return dynamic_cast<const Order*>(std::next(unit.MicroAICommands.begin(), index)->get());
-    }
-
     MstIds ids_{};
 };
 
@@ -162,10 +155,7 @@ TEST_F(MissionSoldierToolResave, TheScriptsBoardingAndPropertiesAreKeptByteForBy
     const ToolRun run =
         RunTool(world_.Root(), "console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::vector<std::string> lines;
-    for (const std::string& report : run.reports)
-        lines.push_back(report.substr(report.find_first_not_of(' ')));
-    EXPECT_EQ(lines, kMstLines);
+    EXPECT_EQ(ScriptLines(run), kMstLines);
     const std::string objectsXml = FileBytes("edit/objects.xml");
     EXPECT_NE(objectsXml.find("BoardToTrenchCommand"), std::string::npos);
 

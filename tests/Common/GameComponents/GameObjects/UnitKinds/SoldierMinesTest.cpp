@@ -86,27 +86,10 @@ protected:
         mine->SetPlayer(side);
         return mine;
     }
-    template <class Order, class... Payload>
-    static GameObjectCommandPtr Give(objects::Unit& soldier, std::int32_t id,
-                                     std::int32_t origin = objects::order_types::kScript,
-                                     Payload... payload) {
-        GameObjectCommandPtr order(new Order(id, {payload...}, origin));
-        order->Add(soldier, objects::AddMode::Append);
-        return order;
-    }
     // Both states at the point: the soldier stands there now.
     static void Teleport(objects::GameObject& object, const math::vec3& point) {
         object.CurrentStateRef().Transformation.SetPosition(point);
         object.NextStateRef().Transformation.SetPosition(point);
-    }
-    int RunUntilEnded(const GameObjectCommand& order, int limit) {
-        int ticks = 0;
-        while (ticks < limit &&
-               (order.GetState() == State::New || order.GetState() == State::Running)) {
-            driver_.Step();
-            ++ticks;
-        }
-        return ticks;
     }
     bool Knows(const objects::GameObjectPtr& mine) const {
         for (const objects::GameObjectPtr& known : owner_->GetKnownMines()) {
@@ -124,8 +107,7 @@ TEST_F(SoldierMines, ASapperDescGivesItsAbilities) {
     EXPECT_TRUE(searcher->AvailableOrders & Soldier::SoldierOrderBits::kSearchMines);
     EXPECT_TRUE(searcher->AvailableOrders & Soldier::SoldierOrderBits::kSapperWork);
     EXPECT_FALSE(searcher->AvailableOrders & Soldier::SoldierOrderBits::kLayMines);
-    const GameObjectCommandPtr lay =
-        Give<objects::MineCommand>(*searcher, 26, objects::order_types::kScript, math::vec3());
+    const GameObjectCommandPtr lay = Give<objects::MineCommand>(*searcher, 26, math::vec3());
     driver_.Step();
     EXPECT_EQ(lay->GetState(), State::Done) << "no ability: ends at once";
 
@@ -206,8 +188,7 @@ TEST_F(SoldierMines, LayingAMineBesideThoseAlreadyThere) {
         }
         const auto sapper = Sapper(point);
         sapper->Armament.Ammo2 = 1;
-        const GameObjectCommandPtr lay =
-            Give<objects::MineCommand>(*sapper, 26, objects::order_types::kScript, point);
+        const GameObjectCommandPtr lay = Give<objects::MineCommand>(*sapper, 26, point);
         // The point is chosen as the order starts, from generator state 1.
         testing_support::TickDriver::SetRandomState(1);
         lay->Execute(*sapper);
@@ -252,8 +233,7 @@ TEST_F(SoldierMines, TheStockIsCheckedWhereTheDescSaysButTakenFromTheSecond) {
             // Each mine beside the sapper, on a cell of its own.
             const math::vec3 point = CellPoint(1 + order, 1);
             Teleport(*sapper, point + math::vec3(0.5f, 0.0f, 0.0f));
-            const GameObjectCommandPtr lay =
-                Give<objects::MineCommand>(*sapper, 26, objects::order_types::kScript, point);
+            const GameObjectCommandPtr lay = Give<objects::MineCommand>(*sapper, 26, point);
             RunUntilEnded(*lay, 80);
             EXPECT_EQ(lay->GetState(), order == 0 ? State::Done : c.second);
         }
@@ -352,7 +332,7 @@ TEST_F(SoldierMines, BinocularsByOrderInAndOutsideABuilding) {
             observer->SetContainer(building);
         }
         const GameObjectCommandPtr look = Give<objects::BinocularViewCommand>(
-            *observer, 35, objects::order_types::kScript, here + math::vec3(0.0f, 0.0f, 30.0f));
+            *observer, 35, here + math::vec3(0.0f, 0.0f, 30.0f));
         if (c.inBuilding) {
             // The building's garrison lives with the building: the order is run by hand.
             look->Execute(*observer);
@@ -367,8 +347,7 @@ TEST_F(SoldierMines, BinocularsByOrderInAndOutsideABuilding) {
         if (building) Remove(building);
     }
     const auto rifleman = Trooper(here);
-    const GameObjectCommandPtr none =
-        Give<objects::BinocularViewCommand>(*rifleman, 35, objects::order_types::kScript, here);
+    const GameObjectCommandPtr none = Give<objects::BinocularViewCommand>(*rifleman, 35, here);
     driver_.Step();
     EXPECT_EQ(none->GetState(), State::Done) << "without binoculars it only ends";
 }

@@ -55,23 +55,6 @@ protected:
         soldier->SetPlayer(owner_);
         return soldier;
     }
-    template <class Order>
-    static GameObjectCommandPtr Give(objects::Unit& soldier, std::int32_t id,
-                                     const objects::GameObjectPtr& target,
-                                     std::int32_t origin = objects::order_types::kScript) {
-        GameObjectCommandPtr order(new Order(id, {target}, origin));
-        order->Add(soldier, objects::AddMode::Append);
-        return order;
-    }
-    int RunUntilEnded(const GameObjectCommand& order, int limit) {
-        int ticks = 0;
-        while (ticks < limit &&
-               (order.GetState() == State::New || order.GetState() == State::Running)) {
-            driver_.Step();
-            ++ticks;
-        }
-        return ticks;
-    }
 
     boost::intrusive_ptr<objects::Player> enemy_;
 };
@@ -264,6 +247,63 @@ TEST_F(SoldierServices, AServiceThroughTheCallbackLowersTheRepairCountOfARepaire
     soldier->OnCallback(objects::callback_kinds::kSupply, 2, 0);
     EXPECT_FALSE(soldier->SuppliedObject);
     EXPECT_FLOAT_EQ(tank->Health, 10.0f);
+}
+
+TEST_F(SoldierServices, AHealCountsOnWhereTheLastServiceStoppedARepairCountsAfresh) {
+    TrooperDesc().SupplyRepairCost = 10;
+    unit_testing::UnitWorld::TruckDesc().SupplyRepairCost = 10;
+    struct Case {
+        const char* name;
+        const wchar_t* soldier;
+        bool heal;
+        float healed; // after two steps, the new order and three more steps
+    };
+    const Case cases[] = {{"a heal", kMedic, true, 1.0f}, {"a repair", kEngineer, false, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(2, 2);
+        const auto soldier = Serviceman(c.soldier, here);
+        objects::UnitPtr target;
+        if (c.heal)
+            target = Trooper(here + math::vec3(2.0f, 0.0f, 0.0f));
+        else
+            target = Tank(here + math::vec3(2.0f, 0.0f, 0.0f));
+        target->Health = 50.0f;
+        soldier->ServiceStep(*target);
+        soldier->ServiceStep(*target);
+        const GameObjectCommandPtr order =
+            c.heal ? Give<objects::HealCommand>(*soldier, 31, objects::GameObjectPtr(target))
+                   : Give<objects::RepairCommand>(*soldier, 33, objects::GameObjectPtr(target));
+        order->Execute(*soldier);
+        ASSERT_EQ(order->GetState(), State::Running);
+        for (int step = 0; step < 3; ++step)
+            soldier->ServiceStep(*target);
+        EXPECT_FLOAT_EQ(target->Health, 50.0f + c.healed);
+        soldier->MicroAICommands.clear();
+        Remove(soldier);
+        Remove(target);
+    }
+}
+
+TEST_F(SoldierServices, AGarrisonedEngineerServesWithoutMoving) {
+    unit_testing::UnitWorld::TruckDesc().SupplyRepairCost = 1;
+    const math::vec3 here = CellPoint(2, 2);
+    const auto engineer = Serviceman(kEngineer, here);
+    engineer->SetContainer(PlaceThing<SvBuilding>(here));
+    const auto tank = Tank(here + math::vec3(6.0f, 0.0f, 0.0f));
+    tank->Health = tank->GetMaxHealth() - 3.0f;
+    tank->RuntimeFlags |= objects::runtime_flags::kSupplying;
+    engineer->SuppliedObject = tank;
+    int calls = 0;
+    while (engineer->SuppliedObject && calls < 10) {
+        engineer->ProcessCommands();
+        ++calls;
+    }
+    EXPECT_EQ(calls, 2) << "2 points a tick";
+    EXPECT_TRUE(tank->HasFullHealth());
+    EXPECT_FALSE(tank->RuntimeFlags & objects::runtime_flags::kSupplying);
+    EXPECT_EQ(engineer->GetPosition(), here);
+    engineer->SetContainer(nullptr);
 }
 
 TEST_F(SoldierServices, WhatASoldierOffersUnderTheCursorAndOnAClick) {

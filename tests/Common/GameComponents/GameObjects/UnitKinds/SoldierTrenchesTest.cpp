@@ -52,20 +52,8 @@ protected:
     }
     static GameObjectCommandPtr BoardTo(const boost::intrusive_ptr<Trench>& trench, int place,
                                         objects::Unit& soldier) {
-        GameObjectCommandPtr order(
-            new objects::BoardToTrenchCommand(36, {trench, place}, objects::order_types::kScript));
-        order->Add(soldier, objects::AddMode::Append);
-        return order;
-    }
-    // Ticks until the order leaves its running states, at most the limit; the ticks run.
-    int RunUntilEnded(const GameObjectCommand& order, int limit) {
-        int ticks = 0;
-        while (ticks < limit &&
-               (order.GetState() == State::New || order.GetState() == State::Running)) {
-            driver_.Step();
-            ++ticks;
-        }
-        return ticks;
+        return Give<objects::BoardToTrenchCommand>(soldier, 36, objects::GameObjectPtr(trench),
+                                                   place);
     }
     // The soldier sits in its place: entered by the order.
     void Settle(Soldier& soldier, const boost::intrusive_ptr<Trench>& trench, int place) {

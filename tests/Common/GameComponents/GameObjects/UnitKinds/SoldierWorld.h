@@ -8,6 +8,7 @@
 
 #include "../Units/DamageWorld.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "LandUnitWorld.h"
 
@@ -86,6 +87,28 @@ protected:
             .GetModel()
             ->Animation.Tracks[static_cast<std::size_t>(track)]
             .Name;
+    }
+
+    // A script order of the class, the id and the payload's values, queued behind the unit's.
+    template <class Order, class... Values>
+    static objects::GameObjectCommandPtr Give(objects::Unit& unit, std::int32_t id,
+                                              Values... values) {
+        objects::GameObjectCommandPtr order(
+            new Order(id, {values...}, objects::order_types::kScript));
+        order->Add(unit, objects::AddMode::Append);
+        return order;
+    }
+    // Ticks until the order has left its new and running states, at most the limit; the
+    // ticks run.
+    int RunUntilEnded(const objects::GameObjectCommand& order, int limit) {
+        using State = objects::GameObjectCommand::State;
+        int ticks = 0;
+        while (ticks < limit &&
+               (order.GetState() == State::New || order.GetState() == State::Running)) {
+            driver_.Step();
+            ++ticks;
+        }
+        return ticks;
     }
 
     using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
