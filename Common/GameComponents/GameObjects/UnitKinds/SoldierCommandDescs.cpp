@@ -5,7 +5,10 @@
 
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/World/Bridge.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameObjects/World/Obstacle.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
 
 namespace objects {
 
@@ -13,14 +16,6 @@ namespace {
 
 // Qualified, not imported: in a unity batch an imported name would reach other files.
 namespace soldier_cursors = command_cursors;
-
-constexpr std::int32_t kDescsUnitCategory = 0;
-constexpr std::int32_t kDescsBridgeCategory = 3;
-constexpr std::int32_t kDescsBuildingCategory = 4;
-constexpr int kDescsCannonLeafId = 4;
-constexpr int kDescsHouseLeafId = 8;
-constexpr int kDescsObstacleLeafId = 10;
-constexpr int kDescsTrenchLeafId = 22;
 
 GameObjectCommandDescPtr SoldierNothing() {
     return new NoOrderCursorDesc(soldier_cursors::kNothing);
@@ -75,7 +70,7 @@ GameObjectCommandDescPtr Soldier::GetContextCommandDesc(GameObjectPtr target,
 GameObjectCommandDescPtr Soldier::OfferAgainstEnemy(const GameObjectPtr& target,
                                                     const math::vec3& pickStart,
                                                     const math::vec3& pickPoint) {
-    if (target->Category == kDescsBuildingCategory)
+    if (target->Category == House::kCategory)
         return new StormHouseContextDesc(soldier_cursors::kStorm, target);
     if (!CanFire()) return SoldierNothing();
     int zone = -1;
@@ -93,21 +88,19 @@ GameObjectCommandDescPtr Soldier::OfferAgainstEnemy(const GameObjectPtr& target,
 
 GameObjectCommandDescPtr Soldier::OfferForNeutral(const GameObjectPtr& target,
                                                   const math::vec3& pickPoint) {
-    if (target->Category == kDescsUnitCategory) {
-        const Unit* unit = AsUnit(target.get());
-        if (unit != nullptr && unit->HasFreeCrewSeat() && unit->CanBeCrew(*this) && !unit->Parent &&
+    if (const Unit* unit = AsUnit(target.get())) {
+        if (unit->HasFreeCrewSeat() && unit->CanBeCrew(*this) && !unit->Parent &&
             IsSelectable(*unit))
             return SoldierBoard(target);
         return OfferMove(pickPoint);
     }
-    const int leaf = target->GetLeafId();
-    if (leaf == kDescsHouseLeafId)
+    if (AsHouse(target.get()) != nullptr)
         return HasRoomFor(*target) ? SoldierBoard(target) : OfferMove(pickPoint);
-    if (leaf == kDescsTrenchLeafId) return SoldierBoard(target);
+    if (dynamic_cast<const objects::Trench*>(target.get()) != nullptr) return SoldierBoard(target);
     const bool damagedBridge =
-        target->Category == kDescsBridgeCategory && target->Health < target->GetMaxHealth();
-    if ((damagedBridge || leaf == kDescsObstacleLeafId) &&
-        GetSoldierDesc().SapperDesc.MineScanTime > 0)
+        target->Category == Bridge::kCategory && target->Health < target->GetMaxHealth();
+    const bool obstacle = dynamic_cast<const Obstacle*>(target.get()) != nullptr;
+    if ((damagedBridge || obstacle) && GetSoldierDesc().SapperDesc.MineScanTime > 0)
         return new RepairByKindContextDesc(soldier_cursors::kSapperWork, target);
     const UnitDesc& desc = GetUnitDesc();
     if (target->GetDesc().SupplyType == supply_types::kAmmo && target->Ammo >= 1 &&
@@ -120,9 +113,7 @@ GameObjectCommandDescPtr Soldier::OfferForAlly(const GameObjectPtr& target,
                                                const math::vec3& pickPoint) {
     Unit* unit = AsUnit(target.get());
     if (unit == nullptr) {
-        if (target->GetLeafId() == kDescsHouseLeafId && HasRoomFor(*target))
-            return SoldierBoard(target);
-        return OfferMove(pickPoint);
+        return HasRoomFor(*target) ? SoldierBoard(target) : OfferMove(pickPoint);
     }
     const bool damaged = unit->Health < unit->GetMaxHealth();
     if (!unit->IsInfantry()) {
@@ -136,7 +127,7 @@ GameObjectCommandDescPtr Soldier::OfferForAlly(const GameObjectPtr& target,
     } else if ((AvailableOrders & SoldierOrderBits::kHeal) && damaged) {
         return new HealContextDesc(soldier_cursors::kHeal, target);
     }
-    if (unit->GetLeafId() == kDescsCannonLeafId) return OfferMove(pickPoint);
+    if (unit->IsCannon()) return OfferMove(pickPoint);
     return new FollowContextDesc(soldier_cursors::kFollow, target);
 }
 

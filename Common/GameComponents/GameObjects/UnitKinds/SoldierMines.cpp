@@ -19,7 +19,6 @@ namespace {
 using MineVoice = UnitDesc::AcknowledgeSound::Voice;
 using MineOrderState = GameObjectCommand::State;
 
-constexpr std::int32_t kMineObjectCategory = 2;
 constexpr std::int32_t kMineDemineOrderId = 28;
 // A mine cell already taken: at most this many cells are tried for a new mine.
 constexpr int kMineCellTries = 9;
@@ -28,8 +27,7 @@ constexpr float kMineSpread = 4.0f;
 
 map::GameMap::ObjectList MinesAround(const math::vec3& centre, float radius) {
     map::GameMap::ObjectList found;
-    map::GameMap::Instance().FindObjects(centre, radius, found, kMineObjectCategory,
-                                         kMineObjectCategory);
+    map::GameMap::Instance().FindObjects(centre, radius, found, Mine::kCategory, Mine::kCategory);
     return found;
 }
 

@@ -15,8 +15,6 @@ namespace objects {
 
 namespace {
 
-constexpr int kScriptTrenchLeafId = 22;
-
 // Board (target [, append]): false when either is dying or dead. A trench takes the soldier
 // at its free place nearest to it (no value when none is free); any other target must take
 // soldiers.
@@ -25,9 +23,9 @@ int SoldierScriptBoard(Lua& lua) {
     const GameObjectPtr target = GameObject::FromLua(lua, 2, 1);
     if (soldier->IsDyingOrDead() || target->IsDyingOrDead()) return lua.PushBoolean(false);
     GameObjectCommandPtr order;
-    if (target->GetLeafId() == kScriptTrenchLeafId && soldier->IsInfantry()) {
-        const auto& trench = static_cast<const objects::Trench&>(*target);
-        const std::int32_t place = trench.FindNearestFreePosition(soldier->GetPosition());
+    const auto* trench = dynamic_cast<const objects::Trench*>(target.get());
+    if (trench != nullptr && soldier->IsInfantry()) {
+        const std::int32_t place = trench->FindNearestFreePosition(soldier->GetPosition());
         if (place < 0) return 0;
         order = new BoardToTrenchCommand(script_order_ids::kBoardToTrench, {target, place},
                                          order_types::kScript);

@@ -7,6 +7,8 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Bridge.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/Obstacle.h"
 
 namespace objects {
@@ -16,10 +18,6 @@ namespace {
 using ServiceVoice = UnitDesc::AcknowledgeSound::Voice;
 using ServiceOrderState = GameObjectCommand::State;
 
-constexpr std::int32_t kServiceUnitCategory = 0;
-constexpr std::int32_t kServiceBridgeCategory = 3;
-constexpr std::int32_t kServiceBuildingCategory = 4;
-constexpr int kServiceObstacleLeafId = 10;
 // Callback results of the supply micro-AI: away, there, ended.
 constexpr std::int32_t kServiceAway = 1;
 constexpr std::int32_t kServiceThere = 2;
@@ -34,15 +32,15 @@ constexpr float kServiceMedicExperience = 10.0f;
 constexpr float kServiceOtherExperience = 2.5f;
 
 bool IsServiceObstacle(const GameObject& target) {
-    return target.GetLeafId() == kServiceObstacleLeafId;
+    return dynamic_cast<const Obstacle*>(&target) != nullptr;
 }
 
 // The price of one point: a unit's or a bridge's desc names it, other objects cost nothing.
 std::int32_t ServiceCost(const GameObject& target) {
     const GameObjectDesc& desc = target.GetDesc();
-    if (target.Category == kServiceUnitCategory) {
+    if (AsUnit(const_cast<GameObject*>(&target)) != nullptr) {
         if (const auto* unit = dynamic_cast<const UnitDesc*>(&desc)) return unit->SupplyRepairCost;
-    } else if (target.Category == kServiceBridgeCategory) {
+    } else if (target.Category == Bridge::kCategory) {
         if (const auto* bridge = dynamic_cast<const BridgeDesc*>(&desc))
             return bridge->SupplyRepairCost;
     }
@@ -142,14 +140,14 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
 }
 
 void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& target) {
-    const bool bridge = target->Category == kServiceBridgeCategory;
+    const bool bridge = target->Category == Bridge::kCategory;
     const bool obstacle = IsServiceObstacle(*target);
     const float reach =
         (bridge ? kServiceBridgeReach : kServiceRepairReach) * target->GetDesc().BoundingRadius;
     Unit* unit = AsUnit(target.get());
     if (command.GetState() == ServiceOrderState::New) {
         if ((target->GameObjectFlags & object_flags::kSoldier) ||
-            target->Category == kServiceBuildingCategory ||
+            target->Category == House::kCategory ||
             (!(AvailableOrders & SoldierOrderBits::kRepair) && (unit != nullptr || obstacle)) ||
             (!(AvailableOrders & SoldierOrderBits::kSapperWork) && bridge)) {
             FinishCommandOk(command);
@@ -203,7 +201,7 @@ bool Soldier::CheckServiceDistance(bool strict) {
     const bool goesOn =
         served && !served->IsDyingOrDead() && served->PlayerId == PlayerId &&
         (GetPosition() - Dislocation).Length() <= GetUnitDesc().AlarmRange + math::EPSILON &&
-        !(strict && served->Category == kServiceUnitCategory && IsServedUnitMoving(*served));
+        !(strict && IsServedUnitMoving(*served));
     if (goesOn) return false;
     StopMovingAndNotify();
     StopSupplying();

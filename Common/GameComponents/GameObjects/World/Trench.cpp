@@ -46,8 +46,8 @@ constexpr std::uint32_t kTrenchGroupAccepts = 2;
 
 // Crew and servicemen are wanted elsewhere: they count as twice as far.
 float TrenchRecruitWeight(const GameObject& soldier) {
-    const auto& desc = static_cast<const SoldierDesc&>(soldier.GetDesc());
-    return desc.CanBeCrew || desc.SupplyType != 0 ? 2.0f : 1.0f;
+    const auto* desc = dynamic_cast<const SoldierDesc*>(&soldier.GetDesc());
+    return desc != nullptr && (desc->CanBeCrew || desc->SupplyType != 0) ? 2.0f : 1.0f;
 }
 
 GameObjectPtr TrenchLookUp(std::int32_t id) {

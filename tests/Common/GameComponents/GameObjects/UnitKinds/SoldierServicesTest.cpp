@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "SoldierWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,6 @@ using soldier_testing::Soldier;
 using State = GameObjectCommand::State;
 using SvBridge = path_testing::ProbeThing<3, 3>;
 using SvBuilding = path_testing::ProbeThing<8, 4>;
-using SvTrench = path_testing::ProbeThing<22, 2>;
 using SvCannon = path_testing::PwCannon;
 
 class SoldierServices : public soldier_testing::SoldierWorld {
@@ -316,7 +317,9 @@ TEST_F(SoldierServices, WhatASoldierOffersUnderTheCursorAndOnAClick) {
     enemyHouse->SetPlayer(enemy_);
     const auto enemyTank = Tank(CellPoint(3, 3));
     enemyTank->SetPlayer(enemy_);
-    const auto trench = PlaceThing<SvTrench>(CellPoint(1, 2));
+    managers::ObjectManager::Instance().RegisterCreator(L"Trench", &objects::Trench::Create);
+    world_.WriteDesc(L"Trenches/line.dsc", new objects::TrenchDesc);
+    const auto trench = Place<objects::Trench>(CellPoint(1, 2), 0.0f, L"Trenches/line.dsc");
     const auto bridge = PlaceThing<SvBridge>(CellPoint(1, 3));
     bridge->Health = bridge->GetMaxHealth() - 1.0f;
     const auto damagedTank = Tank(CellPoint(2, 3));
