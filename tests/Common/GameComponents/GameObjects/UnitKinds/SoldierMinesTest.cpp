@@ -143,6 +143,9 @@ TEST_F(SoldierMines, ASearchFindsOwnMinesAtOnceAndOthersAfterTheScanTime) {
         EXPECT_EQ(search->GetState(), State::Done);
         EXPECT_TRUE(Knows(near));
         EXPECT_FALSE(Knows(far)) << "beyond the scan radius";
+        EXPECT_TRUE(sapper->IsMineInScanRadius(here));
+        EXPECT_FALSE(sapper->IsMineInScanRadius(here - math::vec3(30.0f, 0.0f, 0.0f)))
+            << "a known mine 40 away";
         const bool demine =
             std::any_of(sapper->MicroAICommands.begin(), sapper->MicroAICommands.end(),
                         [](const GameObjectCommandPtr& order) {
