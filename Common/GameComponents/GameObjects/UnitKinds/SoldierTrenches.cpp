@@ -2,6 +2,7 @@
 // standing up to fire, and the order that walks it into a trench.
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"

@@ -316,6 +316,13 @@ TEST_F(SoldierMines, TwoSappersNeverShareAMineAndAnInterruptedOneLetsItGo) {
     driver_.Step();
     driver_.Step();
     EXPECT_EQ(second->TargetMine, objects::GameObjectPtr(mine)) << "free for the next one";
+
+    // A known mine that went off meanwhile is not chosen again and again: the order ends.
+    mine->Die(objects::GameObject::Remains::Without);
+    const GameObjectCommandPtr four = Give<objects::DemineCommand>(*first, 28);
+    RunUntilEnded(*four, 4);
+    EXPECT_EQ(four->GetState(), State::Done);
+    EXPECT_NE(first->TargetMine, objects::GameObjectPtr(mine));
     owner_->RemoveKnownMine(mine.get());
 }
 
