@@ -48,10 +48,6 @@ Soldier::~Soldier() {
     TargetMine.reset();
 }
 
-void Soldier::RegisterLuaClass(Lua& lua, const std::wstring& className) {
-    LuaBindOrders(lua, className);
-}
-
 const SoldierDesc& Soldier::GetSoldierDesc() const {
     return static_cast<const SoldierDesc&>(GetDesc());
 }

@@ -20,6 +20,7 @@
 namespace objects {
 
 class House;
+class Trench;
 
 // The unit state alone, under "UnitState".
 struct SoldierState : UnitState {
@@ -100,8 +101,9 @@ public:
     static constexpr std::int32_t kStanceFired = 4;
     // MicroAIFlags: stay low in a trench.
     static constexpr std::uint32_t kKeepLowInTrench = 0x40;
-    // MoveResult of a trench order: none, waiting for the walk, arrived, lost the place, walk
-    // again.
+    // MoveResult of a trench order: not known (a walk loaded from a mission), none, waiting
+    // for the walk, arrived, lost the place, walk again.
+    static constexpr std::int32_t kMoveUnknown = 0;
     static constexpr std::int32_t kMoveNone = 1;
     static constexpr std::int32_t kMoveWaiting = 2;
     static constexpr std::int32_t kMoveReachedPlace = 3;
@@ -320,6 +322,82 @@ public:
     // Ownerless, or of the soldier's own player.
     bool IsFriendlyTarget(const GameObject& target) const;
 
+    // --- trenches (SoldierTrenches.cpp) ---
+    // The place reserved on the way: the old reservation cancelled, the new one taken.
+    void SetTrenchPlace(const TrenchOccupant& place);
+    // The reservation cancelled and the trench link emptied.
+    void ReleaseTrenchPlace();
+    // Into the place when the trench takes the soldier: lowered by its depth, the trench its
+    // container, upright.
+    void EnterTrenchPosition(const TrenchOccupant& place);
+    // A sitting soldier in a trench stands to fire, and keeps that posture for a while.
+    void StandUpInTrench() override;
+    // In a trench the soldier leaves its place first.
+    void ClearContainer() override;
+    // The building, the mine, the trench place and the container let go, then the unit's.
+    void Deactivate() override;
+    // Walks to the place with its reservation and enters it; a place taken by another ends
+    // the order (failed when found taken at its start).
+    void ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectPtr& trench,
+                              std::int32_t position);
+    // The soldier's own order to board the trench at the place, replacing its queue.
+    void OrderBoardToTrench(const GameObjectPtr& trench, std::int32_t position);
+    // The claimed mark of a mine still there is cleared; the target becomes the null object.
+    void ReleaseTargetMine();
+
+    // --- mines (SoldierMines.cpp) ---
+    // A mine the side knows lies within the scan radius of the point.
+    bool IsMineInScanRadius(const math::vec3& point) const override;
+    // The side learns the mines around: its own at once, handing over to clearing them;
+    // every mine after the scan time.
+    void ExecuteMineSearch(GameObjectCommand& command);
+    // Walks to the point, or beside the mines already there, and lays a mine after the
+    // desc's time.
+    void ExecuteMine(GameObjectCommand& command, const math::vec3& point);
+    // Clears the nearest unclaimed known mine within the scan radius, one after the other:
+    // by the desc's chance quietly, else it goes off.
+    void ExecuteDemine(GameObjectCommand& command);
+    // The nearest known mine within the scan radius no other sapper has claimed (the later of
+    // equals), or null.
+    GameObjectPtr ChooseMineToClear() const;
+
+    // --- binoculars (SoldierBinoculars.cpp) ---
+    // Turns to the point, then watches; in a building it watches at once.
+    void ExecuteBinocularView(GameObjectCommand& command, const math::vec3& point);
+    // The periodic check of binoculars: watching by order only while aggressive or among
+    // friends, watching on its own ended, or begun among friends with no enemy around.
+    void RecruitCrew() override;
+
+    // --- services (SoldierServices.cpp) ---
+    // One tick of service on the target: a point every cost / rate ticks, or the whole
+    // amount each tick when the cost is below it; an obstacle loses a point of strength.
+    // True when the target is whole (or gone); a soldier serving nothing is done at once.
+    bool ServiceStep(GameObject& target);
+    // A medic heals an infantry soldier of its side; the order ends when it is whole.
+    void ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // An engineer repairs a vehicle or gun, a sapper a bridge or clears an obstacle.
+    void ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // The supply micro-AI's service: true when it was stopped (the object lost, foreign,
+    // the soldier strayed from its dislocation, or, strict, a served unit under way).
+    bool CheckServiceDistance(bool strict);
+    // From a building the soldier serves without moving.
+    void ServiceFromBuilding();
+
+    // --- the interface's questions (SoldierCommandDescs.cpp) ---
+    // Move where the soldier can walk; otherwise nothing to order.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetCursorCommandDesc(const math::vec3& point) override;
+    // What a click means: storm or fire at an enemy, board, mend or take ammunition from a
+    // neutral object, board, repair, heal or follow an ally; else move.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
+
+    // --- script (SoldierScript.cpp) ---
+    // "CanBeCrew", "IsInTrench", "IsCrew" (read only), then the unit's keys.
+    int GetValue(Lua& lua, const std::string& key) override;
+    int SetValue(Lua& lua, const std::string& key) override;
+
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
     bool IsInTrench() const override;
@@ -406,6 +484,41 @@ private:
     // The order failed for a crew or cargo soldier; an order of the player first sets Idle
     // and stops the firing. True when the unit's version should not run.
     bool PrepareOwnMove(GameObjectCommand& command);
+    // The mine stock the desc names (first or second ammunition) and its room to the maximum.
+    std::int32_t GetMineStock() const;
+    std::int32_t GetMineStockRoom() const;
+    // The start of a sapper's or observer's order: without the ability it ends, refused by
+    // the status word it fails; else it runs, voiced for the player. True when it runs.
+    bool StartSapperOrder(GameObjectCommand& command, std::uint32_t ability);
+    // The order runs, voiced when the player gave it.
+    void RunVoiced(GameObjectCommand& command);
+    // Running or interrupted: an order that has started and not yet ended.
+    static bool IsOrderActive(const GameObjectCommand& command);
+    // A service order walks to its target: the service not begun, the micro-AI serving.
+    void BeginServiceApproach();
+    // Standing, and nearer than the arrival distance to the point.
+    bool IsStandingWithin(const math::vec3& point) const;
+    // The context rules by the target's side.
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferMove(const math::vec3& point) const;
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferAgainstEnemy(const GameObjectPtr& target,
+                                                                  const math::vec3& pickStart,
+                                                                  const math::vec3& pickPoint);
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferForNeutral(const GameObjectPtr& target,
+                                                                const math::vec3& pickPoint);
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferForAlly(const GameObjectPtr& target,
+                                                             const math::vec3& pickPoint);
+    // The supply callback of the soldier's service micro-AI.
+    void OnServiceCallback(std::int32_t result);
+    // The cure track of the posture, the action state Supply at once.
+    void StartServiceAnimation();
+    // A service order ends done: supplying stopped, the micro-AI at rest.
+    void EndService(GameObjectCommand& command);
+    // Watching in the state (by order or on its own), the view record told from the point.
+    void StartWatching(std::int32_t state, const math::vec3& point);
+    // The point, or a point moved off cells that hold a mine already; its cell marked.
+    math::vec3 ChooseMinePoint(math::vec3 point);
+    // Toward the reserved place, its callback awaited.
+    void WalkToTrenchPlace(objects::Trench& trench);
 
     friend class boost::serialization::access;
     // "Leaf", "Experience", "RegenerateTimeOut" (seconds).

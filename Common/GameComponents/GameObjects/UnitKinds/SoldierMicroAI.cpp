@@ -102,8 +102,11 @@ bool Soldier::IsInWater() const {
 
 void Soldier::ProcessCommands() {
     LeafBase::ProcessCommands();
-    // The building's services come with the garrison's own step.
-    if (IsInBuilding()) return;
+    // From a building the soldier serves and takes no posture of its own.
+    if (IsInBuilding()) {
+        ServiceFromBuilding();
+        return;
+    }
     if (IsContained()) {
         PostureTimer = 0;
         return;

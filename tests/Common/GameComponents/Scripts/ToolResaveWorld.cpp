@@ -105,6 +105,13 @@ bool AddsShownFoggedOnly(const std::string& actual, const std::string& expected,
 
 } // namespace
 
+std::vector<std::string> ToolResaveWorld::ScriptLines(const ToolRun& run) {
+    std::vector<std::string> lines;
+    for (const std::string& report : run.reports)
+        lines.push_back(report.substr(report.find_first_not_of(' ')));
+    return lines;
+}
+
 ToolResaveWorld::ToolRun ToolResaveWorld::RunTool(const std::filesystem::path& root,
                                                   const std::string& script) {
     testing_support::WriteFileBytes(root / "tool.lua", script);
