@@ -285,8 +285,6 @@ public:
     // the end of a service (SoldierMicroAI.cpp) ---
     // The unit's, published; a soldier in a building of a side sees from it at once.
     void Activate() override;
-    // The building he walked to is let go, he leaves his container, then the unit's.
-    void Deactivate() override;
     // A crew member has none; in a building he sees from its place.
     void UpdateVisibilityContour(const math::mat4x4& transform,
                                  const GameObjectPtr& container) override;

@@ -15,7 +15,7 @@ constexpr std::uint32_t kViewModeSector = 4;
 // Binoculars outside a building look from this much above the ground.
 constexpr float kViewBinocularHeight = 16.0f;
 constexpr int kViewHouseLeafId = 8;
-constexpr std::uint32_t kViewContourKind = 2;
+constexpr std::uint32_t kSoldierViewContourKind = 2;
 
 } // namespace
 
@@ -60,15 +60,9 @@ void Soldier::Activate() {
     ApplyChanges();
     // The unit's contour is not drawn for one inside: in a building he sees from its place.
     if (GetPlayer()->AllianceId == 0 || !IsInBuilding()) return;
-    map::GameMap::Instance().GetVisibilityMap().AddContour(*this, kViewContourKind, GetViewRange(),
-                                                           0.0f, GetPosition(), GetTargetHeight());
+    map::GameMap::Instance().GetVisibilityMap().AddContour(
+        *this, kSoldierViewContourKind, GetViewRange(), 0.0f, GetPosition(), GetTargetHeight());
     UpdateVisibilityPosition(GetPosition(), GetHolder());
-}
-
-void Soldier::Deactivate() {
-    TargetHouse.reset();
-    ClearContainer();
-    LeafBase::Deactivate();
 }
 
 void Soldier::UpdateVisibilityContour(const math::mat4x4& transform,

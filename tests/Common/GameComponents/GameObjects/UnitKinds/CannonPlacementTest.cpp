@@ -35,7 +35,7 @@ private:
     float height_;
 };
 
-const math::vec3 kSlope = math::Normalized(math::vec3{0.3f, 1.0f, 0.0f});
+const math::vec3 kCannonSlope = math::Normalized(math::vec3{0.3f, 1.0f, 0.0f});
 
 class CannonPlacement : public cannon_testing::CannonWorld {
 protected:
@@ -85,7 +85,7 @@ TEST_F(CannonPlacement, AFreeGunLiesAlongTheCellATowedOneStaysUpright) {
     const math::vec3 here = CellPoint(2, 2);
     for (const StandCase& test : cases) {
         SCOPED_TRACE(test.what);
-        ShapeCell(here, test.cellHeight, kSlope);
+        ShapeCell(here, test.cellHeight, kCannonSlope);
         const auto gun = Gun(here);
         const auto tractor = Tractor(CellPoint(4, 4));
         if (test.towed) gun->SetParent(tractor);
@@ -94,7 +94,7 @@ TEST_F(CannonPlacement, AFreeGunLiesAlongTheCellATowedOneStaysUpright) {
         EXPECT_NEAR(Placed(*gun).GetPosition().y, test.expectedHeight, 1e-5f);
         const math::vec3 up = Placed(*gun).GetUp();
         if (test.expectSlope) {
-            EXPECT_NEAR(math::Dot(up, kSlope), 1.0f, 1e-5f);
+            EXPECT_NEAR(math::Dot(up, kCannonSlope), 1.0f, 1e-5f);
         } else {
             EXPECT_NEAR(up.y, 1.0f, 1e-6f) << "upright whatever the slope";
         }
@@ -110,7 +110,7 @@ TEST_F(CannonPlacement, AFreeGunLiesAlongTheCellATowedOneStaysUpright) {
 
 TEST_F(CannonPlacement, DeadAndFixedGunsAreNotFittedAgain) {
     const math::vec3 here = CellPoint(2, 2);
-    ShapeCell(here, 1.0f, kSlope);
+    ShapeCell(here, 1.0f, kCannonSlope);
     const auto dead = Gun(here);
     dead->GameObjectFlags |= of::kDead;
     Move(*dead, {here.x, 5.0f, here.z});

@@ -26,7 +26,7 @@ protected:
     }
 };
 
-const math::vec3 kSlope = math::Normalized(math::vec3(0.3f, 1.0f, 0.0f));
+const math::vec3 kHullSlope = math::Normalized(math::vec3(0.3f, 1.0f, 0.0f));
 
 struct GroundCase {
     const char* what;
@@ -46,12 +46,13 @@ TEST_F(HullPlacement, TheHullTakesTheCellsHeightAndSlopeBeyondTheBands) {
     const math::vec3 flat = math::vec3::UNIT_Y;
     const GroundCase cases[] = {
         {"within both bands: kept", 0.98f, flat, flat, false, 0, 0.98f, flat},
-        {"within the height band, on a slope", 0.98f, flat, kSlope, false, 0, 0.98f, kSlope},
-        {"beyond the band, up kept", 0.0f, kSlope, kSlope, false, 0, 1.0f, kSlope},
-        {"beyond the band, on a slope", 0.0f, flat, kSlope, false, 0, 1.0f, kSlope},
-        {"amphibian in water floats at its waterline", 0.0f, kSlope, kSlope, true, 9, -kWaterline,
-         flat},
-        {"no amphibian: water is ground", 0.0f, flat, kSlope, false, 9, 1.0f, kSlope},
+        {"within the height band, on a slope", 0.98f, flat, kHullSlope, false, 0, 0.98f,
+         kHullSlope},
+        {"beyond the band, up kept", 0.0f, kHullSlope, kHullSlope, false, 0, 1.0f, kHullSlope},
+        {"beyond the band, on a slope", 0.0f, flat, kHullSlope, false, 0, 1.0f, kHullSlope},
+        {"amphibian in water floats at its waterline", 0.0f, kHullSlope, kHullSlope, true, 9,
+         -kWaterline, flat},
+        {"no amphibian: water is ground", 0.0f, flat, kHullSlope, false, 9, 1.0f, kHullSlope},
     };
     for (const bool tank : {true, false}) {
         for (const GroundCase& c : cases) {
@@ -217,7 +218,7 @@ TEST_F(HullPlacement, AnObjectOnADeckStandsUprightOnTheHigherOfDeckAndGround) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto truck = Truck(CellPoint(2, 2));
-        truck->NextStateRef().Transformation.Set(CellPoint(2, 2), kSlope, 0.3f);
+        truck->NextStateRef().Transformation.Set(CellPoint(2, 2), kHullSlope, 0.3f);
         truck->GameObjectFlags |= of::kPlacementRenderPending;
         truck->PlaceRenderTransform(math::plane({0, c.deck, 0}, math::vec3::UNIT_Y), offset);
         EXPECT_FLOAT_EQ(truck->NextState().Transformation.GetPosition().y, c.state);
