@@ -331,6 +331,28 @@ void GameObject::PlaceRenderTransform(const math::mat4x4& offset) {
     SetRenderTransform(math::Multiply(NextState().Transformation.GetMatrix(), offset));
 }
 
+void GameObject::PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset) {
+    Transformation& place = NextStateRef().Transformation;
+    const math::vec3 position = place.GetPosition();
+    float height = map::GameMap::Instance().GetCellHeight(position);
+    math::vec3 hit;
+    const bool onDeck = deck.IntersectLine(hit, position, position + math::vec3::UNIT_Y);
+    if (onDeck) height = std::max(height, hit.y);
+    place.MoveTo({position.x, height, position.z});
+    float ground = 0.0f;
+    if (map::GameMap::Instance().GetGroundHeight(position, ground)) {
+        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+        math::mat4x4 placement;
+        MakeTransform(placement,
+                      {position.x, onDeck ? std::max(ground, hit.y) : ground, position.z},
+                      math::vec3::UNIT_Y, place.GetHeading());
+        SetRenderTransform(math::Multiply(placement, offset));
+    } else {
+        SetRenderTransform(math::Multiply(place.GetMatrix(), offset));
+    }
+    GameObjectFlags |= object_flags::kStateChanged;
+}
+
 void GameObject::FixPlacementRender() {
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }

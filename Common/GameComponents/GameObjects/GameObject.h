@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Color.h"
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Ray.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
@@ -106,6 +107,9 @@ public:
     virtual void RenderMarker(const math::color4& colour);
     void FixPlacement() override;
     virtual void PlaceRenderTransform(const math::mat4x4& offset);
+    // On a carrier's deck: the next state on the higher of the cell's height and the deck,
+    // drawn upright there (on the precise ground where it is higher) and carried by the offset.
+    virtual void PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset);
     void FixPlacementRender() override;
     // Dying without remains: deactivated and queued for removal from the map.
     virtual void Disappear();

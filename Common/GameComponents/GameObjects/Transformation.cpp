@@ -92,6 +92,20 @@ void Transformation::SetUpVector(const math::vec3& up) {
     Update();
 }
 
+void Transformation::FitToGround(float height, const math::vec3& up) {
+    constexpr float kGroundHeightBand = 0.03f;
+    constexpr float kGroundUpTolerance = 0.0001f;
+    const math::vec3 position = GetPosition();
+    const bool sameUp = std::fabs(1.0f - math::Dot(up, up_)) <= kGroundUpTolerance;
+    if (std::fabs(height - position.y) <= kGroundHeightBand) {
+        if (!sameUp) SetUpVector(up);
+    } else if (sameUp) {
+        MoveTo({position.x, height, position.z});
+    } else {
+        Set({position.x, height, position.z}, up, heading_);
+    }
+}
+
 void Transformation::SetMatrix(const math::mat4x4& matrix) {
     matrix_ = matrix;
     UpdateFromMatrix();

@@ -30,6 +30,10 @@ public:
     // The heading wrapped into -pi..pi, then Update.
     void SetAngle(float heading);
     void SetUpVector(const math::vec3& up);
+    // Onto ground of the height along the up vector, as units stand: a height within 0.03 of
+    // the present one leaves the position, an up vector within 0.0001 (1 - dot) of the present
+    // one leaves the tilt; only what changed is rebuilt.
+    void FitToGround(float height, const math::vec3& up);
     // The matrix taken as given; inverse, up and heading derived from it.
     void SetMatrix(const math::mat4x4& matrix);
     void AssignMatrix(const math::mat4x4& matrix) { SetMatrix(matrix); }

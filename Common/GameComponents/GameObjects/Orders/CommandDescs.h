@@ -313,7 +313,9 @@ constexpr std::int32_t kConnect = 30;
 constexpr std::int32_t kRefuel = 31;
 constexpr std::int32_t kHeal = 32;
 constexpr std::int32_t kRepair = 33;
+constexpr std::int32_t kSapperWork = 34;
 constexpr std::int32_t kSupply = 35;
+constexpr std::int32_t kStorm = 36;
 constexpr std::int32_t kAttackObject = 37;
 constexpr std::int32_t kApproachAttack = 38;
 } // namespace command_cursors

@@ -2,6 +2,7 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 
 namespace objects {
 
@@ -19,6 +20,25 @@ void Cannon::ReinitializeFromDesc() {
     } else {
         AbilityFlags &= ~ability_flags::kCanMove;
     }
+}
+
+void Cannon::ResetFromDesc(std::uint32_t mask) {
+    LeafBase::ResetFromDesc(mask);
+    // A gun hitched to a side's tractor belongs to that side.
+    if (Parent && GetPlayer() && GetPlayer()->AllianceId == 0) SetPlayer(Parent->GetPlayer());
+}
+
+void Cannon::PlayBattleTransition() {
+    PlayAnimation(GetCannonDesc().MarchToBattleTrack);
+}
+
+void Cannon::PlayMarchTransition() {
+    PlayAnimation(GetCannonDesc().BattleToMarchTrack);
+}
+
+bool Cannon::ResetAimingMode() {
+    // The stock steps back toward direct fire; true once it is there.
+    return Armament.SetAimingMode(0, 0);
 }
 
 void Cannon::RestoreFromSaveState() {

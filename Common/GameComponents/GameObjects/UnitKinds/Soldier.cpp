@@ -48,10 +48,6 @@ Soldier::~Soldier() {
     TargetMine.reset();
 }
 
-void Soldier::RegisterLuaClass(Lua& lua, const std::wstring& className) {
-    LuaBindOrders(lua, className);
-}
-
 const SoldierDesc& Soldier::GetSoldierDesc() const {
     return static_cast<const SoldierDesc&>(GetDesc());
 }
@@ -132,6 +128,22 @@ void Soldier::UpdateStatusFlags() {
 
 bool Soldier::CanFire() const {
     return (AbilityFlags & ability_flags::kCanFire) != 0;
+}
+
+void Soldier::UpdateFireAbility() {
+    if (Armament.IsReady()) {
+        AbilityFlags |= ability_flags::kCanFire;
+        EnabledOrders = (EnabledOrders & ~order_bits::kFireOrders) |
+                        (AvailableOrders & order_bits::kFireOrders);
+    } else {
+        AbilityFlags &= ~ability_flags::kCanFire;
+        EnabledOrders &= ~order_bits::kFireOrders;
+    }
+    if (!(AvailableOrders & SoldierOrderBits::kLayMines)) return;
+    if (GetAmmo2() > 0)
+        EnabledOrders |= SoldierOrderBits::kLayMines;
+    else
+        EnabledOrders &= ~SoldierOrderBits::kLayMines;
 }
 
 bool Soldier::CanLayMines() const {

@@ -20,6 +20,7 @@
 namespace objects {
 
 class House;
+class Trench;
 
 // The unit state alone, under "UnitState".
 struct SoldierState : UnitState {
@@ -100,6 +101,23 @@ public:
     static constexpr std::int32_t kStanceFired = 4;
     // MicroAIFlags: stay low in a trench.
     static constexpr std::uint32_t kKeepLowInTrench = 0x40;
+    // MoveResult of a trench order: not known (a walk loaded from a mission), none, waiting
+    // for the walk, arrived, lost the place, walk again.
+    static constexpr std::int32_t kMoveUnknown = 0;
+    static constexpr std::int32_t kMoveNone = 1;
+    static constexpr std::int32_t kMoveWaiting = 2;
+    static constexpr std::int32_t kMoveReachedPlace = 3;
+    static constexpr std::int32_t kMoveLost = 4;
+    static constexpr std::int32_t kMoveRetry = 5;
+    // Results of the moving callback that a trench order tells apart.
+    static constexpr std::int32_t kMoveArrived = 2;
+    static constexpr std::int32_t kMoveHalted = 4;
+    static constexpr std::int32_t kMoveSuspended = 5;
+    // MovingFlags: running away; other moves wait until the flight ends.
+    static constexpr std::uint32_t kFleeing = moving_flags::kHeld;
+    // The speed and turn factors of a flight.
+    static constexpr float kFleeingSpeedFactor = 1.5f;
+    static constexpr float kFleeingTurnScale = 1.0f;
 
     Soldier();
     Soldier(const std::wstring& descName, std::int32_t id, const Transformation& transform);
@@ -141,6 +159,8 @@ public:
     bool CanLayMines() const override;
     bool CanSearchMines() const override;
     bool CanUseBinocular() const override;
+    // The unit's fire ability; a sapper may lay mines only while he carries some.
+    void UpdateFireAbility() override;
 
     // The unit's view factors times the posture's.
     float GetViewRangeFactor() const override;
@@ -225,12 +245,53 @@ public:
     void CheckGrenadeAim();
     void OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) override;
 
+    // --- movement (SoldierMoving.cpp) ---
+    // Out of a trench the soldier climbs onto its edge toward the goal first.
+    void StartMoving(const math::vec3& point, float distance, bool notify) override;
+    // Never backward; turns at 0.3 of the angle left, lands on it when turning on the spot.
+    float UpdateTurn(UnitState& state) override;
+    // Walks at once at the required speed (no acceleration); a step off the map stops him.
+    float UpdateSpeed(UnitState& state) override;
+    // Human passability; on the way to a building the cells at its walls too.
+    bool IsCellPassable(const map::Cell& cell) const override;
+    // Passable, open, no steeper than 60 degrees, wadeable, walkable terrain.
+    bool IsCellAccessible(const map::Cell& cell) const override;
+    // Runs away to the point: an escape order at once, or, already fleeing, a new route.
+    void EscapeFrom(const math::vec3& point) override;
+    void ExecuteEscape(GameObjectCommand& command, const math::vec3& point) override;
+
     // --- placement (SoldierPlacement.cpp) ---
     // On the cell's height, upright or, crawling, along the cell's normal; changes within
     // 0.03 of height only turn the up direction.
     void FixPlacement() override;
     // The drawn placement on the precise ground, or the state's own where there is none.
     void FixPlacementRender() override;
+
+    // --- the body by posture (SoldierGeometry.cpp) ---
+    // The posture zone's centre, raised in a trench; the object's without the zone.
+    math::vec3 GetBoundingCenter() const override;
+    // 1.8 × the posture zone's half height.
+    float GetTargetHeight() const override;
+    // Half a unit above the head.
+    math::vec3 GetOverheadPoint() const override;
+    // The ray against the posture zone's box; the hit point is taken at the soldier's place,
+    // raised to where shots strike him.
+    bool HitTest(const math::ray& ray, math::vec3& point) const override;
+    bool IntersectRay(const math::ray& ray, math::vec3& point) const override;
+    // In a trench the eye looks over its rim.
+    math::vec3 GetEyePosition() const override;
+
+    // --- entering and leaving the game (SoldierView.cpp), the debug box (SoldierGeometry.cpp),
+    // the end of a service (SoldierMicroAI.cpp) ---
+    // The unit's, published; a soldier in a building of a side sees from it at once.
+    void Activate() override;
+    // A crew member has none; in a building he sees from its place.
+    void UpdateVisibilityContour(const math::mat4x4& transform,
+                                 const GameObjectPtr& container) override;
+    // The unit's overlays; with boxes drawn, a halted soldier's box in yellow.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The unit's, then he stands idle.
+    void StopSupplying() override;
 
     // --- view (SoldierView.cpp) ---
     // The record in the visibility map: normal, or the binocular sector while watching; in
@@ -239,8 +300,10 @@ public:
 
     // --- buildings (SoldierBuildings.cpp) ---
     // A building: walks to its entrance and joins the garrison, taking an ownerless building
-    // or the behaviours of an owned one; an enemy building is stormed first. Other targets
-    // are boarded as the unit boards them.
+    // or the behaviours of an owned one; an enemy building is stormed first. A vehicle or gun
+    // with a free crew seat: follows it and takes the seat, capturing an empty ownerless one
+    // with its group. A soldier who cannot be crew, or a carrier without free crew seats,
+    // boards as the unit boards (SoldierCrew.cpp).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
     // until it dies or the garrison is gone; a friendly building with room is entered.
@@ -255,7 +318,83 @@ public:
     void SetHouseFireDelay(std::int32_t calls) { HouseFireDelay = calls; }
     const math::mat4x4& GetHouseFireTransform() const { return HouseFireTransform; }
     // Ownerless, or of the soldier's own player.
-    bool IsFriendlyBuilding(const GameObject& building) const;
+    bool IsFriendlyTarget(const GameObject& target) const;
+
+    // --- trenches (SoldierTrenches.cpp) ---
+    // The place reserved on the way: the old reservation cancelled, the new one taken.
+    void SetTrenchPlace(const TrenchOccupant& place);
+    // The reservation cancelled and the trench link emptied.
+    void ReleaseTrenchPlace();
+    // Into the place when the trench takes the soldier: lowered by its depth, the trench its
+    // container, upright.
+    void EnterTrenchPosition(const TrenchOccupant& place);
+    // A sitting soldier in a trench stands to fire, and keeps that posture for a while.
+    void StandUpInTrench() override;
+    // In a trench the soldier leaves its place first.
+    void ClearContainer() override;
+    // The building, the mine, the trench place and the container let go, then the unit's.
+    void Deactivate() override;
+    // Walks to the place with its reservation and enters it; a place taken by another ends
+    // the order (failed when found taken at its start).
+    void ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectPtr& trench,
+                              std::int32_t position);
+    // The soldier's own order to board the trench at the place, replacing its queue.
+    void OrderBoardToTrench(const GameObjectPtr& trench, std::int32_t position);
+    // The claimed mark of a mine still there is cleared; the target becomes the null object.
+    void ReleaseTargetMine();
+
+    // --- mines (SoldierMines.cpp) ---
+    // A mine the side knows lies within the scan radius of the point.
+    bool IsMineInScanRadius(const math::vec3& point) const override;
+    // The side learns the mines around: its own at once, handing over to clearing them;
+    // every mine after the scan time.
+    void ExecuteMineSearch(GameObjectCommand& command);
+    // Walks to the point, or beside the mines already there, and lays a mine after the
+    // desc's time.
+    void ExecuteMine(GameObjectCommand& command, const math::vec3& point);
+    // Clears the nearest unclaimed known mine within the scan radius, one after the other:
+    // by the desc's chance quietly, else it goes off.
+    void ExecuteDemine(GameObjectCommand& command);
+    // The nearest known mine within the scan radius no other sapper has claimed (the later of
+    // equals), or null.
+    GameObjectPtr ChooseMineToClear() const;
+
+    // --- binoculars (SoldierBinoculars.cpp) ---
+    // Turns to the point, then watches; in a building it watches at once.
+    void ExecuteBinocularView(GameObjectCommand& command, const math::vec3& point);
+    // The periodic check of binoculars: watching by order only while aggressive or among
+    // friends, watching on its own ended, or begun among friends with no enemy around.
+    void RecruitCrew() override;
+
+    // --- services (SoldierServices.cpp) ---
+    // One tick of service on the target: a point every cost / rate ticks, or the whole
+    // amount each tick when the cost is below it; an obstacle loses a point of strength.
+    // True when the target is whole (or gone); a soldier serving nothing is done at once.
+    bool ServiceStep(GameObject& target);
+    // A medic heals an infantry soldier of its side; the order ends when it is whole.
+    void ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // An engineer repairs a vehicle or gun, a sapper a bridge or clears an obstacle.
+    void ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // The supply micro-AI's service: true when it was stopped (the object lost, foreign,
+    // the soldier strayed from its dislocation, or, strict, a served unit under way).
+    bool CheckServiceDistance(bool strict);
+    // From a building the soldier serves without moving.
+    void ServiceFromBuilding();
+
+    // --- the interface's questions (SoldierCommandDescs.cpp) ---
+    // Move where the soldier can walk; otherwise nothing to order.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetCursorCommandDesc(const math::vec3& point) override;
+    // What a click means: storm or fire at an enemy, board, mend or take ammunition from a
+    // neutral object, board, repair, heal or follow an ally; else move.
+    boost::intrusive_ptr<GameObjectCommandDesc>
+    GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,
+                          const math::vec3& pickPoint) override;
+
+    // --- script (SoldierScript.cpp) ---
+    // "CanBeCrew", "IsInTrench", "IsCrew" (read only), then the unit's keys.
+    int GetValue(Lua& lua, const std::string& key) override;
+    int SetValue(Lua& lua, const std::string& key) override;
 
     const SoldierDesc& GetSoldierDesc() const;
     // Whether the soldier sits in a trench.
@@ -324,6 +463,17 @@ private:
     BuildingEntrance FindEntrance(const House& house, bool storming) const;
     // A building order ends: the player's mark and the follow dropped, finished.
     void EndBuildingOrder(GameObjectCommand& command);
+    // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
+    void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
+    void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
+    // Whether the unit's boarding, as a passenger, takes the soldier to the target.
+    bool BoardsAsPassenger(const GameObject& target) const;
+    // Whether a unit target still takes the soldier into a crew seat.
+    bool TakesAsCrew(const Unit& unit) const;
+    // Arrived: the seat taken, an empty ownerless unit captured; false without a seat.
+    bool TakeCrewSeat(Unit& unit);
+    // The box of the posture's damage zone; false when the model lacks it.
+    bool GetPostureBox(math::box& box) const;
     // The entry animation of an action state.
     void StartStateAnimation(std::int32_t state);
     // Crew, passenger or in a building: orders and postures of its own stop there.
@@ -332,6 +482,41 @@ private:
     // The order failed for a crew or cargo soldier; an order of the player first sets Idle
     // and stops the firing. True when the unit's version should not run.
     bool PrepareOwnMove(GameObjectCommand& command);
+    // The mine stock the desc names (first or second ammunition) and its room to the maximum.
+    std::int32_t GetMineStock() const;
+    std::int32_t GetMineStockRoom() const;
+    // The start of a sapper's or observer's order: without the ability it ends, refused by
+    // the status word it fails; else it runs, voiced for the player. True when it runs.
+    bool StartSapperOrder(GameObjectCommand& command, std::uint32_t ability);
+    // The order runs, voiced when the player gave it.
+    void RunVoiced(GameObjectCommand& command);
+    // Running or interrupted: an order that has started and not yet ended.
+    static bool IsOrderActive(const GameObjectCommand& command);
+    // A service order walks to its target: the service not begun, the micro-AI serving.
+    void BeginServiceApproach();
+    // Standing, and nearer than the arrival distance to the point.
+    bool IsStandingWithin(const math::vec3& point) const;
+    // The context rules by the target's side.
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferMove(const math::vec3& point) const;
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferAgainstEnemy(const GameObjectPtr& target,
+                                                                  const math::vec3& pickStart,
+                                                                  const math::vec3& pickPoint);
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferForNeutral(const GameObjectPtr& target,
+                                                                const math::vec3& pickPoint);
+    boost::intrusive_ptr<GameObjectCommandDesc> OfferForAlly(const GameObjectPtr& target,
+                                                             const math::vec3& pickPoint);
+    // The supply callback of the soldier's service micro-AI.
+    void OnServiceCallback(std::int32_t result);
+    // The cure track of the posture, the action state Supply at once.
+    void StartServiceAnimation();
+    // A service order ends done: supplying stopped, the micro-AI at rest.
+    void EndService(GameObjectCommand& command);
+    // Watching in the state (by order or on its own), the view record told from the point.
+    void StartWatching(std::int32_t state, const math::vec3& point);
+    // The point, or a point moved off cells that hold a mine already; its cell marked.
+    math::vec3 ChooseMinePoint(math::vec3 point);
+    // Toward the reserved place, its callback awaited.
+    void WalkToTrenchPlace(objects::Trench& trench);
 
     friend class boost::serialization::access;
     // "Leaf", "Experience", "RegenerateTimeOut" (seconds).

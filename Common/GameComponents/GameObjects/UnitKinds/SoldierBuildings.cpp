@@ -22,7 +22,6 @@ using BuildingOrderState = GameObjectCommand::State;
 // RuntimeFlags of a storm order: the soldier has joined the assault (the bit the supply start
 // uses elsewhere; one order runs at a time).
 constexpr std::uint32_t kBuildingStormJoined = runtime_flags::kSupplyBegun;
-constexpr std::int32_t kBuildingBoardingState = 10;
 constexpr std::int32_t kBuildingStormOrderId = 22;
 // A storming soldier fights a defender every 30 to 39 calls.
 constexpr std::int32_t kBuildingStormPause = 30;
@@ -32,8 +31,8 @@ constexpr float kBuildingStormLuck = 0.25f;
 
 } // namespace
 
-bool Soldier::IsFriendlyBuilding(const GameObject& building) const {
-    return building.GetPlayer()->AllianceId == 0 || building.PlayerId == PlayerId;
+bool Soldier::IsFriendlyTarget(const GameObject& target) const {
+    return target.GetPlayer()->AllianceId == 0 || target.PlayerId == PlayerId;
 }
 
 Soldier::BuildingEntrance Soldier::FindEntrance(const House& house, bool storming) const {
@@ -60,7 +59,7 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
         command.SetState(BuildingOrderState::Failed);
         return;
     }
-    const bool friendly = IsFriendlyBuilding(*house);
+    const bool friendly = IsFriendlyTarget(*house);
     const bool full = house->GetFreePlaces() == 0;
     const BuildingEntrance entrance = FindEntrance(*house, true);
     if (command.GetState() == BuildingOrderState::New) {
@@ -75,7 +74,7 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
         StartMoving(entrance.Point, entrance.Distance, false);
         if (command.GetOrderType() == order_types::kInterface)
             PlayVoice(GetUnitDesc().Acknowledges.Get(BuildingVoice::FireObjectAccepted));
-        MicroAIState = kBuildingBoardingState;
+        MicroAIState = MAS_Board;
         return;
     }
     if (command.GetState() == BuildingOrderState::Interrupted || house->IsDyingOrDead() ||
@@ -138,15 +137,9 @@ void Soldier::ExecuteAttackFromHouse(GameObjectCommand& command, const math::mat
     FinishCommandOk(command);
 }
 
-void Soldier::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
-    House* house = AsHouse(target.get());
-    // Vehicles and guns take the soldier by the unit's boarding.
-    if (house == nullptr) {
-        LeafBase::ExecuteBoard(command, target);
-        return;
-    }
+void Soldier::BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house) {
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
-    const bool friendly = IsFriendlyBuilding(*house);
+    const bool friendly = IsFriendlyTarget(*house);
     if (command.GetState() == BuildingOrderState::New) {
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
@@ -167,7 +160,7 @@ void Soldier::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& targ
         const BuildingEntrance entrance = FindEntrance(*house, false);
         StartMoving(entrance.Point, entrance.Distance, false);
         if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
-        MicroAIState = kBuildingBoardingState;
+        MicroAIState = MAS_Board;
         return;
     }
     if (command.GetState() != BuildingOrderState::Running &&

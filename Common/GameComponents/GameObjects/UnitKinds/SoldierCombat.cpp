@@ -155,6 +155,17 @@ void Soldier::CheckGrenadeAim() {
 }
 
 void Soldier::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t param) {
+    if (kind == callback_kinds::kSupply) {
+        OnServiceCallback(result);
+        return;
+    }
+    if (kind == callback_kinds::kMoving && MoveResult == kMoveWaiting) {
+        // A trench order waits for the walk: arrived, halted, or failed otherwise.
+        MoveResult = result == kMoveArrived                                ? kMoveReachedPlace
+                     : (result == kMoveHalted || result == kMoveSuspended) ? kMoveRetry
+                                                                           : kMoveLost;
+        return;
+    }
     if (kind != callback_kinds::kGrenade) {
         LeafBase::OnCallback(kind, result, param);
         return;

@@ -12,8 +12,6 @@ namespace objects {
 namespace {
 
 constexpr std::int32_t kMicroWaterTerrain = 9;
-// MovingFlags: the soldier runs for cover.
-constexpr std::uint32_t kMicroFleeing = moving_flags::kHeld;
 
 // How a posture rule reads the enemies e and friends f counted around the soldier.
 enum class PostureRule {
@@ -104,15 +102,18 @@ bool Soldier::IsInWater() const {
 
 void Soldier::ProcessCommands() {
     LeafBase::ProcessCommands();
-    // The building's services come with the garrison's own step.
-    if (IsInBuilding()) return;
+    // From a building the soldier serves and takes no posture of its own.
+    if (IsInBuilding()) {
+        ServiceFromBuilding();
+        return;
+    }
     if (IsContained()) {
         PostureTimer = 0;
         return;
     }
     if (--PostureTimer > 0) return;
     ResetPostureTimer();
-    if (IsInTrench() || (MovingFlags & kMicroFleeing)) {
+    if (IsInTrench() || (MovingFlags & kFleeing)) {
         SetMovementPosture(MP_Running);
         return;
     }
@@ -122,7 +123,7 @@ void Soldier::ProcessCommands() {
 
 void Soldier::ReactToAttack(const GameObjectPtr& attacker, const math::vec3& point) {
     LeafBase::ReactToAttack(attacker, point);
-    if (IsCrew() || (MovingFlags & kMicroFleeing)) return;
+    if (IsCrew() || (MovingFlags & kFleeing)) return;
     const float maximum = GetMaxHealth();
     const bool trench = IsInTrench();
     switch (MicroAIBehaviour) {
@@ -156,7 +157,7 @@ void Soldier::ReactToAttack(const GameObjectPtr& attacker, const math::vec3& poi
 
 void Soldier::SetSoldierBehaviour(std::int32_t value) {
     LeafBase::SetSoldierBehaviour(value);
-    if (MovingFlags & kMicroFleeing) return;
+    if (MovingFlags & kFleeing) return;
     switch (value) {
         case 1:
             if (IsInTrench()) {
@@ -270,6 +271,11 @@ void Soldier::ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& con
 void Soldier::EnterAsCrew(const CargoDescription& seat) {
     SeatPose = seat.Animation;
     SetActionState(SAS_Crew);
+}
+
+void Soldier::StopSupplying() {
+    LeafBase::StopSupplying();
+    SetActionState(SAS_Idle);
 }
 
 // --- orders ---

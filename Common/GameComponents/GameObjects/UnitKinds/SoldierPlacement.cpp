@@ -2,22 +2,11 @@
 // slope while it crawls, and drawn on the precise ground under it.
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
-#include <cmath>
-
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
-
-namespace {
-
-// Height changes within this leave the soldier where it is.
-constexpr float kPlacementHeightBand = 0.03f;
-// Up directions closer than this count as the same.
-constexpr float kPlacementUpTolerance = 0.0001f;
-
-} // namespace
 
 void Soldier::FixPlacement() {
     if (IsInTrench()) {
@@ -36,15 +25,7 @@ void Soldier::FixPlacement() {
         } else {
             height = map.GetCellHeight(position);
         }
-        const bool sameUp =
-            std::fabs(1.0f - math::Dot(normal, place.GetUp())) <= kPlacementUpTolerance;
-        if (std::fabs(height - position.y) <= kPlacementHeightBand) {
-            if (!sameUp) place.SetUpVector(normal);
-        } else if (sameUp) {
-            place.MoveTo({position.x, height, position.z});
-        } else {
-            place.Set({position.x, height, position.z}, normal, place.GetHeading());
-        }
+        place.FitToGround(height, normal);
     }
     FixPlacementRender();
 }

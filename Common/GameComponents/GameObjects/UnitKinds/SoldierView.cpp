@@ -2,6 +2,7 @@
 // while it watches through binoculars, and raised to the roof of a building it holds.
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -14,6 +15,7 @@ constexpr std::uint32_t kViewModeSector = 4;
 // Binoculars outside a building look from this much above the ground.
 constexpr float kViewBinocularHeight = 16.0f;
 constexpr int kViewHouseLeafId = 8;
+constexpr std::uint32_t kSoldierViewContourKind = 2;
 
 } // namespace
 
@@ -25,6 +27,9 @@ void Soldier::UpdateVisibilityPosition(const math::vec3&, const GameObjectPtr& r
     if (house || IsInBuilding()) {
         if (!house) from = GetHolder();
         extra = 2.0f * from->GetDesc().BoundingRadius;
+        // A garrison sees as far as its building lets it.
+        if (const House* building = AsHouse(from.get()))
+            SetViewRangeFactor(building->GetHouseDesc().AdjustVisibilityRange, true);
     } else {
         from.reset();
     }
@@ -48,6 +53,28 @@ void Soldier::UpdateVisibilityPosition(const math::vec3&, const GameObjectPtr& r
     const GameObject& seen = from ? *from : *this;
     visibility.UpdatePosition(*this, seen.GetPosition(), seen.GetTargetHeight());
     BinocularVisibility = watching ? 1 : 0;
+}
+
+void Soldier::Activate() {
+    LeafBase::Activate();
+    ApplyChanges();
+    // The unit's contour is not drawn for one inside: in a building he sees from its place.
+    if (GetPlayer()->AllianceId == 0 || !IsInBuilding()) return;
+    map::GameMap::Instance().GetVisibilityMap().AddContour(
+        *this, kSoldierViewContourKind, GetViewRange(), 0.0f, GetPosition(), GetTargetHeight());
+    UpdateVisibilityPosition(GetPosition(), GetHolder());
+}
+
+void Soldier::UpdateVisibilityContour(const math::mat4x4& transform,
+                                      const GameObjectPtr& container) {
+    if (GameObjectFlags & object_flags::kCrew) return;
+    if (!AsHouse(container.get()) && !IsInBuilding()) {
+        LeafBase::UpdateVisibilityContour(transform, container);
+        return;
+    }
+    map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    visibility.UpdateRange(*this, GetViewRange(), 0.0f, map::VisibilityMark::Marked);
+    visibility.UpdatePosition(*this, GetPosition(), GetTargetHeight());
 }
 
 } // namespace objects

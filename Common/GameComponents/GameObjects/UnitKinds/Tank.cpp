@@ -1,9 +1,13 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
 
+#include <cstddef>
+
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
@@ -16,6 +20,13 @@
 namespace objects {
 
 constexpr std::int32_t Tank::kTrackPivots[2];
+
+namespace {
+
+// A track leaves its next mark once its pivot is this far (squared) from the last one.
+constexpr float kTrackMarkSpacing = 0.15f;
+
+} // namespace
 
 Tank::Tank() : LeafBase(kCategory, 0, 0) {}
 
@@ -55,6 +66,56 @@ void Tank::CreateTrackSystems() {
                        Name % name);
         }
     }
+}
+
+void Tank::FixPlacement() {
+    PlaceHullOnGround(*this);
+    FixPlacementRender();
+}
+
+void Tank::FixPlacementRender() {
+    if (!(GameObjectFlags & object_flags::kPlacementRenderPending)) return;
+    if (!PlaceHullRender(*this, {})) SyncRenderState();
+}
+
+void Tank::PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset) {
+    PlaceHullOnDeck(*this, deck, offset, false);
+}
+
+void Tank::DoUpdateAnimation(float factor) {
+    if (IsHullRocking(*this)) RenderFlags |= render_flags::kApplied;
+    LeafBase::DoUpdateAnimation(factor);
+    const bool drawnAnew = (GameObjectFlags & object_flags::kTransformChanged) ||
+                           (RenderFlags & render_flags::kApplied);
+    if (drawnAnew && IsVisualDetailOn()) EmitTrackParticles();
+}
+
+void Tank::InterpolateRenderTransform(float factor) {
+    HullPose pose = InterpolateHullPose(*this, factor);
+    if (RockHullUp(*this, pose.Up)) RenderFlags |= render_flags::kApplied;
+    SetRenderPose(pose.Position, pose.Up, pose.Heading);
+}
+
+void Tank::EmitTrackParticles() {
+    const bool visible = ParticleSystemsVisible();
+    const math::mat4x4& placement = GetRenderTransform();
+    for (std::size_t k = 0; k < TrackSystems.size() && k < TrackPositions.size(); ++k) {
+        const std::int32_t locator = GetDesc().PivotLocators[kTrackPivots[k]];
+        const math::mat4x4 mark =
+            math::Multiply(GetModel().GetLocatorTransform(locator), placement);
+        const math::vec3 at = mark.GetTranslation();
+        if ((at - TrackPositions[k]).LengthSquared() < kTrackMarkSpacing) continue;
+        TrackPositions[k] = at;
+        const partsys::ParticleSystemPtr& system = TrackSystems[k];
+        system->SetTransform(mark);
+        system->SetVisible(visible);
+        system->GetEmitter(0)->EmitParticle();
+    }
+}
+
+std::int32_t Tank::GetEffectLocator() const {
+    const bool turret = math::GetGameRandom().Next(2) == 1;
+    return GetModel().FindLocatorIndex(turret ? L"locator_turret" : L"locator_body");
 }
 
 void Tank::Die(Remains remains) {

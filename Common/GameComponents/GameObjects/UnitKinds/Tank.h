@@ -7,6 +7,8 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
@@ -47,6 +49,21 @@ public:
 
     // The unit's binding, then one stopped track system per pivot.
     void ReinitializeFromDesc() override;
+    // The hull on the cell's height and slope, an amphibian in water at its waterline; then
+    // the drawn hull.
+    void FixPlacement() override;
+    // The drawn hull across the ground under its four pivots; off the map it follows the state
+    // and the placement stays pending.
+    void FixPlacementRender() override;
+    using LeafBase::PlaceRenderTransform;
+    // On a carrier's deck: the hull on the higher of ground and deck, drawn across the pivots.
+    void PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset) override;
+    // A running rock keeps the hull drawn; a hull that moved or rocks leaves track marks.
+    void DoUpdateAnimation(float factor) override;
+    // Between the drawn placements, swayed by a running rock.
+    void InterpolateRenderTransform(float factor) override;
+    // Turret or body, one draw of two of the game generator.
+    std::int32_t GetEffectLocator() const override;
     // An amphibian in water floods (once); any other death is the unit's, with standing
     // remains when asked for.
     void Die(Remains remains) override;
@@ -63,6 +80,8 @@ public:
 
 private:
     void CreateTrackSystems();
+    // Each track leaves one mark where its pivot has moved far enough since the last.
+    void EmitTrackParticles();
 
     friend class boost::serialization::access;
     // "Leaf".

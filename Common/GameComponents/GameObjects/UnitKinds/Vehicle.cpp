@@ -1,10 +1,15 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Vehicle.h"
 
+#include <cmath>
+
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
+#include "Common/GameComponents/GameObjects/Units/VisualDetail.h"
 #include "Common/GameComponents/Map/MapObjectFlags.h"
 
 namespace objects {
@@ -70,6 +75,46 @@ void Vehicle::Live(std::int32_t tick) {
     if (--ExplosionCountdown > 0) return;
     Unit::Die(Remains::With);
     CreateStandingRemains();
+}
+
+void Vehicle::FixPlacement() {
+    PlaceHullOnGround(*this);
+    FixPlacementRender();
+}
+
+void Vehicle::FixPlacementRender() {
+    if (!(GameObjectFlags & object_flags::kPlacementRenderPending)) return;
+    HullGround ground;
+    ground.Shake = IsVisualDetailOn();
+    if (!PlaceHullRender(*this, ground)) SyncRenderState();
+}
+
+void Vehicle::PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset) {
+    PlaceHullOnDeck(*this, deck, offset, true);
+}
+
+void Vehicle::DoUpdateAnimation(float factor) {
+    if (ExplosionCountdown >= 1 || IsHullRocking(*this)) RenderFlags |= render_flags::kApplied;
+    LeafBase::DoUpdateAnimation(factor);
+}
+
+void Vehicle::InterpolateRenderTransform(float factor) {
+    HullPose pose = InterpolateHullPose(*this, factor);
+    if (ExplosionCountdown != 0) {
+        // Up over the first two ticks, down over the last two; tilted by the id at detail.
+        const float lift =
+            std::sin((static_cast<float>(ExplosionCountdown) - factor) * math::PI * 0.25f);
+        pose.Position.y += lift;
+        if (IsVisualDetailOn()) {
+            pose.Up.x += static_cast<float>(Id % 5 - 2) * lift * 0.1f;
+            pose.Up.z += static_cast<float>(Id % 6 - 3) * lift * 0.1f;
+            pose.Up.Normalize();
+        }
+        RenderFlags |= render_flags::kApplied;
+    } else if (RockHullUp(*this, pose.Up)) {
+        RenderFlags |= render_flags::kApplied;
+    }
+    SetRenderPose(pose.Position, pose.Up, pose.Heading);
 }
 
 boost::intrusive_ptr<GameObjectCommandDesc>

@@ -6,6 +6,8 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
@@ -47,6 +49,17 @@ public:
     void Die(Remains remains) override;
     // The leaf's tick, then the countdown of an exploded cargo.
     void Live(std::int32_t tick) override;
+    // The tank's: the hull on the cell's height and slope, then the drawn hull.
+    void FixPlacement() override;
+    // The tank's drawn hull across its pivots, each shaken by the terrain under the vehicle.
+    void FixPlacementRender() override;
+    using LeafBase::PlaceRenderTransform;
+    // On a carrier's deck as a tank, but drawn at the state's height.
+    void PlaceRenderTransform(const math::plane& deck, const math::mat4x4& offset) override;
+    // A jumping or rocking hull keeps being drawn.
+    void DoUpdateAnimation(float factor) override;
+    // The jump of an exploded cargo, else the tank's rocking pose.
+    void InterpolateRenderTransform(float factor) override;
     // The unit's rule, or "Follow" toward an allied unit that is not a gun.
     boost::intrusive_ptr<GameObjectCommandDesc>
     GetContextCommandDesc(GameObjectPtr target, const math::vec3& pickStart,

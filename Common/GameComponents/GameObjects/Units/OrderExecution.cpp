@@ -276,7 +276,7 @@ void DisconnectCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
-// Soldiers' orders in buildings: other kinds cannot carry them out.
+// Soldiers' orders in buildings and trenches: other kinds cannot carry them out.
 
 void StormHouseCommand::Execute(GameObject& object) {
     if (auto* soldier = dynamic_cast<Soldier*>(&object))
@@ -292,20 +292,41 @@ void AttackFromHouseCommand::Execute(GameObject& object) {
         FailOrder(*this);
 }
 
-// Orders whose executing operations belong to the soldier's trench, mine and binocular work,
-// which this build does not have: they fail on every object, as on a wrong kind.
+void BoardToTrenchCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteBoardToTrench(*this, Trench, Position);
+    else
+        FailOrder(*this);
+}
 
-#define HV3_ORDER_WITHOUT_EXECUTOR(Name)                                                           \
-    void Name::Execute(GameObject&) {                                                              \
-        FailOrder(*this);                                                                          \
-    }
+// A sapper's and an observer's orders.
 
-HV3_ORDER_WITHOUT_EXECUTOR(BinocularViewCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(BoardToTrenchCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(DemineCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(MineCommand)
-HV3_ORDER_WITHOUT_EXECUTOR(MineSearchCommand)
+void MineSearchCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteMineSearch(*this);
+    else
+        FailOrder(*this);
+}
 
-#undef HV3_ORDER_WITHOUT_EXECUTOR
+void MineCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteMine(*this, Position);
+    else
+        FailOrder(*this);
+}
+
+void DemineCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteDemine(*this);
+    else
+        FailOrder(*this);
+}
+
+void BinocularViewCommand::Execute(GameObject& object) {
+    if (auto* soldier = dynamic_cast<Soldier*>(&object))
+        soldier->ExecuteBinocularView(*this, Position);
+    else
+        FailOrder(*this);
+}
 
 } // namespace objects

@@ -194,6 +194,8 @@ public:
     // Adds the object as passenger / crew member unless it is one already.
     void InsertPassenger(const GameObjectPtr& object);
     void InsertCrewMember(const UnitPtr& unit);
+    // Takes the unit aboard at the next crew seat: inserted, seats refreshed, inside.
+    void TakeAboardAsCrew(const UnitPtr& unit);
     // Every member takes its seat's data again.
     void UpdateSeatEffects();
     // The crew member away returns to its next seat (one dying or dead is only let go).
@@ -500,11 +502,11 @@ public:
     void UpdateCargoLevelVisual();
     void SetCargoLevel(std::int32_t level);
     // A service of the supply micro-AI with the object: followed, marked, state MAS_Service.
-    void StartSupplyWith(const GameObjectPtr& object);
+    virtual void StartSupplyWith(const GameObjectPtr& object);
     // The service ends: movement and follow stopped, the marks cleared, the crew member back.
-    void StopSupplying();
+    virtual void StopSupplying();
     // By the follow update every tick: true when the supply check handled the tick.
-    bool CheckSupplyDistance();
+    virtual bool CheckSupplyDistance();
     void NotifySupplyCallback(std::int32_t result);
     // Ends the automatic service (true) when its object is lost, foreign, the unit strayed
     // too far from its dislocation, or, arrived, the served unit started its engine.
@@ -516,7 +518,7 @@ public:
     void MarkSupplyCrewAway();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
-    void UpdateSupplyAI();
+    virtual void UpdateSupplyAI();
     // The follow distance of a service with the object.
     float GetSupplyDistance(const GameObject& object) const;
     // The soldier sent out with the goods plays its carrying animation.
@@ -1083,8 +1085,6 @@ private:
     // false while the unit cannot move yet (it retries next tick) or once the order failed
     // for want of fuel.
     bool MayRestartMove(GameObjectCommand& command);
-    // Takes the unit aboard at the next seat of the list: inserted, seats refreshed, inside.
-    void TakeAboardAsCrew(const UnitPtr& unit);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
     // Where the unit boards a docked ship, and within which distance.
     void GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const;

@@ -84,6 +84,8 @@ void House::Deactivate() {
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : assault)
         member->Deactivate();
+    // A stormer's order holds the house: the assault ends here, or neither would be freed.
+    AssaultGroup.clear();
 }
 
 void House::Live(std::int32_t tick) {

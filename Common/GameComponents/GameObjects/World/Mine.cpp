@@ -37,7 +37,8 @@ Mine::~Mine() = default;
 
 void Mine::ApplyChanges() {
     MarkMineCell(CurrentState().Transformation.GetPosition(), false);
-    MarkMineCell(NextState().Transformation.GetPosition(), true);
+    // A mine cleared or set off in this tick has left its cell already; it marks none again.
+    if (!IsDyingOrDead()) MarkMineCell(NextState().Transformation.GetPosition(), true);
     LeafBase::ApplyChanges();
 }
 

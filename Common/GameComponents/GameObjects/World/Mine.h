@@ -36,7 +36,7 @@ public:
     Mine(const std::wstring& descName, std::int32_t id, const Transformation& transform);
     ~Mine() override;
 
-    // The mark moves from the current position's cell to the next one's.
+    // The mark moves from the current position's cell to the next one's; a dying mine marks none.
     void ApplyChanges() override;
     // Only the mark under the current position is cleared: a mine keeps its owner.
     void Deactivate() override;

@@ -11,6 +11,8 @@
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -32,6 +34,20 @@ bool TrenchBandHolds(const TrenchSegment& segment, const math::vec3& point, floa
     if (!TrenchAxisParameter(segment, point, t) || t < 0.0f || t > 1.0f) return false;
     const math::vec3 offset = point - (segment.From + segment.Dir * t);
     return math::Dot(offset, offset) <= width * width;
+}
+
+// Soldiers are called in from this far around the trench.
+constexpr float kTrenchRecruitRadius = 20.0f;
+// A group's trench rule: bits 2-3 of its flag word, 1 keeps its soldiers out, 2 sends them.
+constexpr std::uint32_t kTrenchGroupShift = 2;
+constexpr std::uint32_t kTrenchGroupRuleMask = 3;
+constexpr std::uint32_t kTrenchGroupRefuses = 1;
+constexpr std::uint32_t kTrenchGroupAccepts = 2;
+
+// Crew and servicemen are wanted elsewhere: they count as twice as far.
+float TrenchRecruitWeight(const GameObject& soldier) {
+    const auto* desc = dynamic_cast<const SoldierDesc*>(&soldier.GetDesc());
+    return desc != nullptr && (desc->CanBeCrew || desc->SupplyType != 0) ? 2.0f : 1.0f;
 }
 
 GameObjectPtr TrenchLookUp(std::int32_t id) {
@@ -96,7 +112,9 @@ void Trench::Deactivate() {
     }
     for (TrenchPosition& place : Positions) {
         if (!place.Object) continue;
-        place.Object->ClearContainer();
+        // A soldier leaving its place empties it itself: it is held until it has left.
+        const GameObjectPtr occupant = place.Object;
+        occupant->ClearContainer();
         place.Object.reset();
         place.ObjectId = 0;
     }
@@ -141,7 +159,49 @@ void Trench::RecruitSoldiers() {
     if (RecruitCountdown-- >= 2) return;
     RecruitCountdown = 10 + math::GetGameRandom().Next(10);
     if (CountFreePositions() == 0) return;
-    // Choosing and ordering the soldier waits for the soldier's trench orders.
+    const math::vec3 centre = GetPosition();
+    const std::int32_t tick = GameTimer::Instance().GetTick();
+    map::GameMap::ObjectList found;
+    map::GameMap::Instance().CollectUnits(
+        centre, kTrenchRecruitRadius, found, [this, tick](const map::MapObject& object) {
+            const auto* unit = dynamic_cast<const Unit*>(&object);
+            return unit != nullptr && IsRecruitCandidate(*unit, tick);
+        });
+    GameObjectPtr chosen;
+    float best = 0.0f;
+    for (const map::MapObjectPtr& object : found) {
+        const GameObjectPtr soldier = AsGameObject(object);
+        const float value =
+            TrenchRecruitWeight(*soldier) * (soldier->GetPosition() - centre).LengthSquared();
+        // A later candidate must be nearer by more than EPSILON: the first of equals stays.
+        if (!chosen || value + math::EPSILON < best) {
+            chosen = soldier;
+            best = value;
+        }
+    }
+    if (auto* soldier = dynamic_cast<Soldier*>(chosen.get()))
+        soldier->OrderBoardToTrench(this, FindNearestFreePosition(soldier->GetPosition()));
+}
+
+bool Trench::IsRecruitCandidate(const Unit& unit, std::int32_t tick) const {
+    constexpr std::uint32_t kInside = object_flags::kCrew | object_flags::kPassenger;
+    if (!(unit.GameObjectFlags & object_flags::kSoldier) || (unit.GameObjectFlags & kInside))
+        return false;
+    if (unit.IsInTrench() || !unit.MicroAICommands.empty() || unit.IsWatchingThroughBinoculars())
+        return false;
+    if (unit.MovingBehaviour != 2 || unit.MicroAIState != Unit::MAS_Free) return false;
+    // An aggressive soldier stays out while nothing threatens it.
+    if (unit.MicroAIBehaviour == Unit::MAIB_Agressive && unit.VisibleEnemyCount == 0 &&
+        !unit.IsRecentlyAttacked())
+        return false;
+    if (PlayerId != 0 && unit.PlayerId != PlayerId) return false;
+    if (const UnitGroupPtr& group = unit.GetGroupRef()) {
+        const std::uint32_t rule =
+            (group->GetAIFlags() >> kTrenchGroupShift) & kTrenchGroupRuleMask;
+        if (rule == kTrenchGroupRefuses) return false;
+        if (rule == kTrenchGroupAccepts) return true;
+    }
+    return unit.GetLastCommandTick() + unit.GetMicroAIBehaviourCoef() < tick;
 }
 
 std::int32_t Trench::FindNearestFreePosition(const math::vec3& point) const {

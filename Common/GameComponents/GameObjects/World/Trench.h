@@ -15,6 +15,8 @@
 
 namespace objects {
 
+class Unit;
+
 struct TrenchState : SpecialObjectState {
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -112,8 +114,12 @@ public:
     int GetValue(Lua& lua, const std::string& key) override;
     int SetValue(Lua& lua, const std::string& key) override;
 
-    // Every 10 to 19 ticks, while places are free: the search for an idle soldier nearby.
+    // Every 10 to 19 ticks, while places are free: the nearest idle soldier around (crew and
+    // servicemen counted twice as far) is ordered into its nearest free place.
     void RecruitSoldiers();
+    // An idle soldier of the trench's side (any side for an ownerless trench) outside trenches
+    // and vehicles, whose group sends it or which has been left alone long enough.
+    bool IsRecruitCandidate(const Unit& unit, std::int32_t tick) const;
 
     // The free place nearest to the point (the first of equals), or -1.
     std::int32_t FindNearestFreePosition(const math::vec3& point) const;

@@ -7,6 +7,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -25,8 +26,11 @@ std::vector<objects::GameObjectPtr> IndexedObjects() {
     return objects;
 }
 
+// A soldier in a trench still stands on the map and lives on its own; a trench does not make
+// its occupants live as a house or a vehicle does.
 bool IsInsideContainer(const objects::GameObject& object) {
-    return static_cast<bool>(object.GetHolder());
+    const objects::GameObjectPtr& holder = object.GetHolder();
+    return holder && dynamic_cast<const objects::Trench*>(holder.get()) == nullptr;
 }
 
 } // namespace

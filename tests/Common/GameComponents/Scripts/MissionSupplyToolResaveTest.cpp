@@ -3,18 +3,13 @@
 // loaded and saved by the built tool as they were saved here, and loaded again here where they
 // were.
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
-#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
-#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
-#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
-#include "Common/GameComponents/Models/ModelFile.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -30,26 +25,15 @@ constexpr const wchar_t* kMsBox = L"Supplies/fuelbox.dsc";
 class MissionSupplyToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        boost::intrusive_ptr<objects::SoldierDesc> loader(new objects::SoldierDesc);
-        loader->Name = L"Loader";
-        loader->Health = 10.0f;
-        loader->CanBeCrew = true;
-        loader->ModelFile = L"loader.xmdl";
-        WriteDesc(kMsLoader, loader);
+        WriteCrewSoldier(kMsLoader, L"Loader", L"loader.xmdl");
         boost::intrusive_ptr<objects::SupplyDesc> box(new objects::SupplyDesc);
         box->SupplyType = 1;
         box->Fuel = 100;
         WriteDesc(kMsBox, box);
 
         // The tractor tows: its hitch and the gun's are the models' connector locators.
-        std::filesystem::create_directories(world_.Root() / "Media/Models");
         SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
         SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f});
-        desc_testing::ModelShape soldier = object_testing::LandUnitWorld::SoldierModelShape();
-        soldier.name = L"loader.xmdl";
-        boost::intrusive_ptr<models::Model> soldierModel = desc_testing::MakeModel(soldier);
-        soldierModel->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
-        models::SaveModelFile(soldierModel, soldier.name);
         boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
         tractor->ModelFile = L"tractor.xmdl";
         tractor->ConnectorLocator = 0;
@@ -88,16 +72,6 @@ protected:
         for (auto& terrain : gun->TerrainDescriptors)
             terrain.MaxSpeed = 0.1f;
         WriteDesc(kMsGun, gun);
-    }
-
-    static void SaveConnectorModel(const wchar_t* file, const math::vec3& hitch) {
-        desc_testing::ModelShape shape;
-        shape.name = file;
-        shape.locators = {{L"connector", -1}};
-        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->Locators[0].Transform.SetTranslation(hitch);
-        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.0f, 1.5f});
-        models::SaveModelFile(model, file);
     }
 };
 

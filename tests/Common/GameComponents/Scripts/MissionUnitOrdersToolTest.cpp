@@ -89,7 +89,7 @@ const std::vector<std::string> kUotLines = {
     "attack true true",
     "[string \"Mission\"]:22: Incorrect argument",
     "tow false false false",
-    "[string \"Mission\"]:24: Incorrect argument",
+    "ok", // a soldier's Board takes the queue flag as optional
     "[string \"Mission\"]:25: Incorrect argument",
     "board true",
     "[string \"Mission\"]:27: Incorrect argument",
@@ -197,12 +197,6 @@ protected:
         testing_support::WriteFileBytes(Folder() / "script.lua", names + kUotScript);
     }
 
-    template <class Order>
-    static const Order* OrderAt(const objects::Unit& unit, std::size_t index) {
-        if (index >= unit.MicroAICommands.size()) return nullptr;
-        return dynamic_cast<const Order*>(std::next(unit.MicroAICommands.begin(), index)->get());
-    }
-
     UotIds ids_{};
 };
 
@@ -211,10 +205,7 @@ TEST_F(MissionUnitOrdersTool, TheScriptsOrdersAndGroupsAreSavedAndKeptByteForByt
     const ToolRun run =
         RunTool(world_.Root(), "console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::vector<std::string> lines;
-    for (const std::string& report : run.reports)
-        lines.push_back(report.substr(report.find_first_not_of(' ')));
-    EXPECT_EQ(lines, kUotLines);
+    EXPECT_EQ(ScriptLines(run), kUotLines);
     EXPECT_NE(FileBytes("edit/objects.xml").find("<GroupName>Bravo</GroupName>"),
               std::string::npos);
 

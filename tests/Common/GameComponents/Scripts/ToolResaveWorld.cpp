@@ -7,10 +7,14 @@
 #include <sstream>
 
 #include "../Map/GridBuilder.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Transformation.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Models/ModelFile.h"
 #include "Support/ChildProcess.h"
 #include "Support/FolderFiles.h"
 
@@ -101,6 +105,13 @@ bool AddsShownFoggedOnly(const std::string& actual, const std::string& expected,
 
 } // namespace
 
+std::vector<std::string> ToolResaveWorld::ScriptLines(const ToolRun& run) {
+    std::vector<std::string> lines;
+    for (const std::string& report : run.reports)
+        lines.push_back(report.substr(report.find_first_not_of(' ')));
+    return lines;
+}
+
 ToolResaveWorld::ToolRun ToolResaveWorld::RunTool(const std::filesystem::path& root,
                                                   const std::string& script) {
     testing_support::WriteFileBytes(root / "tool.lua", script);
@@ -137,6 +148,37 @@ boost::intrusive_ptr<objects::VehicleDesc> ToolResaveWorld::TractorDesc() {
         terrain.MaxAcceleration = 0.1f;
     }
     return tractor;
+}
+
+void ToolResaveWorld::WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
+                                       const std::wstring& modelFile) const {
+    boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);
+    soldier->Name = name;
+    soldier->Health = 10.0f;
+    soldier->CanBeCrew = true;
+    soldier->ModelFile = modelFile;
+    WriteDesc(descName, soldier);
+    std::filesystem::create_directories(world_.Root() / "Media/Models");
+    desc_testing::ModelShape shape = object_testing::LandUnitWorld::SoldierModelShape();
+    shape.name = modelFile;
+    boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+    model->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
+    models::SaveModelFile(model, shape.name);
+}
+
+void ToolResaveWorld::SaveConnectorModel(const std::wstring& file, const math::vec3& connector,
+                                         const std::vector<std::wstring>& tracks) const {
+    std::filesystem::create_directories(world_.Root() / "Media/Models");
+    desc_testing::ModelShape shape;
+    shape.name = file;
+    shape.locators = {{L"connector", -1}};
+    shape.tracks = tracks;
+    boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+    model->Locators[0].Transform.SetTranslation(connector);
+    model->Box = math::box(math::vec3::ZERO, {2.0f, 1.0f, 1.5f});
+    for (models::AnimationTrack& track : model->Animation.Tracks)
+        track.TrackTime = 2.0f;
+    models::SaveModelFile(model, file);
 }
 
 objects::GameObjectPtr ToolResaveWorld::MakeObject(const std::wstring& desc,

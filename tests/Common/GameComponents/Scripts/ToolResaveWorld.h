@@ -22,9 +22,11 @@
 //
 // The tool reads the same files: a desc that names a model needs the model's file under
 // "Media/Models/" of world_.Root(), where the tool loads it from.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
         std::string output;
     };
     static ToolRun RunTool(const std::filesystem::path& root, const std::string& script);
+    // The lines a run's scripts logged, without the log's leading spaces.
+    static std::vector<std::string> ScriptLines(const ToolRun& run);
 
 protected:
     using PlayerPtr = boost::intrusive_ptr<objects::Player>;
@@ -64,6 +68,14 @@ protected:
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
         world_.WriteDesc(name, desc);
     }
+    // A soldier who may man guns and vehicles (health 10) under the desc name, with the
+    // infantry model of the land unit tests saved as the model file.
+    void WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
+                          const std::wstring& modelFile) const;
+    // A model file under "Media/Models/": a box of 2 x 1 x 1.5 with the locator "connector" at
+    // the point and the tracks, 2 s each.
+    void SaveConnectorModel(const std::wstring& file, const math::vec3& connector,
+                            const std::vector<std::wstring>& tracks = {}) const;
     // The mission file as the editor leaves it, with player "Blue" (id 1, current) and the
     // objects place makes (created with objects::CreateGameObject) on its map.
     void WriteMission(const PlaceObjects& place);
@@ -85,6 +97,12 @@ protected:
 
     // The unit of the id on the map of the loaded mission; null when there is none.
     static boost::intrusive_ptr<objects::Unit> UnitById(std::int32_t id);
+    // The unit's queued order at the index when it is of the class; null otherwise.
+    template <class Order>
+    static const Order* OrderAt(const objects::Unit& unit, std::size_t index) {
+        if (index >= unit.MicroAICommands.size()) return nullptr;
+        return dynamic_cast<const Order*>(std::next(unit.MicroAICommands.begin(), index)->get());
+    }
 };
 
 } // namespace mission_testing

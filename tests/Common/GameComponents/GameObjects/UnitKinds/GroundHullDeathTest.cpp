@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 // How tanks and vehicles die: amphibians flood in water, a vehicle with cargo aboard explodes,
-// jumps four ticks and only then leaves its remains.
+// jumps four ticks (0 -> 1 -> 0) and only then leaves its remains.
 namespace {
 
 using object_testing::WorldKinds;
@@ -150,12 +150,22 @@ TEST_F(GroundHullDeath, OnlyAmmunitionOrMoreThanATenthOfTheFuelExplodes) {
 
 TEST_F(GroundHullDeath, AnExplodedVehicleCountsFourTicksThenLeavesItsRemainsOnce) {
     const auto truck = Make<Vehicle>(kGhTruck, kDry, 3, 0.0f);
+    // The drawn hull at the start of each tick, above where it stood.
+    truck->InterpolateRenderTransform(0.0f);
+    const float ground = truck->GetRenderTransform().GetTranslation().y;
+    const auto lift = [&] {
+        truck->InterpolateRenderTransform(0.0f);
+        return truck->GetRenderTransform().GetTranslation().y - ground;
+    };
     truck->Die(Remains::With);
+    EXPECT_NEAR(lift(), 0.0f, 1e-6f) << "the jump starts on the ground";
     const std::size_t ruins = Ruins();
     const std::size_t detonations = Detonations();
+    const float lifts[] = {0.70710677f, 1.0f, 0.70710677f};
     for (std::int32_t tick = 1; tick <= 3; ++tick) {
         WorldKinds::Tick(tick, {truck.get()});
         EXPECT_EQ(truck->ExplosionCountdown, 4 - tick);
+        EXPECT_NEAR(lift(), lifts[tick - 1], 1e-6f) << tick;
         EXPECT_EQ(Ruins(), ruins) << tick;
     }
     truck->Die(Remains::With);
@@ -163,6 +173,7 @@ TEST_F(GroundHullDeath, AnExplodedVehicleCountsFourTicksThenLeavesItsRemainsOnce
     EXPECT_EQ(Detonations(), detonations);
     WorldKinds::Tick(4, {truck.get()});
     EXPECT_EQ(truck->ExplosionCountdown, 0);
+    EXPECT_NEAR(lift(), 0.0f, 1e-6f) << "back on the ground";
     EXPECT_EQ(Ruins(), ruins + 1) << "the remains when the countdown ends";
     WorldKinds::Tick(5, {truck.get()});
     EXPECT_EQ(Ruins(), ruins + 1) << "and only then";

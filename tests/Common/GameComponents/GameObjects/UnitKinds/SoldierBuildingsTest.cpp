@@ -3,11 +3,14 @@
 // counts the fighters around.
 #include <vector>
 
+#include "../Units/UnitWorld.h"
 #include "../World/HouseWorld.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +251,78 @@ TEST_F(SoldierBuildings, BoardingABuildingByItsOwner) {
             EXPECT_EQ(soldier->FiringBehaviour, 1);
         }
         soldier->MicroAICommands.clear();
+    }
+}
+
+TEST_F(SoldierBuildings, BoardingACrewSeatByTheUnitsOwnerAndRoom) {
+    using LU = object_testing::LandUnitWorld;
+    enum class Kind {
+        EmptyOwnerlessTank,
+        OwnTankWithRoom,
+        EnemyTankWithRoom,
+        FullOwnTank,
+        MarchingGun
+    };
+    struct Case {
+        const char* name;
+        Kind kind;
+        State state;
+    };
+    const Case cases[] = {
+        {"an empty ownerless tank is captured", Kind::EmptyOwnerlessTank, State::Done},
+        {"an own tank with a free seat", Kind::OwnTankWithRoom, State::Done},
+        {"an enemy tank", Kind::EnemyTankWithRoom, State::Failed},
+        {"a full tank takes no passenger", Kind::FullOwnTank, State::Failed},
+        {"an empty gun on the march", Kind::MarchingGun, State::Done}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::intrusive_ptr<unit_testing::ListGroup> squad(
+            new unit_testing::ListGroup(L"Squad", 1));
+        const boost::intrusive_ptr<unit_testing::ListGroup> crew(
+            new unit_testing::ListGroup(L"Crew", 3));
+        boost::intrusive_ptr<objects::Unit> unit;
+        if (c.kind == Kind::MarchingGun) {
+            unit = LU::Make<objects::Cannon>(LU::kLuCannon);
+            unit->UnitBattleState = objects::Unit::UBS_March;
+        } else {
+            unit = LU::Make<objects::Tank>(LU::kLuTank);
+        }
+        cleanup_.objects.push_back(unit);
+        unit->ClearCrew(); // abandoned: no side, no group
+        ASSERT_EQ(unit->GetPlayer()->AllianceId, 0);
+        if (c.kind != Kind::EmptyOwnerlessTank && c.kind != Kind::MarchingGun) {
+            unit->AddCrewMember(Rifleman(c.kind == Kind::EnemyTankWithRoom ? enemy_ : own_), -1);
+            if (c.kind == Kind::FullOwnTank) unit->AddCrewMember(Rifleman(own_), -1);
+            unit->SetGroup(crew);
+            unit->SetMovingBehaviour(1);
+            unit->SetFiringBehaviour(0);
+        }
+        const auto soldier = Rifleman(own_);
+        soldier->SetGroup(squad);
+        soldier->SetMovingBehaviour(3);
+        soldier->SetFiringBehaviour(1);
+        const GameObjectCommandPtr order(
+            new objects::BoardCommand(21, {unit}, objects::order_types::kScript));
+        RunOrder(*order, *soldier, 3);
+        EXPECT_EQ(order->GetState(), c.state);
+        EXPECT_EQ(unit->Crew.Contains(soldier.get()), c.state == State::Done);
+        if (c.state != State::Done) continue;
+        EXPECT_EQ(soldier->ActionState, Soldier::SAS_Crew);
+        EXPECT_EQ(soldier->GetHolder(), objects::GameObjectPtr(unit));
+        EXPECT_EQ(unit->GetPlayer(), own_);
+        if (c.kind == Kind::OwnTankWithRoom) {
+            EXPECT_EQ(soldier->GetGroupRef(), objects::UnitGroupPtr(crew)) << "joins the crew";
+            EXPECT_EQ(soldier->MovingBehaviour, 1);
+            EXPECT_EQ(soldier->FiringBehaviour, 0);
+        } else {
+            EXPECT_EQ(unit->GetGroupRef(), objects::UnitGroupPtr(squad)) << "joins the squad";
+            EXPECT_EQ(unit->MovingBehaviour, 3);
+            EXPECT_EQ(unit->FiringBehaviour, 1);
+        }
+        if (c.kind == Kind::MarchingGun)
+            EXPECT_EQ(unit->UnitBattleState, objects::Unit::UBS_ToBattle);
+        unit->ClearCrew();
+        soldier->SetGroup(nullptr);
     }
 }
 

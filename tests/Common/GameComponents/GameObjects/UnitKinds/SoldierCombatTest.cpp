@@ -265,4 +265,39 @@ TEST_F(SoldierCombat, UprightOnASlopeAlongItWhileCrawlingAndStillWithinTheBand) 
     }
 }
 
+TEST_F(SoldierCombat, FireOrdersFollowTheArmsAndMineLayingTheMinesCarried) {
+    ArmTroopers();
+    auto soldier = Trooper();
+    namespace ob = objects::order_bits;
+    constexpr std::uint32_t kLay = Soldier::SoldierOrderBits::kLayMines;
+    soldier->AvailableOrders |= ob::kFireOrders | kLay;
+    struct Case {
+        const char* name;
+        std::uint32_t armament;
+        std::int32_t mines;
+        bool fire;
+        bool lay;
+    };
+    const Case cases[] = {
+        {"armed, mines carried", 0, 1, true, true},
+        {"every gun out of ammunition", objects::Armament::AllOutOfAmmo, 1, false, true},
+        {"every gun short of crew", objects::Armament::AllShortOfCrew, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        soldier->Armament.ArmamentFlags = c.armament;
+        soldier->Armament.Ammo2 = c.mines;
+        soldier->EnabledOrders = c.fire ? 0u : ob::kFireOrders | kLay;
+        soldier->UpdateFireAbility();
+        EXPECT_EQ(soldier->CanFire(), c.fire);
+        EXPECT_EQ((soldier->EnabledOrders & ob::kFireOrders) == ob::kFireOrders, c.fire);
+        EXPECT_EQ((soldier->EnabledOrders & kLay) != 0, c.lay);
+    }
+    // Without guns a soldier cannot fire.
+    soldier->Armament.ArmamentFlags = 0;
+    soldier->Armament.Guns.clear();
+    soldier->UpdateFireAbility();
+    EXPECT_FALSE(soldier->CanFire());
+}
+
 } // namespace

@@ -265,6 +265,11 @@ TEST_F(SoldierStates, MovingAndStandingPickMoveOrIdleAndHooksPlayTheFireStates) 
     soldier->LeaveFirePosition(true);
     EXPECT_EQ(soldier->ActionState, Soldier::SAS_Move);
     EXPECT_EQ(soldier->FireStance, Soldier::kStanceMoving);
+
+    // A service ended: he stands idle again.
+    soldier->SetActionState(Soldier::SAS_Supply);
+    soldier->StopSupplying();
+    EXPECT_EQ(soldier->ActionState, Soldier::SAS_Idle);
 }
 
 TEST_F(SoldierStates, LeavingBinocularsRestoresTheNormalViewButSwitchingWatchesDoesNot) {

@@ -1,5 +1,6 @@
 // A soldier's posture sets how far it sees: its view range and its contour in the visibility map
 // follow the posture's view factor.
+#include "../World/HouseWorld.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
@@ -40,7 +41,7 @@ protected:
     static constexpr float kSvRange = 100.0f;
 
     map_test::ScopedMapParameters parameters_{Parameters()};
-    LandUnitWorld world_;
+    house_testing::HouseWorld world_;
     map::GameMap& map_ = map::GameMap::Instance();
     boost::intrusive_ptr<Soldier> soldier_;
 };
@@ -93,6 +94,43 @@ TEST_F(SoldierView, ARestoredPostureKeepsItsViewFactor) {
     const map::VisibilityChange* change = map_.GetVisibilityMap().FindChange(soldier_->Id);
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->Radius, static_cast<std::int32_t>(kSvRange * 0.8f * 0.25f));
+}
+
+// A garrisoned soldier enters the game seeing from his building; a crew member has no view of
+// his own; one leaving the game lets go of the building he walked to.
+TEST_F(SoldierView, AGarrisonSeesFromItsBuildingAndCrewNotAtAll) {
+    using house_testing::HouseWorld;
+    const auto side = LandUnitWorld::AddPlayer(1, 3);
+    HouseWorld::HouseDescOf(HouseWorld::kBarn).AdjustVisibilityRange = 1.5f;
+    const auto barn = HouseWorld::MakeHouse(HouseWorld::kBarn, {60, 0, 60});
+    barn->SetPlayer(side);
+    soldier_ = LandUnitWorld::Make<Soldier>(LandUnitWorld::kLuRifleman, {40, 0, 40});
+    soldier_->SetPlayer(side);
+    barn->AddToGarrison(soldier_);
+    soldier_->Activate();
+    const map::VisibilityContour* contour = soldier_->GetVisibilityContour();
+    ASSERT_NE(contour, nullptr) << "seen from the building";
+    const map::VisibilityChange* change = map_.GetVisibilityMap().FindChange(soldier_->Id);
+    ASSERT_NE(change, nullptr);
+    EXPECT_NEAR(change->EyeHeight, barn->GetTargetHeight(), 1e-4f);
+    EXPECT_FLOAT_EQ(soldier_->GetViewRange(), kSvRange * 1.5f) << "the building's view factor";
+
+    auto crew = LandUnitWorld::Make<Soldier>(LandUnitWorld::kLuRifleman, {20, 0, 20});
+    crew->SetPlayer(side);
+    crew->GameObjectFlags |= objects::object_flags::kCrew;
+    crew->RuntimeFlags |= objects::runtime_flags::kInVisibility;
+    crew->UpdateVisibilityContour(crew->CurrentState().Transformation.GetMatrix(), nullptr);
+    EXPECT_EQ(crew->GetVisibilityContour(), nullptr);
+    crew->GameObjectFlags &= ~objects::object_flags::kCrew;
+    crew->UpdateVisibilityContour(crew->CurrentState().Transformation.GetMatrix(), nullptr);
+    EXPECT_NE(crew->GetVisibilityContour(), nullptr) << "outside, the unit's contour";
+
+    crew->TargetHouse = barn;
+    crew->Deactivate();
+    EXPECT_FALSE(crew->TargetHouse);
+    soldier_->Deactivate();
+    barn->Deactivate();
+    soldier_.reset();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "../Units/DamageWorld.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "LandUnitWorld.h"
 
@@ -22,6 +23,16 @@ protected:
     static constexpr std::int32_t kTrackTicks = 3;
 
     SoldierWorld() {
+        world_.WriteDesc(kTrooper, MakeTrooperDesc());
+        object_testing::LandUnitWorld::GiveLuModel(kTrooper, TrooperShape());
+        for (models::AnimationTrack& track :
+             object_testing::ObjectWorld::Desc(kTrooper).GetModel()->Animation.Tracks)
+            track.TrackTime = kTrackSeconds;
+        testing_support::TickDriver::SetRandomState(1);
+    }
+
+    // The trooper's values in a new desc, for descs that differ from it in a field or two.
+    static boost::intrusive_ptr<objects::SoldierDesc> MakeTrooperDesc() {
         boost::intrusive_ptr<objects::SoldierDesc> desc(new objects::SoldierDesc);
         desc->Name = L"Trooper";
         desc->ModelFile = L"trooper.xmdl";
@@ -37,14 +48,8 @@ protected:
         desc->RuinDescs = {kRuin};
         desc->Acknowledges.Sounds[Voice::Damage] = L"wounded";
         desc->Acknowledges.Sounds[Voice::CriticalDamage] = L"dying";
-        world_.WriteDesc(kTrooper, desc);
-        object_testing::LandUnitWorld::GiveLuModel(kTrooper, TrooperShape());
-        for (models::AnimationTrack& track :
-             object_testing::ObjectWorld::Desc(kTrooper).GetModel()->Animation.Tracks)
-            track.TrackTime = kTrackSeconds;
-        testing_support::TickDriver::SetRandomState(1);
+        return desc;
     }
-
     static objects::SoldierDesc& TrooperDesc() {
         return static_cast<objects::SoldierDesc&>(object_testing::ObjectWorld::Desc(kTrooper));
     }
@@ -82,6 +87,28 @@ protected:
             .GetModel()
             ->Animation.Tracks[static_cast<std::size_t>(track)]
             .Name;
+    }
+
+    // A script order of the class, the id and the payload's values, queued behind the unit's.
+    template <class Order, class... Values>
+    static objects::GameObjectCommandPtr Give(objects::Unit& unit, std::int32_t id,
+                                              Values... values) {
+        objects::GameObjectCommandPtr order(
+            new Order(id, {values...}, objects::order_types::kScript));
+        order->Add(unit, objects::AddMode::Append);
+        return order;
+    }
+    // Ticks until the order has left its new and running states, at most the limit; the
+    // ticks run.
+    int RunUntilEnded(const objects::GameObjectCommand& order, int limit) {
+        using State = objects::GameObjectCommand::State;
+        int ticks = 0;
+        while (ticks < limit &&
+               (order.GetState() == State::New || order.GetState() == State::Running)) {
+            driver_.Step();
+            ++ticks;
+        }
+        return ticks;
     }
 
     using Voice = objects::UnitDesc::AcknowledgeSound::Voice;

@@ -1,0 +1,268 @@
+// A sapper's mine work: searching the ground around it, laying a mine beside those already
+// there, and clearing the mines its side knows one after the other.
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/GameRandom.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/World/Mine.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+
+namespace {
+
+using MineVoice = UnitDesc::AcknowledgeSound::Voice;
+using MineOrderState = GameObjectCommand::State;
+
+constexpr std::int32_t kMineDemineOrderId = 28;
+// A mine cell already taken: at most this many cells are tried for a new mine.
+constexpr int kMineCellTries = 9;
+// The point moves by up to 4 at random and 4 more to a random side on each axis.
+constexpr float kMineSpread = 4.0f;
+
+map::GameMap::ObjectList MinesAround(const math::vec3& centre, float radius) {
+    map::GameMap::ObjectList found;
+    map::GameMap::Instance().FindObjects(centre, radius, found, Mine::kCategory, Mine::kCategory);
+    return found;
+}
+
+Mine* MineOf(const map::MapObjectPtr& object) {
+    return dynamic_cast<Mine*>(object.get());
+}
+
+// One axis of a move off a marked cell: u in [-4, 4), then the side.
+float MineStep(math::RandomGenerator& random) {
+    const float u = (static_cast<float>(random.Next(32767)) * 2.0f / 32767.0f - 1.0f) * kMineSpread;
+    const float side = random.Next(2) == 1 ? 1.0f : -1.0f;
+    return u + kMineSpread * side;
+}
+
+void MarkMinePointCell(const math::vec3& point, bool mark) {
+    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(point);
+    if (!cell) return;
+    if (mark)
+        cell->Flags |= Mine::kCellMark;
+    else
+        cell->Flags &= static_cast<std::uint8_t>(~Mine::kCellMark);
+}
+
+bool IsMinePointMarked(const math::vec3& point) {
+    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(point);
+    return cell && (cell->Flags & Mine::kCellMark) != 0;
+}
+
+} // namespace
+
+bool Soldier::IsMineInScanRadius(const math::vec3& point) const {
+    const float radius = GetSoldierDesc().SapperDesc.MineScanRadius - math::EPSILON;
+    for (const GameObjectPtr& mine : GetPlayer()->GetKnownMines()) {
+        if ((mine->GetPosition() - point).Length() < radius) return true;
+    }
+    return false;
+}
+
+std::int32_t Soldier::GetMineStock() const {
+    return GetSoldierDesc().SapperDesc.MineAmmoIndex == 0 ? GetAmmo1() : GetAmmo2();
+}
+
+std::int32_t Soldier::GetMineStockRoom() const {
+    return GetSoldierDesc().SapperDesc.MineAmmoIndex == 0 ? GetMaxAmmo1() - GetAmmo1()
+                                                          : GetMaxAmmo2() - GetAmmo2();
+}
+
+bool Soldier::StartSapperOrder(GameObjectCommand& command, std::uint32_t ability) {
+    if (!(AvailableOrders & ability)) {
+        FinishCommandOk(command);
+        return false;
+    }
+    if (!(EnabledOrders & ability)) {
+        FailCommand(command, MineVoice::CommandFailed);
+        return false;
+    }
+    RunVoiced(command);
+    return true;
+}
+
+void Soldier::RunVoiced(GameObjectCommand& command) {
+    command.SetState(MineOrderState::Running);
+    SetOrderFlag(runtime_flags::kPlayerOrder, command.GetOrderType() == order_types::kInterface);
+}
+
+bool Soldier::IsOrderActive(const GameObjectCommand& command) {
+    return command.GetState() == MineOrderState::Running ||
+           command.GetState() == MineOrderState::Interrupted;
+}
+
+bool Soldier::IsStandingWithin(const math::vec3& point) const {
+    return (point - GetPosition()).Length() + math::EPSILON < GetUnitDesc().DistanceToDestination &&
+           NextUnitState().MovingState == UMS_Stopped;
+}
+
+void Soldier::ExecuteMineSearch(GameObjectCommand& command) {
+    const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
+    Player& owner = *GetPlayer();
+    if (command.GetState() == MineOrderState::New) {
+        if (!StartSapperOrder(command, SoldierOrderBits::kSearchMines)) return;
+        bool ownFound = false;
+        for (const map::MapObjectPtr& found : MinesAround(GetPosition(), sapper.MineScanRadius)) {
+            Mine* mine = MineOf(found);
+            if (mine == nullptr || mine->PlayerId != owner.Id) continue;
+            owner.AddKnownMine(mine);
+            ownFound = true;
+        }
+        if (ownFound) {
+            // The side's own mines are known at once: the sapper goes to clear them.
+            MineSearchDone = 1;
+            const GameObjectCommandPtr demine(
+                new DemineCommand(kMineDemineOrderId, {}, order_types::kInterface));
+            demine->Add(*this, AddMode::Replace);
+            FinishCommandOk(command);
+            return;
+        }
+        ScanCountdown = sapper.MineScanTime;
+        MineSearchDone = 0;
+        return;
+    }
+    if (command.GetState() == MineOrderState::Interrupted) {
+        MineSearchDone = 1;
+        FinishCommandOk(command);
+        return;
+    }
+    if (command.GetState() != MineOrderState::Running) return;
+    if (ScanCountdown-- >= 2 || MineSearchDone) return;
+    for (const map::MapObjectPtr& found : MinesAround(GetPosition(), sapper.MineScanRadius)) {
+        if (Mine* mine = MineOf(found)) owner.AddKnownMine(mine);
+    }
+    MineSearchDone = 1;
+    FinishCommandOk(command);
+}
+
+math::vec3 Soldier::ChooseMinePoint(math::vec3 point) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    math::RandomGenerator& random = math::GetGameRandom();
+    for (int tries = 0; tries < kMineCellTries; ++tries) {
+        if (!IsMinePointMarked(point)) {
+            MarkMinePointCell(point, true);
+            return point;
+        }
+        point.x += MineStep(random);
+        point.z += MineStep(random);
+        gameMap.GetGroundHeight(point, point.y);
+    }
+    // Nine taken cells: the last point serves, unmarked.
+    return point;
+}
+
+void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
+    const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
+    if (command.GetState() == MineOrderState::New) {
+        if (!StartSapperOrder(command, SoldierOrderBits::kLayMines)) return;
+        MineLayingStarted = 0;
+        if (GetMineStock() < sapper.MineAmmoAmount) {
+            FailCommand(command, MineVoice::OutOfAmmo);
+            return;
+        }
+        MinePoint = ChooseMinePoint(point);
+        StartMoving(MinePoint, GetUnitDesc().DistanceToDestination, false);
+        return;
+    }
+    if (command.GetState() == MineOrderState::Interrupted) {
+        FinishCommandOk(command);
+        return;
+    }
+    if (command.GetState() != MineOrderState::Running) return;
+    if (!MineLayingStarted && IsStandingWithin(MinePoint)) {
+        SetActionState(SAS_Mine);
+        MineLayingStarted = 1;
+        MineCountdown = sapper.SetMineTime;
+        return;
+    }
+    if (MineCountdown-- > 1 || !MineLayingStarted) return;
+    Transformation place;
+    place.Set(MinePoint, math::vec3::UNIT_Y, 0.0f);
+    const GameObjectPtr mine = CreateGameObject(sapper.MineDescName, place);
+    mine->SetPlayer(GetPlayer());
+    if (auto* laid = dynamic_cast<Mine*>(mine.get())) laid->Claimed = 0;
+    map::GameMap::Instance().AddObject(mine);
+    // The stock the order checked may be the first; what a mine costs is the second.
+    ConsumeAmmo2(sapper.MineAmmoAmount);
+    SetActionState(SAS_Idle);
+    FinishCommandOk(command);
+}
+
+GameObjectPtr Soldier::ChooseMineToClear() const {
+    const float radius = GetSoldierDesc().SapperDesc.MineScanRadius;
+    const float reach = radius * radius + math::EPSILON;
+    const math::vec3 position = GetPosition();
+    GameObjectPtr nearest;
+    float best = 0.0f;
+    for (const GameObjectPtr& object : GetPlayer()->GetKnownMines()) {
+        const auto* mine = dynamic_cast<const Mine*>(object.get());
+        // A mine that went off meanwhile would be chosen again and again.
+        if (mine == nullptr || mine->Claimed || mine->IsDyingOrDead()) continue;
+        const float distance = (mine->GetPosition() - position).LengthSquared();
+        // Of equal distances the later mine of the list wins.
+        if (distance <= reach && (!nearest || distance <= best)) {
+            nearest = object;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void Soldier::ExecuteDemine(GameObjectCommand& command) {
+    const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
+    if (command.GetState() == MineOrderState::New) {
+        command.SetState(MineOrderState::Running);
+        return;
+    }
+    auto* mine = dynamic_cast<Mine*>(TargetMine.get());
+    const bool live = mine != nullptr && mine->Id != 0 && !mine->IsDyingOrDead();
+    if (command.GetState() == MineOrderState::Interrupted) {
+        // A claimed mine is let go for other sappers.
+        if (live) ReleaseTargetMine();
+        FinishCommandOk(command);
+        return;
+    }
+    if (command.GetState() != MineOrderState::Running) return;
+    if (!live) {
+        TargetMine = ChooseMineToClear();
+        if (!TargetMine) {
+            TargetMine = GetNullGameObject();
+            FinishCommandOk(command);
+            return;
+        }
+        static_cast<Mine&>(*TargetMine).Claimed = 1;
+        StartMoving(TargetMine->GetPosition(), GetUnitDesc().DistanceToDestination, false);
+        return;
+    }
+    if (!DisarmingStarted && IsStandingWithin(mine->GetPosition())) {
+        SetActionState(SAS_MoveToIdle);
+        SetActionState(SAS_Mine);
+        ScanCountdown = sapper.MineScanTime;
+        DisarmingStarted = 1;
+        return;
+    }
+    if (ScanCountdown-- >= 2 || !DisarmingStarted) return;
+    SetActionState(SAS_Idle);
+    DisarmingStarted = 0;
+    const float chance = mine->GetMineType() != 0 ? sapper.DisarmChance.PersonnelDisarmChance
+                                                  : sapper.DisarmChance.TankDisarmChance;
+    const math::vec3 where = mine->GetPosition();
+    const GameObjectPtr keep = TargetMine;
+    if (chance > RandomFloat(1.0f) + math::EPSILON)
+        mine->Die(Remains::With);
+    else
+        mine->Explode();
+    TargetMine = GetNullGameObject();
+    GetPlayer()->RemoveKnownMine(keep.get());
+    if (GetMineStockRoom() >= sapper.MineAmmoAmount) AddAmmo2(sapper.MineAmmoAmount);
+    MarkMinePointCell(where, false);
+}
+
+} // namespace objects

@@ -1,0 +1,175 @@
+// A soldier and trenches: the place it reserves on its way, entering and leaving the place,
+// standing up to fire, and the order that walks it into a trench.
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Mine.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+
+namespace objects {
+
+namespace {
+
+using TrenchVoice = UnitDesc::AcknowledgeSound::Voice;
+using TrenchOrderState = GameObjectCommand::State;
+
+constexpr std::int32_t kTrenchBoardingState = 10;
+// The view a soldier keeps low in its trench.
+constexpr float kTrenchViewFactor = 0.8f;
+
+objects::Trench* TrenchOf(const GameObjectPtr& object) {
+    return dynamic_cast<objects::Trench*>(object.get());
+}
+
+TrenchOccupant MakeTrenchPlace(const GameObjectPtr& target, const objects::Trench& trench,
+                               std::int32_t position) {
+    TrenchOccupant place;
+    place.SetObject(target);
+    place.Index = position;
+    place.Point = trench.GetPositionPoint(position);
+    return place;
+}
+
+} // namespace
+
+void Soldier::SetTrenchPlace(const TrenchOccupant& place) {
+    if (objects::Trench* old = TrenchOf(Trench.Trench)) old->CancelReservation(*this, Trench.Index);
+    Trench.SetObject(place.Trench);
+    Trench.Index = place.Index;
+    Trench.Point = place.Point;
+    if (objects::Trench* trench = TrenchOf(Trench.Trench))
+        trench->ReservePosition(*this, Trench.Index);
+}
+
+void Soldier::ReleaseTrenchPlace() {
+    if (objects::Trench* trench = TrenchOf(Trench.Trench))
+        trench->CancelReservation(*this, Trench.Index);
+    Trench.Clear();
+}
+
+void Soldier::EnterTrenchPosition(const TrenchOccupant& place) {
+    objects::Trench* trench = TrenchOf(place.Trench);
+    math::vec3 point;
+    if (trench == nullptr || !trench->OccupyPosition(this, place.Index, point)) return;
+    ClearContainer();
+    NextStateRef().Transformation.SetPosition(point);
+    MarkTransformChanged();
+    SetContainer(place.Trench);
+    SyncRenderState();
+    if (MovementPosture == MP_Sitting || MovementPosture == MP_Crawling)
+        SetMovementPosture(MP_Running);
+}
+
+void Soldier::StandUpInTrench() {
+    if (!IsInTrench() || MovementPosture != MP_Sitting) return;
+    SetMovementPosture(MP_Running);
+    PostureCooldown = GetSoldierDesc().ChangePositionTime;
+}
+
+void Soldier::ClearContainer() {
+    if (objects::Trench* trench = TrenchOf(GetHolder())) {
+        trench->Leave(*this);
+        if (SoldierBehaviour == 1) SetMovementPosture(MP_Crawling);
+        ApplyPostureParameters();
+    }
+    LeafBase::ClearContainer();
+}
+
+void Soldier::Deactivate() {
+    TargetHouse.reset();
+    ReleaseTargetMine();
+    ReleaseTrenchPlace();
+    ClearContainer();
+    LeafBase::Deactivate();
+}
+
+void Soldier::ReleaseTargetMine() {
+    // A mine that went off or was cleared meanwhile has nobody to release it for.
+    if (auto* mine = dynamic_cast<Mine*>(TargetMine.get()); mine && !mine->IsDyingOrDead())
+        mine->Claimed = 0;
+    TargetMine = GetNullGameObject();
+}
+
+void Soldier::OrderBoardToTrench(const GameObjectPtr& trench, std::int32_t position) {
+    const GameObjectCommandPtr order(new BoardToTrenchCommand(
+        script_order_ids::kBoardToTrench, {trench, position}, order_types::kKindRoutine));
+    order->Add(*this, AddMode::Replace);
+}
+
+void Soldier::WalkToTrenchPlace(objects::Trench& trench) {
+    StartMoving(Trench.Point, trench.GetDesc().BoundingRadius + GetDesc().BoundingRadius, true);
+    SetDislocation(Trench.Point);
+    MoveResult = kMoveWaiting;
+}
+
+void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectPtr& target,
+                                   std::int32_t position) {
+    objects::Trench* trench = TrenchOf(target);
+    if (trench == nullptr) {
+        command.SetState(TrenchOrderState::Failed);
+        return;
+    }
+    const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    if (command.GetState() == TrenchOrderState::New) {
+        SetOrderFlag(runtime_flags::kPlayerOrder, fromPlayer);
+        if (trench->IsPositionTaken(position, Id)) {
+            FailCommand(command, TrenchVoice::OutOfSpace);
+            return;
+        }
+        command.SetState(TrenchOrderState::Running);
+        SetTrenchPlace(MakeTrenchPlace(target, *trench, position));
+        WalkToTrenchPlace(*trench);
+        if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
+        MicroAIState = kTrenchBoardingState;
+        return;
+    }
+    if (!IsOrderActive(command)) return;
+    const auto endPlayerMark = [this, fromPlayer] {
+        if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
+    };
+    if (command.GetState() == TrenchOrderState::Interrupted ||
+        trench->IsPositionTaken(position, Id)) {
+        // Somebody else came first, or the soldier was told otherwise: no failure.
+        MoveResult = kMoveNone;
+        endPlayerMark();
+        ReleaseTrenchPlace();
+        NotifyMovingCallback();
+        FinishCommandOk(command);
+        return;
+    }
+    if (MoveResult == kMoveUnknown) {
+        // A walk loaded from a mission: its place and its moving callback were not kept.
+        SetTrenchPlace(MakeTrenchPlace(target, *trench, position));
+        WalkToTrenchPlace(*trench);
+        return;
+    }
+    if (MoveResult == kMoveReachedPlace) {
+        StopMovingAndNotify();
+        const TrenchOccupant place = Trench;
+        EnterTrenchPosition(place);
+        if (IsInTrench()) {
+            ViewFactor = kTrenchViewFactor;
+            UpdateVisibilityPosition(GetPosition(), GetHolder());
+            Trench.Clear();
+            endPlayerMark();
+            FinishCommandOk(command);
+            return;
+        }
+        MoveResult = kMoveLost;
+    }
+    if (MoveResult == kMoveLost) {
+        endPlayerMark();
+        ReleaseTrenchPlace();
+        FailCommand(command, TrenchVoice::OutOfSpace);
+        return;
+    }
+    if (MoveResult == kMoveRetry && !(MovingFlags & kFleeing)) {
+        trench->ReservePosition(*this, position);
+        WalkToTrenchPlace(*trench);
+    }
+}
+
+} // namespace objects

@@ -1,0 +1,155 @@
+// A sapper's choice of the next mine to clear among 100, 1,000 and 10,000 mines its side knows
+// (spread over four times its scan radius), and a trench's search for a soldier among 100 and
+// 1,000 idle soldiers around it: the time of one choice and its ratio to the smallest count,
+// measured in the same run.
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameObjects/World/Mine.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Support/RatioReporter.h"
+
+namespace {
+
+using object_testing::LandUnitWorld;
+
+const std::vector<int> kSwMineCounts = {100, 1000, 10000};
+const std::vector<int> kSwSoldierCounts = {100, 1000};
+constexpr const wchar_t* kSwTrench = L"Trenches/line.dsc";
+constexpr const wchar_t* kSwMine = L"Mines/at.dsc";
+constexpr const wchar_t* kSwBlast = L"Detonations/blast.dsc";
+constexpr float kSwScanRadius = 50.0f;
+constexpr int kSwCellSize = 8;
+constexpr int kSwCells = 64;
+
+boost::intrusive_ptr<objects::Player> gSwSide;
+std::vector<objects::GameObjectPtr> gSwPlaced;
+
+void SwClear() {
+    for (const objects::GameObjectPtr& object : gSwPlaced) {
+        map::GameMap::Instance().UnregisterObject(*object);
+        object->Deactivate();
+    }
+    gSwPlaced.clear();
+}
+
+void SwBuildMap() {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    map::MapInfoData data;
+    data.MapSize = static_cast<float>(kSwCells * kSwCellSize);
+    data.PatchSize = 64.0f;
+    map::MapInfo::Instance().SetData(data);
+    map::MapInfo::Instance().UpdateDerived();
+    gameMap.Clear();
+    gameMap.BuildTrees();
+    map_test::BuildGrid(
+        gameMap.GetGridMap(), kSwCells, kSwCellSize, 0.0f,
+        [](map::Cell& cell, std::int32_t, std::int32_t) { cell.HumanPassability = 10; });
+}
+
+objects::GameObjectPtr SwPlace(const std::wstring& desc, const math::vec3& point) {
+    objects::Transformation place;
+    place.SetPosition(point);
+    const objects::GameObjectPtr object = objects::CreateGameObject(desc, place);
+    map::GameMap::Instance().RegisterObject(object);
+    object->Activate();
+    object->SetPlayer(gSwSide);
+    gSwPlaced.push_back(object);
+    return object;
+}
+
+math::vec3 SwAround(std::mt19937& random, float radius) {
+    std::uniform_real_distribution<float> within(-radius, radius);
+    return {within(random), 0.0f, within(random)};
+}
+
+void BM_DemineChoice(benchmark::State& state) {
+    SwBuildMap();
+    std::mt19937 random(7);
+    const auto sapper =
+        boost::static_pointer_cast<objects::Soldier>(SwPlace(LandUnitWorld::kLuSapper, {0, 0, 0}));
+    for (int i = 0; i < state.range(0); ++i)
+        gSwSide->AddKnownMine(SwPlace(kSwMine, SwAround(random, 2.0f * kSwScanRadius)).get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sapper->ChooseMineToClear().get());
+    for (const objects::GameObjectPtr& object : gSwPlaced)
+        gSwSide->RemoveKnownMine(object.get());
+    SwClear();
+}
+
+void BM_TrenchRecruit(benchmark::State& state) {
+    SwBuildMap();
+    std::mt19937 random(7);
+    const auto trench = boost::static_pointer_cast<objects::Trench>(SwPlace(kSwTrench, {0, 0, 0}));
+    objects::TrenchPosition place;
+    place.Position = math::vec3(1.0f, 0.0f, 0.0f);
+    trench->Positions.push_back(place);
+    std::vector<objects::GameObjectPtr> soldiers;
+    for (int i = 0; i < state.range(0); ++i)
+        soldiers.push_back(SwPlace(LandUnitWorld::kLuRifleman, SwAround(random, 12.0f)));
+    GameTimer::Instance().SetCurrentTick(100000);
+    for (auto _ : state) {
+        trench->RecruitCountdown = 0;
+        trench->RecruitSoldiers();
+        state.PauseTiming();
+        // The one called is called again next time: its order is taken back.
+        for (const objects::GameObjectPtr& soldier : soldiers)
+            soldier->MicroAICommands.clear();
+        state.ResumeTiming();
+    }
+    GameTimer::Instance().SetCurrentTick(0);
+    SwClear();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const LandUnitWorld world;
+    gSwSide = object_testing::ObjectWorld::AddPlayer(3, 1);
+    world.WriteDesc(kSwTrench, new objects::TrenchDesc);
+    world.WriteDesc(kSwBlast, new objects::DetonationDesc);
+    boost::intrusive_ptr<objects::MineDesc> mine(new objects::MineDesc);
+    mine->DetonationDescName = kSwBlast;
+    world.WriteDesc(kSwMine, mine);
+    auto& sapper =
+        static_cast<objects::SoldierDesc&>(LandUnitWorld::Desc(LandUnitWorld::kLuSapper));
+    sapper.SapperDesc.MineScanRadius = kSwScanRadius;
+    for (const int count : kSwMineCounts)
+        benchmark::RegisterBenchmark("BM_DemineChoice", BM_DemineChoice)->Arg(count);
+    for (const int count : kSwSoldierCounts)
+        benchmark::RegisterBenchmark("BM_TrenchRecruit", BM_TrenchRecruit)->Arg(count);
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        const auto report = [&times](const char* title, const char* name,
+                                     const std::vector<int>& counts) {
+            std::printf("%s:\n", title);
+            const auto first = times.Time(std::string(name) + "/" + std::to_string(counts[0]));
+            for (const int count : counts) {
+                const auto time = times.Time(std::string(name) + "/" + std::to_string(count));
+                if (!time || !first) continue;
+                std::printf("  %6d: %10.2f us, %.1f x the smallest\n", count, *time / 1000.0,
+                            *time / *first);
+            }
+        };
+        report("the next mine to clear among the known mines", "BM_DemineChoice", kSwMineCounts);
+        report("a trench's search among the soldiers around it", "BM_TrenchRecruit",
+               kSwSoldierCounts);
+    });
+    gSwSide.reset();
+    return result;
+}

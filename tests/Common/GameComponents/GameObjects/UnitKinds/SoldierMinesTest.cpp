@@ -1,0 +1,404 @@
+// Sappers and observers driven tick by tick from generator state 1: searching (own mines at
+// once, others after the scan time), laying beside the mines already there with the stock the
+// desc names, clearing by chance, two sappers for one mine, an interrupted clearing; and the
+// binoculars, by order and on the soldier's own.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/World/Mine.h"
+#include "SoldierWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using objects::Mine;
+using soldier_testing::Soldier;
+using State = GameObjectCommand::State;
+using SwBuilding = path_testing::ProbeThing<8, 4>;
+
+class SoldierMines : public soldier_testing::SoldierWorld {
+protected:
+    static constexpr const wchar_t* kSapper = L"Units/sapper.dsc";
+    static constexpr const wchar_t* kObserver = L"Units/observer.dsc";
+    static constexpr const wchar_t* kTankMine = L"Mines/at.dsc";
+    static constexpr const wchar_t* kPersonalMine = L"Mines/ap.dsc";
+    static constexpr std::int32_t kScanTicks = 20; // 2.0 s
+    static constexpr std::int32_t kLayTicks = 5;
+
+    SoldierMines() {
+        managers::ObjectManager::Instance().RegisterCreator(L"Mine", &RecordMine);
+        for (const auto& [name, type] : {std::pair{kTankMine, 0}, std::pair{kPersonalMine, 1}}) {
+            boost::intrusive_ptr<objects::MineDesc> mine(new objects::MineDesc);
+            mine->DetonationDescName = kDetonation;
+            mine->Type = type;
+            world_.WriteDesc(name, mine);
+        }
+        const boost::intrusive_ptr<objects::SoldierDesc> sapper = MakeTrooperDesc();
+        sapper->SapperDesc.MineScanTime = kScanTicks;
+        sapper->SapperDesc.SetMineTime = kLayTicks;
+        sapper->SapperDesc.MineScanRadius = 30.0f;
+        sapper->SapperDesc.MineAmmoAmount = 1;
+        sapper->SapperDesc.MineDescName = kTankMine;
+        world_.WriteDesc(kSapper, sapper);
+        object_testing::LandUnitWorld::GiveLuModel(kSapper, TrooperShape());
+        const boost::intrusive_ptr<objects::SoldierDesc> observer = MakeTrooperDesc();
+        observer->BinocularDistance = 100.0f;
+        observer->BinocularSector = 0.5f;
+        world_.WriteDesc(kObserver, observer);
+        object_testing::LandUnitWorld::GiveLuModel(kObserver, TrooperShape());
+        Laid().clear();
+        enemy_ = object_testing::ObjectWorld::AddPlayer(2, 2);
+    }
+    ~SoldierMines() override { Laid().clear(); }
+
+    static std::vector<objects::GameObjectPtr>& Laid() {
+        static std::vector<objects::GameObjectPtr> laid;
+        return laid;
+    }
+    static objects::GameObjectPtr RecordMine(const std::wstring& descName, std::int32_t id,
+                                             const objects::Transformation& transform) {
+        objects::GameObjectPtr mine = Mine::Create(descName, id, transform);
+        Laid().push_back(mine);
+        return mine;
+    }
+    static objects::SoldierDesc& SapperDesc() {
+        return static_cast<objects::SoldierDesc&>(object_testing::ObjectWorld::Desc(kSapper));
+    }
+
+    boost::intrusive_ptr<Soldier> Sapper(const math::vec3& point, const wchar_t* desc = kSapper) {
+        auto soldier = Place<Soldier>(point, 0.0f, desc);
+        soldier->SetPlayer(owner_);
+        return soldier;
+    }
+    boost::intrusive_ptr<Mine> MineAt(const math::vec3& point,
+                                      const boost::intrusive_ptr<objects::Player>& side,
+                                      const wchar_t* desc = kTankMine) {
+        auto mine = Place<Mine>(point, 0.0f, desc);
+        mine->SetPlayer(side);
+        return mine;
+    }
+    // Both states at the point: the soldier stands there now.
+    static void Teleport(objects::GameObject& object, const math::vec3& point) {
+        object.CurrentStateRef().Transformation.SetPosition(point);
+        object.NextStateRef().Transformation.SetPosition(point);
+    }
+    bool Knows(const objects::GameObjectPtr& mine) const {
+        for (const objects::GameObjectPtr& known : owner_->GetKnownMines()) {
+            if (known == mine) return true;
+        }
+        return false;
+    }
+
+    boost::intrusive_ptr<objects::Player> enemy_;
+};
+
+TEST_F(SoldierMines, ASapperDescGivesItsAbilities) {
+    SapperDesc().SapperDesc.SetMineTime = -1;
+    const auto searcher = Sapper(CellPoint(2, 2));
+    EXPECT_TRUE(searcher->AvailableOrders & Soldier::SoldierOrderBits::kSearchMines);
+    EXPECT_TRUE(searcher->AvailableOrders & Soldier::SoldierOrderBits::kSapperWork);
+    EXPECT_FALSE(searcher->AvailableOrders & Soldier::SoldierOrderBits::kLayMines);
+    const GameObjectCommandPtr lay = Give<objects::MineCommand>(*searcher, 26, math::vec3());
+    driver_.Step();
+    EXPECT_EQ(lay->GetState(), State::Done) << "no ability: ends at once";
+
+    const auto rifleman = Trooper(CellPoint(3, 3));
+    for (const GameObjectCommandPtr& order : {Give<objects::MineSearchCommand>(*rifleman, 27),
+                                              Give<objects::DemineCommand>(*rifleman, 28)}) {
+        RunUntilEnded(*order, 3);
+        EXPECT_NE(order->GetState(), State::Failed) << "a rifleman's search only ends";
+    }
+    const auto truck = Truck(CellPoint(4, 4));
+    const GameObjectCommandPtr other = Give<objects::MineSearchCommand>(*truck, 27);
+    driver_.Step();
+    EXPECT_EQ(other->GetState(), State::Failed) << "not a soldier";
+}
+
+TEST_F(SoldierMines, ASearchFindsOwnMinesAtOnceAndOthersAfterTheScanTime) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* name;
+        bool own;
+        int ticks; // until the search ends
+        bool demineQueued;
+    };
+    const Case cases[] = {{"an own mine", true, 1, true},
+                          {"an enemy's mine", false, kScanTicks + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sapper = Sapper(here);
+        const auto near = MineAt(here + math::vec3(10.0f, 0.0f, 0.0f), c.own ? owner_ : enemy_);
+        const auto far = MineAt(here + math::vec3(0.0f, 0.0f, 60.0f), c.own ? owner_ : enemy_);
+        const GameObjectCommandPtr search = Give<objects::MineSearchCommand>(*sapper, 27);
+        EXPECT_EQ(RunUntilEnded(*search, 40), c.ticks);
+        EXPECT_EQ(search->GetState(), State::Done);
+        EXPECT_TRUE(Knows(near));
+        EXPECT_FALSE(Knows(far)) << "beyond the scan radius";
+        EXPECT_TRUE(sapper->IsMineInScanRadius(here));
+        EXPECT_FALSE(sapper->IsMineInScanRadius(here - math::vec3(30.0f, 0.0f, 0.0f)))
+            << "a known mine 40 away";
+        const bool demine =
+            std::any_of(sapper->MicroAICommands.begin(), sapper->MicroAICommands.end(),
+                        [](const GameObjectCommandPtr& order) {
+                            return dynamic_cast<objects::DemineCommand*>(order.get()) != nullptr;
+                        });
+        EXPECT_EQ(demine, c.demineQueued);
+        sapper->MicroAICommands.clear();
+        owner_->RemoveKnownMine(near.get());
+        Remove(sapper);
+        Remove(near);
+        Remove(far);
+    }
+}
+
+TEST_F(SoldierMines, LayingAMineBesideThoseAlreadyThere) {
+    const math::vec3 here = CellPoint(2, 2);
+    const math::vec3 point = here + math::vec3(0.5f, 0.0f, 0.0f);
+    // The moves off taken cells from generator state 1: u, side, u', side' per try.
+    math::RandomGenerator replay;
+    replay.SetState(1);
+    math::vec3 ninth = point;
+    for (int tries = 0; tries < 9; ++tries) {
+        for (float* axis : {&ninth.x, &ninth.z}) {
+            const float u =
+                (static_cast<float>(replay.Next(32767)) * 2.0f / 32767.0f - 1.0f) * 4.0f;
+            const float move = u + (replay.Next(2) == 1 ? 4.0f : -4.0f);
+            EXPECT_LE(std::abs(move), 8.0f);
+            *axis += move;
+        }
+    }
+    struct Case {
+        const char* name;
+        bool everyCellTaken;
+        math::vec3 expected;
+    };
+    const Case cases[] = {{"a free cell", false, point},
+                          {"nine taken cells: the last point", true, ninth}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 0; column < kDimension; ++column) {
+            for (int row = 0; row < kDimension; ++row)
+                CellAt(column, row).Flags = c.everyCellTaken ? Mine::kCellMark : 0;
+        }
+        const auto sapper = Sapper(point);
+        sapper->Armament.Ammo2 = 1;
+        const GameObjectCommandPtr lay = Give<objects::MineCommand>(*sapper, 26, point);
+        // The point is chosen as the order starts, from generator state 1.
+        testing_support::TickDriver::SetRandomState(1);
+        lay->Execute(*sapper);
+        EXPECT_FLOAT_EQ(sapper->MinePoint.x, c.expected.x);
+        EXPECT_FLOAT_EQ(sapper->MinePoint.z, c.expected.z);
+        EXPECT_TRUE(map_.GetGridMap().GetCellAtPoint(point)->Flags & Mine::kCellMark);
+        Teleport(*sapper, sapper->MinePoint);
+        RunUntilEnded(*lay, 40);
+        EXPECT_EQ(lay->GetState(), State::Done);
+        ASSERT_EQ(Laid().size(), 1u);
+        EXPECT_EQ(Laid()[0]->GetPlayer(), owner_);
+        EXPECT_FLOAT_EQ(Laid()[0]->NextState().Transformation.GetPosition().x, c.expected.x);
+        EXPECT_EQ(sapper->ActionState, Soldier::SAS_Idle);
+        EXPECT_EQ(sapper->GetAmmo2(), 0);
+        Laid().clear();
+        Remove(sapper);
+    }
+}
+
+TEST_F(SoldierMines, TheStockIsCheckedWhereTheDescSaysButTakenFromTheSecond) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        std::int32_t index;
+        std::int32_t ammo1;
+        std::int32_t ammo2;
+        State second;
+        std::int32_t ammo1After;
+        std::int32_t ammo2After;
+    };
+    const Case cases[] = {{1, 5, 1, State::Failed, 5, 0}, {0, 5, 3, State::Done, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "counter " << c.index);
+        SapperDesc().SapperDesc.MineAmmoIndex = c.index;
+        for (int column = 0; column < kDimension; ++column) {
+            for (int row = 0; row < kDimension; ++row)
+                CellAt(column, row).Flags = 0;
+        }
+        const auto sapper = Sapper(here);
+        sapper->Armament.Ammo1 = c.ammo1;
+        sapper->Armament.Ammo2 = c.ammo2;
+        for (int order = 0; order < 2; ++order) {
+            // Each mine beside the sapper, on a cell of its own.
+            const math::vec3 point = CellPoint(1 + order, 1);
+            Teleport(*sapper, point + math::vec3(0.5f, 0.0f, 0.0f));
+            const GameObjectCommandPtr lay = Give<objects::MineCommand>(*sapper, 26, point);
+            RunUntilEnded(*lay, 80);
+            EXPECT_EQ(lay->GetState(), order == 0 ? State::Done : c.second);
+        }
+        EXPECT_EQ(sapper->GetAmmo1(), c.ammo1After);
+        EXPECT_EQ(sapper->GetAmmo2(), c.ammo2After);
+        Laid().clear();
+        Remove(sapper);
+    }
+}
+
+TEST_F(SoldierMines, ClearingByChance) {
+    struct Case {
+        const char* name;
+        const wchar_t* mine;
+        float tank;
+        float personnel;
+        bool exploded;
+    };
+    const Case cases[] = {{"anti-tank, certain", kTankMine, 1.0f, 0.0f, false},
+                          {"anti-tank, hopeless", kTankMine, 0.0f, 1.0f, true},
+                          {"anti-personnel, certain", kPersonalMine, 0.0f, 1.0f, false}};
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a cell of its own, away from the blasts of the others.
+        const math::vec3 here = CellPoint(++column, 1);
+        SapperDesc().SapperDesc.DisarmChance.TankDisarmChance = c.tank;
+        SapperDesc().SapperDesc.DisarmChance.PersonnelDisarmChance = c.personnel;
+        static_cast<objects::UnitDesc&>(SapperDesc()).Armament.Ammo2 = 2;
+        const auto sapper = Sapper(here);
+        sapper->Armament.Ammo2 = 0;
+        // The side's own mine: an enemy's would go off under the sapper's feet.
+        const auto mine = MineAt(here + math::vec3(0.5f, 0.0f, 0.0f), owner_, c.mine);
+        driver_.Step();
+        ASSERT_TRUE(map_.GetGridMap().GetCellAtPoint(mine->GetPosition())->Flags & Mine::kCellMark);
+        owner_->AddKnownMine(mine.get());
+        const std::size_t blasts = MadeOf<objects::Detonation>();
+        const GameObjectCommandPtr clear = Give<objects::DemineCommand>(*sapper, 28);
+        driver_.Step();
+        driver_.Step();
+        EXPECT_EQ(sapper->TargetMine, objects::GameObjectPtr(mine));
+        EXPECT_TRUE(mine->Claimed);
+        RunUntilEnded(*clear, 60);
+        EXPECT_EQ(clear->GetState(), State::Done);
+        EXPECT_TRUE(mine->IsDyingOrDead());
+        EXPECT_EQ(MadeOf<objects::Detonation>() - blasts, c.exploded ? 1u : 0u);
+        EXPECT_FALSE(Knows(mine));
+        EXPECT_EQ(sapper->GetAmmo2(), 1) << "the stock given back";
+        driver_.Run(20);
+        EXPECT_FALSE(map_.GetGridMap().GetCellAtPoint(mine->GetPosition())->Flags &
+                     Mine::kCellMark);
+        Remove(sapper);
+    }
+}
+
+TEST_F(SoldierMines, TwoSappersNeverShareAMineAndAnInterruptedOneLetsItGo) {
+    const math::vec3 here = CellPoint(2, 2);
+    SapperDesc().SapperDesc.MineScanTime = 1000; // never done meanwhile
+    const auto first = Sapper(here);
+    const auto second = Sapper(here + math::vec3(0.0f, 0.0f, 2.0f));
+    const auto mine = MineAt(here + math::vec3(6.0f, 0.0f, 0.0f), enemy_);
+    owner_->AddKnownMine(mine.get());
+    const GameObjectCommandPtr one = Give<objects::DemineCommand>(*first, 28);
+    driver_.Step();
+    driver_.Step();
+    ASSERT_EQ(first->TargetMine, objects::GameObjectPtr(mine));
+    const GameObjectCommandPtr two = Give<objects::DemineCommand>(*second, 28);
+    RunUntilEnded(*two, 4);
+    EXPECT_EQ(two->GetState(), State::Done) << "nothing left to claim";
+    EXPECT_NE(second->TargetMine, objects::GameObjectPtr(mine));
+
+    one->MarkInterrupted();
+    driver_.Step();
+    EXPECT_EQ(one->GetState(), State::Done);
+    EXPECT_FALSE(mine->Claimed);
+    const GameObjectCommandPtr three = Give<objects::DemineCommand>(*second, 28);
+    driver_.Step();
+    driver_.Step();
+    EXPECT_EQ(second->TargetMine, objects::GameObjectPtr(mine)) << "free for the next one";
+
+    // A known mine that went off meanwhile is not chosen again and again: the order ends.
+    mine->Die(objects::GameObject::Remains::Without);
+    const GameObjectCommandPtr four = Give<objects::DemineCommand>(*first, 28);
+    RunUntilEnded(*four, 4);
+    EXPECT_EQ(four->GetState(), State::Done);
+    EXPECT_NE(first->TargetMine, objects::GameObjectPtr(mine));
+    owner_->RemoveKnownMine(mine.get());
+}
+
+TEST_F(SoldierMines, BinocularsByOrderInAndOutsideABuilding) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* name;
+        bool inBuilding;
+    };
+    const Case cases[] = {{"outside: turns first", false}, {"in a building: at once", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto observer = Sapper(here, kObserver);
+        boost::intrusive_ptr<SwBuilding> building;
+        if (c.inBuilding) {
+            building = PlaceThing<SwBuilding>(here);
+            observer->SetContainer(building);
+        }
+        const GameObjectCommandPtr look = Give<objects::BinocularViewCommand>(
+            *observer, 35, here + math::vec3(0.0f, 0.0f, 30.0f));
+        if (c.inBuilding) {
+            // The building's garrison lives with the building: the order is run by hand.
+            look->Execute(*observer);
+        } else {
+            EXPECT_GT(RunUntilEnded(*look, 60), 1);
+        }
+        EXPECT_EQ(look->GetState(), State::Done);
+        EXPECT_EQ(observer->ActionState, Soldier::SAS_Binocular);
+        EXPECT_TRUE(observer->BinocularVisibility);
+        observer->SetContainer(nullptr);
+        Remove(observer);
+        if (building) Remove(building);
+    }
+    const auto rifleman = Trooper(here);
+    const GameObjectCommandPtr none = Give<objects::BinocularViewCommand>(*rifleman, 35, here);
+    driver_.Step();
+    EXPECT_EQ(none->GetState(), State::Done) << "without binoculars it only ends";
+}
+
+TEST_F(SoldierMines, WatchingIsCheckedPeriodically) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        std::int32_t behaviour;
+        std::int32_t friends;
+        std::int32_t enemies;
+        std::int32_t after;
+    };
+    const Case cases[] = {
+        {"by order, aggressive", Soldier::SAS_Binocular, 1, 0, 0, Soldier::SAS_Binocular},
+        {"by order, among friends", Soldier::SAS_Binocular, 2, 1, 0, Soldier::SAS_Binocular},
+        {"by order, alone", Soldier::SAS_Binocular, 2, 0, 0, Soldier::SAS_Idle},
+        {"on its own: ended", Soldier::SAS_AutoBinocular, 2, 1, 0, Soldier::SAS_Idle},
+        {"idle among friends", Soldier::SAS_Idle, 2, 1, 0, Soldier::SAS_AutoBinocular},
+        {"idle, an enemy around", Soldier::SAS_Idle, 2, 1, 1, Soldier::SAS_Idle},
+        {"idle and alone", Soldier::SAS_Idle, 2, 0, 0, Soldier::SAS_Idle}};
+    const auto observer = Sapper(here, kObserver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        observer->SetActionState(c.state);
+        observer->MicroAIBehaviour = c.behaviour;
+        observer->HouseFriends = c.friends;
+        observer->HouseEnemies = c.enemies;
+        observer->CheckGroupMAITimeout = 0;
+        observer->RecruitCrew();
+        EXPECT_EQ(observer->ActionState, c.after);
+    }
+    // Begun on its own among friends, then ended at the next check.
+    observer->HouseFriends = 1;
+    observer->RecruitCrew();
+    EXPECT_EQ(observer->ActionState, Soldier::SAS_AutoBinocular);
+    EXPECT_TRUE(observer->BinocularVisibility);
+    observer->RecruitCrew();
+    EXPECT_EQ(observer->ActionState, Soldier::SAS_Idle);
+    EXPECT_FALSE(observer->BinocularVisibility) << "the normal view is back";
+}
+
+} // namespace

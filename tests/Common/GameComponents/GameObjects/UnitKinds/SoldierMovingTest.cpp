@@ -1,0 +1,231 @@
+// How a soldier moves: turning without a vehicle's inertia, walking at once at its speed and
+// never off the map, the cells a person may enter, running away, the moving report a trench
+// order waits for, and climbing out of a trench over its edge.
+#include <cmath>
+
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "SoldierWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::Soldier;
+using soldier_testing::SoldierWorld;
+namespace mf = objects::moving_flags;
+
+class SoldierMoving : public SoldierWorld {
+protected:
+    // The target of a turn by the angle from the soldier's heading.
+    static math::vec3 TurnTargetAt(const Soldier& soldier, float angle) {
+        const objects::Transformation& place = soldier.NextState().Transformation;
+        const float heading = place.GetHeading() + angle;
+        return place.GetPosition() + math::vec3(std::cos(heading), 0.0f, std::sin(heading)) * 10.0f;
+    }
+};
+
+TEST_F(SoldierMoving, ATurnTakesThreeTenthsOfTheAngleAndLandsOnItOnTheSpot) {
+    struct Case {
+        const char* name;
+        float angle;
+        float turnSpeed; // at the tick's start
+        float speed;
+        bool reversing;
+        float turned;
+        float required;
+        float after;
+    };
+    // Maximum turn speed and turn acceleration 0.5, a dead band of 0.1 of that.
+    TrooperDesc().MovementTuningFloats[objects::UnitDesc::TurnDeadZone] = 0.1f;
+    const Case cases[] = {
+        {"from rest: 0.3 of the angle", 1.0f, 0.0f, 0.0f, false, 0.0f, 0.3f, 0.3f},
+        {"a wide angle: the maximum", 2.0f, 0.0f, 0.0f, false, 0.0f, 0.5f, 0.5f},
+        {"on the spot, passing: lands on it", 0.1f, 0.3f, 0.0f, false, 0.1f, 0.0f, 0.0f},
+        {"walking, passing: the whole step", 0.1f, 0.3f, 0.5f, false, 0.3f, 0.03f, 0.03f},
+        {"walking inside the dead band", 0.04f, 0.3f, 0.5f, false, 0.3f, 0.0f, 0.0f},
+        {"never backward", 2.5f, 0.0f, 0.0f, true, 0.0f, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto soldier = Trooper();
+        objects::UnitState& state = soldier->NextUnitStateRef();
+        state.MaxTurnSpeed = 0.5f;
+        state.TurnTarget = TurnTargetAt(*soldier, c.angle);
+        // The turn under way goes the way of the angle left.
+        state.CurrentTurnSpeed =
+            std::copysign(c.turnSpeed, objects::Unit::GetAngleTo(state, state.TurnTarget, 0.5f));
+        state.CurrentSpeed = c.speed;
+        soldier->MovingFlags |= mf::kSteering;
+        if (c.reversing) soldier->MovingFlags |= mf::kAlternativeTraces;
+        const float heading = state.Transformation.GetHeading();
+        const float angle = soldier->UpdateTurn(state);
+        EXPECT_NEAR(std::fabs(angle), c.angle, 1e-4f);
+        EXPECT_NEAR(std::fabs(state.Transformation.GetHeading() - heading), c.turned, 1e-4f);
+        EXPECT_NEAR(std::fabs(state.RequiredTurnSpeed), c.required, 1e-4f);
+        EXPECT_NEAR(std::fabs(state.CurrentTurnSpeed), c.after, 1e-4f);
+    }
+}
+
+TEST_F(SoldierMoving, ASoldierWalksAtItsSpeedAtOnceAndNeverStepsOffTheMap) {
+    struct Case {
+        const char* name;
+        math::vec3 from;
+        float speed;
+        math::vec3 to;
+        float after;
+    };
+    // The map spans -120 .. 120; the soldier faces +x, maximum speed 0.5.
+    const Case cases[] = {
+        {"inside: no acceleration", {0, 0, 0}, 0.2f, {0.2f, 0, 0}, 0.5f},
+        {"a step off the map stops him", {119.9f, 0, 0}, 0.5f, {119.9f, 0, 0}, 0.0f},
+        {"already outside: he walks anyway", {121, 0, 0}, 0.5f, {121.5f, 0, 0}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto soldier = Trooper();
+        soldier->CurrentStateRef().Transformation.SetPosition(c.from);
+        objects::UnitState& state = soldier->NextUnitStateRef();
+        state.Transformation.SetPosition(c.from);
+        state.Waypoint = c.from + math::vec3(50, 0, 0);
+        state.MaxSpeed = 0.5f;
+        state.CurrentSpeed = c.speed;
+        soldier->MovingFlags = mf::kMoving;
+        EXPECT_NEAR(soldier->UpdateSpeed(state), 50.0f, 1e-4f);
+        const math::vec3 at = state.Transformation.GetPosition();
+        EXPECT_NEAR(at.x, c.to.x, 1e-4f);
+        EXPECT_NEAR(at.z, c.to.z, 1e-4f);
+        EXPECT_FLOAT_EQ(state.CurrentSpeed, c.after);
+    }
+}
+
+TEST_F(SoldierMoving, APersonEntersPassableOpenWadeableGroundNoSteeperThanSixtyDegrees) {
+    objects::SoldierDesc& desc = TrooperDesc();
+    desc.MaxPassability = 50;
+    desc.WaterDepth = 1.0f;
+    desc.TerrainDescriptors[3].MaxSpeed = 0.0f;
+    auto soldier = Trooper();
+    struct Case {
+        const char* name;
+        void (*change)(map::Cell&);
+        bool passable;
+        bool accessible;
+    };
+    const Case cases[] = {
+        {"open ground", [](map::Cell&) {}, true, true},
+        {"human passability at the limit", [](map::Cell& c) { c.HumanPassability = 50; }, false,
+         false},
+        {"only vehicles are blocked", [](map::Cell& c) { c.VehiclePassability = 100; }, true, true},
+        {"a closed cell", [](map::Cell& c) { c.Flags = 0x2; }, true, false},
+        {"a slope of sixty degrees",
+         [](map::Cell& c) {
+             c.Normal = {0.866f, 0.5f, 0.0f};
+         },
+         true, true},
+        {"steeper",
+         [](map::Cell& c) {
+             c.Normal = {0.9f, 0.43f, 0.0f};
+         },
+         true, false},
+        {"water of a metre", [](map::Cell& c) { c.WaterDepth = 100; }, true, true},
+        {"deeper water", [](map::Cell& c) { c.WaterDepth = 120; }, true, false},
+        {"terrain he cannot walk", [](map::Cell& c) { c.TerrainTypeDecalCount = 3; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map::Cell cell = CellAt(2, 2);
+        c.change(cell);
+        EXPECT_EQ(soldier->IsCellPassable(cell), c.passable);
+        EXPECT_EQ(soldier->IsCellAccessible(cell), c.accessible);
+    }
+    // Standing still, the terrain's speed does not matter.
+    soldier->SpeedFactor = 0.0f;
+    map::Cell still = CellAt(2, 2);
+    still.TerrainTypeDecalCount = 3;
+    EXPECT_TRUE(soldier->IsCellAccessible(still));
+}
+
+TEST_F(SoldierMoving, ASoldierRunsAwayAndAFreshDangerTurnsHimAtOnceAtAFlightsPace) {
+    auto soldier = Trooper(CellPoint(1, 1));
+    soldier->EscapeFrom(soldier->GetPosition() + math::vec3(0.5f, 0, 0));
+    EXPECT_FALSE(soldier->GetFrontCommand()) << "nearer than the arrival distance";
+    EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
+
+    soldier->SetMovementPosture(Soldier::MP_Crawling);
+    soldier->EscapeFrom(CellPoint(3, 1));
+    const objects::GameObjectCommandPtr escape = soldier->GetFrontCommand();
+    ASSERT_TRUE(dynamic_cast<objects::EscapeCommand*>(escape.get()) != nullptr);
+    EXPECT_EQ(escape->GetOrderType(), objects::order_types::kUnitLogic);
+    EXPECT_TRUE(soldier->MovingFlags & Soldier::kFleeing);
+    driver_.Step();
+    EXPECT_EQ(escape->GetState(), objects::GameObjectCommand::State::Running);
+    EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_MoveByOrder);
+    EXPECT_TRUE(soldier->MovingFlags & Soldier::kFleeing);
+
+    // A new danger while running: the new way at once, running at one and a half speed.
+    soldier->EscapeFrom(CellPoint(1, 3));
+    EXPECT_EQ(soldier->NextUnitState().RouteDestination, CellPoint(1, 3));
+    EXPECT_EQ(soldier->MovementPosture, Soldier::MP_Running);
+    EXPECT_FLOAT_EQ(soldier->SpeedFactor, 1.5f);
+    EXPECT_FLOAT_EQ(soldier->TurnFactor, 1.5f);
+    int ticks = 0;
+    while (escape->GetState() == objects::GameObjectCommand::State::Running && ticks < 600) {
+        driver_.Step();
+        ++ticks;
+    }
+    EXPECT_EQ(escape->GetState(), objects::GameObjectCommand::State::Done);
+    EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
+    EXPECT_LE((soldier->GetPosition() - CellPoint(1, 3)).Length(), 2.0f);
+}
+
+TEST_F(SoldierMoving, ATrenchOrderHearsHowTheWalkEndedOthersTheUnitsReport) {
+    struct Case {
+        std::int32_t result;
+        std::int32_t recorded;
+    };
+    const Case cases[] = {{2, Soldier::kMoveReachedPlace},
+                          {4, Soldier::kMoveRetry},
+                          {5, Soldier::kMoveRetry},
+                          {3, Soldier::kMoveLost},
+                          {8, Soldier::kMoveLost}};
+    auto soldier = Trooper();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        soldier->MoveResult = Soldier::kMoveWaiting;
+        soldier->MicroAIFlags = 0;
+        soldier->OnCallback(objects::callback_kinds::kMoving, c.result, 0);
+        EXPECT_EQ(soldier->MoveResult, c.recorded);
+        EXPECT_EQ(soldier->MicroAIFlags, 0u) << "the unit's handling is skipped";
+    }
+    soldier->MoveResult = Soldier::kMoveNone;
+    soldier->OnCallback(objects::callback_kinds::kMoving, 2, 0);
+    EXPECT_EQ(soldier->MoveResult, Soldier::kMoveNone);
+    EXPECT_TRUE(soldier->MicroAIFlags & objects::microai_flags::kMoveDone);
+}
+
+TEST_F(SoldierMoving, LeavingATrenchHeClimbsOntoItsEdgeTowardTheGoal) {
+    auto soldier = Trooper();
+    const math::vec3 at = soldier->GetPosition();
+    boost::intrusive_ptr<objects::Trench> trench(new objects::Trench());
+    objects::TrenchSegment segment;
+    // The soldier stands in it, the trench's depth below its axis.
+    segment.From = at + math::vec3(-5, 1.5f, 0);
+    segment.Dir = {10, 0, 0};
+    segment.Normal = {0, 1, 0};
+    segment.Length = 10.0f;
+    trench->Segments = {segment};
+    trench->Width = 1.0f;
+    trench->Depth = 1.5f;
+    soldier->SetContainer(trench);
+    ASSERT_TRUE(soldier->IsInTrench());
+    const math::vec3 goal = at + math::vec3(0, 0, 60);
+    soldier->StartMoving(goal, 1.0f, false);
+    EXPECT_FALSE(soldier->IsInTrench());
+    const math::vec3 edge = soldier->NextState().Transformation.GetPosition();
+    EXPECT_NEAR(edge.x, at.x, 1e-4f);
+    EXPECT_NEAR(edge.y, at.y + 1.5f, 1e-4f);
+    EXPECT_NEAR(edge.z, at.z + 1.1f, 1e-4f) << "1.1 widths out on the goal's side";
+    EXPECT_EQ(soldier->NextUnitState().RouteDestination, goal);
+}
+
+} // namespace

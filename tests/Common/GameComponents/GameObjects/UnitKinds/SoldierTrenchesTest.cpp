@@ -1,0 +1,298 @@
+// Soldiers and trenches, driven tick by tick from generator state 1: two soldiers for one place
+// (one refused at once, one losing the place on its way), the stand-up for the posture's time,
+// leaving the place, and whom a trench calls in.
+#include <vector>
+
+#include "../Units/UnitWorld.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/GameTimer.h"
+#include "SoldierWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using objects::Trench;
+using soldier_testing::Soldier;
+using State = GameObjectCommand::State;
+
+class SoldierTrenches : public soldier_testing::SoldierWorld {
+protected:
+    static constexpr const wchar_t* kLine = L"Trenches/line.dsc";
+    static constexpr const wchar_t* kGunner = L"Units/gunner.dsc";
+    static constexpr float kDepth = 1.5f;
+
+    SoldierTrenches() {
+        managers::ObjectManager::Instance().RegisterCreator(L"Trench", &Trench::Create);
+        boost::intrusive_ptr<objects::TrenchDesc> line(new objects::TrenchDesc);
+        line->BoundingRadius = 3.0f;
+        world_.WriteDesc(kLine, line);
+        const boost::intrusive_ptr<objects::SoldierDesc> gunner = MakeTrooperDesc();
+        gunner->CanBeCrew = true;
+        world_.WriteDesc(kGunner, gunner);
+        object_testing::LandUnitWorld::GiveLuModel(kGunner, TrooperShape());
+    }
+
+    // A trench of the world's player with places at the points (world).
+    boost::intrusive_ptr<Trench> Line(const std::vector<math::vec3>& places) {
+        auto trench = Place<Trench>(CellPoint(2, 2) + math::vec3(0.0f, 0.0f, 10.0f), 0.0f, kLine);
+        trench->SetPlayer(owner_);
+        trench->Depth = kDepth;
+        for (const math::vec3& point : places) {
+            objects::TrenchPosition place;
+            place.Position = point;
+            trench->Positions.push_back(place);
+        }
+        return trench;
+    }
+    static GameObjectCommandPtr BoardTo(const boost::intrusive_ptr<Trench>& trench, int place,
+                                        objects::Unit& soldier) {
+        return Give<objects::BoardToTrenchCommand>(soldier, 36, objects::GameObjectPtr(trench),
+                                                   place);
+    }
+    // The soldier sits in its place: entered by the order.
+    void Settle(Soldier& soldier, const boost::intrusive_ptr<Trench>& trench, int place) {
+        const GameObjectCommandPtr order = BoardTo(trench, place, soldier);
+        RunUntilEnded(*order, 60);
+        ASSERT_EQ(order->GetState(), State::Done);
+        ASSERT_TRUE(soldier.IsInTrench());
+    }
+};
+
+TEST_F(SoldierTrenches, TwoSoldiersForOnePlace) {
+    const math::vec3 here = CellPoint(2, 2);
+    const auto trench = Line({here + math::vec3(3.5f, 0.0f, 0.0f)});
+    const auto first = Trooper(here);
+    const auto second = Trooper(here + math::vec3(0.0f, 0.0f, 2.0f));
+    const GameObjectCommandPtr walk = BoardTo(trench, 0, *first);
+    driver_.Step();
+    ASSERT_EQ(walk->GetState(), State::Running);
+    EXPECT_EQ(trench->Positions[0].ObjectId, -first->Id) << "reserved on the way";
+    EXPECT_EQ(first->MicroAIState, 10);
+
+    const GameObjectCommandPtr late = BoardTo(trench, 0, *second);
+    driver_.Step();
+    EXPECT_EQ(late->GetState(), State::Failed) << "the place is reserved";
+
+    RunUntilEnded(*walk, 60);
+    EXPECT_EQ(walk->GetState(), State::Done);
+    EXPECT_EQ(first->GetHolder(), objects::GameObjectPtr(trench));
+    EXPECT_EQ(trench->Positions[0].ObjectId, first->Id);
+    EXPECT_EQ(trench->CountFreePositions(), 0);
+    EXPECT_FLOAT_EQ(first->NextState().Transformation.GetPosition().y, -kDepth);
+    EXPECT_FLOAT_EQ(first->ViewFactor, 0.8f);
+    EXPECT_EQ(first->Trench.TrenchId, 0) << "the place record is emptied once inside";
+    EXPECT_EQ(first->MicroAIState, objects::Unit::MAS_Free);
+}
+
+TEST_F(SoldierTrenches, APlaceTakenMeanwhileEndsTheWalkWithoutFailing) {
+    const math::vec3 here = CellPoint(2, 2);
+    const auto trench = Line({here + math::vec3(0.0f, 0.0f, 12.0f)});
+    const auto walker = Trooper(here);
+    const auto other = Trooper(here + math::vec3(3.0f, 0.0f, 12.0f));
+    const GameObjectCommandPtr walk = BoardTo(trench, 0, *walker);
+    driver_.Step();
+    ASSERT_EQ(walk->GetState(), State::Running);
+    math::vec3 point;
+    ASSERT_FALSE(trench->OccupyPosition(other, 0, point)) << "reserved for the walker";
+    trench->Positions[0].ObjectId = 0;
+    ASSERT_TRUE(trench->OccupyPosition(other, 0, point));
+    driver_.Step();
+    EXPECT_EQ(walk->GetState(), State::Done);
+    EXPECT_EQ(walker->MoveResult, Soldier::kMoveNone);
+    EXPECT_FALSE(walker->IsInTrench());
+    EXPECT_EQ(trench->Positions[0].ObjectId, other->Id) << "the other keeps its place";
+    EXPECT_FALSE(walker->MovingFlags & objects::moving_flags::kMoving);
+}
+
+TEST_F(SoldierTrenches, StandingUpHoldsForTheChangePositionTime) {
+    const math::vec3 here = CellPoint(2, 2);
+    const auto trench = Line({here + math::vec3(2.0f, 0.0f, 0.0f)});
+    const auto soldier = Trooper(here);
+    Settle(*soldier, trench, 0);
+    soldier->PostureTimer = 1000; // no posture decision meanwhile
+    soldier->SoldierBehaviour = 2;
+    soldier->SetMovementPosture(Soldier::MP_Sitting);
+    soldier->StandUpInTrench();
+    EXPECT_EQ(soldier->MovementPosture, Soldier::MP_Running);
+    EXPECT_EQ(soldier->PostureCooldown, TrooperDesc().ChangePositionTime);
+    // The fire posture of a soldier told to keep low comes back once the time has passed.
+    std::vector<int> postures;
+    for (int tick = 0; tick < 8; ++tick) {
+        driver_.Step();
+        soldier->LeaveFirePosition(true);
+        postures.push_back(soldier->MovementPosture);
+    }
+    const int r = Soldier::MP_Running;
+    const int s = Soldier::MP_Sitting;
+    EXPECT_EQ(postures, (std::vector<int>{r, r, r, r, r, s, s, s}));
+
+    const auto outside = Trooper(here + math::vec3(0.0f, 0.0f, 6.0f));
+    outside->SetMovementPosture(Soldier::MP_Sitting);
+    outside->StandUpInTrench();
+    EXPECT_EQ(outside->MovementPosture, Soldier::MP_Sitting) << "only in a trench";
+}
+
+TEST_F(SoldierTrenches, LeavingTheTrenchFreesThePlace) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* name;
+        std::int32_t behaviour;
+        bool deactivate;
+        int posture;
+    };
+    const Case cases[] = {{"moving away", 3, false, Soldier::MP_Running},
+                          {"a crawler moving away", 1, false, Soldier::MP_Crawling},
+                          {"taken out of the game", 3, true, Soldier::MP_Running}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto trench = Line({here + math::vec3(2.0f, 0.0f, 0.0f)});
+        const auto soldier = Trooper(here);
+        Settle(*soldier, trench, 0);
+        soldier->SoldierBehaviour = c.behaviour;
+        if (c.deactivate) {
+            soldier->Deactivate();
+        } else {
+            soldier->StartMoving(here, 1.0f, false);
+        }
+        EXPECT_FALSE(soldier->GetHolder());
+        EXPECT_EQ(trench->CountFreePositions(), 1);
+        EXPECT_EQ(soldier->MovementPosture, c.posture);
+        Remove(trench);
+    }
+}
+
+TEST_F(SoldierTrenches, TheRecruitingCandidateTest) {
+    const math::vec3 here = CellPoint(2, 2);
+    const auto trench = Line({here + math::vec3(2.0f, 0.0f, 0.0f)});
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(2, 2);
+    const auto group =
+        boost::intrusive_ptr<unit_testing::ListGroup>(new unit_testing::ListGroup(L"g"));
+    constexpr std::int32_t kTick = 1000;
+    GameTimer::Instance().SetCurrentTick(kTick);
+    struct Case {
+        const char* name;
+        void (*change)(Soldier& soldier, const boost::intrusive_ptr<objects::Player>& enemy,
+                       const objects::UnitGroupPtr& group);
+        bool accepted;
+    };
+    using PlayerPtr = boost::intrusive_ptr<objects::Player>;
+    using GroupPtr = objects::UnitGroupPtr;
+    const Case cases[] = {
+        {"idle", [](Soldier&, const PlayerPtr&, const GroupPtr&) {}, true},
+        {"crew",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr&) {
+             s.GameObjectFlags |= objects::object_flags::kCrew;
+         },
+         false},
+        {"an order queued",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr&) {
+             GameObjectCommandPtr order(
+                 new objects::RotateCommand(14, {math::vec3()}, objects::order_types::kScript));
+             s.MicroAICommands.push_back(order);
+         },
+         false},
+        {"watching",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr&) {
+             s.ActionState = Soldier::SAS_Binocular;
+         },
+         false},
+        {"held in place",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr&) { s.MovingBehaviour = 1; }, false},
+        {"busy", [](Soldier& s, const PlayerPtr&, const GroupPtr&) { s.MicroAIState = 11; }, false},
+        {"aggressive and unthreatened",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr&) {
+             s.MicroAIBehaviour = 1;
+             s.LastAttackedTick = -100;
+         },
+         false},
+        {"aggressive with an enemy in sight",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr&) {
+             s.MicroAIBehaviour = 1;
+             s.VisibleEnemyCount = 1;
+         },
+         true},
+        {"of another side", [](Soldier& s, const PlayerPtr& e, const GroupPtr&) { s.SetPlayer(e); },
+         false},
+        {"a group keeping it out",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr& g) {
+             static_cast<unit_testing::ListGroup&>(*g).AIFlags = 1u << 2;
+             s.SetGroup(g);
+         },
+         false},
+        {"a group sending it",
+         [](Soldier& s, const PlayerPtr&, const GroupPtr& g) {
+             static_cast<unit_testing::ListGroup&>(*g).AIFlags = 2u << 2;
+             s.MicroAIBehaviour = 3;
+             s.SetGroup(g);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto soldier = Trooper(here);
+        soldier->MicroAIState = objects::Unit::MAS_Free;
+        c.change(*soldier, enemy, group);
+        EXPECT_EQ(trench->IsRecruitCandidate(*soldier, kTick), c.accepted);
+        soldier->MicroAICommands.clear();
+        soldier->LeaveGroup();
+        Remove(soldier);
+    }
+    // Ordered lately: 200 ticks of a normal soldier must have passed.
+    const auto soldier = Trooper(here);
+    EXPECT_FALSE(trench->IsRecruitCandidate(*soldier, soldier->GetLastCommandTick() + 200));
+    EXPECT_TRUE(trench->IsRecruitCandidate(*soldier, soldier->GetLastCommandTick() + 201));
+    trench->SetPlayer(objects::GetNullPlayer());
+    soldier->SetPlayer(enemy);
+    EXPECT_TRUE(trench->IsRecruitCandidate(*soldier, kTick)) << "an ownerless trench takes anyone";
+}
+
+TEST_F(SoldierTrenches, TheTrenchCallsTheNearestWeightedSoldierFirstOfEquals) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* name;
+        float gunnerDistance; // along -x
+        math::vec3 trooperOffset;
+        bool trooperFirst; // made first, so first of equals
+        bool gunnerChosen;
+    };
+    // Distances from the trench's own place.
+    const Case cases[] = {
+        {"a crew soldier counts twice as far", 5.0f, {6.0f, 0.0f, 0.0f}, false, false},
+        {"unless it is much nearer", 3.0f, {6.0f, 0.0f, 0.0f}, false, true},
+        {"equal values: the first collected", 2.0f, {2.0f, 0.0f, 2.0f}, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto trench = Line({here + math::vec3(0.0f, 0.0f, 12.0f)});
+        const math::vec3 centre = trench->GetPosition();
+        boost::intrusive_ptr<Soldier> trooper;
+        if (c.trooperFirst) trooper = Trooper(centre + c.trooperOffset);
+        auto gunner = Place<Soldier>(centre + math::vec3(-c.gunnerDistance, 0, 0), 0.0f, kGunner);
+        gunner->SetPlayer(owner_);
+        if (!c.trooperFirst) trooper = Trooper(centre + c.trooperOffset);
+        GameTimer::Instance().SetCurrentTick(1000);
+        trench->RecruitSoldiers();
+        const auto called = c.gunnerChosen ? gunner : trooper;
+        const auto left = c.gunnerChosen ? trooper : gunner;
+        ASSERT_FALSE(called->MicroAICommands.empty());
+        EXPECT_TRUE(dynamic_cast<objects::BoardToTrenchCommand*>(
+                        called->MicroAICommands.front().get()) != nullptr);
+        EXPECT_EQ(called->MicroAICommands.front()->GetOrderType(),
+                  objects::order_types::kKindRoutine);
+        EXPECT_TRUE(left->MicroAICommands.empty());
+        // The next search waits 10 to 19 ticks.
+        EXPECT_GE(trench->RecruitCountdown, 10);
+        EXPECT_LT(trench->RecruitCountdown, 20);
+        called->MicroAICommands.clear();
+        Remove(trench);
+        Remove(gunner);
+        Remove(trooper);
+    }
+}
+
+} // namespace
