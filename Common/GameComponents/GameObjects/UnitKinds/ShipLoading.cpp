@@ -123,13 +123,14 @@ void Ship::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         FailCommand(command, Voice::OutOfSpace);
         return;
     }
+    // A unit gone before it came aboard ends the order.
+    if (unit && unit->IsDyingOrDead()) {
+        command.SetState(State::Done);
+        return;
+    }
     // A unit the ship cannot carry is refused as one of another owner is.
     if (!unit || unit.get() == this || !LoadingMayBoard(*unit, *this) || !CanBePassenger(*unit)) {
         FailCommand(command, Voice::CommandFailed);
-        return;
-    }
-    if (unit->IsDyingOrDead()) {
-        command.SetState(State::Done);
         return;
     }
     const bool air = (unit->GameObjectFlags & object_flags::kAir) != 0;
