@@ -1,14 +1,18 @@
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "ShipHarborWorld.h"
@@ -265,6 +269,39 @@ TEST_F(ShipLoading, BesideTheHullTheGameGeneratorPlacesAndHurtsTheUnit) {
     EXPECT_TRUE(soldier->GameObjectFlags & objects::object_flags::kValuesChanged);
     EXPECT_EQ(math::GetGameRandom().GetState(), draws.GetState()) << "three draws, no more";
     EXPECT_TRUE(ship->GameObjectFlags & objects::object_flags::kContentsChanged);
+}
+
+TEST_F(ShipLoading, HookingAPassengerToLeaveOpensTheTrapAndStandsASoldierUp) {
+    boost::intrusive_ptr<objects::SoldierDesc> desc(new objects::SoldierDesc);
+    desc->Name = L"Sailor";
+    desc->Health = 10.0f;
+    desc->ModelFile = L"sailor.xmdl";
+    world_.WriteDesc(L"Units/sailor.dsc", desc);
+    desc_testing::ModelShape body;
+    body.damageZones = {L"damagezone_stand", L"damagezone_crouch", L"damagezone_prone"};
+    SeaAirWorld::GiveModel(L"Units/sailor.dsc", body);
+    const auto ship = ShipAt({-60, 0, -60});
+    // The soldier kind itself, whatever creator the test world has for the type.
+    objects::Transformation place;
+    place.SetPosition({-100, 0, 100});
+    const boost::intrusive_ptr<objects::Soldier> sailor(dynamic_cast<objects::Soldier*>(
+        objects::Soldier::Create(L"Units/sailor.dsc",
+                                 ++managers::ObjectManager::Instance().ObjectIds, place)
+            .get()));
+    ASSERT_TRUE(sailor);
+    placed_.push_back(sailor);
+    sailor->SetPlayer(owner_);
+    ship->InsertPassenger(sailor);
+    sailor->EnterContainer(ship->GetPassengerSeatTransform(0), ship);
+    ASSERT_NE(sailor->ActionState, objects::Soldier::SAS_Move);
+    ASSERT_FALSE(ship->TrapOpened);
+    ship->Connect(sailor);
+    EXPECT_TRUE(ship->TrapOpened);
+    EXPECT_EQ(ship->UnloadTimer, ShipDesc().UnloadDelay);
+    EXPECT_EQ(sailor->ActionState, objects::Soldier::SAS_Move);
+    ship->Disconnect();
+    EXPECT_FALSE(ship->IsConnected());
+    EXPECT_TRUE(ship->TrapOpened) << "the trap stays open until the ship sails";
 }
 
 } // namespace
