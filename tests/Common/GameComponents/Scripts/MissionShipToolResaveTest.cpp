@@ -27,6 +27,7 @@
 #include "Common/GameComponents/Map/MapTestSupport.h"
 #include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "MissionScriptLog.h"
 #include "Support/FolderFiles.h"
 #include "ToolResaveWorld.h"
 
@@ -41,15 +42,9 @@ constexpr const wchar_t* kMstDocker = L"Units/ferry.dsc";
 constexpr const wchar_t* kMstCoaster = L"Units/coaster.dsc";
 constexpr const wchar_t* kMstHarbor = L"Units/pier.dsc";
 
-const char* const kMstScript = R"(
-local function say(...)
-  local parts = {}
-  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end
-  _ALERT(table.concat(parts, ' '))
-end
-local function fails(f) local ok, e = pcall(f) return ok and 'ok' or e end
-local function count(...) return select('#', ...) end
-say('dock', docker:Dock(pier), docker:Undock(true), docker:Dock(pier, true))
+// After the line naming the objects and the logging helpers (MissionScriptLog.h).
+const char* const kMstScript =
+    R"(say('dock', docker:Dock(pier), docker:Undock(true), docker:Dock(pier, true))
 say('coaster', count(coaster:Dock(pier)), count(coaster:Undock()))
 say(fails(function() docker.Dock(tractor, pier) end))
 say(fails(function() docker:Dock(tractor) end))
@@ -59,9 +54,9 @@ say(fails(function() docker.Undock(pier) end))
 const std::vector<std::string> kMstLines = {
     "dock true true true",
     "coaster 0 0",
-    "[string \"Mission\"]:11: Incorrect argument",
-    "[string \"Mission\"]:12: Incorrect argument",
-    "[string \"Mission\"]:13: Incorrect argument",
+    "[string \"Mission\"]:15: Incorrect argument",
+    "[string \"Mission\"]:16: Incorrect argument",
+    "[string \"Mission\"]:17: Incorrect argument",
 };
 
 class MissionShipToolResave : public mission_testing::ToolResaveWorld {
@@ -159,7 +154,8 @@ TEST_F(MissionShipToolResave, TheScriptsDockAndUndockAreQueuedAndSavedByteForByt
                        "GetObject(%d), GetObject(%d)") %
          docker_ % coaster_ % pier_ % tractor_)
             .str();
-    testing_support::WriteFileBytes(Folder() / "script.lua", names + kMstScript);
+    testing_support::WriteFileBytes(Folder() / "script.lua",
+                                    names + mission_testing::kMissionScriptLog + kMstScript);
     const ToolRun run =
         RunTool(world_.Root(), "console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
