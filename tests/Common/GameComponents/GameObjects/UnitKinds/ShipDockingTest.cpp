@@ -18,6 +18,7 @@
 namespace {
 
 using objects::GameObjectCommand;
+using objects::Ship;
 using objects::SHS_Docked;
 using objects::SHS_DockingApproach;
 using objects::SHS_DockingWaypoints;

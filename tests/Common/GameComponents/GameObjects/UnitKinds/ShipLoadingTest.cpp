@@ -24,6 +24,7 @@
 namespace {
 
 using objects::GameObjectCommand;
+using objects::Ship;
 using objects::UnitPtr;
 using sea_air_testing::SeaAirWorld;
 using State = GameObjectCommand::State;

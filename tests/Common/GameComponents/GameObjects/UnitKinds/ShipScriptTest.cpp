@@ -14,6 +14,9 @@
 // return nothing for one that does not, and refuse what is no ship or no harbor.
 namespace {
 
+using objects::Ship;
+using sea_air_testing::SeaAirWorld;
+
 class ShipScript : public ship_testing::ShipHarborWorld {
 protected:
     ShipScript() {
