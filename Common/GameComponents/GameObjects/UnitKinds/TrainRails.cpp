@@ -26,13 +26,19 @@ Train* TrainLink(const UnitPtr& link) {
     return dynamic_cast<Train*>(link.get());
 }
 
+// One counter for every walk, whatever it visits: two walks never share a number, so a mark
+// left by one is never taken for another's.
+std::uint32_t NextTrainWalk() {
+    static std::uint32_t walks = 0;
+    return ++walks;
+}
+
 // Follows the Parent or Child links from the car; stops at the end of the chain or where the
 // links come back to a car already passed (a loop from a broken file). Each walk marks the cars
 // it passes with a number of its own: a visit must not walk the links itself.
 template <class Visit>
 void WalkTrainLinks(Train* from, bool towardChild, Visit visit) {
-    static std::uint32_t walks = 0;
-    const std::uint32_t walk = ++walks;
+    const std::uint32_t walk = NextTrainWalk();
     from->WalkMark = walk;
     Train* car = from;
     for (;;) {
