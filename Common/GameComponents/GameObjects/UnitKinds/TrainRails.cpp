@@ -36,13 +36,6 @@ std::uint32_t NextTrainWalk() {
 // Follows the Parent or Child links from the car; stops at the end of the chain or where the
 // links come back to a car already passed (a loop from a broken file). Each walk marks the cars
 // it passes with a number of its own: a visit must not walk the links itself.
-// One count for every walk: a count per kind of visit would give two walks the same number, and
-// a walk would stop at a car an earlier walk of another kind had marked.
-std::uint32_t NextTrainWalk() {
-    static std::uint32_t walks = 0;
-    return ++walks;
-}
-
 template <class Visit>
 void WalkTrainLinks(Train* from, bool towardChild, Visit visit) {
     const std::uint32_t walk = NextTrainWalk();
