@@ -90,6 +90,7 @@ void House::Live(std::int32_t tick) {
     ClearFlags(object_flags::kLived);
     LeafBase::Live(tick);
     Garrison.ForEachMember([tick](GameObject& member) { member.Live(tick); });
+    UpdateFiring();
     UpdateAssaultGroup(tick);
 }
 
