@@ -1,7 +1,13 @@
 // A garrisoned house thinking on its own, driven tick by tick: its guns' target among the
 // visible enemies, the pace of its decisions, window fire, its medics, the soldiers it calls in
 // or has storm it, and its attack orders.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,7 @@ using State = GameObjectCommand::State;
 constexpr const wchar_t* kHmBunker = L"Houses/bunker.dsc";
 constexpr const wchar_t* kHmCottage = L"Houses/cottage.dsc";
 // The bunker has one window, at (3, 2, 0), facing +X.
+const char* const kHmStormGolden = HV3_TEST_DATA_DIR "/microai/house-storming-400.log";
 // Occupation waits until a soldier's last order is longer ago than its behaviour's pause.
 constexpr std::int32_t kHmStartTick = 1000;
 
@@ -269,15 +276,14 @@ TEST_F(HouseMicroAI, ANeutralHouseCallsTheNearestSoldierAnOwnedOneHasItsEnemiesS
         float health;
         std::vector<bool> called;
     };
-    const Case cases[] = {{"neutral: the nearest, crew counted four times", 0, 1000.0f,
-                           {false, true, false, false}},
-                          {"owned by the enemy: every soldier storms", 1, 1000.0f,
-                           {true, true, true, false}},
-                          {"at a tenth of its health nobody", 1, 100.0f, {false, false, false, false}}};
+    const Case cases[] = {
+        {"neutral: the nearest, crew counted four times", 0, 1000.0f, {false, true, false, false}},
+        {"owned by the enemy: every soldier storms", 1, 1000.0f, {true, true, true, false}},
+        {"at a tenth of its health nobody", 1, 100.0f, {false, false, false, false}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto house = Manned(c.members > 0 ? enemy_ : objects::GetNullPlayer(), c.members,
-                                  kHmCottage);
+        const auto house =
+            Manned(c.members > 0 ? enemy_ : objects::GetNullPlayer(), c.members, kHmCottage);
         house->Health = c.health;
         std::vector<boost::intrusive_ptr<objects::Soldier>> soldiers = {
             Place<objects::Soldier>(kCentre + math::vec3(8, 0, 0), 0.0f, kRifleman),
@@ -304,7 +310,8 @@ TEST_F(HouseMicroAI, ANeutralHouseCallsTheNearestSoldierAnOwnedOneHasItsEnemiesS
 
 TEST_F(HouseMicroAI, APlayersAttackOrderAimsAgainAfterEachBurstAnAIsEnds) {
     HouseDesc(kHmBunker).Armament.GunDescs[0].BurstShots = 2;
-    for (const std::int32_t origin : {objects::order_types::kInterface, objects::order_types::kScript}) {
+    for (const std::int32_t origin :
+         {objects::order_types::kInterface, objects::order_types::kScript}) {
         SCOPED_TRACE(origin);
         const auto house = Manned(owner_, 2);
         house->DecisionCountdown = house->OccupationCountdown = 1000;
@@ -357,6 +364,81 @@ TEST_F(HouseMicroAI, AttackOrdersOfAHouseWithoutGunsOrOutOfReach) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Incorrect distance to fire (" +
                                                     std::to_string(bunker->GetId()) + ")"});
     EXPECT_TRUE(bunker->Armament.Guns[0].GunFlags & objects::Armament::GunReleased);
+}
+
+TEST_F(HouseMicroAI, ThreeSoldiersStormAGarrisonedHouseGolden) {
+    HmTimerStart start(kHmStartTick);
+    testing_support::TickDriver driver;
+    // A house without guns or windows: its garrison fights the stormers inside. They stand at
+    // its door already.
+    const auto house = Manned(enemy_, 2, kHmCottage);
+    Member(*house, 0).Health = 30.0f;
+    Member(*house, 1).Health = 60.0f;
+    house->DecisionCountdown = 1;
+    house->OccupationCountdown = 1;
+    std::vector<boost::intrusive_ptr<objects::Soldier>> attackers = {
+        Trooper(kCentre + math::vec3(4, 0, 2)), Trooper(kCentre + math::vec3(-3, 0, 4)),
+        Trooper(kCentre + math::vec3(1, 0, -5))};
+    for (const auto& attacker : attackers)
+        attacker->SetPlayer(owner_);
+    driver.SetPlayerListsHook([&](std::int32_t) {
+        enemy_->VisibleEnemies.clear();
+        for (const auto& attacker : attackers) {
+            if (!attacker->IsDyingOrDead() && attacker->IsOutside())
+                enemy_->VisibleEnemies.push_back(attacker);
+        }
+    });
+    std::ostringstream trace;
+    std::vector<bool> storming(attackers.size(), false);
+    std::vector<bool> fallen(attackers.size(), false);
+    std::size_t assault = 0;
+    std::vector<GameObjectPtr> garrison = house->Garrison.Members;
+    std::int32_t owner = house->PlayerId;
+    std::int32_t ammo = house->Armament.Ammo1;
+    for (std::int32_t tick = 1; tick <= 400; ++tick) {
+        driver.Step();
+        for (std::size_t i = 0; i < attackers.size(); ++i) {
+            const objects::Soldier& attacker = *attackers[i];
+            if (!storming[i] && Queued<objects::StormHouseCommand>(attacker)) {
+                storming[i] = true;
+                trace << tick << " soldier " << i << " storms\n";
+            }
+            if (!fallen[i] && attacker.IsDyingOrDead()) {
+                fallen[i] = true;
+                trace << tick << " soldier " << i << " falls\n";
+            }
+        }
+        if (house->AssaultGroup.size() != assault) {
+            assault = house->AssaultGroup.size();
+            trace << tick << " assault " << assault << "\n";
+        }
+        if (house->Garrison.Members != garrison) {
+            garrison = house->Garrison.Members;
+            trace << tick << " garrison";
+            for (const GameObjectPtr& member : garrison) {
+                const auto at = std::find(attackers.begin(), attackers.end(), member);
+                trace << " " << (at == attackers.end() ? "defender" : "soldier ")
+                      << (at == attackers.end() ? "" : std::to_string(at - attackers.begin()))
+                      << " health " << std::lround(member->Health);
+            }
+            trace << "\n";
+        }
+        if (house->PlayerId != owner) {
+            owner = house->PlayerId;
+            trace << tick << " owner " << owner << "\n";
+        }
+        if (house->Armament.Ammo1 != ammo) {
+            trace << tick << " house fires " << ammo - house->Armament.Ammo1 << "\n";
+            ammo = house->Armament.Ammo1;
+        }
+    }
+    trace << "Random " << math::GetGameRandom().GetState() << "\n";
+    if (std::getenv("HV3_WRITE_GOLDEN") != nullptr) std::ofstream(kHmStormGolden) << trace.str();
+    std::ifstream golden(kHmStormGolden);
+    ASSERT_TRUE(golden) << kHmStormGolden;
+    const std::string expected((std::istreambuf_iterator<char>(golden)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(trace.str(), expected);
 }
 
 } // namespace
