@@ -183,7 +183,8 @@ math::vec3 GunShots::ComputeShotEnd(Armament::Gun& gun, const math::vec3& origin
     const GunDescriptor& desc = armament_.GetGunDesc(gun);
     if (!(gun.GunFlags & Armament::GunAimFixed)) gun.ExplosionPoint = aimPoint;
     math::RandomGenerator& random = math::GetGameRandom();
-    const float r = random.NextFloat(1.0f) * GetSpread(desc, (gun.ExplosionPoint - origin).Length());
+    const float r =
+        random.NextFloat(1.0f) * GetSpread(desc, (gun.ExplosionPoint - origin).Length());
     const float a = random.NextSignedFloat(math::PI);
     const float b = random.NextSignedFloat(math::PI);
     return gun.ExplosionPoint + math::vec3(r * std::cos(b) * std::cos(a),
@@ -236,10 +237,10 @@ bool GunShots::TestHit(Armament::Gun& gun, const math::vec3& start, const math::
         const GunDescriptor& desc = armament_.GetGunDesc(gun);
         const GameObjectPtr hit = AsGameObject(object);
         hit->OnDirectHit(&owner_, desc.Damage, desc.Caliber, part, point, distance);
-        kind = aircraftTarget                             ? kHitAircraftTarget
-               : hit->Category == kGunShotUnitCategory    ? kHitUnit
-               : hit->GetLeafId() == kGunShotHouseLeaf    ? kHitHouse
-                                                          : kHitOtherObject;
+        kind = aircraftTarget                          ? kHitAircraftTarget
+               : hit->Category == kGunShotUnitCategory ? kHitUnit
+               : hit->GetLeafId() == kGunShotHouseLeaf ? kHitHouse
+                                                       : kHitOtherObject;
     } else {
         kind = aircraftTarget ? kHitAircraftTarget : map::GameMap::Instance().GetTerrainType(point);
     }
@@ -287,7 +288,8 @@ void GunShots::SpawnExplosion(std::int32_t gunIndex, const math::vec3& point, fl
 void GunShots::UpdateRecoil(Armament::Gun& gun) const {
     const GunDescriptor& desc = armament_.GetGunDesc(gun);
     const Armament::GunState& current = gun.Current;
-    const float elapsed = static_cast<float>(owner_.NextState().Epoch - owner_.CurrentState().Epoch);
+    const float elapsed =
+        static_cast<float>(owner_.NextState().Epoch - owner_.CurrentState().Epoch);
     const float amount = current.RecoilAmount + elapsed * current.RecoilSpeed;
     if (amount > 0.0f) {
         gun.Next.RecoilAmount = gun.Next.RecoilSpeed = 0.0f;

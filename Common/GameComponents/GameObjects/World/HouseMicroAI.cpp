@@ -60,8 +60,8 @@ void OrderHouseStorm(Soldier& soldier, House& house) {
 }
 
 void OrderHouseBoarding(Soldier& soldier, House& house) {
-    const GameObjectCommandPtr order(new BoardCommand(
-        kHouseBoardOrderId, {GameObjectPtr(&house)}, order_types::kKindRoutine));
+    const GameObjectCommandPtr order(
+        new BoardCommand(kHouseBoardOrderId, {GameObjectPtr(&house)}, order_types::kKindRoutine));
     order->Add(soldier, AddMode::Replace);
 }
 
@@ -94,7 +94,8 @@ void House::ProcessCommands() {
     if (DecisionCountdown > 0) --DecisionCountdown;
     if (OccupationCountdown > 0) --OccupationCountdown;
     if (CurrentTarget && CurrentTarget->IsDyingOrDead()) CurrentTarget.reset();
-    if (MicroAIState >= 0 && MicroAIState < static_cast<std::int32_t>(std::size(kHouseMicroAIHandlers))) {
+    if (MicroAIState >= 0 &&
+        MicroAIState < static_cast<std::int32_t>(std::size(kHouseMicroAIHandlers))) {
         if (const HouseMicroAIHandler handler = kHouseMicroAIHandlers[MicroAIState])
             (this->*handler)();
     }
@@ -212,14 +213,14 @@ void House::AssignWindowFire(const GameObjectPtr& soldier, const GameObjectPtr& 
         const math::mat4x4 world = math::Multiply(GetLocatorTransform(locator), placement);
         const math::vec3 position = world.GetTranslation();
         const math::vec3 facing = math::TransformNormal(math::vec3::UNIT_X, world);
-        const float angle = math::AngleBetween2D({facing.x, facing.z},
-                                                 {aim.x - position.x, aim.z - position.z});
+        const float angle =
+            math::AngleBetween2D({facing.x, facing.z}, {aim.x - position.x, aim.z - position.z});
         if (std::fabs(angle) <= math::PI * 0.5f + math::EPSILON)
             windows.push_back({locator, position, facing});
     }
     if (windows.empty()) return;
-    const Window& window = windows[static_cast<std::size_t>(
-        random.Next(static_cast<std::int32_t>(windows.size())))];
+    const Window& window =
+        windows[static_cast<std::size_t>(random.Next(static_cast<std::int32_t>(windows.size())))];
     const ArmamentDesc* guns = shooter->Armament.GetDesc();
     if (guns == nullptr || guns->GunDescs.empty()) return;
     const GunDescriptor& gun = guns->GunDescs.front();
@@ -288,9 +289,9 @@ void House::UpdateOccupation() {
         const Unit* unit = AsUnit(member.get());
         if (unit == nullptr) continue;
         const bool groupSendsOut = HouseModeOf(*unit) == kHouseModeLeave;
-        const bool idleRepairer = unit->GetDesc().SupplyType == supply_types::kRepair &&
-                                  unit->VisibleEnemyCount == 0 &&
-                                  unit->GetLastCommandTick() + unit->GetMicroAIBehaviourCoef() < tick;
+        const bool idleRepairer =
+            unit->GetDesc().SupplyType == supply_types::kRepair && unit->VisibleEnemyCount == 0 &&
+            unit->GetLastCommandTick() + unit->GetMicroAIBehaviourCoef() < tick;
         if (groupSendsOut || idleRepairer) leaving.push_back(member);
     }
     for (const GameObjectPtr& member : leaving)
