@@ -82,8 +82,11 @@ void House::Deactivate() {
     LeafBase::Deactivate();
     Garrison.ForEachMember([](GameObject& member) { member.Deactivate(); });
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
-    for (const boost::intrusive_ptr<Unit>& member : assault)
+    for (const boost::intrusive_ptr<Unit>& member : assault) {
         member->Deactivate();
+        // Their storm orders name the house: dropped, or house and stormers hold each other.
+        member->MicroAICommands.clear();
+    }
 }
 
 void House::Live(std::int32_t tick) {
