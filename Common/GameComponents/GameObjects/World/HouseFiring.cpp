@@ -34,6 +34,22 @@ void EndHouseOrderWithoutGuns(GameObjectCommand& order) {
         order.SetState(HouseFireState::Failed);
 }
 
+// An attack order starts on its gun; the decision step waits until it ends.
+void BeginHouseAttack(House& house, GameObjectCommand& order, std::int32_t state,
+                      std::int32_t gun) {
+    house.MicroAIFlags = 0;
+    order.SetState(HouseFireState::Running);
+    house.MicroAIState = state;
+    house.CurrentGun = gun;
+}
+
+void EndHouseAttack(House& house, GameObjectCommand& order) {
+    house.MicroAIFlags = 0;
+    house.StopFiring();
+    order.SetState(HouseFireState::Done);
+    house.MicroAIState = House::HouseFree;
+}
+
 } // namespace
 
 bool House::HasGuns() const {
@@ -76,19 +92,13 @@ void House::ExecuteAttackObject(GameObjectCommand& order, const GameObjectPtr& t
             order.SetState(HouseFireState::Failed);
             return;
         }
-        MicroAIFlags = 0;
-        order.SetState(HouseFireState::Running);
-        MicroAIState = AttackingObject;
-        CurrentGun = gun;
+        BeginHouseAttack(*this, order, AttackingObject, gun);
         return;
     }
     const HouseFireState state = order.GetState();
     if (state != HouseFireState::Running && state != HouseFireState::Interrupted) return;
     if (state == HouseFireState::Interrupted || !target || !target->IsEnemy(*this)) {
-        MicroAIFlags = 0;
-        StopFiring();
-        order.SetState(HouseFireState::Done);
-        MicroAIState = HouseFree;
+        EndHouseAttack(*this, order);
         return;
     }
     if (!Armament.IsValidGunIndex(CurrentGun)) return;
@@ -102,9 +112,7 @@ void House::ExecuteAttackObject(GameObjectCommand& order, const GameObjectPtr& t
             // The player's order chooses a gun again next tick and fires on.
             order.SetState(HouseFireState::New);
         } else {
-            StopFiring();
-            order.SetState(HouseFireState::Done);
-            MicroAIState = HouseFree;
+            EndHouseAttack(*this, order);
         }
     }
 }
@@ -123,19 +131,13 @@ void House::ExecuteAttackPlace(GameObjectCommand& order, const math::vec3& point
             order.SetState(HouseFireState::Failed);
             return;
         }
-        MicroAIFlags = 0;
-        order.SetState(HouseFireState::Running);
-        MicroAIState = AttackingPlace;
-        CurrentGun = gun;
+        BeginHouseAttack(*this, order, AttackingPlace, gun);
         return;
     }
     const HouseFireState state = order.GetState();
     if (state != HouseFireState::Running && state != HouseFireState::Interrupted) return;
     if (state == HouseFireState::Interrupted || (MicroAIFlags & kGunFinished)) {
-        StopFiring();
-        MicroAIFlags = 0;
-        order.SetState(HouseFireState::Done);
-        MicroAIState = HouseFree;
+        EndHouseAttack(*this, order);
         return;
     }
     if (!Armament.IsValidGunIndex(CurrentGun)) return;

@@ -4,7 +4,6 @@
 // garrisons fire from the windows. Prints microseconds per tick, the growth from the smallest
 // battle (4 per step: linear in the objects) and the ratio to the soldiers alone in the same
 // run.
-#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -17,8 +16,7 @@
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/World/HouseWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -58,53 +56,25 @@ void ReleaseHouseBattle() {
     gHbBattle.houses = -1;
 }
 
-objects::GameObjectPtr HbPlace(const std::wstring& desc, const math::vec3& point,
-                               const boost::intrusive_ptr<objects::Player>& owner) {
-    objects::Transformation place;
-    place.SetPosition(point);
-    const objects::GameObjectPtr object = objects::CreateGameObject(desc, place);
-    map::GameMap::Instance().RegisterObject(object);
-    object->Activate();
-    object->SetPlayer(owner);
-    return object;
-}
-
-float HbBuildMap(int objectCount) {
-    map::GameMap& gameMap = map::GameMap::Instance();
-    const int cells = static_cast<int>(std::sqrt(objectCount * kHbAreaPerObject) / kHbCellSize) + 1;
-    map::MapInfoData data;
-    data.MapSize = static_cast<float>(cells * kHbCellSize);
-    data.PatchSize = 64.0f;
-    map::MapInfo::Instance().SetData(data);
-    map::MapInfo::Instance().UpdateDerived();
-    gameMap.Clear();
-    gameMap.BuildTrees();
-    map_test::BuildGrid(gameMap.GetGridMap(), cells, kHbCellSize, 0.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.VehiclePassability = 10;
-                            cell.HumanPassability = 10;
-                        });
-    return data.MapSize / 2.0f;
-}
-
 HouseBattle& Battle(int soldiers, int houses, testing_support::TickDriver& driver) {
     HouseBattle& battle = gHbBattle;
     if (battle.soldiers == soldiers && battle.houses == houses) return battle;
     ReleaseHouseBattle();
-    const float half = HbBuildMap(soldiers + houses);
+    const float half =
+        benchmarks::BuildOpenGround(soldiers + houses, kHbAreaPerObject, kHbCellSize);
     battle.random.seed(11);
     std::uniform_real_distribution<float> anywhere(-half + 8.0f, half - 8.0f);
     for (int i = 0; i < soldiers; ++i) {
         const int side = i % 2;
-        const objects::GameObjectPtr soldier =
-            HbPlace(HouseWorld::kRifleman, {anywhere(battle.random), 0.0f, anywhere(battle.random)},
-                    battle.players[side]);
+        const objects::GameObjectPtr soldier = benchmarks::PlaceOnOpenGround(
+            HouseWorld::kRifleman, {anywhere(battle.random), 0.0f, anywhere(battle.random)},
+            battle.players[side]);
         battle.sides[side].push_back(soldier);
         battle.objects.push_back(soldier);
     }
     for (int i = 0; i < houses; ++i) {
         const auto& owner = battle.players[i % 2];
-        const objects::GameObjectPtr house = HbPlace(
+        const objects::GameObjectPtr house = benchmarks::PlaceOnOpenGround(
             HouseWorld::kBarn, {anywhere(battle.random), 0.0f, anywhere(battle.random)}, owner);
         house->AssignCrew({HouseWorld::kRifleman, HouseWorld::kRifleman}, owner);
         battle.objects.push_back(house);
