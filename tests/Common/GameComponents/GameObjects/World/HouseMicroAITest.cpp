@@ -15,6 +15,7 @@
 #include "../Units/ArmamentFixture.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -364,6 +365,25 @@ TEST_F(HouseMicroAI, AttackOrdersOfAHouseWithoutGunsOrOutOfReach) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Incorrect distance to fire (" +
                                                     std::to_string(bunker->GetId()) + ")"});
     EXPECT_TRUE(bunker->Armament.Guns[0].GunFlags & objects::Armament::GunReleased);
+}
+
+TEST_F(HouseMicroAI, APlaceBeyondTheDirectRangeIsShelledAndOneNearIsShotAt) {
+    objects::GunDescriptor& main = HouseDesc(kHmBunker).Armament.GunDescs[0];
+    main.CanFireBallistic = true;
+    main.BallisticDeadZone = 50.0f;
+    main.ShellDesc = L"Shells/round.dsc";
+    world_.WriteDesc(main.ShellDesc, new objects::ShellDesc);
+    const auto bunker = Manned(owner_, 1);
+    const objects::Armament::Gun& gun = bunker->Armament.Guns[0];
+    bunker->FirePlace(kCentre + math::vec3(80, 0, 0), 0);
+    EXPECT_EQ(gun.Next.State, objects::Armament::GS_MoveToDirect);
+    EXPECT_FALSE(gun.GunFlags & objects::Armament::GunBallistic);
+    // The burst keeps the ballistic fire type its place asked for.
+    bunker->FirePlace(kCentre + math::vec3(110, 0, 0), 0);
+    EXPECT_EQ(gun.Next.State, objects::Armament::GS_MoveToBallistic);
+    EXPECT_TRUE(gun.GunFlags & objects::Armament::GunBallistic);
+    EXPECT_TRUE(gun.GunFlags & objects::Armament::GunArmed);
+    EXPECT_FALSE(gun.GunFlags & objects::Armament::GunReleased);
 }
 
 TEST_F(HouseMicroAI, ThreeSoldiersStormAGarrisonedHouseGolden) {
