@@ -1,9 +1,15 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <boost/serialization/base_object.hpp>
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/Map/DebugShapeBatch.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Models/Model.h"
 
 namespace objects {
 
@@ -11,6 +17,19 @@ namespace {
 // Bits of the class word a car's binding sets and clears.
 constexpr std::uint32_t kTrainClassSet = class_flags::kAlwaysVisible | 0x80u;
 constexpr std::uint32_t kTrainClassCleared = class_flags::kSpecial | class_flags::kOwnedByCurrent;
+// The model's frame groups of a whole and of a wrecked car.
+constexpr int kTrainWholeGroup = 0;
+constexpr int kTrainWreckedGroup = 1;
+// Debug colours: the box in an unloading zone and elsewhere, the destination of a move.
+constexpr std::uint32_t kTrainUnloadZoneColour = 0xffff40ffu;
+constexpr std::uint32_t kTrainBoxColour = 0xff0080ffu;
+constexpr std::uint32_t kTrainDestinationColour = 0xffffff00u;
+
+// A model without a wrecked frame group (a desc may name any model) keeps its look.
+bool TrainHasWreckedLook(const ObjectModel& model) {
+    const boost::intrusive_ptr<models::Model>& shape = model.GetModel();
+    return shape && static_cast<int>(shape->Groups.size()) > kTrainWreckedGroup;
+}
 } // namespace
 
 void TrainState::SetRailDirection(std::int32_t direction) {
@@ -52,6 +71,57 @@ void Train::ReinitializeFromDesc() {
 void Train::Deactivate() {
     CouplingPartner.reset();
     Unit::Deactivate();
+}
+
+void Train::Live(std::int32_t tick) {
+    // Wrecked by what it ran into in an earlier tick: a collision found in this tick's move
+    // takes the car in the next one.
+    const bool wrecked = (GameObjectFlags & object_flags::kDead) != 0;
+    MarkStateChanged();
+    LeafBase::Live(tick);
+    if (!wrecked || !(GameObjectFlags & object_flags::kDead)) return;
+    ResetOrders();
+    Die(Remains::With);
+}
+
+void Train::Die(Remains remains) {
+    if (Child) Child->NextUnitStateRef().CurrentSpeed = 0.0f;
+    if (TrainHasWreckedLook(GetModel()))
+        GetModel().SwitchGroups(kTrainWholeGroup, kTrainWreckedGroup);
+    CouplingPartner.reset();
+    LeafBase::Die(remains);
+}
+
+void Train::Render() {
+    if (map::GameMap::Instance().IsInside(GetPosition())) LeafBase::Render();
+}
+
+void Train::RenderDebugInfo(map::DebugShapeBatch& batch) {
+    LeafBase::RenderDebugInfo(batch);
+    batch.AddBox(GetBoundingBox(), 1.0f, InUnloadZone ? kTrainUnloadZoneColour : kTrainBoxColour,
+                 GetCurrentMatrix());
+    if (!(MovingFlags & moving_flags::kMoving)) return;
+    const math::vec3& destination = NextUnitState().RouteDestination;
+    batch.AddPoint(destination, kTrainDestinationColour);
+    batch.AddCircle(ObstacleRadius, kTrainDestinationColour, destination);
+}
+
+void Train::Disappear() {
+    // Counted while the links that kept them are cut.
+    std::vector<boost::intrusive_ptr<Train>> chain;
+    for (Train* car : GetLinkedCars(true))
+        chain.emplace_back(car);
+    for (Train* car : GetLinkedCars(false)) {
+        if (std::find(chain.begin(), chain.end(), car) == chain.end()) chain.emplace_back(car);
+    }
+    for (const boost::intrusive_ptr<Train>& car : chain) {
+        car->DetachFromParent();
+        car->DetachChild();
+    }
+    for (const boost::intrusive_ptr<Train>& car : chain) {
+        if (car.get() != this) car->LeafBase::Disappear();
+    }
+    LeafBase::Disappear();
 }
 
 template <class Archive>

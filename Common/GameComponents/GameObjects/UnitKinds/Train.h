@@ -64,6 +64,37 @@ public:
     // (the first spline by key on a tie); a car without any cannot move.
     void Activate() override;
 
+    // The unit's tick; a car wrecked by a collision in an earlier tick dies now, with remains.
+    void Live(std::int32_t tick) override;
+    // The car behind stops, the model shows its wrecked frame group, the partner it closed up
+    // to is let go; then the unit's death, and the standing remains when asked for.
+    void Die(Remains remains) override;
+    // Drawn only while the car stands inside the map.
+    void Render() override;
+    // The unit's overlays, the car's box in the colour of its zone and, while it moves, its
+    // destination and radius there.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The whole chain goes with the car: every car behind and ahead of it, each unlinked first.
+    void Disappear() override;
+    // Soldiers get on and off inside the map; vehicles only in an unloading zone.
+    bool CanBoardSoldier(const GameObject& object) const override;
+    bool CanBoardVehicle(const GameObject& object) const override;
+    // By the desc's "CargoType": 0 infantry, 1 other units, 2 objects that are no units; never
+    // aircraft, ships or rail cars.
+    bool CanBePassenger(const Unit& unit) const override;
+    // Out beside the car's back end: a soldier scattered and facing anywhere, anything else
+    // facing as the car does; a damaged unit has lost up to half its health.
+    void UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, UnloadSide side,
+                    const math::vec3& point, UnloadTarget target) override;
+    // Waits until the car stands; a locomotive hands an unload-all order on to every car of
+    // its chain, a wagon unloads as any unit.
+    void ExecuteUnloadAll(GameObjectCommand& command) override;
+    // The chain's tail is near its target rail point and the followed unit near the tail.
+    bool IsFollowTargetNear() const override;
+    // A car changes between march and battle at once, with nobody to move.
+    void SwitchToMarch(const UnitPtr& changer) override;
+    void SwitchToBattle(const UnitPtr& changer) override;
+
     // A locomotive drives its chain; any other car is a wagon.
     bool IsLocomotive() const;
     // The chain's driver: the car itself when it drives, else the first locomotive behind it,
@@ -72,12 +103,15 @@ public:
     // The cars at the ends of the chain: without a Parent, without a Child.
     Train* GetHeadCar();
     Train* GetTailCar();
+    // The cars reached from this one through its Child links, or through its Parent links,
+    // nearest first.
+    std::vector<Train*> GetLinkedCars(bool towardChild);
     // The head car when the end is the car's Direction, else the tail car.
     Train* GetEndCar(std::int32_t end);
     // The model locator of the coupling point at the end: the front one when the end is the
     // car's Direction.
     std::int32_t GetConnector(std::int32_t end) const;
-    // Where that coupling point stands now.
+    // Where that coupling point stands now (by the latest placement, the next state's).
     math::vec3 ConnectorPoint(std::int32_t end) const;
 
     // The rail point nearest to the point (the first of equal ones); -1 without rails.
@@ -121,6 +155,17 @@ public:
     // moving direction looks; soldiers there are sent aside, other units and obstacles
     // block. True when the way is blocked.
     bool RequestPath(bool force) override;
+    // After moving, whenever the units around are gathered again: a chain with an engine
+    // couples a wagon without one that it touches on its rails; anything else the car touches
+    // is told so, and the car, unless it drives its chain, is wrecked in its next tick.
+    void CheckCollisions() override;
+    // The coupling order of a locomotive: with a wagon of no chain with an engine as target,
+    // it drives up to the wagon, slowing as it nears, and couples it to the end of its chain
+    // on that side; without a target it lets its Child go.
+    void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // Turns every link of the car's chain round: each Parent becomes a Child and each Child a
+    // Parent.
+    void ReverseLinks();
 
     // Whether a desc makes locomotives: some terrain gives it a speed.
     static bool IsLocomotiveDesc(const UnitDesc& desc);
@@ -136,6 +181,8 @@ public:
     boost::intrusive_ptr<Train> CouplingPartner;
     SplineKey RailKey;
     bool InUnloadZone = true;
+    // The last walk along the chain's links that passed the car (never stored).
+    std::uint32_t WalkMark = 0;
 
 private:
     // Finds the nearest spline of the map and takes its points as the rails.
@@ -148,6 +195,24 @@ private:
     // Moves the state's position by the distance along the rails; true while the car stays
     // on them.
     void AdvanceOnRails(TrainState& state, float distance);
+    // Whether the car runs on the same rails within a few segments of this one.
+    bool IsNearOnRails(const Train& car) const;
+    // The chain of this car, led by its engine, moving toward the side (0 toward higher rail
+    // indices) touches the wagon (of a chain without engine): the end car on that side and
+    // the wagon couple. False when they do not touch or the wagon has no link free.
+    bool CoupleOnContact(std::int32_t side, Train& wagon);
+    // Links the wagon to the end car on the side: behind it when the side is the end car's
+    // back, else ahead of it; the wagon turns to face as the end car does and closes the gap
+    // in its next tick, running in this car's rail direction; the engine of this car's chain
+    // stops for it.
+    void Couple(Train& end, std::int32_t side, Train& wagon);
+    // The coupling order's steps: the approach planned, and one tick of it.
+    void StartCouplingApproach(GameObjectCommand& command, Train& wagon);
+    void ContinueCouplingApproach(GameObjectCommand& command, Train& wagon);
+    // The coupling order ends: the car stops, follows nobody, and the order takes the state.
+    void EndCouplingOrder(GameObjectCommand& command, bool failed);
+    // The side (0 toward higher rail indices) on which the car stands from this one.
+    std::int32_t SideOf(const Train& car) const;
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
     // The state's drawn placement follows its placement.

@@ -1,7 +1,35 @@
-// Rail cars coupled into chains.
+// Rail cars coupled into chains: at creation, and on contact on their rails.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "Common/BaseComponents/Math/Angles.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
+
+namespace {
+
+// Cars on the same rails at most this many segments apart may couple on contact.
+constexpr std::int32_t kTrainCouplingSegments = 3;
+// The map's objects a car may run into are looked for within so many of its radii.
+constexpr float kTrainContactReach = 2.0f;
+// What a car never runs into: objects taken off the map, members inside a carrier, soldiers
+// (they are sent aside before).
+constexpr std::uint32_t kTrainNoContact = object_flags::kRemoved | object_flags::kPassenger |
+                                          object_flags::kCrew | object_flags::kSoldier;
+
+// The car's box, where it stands, meets the object's.
+bool TrainTouches(const Train& car, const GameObject& object) {
+    return object.GetWorldBoundingBox().OverlapsTransformed(car.GetBoundingBox(),
+                                                            car.GetCurrentMatrix());
+}
+
+} // namespace
 
 void Train::RefreshRailRender(TrainState& state) {
     state.RenderTransform.MatrixRef() = state.Transformation.GetMatrix();
@@ -33,6 +61,90 @@ void Train::CoupleTo(Train& car) {
     SetRailSegment(position);
     next.SetRailDirection(car.LeafNextState().RailDirection);
     Direction = car.Direction;
+}
+
+bool Train::IsNearOnRails(const Train& car) const {
+    return Rails && car.Rails && car.RailKey.First == RailKey.First &&
+           car.RailKey.Second == RailKey.Second &&
+           std::abs(car.LeafNextState().RailSegment - LeafNextState().RailSegment) <=
+               kTrainCouplingSegments;
+}
+
+void Train::CheckCollisions() {
+    if (!CollectObstacles()) return;
+    std::vector<GameObjectPtr> around = NearbyUnits;
+    map::GameMap::ObjectList found;
+    map::GameMap::Instance().FindCollidableObjectsInSphere(
+        LastPosition, kTrainContactReach * ObstacleRadius, found, false);
+    for (const map::MapObjectPtr& object : found) {
+        if (auto* gameObject = dynamic_cast<GameObject*>(object.get()))
+            around.emplace_back(gameObject);
+    }
+    // A coupling links other cars to this chain: its engine stays.
+    Train* const engine = GetEngine();
+    for (const GameObjectPtr& object : around) {
+        if (object->GameObjectFlags & kTrainNoContact) continue;
+        if (auto* car = dynamic_cast<Train*>(object.get()); car && IsNearOnRails(*car)) {
+            const Train* theirs = car->GetEngine();
+            if (engine == theirs || car->CouplingPartner.get() == this ||
+                CouplingPartner.get() == car)
+                continue;
+            // Toward the other car: down the rails from its segment or above, else up them.
+            const TrainState& state = LeafNextState();
+            const std::int32_t side = state.RailDirection;
+            const bool toward =
+                (side == 1) == (state.RailSegment >= car->LeafNextState().RailSegment);
+            if (engine && !theirs && toward && CoupleOnContact(side, *car)) continue;
+        }
+        if (!TrainTouches(*this, *object)) continue;
+        // A car pushed or pulled into something is wrecked; the engine drives on.
+        if (engine != this) GameObjectFlags |= object_flags::kDead;
+        object->OnCollision(*this);
+    }
+}
+
+bool Train::CoupleOnContact(std::int32_t side, Train& wagon) {
+    Train* end = GetEndCar(side);
+    // A wagon linked on both sides has no coupling point left.
+    if (!end || (wagon.Parent && wagon.Child) || !TrainTouches(*end, wagon)) return false;
+    Couple(*end, side, wagon);
+    return true;
+}
+
+void Train::Couple(Train& end, std::int32_t side, Train& wagon) {
+    if (Train* engine = GetEngine()) engine->NextUnitStateRef().CurrentSpeed = 0.0f;
+    TrainState& next = static_cast<TrainState&>(wagon.NextStateRef());
+    next.SetRailDirection(LeafNextState().RailDirection);
+    wagon.MovingFlags |= moving_flags::kSwitching;
+    wagon.CouplingPartner = &end;
+    // The end car is the tail of its chain when its back faces the wagon, else the head: the
+    // wagon links on where the chain has no link yet.
+    if (side != end.Direction) {
+        if (wagon.Parent) wagon.ReverseLinks();
+        end.SetChild(UnitPtr(&wagon));
+        wagon.SetParent(UnitPtr(&end));
+    } else {
+        if (wagon.Child) wagon.ReverseLinks();
+        end.SetParent(UnitPtr(&wagon));
+        wagon.SetChild(UnitPtr(&end));
+    }
+    if (wagon.Direction != end.Direction) {
+        Transformation& place = next.Transformation;
+        place.Set(place.GetPosition(), place.GetUp(),
+                  math::NormalizeAngle(place.GetHeading() + math::PI));
+        wagon.Direction = end.Direction;
+    }
+    wagon.MovingFlags |= moving_flags::kMovedThisTick | moving_flags::kTurnedThisTick;
+}
+
+void Train::ReverseLinks() {
+    std::vector<Train*> chain = GetLinkedCars(true);
+    for (Train* car : GetLinkedCars(false)) {
+        if (std::find(chain.begin(), chain.end(), car) == chain.end()) chain.push_back(car);
+    }
+    if (std::find(chain.begin(), chain.end(), this) == chain.end()) chain.push_back(this);
+    for (Train* car : chain)
+        std::swap(car->Parent, car->Child);
 }
 
 } // namespace objects

@@ -213,12 +213,16 @@ float Train::UpdateSpeed(UnitState& unitState) {
 
 float Train::CouplingGap() const {
     const Train& partner = *CouplingPartner;
-    const std::int32_t own = LeafCurrentState().RailSegment;
-    const std::int32_t theirs = partner.LeafCurrentState().RailSegment;
+    // By the latest placements: the partner may have moved already in this tick.
+    const TrainState& state = LeafNextState();
+    const TrainState& partnerState = partner.LeafNextState();
+    const std::int32_t own = state.RailSegment;
+    const std::int32_t theirs = partnerState.RailSegment;
     // End 0 of a car faces higher rail indices, end 1 lower ones.
-    const bool partnerUp = theirs != own ? theirs > own
-                                         : math::Dot(partner.GetPosition() - GetPosition(),
-                                                     RailDirectionAt(own)) > 0.0f;
+    const math::vec3 between =
+        partnerState.Transformation.GetPosition() - state.Transformation.GetPosition();
+    const bool partnerUp =
+        theirs != own ? theirs > own : math::Dot(between, RailDirectionAt(own)) > 0.0f;
     const std::int32_t end = partnerUp ? 0 : 1;
     return (ConnectorPoint(end) - partner.ConnectorPoint(1 - end)).Length();
 }

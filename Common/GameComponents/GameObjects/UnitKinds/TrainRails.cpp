@@ -27,18 +27,18 @@ Train* TrainLink(const UnitPtr& link) {
 }
 
 // Follows the Parent or Child links from the car; stops at the end of the chain or where the
-// links come back to a car already passed (a loop from a broken file).
+// links come back to a car already passed (a loop from a broken file). Each walk marks the cars
+// it passes with a number of its own: a visit must not walk the links itself.
 template <class Visit>
 void WalkTrainLinks(Train* from, bool towardChild, Visit visit) {
-    std::vector<const Train*> passed{from};
+    static std::uint32_t walks = 0;
+    const std::uint32_t walk = ++walks;
+    from->WalkMark = walk;
     Train* car = from;
     for (;;) {
         Train* next = TrainLink(towardChild ? car->Child : car->Parent);
-        if (!next) return;
-        for (const Train* seen : passed) {
-            if (seen == next) return;
-        }
-        passed.push_back(next);
+        if (!next || next->WalkMark == walk) return;
+        next->WalkMark = walk;
         if (visit(*next)) return;
         car = next;
     }
@@ -89,6 +89,15 @@ Train* Train::GetTailCar() {
     return TrainChainEnd(this, true);
 }
 
+std::vector<Train*> Train::GetLinkedCars(bool towardChild) {
+    std::vector<Train*> cars;
+    WalkTrainLinks(this, towardChild, [&cars](Train& car) {
+        cars.push_back(&car);
+        return false;
+    });
+    return cars;
+}
+
 Train* Train::GetEndCar(std::int32_t end) {
     return end == Direction ? GetHeadCar() : GetTailCar();
 }
@@ -101,7 +110,7 @@ std::int32_t Train::GetConnector(std::int32_t end) const {
 math::vec3 Train::ConnectorPoint(std::int32_t end) const {
     return GetModel()
         .GetLocatorPosition(GetConnector(end))
-        .Transformed(CurrentState().Transformation.GetMatrix());
+        .Transformed(NextState().Transformation.GetMatrix());
 }
 
 std::int32_t Train::FindNearestRailPoint(const math::vec3& point) const {

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "TrainWorld.h"
 
@@ -108,7 +110,10 @@ TEST_F(TrainMoving, ACarDrivenPastEitherEndOfItsRailsIsWrecked) {
         float endX;
     };
     const Case cases[] = {{{80, 0, 0}, 0, 100.0f}, {{-80, 0, 0}, 1, -100.0f}};
+    // The remains are asked for: a ruin the desc names but that cannot be made is logged.
+    object_testing::ObjectWorld::Desc(kWagon).RuinDescs = {L"Ruins/missing.dsc"};
     for (const Case& c : cases) {
+        testing_support::LogCapture log;
         const auto car = Car(kWagon, c.at);
         RailStateRef(*car).SetRailDirection(c.direction);
         car->CurrentStateRef().Epoch = car->NextState().Epoch;
@@ -118,6 +123,8 @@ TEST_F(TrainMoving, ACarDrivenPastEitherEndOfItsRailsIsWrecked) {
             driver_.Step();
         EXPECT_TRUE(car->IsDyingOrDead()) << c.endX;
         EXPECT_FLOAT_EQ(PositionOf(*car).x, c.endX);
+        EXPECT_NE(log.Text().find("Incorrect RuinDesc(Ruins/missing.dsc) in Units/wagon.dsc!"),
+                  std::string::npos);
         Remove(car);
     }
 }

@@ -1,17 +1,15 @@
 #pragma once
-// Rail cars on the moving tests' open ground: a locomotive and a wagon 4 long and 2 wide
-// (box half-size 2 x 1 x 1), each with its front coupling point 2 ahead of its origin and its
-// back one 2 behind; rails are map splines the tests lay before placing cars.
+// Rail cars on the moving tests' open ground: a locomotive and a wagon (TrainCars.h); rails are
+// map splines the tests lay before placing cars.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
-#include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/Units/MovingWorld.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Map/Zone.h"
+#include "TrainCars.h"
 
 namespace train_testing {
 
@@ -19,8 +17,7 @@ class TrainWorld : public moving_testing::MovingWorld {
 protected:
     static constexpr const wchar_t* kLocomotive = L"Units/locomotive.dsc";
     static constexpr const wchar_t* kWagon = L"Units/wagon.dsc";
-    // Half the car's length: the coupling points' distance from its origin.
-    static constexpr float kHalfLength = 2.0f;
+    static constexpr float kHalfLength = kCarHalfLength;
 
     TrainWorld() {
         WriteCarDesc(kLocomotive, L"Engine", 0.5f);
@@ -68,25 +65,9 @@ protected:
 
 private:
     void WriteCarDesc(const wchar_t* file, const wchar_t* name, float speed) {
-        boost::intrusive_ptr<objects::TrainDesc> desc(new objects::TrainDesc);
-        desc->Name = name;
-        desc->Health = 100.0f;
-        desc->TerrainDescriptors[0].MaxSpeed = speed;
-        desc->TerrainDescriptors[0].MaxAcceleration = 0.1f;
-        desc->BoundingRadius = 2.5f;
-        desc->BoundingBox = math::box(math::vec3::ZERO, {kHalfLength, 1.0f, 1.0f});
-        desc->ConnectorFront = 0;
-        desc->ConnectorBack = 1;
-        desc->ModelFile = std::wstring(name) + L".xmdl";
-        world_.WriteDesc(file, desc);
-        desc_testing::ModelShape shape;
-        shape.name = desc->ModelFile;
-        shape.locators = {{L"connector_front"}, {L"connector_back"}};
-        boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->Locators[0].Transform.SetTranslation({kHalfLength, 0.0f, 0.0f});
-        model->Locators[1].Transform.SetTranslation({-kHalfLength, 0.0f, 0.0f});
-        model->Box = math::box(math::vec3::ZERO, {kHalfLength, 1.0f, 1.0f});
-        object_testing::ObjectWorld::Desc(file).TakeModel(model);
+        const std::wstring model = std::wstring(name) + L".xmdl";
+        world_.WriteDesc(file, CarDesc(name, speed, model));
+        object_testing::ObjectWorld::Desc(file).TakeModel(CarModel(model));
     }
 };
 

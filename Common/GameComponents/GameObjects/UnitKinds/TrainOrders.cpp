@@ -1,0 +1,127 @@
+// The orders a rail car carries out its own way: coupling a wagon, following, and the change
+// between march and battle.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+
+namespace objects {
+
+namespace {
+
+using TrainOrderState = GameObjectCommand::State;
+
+// The coupling order couples once the chain's end car drives toward a rail point at most
+// this many points from the order's target point.
+constexpr std::int32_t kTrainCouplingPoints = 2;
+// The approach slows down within so many follow distances of the wagon.
+constexpr float kTrainCouplingSlowdown = 3.0f;
+// A chain whose tail is this many rail points or more from the target point is not near what
+// it follows, however close that is.
+constexpr std::int32_t kTrainFollowPoints = 3;
+
+math::vec3 TrainPlace(const Train& car) {
+    return car.NextState().Transformation.GetPosition();
+}
+
+} // namespace
+
+std::int32_t Train::SideOf(const Train& car) const {
+    return LeafNextState().RailSegment < car.LeafNextState().RailSegment ? 0 : 1;
+}
+
+void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) {
+    if (!target || target->Id == 0) {
+        DetachChild();
+        command.SetState(TrainOrderState::Done);
+        return;
+    }
+    Train* wagon = dynamic_cast<Train*>(target.get());
+    if (!wagon) {
+        command.SetState(TrainOrderState::Failed);
+        return;
+    }
+    const bool wagonTarget = (wagon->AbilityFlags & ability_flags::kCanBeTowed) != 0;
+    if (!IsLocomotive() || !wagonTarget || wagon->IsDyingOrDead() || wagon->GetEngine() ||
+        (wagon->Parent && wagon->Child)) {
+        EndCouplingOrder(command, true);
+        return;
+    }
+    switch (command.GetState()) {
+        case TrainOrderState::New:
+            StartCouplingApproach(command, *wagon);
+            return;
+        case TrainOrderState::Running:
+            if (CanMove() && FollowUnit.get() == wagon) {
+                ContinueCouplingApproach(command, *wagon);
+            } else {
+                EndCouplingOrder(command, false);
+            }
+            return;
+        case TrainOrderState::Interrupted:
+            EndCouplingOrder(command, false);
+            return;
+        default:
+            return;
+    }
+}
+
+void Train::StartCouplingApproach(GameObjectCommand& command, Train& wagon) {
+    if (&wagon == this) {
+        EndCouplingOrder(command, true);
+        return;
+    }
+    const std::int32_t side = SideOf(wagon);
+    Train* end = GetEndCar(side);
+    // Coupled, the two cars stand apart by the reach of both coupling points.
+    const float reach = end->GetModel().GetLocatorPosition(end->GetConnector(side)).Length() +
+                        wagon.GetModel().GetLocatorPosition(wagon.GetConnector(1 - side)).Length();
+    wagon.CouplingPartner = end;
+    command.SetState(TrainOrderState::Running);
+    StartMoving(TrainPlace(wagon), GetUnitDesc().DistanceToDestination, false);
+    SetFollowUnit(UnitPtr(&wagon), reach);
+}
+
+void Train::ContinueCouplingApproach(GameObjectCommand& command, Train& wagon) {
+    const std::int32_t side = SideOf(wagon);
+    Train* end = GetEndCar(side);
+    const float distance = (TrainPlace(wagon) - TrainPlace(*end)).Length();
+    const std::int32_t points =
+        std::abs(end->LeafNextState().NextRailPoint - LeafNextState().TargetRailPoint);
+    if (points <= kTrainCouplingPoints && distance <= FollowDistance) {
+        Couple(*end, side, wagon);
+        EndCouplingOrder(command, false);
+        return;
+    }
+    NextUnitStateRef().MaxSpeed =
+        RailDrive(GetUnitDesc()).MaxSpeed *
+        std::min(distance / (kTrainCouplingSlowdown * FollowDistance), 1.0f);
+}
+
+void Train::EndCouplingOrder(GameObjectCommand& command, bool failed) {
+    StopMovingAndNotify();
+    ClearFollowUnit();
+    command.SetState(failed ? TrainOrderState::Failed : TrainOrderState::Done);
+}
+
+bool Train::IsFollowTargetNear() const {
+    if (!FollowUnit) return false;
+    // The walk along the links reads the chain only.
+    const Train* tail = const_cast<Train*>(this)->GetTailCar();
+    if (std::abs(tail->LeafNextState().NextRailPoint - LeafNextState().TargetRailPoint) >=
+        kTrainFollowPoints)
+        return false;
+    return (FollowUnit->GetPosition() - tail->GetPosition()).Length() <= FollowDistance;
+}
+
+void Train::SwitchToMarch(const UnitPtr&) {
+    UnitBattleState = UBS_March;
+}
+
+void Train::SwitchToBattle(const UnitPtr&) {
+    UnitBattleState = UBS_Battle;
+}
+
+} // namespace objects

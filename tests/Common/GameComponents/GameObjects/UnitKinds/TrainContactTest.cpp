@@ -1,0 +1,147 @@
+#include <cmath>
+#include <cstdint>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "TrainWorld.h"
+
+#include <gtest/gtest.h>
+
+// Rail cars touching what stands on their rails, tick by tick: a chain with an engine couples a
+// lone wagon, anything else it runs into is told so and wrecks a car that is pushed or pulled.
+namespace {
+
+using objects::Train;
+using train_testing::TrainWorld;
+
+// A stand by the rails, counting who ran into it.
+using TcStand = path_testing::ProbeThing<15, 5>;
+
+class TrainContact : public TrainWorld {
+protected:
+    // Rails along x with a point every 30 (points 0 .. 10 from -150): a car between two
+    // points lies out of the look ahead of an engine coming along them.
+    void LaySparseRails() { LayStraightRails(1, -150.0f, 30.0f, 11); }
+    // The car rolls at the speed in both states.
+    static void Roll(Train& car, float speed) {
+        car.CurrentStateRef().Epoch = car.NextState().Epoch;
+        static_cast<objects::UnitState&>(car.CurrentStateRef()).CurrentSpeed = speed;
+        car.NextUnitStateRef().CurrentSpeed = speed;
+    }
+    // Ticks until the wagon belongs to a chain with an engine, at most the limit.
+    int RunUntilCoupled(Train& wagon, int limit) {
+        int ticks = 0;
+        for (; ticks < limit && !wagon.GetEngine(); ++ticks)
+            driver_.Step();
+        return ticks;
+    }
+};
+
+TEST_F(TrainContact, ACarPushedIntoAStandIsWreckedButAnEngineDrivesOn) {
+    LayStraightRails(1, -100.0f, 10.0f, 21);
+    struct Case {
+        const char* name;
+        const wchar_t* desc;
+        bool wrecked;
+    };
+    const Case cases[] = {{"a lone wagon", kWagon, true}, {"a locomotive", kLocomotive, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto car = Car(c.desc, {0, 0, 0});
+        const auto stand = PlaceThing<TcStand>({4.5f, 0, 0});
+        Roll(*car, 1.0f);
+        for (int tick = 0; tick < 8 && stand->HitBy.empty(); ++tick)
+            driver_.Step();
+        ASSERT_EQ(stand->HitBy.size(), 1u);
+        EXPECT_EQ(stand->HitBy.front(), car.get());
+        EXPECT_EQ((car->GameObjectFlags & objects::object_flags::kDead) != 0, c.wrecked);
+        // It dies in its next tick.
+        driver_.Step();
+        EXPECT_EQ((car->GameObjectFlags & objects::object_flags::kDying) != 0, c.wrecked);
+        Remove(stand);
+        Remove(car);
+    }
+}
+
+TEST_F(TrainContact, AnEngineBackingIntoALoneWagonCouplesItAndPushesItAhead) {
+    LaySparseRails();
+    // The engine faces up the rails and backs down them; the wagon faces the other way.
+    const auto engine = Car(kLocomotive, {30, 0, 0});
+    const auto wagon = Car(kWagon, {15, 0, 0}, math::PI);
+    ASSERT_EQ(wagon->Direction, 1);
+    engine->StartMoving({-60, 0, 0}, 0.0f, true);
+    ASSERT_LT(RunUntilCoupled(*wagon, 400), 400);
+
+    // Coupled at the engine's back, the wagon turned to face as its engine does.
+    EXPECT_EQ(wagon->GetEngine(), engine.get());
+    EXPECT_EQ(engine->Child, wagon);
+    EXPECT_EQ(wagon->Parent, engine);
+    EXPECT_EQ(wagon->Direction, 0);
+    EXPECT_NEAR(std::fabs(wagon->NextState().Transformation.GetHeading()), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(engine->NextUnitState().CurrentSpeed, 0.0f);
+    // Neither is wrecked: the wagon was coupled, not run into.
+    EXPECT_FALSE(wagon->IsDyingOrDead());
+    EXPECT_FALSE(engine->IsDyingOrDead());
+
+    // The wagon is pushed to where the coupling points meet (at the latest in the next tick),
+    // then runs with its engine.
+    driver_.Step();
+    EXPECT_EQ(wagon->CouplingPartner, nullptr);
+    EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+    for (int tick = 0; tick < 20; ++tick) {
+        driver_.Step();
+        EXPECT_NEAR(PositionOf(*engine).x - PositionOf(*wagon).x, 4.0f, 1e-3f) << tick;
+    }
+    EXPECT_LT(PositionOf(*wagon).x, 13.0f);
+    EXPECT_EQ(StateOf(*engine), objects::UMS_Moving);
+}
+
+TEST_F(TrainContact, TwoChainsWithEnginesNeverCouple) {
+    LaySparseRails();
+    const auto engine = Car(kLocomotive, {-60, 0, 0});
+    // The other chain stands between rail points 6 and 7, out of the engine's look ahead.
+    const auto other = Car(kLocomotive, {45, 0, 0});
+    const auto wagon = Car(kWagon, {0, 0, 0});
+    wagon->CoupleTo(*other);
+    ASSERT_EQ(wagon->GetEngine(), other.get());
+    engine->StartMoving({120, 0, 0}, 0.0f, true);
+    ASSERT_NEAR(PositionOf(*wagon).x, 41.0f, 1e-4f);
+    for (int tick = 0; tick < 300; ++tick)
+        driver_.Step();
+    // The engine ran into and through the other chain: no new link, and an engine is never
+    // wrecked by what it runs into.
+    EXPECT_GT(PositionOf(*engine).x, 45.0f);
+    EXPECT_EQ(engine->Parent, nullptr);
+    EXPECT_EQ(engine->Child, nullptr);
+    EXPECT_EQ(wagon->GetEngine(), other.get());
+    EXPECT_EQ(other->Child, wagon);
+    EXPECT_FALSE(engine->IsDyingOrDead());
+}
+
+TEST_F(TrainContact, AnEngineHaltsForATankOnItsRailsAndDrivesOnOnceItIsGone) {
+    LayStraightRails(1, -100.0f, 10.0f, 21);
+    const auto engine = Car(kLocomotive, {0, 0, 0});
+    const auto truck = Truck({60, 0, 0});
+    engine->StartMoving({90, 0, 0}, 0.0f, true);
+    int ticks = 0;
+    for (; ticks < 200 && StateOf(*engine) != objects::UMS_PathBlocked; ++ticks)
+        driver_.Step();
+    ASSERT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+    driver_.Run(30);
+    EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+    EXPECT_LE(std::fabs(engine->NextUnitState().CurrentSpeed), math::EPSILON);
+    const float halted = PositionOf(*engine).x;
+    EXPECT_LT(halted, 60.0f - 4.0f);
+
+    // The tank drives off the rails: the engine starts again and arrives.
+    for (objects::GameObjectState* state : {&truck->CurrentStateRef(), &truck->NextStateRef()})
+        state->Transformation.MoveTo({60, 0, 40});
+    driver_.Step();
+    EXPECT_EQ(StateOf(*engine), objects::UMS_Moving);
+    for (int tick = 0; tick < 400 && !Arrived(*engine); ++tick)
+        driver_.Step();
+    EXPECT_TRUE(Arrived(*engine));
+    EXPECT_GT(PositionOf(*engine).x, 75.0f);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "TrainWorld.h"
+
+#include <gtest/gtest.h>
+
+// Orders rail cars carry out their own way, tick by tick: the coupling order.
+namespace {
+
+using objects::GameObjectCommand;
+using objects::Train;
+using train_testing::TrainWorld;
+using State = GameObjectCommand::State;
+
+class TrainOrders : public TrainWorld {
+protected:
+    // Rails along x with a point every 2 (points 0 .. 100 from -100).
+    void LayDenseRails() { LayStraightRails(1, -100.0f, 2.0f, 101); }
+    // A coupling order of a script given to the car, with the target (null: none).
+    static objects::GameObjectCommandPtr Connect(Train& car, const objects::GameObjectPtr& target) {
+        objects::GameObjectCommandPtr order(new objects::ConnectCommand(
+            19, objects::ObjectPayload{target}, objects::order_types::kScript));
+        order->Add(car, objects::AddMode::Replace);
+        return order;
+    }
+};
+
+TEST_F(TrainOrders, TheCouplingOrderFailsWithoutALocomotiveOrAFreeWagon) {
+    LayDenseRails();
+    const auto engine = Car(kLocomotive, {0, 0, 0});
+    const auto wagon = Car(kWagon, {20, 0, 0});
+    // A wagon of another locomotive's chain.
+    const auto otherEngine = Car(kLocomotive, {-60, 0, 0});
+    const auto pulled = Car(kWagon, {-70, 0, 0});
+    pulled->CoupleTo(*otherEngine);
+    // A wagon between two others, in a chain without engine.
+    const auto first = Car(kWagon, {40, 0, 0});
+    const auto middle = Car(kWagon, {36, 0, 0});
+    const auto last = Car(kWagon, {32, 0, 0});
+    Link(*first, *middle);
+    Link(*middle, *last);
+    // A wagon already wrecked.
+    const auto wreck = Car(kWagon, {-30, 0, 0});
+    wreck->GameObjectFlags |= objects::object_flags::kDying;
+    const auto truck = Truck({60, 0, 30});
+
+    struct Case {
+        const char* name;
+        Train& car;
+        objects::GameObjectPtr target;
+    };
+    const Case cases[] = {
+        {"a wagon gives it", *wagon, first},
+        {"a locomotive as target", *engine, otherEngine},
+        {"a target that is no rail car", *engine, truck},
+        {"a wagon of a chain with an engine", *engine, pulled},
+        {"a wagon linked on both sides", *engine, middle},
+        {"a wrecked wagon", *engine, wreck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto order = Connect(c.car, c.target);
+        for (int tick = 0; tick < 3 && order->GetState() == State::New; ++tick)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(c.car.GetFollowUnitRef(), nullptr);
+        EXPECT_EQ(c.car.MovingFlags & objects::moving_flags::kMoving, 0u);
+    }
+    EXPECT_EQ(pulled->GetEngine(), otherEngine.get());
+    EXPECT_EQ(middle->Parent, first);
+    EXPECT_EQ(middle->Child, last);
+}
+
+TEST_F(TrainOrders, TheCouplingOrderWithoutTargetLetsTheChildGo) {
+    LayDenseRails();
+    const auto engine = Car(kLocomotive, {0, 0, 0});
+    const auto wagon = Car(kWagon, {-20, 0, 0});
+    wagon->CoupleTo(*engine);
+    const auto order = Connect(*engine, nullptr);
+    driver_.Run(2);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(engine->Child, nullptr);
+    EXPECT_EQ(wagon->Parent, nullptr);
+    EXPECT_EQ(wagon->GetEngine(), nullptr);
+}
+
+TEST_F(TrainOrders, ALocomotiveDrivesUpToTheWagonSlowingDownAndCouplesIt) {
+    LayDenseRails();
+    const auto engine = Car(kLocomotive, {0, 0, 0});
+    const auto wagon = Car(kWagon, {30, 0, 0});
+    const auto order = Connect(*engine, wagon);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(engine->GetFollowUnitRef(), wagon);
+    // Both coupling points lie 2 from their cars' origins.
+    EXPECT_FLOAT_EQ(engine->FollowDistance, 4.0f);
+    EXPECT_EQ(wagon->CouplingPartner, engine);
+
+    // Within three follow distances the engine's top speed falls with the distance left.
+    std::vector<float> slowed;
+    for (int tick = 0; tick < 400 && order->GetState() == State::Running; ++tick) {
+        const float distance = PositionOf(*wagon).x - PositionOf(*engine).x;
+        driver_.Step();
+        if (order->GetState() == State::Running && distance < 12.0f) {
+            EXPECT_NEAR(engine->NextUnitState().MaxSpeed, 0.5f * distance / 12.0f, 1e-5f);
+            slowed.push_back(engine->NextUnitState().MaxSpeed);
+        }
+    }
+    ASSERT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(slowed.empty());
+    EXPECT_TRUE(std::is_sorted(slowed.rbegin(), slowed.rend()));
+    EXPECT_EQ(engine->GetFollowUnitRef(), nullptr);
+    EXPECT_EQ(wagon->GetEngine(), engine.get());
+    EXPECT_EQ(engine->Parent, wagon);
+
+    // The wagon closes up to the engine's coupling point and stays there.
+    driver_.Run(30);
+    EXPECT_NEAR(PositionOf(*wagon).x - PositionOf(*engine).x, 4.0f, 1e-3f);
+    EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// A mission of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
+// rails is loaded and saved by the built tool as it was saved here, and loaded again here with
+// the chain linked as it was; activated, the cars find their rails again.
+#include <filesystem>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/TrainCars.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GameSpline.h"
+#include "Common/GameComponents/Models/ModelFile.h"
+#include "ToolResaveWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const wchar_t* kMtEngine = L"Units/engine.dsc";
+constexpr const wchar_t* kMtWagon = L"Units/wagon.dsc";
+constexpr const wchar_t* kMtModel = L"railcar.xmdl";
+// The rails: the map's spline of this id, along x at z = 20, a point every 2 from x = 2.
+constexpr long long kMtRailsId = 7;
+constexpr int kMtRailPoints = 31;
+
+class MissionTrainToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(world_.Root() / "Media/Models");
+        models::SaveModelFile(train_testing::CarModel(kMtModel), kMtModel);
+        WriteDesc(kMtEngine, train_testing::CarDesc(L"Engine", 0.5f, kMtModel));
+        WriteDesc(kMtWagon, train_testing::CarDesc(L"Wagon", 0.0f, kMtModel));
+    }
+
+    static void LayRails() {
+        map::GameSpline rails;
+        rails.Id = kMtRailsId;
+        for (int i = 0; i < kMtRailPoints; ++i)
+            rails.Points.push_back({2.0f + 2.0f * float(i), 0.0f, 20.0f});
+        map::GameMap::Instance().GetSplines().Insert(rails);
+    }
+    static boost::intrusive_ptr<objects::Train> CarById(std::int32_t id) {
+        return boost::intrusive_ptr<objects::Train>(
+            dynamic_cast<objects::Train*>(UnitById(id).get()));
+    }
+    static math::vec3 PositionOf(const objects::Unit& unit) {
+        return unit.NextState().Transformation.GetPosition();
+    }
+};
+
+TEST_F(MissionTrainToolResave, AChainCoupledHereAndRunningIsKeptByteForByte) {
+    WriteMission([](const PlayerPtr& player) {
+        LayRails();
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMtEngine, {30, 0, 20}, player),
+                                                   MakeObject(kMtWagon, {12, 0, 20}, player)};
+    });
+    Load();
+    const auto engine = CarById(1);
+    const auto wagon = CarById(2);
+    ASSERT_TRUE(engine && wagon);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    engine->Activate();
+    wagon->Activate();
+    ASSERT_EQ(engine->RailPointCount, kMtRailPoints);
+    wagon->CoupleTo(*engine);
+    engine->StartMoving({56, 0, 20}, 0.0f, false);
+    driver.Run(30);
+    ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_Moving);
+    ASSERT_GT(engine->NextUnitState().CurrentSpeed, 0.0f);
+    const math::vec3 enginePlace = PositionOf(*engine);
+    const math::vec3 wagonPlace = PositionOf(*wagon);
+    ASSERT_GT(enginePlace.x, 31.0f);
+    ASSERT_NEAR(enginePlace.x - wagonPlace.x, 4.0f, 1e-3f);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedEngine = CarById(1);
+    const auto loadedWagon = CarById(2);
+    ASSERT_TRUE(loadedEngine && loadedWagon);
+    EXPECT_EQ(loadedWagon->Parent, loadedEngine);
+    EXPECT_EQ(loadedEngine->Child, loadedWagon);
+    EXPECT_EQ(PositionOf(*loadedEngine), enginePlace);
+    EXPECT_EQ(PositionOf(*loadedWagon), wagonPlace);
+    EXPECT_EQ(loadedEngine->NextUnitState().MovingState, objects::UMS_Moving);
+    // The rail fields are not stored: the cars find their rails when they are activated.
+    EXPECT_EQ(loadedEngine->Rails, nullptr);
+    for (const auto& car : {loadedEngine, loadedWagon}) {
+        car->Activate();
+        EXPECT_EQ(car->RailPointCount, kMtRailPoints);
+        EXPECT_EQ(car->RailKey.First, kMtRailsId);
+        EXPECT_EQ(car->RailKey.Second, 0);
+    }
+    EXPECT_EQ(loadedEngine->LeafNextState().RailSegment, engine->LeafNextState().RailSegment);
+    EXPECT_EQ(loadedEngine->LeafNextState().TargetRailPoint, 27);
+    EXPECT_EQ(loadedWagon->GetEngine(), loadedEngine.get());
+}
+
+} // namespace
