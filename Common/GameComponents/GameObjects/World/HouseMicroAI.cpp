@@ -49,21 +49,6 @@ constexpr std::int32_t kHouseWindowFireOrderId = 15;
 constexpr std::int32_t kHouseMovingNormal = 2;
 constexpr std::int32_t kHouseUnitFree = 0;
 constexpr std::uint32_t kHouseOutsideMarks = object_flags::kCrew | object_flags::kPassenger;
-constexpr std::int32_t kHouseBoardOrderId = 21;
-constexpr std::int32_t kHouseStormOrderId = 22;
-
-// The orders the occupation step gives, each replacing the soldier's queue.
-void OrderHouseStorm(Soldier& soldier, House& house) {
-    const GameObjectCommandPtr order(new StormHouseCommand(
-        kHouseStormOrderId, {GameObjectPtr(&house)}, order_types::kKindRoutine));
-    order->Add(soldier, AddMode::Replace);
-}
-
-void OrderHouseBoarding(Soldier& soldier, House& house) {
-    const GameObjectCommandPtr order(
-        new BoardCommand(kHouseBoardOrderId, {GameObjectPtr(&house)}, order_types::kKindRoutine));
-    order->Add(soldier, AddMode::Replace);
-}
 
 bool AreHouseEnemies(std::int32_t a, std::int32_t b) {
     return a != 0 && b != 0 && a != b;
@@ -270,7 +255,7 @@ void House::UpdateOccupation() {
             if (soldier == nullptr) continue;
             if (context.OwnerAlliance != 0 &&
                 soldier->GetPlayer()->AllianceId != context.OwnerAlliance) {
-                OrderHouseStorm(*soldier, *this);
+                soldier->OrderStormHouse(GameObjectPtr(this));
                 continue;
             }
             float weight = (soldier->GetPosition() - position).LengthSquared();
@@ -281,7 +266,7 @@ void House::UpdateOccupation() {
                 chosen = soldier;
             }
         }
-        if (chosen != nullptr) OrderHouseBoarding(*chosen, *this);
+        if (chosen != nullptr) chosen->OrderBoardHouse(GameObjectPtr(this));
     }
     std::vector<GameObjectPtr> leaving;
     const std::int32_t tick = GameTimer::Instance().GetTick();
