@@ -83,6 +83,10 @@ protected:
         soldier->CanBeCrew = true;
         soldier->ModelFile = L"soldier.xmdl";
         soldier->BoundingRadius = 1.0f;
+        // A person turns as fast as he walks: he walks at full speed while turning, so a
+        // slow turn would circle a place nearer than its turning radius.
+        soldier->MaxTurnSpeed = 0.5f;
+        soldier->TurnAcceleration = 0.5f;
         for (auto& terrain : soldier->TerrainDescriptors) {
             terrain.MaxSpeed = 0.5f;
             terrain.MaxAcceleration = 0.1f;

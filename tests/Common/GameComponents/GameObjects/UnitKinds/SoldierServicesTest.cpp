@@ -152,7 +152,8 @@ TEST_F(SoldierServices, AHealRunsUntilThePatientIsWholeOrLeaves) {
         EXPECT_EQ(heal->GetState(), State::Done);
         EXPECT_FLOAT_EQ(patient->Health, c.health);
         EXPECT_EQ(medic->MicroAIState, objects::Unit::MAS_Free);
-        if (!c.drivesAway) EXPECT_EQ(medic->ActionState, Soldier::SAS_Supply);
+        // Supplying stopped: the medic stands idle again.
+        EXPECT_EQ(medic->ActionState, Soldier::SAS_Idle);
         Remove(medic);
         Remove(patient);
     }
