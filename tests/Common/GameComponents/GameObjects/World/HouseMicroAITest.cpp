@@ -159,7 +159,7 @@ TEST_F(HouseMicroAI, TheGunsTakeTheBestEnemyWithinTheAlarmRange) {
         int chosen; // -1: no target
     };
     const Case cases[] = {
-        {"at 60 not counted, at 40 counted and chosen", {{60, 0, 0}, {40, 0, 0}}, -1, 100.0f, 1, 1},
+        {"at 60 not counted, at 40 counted and chosen", {{0, 0, 60}, {0, 0, 40}}, -1, 100.0f, 1, 1},
         {"counted even when no gun reaches", {{40, 0, 0}}, -1, 30.0f, 1, -1},
         {"a tie goes to the first listed", {{30, 0, 0}, {0, 0, 30}}, -1, 100.0f, 2, 0},
         {"the current target wins the tie", {{30, 0, 0}, {0, 0, 30}}, 1, 100.0f, 2, 1},
@@ -243,6 +243,8 @@ TEST_F(HouseMicroAI, AWindowFiresAtTargetsItFacesUpToAQuarterTurn) {
 
 TEST_F(HouseMicroAI, AMedicFindsAPatientThenAWindowTargetEvenWhenWindowFireIsBlocked) {
     TrooperDesc().SupplyType = objects::supply_types::kMedical;
+    // Slow enough that the medic, serving from the house, still has the patient a tick later.
+    TrooperDesc().SupplyingRate = 0.01f;
     const auto house = Manned(owner_, 2, kHmCottage);
     objects::Soldier* doctor = &Member(*house, 1);
     // A medic who has a patient already is a member like any other.
