@@ -315,6 +315,9 @@ public:
     // The enemy a garrisoned soldier should fire at (the null object for none); counts the
     // enemies and friends within the alarm range for the posture decision.
     GameObjectPtr SelectHouseTarget();
+    // A building's calls: storm it, or board it, each replacing the soldier's queue.
+    void OrderStormHouse(const GameObjectPtr& building);
+    void OrderBoardHouse(const GameObjectPtr& building);
     void SetHouseFireDelay(std::int32_t calls) { HouseFireDelay = calls; }
     const math::mat4x4& GetHouseFireTransform() const { return HouseFireTransform; }
     // Ownerless, or of the soldier's own player.

@@ -8,6 +8,7 @@
 #include "Common/GameComponents/GameObjects/GameRandom.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -241,6 +242,18 @@ GameObjectPtr Soldier::SelectHouseTarget() {
         }
     }
     return best;
+}
+
+void Soldier::OrderStormHouse(const GameObjectPtr& building) {
+    const GameObjectCommandPtr order(
+        new StormHouseCommand(kBuildingStormOrderId, {building}, order_types::kKindRoutine));
+    order->Add(*this, AddMode::Replace);
+}
+
+void Soldier::OrderBoardHouse(const GameObjectPtr& building) {
+    const GameObjectCommandPtr order(
+        new BoardCommand(script_order_ids::kBoard, {building}, order_types::kKindRoutine));
+    order->Add(*this, AddMode::Replace);
 }
 
 } // namespace objects

@@ -193,6 +193,8 @@ void EscapeCommand::Execute(GameObject& object) {
 void AttackObjectCommand::Execute(GameObject& object) {
     if (Unit* unit = AsUnit(&object))
         unit->ExecuteAttackObject(*this, Object, PointOnObject);
+    else if (House* house = AsHouse(&object))
+        house->ExecuteAttackObject(*this, Object, PointOnObject);
     else
         FailOrder(*this);
 }
@@ -200,6 +202,8 @@ void AttackObjectCommand::Execute(GameObject& object) {
 void AttackPlaceCommand::Execute(GameObject& object) {
     if (Unit* unit = AsUnit(&object))
         unit->ExecuteAttackPlace(*this, Position);
+    else if (House* house = AsHouse(&object))
+        house->ExecuteAttackPlace(*this, Position);
     else
         FailOrder(*this);
 }

@@ -13,6 +13,7 @@
 #include "Common/GameComponents/GameObjects/UnitTypes.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/Cargo.h"
+#include "Common/GameComponents/GameObjects/Units/GunShots.h"
 #include "Common/GameComponents/GameObjects/Units/UnitDamageParts.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
@@ -368,17 +369,10 @@ public:
     // The guns that aim by turning the whole unit stop when it moves or turns otherwise.
     void StopWholeUnitGuns();
     void CancelGuns();
-    // A stray shot explodes where it ends (kind: terrain type 0..9, or a hit kind); a shot
-    // whose weapon names no detonation leaves nothing.
+    // A stray shot explodes where it ends (kind: terrain type 0..9, or a hit kind of
+    // GunShots); a shot whose weapon names no detonation leaves nothing.
     void SpawnExplosion(std::int32_t gunIndex, const math::vec3& point, float distance,
                         std::int32_t kind);
-    // Explosion kinds of hits.
-    enum HitKind : std::int32_t {
-        kHitUnit = 10,
-        kHitHouse = 11,
-        kHitAircraftTarget = 12,
-        kHitOtherObject = 14
-    };
 
     // --- experience and view ---
     virtual float GetCrewExperience() const;
@@ -963,22 +957,10 @@ private:
     bool UpdateBurst(Armament::Gun& gun);
     void Shoot(Armament::Gun& gun);
     void AttachGunParticles(Armament::Gun& gun, const math::mat4x4& fireTransform);
-    void PlayGunSound(Armament::Gun& gun, const GunDescriptor& desc);
-    // Origin and end (world) of a direct shot at the aim point, with its dispersion.
-    void ComputeShotPoints(Armament::Gun& gun, const math::vec3& aimPoint, math::vec3& origin,
-                           math::vec3& end);
-    // False while the shot is still in flight.
-    bool ResolveShot(Armament::Gun& gun);
-    bool ResolveAirShot(Armament::Gun& gun);
-    // The ray of a shot: what it hits, after the flight time, takes the hit and the explosion;
-    // true when anything was hit, even while the shot is in flight.
-    bool TestHit(Armament::Gun& gun, const math::vec3& start, const math::vec3& end,
-                 bool aircraftTarget, bool& landed);
-    void UpdateRecoil(Armament::Gun& gun);
+    // The shared shot code on this unit's guns, with its crew's dispersion.
+    GunShots Shots();
     void AutoFireSecondaryGuns();
     bool FindAutoTarget(std::int32_t gunIndex, math::vec3& point);
-    // The spread of a shot over the distance: Accuracy, less with the crew's experience.
-    float GetShotSpread(const GunDescriptor& desc, float distance) const;
     math::mat4x4 GetGunFireTransform(const Armament::Gun& gun, const math::mat4x4& base) const;
     // The whole-unit turn of a gun that aims by turning the unit.
     void TurnWholeUnitForGun(const Armament::Gun& gun);

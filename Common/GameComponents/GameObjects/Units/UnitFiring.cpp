@@ -302,27 +302,10 @@ void Unit::UpdateGunFiring(Armament::Gun& gun) {
             }
         }
     }
-    // The shots of this tick and those still in flight.
-    if ((gun.Next.State == Armament::GS_BurstFire || (gun.GunFlags & Armament::GunBurstDone)) &&
-        (gun.GunFlags & Armament::GunShotInFlight)) {
-        if (gun.GunFlags & Armament::GunHasTarget) {
-            const bool resolved = gun.TargetObject && IsFlyingAircraft(*gun.TargetObject)
-                                      ? ResolveAirShot(gun)
-                                      : ResolveShot(gun);
-            if (resolved && (gun.GunFlags & Armament::GunBurstDone))
-                gun.GunFlags &= ~(Armament::GunShotInFlight | Armament::GunHasTarget);
-        } else {
-            ResolveShot(gun);
-        }
-    }
-    // The sequence ends once, when the recoil of its last shot is over.
-    if (!(gun.GunFlags & Armament::GunRecoiling)) return;
-    UpdateRecoil(gun);
-    if ((gun.GunFlags & Armament::GunReleased) && !(gun.GunFlags & Armament::GunSequenceEnded) &&
-        gun.Next.State != Armament::GS_Aiming && gun.Next.State != Armament::GS_Ready) {
+    const math::vec3 origin = math::TransformCoord(GetLocatorPosition(GetGunFireLocator(gun.Index)),
+                                                   CurrentState().Transformation.GetMatrix());
+    if (Shots().FollowShotsAndRecoil(gun, origin))
         FinishFiring(gun.Index, Armament.GetGunDesc(gun).TurretNumber);
-        gun.GunFlags |= Armament::GunSequenceEnded;
-    }
 }
 
 void Unit::AutoFireSecondaryGuns() {

@@ -82,9 +82,12 @@ void House::Deactivate() {
     LeafBase::Deactivate();
     Garrison.ForEachMember([](GameObject& member) { member.Deactivate(); });
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
-    for (const boost::intrusive_ptr<Unit>& member : assault)
+    for (const boost::intrusive_ptr<Unit>& member : assault) {
         member->Deactivate();
-    // A stormer's order holds the house: the assault ends here, or neither would be freed.
+        // Their storm orders name the house and the house holds them: both let go, or house
+        // and stormers hold each other.
+        member->MicroAICommands.clear();
+    }
     AssaultGroup.clear();
 }
 
@@ -92,6 +95,7 @@ void House::Live(std::int32_t tick) {
     ClearFlags(object_flags::kLived);
     LeafBase::Live(tick);
     Garrison.ForEachMember([tick](GameObject& member) { member.Live(tick); });
+    UpdateFiring();
     UpdateAssaultGroup(tick);
 }
 

@@ -12,6 +12,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/Cargo.h"
+#include "Common/GameComponents/GameObjects/Units/GunShots.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
 
 namespace objects {
@@ -71,6 +72,9 @@ public:
         bool Broken = false;
     };
 
+    // MicroAIFlags: the gun of the running attack order has finished.
+    static constexpr std::uint32_t kGunFinished = 0x1;
+
     // Micro-AI states.
     enum HouseMicroAIState : std::int32_t {
         HouseFree = 0,
@@ -90,7 +94,8 @@ public:
     // The object's, then every member of the garrison and the assault group (which hold the
     // house as their container) is deactivated; the lists keep them.
     void Deactivate() override;
-    // The object's tick, the garrison's, then the assault group's.
+    // The object's tick, the garrison's, the firing update, then the assault group's (which
+    // runs the firing update again: the guns are updated twice per tick).
     void Live(std::int32_t tick) override;
     // The garrison capacity and order bits, the windows, the micro-AI countdowns, the zones and
     // the armament from the desc.
@@ -131,6 +136,45 @@ public:
     void HitGarrison(const GameObjectPtr& attacker, float amount);
     // The windows of the zone can no longer be fired from.
     void RemoveZoneFirePositions(std::size_t zone);
+
+    // --- micro-AI (HouseMicroAI.cpp) ---
+    // The house's orders, the two countdowns, the handler of its micro-AI state, then the
+    // occupation step; countdowns that ran out are armed again.
+    void ProcessCommands() override;
+    // The decision step: the target of the house's own guns, a patient for every medic
+    // without one, and a window target for every member that may fire.
+    void UpdateMicroAI();
+    // The occupation step: soldiers near are called in (an owned house has its enemies storm
+    // it), then repairers and members whose group wants them out leave.
+    void UpdateOccupation();
+    // A window facing the target, at random, and a burst from it queued on the soldier.
+    void AssignWindowFire(const GameObjectPtr& soldier, const GameObjectPtr& target);
+    // Whether the soldier is one the occupation step may call.
+    struct OccupationContext {
+        std::int32_t OwnerId = 0;
+        std::int32_t OwnerAlliance = 0;
+        bool Full = false;
+        bool Empty = true;
+        std::int32_t Tick = 0;
+    };
+    bool IsOccupationCandidate(const Unit& soldier, const OccupationContext& context) const;
+
+    // --- the house's own guns (HouseFiring.cpp) ---
+    // The attack orders: a gun chosen at the start, a burst whenever it is free again; the
+    // player's order on an object aims again after each burst, an AI's ends.
+    void ExecuteAttackObject(GameObjectCommand& order, const GameObjectPtr& target,
+                             const math::vec3& pointOnObject);
+    void ExecuteAttackPlace(GameObjectCommand& order, const math::vec3& point);
+    // The gun aimed at the point of the object (in its frame), its burst armed.
+    void FireAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
+                std::int32_t gunIndex);
+    // The gun aimed at a place, direct when near enough, else ballistic; logged when neither.
+    void FirePlace(const math::vec3& point, std::int32_t gunIndex);
+    void StartBurst(std::int32_t gunIndex);
+    // The current gun stops and its sequence ends.
+    void StopFiring();
+    // Targets followed, the guns' tick, shots, hits and recoil; run twice per tick.
+    void UpdateFiring();
 
     // --- save records ---
     void FillSaveState() override;
@@ -232,6 +276,19 @@ private:
     void PutOutOfGarrison(const GameObjectPtr& member, UnloadHealth health);
     // A break or smoke effect on the map; a desc that cannot be made is logged and skipped.
     void SpawnZoneEffect(const std::wstring& name, const Transformation& place);
+    // The end of a gun's firing sequence: no target, its turret free, the gun released.
+    void FinishGun(Armament::Gun& gun);
+    // One shot of the gun's burst, and the shot itself.
+    void FireGun(Armament::Gun& gun);
+    void ShootGun(Armament::Gun& gun);
+    GunShots Shots();
+    // The model position of the gun's first fire locator (the origin when it has none).
+    math::vec3 GetGunMuzzle(std::int32_t gunIndex) const;
+    // The decision step's parts: the own guns' target, and a medic's patient.
+    void ChooseGunTarget();
+    void FindPatient(Unit& medic);
+    // Whether a gun of the house may fire at all.
+    bool HasGuns() const;
     // Whether a zone can break at all: not a basement or interior, and with a frame group.
     bool IsBreakable(const ZoneState& zone) const;
     // After loading: zones whose health is gone or whose frames are hidden are broken again

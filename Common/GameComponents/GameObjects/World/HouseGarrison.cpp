@@ -157,6 +157,7 @@ void House::ExecuteUnloadAll(GameObjectCommand& order) {
 }
 
 void House::UpdateAssaultGroup(std::int32_t tick) {
+    UpdateFiring();
     const std::vector<boost::intrusive_ptr<Unit>> storming = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : storming)
         member->Live(tick);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -26,6 +28,17 @@ float BuildOpenGround(int units, float areaPerUnit, int cellSize, std::int32_t w
                             cell.WaterDepth = waterDepth;
                         });
     return data.MapSize / 2.0f;
+}
+
+objects::GameObjectPtr PlaceOnOpenGround(const std::wstring& desc, const math::vec3& point,
+                                         const boost::intrusive_ptr<objects::Player>& owner) {
+    objects::Transformation place;
+    place.SetPosition(point);
+    const objects::GameObjectPtr object = objects::CreateGameObject(desc, place);
+    map::GameMap::Instance().RegisterObject(object);
+    object->Activate();
+    object->SetPlayer(owner);
+    return object;
 }
 
 } // namespace benchmarks

@@ -3,7 +3,6 @@
 // per soldier and tick, the growth from 100 (1: flat) and the ratio to as many tanks of the
 // same sides in the same run. Then a garrisoned soldier's target choice among 100, 1,000 and
 // 10,000 visible enemies within its alarm range.
-#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,8 +17,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -63,31 +61,11 @@ math::vec3 SbRandomPoint(SoldierCrowd& crowd, float half) {
 
 objects::GameObjectPtr SbUnit(const std::wstring& desc, const math::vec3& point,
                               const boost::intrusive_ptr<objects::Player>& owner) {
-    objects::Transformation place;
-    place.SetPosition(point);
-    const objects::GameObjectPtr unit = objects::CreateGameObject(desc, place);
-    map::GameMap::Instance().RegisterObject(unit);
-    unit->Activate();
-    unit->SetPlayer(owner);
-    return unit;
+    return benchmarks::PlaceOnOpenGround(desc, point, owner);
 }
 
 void SbBuildMap(int count, SoldierCrowd& crowd) {
-    map::GameMap& gameMap = map::GameMap::Instance();
-    const int cells = static_cast<int>(std::sqrt(count * kSbAreaPerUnit) / kSbCellSize) + 1;
-    map::MapInfoData data;
-    data.MapSize = static_cast<float>(cells * kSbCellSize);
-    data.PatchSize = 64.0f;
-    map::MapInfo::Instance().SetData(data);
-    map::MapInfo::Instance().UpdateDerived();
-    gameMap.Clear();
-    gameMap.BuildTrees();
-    map_test::BuildGrid(gameMap.GetGridMap(), cells, kSbCellSize, 0.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.VehiclePassability = 10;
-                            cell.HumanPassability = 10;
-                        });
-    crowd.half = data.MapSize / 2.0f;
+    crowd.half = benchmarks::BuildOpenGround(count, kSbAreaPerUnit, kSbCellSize);
     crowd.random.seed(11);
 }
 

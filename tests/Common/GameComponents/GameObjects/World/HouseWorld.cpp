@@ -23,16 +23,7 @@ HouseWorld::HouseWorld() {
     barn->Garrison = 2;
     barn->ModelFile = L"barn.xmdl";
     WriteDesc(kBarn, barn);
-    GiveHouseModel(kBarn, {math::box({0.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 20.0f}),
-                           {L"damagezone_1", L"damagezone_2", L"damagezone_1a", L"damagezone_roof",
-                            L"damagezone_basement"},
-                           {{1.0f, 2.0f, 3.0f},
-                            {-1.0f, 2.0f, 3.0f},
-                            {0.0f, 2.0f, -3.0f},
-                            {0.0f, 9.0f, 0.0f},
-                            {0.0f, 0.0f, 0.0f}},
-                           {L"wall_1", L"wall_2", L"corner_1a", L"roof", L"basement"},
-                           {L"locator_fireposition_wall_1", L"locator_entrance"}});
+    GiveHouseModel(kBarn, BarnShape());
 
     boost::intrusive_ptr<objects::HouseDesc> shed(new objects::HouseDesc);
     shed->Name = L"Shed";
@@ -42,27 +33,42 @@ HouseWorld::HouseWorld() {
 
 HouseWorld::~HouseWorld() = default;
 
+HouseModelShape HouseWorld::BarnShape() {
+    return {math::box({0.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 20.0f}),
+            {L"damagezone_1", L"damagezone_2", L"damagezone_1a", L"damagezone_roof",
+             L"damagezone_basement"},
+            {{1.0f, 2.0f, 3.0f},
+             {-1.0f, 2.0f, 3.0f},
+             {0.0f, 2.0f, -3.0f},
+             {0.0f, 9.0f, 0.0f},
+             {0.0f, 0.0f, 0.0f}},
+            {L"wall_1", L"wall_2", L"corner_1a", L"roof", L"basement"},
+            {L"locator_fireposition_wall_1", L"locator_entrance"}};
+}
+
 objects::HouseDesc& HouseWorld::HouseDescOf(const std::wstring& name) {
     return dynamic_cast<objects::HouseDesc&>(Desc(name));
 }
 
 void HouseWorld::GiveHouseModel(const std::wstring& name, const HouseModelShape& shape) {
     objects::HouseDesc& desc = HouseDescOf(name);
+    desc.TakeModel(MakeHouseModel(desc.ModelFile, shape));
+}
+
+boost::intrusive_ptr<models::Model> HouseWorld::MakeHouseModel(const std::wstring& file,
+                                                               const HouseModelShape& shape) {
     desc_testing::ModelShape modelShape;
-    modelShape.name = desc.ModelFile;
+    modelShape.name = file;
     modelShape.groups = shape.groups;
     modelShape.damageZones = shape.zones;
     for (const std::wstring& locator : shape.locators)
         modelShape.locators.push_back({locator});
-    boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(modelShape);
     // A frame of its own per group, so that groups show and hide apart.
-    model->Frames.resize(model->Groups.size());
-    for (std::size_t i = 0; i < model->Groups.size(); ++i)
-        model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
+    boost::intrusive_ptr<models::Model> model = desc_testing::MakeFramedModel(modelShape);
     model->Box = shape.box;
     for (std::size_t i = 0; i < model->DamageZones.size() && i < shape.zoneCentres.size(); ++i)
         model->DamageZones[i].Box = math::box(shape.zoneCentres[i], {1.0f, 1.0f, 1.0f});
-    desc.TakeModel(model);
+    return model;
 }
 
 boost::intrusive_ptr<objects::Soldier> HouseWorld::MakeSoldier(const math::vec3& position) {

@@ -11,6 +11,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Vehicle.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/Models/Model.h"
 
 namespace house_testing {
 
@@ -41,6 +42,12 @@ public:
     static objects::HouseDesc& HouseDescOf(const std::wstring& name);
     // Binds the desc to a model of the shape.
     static void GiveHouseModel(const std::wstring& name, const HouseModelShape& shape);
+    // A model of the shape: a frame of its own per group, each zone a box of 1 m about its
+    // centre.
+    static boost::intrusive_ptr<models::Model> MakeHouseModel(const std::wstring& file,
+                                                              const HouseModelShape& shape);
+    // The barn's: its box, its five zones with their frame groups, a window and the entrance.
+    static HouseModelShape BarnShape();
     static boost::intrusive_ptr<objects::Soldier> MakeSoldier(const math::vec3& position = {});
     static boost::intrusive_ptr<objects::Vehicle> MakeTruck(const math::vec3& position = {});
     static boost::intrusive_ptr<objects::House> MakeHouse(const std::wstring& name,

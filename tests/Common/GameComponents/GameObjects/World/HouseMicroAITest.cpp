@@ -1,0 +1,466 @@
+// A garrisoned house thinking on its own, driven tick by tick: its guns' target among the
+// visible enemies, the pace of its decisions, window fire, its medics, the soldiers it calls in
+// or has storm it, and its attack orders.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../UnitKinds/SoldierWorld.h"
+#include "../Units/ArmamentFixture.h"
+#include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameTimer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using objects::GameObjectPtr;
+using objects::House;
+using State = GameObjectCommand::State;
+
+constexpr const wchar_t* kHmBunker = L"Houses/bunker.dsc";
+constexpr const wchar_t* kHmCottage = L"Houses/cottage.dsc";
+// The bunker has one window, at (3, 2, 0), facing +X.
+const char* const kHmStormGolden = HV3_TEST_DATA_DIR "/microai/house-storming-400.log";
+// Occupation waits until a soldier's last order is longer ago than its behaviour's pause.
+constexpr std::int32_t kHmStartTick = 1000;
+
+// The game timer at a tick of its own before the driver of a test starts from it.
+struct HmTimerStart {
+    explicit HmTimerStart(std::int32_t tick) { GameTimer::Instance().SetCurrentTick(tick); }
+};
+
+class HouseMicroAI : public soldier_testing::SoldierWorld {
+protected:
+    HouseMicroAI() {
+        enemy_ = object_testing::ObjectWorld::AddPlayer(2, 2);
+        objects::SoldierDesc& trooper = TrooperDesc();
+        trooper.AlarmRange = 100.0f;
+        trooper.TargetCost = 10;
+        trooper.Armament.GunDescs = {objects::GunDescriptor()};
+        trooper.Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {2.0f});
+        trooper.Armament.TargetPriorities.assign(objects::ArmamentDesc::PriorityRows, 1.0f);
+        trooper.Armament.Ammo1 = 50;
+
+        boost::intrusive_ptr<objects::HouseDesc> bunker(new objects::HouseDesc);
+        bunker->Name = L"Bunker";
+        bunker->ModelFile = L"gun.xmdl";
+        bunker->Health = 1000.0f;
+        bunker->Garrison = 2;
+        bunker->BoundingRadius = 5.0f;
+        bunker->AlarmRange = 50.0f;
+        bunker->MicroAIMinTimeout = 5;
+        bunker->MicroAIMaxTimeout = 20;
+        bunker->Armament = armament_testing::ArmamentTestDesc();
+        objects::ArmamentDesc& guns = bunker->Armament;
+        for (objects::GunDescriptor& gun : guns.GunDescs) {
+            gun.DefaultFireType = 0;
+            gun.BurstDispersion = 0;
+            gun.AmmoAmount = 1;
+            gun.MinShooting = 0;
+            gun.ReloadTime = 2;
+            gun.BurstReloadTime = 10;
+        }
+        guns.TurretDescs[0].RotationSpeed = 1.0f;
+        // Only the main gun is worth a target without low priorities.
+        guns.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {2.0f, 0.0f});
+        guns.TargetPriorities.assign(objects::ArmamentDesc::PriorityRows, 1.0f);
+        guns.Ammo1 = guns.Ammo2 = 50;
+        world_.WriteDesc(kHmBunker, bunker);
+        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
+        model->Box = math::box({0.0f, 2.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
+        models::Locator window;
+        window.Name = L"locator_fireposition_window";
+        window.ParentBone = -1;
+        window.Type = 2;
+        window.Transform.SetTranslation({3.0f, 2.0f, 0.0f});
+        model->Locators.push_back(window);
+        HouseDesc(kHmBunker).TakeModel(model);
+
+        // The same without guns or windows.
+        boost::intrusive_ptr<objects::HouseDesc> cottage(new objects::HouseDesc);
+        cottage->Name = L"Cottage";
+        cottage->ModelFile = L"gun.xmdl";
+        cottage->Health = 1000.0f;
+        cottage->Garrison = 2;
+        cottage->BoundingRadius = 5.0f;
+        cottage->MicroAIMinTimeout = 5;
+        cottage->MicroAIMaxTimeout = 20;
+        world_.WriteDesc(kHmCottage, cottage);
+        HouseDesc(kHmCottage).TakeModel(armament_testing::ArmamentTestModel());
+
+        driver_.SetPlayerListsHook([this](std::int32_t) { owner_->VisibleEnemies = seen_; });
+    }
+
+    static objects::HouseDesc& HouseDesc(const std::wstring& name) {
+        return dynamic_cast<objects::HouseDesc&>(object_testing::ObjectWorld::Desc(name));
+    }
+    // A house of the side at the centre of the grid, manned by soldiers of that side.
+    boost::intrusive_ptr<House> Manned(const boost::intrusive_ptr<objects::Player>& side,
+                                       int members, const std::wstring& desc = kHmBunker) {
+        auto house = Place<House>(kCentre, 0.0f, desc);
+        for (int i = 0; i < members; ++i) {
+            const auto soldier = Trooper(kCentre);
+            soldier->SetPlayer(side);
+            house->AddToGarrison(soldier);
+            soldier->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+        }
+        house->SetPlayer(side);
+        return house;
+    }
+    boost::intrusive_ptr<objects::Soldier> Enemy(const math::vec3& offset) {
+        const auto soldier = Trooper(kCentre + offset);
+        soldier->SetPlayer(enemy_);
+        return soldier;
+    }
+    static objects::Soldier& Member(const House& house, std::size_t index) {
+        return static_cast<objects::Soldier&>(*house.Garrison.Members[index]);
+    }
+    // The front order of the object's queue, or null.
+    static const GameObjectCommand* FrontOrder(const objects::GameObject& object) {
+        return object.MicroAICommands.empty() ? nullptr : object.MicroAICommands.front().get();
+    }
+    template <class Order>
+    static bool Queued(const objects::GameObject& object) {
+        return dynamic_cast<const Order*>(FrontOrder(object)) != nullptr;
+    }
+    // The decision step runs in the next tick.
+    void Decide(House& house) {
+        house.DecisionCountdown = 1;
+        house.OccupationCountdown = 100;
+        driver_.Step();
+    }
+
+    static inline const math::vec3 kCentre = CellPoint(3, 3);
+    boost::intrusive_ptr<objects::Player> enemy_;
+    std::vector<GameObjectPtr> seen_;
+};
+
+TEST_F(HouseMicroAI, TheGunsTakeTheBestEnemyWithinTheAlarmRange) {
+    struct Case {
+        const char* name;
+        std::vector<math::vec3> enemies;
+        int current; // the index of the current target, -1 for none
+        float reach;
+        std::int32_t alarms;
+        int chosen; // -1: no target
+    };
+    const Case cases[] = {
+        {"at 60 not counted, at 40 counted and chosen", {{0, 0, 60}, {0, 0, 40}}, -1, 100.0f, 1, 1},
+        {"counted even when no gun reaches", {{40, 0, 0}}, -1, 30.0f, 1, -1},
+        {"a tie goes to the first listed", {{30, 0, 0}, {0, 0, 30}}, -1, 100.0f, 2, 0},
+        {"the current target wins the tie", {{30, 0, 0}, {0, 0, 30}}, 1, 100.0f, 2, 1},
+        {"the nearer outweighs its place in the list", {{40, 0, 0}, {0, 0, 30}}, -1, 100.0f, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HouseDesc(kHmBunker).Armament.GunDescs[0].DirectMaxRadius = c.reach;
+        const auto house = Manned(owner_, 2);
+        seen_.clear();
+        for (const math::vec3& offset : c.enemies)
+            seen_.push_back(Enemy(offset));
+        if (c.current >= 0) house->CurrentTarget = seen_[c.current];
+        Decide(*house);
+        EXPECT_EQ(house->AlarmCount, c.alarms);
+        if (c.chosen < 0) {
+            EXPECT_EQ(house->CurrentTarget, c.current >= 0 ? seen_[c.current] : nullptr);
+            EXPECT_TRUE(house->Armament.Guns[0].GunFlags & objects::Armament::GunReleased);
+        } else {
+            EXPECT_EQ(house->CurrentTarget, seen_[c.chosen]);
+            EXPECT_EQ(house->Armament.Guns[0].TargetObject, seen_[c.chosen]);
+        }
+        for (const GameObjectPtr& enemy : seen_)
+            Remove(enemy);
+        Remove(house);
+    }
+}
+
+TEST_F(HouseMicroAI, DecisionsComeEveryMaxTimeoutAndEveryMinTimeoutWithEnemiesNear) {
+    const auto house = Manned(owner_, 1);
+    house->DecisionCountdown = 1;
+    house->OccupationCountdown = 1000;
+    driver_.Step();
+    EXPECT_EQ(house->DecisionCountdown, 20);
+    driver_.Run(19);
+    EXPECT_EQ(house->DecisionCountdown, 1);
+    seen_ = {Enemy({20, 0, 0})};
+    driver_.Step();
+    EXPECT_EQ(house->AlarmCount, 1);
+    EXPECT_EQ(house->DecisionCountdown, 5);
+    // Nobody in the garrison: nothing is counted, the pace is the slow one again.
+    house->Garrison.Clear();
+    driver_.Run(5);
+    EXPECT_EQ(house->AlarmCount, 0);
+    EXPECT_EQ(house->DecisionCountdown, 20);
+}
+
+TEST_F(HouseMicroAI, AWindowFiresAtTargetsItFacesUpToAQuarterTurn) {
+    struct Case {
+        const char* name;
+        math::vec3 offset;
+        bool fires;
+    };
+    const Case cases[] = {{"ahead", {30, 0, 0}, true},
+                          {"behind", {-30, 0, 0}, false},
+                          {"at exactly 90 degrees", {3, 0, 30}, true}};
+    const auto house = Manned(owner_, 1);
+    objects::Soldier& soldier = Member(*house, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        soldier.MicroAICommands.clear();
+        const auto target = Enemy(c.offset);
+        house->AssignWindowFire(house->Garrison.Members[0], target);
+        ASSERT_EQ(Queued<objects::AttackFromHouseCommand>(soldier), c.fires);
+        if (c.fires) {
+            const auto& order =
+                static_cast<const objects::AttackFromHouseCommand&>(*FrontOrder(soldier));
+            EXPECT_EQ(order.Position, target->GetPosition());
+            EXPECT_EQ(order.Burst, 1);
+            EXPECT_EQ(order.GetOrderType(), objects::order_types::kUnitLogic);
+            // The shot leaves the window toward the target.
+            EXPECT_EQ(order.Transform.GetTranslation(), kCentre + math::vec3(3, 2, 0));
+            math::vec3 direction = math::TransformNormal(math::vec3::UNIT_X, order.Transform);
+            direction = direction * (1.0f / direction.Length());
+            const math::vec3 wanted = (target->GetPosition() - order.Transform.GetTranslation());
+            EXPECT_NEAR(math::Dot(direction, wanted * (1.0f / wanted.Length())), 1.0f, 1e-4f);
+        }
+        Remove(target);
+    }
+}
+
+TEST_F(HouseMicroAI, AMedicFindsAPatientThenAWindowTargetEvenWhenWindowFireIsBlocked) {
+    TrooperDesc().SupplyType = objects::supply_types::kMedical;
+    // Slow enough that the medic, serving from the house, still has the patient a tick later.
+    TrooperDesc().SupplyingRate = 0.01f;
+    const auto house = Manned(owner_, 2, kHmCottage);
+    objects::Soldier* doctor = &Member(*house, 1);
+    // A medic who has a patient already is a member like any other.
+    objects::Soldier& patient = Member(*house, 0);
+    patient.Health = 40.0f;
+    patient.SuppliedObject = house->Garrison.Members[1];
+    house->SetFiringBehaviour(1);
+    seen_ = {Enemy({30, 0, 0})};
+    Decide(*house);
+    EXPECT_EQ(doctor->SuppliedObject, house->Garrison.Members[0]);
+    EXPECT_TRUE(patient.RuntimeFlags & objects::runtime_flags::kSupplying);
+    // The cottage has no windows: the medic looked for a target, the other did not.
+    EXPECT_EQ(doctor->HouseEnemies, 1);
+    EXPECT_EQ(patient.HouseEnemies, 0);
+    // With a patient the medic is a member like any other: blocked.
+    doctor->HouseEnemies = 0;
+    Decide(*house);
+    EXPECT_EQ(doctor->HouseEnemies, 0);
+    doctor->SuppliedObject.reset();
+    patient.SuppliedObject.reset();
+}
+
+TEST_F(HouseMicroAI, ANeutralHouseCallsTheNearestSoldierAnOwnedOneHasItsEnemiesStormIt) {
+    HmTimerStart start(kHmStartTick);
+    testing_support::TickDriver driver;
+    // Riflemen may serve as crew.
+    unit_testing::UnitWorld::RiflemanDesc().CanBeCrew = true;
+    object_testing::LandUnitWorld::GiveLuModel(kRifleman, TrooperShape());
+    struct Case {
+        const char* name;
+        int members; // of the enemy; 0: a neutral house
+        float health;
+        std::vector<bool> called;
+    };
+    const Case cases[] = {
+        {"neutral: the nearest, crew counted four times", 0, 1000.0f, {false, true, false, false}},
+        {"owned by the enemy: every soldier storms", 1, 1000.0f, {true, true, true, false}},
+        {"at a tenth of its health nobody", 1, 100.0f, {false, false, false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house =
+            Manned(c.members > 0 ? enemy_ : objects::GetNullPlayer(), c.members, kHmCottage);
+        house->Health = c.health;
+        std::vector<boost::intrusive_ptr<objects::Soldier>> soldiers = {
+            Place<objects::Soldier>(kCentre + math::vec3(8, 0, 0), 0.0f, kRifleman),
+            Trooper(kCentre + math::vec3(0, 0, 12)), Trooper(kCentre + math::vec3(-14, 0, 0)),
+            Trooper(kCentre + math::vec3(40, 0, 0))};
+        for (const auto& soldier : soldiers)
+            soldier->SetPlayer(owner_);
+        house->DecisionCountdown = 100;
+        house->OccupationCountdown = 1;
+        driver.Step();
+        for (std::size_t i = 0; i < soldiers.size(); ++i) {
+            SCOPED_TRACE(i);
+            const bool called = c.members > 0 ? Queued<objects::StormHouseCommand>(*soldiers[i])
+                                              : Queued<objects::BoardCommand>(*soldiers[i]);
+            EXPECT_EQ(called, c.called[i]);
+        }
+        EXPECT_GE(house->OccupationCountdown, 5);
+        EXPECT_LT(house->OccupationCountdown, 25);
+        for (const auto& soldier : soldiers)
+            Remove(soldier);
+        Remove(house);
+    }
+}
+
+TEST_F(HouseMicroAI, APlayersAttackOrderAimsAgainAfterEachBurstAnAIsEnds) {
+    HouseDesc(kHmBunker).Armament.GunDescs[0].BurstShots = 2;
+    for (const std::int32_t origin :
+         {objects::order_types::kInterface, objects::order_types::kScript}) {
+        SCOPED_TRACE(origin);
+        const auto house = Manned(owner_, 2);
+        house->DecisionCountdown = house->OccupationCountdown = 1000;
+        const auto target = Enemy({30, 0, 0});
+        target->Health = 1.0e6f; // it outlives the bursts
+        const GameObjectCommandPtr order(
+            new objects::AttackObjectCommand(15, {target, math::vec3()}, origin));
+        order->Add(*house, objects::AddMode::Replace);
+        const std::int32_t ammo = house->Armament.Ammo1;
+        int ticks = 0;
+        for (; ticks < 60 && order->GetState() != State::Done; ++ticks)
+            driver_.Step();
+        if (origin == objects::order_types::kInterface) {
+            // Still firing: three bursts of two at least.
+            EXPECT_NE(order->GetState(), State::Done);
+            EXPECT_LE(house->Armament.Ammo1, ammo - 6);
+            EXPECT_EQ(house->MicroAIState, House::AttackingObject);
+        } else {
+            EXPECT_EQ(order->GetState(), State::Done);
+            EXPECT_EQ(house->Armament.Ammo1, ammo - 2);
+            EXPECT_EQ(house->MicroAIState, House::HouseFree);
+        }
+        house->MicroAICommands.clear();
+        Remove(target);
+        Remove(house);
+    }
+}
+
+TEST_F(HouseMicroAI, AttackOrdersOfAHouseWithoutGunsOrOutOfReach) {
+    const auto cottage = Manned(owner_, 1, kHmCottage);
+    const auto target = Enemy({30, 0, 0});
+    const GameObjectCommandPtr onObject(
+        new objects::AttackObjectCommand(15, {target, math::vec3()}, 0));
+    onObject->Execute(*cottage);
+    EXPECT_EQ(onObject->GetState(), State::Done);
+    const GameObjectCommandPtr interrupted(new objects::AttackPlaceCommand(16, {{}}, 0));
+    interrupted->SetState(State::Interrupted);
+    interrupted->Execute(*cottage);
+    EXPECT_EQ(interrupted->GetState(), State::Failed);
+
+    // A house with guns refuses a target that is not an enemy.
+    const auto bunker = Manned(owner_, 1);
+    const GameObjectCommandPtr friendly(
+        new objects::AttackObjectCommand(15, {bunker->Garrison.Members[0], {}}, 0));
+    friendly->Execute(*bunker);
+    EXPECT_EQ(friendly->GetState(), State::Failed);
+    EXPECT_EQ(bunker->MicroAIState, House::HouseFree);
+    testing_support::LogCapture log;
+    bunker->FirePlace(kCentre + math::vec3(150, 0, 0), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Incorrect distance to fire (" +
+                                                    std::to_string(bunker->GetId()) + ")"});
+    EXPECT_TRUE(bunker->Armament.Guns[0].GunFlags & objects::Armament::GunReleased);
+}
+
+TEST_F(HouseMicroAI, APlaceBeyondTheDirectRangeIsShelledAndOneNearIsShotAt) {
+    objects::GunDescriptor& main = HouseDesc(kHmBunker).Armament.GunDescs[0];
+    main.CanFireBallistic = true;
+    main.BallisticDeadZone = 50.0f;
+    main.ShellDesc = L"Shells/round.dsc";
+    world_.WriteDesc(main.ShellDesc, new objects::ShellDesc);
+    const auto bunker = Manned(owner_, 1);
+    const objects::Armament::Gun& gun = bunker->Armament.Guns[0];
+    bunker->FirePlace(kCentre + math::vec3(80, 0, 0), 0);
+    EXPECT_EQ(gun.Next.State, objects::Armament::GS_MoveToDirect);
+    EXPECT_FALSE(gun.GunFlags & objects::Armament::GunBallistic);
+    // The burst keeps the ballistic fire type its place asked for.
+    bunker->FirePlace(kCentre + math::vec3(110, 0, 0), 0);
+    EXPECT_EQ(gun.Next.State, objects::Armament::GS_MoveToBallistic);
+    EXPECT_TRUE(gun.GunFlags & objects::Armament::GunBallistic);
+    EXPECT_TRUE(gun.GunFlags & objects::Armament::GunArmed);
+    EXPECT_FALSE(gun.GunFlags & objects::Armament::GunReleased);
+}
+
+TEST_F(HouseMicroAI, ThreeSoldiersStormAGarrisonedHouseGolden) {
+    HmTimerStart start(kHmStartTick);
+    testing_support::TickDriver driver;
+    // A house without guns or windows: its garrison fights the stormers inside. They stand at
+    // its door already.
+    const auto house = Manned(enemy_, 2, kHmCottage);
+    Member(*house, 0).Health = 30.0f;
+    Member(*house, 1).Health = 60.0f;
+    house->DecisionCountdown = 1;
+    house->OccupationCountdown = 1;
+    std::vector<boost::intrusive_ptr<objects::Soldier>> attackers = {
+        Trooper(kCentre + math::vec3(4, 0, 2)), Trooper(kCentre + math::vec3(-3, 0, 4)),
+        Trooper(kCentre + math::vec3(1, 0, -5))};
+    for (const auto& attacker : attackers)
+        attacker->SetPlayer(owner_);
+    driver.SetPlayerListsHook([&](std::int32_t) {
+        enemy_->VisibleEnemies.clear();
+        for (const auto& attacker : attackers) {
+            if (!attacker->IsDyingOrDead() && attacker->IsOutside())
+                enemy_->VisibleEnemies.push_back(attacker);
+        }
+    });
+    std::ostringstream trace;
+    std::vector<bool> storming(attackers.size(), false);
+    std::vector<bool> fallen(attackers.size(), false);
+    std::size_t assault = 0;
+    std::vector<GameObjectPtr> garrison = house->Garrison.Members;
+    std::int32_t owner = house->PlayerId;
+    std::int32_t ammo = house->Armament.Ammo1;
+    for (std::int32_t tick = 1; tick <= 400; ++tick) {
+        driver.Step();
+        for (std::size_t i = 0; i < attackers.size(); ++i) {
+            const objects::Soldier& attacker = *attackers[i];
+            if (!storming[i] && Queued<objects::StormHouseCommand>(attacker)) {
+                storming[i] = true;
+                trace << tick << " soldier " << i << " storms\n";
+            }
+            if (!fallen[i] && attacker.IsDyingOrDead()) {
+                fallen[i] = true;
+                trace << tick << " soldier " << i << " falls\n";
+            }
+        }
+        if (house->AssaultGroup.size() != assault) {
+            assault = house->AssaultGroup.size();
+            trace << tick << " assault " << assault << "\n";
+        }
+        if (house->Garrison.Members != garrison) {
+            garrison = house->Garrison.Members;
+            trace << tick << " garrison";
+            for (const GameObjectPtr& member : garrison) {
+                const auto at = std::find(attackers.begin(), attackers.end(), member);
+                trace << " " << (at == attackers.end() ? "defender" : "soldier ")
+                      << (at == attackers.end() ? "" : std::to_string(at - attackers.begin()))
+                      << " health " << std::lround(member->Health);
+            }
+            trace << "\n";
+        }
+        if (house->PlayerId != owner) {
+            owner = house->PlayerId;
+            trace << tick << " owner " << owner << "\n";
+        }
+        if (house->Armament.Ammo1 != ammo) {
+            trace << tick << " house fires " << ammo - house->Armament.Ammo1 << "\n";
+            ammo = house->Armament.Ammo1;
+        }
+    }
+    trace << "Random " << math::GetGameRandom().GetState() << "\n";
+    if (std::getenv("HV3_WRITE_GOLDEN") != nullptr) std::ofstream(kHmStormGolden) << trace.str();
+    std::ifstream golden(kHmStormGolden);
+    ASSERT_TRUE(golden) << kHmStormGolden;
+    const std::string expected((std::istreambuf_iterator<char>(golden)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_EQ(trace.str(), expected);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// A mission saved while a garrisoned house is half broken and stormed: the built tool loads
+// and saves it keeping every byte, the zones' health included; loaded again here, the house
+// knows which zones are gone, the stormers go on fighting, and the next wall collapses it
+// without a second ruin decal.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameObjects/World/HouseWorld.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Models/Bone.h"
+#include "Common/GameComponents/Models/ModelFile.h"
+#include "ToolResaveWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const wchar_t* kMhRifle = L"Units/rifle.dsc";
+constexpr const wchar_t* kMhBarn = L"Houses/barn.dsc";
+// Barn zones: 0 wall_1, 1 wall_2, 2 corner_1a, 3 roof, 4 basement.
+constexpr std::int32_t kMhWall1 = 0;
+constexpr std::int32_t kMhWall2 = 1;
+constexpr std::int32_t kMhRoof = 3;
+const math::vec3 kMhBarnPlace{32, 0, 32};
+
+class MissionHouseToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(world_.Root() / "Media/Models");
+        // The ruin's decal, which the map keeps among its decals.
+        std::filesystem::create_directories(world_.Root() / "Media/Decals");
+        std::filesystem::copy_file(HV3_TEST_DATA_DIR "/map/decals/crater.dcd",
+                                   world_.Root() / "Media/Decals/crater.dcd");
+        boost::intrusive_ptr<objects::SoldierDesc> rifle(new objects::SoldierDesc);
+        rifle->Name = L"Rifle";
+        rifle->Health = 100.0f;
+        rifle->ModelFile = L"rifle.xmdl";
+        WriteDesc(kMhRifle, rifle);
+        desc_testing::ModelShape soldier = object_testing::LandUnitWorld::SoldierModelShape();
+        soldier.name = rifle->ModelFile;
+        boost::intrusive_ptr<models::Model> soldierModel = desc_testing::MakeModel(soldier);
+        soldierModel->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
+        models::SaveModelFile(soldierModel, soldier.name);
+
+        boost::intrusive_ptr<objects::HouseDesc> barn(new objects::HouseDesc);
+        barn->Name = L"Barn";
+        barn->Health = 1000.0f;
+        barn->Garrison = 2;
+        barn->ModelFile = L"barn.xmdl";
+        barn->DeadDecal = L"crater.dcd";
+        WriteDesc(kMhBarn, barn);
+        // Its frames hang on one root bone, as a file's must.
+        boost::intrusive_ptr<models::Model> model = house_testing::HouseWorld::MakeHouseModel(
+            barn->ModelFile, house_testing::HouseWorld::BarnShape());
+        model->RootBone = std::make_unique<models::Bone>();
+        model->BoneCount = 1;
+        models::SaveModelFile(model, barn->ModelFile);
+    }
+
+    // The mission: the barn of Red (id 2) manned by two riflemen, and two riflemen of Blue at
+    // its door.
+    void WriteBarnMission() {
+        const PlayerPtr blue = StartMission();
+        const PlayerPtr red(new objects::Player(L"Red"));
+        red->Id = 2;
+        red->AllianceId = 2;
+        managers::ObjectManager::Instance().AddPlayer(red);
+        managers::ObjectManager::Instance().PlayerIds = 2;
+        const objects::GameObjectPtr barn = MakeObject(kMhBarn, kMhBarnPlace, red);
+        barn->AssignCrew({kMhRifle, kMhRifle}, red);
+        WriteMissionWith({barn, MakeObject(kMhRifle, kMhBarnPlace + math::vec3(1, 0, 0), blue),
+                          MakeObject(kMhRifle, kMhBarnPlace + math::vec3(0, 0, 1), blue)});
+    }
+    static boost::intrusive_ptr<objects::House> Barn() {
+        return boost::dynamic_pointer_cast<objects::House>(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(1)));
+    }
+    static std::size_t Decals() {
+        const map::DecalContainer& decals = map::GameMap::Instance().GetDecals();
+        return decals.GetLoaded().size() + decals.GetAdded().size();
+    }
+};
+
+TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOnOnTime) {
+    WriteBarnMission();
+    Load();
+    auto barn = Barn();
+    ASSERT_TRUE(barn);
+    ASSERT_EQ(barn->Garrison.GetCount(), 2);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    // The house keeps to itself: its countdowns lie beyond the test.
+    barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+    for (const std::int32_t id : {4, 5}) {
+        const auto stormer = UnitById(id);
+        ASSERT_TRUE(stormer);
+        const objects::GameObjectCommandPtr storm(
+            new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
+        storm->Add(*stormer, objects::AddMode::Replace);
+    }
+    driver.Run(5);
+    ASSERT_EQ(barn->AssaultGroup.size(), 2u) << "both stormers fight inside";
+    // The first wall breaks and brings the roof down.
+    ASSERT_FALSE(barn->DamageZone(kMhWall1, 400.0f));
+    ASSERT_TRUE(barn->Zones[kMhWall1].Broken);
+    ASSERT_TRUE(barn->Zones[kMhRoof].Broken);
+    ASSERT_EQ(Decals(), 1u);
+    driver.Step();
+    std::vector<float> healths;
+    for (const objects::House::ZoneState& zone : barn->Zones)
+        healths.push_back(zone.Health);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    barn = Barn();
+    ASSERT_TRUE(barn);
+    std::vector<float> restored;
+    std::vector<bool> broken;
+    for (const objects::House::ZoneState& zone : barn->Zones) {
+        restored.push_back(zone.Health);
+        broken.push_back(zone.Broken);
+    }
+    EXPECT_EQ(restored, healths);
+    EXPECT_EQ(broken, (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(barn->IntactZones, 3);
+    EXPECT_EQ(barn->AssaultGroup.size(), 2u);
+    // Driven on: the stormers fight on, the second wall brings the barn down, no new decal.
+    testing_support::TickDriver again;
+    barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+    again.Run(3);
+    EXPECT_FALSE(barn->IsDyingOrDead());
+    EXPECT_FALSE(barn->Zones[kMhWall2].Broken);
+    EXPECT_TRUE(barn->DamageZone(kMhWall2, 400.0f)) << "too few zones stand: it collapses";
+    // The ruin decal lies on the map from before the save: no second one.
+    EXPECT_TRUE(map::GameMap::Instance().GetDecals().GetAdded().empty());
+}
+
+} // namespace
