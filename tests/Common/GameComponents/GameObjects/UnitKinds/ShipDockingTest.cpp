@@ -66,6 +66,9 @@ TEST_F(ShipDocking, AShipDocksFromAfarOrFromAWayPointAndOpensItsTrapAtTheBerth) 
         const math::vec3 berth = harbor->GetPosition();
         EXPECT_NEAR(ship->GetPosition().x, berth.x, 2 * kArrival);
         EXPECT_NEAR(ship->GetPosition().z, berth.z, 2 * kArrival);
+        // Off the map too: a ship left at the berth would stand in the next case's way.
+        map_.UnregisterObject(*ship);
+        map_.UnregisterObject(*harbor);
         ship->Deactivate();
         harbor->Deactivate();
     }
@@ -187,6 +190,7 @@ TEST_F(ShipDocking, AnInterruptedDockingFreesBothLinks) {
         EXPECT_EQ(HarborState(*ship), SHS_Free);
         EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
         EXPECT_TRUE(Free(*ship, *harbor));
+        map_.UnregisterObject(*ship);
         ship->Deactivate();
     }
 }
