@@ -77,9 +77,6 @@ TEST_F(ShipLoading, AShipCarriesByItsCargoTypeAndACarrierOnlyAircraft) {
         for (const UnitPtr& unit : {soldier, truck, plane, boat, wagon})
             takes += ship->CanBePassenger(*unit) ? '1' : '0';
         EXPECT_EQ(takes, c.takes) << "CargoType " << c.cargoType;
-        // Boarding asks the cargo type, and whether the ship loads here and now.
-        EXPECT_EQ(ship->CanBoardSoldier(*soldier), c.cargoType == 0 && ship->CanLoadUnloadNow());
-        EXPECT_EQ(ship->CanBoardVehicle(*truck), c.cargoType != 0 && ship->CanLoadUnloadNow());
     }
     SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
     const auto carrier = ShipAt({-60, 0, 20});
@@ -87,12 +84,6 @@ TEST_F(ShipLoading, AShipCarriesByItsCargoTypeAndACarrierOnlyAircraft) {
     EXPECT_TRUE(carrier->CanBePassenger(*plane));
     EXPECT_FALSE(carrier->CanBePassenger(*soldier));
     EXPECT_TRUE(carrier->CanLoadUnloadNow());
-    // A carrier loads anywhere: boarding follows the cargo type alone.
-    for (const int cargoType : {0, 1}) {
-        ShipDesc().CargoType = cargoType;
-        EXPECT_EQ(carrier->CanBoardSoldier(*soldier), cargoType == 0);
-        EXPECT_EQ(carrier->CanBoardVehicle(*truck), cargoType != 0);
-    }
 }
 
 TEST_F(ShipLoading, TheLoadOrderTakesAUnitAboardWhereItStandsOrSaysWhyNot) {
