@@ -30,10 +30,6 @@ Ship::Ship(const std::wstring& descName, std::int32_t id, const Transformation& 
 
 Ship::~Ship() = default;
 
-void Ship::RegisterLuaClass(Lua& lua, const std::wstring& className) {
-    LuaBindOrders(lua, className);
-}
-
 bool Ship::UnloadsInDockOnly() const {
     constexpr int inDockOnly = 2;
     return GetShipDesc().UnloadType == inDockOnly;

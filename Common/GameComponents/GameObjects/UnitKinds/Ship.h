@@ -14,6 +14,8 @@
 
 namespace objects {
 
+class Harbor;
+
 // Where a ship stands with a harbor.
 enum ShipHarborStates : std::int32_t {
     SHS_Free = 0,
@@ -136,6 +138,27 @@ public:
     // Shows the trap's open or closed look (when the model has both) and keeps the flag.
     void SetTrapOpened(bool opened);
 
+    // --- docking, loading and unloading (ShipDocking.cpp, ShipLoading.cpp) ---
+    // Docking at the harbor along its way points (to the first, then on to the berth), or,
+    // without a target, undocking backwards along them; a carrier refuses both.
+    void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // Takes the unit aboard where it stands, at the next seat.
+    void ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) override;
+    // Sails toward the point and puts the passengers out one per "UnloadDelay" where the
+    // desc's "UnloadType" allows it.
+    void ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) override;
+    // A carrier takes air units only; other ships no naval, air or rail unit, and by
+    // "CargoType" infantry, or anything but infantry.
+    bool CanBePassenger(const Unit& unit) const override;
+    // Hooks the passenger about to leave: the trap opens, a soldier stands up.
+    void Connect(const GameObjectPtr& object) override;
+    // Onto the harbor's first free unload place while docked, else beside the hull.
+    void UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, UnloadSide side,
+                    const math::vec3& point, UnloadTarget target) override;
+    // Whether passengers may get on or off here and now, by "UnloadType".
+    bool CanLoadUnloadNow() const;
+    void SetHarborState(std::int32_t state);
+
     // Merges the turrets' fire abilities into the ship's; clears nothing.
     void UpdateTurretAbilities();
     const ShipDesc& GetShipDesc() const;
@@ -156,6 +179,14 @@ private:
     }
     template <class Getter>
     std::int32_t SumOverTurrets(Getter getter) const;
+    // Docking steps: the way points from the index on (to the berth) or all of them backwards;
+    // the end of the manoeuvre, done or failed, with the harbor let go.
+    void StartDockingPath(const Harbor& harbor, int from);
+    void StartUndocking(GameObjectCommand& command);
+    void EndDocking(GameObjectCommand& command, bool failed);
+    void ReleaseHarbor();
+    // Unloading on a shore or in a dock: whether it may start now.
+    bool MayStartUnloading(const math::vec3& point) const;
 
     friend class boost::serialization::access;
     // "Leaf", "Turrets".

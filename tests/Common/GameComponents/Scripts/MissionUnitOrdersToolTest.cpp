@@ -23,6 +23,7 @@
 #include "Common/GameComponents/Map/Zone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/Scripts/Group.h"
+#include "MissionScriptLog.h"
 #include "Support/FolderFiles.h"
 #include "ToolResaveWorld.h"
 
@@ -42,19 +43,8 @@ constexpr const wchar_t* kUotMark = L"Triggers/mark.dsc";
 constexpr std::int32_t kUotScoutIcon = 6;
 
 // The script; its first line names the objects by the ids the test gives them.
-const char* const kUotScript = R"(
-local function show(v)
-  if type(v) == 'number' then return string.format('%.6g', v) end
-  return tostring(v)
-end
-local function say(...)
-  local parts = {}
-  for i = 1, select('#', ...) do parts[i] = show((select(i, ...))) end
-  _ALERT(table.concat(parts, ' '))
-end
-local function fails(f) local ok, e = pcall(f) return ok and 'ok' or e end
-local function count(...) return select('#', ...) end
-local crewman
+// Then the logging helpers (MissionScriptLog.h), then this.
+const char* const kUotScript = R"(local crewman
 for _, o in ipairs(GetPlayer(1):GetObjectList()) do
   if o.Container and o.ObjectClass == 'Soldier' then crewman = o end
 end
@@ -194,7 +184,8 @@ protected:
              ids_.mover % ids_.zoner % ids_.tank % ids_.hauler % ids_.towed % ids_.boarder %
              ids_.mark % ids_.bare % ids_.field)
                 .str();
-        testing_support::WriteFileBytes(Folder() / "script.lua", names + kUotScript);
+        testing_support::WriteFileBytes(Folder() / "script.lua",
+                                        names + mission_testing::kMissionScriptLog + kUotScript);
     }
 
     UotIds ids_{};

@@ -1,0 +1,194 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "ShipHarborWorld.h"
+
+#include <gtest/gtest.h>
+
+// Docking through the tick driver: to the harbor's first way point, along the way points to
+// the berth with the trap opening there, out astern again; the refusals and the harbor let go
+// on every failure.
+namespace {
+
+using objects::GameObjectCommand;
+using objects::Ship;
+using objects::SHS_Docked;
+using objects::SHS_DockingApproach;
+using objects::SHS_DockingWaypoints;
+using objects::SHS_Free;
+using objects::SHS_Undocking;
+using State = GameObjectCommand::State;
+
+class ShipDocking : public ship_testing::ShipHarborWorld {
+protected:
+    // Both links of a docking, or none.
+    static bool Linked(const Ship& ship, const objects::Harbor& harbor) {
+        return ship.GetParentRef().get() == &harbor && harbor.Child.get() == &ship;
+    }
+    static bool Free(const Ship& ship, const objects::Harbor& harbor) {
+        return !ship.GetParentRef() && !harbor.Child;
+    }
+};
+
+TEST_F(ShipDocking, AShipDocksFromAfarOrFromAWayPointAndOpensItsTrapAtTheBerth) {
+    struct Case {
+        const char* what;
+        math::vec3 start;
+        std::vector<std::int32_t> states;
+    };
+    const Case cases[] = {
+        {"far out: to the first way point, then along all",
+         {-100, 0, -20},
+         {SHS_Free, SHS_DockingApproach, SHS_DockingWaypoints, SHS_Docked}},
+        {"nearest to the second way point: along the rest",
+         {25, 0, -20},
+         {SHS_Free, SHS_DockingWaypoints, SHS_Docked}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto harbor = PlaceHarbor();
+        const auto ship = ShipAt(c.start);
+        const auto order = Dock(*ship, harbor);
+        EXPECT_EQ(RunOrder(*ship, *order, 600), c.states);
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_TRUE(ship->IsDocked());
+        EXPECT_TRUE(ship->TrapOpened);
+        EXPECT_TRUE(ship->GetModel().IsGroupVisible(ship->GetShipDesc().Trap02Group));
+        EXPECT_TRUE(Linked(*ship, *harbor));
+        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
+        const math::vec3 berth = harbor->GetPosition();
+        EXPECT_NEAR(ship->GetPosition().x, berth.x, 2 * kArrival);
+        EXPECT_NEAR(ship->GetPosition().z, berth.z, 2 * kArrival);
+        ship->Deactivate();
+        harbor->Deactivate();
+    }
+}
+
+TEST_F(ShipDocking, AnUndockedShipLeavesAsternFreesTheHarborAndMayDockAgain) {
+    const auto harbor = PlaceHarbor();
+    const auto ship = ShipAt({25, 0, -20});
+    ASSERT_EQ(RunOrder(*ship, *Dock(*ship, harbor), 600).back(), SHS_Docked);
+
+    const auto undock = Undock(*ship);
+    // The finished docking order leaves the queue first.
+    for (int tick = 0; tick < 5 && HarborState(*ship) == SHS_Docked; ++tick)
+        driver_.Step();
+    EXPECT_EQ(HarborState(*ship), SHS_Undocking);
+    EXPECT_FALSE(ship->TrapOpened) << "the trap closes as the ship leaves";
+    EXPECT_TRUE(ship->MovingFlags & objects::moving_flags::kAlternativeTraces) << "astern";
+    EXPECT_EQ(RunOrder(*ship, *undock, 600).back(), SHS_Free);
+    EXPECT_EQ(undock->GetState(), State::Done);
+    EXPECT_TRUE(Free(*ship, *harbor)) << "a harbor left is free for the next ship";
+    EXPECT_NEAR(ship->GetPosition().x, 0.0f, 2 * kArrival) << "at the first way point";
+
+    const auto again = Dock(*ship, harbor);
+    EXPECT_EQ(RunOrder(*ship, *again, 600).back(), SHS_Docked);
+    EXPECT_EQ(again->GetState(), State::Done);
+}
+
+TEST_F(ShipDocking, OrdersThatCannotDockFailAtOnceAndLeaveTheHarborAsItWas) {
+    const auto harbor = PlaceHarbor();
+    const auto other = ShipAt({-100, 0, 60});
+    struct Case {
+        const char* what;
+        std::function<objects::GameObjectPtr(Ship&)> prepare; // the target
+        bool harborTaken;
+    };
+    const std::vector<Case> cases = {
+        {"a harbor holding another ship",
+         [&](Ship&) {
+             harbor->Child = other;
+             return harbor;
+         },
+         true},
+        {"a ship that unloads anywhere",
+         [&](Ship&) {
+             ShipDesc().UnloadType = 0;
+             return harbor;
+         },
+         false},
+        {"a target that is no harbor", [&](Ship&) { return objects::GameObjectPtr(other); }, false},
+        {"undocking without a harbor", [&](Ship&) { return objects::GameObjectPtr(); }, false},
+        {"a harbor without way points",
+         [&](Ship&) {
+             SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, {});
+             return harbor;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ship = ShipAt({25, 0, -20});
+        const objects::GameObjectPtr target = c.prepare(*ship);
+        const auto order = Dock(*ship, target);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(HarborState(*ship), SHS_Free);
+        EXPECT_FALSE(ship->GetParentRef());
+        EXPECT_EQ(harbor->Child.get(), c.harborTaken ? other.get() : nullptr);
+        harbor->Child.reset();
+        ShipDesc().UnloadType = 2;
+        ship->Deactivate();
+    }
+}
+
+TEST_F(ShipDocking, ACarrierNeitherDocksNorUndocks) {
+    SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
+    ShipDesc().GetModel()->Box = math::box({}, {25.0f, 3.0f, 4.0f});
+    const auto harbor = PlaceHarbor();
+    const auto carrier = ShipAt({25, 0, -20});
+    ASSERT_TRUE(carrier->GetShipDesc().IsCarrier());
+    for (const objects::GameObjectPtr& target : {objects::GameObjectPtr(harbor), {}}) {
+        const auto order = Dock(*carrier, target);
+        driver_.Run(2);
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_TRUE(Free(*carrier, *harbor));
+    }
+}
+
+TEST_F(ShipDocking, AShipStillBrakingGivesUpTheDockingAndTheHarbor) {
+    const auto harbor = PlaceHarbor();
+    const auto ship = ShipAt({25, 0, -20});
+    ship->MovingFlags |= objects::moving_flags::kSpeedStop;
+    ship->NextUnitStateRef().MovingState = objects::UMS_Braking;
+    ship->NextUnitStateRef().CurrentSpeed = 0.5f;
+    const auto order = Dock(*ship, harbor);
+    driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_EQ(HarborState(*ship), SHS_Free);
+    EXPECT_TRUE(Free(*ship, *harbor));
+
+    // At rest, the hold its last stop left does not count.
+    ship->NextUnitStateRef().MovingState = objects::UMS_Stopped;
+    ship->NextUnitStateRef().CurrentSpeed = 0.0f;
+    ASSERT_TRUE(ship->MovingFlags & objects::moving_flags::kSpeedStop);
+    EXPECT_EQ(RunOrder(*ship, *Dock(*ship, harbor), 600).back(), SHS_Docked);
+}
+
+TEST_F(ShipDocking, AnInterruptedDockingFreesBothLinks) {
+    const auto harbor = PlaceHarbor();
+    for (const math::vec3& start : {math::vec3(-100, 0, -20), math::vec3(25, 0, -20)}) {
+        const auto ship = ShipAt(start);
+        const auto order = Dock(*ship, harbor);
+        driver_.Run(3);
+        ASSERT_NE(HarborState(*ship), SHS_Free);
+        ASSERT_TRUE(Linked(*ship, *harbor));
+        Give(*ship, new objects::ChangeDislocationCommand(11, {{-60, 0, 60}, 0.0f}, 1),
+             objects::AddMode::Replace);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(HarborState(*ship), SHS_Free);
+        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
+        EXPECT_TRUE(Free(*ship, *harbor));
+        ship->Deactivate();
+    }
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "ShipHarborWorld.h"
+
+#include <gtest/gtest.h>
+
+// A ship's passengers: who may come aboard by "CargoType", the load order, and unloading one
+// passenger per "UnloadDelay" on a shore, onto a harbor's unload places or beside the hull.
+namespace {
+
+using objects::GameObjectCommand;
+using objects::Ship;
+using objects::UnitPtr;
+using sea_air_testing::SeaAirWorld;
+using State = GameObjectCommand::State;
+using unit_testing::UnitWorld;
+
+class ShipLoading : public ship_testing::ShipHarborWorld {
+protected:
+    // Units wait for the ship on the dry cell (0, 5).
+    ShipLoading() { CellAt(0, 5).WaterDepth = 0; }
+
+    UnitPtr UnitOf(const std::wstring& desc, const math::vec3& at = {-100, 0, 100}) {
+        const UnitPtr unit = SeaAirWorld::Make<objects::Unit>(desc, at);
+        map_.RegisterObject(unit);
+        unit->Activate();
+        unit->SetPlayer(owner_);
+        placed_.push_back(unit);
+        return unit;
+    }
+    // Gives the order and runs the ticks until it has ended (or 50 ticks).
+    objects::GameObjectCommandPtr RunGiven(objects::GameObject& object,
+                                           objects::GameObjectCommand* order) {
+        const auto held = Give(object, order, objects::AddMode::Replace);
+        for (int tick = 0; tick < 50 && !Ended(*held); ++tick)
+            driver_.Step();
+        return held;
+    }
+    objects::GameObjectCommandPtr Load(Ship& ship, const UnitPtr& unit) {
+        return RunGiven(ship, new objects::LoadCommand(24, {unit}, objects::order_types::kScript));
+    }
+    static bool Aboard(const Ship& ship, const objects::Unit& unit) {
+        return ship.Passengers.Contains(&unit) && !unit.IsOutside();
+    }
+};
+
+TEST_F(ShipLoading, AShipCarriesByItsCargoTypeAndACarrierOnlyAircraft) {
+    const auto ship = ShipAt({-60, 0, -60});
+    const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
+    const UnitPtr truck = UnitOf(UnitWorld::kTruck);
+    const UnitPtr plane = UnitOf(SeaAirWorld::kAirplane);
+    const UnitPtr boat = UnitOf(SeaAirWorld::kSubmarine);
+    const UnitPtr wagon = UnitOf(SeaAirWorld::kWagon);
+    struct Case {
+        int cargoType;
+        std::string takes; // soldier, truck, plane, boat, wagon
+    };
+    const Case cases[] = {{0, "10000"}, {1, "01000"}, {2, "00000"}, {7, "00000"}};
+    for (const Case& c : cases) {
+        ShipDesc().CargoType = c.cargoType;
+        std::string takes;
+        for (const UnitPtr& unit : {soldier, truck, plane, boat, wagon})
+            takes += ship->CanBePassenger(*unit) ? '1' : '0';
+        EXPECT_EQ(takes, c.takes) << "CargoType " << c.cargoType;
+    }
+    SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
+    const auto carrier = ShipAt({-60, 0, 20});
+    ASSERT_TRUE(carrier->GetShipDesc().IsCarrier());
+    EXPECT_TRUE(carrier->CanBePassenger(*plane));
+    EXPECT_FALSE(carrier->CanBePassenger(*soldier));
+    EXPECT_TRUE(carrier->CanLoadUnloadNow());
+}
+
+TEST_F(ShipLoading, TheLoadOrderTakesAUnitAboardWhereItStandsOrSaysWhyNot) {
+    const auto stranger = object_testing::ObjectWorld::AddPlayer(2, 2);
+    const auto nobody = object_testing::ObjectWorld::AddPlayer(3, 0);
+    struct Case {
+        const char* what;
+        const wchar_t* desc;
+        boost::intrusive_ptr<objects::Player> owner; // null: the ship's owner
+        bool dying;
+        State end;
+        bool aboard;
+    };
+    const Case cases[] = {
+        {"a soldier of the owner", UnitWorld::kRifleman, nullptr, false, State::Done, true},
+        {"a dying soldier", UnitWorld::kRifleman, nullptr, true, State::Done, false},
+        {"a soldier of no side", UnitWorld::kRifleman, nobody, false, State::Done, true},
+        {"a soldier of another side", UnitWorld::kRifleman, stranger, false, State::Failed, false},
+        {"a truck on a ship for infantry", UnitWorld::kTruck, nullptr, false, State::Failed, false},
+        {"one more than the two seats", UnitWorld::kRifleman, nullptr, false, State::Failed, false},
+    };
+    const auto ship = ShipAt({-60, 0, -60});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what).rfind("one more", 0) == 0) {
+            ASSERT_EQ(ship->Passengers.GetCount(), 2);
+            ASSERT_TRUE(ship->Passengers.IsFull());
+        }
+        const UnitPtr unit = UnitOf(c.desc);
+        if (c.owner) unit->SetPlayer(c.owner);
+        if (c.dying) unit->GameObjectFlags |= objects::object_flags::kDying;
+        const auto order = Load(*ship, unit);
+        EXPECT_EQ(order->GetState(), c.end);
+        EXPECT_EQ(Aboard(*ship, *unit), c.aboard);
+        if (c.aboard) EXPECT_EQ(unit->GetHolder().get(), ship.get());
+    }
+}
+
+TEST_F(ShipLoading, OnAShoreOnePassengerLeavesPerUnloadDelayOnlyWhereTheDestinationIsLand) {
+    // Columns 4 and 5 are land (1 deep); the bow probe of a ship at (20, 0, -20) lies over
+    // column 4.
+    ShipDesc().UnloadType = 1;
+    for (int row = 0; row < 6; ++row) {
+        CellAt(4, row).WaterDepth = 100;
+        CellAt(5, row).WaterDepth = 0;
+    }
+    struct Case {
+        const char* what;
+        math::vec3 point;
+        bool unloads;
+    };
+    const Case cases[] = {
+        {"to the shore", CellPoint(5, 2), true},
+        {"to deep water", CellPoint(1, 5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ship = ShipAt({20, 0, -20});
+        ASSERT_TRUE(ship->CanLoadUnloadNow());
+        const UnitPtr first = UnitOf(UnitWorld::kRifleman);
+        const UnitPtr second = UnitOf(UnitWorld::kRifleman);
+        Load(*ship, first);
+        Load(*ship, second);
+        ASSERT_EQ(ship->Passengers.GetCount(), 2);
+        const auto order =
+            Give(*ship, new objects::UnloadToCommand(37, {c.point}, 1), objects::AddMode::Replace);
+        std::vector<int> leftAt;
+        bool trapSeen = false;
+        for (int tick = 1; tick <= 30 && !Ended(*order); ++tick) {
+            driver_.Step();
+            trapSeen = trapSeen || ship->TrapOpened;
+            while (static_cast<int>(leftAt.size()) < 2 - ship->Passengers.GetCount())
+                leftAt.push_back(tick);
+        }
+        if (!c.unloads) {
+            EXPECT_EQ(ship->Passengers.GetCount(), 2);
+            EXPECT_FALSE(trapSeen);
+            ship->Deactivate();
+            continue;
+        }
+        EXPECT_EQ(order->GetState(), State::Done);
+        ASSERT_EQ(leftAt.size(), 2u);
+        EXPECT_EQ(leftAt[1] - leftAt[0], 3) << "one per UnloadDelay";
+        EXPECT_TRUE(trapSeen);
+        EXPECT_FALSE(ship->IsConnected());
+        for (const UnitPtr& unit : {first, second}) {
+            EXPECT_TRUE(unit->IsOutside());
+            EXPECT_FALSE(unit->GetHolder());
+        }
+        ship->Deactivate();
+    }
+}
+
+TEST_F(ShipLoading, ADockedShipPutsItsPassengersOnTheHarborsFreePlacesElseBesideItself) {
+    // Two places 2 either side of the harbor's origin, within reach of the place search;
+    // standers whose boxes reach the search sphere wherever they stand near them.
+    desc_testing::ModelShape port;
+    port.locators = {{L"locator_waypoint_01", -1, {-60, 0, 0}},
+                     {L"locator_unload_01", -1, {2, 0, 0}},
+                     {L"locator_unload_02", -1, {-2, 0, 0}}};
+    SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, port);
+    object_testing::ObjectWorld::Desc(object_testing::ObjectWorld::kTank).BoundingBox =
+        math::box({}, {3, 3, 3});
+    const auto harbor = PlaceHarbor();
+    const auto ship = ShipAt({20, 0, -20});
+    harbor->SetChild(ship);
+    ship->SetParent(harbor);
+    const math::vec3 first = kHarborAt + math::vec3(2, 0, 0);
+    const math::vec3 second = kHarborAt - math::vec3(2, 0, 0);
+    struct Case {
+        const char* what;
+        std::vector<math::vec3> standers;
+        bool docked;
+        bool bareHarbor;
+        math::vec3 expected; // y -1: beside the ship
+    };
+    const Case cases[] = {
+        {"both places free", {}, true, false, first},
+        {"one standing 0.9 off the first", {first + math::vec3(0.9f, 0, 0)}, true, false, second},
+        {"one standing 1.0 off the first", {first + math::vec3(1.0f, 0, 0)}, true, false, first},
+        {"both taken: the first all the same", {first, second}, true, false, first},
+        {"a harbor without places", {}, true, true, {0, -1, 0}},
+        {"not docked", {}, false, false, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bareHarbor) SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, {});
+        static_cast<objects::ShipState&>(ship->NextStateRef()).ShipHarborState =
+            c.docked ? objects::SHS_Docked : objects::SHS_Free;
+        std::vector<objects::GameObjectPtr> standers;
+        for (const math::vec3& at : c.standers) {
+            standers.push_back(object_testing::ObjectWorld::MakeUnit(at));
+            map_.RegisterObject(standers.back());
+        }
+        const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
+        Load(*ship, soldier);
+        ASSERT_TRUE(Aboard(*ship, *soldier));
+        ship->Passengers.Remove(soldier.get());
+        ship->UnloadUnit(soldier, objects::GameObject::UnloadHealth::Intact,
+                         objects::GameObject::UnloadSide::Beside, {},
+                         objects::GameObject::UnloadTarget::Point);
+        EXPECT_TRUE(soldier->IsOutside());
+        const math::vec3 at = soldier->GetPosition();
+        if (c.expected.y < 0.0f) {
+            const math::vec3 off = at - ship->GetPosition();
+            EXPECT_GT(math::vec2(off.x, off.z).Length(), 25.0f) << "beside the hull";
+        } else {
+            EXPECT_NEAR(at.x, c.expected.x, 1e-3f);
+            EXPECT_NEAR(at.z, c.expected.z, 1e-3f);
+        }
+        for (const objects::GameObjectPtr& stander : standers)
+            map_.UnregisterObject(*stander);
+        soldier->Deactivate();
+    }
+}
+
+TEST_F(ShipLoading, BesideTheHullTheGameGeneratorPlacesAndHurtsTheUnit) {
+    const auto ship = ShipAt({-20, 0, -20});
+    const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
+    Load(*ship, soldier);
+    const float health = soldier->Health;
+    const float reach = soldier->GetBoundingBox().Size.x + ship->GetBoundingBox().Size.x;
+    const float heading = ship->NextState().Transformation.GetHeading();
+
+    testing_support::TickDriver::SetRandomState(77);
+    math::RandomGenerator draws;
+    draws.SetState(77);
+    const float spread = static_cast<float>(draws.Next(32767)) * 2.0f / 32767.0f - 1.0f;
+    const float angle = heading + math::HALF_PI - spread * math::PI / 6.0f;
+    const float distance = reach * (1.5f + static_cast<float>(draws.Next(32767)) * 0.6f / 32767.0f);
+    draws.Next(UnitWorld::RiflemanDesc().MicroAIMaxTimeout); // the soldier's fresh timers
+    const float hurt = 0.5f + static_cast<float>(draws.Next(32767)) * 0.5f / 32767.0f;
+
+    ship->Passengers.Remove(soldier.get());
+    ship->UnloadUnit(soldier, objects::GameObject::UnloadHealth::Damaged,
+                     objects::GameObject::UnloadSide::Beside, {},
+                     objects::GameObject::UnloadTarget::Point);
+    const math::vec3 expected =
+        ship->GetPosition() + math::vec3(std::sin(angle), 0, std::cos(angle)) * distance;
+    EXPECT_NEAR(soldier->GetPosition().x, expected.x, 1e-3f);
+    EXPECT_NEAR(soldier->GetPosition().z, expected.z, 1e-3f);
+    EXPECT_FLOAT_EQ(soldier->Health, health * hurt);
+    EXPECT_GE(soldier->Health, 0.5f * health);
+    EXPECT_TRUE(soldier->GameObjectFlags & objects::object_flags::kValuesChanged);
+    EXPECT_EQ(math::GetGameRandom().GetState(), draws.GetState()) << "three draws, no more";
+    EXPECT_TRUE(ship->GameObjectFlags & objects::object_flags::kContentsChanged);
+}
+
+TEST_F(ShipLoading, HookingAPassengerToLeaveOpensTheTrapAndStandsASoldierUp) {
+    boost::intrusive_ptr<objects::SoldierDesc> desc(new objects::SoldierDesc);
+    desc->Name = L"Sailor";
+    desc->Health = 10.0f;
+    desc->ModelFile = L"sailor.xmdl";
+    world_.WriteDesc(L"Units/sailor.dsc", desc);
+    desc_testing::ModelShape body;
+    body.damageZones = {L"damagezone_stand", L"damagezone_crouch", L"damagezone_prone"};
+    SeaAirWorld::GiveModel(L"Units/sailor.dsc", body);
+    const auto ship = ShipAt({-60, 0, -60});
+    // The soldier kind itself, whatever creator the test world has for the type.
+    objects::Transformation place;
+    place.SetPosition({-100, 0, 100});
+    const boost::intrusive_ptr<objects::Soldier> sailor(dynamic_cast<objects::Soldier*>(
+        objects::Soldier::Create(L"Units/sailor.dsc",
+                                 ++managers::ObjectManager::Instance().ObjectIds, place)
+            .get()));
+    ASSERT_TRUE(sailor);
+    placed_.push_back(sailor);
+    sailor->SetPlayer(owner_);
+    ship->InsertPassenger(sailor);
+    sailor->EnterContainer(ship->GetPassengerSeatTransform(0), ship);
+    ASSERT_NE(sailor->ActionState, objects::Soldier::SAS_Move);
+    ASSERT_FALSE(ship->TrapOpened);
+    ship->Connect(sailor);
+    EXPECT_TRUE(ship->TrapOpened);
+    EXPECT_EQ(ship->UnloadTimer, ShipDesc().UnloadDelay);
+    EXPECT_EQ(sailor->ActionState, objects::Soldier::SAS_Move);
+    ship->Disconnect();
+    EXPECT_FALSE(ship->IsConnected());
+    EXPECT_TRUE(ship->TrapOpened) << "the trap stays open until the ship sails";
+}
+
+} // namespace

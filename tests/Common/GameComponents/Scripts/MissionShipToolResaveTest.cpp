@@ -1,0 +1,235 @@
+// Ships and harbors through the built tool: a mission script's "Dock" and "Undock" with their
+// errors, saved as the orders they queued; a ship driven here halfway along a harbor's way
+// points, then moored with its trap open, is loaded and saved by the tool byte for byte and
+// goes on here where it was.
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/format.hpp>
+
+#include "Common/BaseComponents/Math/Box.h"
+#include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/Models/Bone.h"
+#include "Common/GameComponents/Models/ModelFile.h"
+#include "MissionScriptLog.h"
+#include "Support/FolderFiles.h"
+#include "ToolResaveWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::GameObjectCommand;
+using State = GameObjectCommand::State;
+
+constexpr const wchar_t* kMstDocker = L"Units/ferry.dsc";
+constexpr const wchar_t* kMstCoaster = L"Units/coaster.dsc";
+constexpr const wchar_t* kMstHarbor = L"Units/pier.dsc";
+
+// After the line naming the objects and the logging helpers (MissionScriptLog.h).
+const char* const kMstScript =
+    R"(say('dock', docker:Dock(pier), docker:Undock(true), docker:Dock(pier, true))
+say('coaster', count(coaster:Dock(pier)), count(coaster:Undock()))
+say(fails(function() docker.Dock(tractor, pier) end))
+say(fails(function() docker:Dock(tractor) end))
+say(fails(function() docker.Undock(pier) end))
+)";
+
+const std::vector<std::string> kMstLines = {
+    "dock true true true",
+    "coaster 0 0",
+    "[string \"Mission\"]:15: Incorrect argument",
+    "[string \"Mission\"]:16: Incorrect argument",
+    "[string \"Mission\"]:17: Incorrect argument",
+};
+
+class MissionShipToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        for (const auto& [name, unloadType] : {std::pair{kMstDocker, 2}, {kMstCoaster, 0}}) {
+            boost::intrusive_ptr<objects::ShipDesc> ship(new objects::ShipDesc);
+            ship->Name = L"Ferry";
+            ship->Health = 400.0f;
+            ship->UnloadType = unloadType;
+            ship->WaterDepth = 2.0f;
+            ship->BoundingRadius = 4.0f;
+            ship->DistanceToDestination = 6.0f;
+            ship->MaxTurnSpeed = 0.1f;
+            ship->TurnAcceleration = 0.05f;
+            ship->Passengers = 2;
+            ship->PassengersDescriptors.resize(2);
+            for (auto& terrain : ship->TerrainDescriptors) {
+                terrain.MaxSpeed = 1.0f;
+                terrain.MaxAcceleration = 0.2f;
+            }
+            ship->ModelFile = L"ferry.xmdl";
+            WriteDesc(name, ship);
+        }
+        boost::intrusive_ptr<objects::HarborDesc> pier(new objects::HarborDesc);
+        pier->Name = L"Pier";
+        pier->Health = 1000.0f;
+        pier->ModelFile = L"pier.xmdl";
+        WriteDesc(kMstHarbor, pier);
+        WriteDesc(L"Units/tractor.dsc", TractorDesc());
+
+        std::filesystem::create_directories(world_.Root() / "Media/Models");
+        desc_testing::ModelShape hull;
+        hull.name = L"ferry.xmdl";
+        hull.groups = {L"trap_01", L"trap_02"};
+        SaveShape(hull);
+        desc_testing::ModelShape port;
+        port.name = L"pier.xmdl";
+        port.locators = {{L"locator_waypoint_01", -1, {-24, 0, 0}},
+                         {L"locator_waypoint_02", -1, {-12, 0, 0}},
+                         {L"locator_waypoint_03", -1, {0, 0, 0}},
+                         {L"locator_unload_01", -1, {0, 0, 6}}};
+        SaveShape(port);
+    }
+
+    // The model file of the shape, each group on a frame of its own on the one bone.
+    static void SaveShape(const desc_testing::ModelShape& shape) {
+        const boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+        model->RootBone = std::make_unique<models::Bone>();
+        model->RootBone->Name = L"root";
+        model->BoneCount = 1;
+        model->Frames.resize(model->Groups.size());
+        for (std::size_t i = 0; i < model->Groups.size(); ++i)
+            model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
+        model->Box = math::box(math::vec3::ZERO, {3.0f, 1.0f, 1.0f});
+        models::SaveModelFile(model, shape.name);
+    }
+
+    // Deep water over the whole map (cells of 8 m).
+    static void OpenWater() {
+        map_test::BuildGrid(
+            map::GameMap::Instance().GetGridMap(), 8, 8, 0.0f,
+            [](map::Cell& cell, std::int32_t, std::int32_t) { cell.WaterDepth = 500; });
+    }
+
+    // The docker at (-20, 0, -10), the coaster, the pier at (20, 0, -10) with its way points at
+    // x = -4, 8 and 20, a tractor.
+    void WriteShipMission() {
+        WriteMission([this](const PlayerPtr& player) {
+            std::vector<objects::GameObjectPtr> placed = {
+                MakeObject(kMstDocker, {-20, 0, -10}, player),
+                MakeObject(kMstCoaster, {-20, 0, 20}, player),
+                MakeObject(kMstHarbor, {20, 0, -10}, player),
+                MakeObject(L"Units/tractor.dsc", {0, 0, 20}, player)};
+            docker_ = placed[0]->Id;
+            coaster_ = placed[1]->Id;
+            pier_ = placed[2]->Id;
+            tractor_ = placed[3]->Id;
+            return placed;
+        });
+    }
+
+    std::int32_t HarborStateOf(std::int32_t id) {
+        const auto* ship = dynamic_cast<const objects::Ship*>(UnitById(id).get());
+        return ship != nullptr ? ship->LeafNextState().ShipHarborState : -1;
+    }
+
+    std::int32_t docker_ = 0, coaster_ = 0, pier_ = 0, tractor_ = 0;
+};
+
+TEST_F(MissionShipToolResave, TheScriptsDockAndUndockAreQueuedAndSavedByteForByte) {
+    WriteShipMission();
+    const std::string names =
+        (boost::format("local docker, coaster, pier, tractor = GetObject(%d), GetObject(%d), "
+                       "GetObject(%d), GetObject(%d)") %
+         docker_ % coaster_ % pier_ % tractor_)
+            .str();
+    testing_support::WriteFileBytes(Folder() / "script.lua",
+                                    names + mission_testing::kMissionScriptLog + kMstScript);
+    const ToolRun run =
+        RunTool(world_.Root(), "console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> lines;
+    for (const std::string& report : run.reports)
+        lines.push_back(report.substr(report.find_first_not_of(' ')));
+    EXPECT_EQ(lines, kMstLines);
+
+    std::filesystem::remove(Folder() / "script.lua");
+    Reload();
+    const auto docker = UnitById(docker_);
+    ASSERT_TRUE(docker);
+    // Dock, then Undock behind it, then Dock behind that.
+    ASSERT_EQ(docker->MicroAICommands.size(), 3u);
+    const std::int32_t ids[] = {18, 19, 18};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto* order = dynamic_cast<const objects::ConnectCommand*>(
+            std::next(docker->MicroAICommands.begin(), i)->get());
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->GetCmdId(), ids[i]);
+        EXPECT_EQ(order->GetOrderType(), objects::order_types::kScript);
+        EXPECT_EQ(order->Object ? order->Object->Id : 0, ids[i] == 18 ? pier_ : 0);
+    }
+    EXPECT_TRUE(UnitById(coaster_)->MicroAICommands.empty());
+    EXPECT_EQ(ResaveWithTool(), "");
+}
+
+TEST_F(MissionShipToolResave, AShipDockingAndThenDockedIsKeptByteForByteAndGoesOn) {
+    WriteShipMission();
+    Load();
+    OpenWater();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    auto* ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    const objects::GameObjectCommandPtr dock(
+        new objects::ConnectCommand(18, {UnitById(pier_)}, objects::order_types::kScript));
+    dock->Add(*ship, objects::AddMode::Replace);
+    for (int tick = 0; tick < 200 && HarborStateOf(docker_) != objects::SHS_DockingWaypoints;
+         ++tick)
+        driver.Step();
+    driver.Run(4);
+    ASSERT_EQ(HarborStateOf(docker_), objects::SHS_DockingWaypoints) << "halfway in";
+    const math::vec3 halfway = ship->NextState().Transformation.GetPosition();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(HarborStateOf(docker_), objects::SHS_DockingWaypoints);
+    EXPECT_EQ(ship->NextState().Transformation.GetPosition(), halfway);
+    EXPECT_TRUE(ship->MovingFlags & objects::moving_flags::kSwitching);
+    EXPECT_EQ(ship->GetParentRef(), UnitById(pier_));
+    EXPECT_EQ(UnitById(pier_)->Child.get(), ship);
+
+    // On to the berth from where it was, on the water still laid out (the restored path holds
+    // its cells).
+    testing_support::TickDriver more;
+    for (int tick = 0; tick < 300 && !ship->IsDocked(); ++tick)
+        more.Step();
+    ASSERT_TRUE(ship->IsDocked());
+    ASSERT_TRUE(ship->TrapOpened);
+    more.Run(30); // at rest at the berth
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    EXPECT_TRUE(ship->IsDocked());
+    EXPECT_TRUE(ship->TrapOpened);
+    EXPECT_EQ(ship->GetParentRef(), UnitById(pier_));
+    EXPECT_EQ(UnitById(pier_)->Child.get(), ship);
+    EXPECT_EQ(ResaveWithTool(), "") << "the reloaded docked ship";
+}
+
+} // namespace
