@@ -38,12 +38,12 @@ namespace {
 using objects::GameObjectCommand;
 using State = GameObjectCommand::State;
 
-constexpr const wchar_t* kMstDocker = L"Units/ferry.dsc";
-constexpr const wchar_t* kMstCoaster = L"Units/coaster.dsc";
-constexpr const wchar_t* kMstHarbor = L"Units/pier.dsc";
+constexpr const wchar_t* kShipToolDocker = L"Units/ferry.dsc";
+constexpr const wchar_t* kShipToolCoaster = L"Units/coaster.dsc";
+constexpr const wchar_t* kShipToolHarbor = L"Units/pier.dsc";
 
 // After the line naming the objects and the logging helpers (MissionScriptLog.h).
-const char* const kMstScript =
+const char* const kShipToolScript =
     R"(say('dock', docker:Dock(pier), docker:Undock(true), docker:Dock(pier, true))
 say('coaster', count(coaster:Dock(pier)), count(coaster:Undock()))
 say(fails(function() docker.Dock(tractor, pier) end))
@@ -51,7 +51,7 @@ say(fails(function() docker:Dock(tractor) end))
 say(fails(function() docker.Undock(pier) end))
 )";
 
-const std::vector<std::string> kMstLines = {
+const std::vector<std::string> kShipToolLines = {
     "dock true true true",
     "coaster 0 0",
     "[string \"Mission\"]:15: Incorrect argument",
@@ -62,7 +62,8 @@ const std::vector<std::string> kMstLines = {
 class MissionShipToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        for (const auto& [name, unloadType] : {std::pair{kMstDocker, 2}, {kMstCoaster, 0}}) {
+        for (const auto& [name, unloadType] :
+             {std::pair{kShipToolDocker, 2}, {kShipToolCoaster, 0}}) {
             boost::intrusive_ptr<objects::ShipDesc> ship(new objects::ShipDesc);
             ship->Name = L"Ferry";
             ship->Health = 400.0f;
@@ -85,7 +86,7 @@ protected:
         pier->Name = L"Pier";
         pier->Health = 1000.0f;
         pier->ModelFile = L"pier.xmdl";
-        WriteDesc(kMstHarbor, pier);
+        WriteDesc(kShipToolHarbor, pier);
         WriteDesc(L"Units/tractor.dsc", TractorDesc());
 
         std::filesystem::create_directories(world_.Root() / "Media/Models");
@@ -127,9 +128,9 @@ protected:
     void WriteShipMission() {
         WriteMission([this](const PlayerPtr& player) {
             std::vector<objects::GameObjectPtr> placed = {
-                MakeObject(kMstDocker, {-20, 0, -10}, player),
-                MakeObject(kMstCoaster, {-20, 0, 20}, player),
-                MakeObject(kMstHarbor, {20, 0, -10}, player),
+                MakeObject(kShipToolDocker, {-20, 0, -10}, player),
+                MakeObject(kShipToolCoaster, {-20, 0, 20}, player),
+                MakeObject(kShipToolHarbor, {20, 0, -10}, player),
                 MakeObject(L"Units/tractor.dsc", {0, 0, 20}, player)};
             docker_ = placed[0]->Id;
             coaster_ = placed[1]->Id;
@@ -155,14 +156,14 @@ TEST_F(MissionShipToolResave, TheScriptsDockAndUndockAreQueuedAndSavedByteForByt
          docker_ % coaster_ % pier_ % tractor_)
             .str();
     testing_support::WriteFileBytes(Folder() / "script.lua",
-                                    names + mission_testing::kMissionScriptLog + kMstScript);
+                                    names + mission_testing::kMissionScriptLog + kShipToolScript);
     const ToolRun run =
         RunTool(world_.Root(), "console.LoadMission(1, 'm')\nconsole.SaveMission()\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> lines;
     for (const std::string& report : run.reports)
         lines.push_back(report.substr(report.find_first_not_of(' ')));
-    EXPECT_EQ(lines, kMstLines);
+    EXPECT_EQ(lines, kShipToolLines);
 
     std::filesystem::remove(Folder() / "script.lua");
     Reload();
