@@ -13,7 +13,7 @@ namespace {
 
 using objects::Soldier;
 using soldier_testing::SoldierWorld;
-namespace mf = objects::moving_flags;
+namespace smf = objects::moving_flags;
 
 class SoldierMoving : public SoldierWorld {
 protected:
@@ -56,8 +56,8 @@ TEST_F(SoldierMoving, ATurnTakesThreeTenthsOfTheAngleAndLandsOnItOnTheSpot) {
         state.CurrentTurnSpeed =
             std::copysign(c.turnSpeed, objects::Unit::GetAngleTo(state, state.TurnTarget, 0.5f));
         state.CurrentSpeed = c.speed;
-        soldier->MovingFlags |= mf::kSteering;
-        if (c.reversing) soldier->MovingFlags |= mf::kAlternativeTraces;
+        soldier->MovingFlags |= smf::kSteering;
+        if (c.reversing) soldier->MovingFlags |= smf::kAlternativeTraces;
         const float heading = state.Transformation.GetHeading();
         const float angle = soldier->UpdateTurn(state);
         EXPECT_NEAR(std::fabs(angle), c.angle, 1e-4f);
@@ -90,7 +90,7 @@ TEST_F(SoldierMoving, ASoldierWalksAtItsSpeedAtOnceAndNeverStepsOffTheMap) {
         state.Waypoint = c.from + math::vec3(50, 0, 0);
         state.MaxSpeed = 0.5f;
         state.CurrentSpeed = c.speed;
-        soldier->MovingFlags = mf::kMoving;
+        soldier->MovingFlags = smf::kMoving;
         EXPECT_NEAR(soldier->UpdateSpeed(state), 50.0f, 1e-4f);
         const math::vec3 at = state.Transformation.GetPosition();
         EXPECT_NEAR(at.x, c.to.x, 1e-4f);
