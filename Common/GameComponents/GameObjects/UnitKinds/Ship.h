@@ -175,8 +175,8 @@ public:
     // Shallow water under the bow halves the speeds; a moving ship stops there.
     void ProcessMovingBraking(float angle, float distance) override;
     void ProcessMovingMoving(float angle, float distance) override;
-    // While docking or undocking only: a ship at least as big rams this one, a smaller one in
-    // the way is rammed.
+    // While docking or undocking only, against hulls touching this one: a ship at least as big
+    // rams this one, a smaller one is rammed.
     void CheckCollisions() override;
     // Shows the trap's open or closed look (when the model has both) and keeps the flag.
     void SetTrapOpened(bool opened);

@@ -278,12 +278,13 @@ void Ship::CheckCollisions() {
         if (!(other->GameObjectFlags & object_flags::kNaval) ||
             other->GetLeafId() == kShipHarborLeafId)
             continue;
+        // Only hulls that touch collide: the neighbourhood reaches far beyond the hull.
+        if (!hull.OverlapsTransformed(other->GetBoundingBox(), other->GetCurrentMatrix())) continue;
         if (other->GetDesc().BoundingRadius >= size) {
             OnCollision(*other);
             return;
         }
-        if (hull.OverlapsTransformed(other->GetBoundingBox(), other->GetCurrentMatrix()))
-            other->OnCollision(*this);
+        other->OnCollision(*this);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -235,18 +236,22 @@ TEST_F(ShipCombat, ADockingShipSinksASmallerShipInItsWayAndIsSunkByOneAsBig) {
     struct Case {
         const char* what;
         const wchar_t* other;
+        float off; // along x from the docking ship
         bool dockingSinks, otherSinks;
     };
+    // Ships near enough to be watched but clear of the hull touch nothing.
     const Case cases[] = {
-        {"a smaller ship in the way", kCombatBoat, false, true},
-        {"a ship as big", SeaAirWorld::kShip, true, false},
+        {"a smaller ship in the way", kCombatBoat, 5.0f, false, true},
+        {"a ship as big", SeaAirWorld::kShip, 5.0f, true, false},
+        {"a ship as big, clear of the hull", SeaAirWorld::kShip, 60.0f, false, false},
+        {"a smaller ship, clear of the hull", kCombatBoat, 60.0f, false, false},
     };
-    int row = 1;
+    int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto docking = PlaceShip(2, row);
         objects::Transformation place;
-        place.SetPosition(CellPoint(2, row++) + math::vec3(5.0f, 0.0f, 0.0f));
+        place.SetPosition(CellPoint(2, row++) + math::vec3(c.off, 0.0f, 0.0f));
         const auto other =
             boost::dynamic_pointer_cast<Ship>(objects::CreateGameObject(c.other, place));
         ASSERT_TRUE(other);
@@ -255,6 +260,10 @@ TEST_F(ShipCombat, ADockingShipSinksASmallerShipInItsWayAndIsSunkByOneAsBig) {
         placed_.push_back(other);
         static_cast<objects::ShipState&>(docking->NextStateRef()).ShipHarborState =
             objects::SHS_DockingWaypoints;
+        docking->NextObstacleTick = 0;
+        ASSERT_TRUE(docking->CollectObstacles());
+        ASSERT_EQ(std::count(docking->NearbyUnits.begin(), docking->NearbyUnits.end(), other), 1)
+            << "watched";
         docking->NextObstacleTick = 0;
         docking->CheckCollisions();
         EXPECT_EQ((docking->RuntimeFlags & objects::runtime_flags::kSinking) != 0, c.dockingSinks);
