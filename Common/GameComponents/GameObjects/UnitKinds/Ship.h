@@ -200,6 +200,9 @@ public:
                     const math::vec3& point, UnloadTarget target) override;
     // Whether passengers may get on or off here and now, by "UnloadType".
     bool CanLoadUnloadNow() const;
+    // Soldiers board a ship of infantry cargo, vehicles any other, while it loads here and now.
+    bool CanBoardSoldier(const GameObject& object) const override;
+    bool CanBoardVehicle(const GameObject& object) const override;
     void SetHarborState(std::int32_t state);
 
     // Merges the turrets' fire abilities into the ship's; clears nothing.

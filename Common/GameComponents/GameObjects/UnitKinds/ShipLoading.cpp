@@ -82,6 +82,14 @@ bool Ship::CanBePassenger(const Unit& unit) const {
     }
 }
 
+bool Ship::CanBoardSoldier(const GameObject&) const {
+    return GetUnitDesc().CargoType == kLoadingCargoInfantry && CanLoadUnloadNow();
+}
+
+bool Ship::CanBoardVehicle(const GameObject&) const {
+    return GetUnitDesc().CargoType != kLoadingCargoInfantry && CanLoadUnloadNow();
+}
+
 bool Ship::CanLoadUnloadNow() const {
     if (GetShipDesc().IsCarrier()) return true;
     const std::int32_t harborState = LeafNextState().ShipHarborState;

@@ -144,9 +144,12 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
         return;
     }
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
-    // The approach to a docked ship follows no unit: it drives to the boarding point.
+    // The approach to a docked ship follows no unit: it drives to the boarding point, and
+    // waits there while a ship that takes passengers in docks only is out. A ship's Parent is
+    // the harbor it docks at; anything else with a Parent is towed away.
+    const bool towed = carrier && carrier->Parent && ship == nullptr;
     if (command.GetState() == State::Interrupted || !carrier || carrier->IsDyingOrDead() ||
-        carrier->IsEnemyOf(*this) || (!FollowUnit && !docked) || carrier->Parent ||
+        carrier->IsEnemyOf(*this) || (!FollowUnit && !docked && !dockOnly) || towed ||
         !carrier->CanTakeAboard(boarder) || !LoadingSameOwner(*carrier, *this)) {
         EndBoarding(command);
         return;

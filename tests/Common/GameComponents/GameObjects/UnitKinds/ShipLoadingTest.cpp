@@ -86,6 +86,81 @@ TEST_F(ShipLoading, AShipCarriesByItsCargoTypeAndACarrierOnlyAircraft) {
     EXPECT_TRUE(carrier->CanLoadUnloadNow());
 }
 
+TEST_F(ShipLoading, SoldiersOrVehiclesBoardByCargoTypeOnlyWhereTheShipLoadsNow) {
+    // Shore: columns 4 and 5 (the bow probe of a ship at (20, 0, -20) lies over column 4).
+    for (int row = 0; row < 6; ++row) {
+        CellAt(4, row).WaterDepth = 100;
+        CellAt(5, row).WaterDepth = 0;
+    }
+    // Two unload places either side of the harbor's origin, within the place search.
+    desc_testing::ModelShape port;
+    port.locators = {{L"locator_waypoint_01", -1, {-60, 0, 0}},
+                     {L"locator_unload_01", -1, {2, 0, 0}},
+                     {L"locator_unload_02", -1, {-2, 0, 0}}};
+    SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, port);
+    object_testing::ObjectWorld::Desc(object_testing::ObjectWorld::kTank).BoundingBox =
+        math::box({}, {3, 3, 3});
+    const auto harbor = PlaceHarbor();
+    const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
+    const UnitPtr truck = UnitOf(UnitWorld::kTruck);
+    enum class Where { AtSea, OffShore, Docking, Docked, DockedPlacesTaken };
+    struct Case {
+        const char* what;
+        int cargoType;
+        int unloadType;
+        Where where;
+        std::string boards; // soldier, vehicle
+    };
+    const Case cases[] = {
+        {"infantry cargo, anywhere", 0, 0, Where::AtSea, "10"},
+        {"vehicle cargo, anywhere", 1, 0, Where::AtSea, "01"},
+        {"cargo of other objects, anywhere", 2, 0, Where::AtSea, "01"},
+        {"on a shore, over deep water", 0, 1, Where::AtSea, "00"},
+        {"on a shore, off the shore", 0, 1, Where::OffShore, "10"},
+        {"in a dock, at sea", 0, 2, Where::AtSea, "00"},
+        {"in a dock, on the way in", 0, 2, Where::Docking, "00"},
+        {"in a dock, docked", 0, 2, Where::Docked, "10"},
+        {"in a dock, docked, vehicle cargo", 1, 2, Where::Docked, "01"},
+        {"in a dock, docked, every place taken", 0, 2, Where::DockedPlacesTaken, "00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShipDesc().CargoType = c.cargoType;
+        ShipDesc().UnloadType = c.unloadType;
+        const auto ship =
+            ShipAt(c.where == Where::OffShore ? math::vec3(20, 0, -20) : math::vec3(-60, 0, -60));
+        std::vector<objects::GameObjectPtr> standers;
+        if (c.where == Where::Docking || c.where == Where::Docked ||
+            c.where == Where::DockedPlacesTaken) {
+            harbor->SetChild(ship);
+            ship->SetParent(harbor);
+            ship->SetHarborState(c.where == Where::Docking ? objects::SHS_DockingWaypoints
+                                                           : objects::SHS_Docked);
+        }
+        if (c.where == Where::DockedPlacesTaken) {
+            for (const float x : {2.0f, -2.0f}) {
+                standers.push_back(
+                    object_testing::ObjectWorld::MakeUnit(kHarborAt + math::vec3(x, 0, 0)));
+                map_.RegisterObject(standers.back());
+            }
+        }
+        std::string boards;
+        boards += ship->CanBoardSoldier(*soldier) ? '1' : '0';
+        boards += ship->CanBoardVehicle(*truck) ? '1' : '0';
+        EXPECT_EQ(boards, c.boards);
+        for (const objects::GameObjectPtr& stander : standers)
+            map_.UnregisterObject(*stander);
+        harbor->Child.reset();
+        ship->Deactivate();
+    }
+    // A carrier loads anywhere: its cargo type alone decides.
+    SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
+    ShipDesc().CargoType = 0;
+    const auto carrier = ShipAt({-60, 0, 20});
+    EXPECT_TRUE(carrier->CanBoardSoldier(*soldier));
+    EXPECT_FALSE(carrier->CanBoardVehicle(*truck));
+}
+
 TEST_F(ShipLoading, TheLoadOrderTakesAUnitAboardWhereItStandsOrSaysWhyNot) {
     const auto stranger = object_testing::ObjectWorld::AddPlayer(2, 2);
     const auto nobody = object_testing::ObjectWorld::AddPlayer(3, 0);

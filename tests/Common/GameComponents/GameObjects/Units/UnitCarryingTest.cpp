@@ -1,9 +1,13 @@
 // Carrying through the tick driver (game generator at state 1): boarding a ship that takes
-// passengers only in a dock, and where a unit goes when it leaves its carrier.
+// passengers only while docked at a quay, and where a unit goes when it leaves its carrier.
 #include <cstdint>
 
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "MovingWorld.h"
 
@@ -16,6 +20,9 @@ using path_testing::PwVehicle;
 class Carrying : public moving_testing::MovingWorld {
 protected:
     static constexpr const wchar_t* kShip = L"Units/ferry.dsc";
+    static constexpr const wchar_t* kQuay = L"Units/quay.dsc";
+    // Where the quay's load place lies, the quay standing at (0, 0, 20).
+    static inline const math::vec3 kBoardingPoint{0.0f, 0.0f, 8.0f};
 
     Carrying() {
         own_ = object_testing::ObjectWorld::AddPlayer(3, 1);
@@ -26,6 +33,16 @@ protected:
         ship->PassengersDescriptors.resize(2);
         ship->UnloadType = 2;
         world_.WriteDesc(kShip, ship);
+        // A quay with one free unload place and its load place toward the ship.
+        boost::intrusive_ptr<objects::HarborDesc> quay(new objects::HarborDesc);
+        quay->Health = 1000.0f;
+        quay->ModelFile = L"quay.xmdl";
+        world_.WriteDesc(kQuay, quay);
+        desc_testing::ModelShape berth;
+        berth.name = quay->ModelFile;
+        berth.locators = {{L"locator_unload_01", -1, {10, 0, 0}},
+                          {L"locator_load", -1, kBoardingPoint - math::vec3(0, 0, 20)}};
+        object_testing::ObjectWorld::Desc(kQuay).TakeModel(desc_testing::MakeFramedModel(berth));
         // The soldiers who board walk on the grid's terrain.
         unit_testing::UnitWorld::RiflemanDesc().TerrainDescriptors[2].MaxSpeed = 0.5f;
         unit_testing::UnitWorld::RiflemanDesc().TerrainDescriptors[2].MaxAcceleration = 0.1f;
@@ -38,9 +55,21 @@ protected:
         ship->SetPlayer(own_);
         return ship;
     }
-    static void Dock(objects::Ship& ship, bool docked) {
-        static_cast<objects::ShipState&>(ship.NextStateRef()).ShipHarborState =
-            docked ? objects::SHS_Docked : objects::SHS_Free;
+    boost::intrusive_ptr<objects::Harbor> Quay() {
+        auto quay = Place<objects::Harbor>({0, 0, 20}, 0.0f, kQuay);
+        quay->SetPlayer(own_);
+        return quay;
+    }
+    // Moored at the quay with the links docking makes, or out at sea without them.
+    static void Dock(objects::Ship& ship, objects::Harbor& quay, bool docked) {
+        ship.SetHarborState(docked ? objects::SHS_Docked : objects::SHS_Free);
+        if (docked) {
+            quay.SetChild(&ship);
+            ship.SetParent(&quay);
+        } else {
+            quay.Child.reset();
+            ship.Parent.reset();
+        }
     }
     static objects::GameObjectCommandPtr Board(objects::Unit& unit,
                                                const objects::GameObjectPtr& carrier) {
@@ -49,43 +78,58 @@ protected:
         order->Add(unit, objects::AddMode::Replace);
         return order;
     }
+    // Ticks while the order runs, up to the limit.
+    void RunWhile(const objects::GameObjectCommand& order, int limit) {
+        for (int tick = 0; tick < limit && order.GetState() == State::Running; ++tick)
+            driver_.Step();
+    }
 
     boost::intrusive_ptr<objects::Player> own_;
 };
 
-TEST_F(Carrying, ADocksOnlyShipIsBoardedOnceDockedAtTheBoardingPoint) {
+TEST_F(Carrying, ADocksOnlyShipIsBoardedWhileDockedAndAwaitedAtTheQuayWhileItIsOut) {
     auto ship = Ferry({0, 0, 0});
-    auto truck = PlaceSoldier({70, 0, 0});
-    truck->SetPlayer(own_);
-    const auto order = Board(*truck, ship);
-    // Undocked: the truck follows the ship and waits beside it.
-    driver_.Run(200);
+    auto quay = Quay();
+    auto soldier = PlaceSoldier({70, 0, 0});
+    soldier->SetPlayer(own_);
+    // Out at sea the ship takes nobody aboard.
+    const auto refused = Board(*soldier, ship);
+    driver_.Step();
+    EXPECT_EQ(refused->GetState(), State::Failed);
+    // Docked: the soldier walks to the quay's load place. The ship puts out meanwhile: he
+    // waits there for it.
+    Dock(*ship, *quay, true);
+    const auto order = Board(*soldier, ship);
+    driver_.Run(20);
+    ASSERT_EQ(order->GetState(), State::Running);
+    Dock(*ship, *quay, false);
+    driver_.Run(300);
     EXPECT_EQ(order->GetState(), State::Running);
-    EXPECT_FALSE(ship->Passengers.Contains(truck.get()));
-    // Docked: it drives on to the boarding point (beside the ship without a harbor) and boards
-    // within its distance; the order does not end before for lack of a unit to follow.
-    Dock(*ship, true);
-    for (int tick = 0; tick < 300 && order->GetState() == State::Running; ++tick)
-        driver_.Step();
+    EXPECT_FALSE(ship->Passengers.Contains(soldier.get()));
+    const math::vec3 left = soldier->GetPosition() - kBoardingPoint;
+    EXPECT_LE(math::vec2(left.x, left.z).Length(), 2.0f + 1e-3f) << "at the load place";
+    // Back at the quay: he boards.
+    Dock(*ship, *quay, true);
+    RunWhile(*order, 50);
     EXPECT_EQ(order->GetState(), State::Done);
-    EXPECT_TRUE(ship->Passengers.Contains(truck.get()));
-    EXPECT_TRUE(truck->GameObjectFlags & objects::object_flags::kPassenger);
+    EXPECT_TRUE(ship->Passengers.Contains(soldier.get()));
+    EXPECT_TRUE(soldier->GameObjectFlags & objects::object_flags::kPassenger);
 }
 
 TEST_F(Carrying, ADockedShipIsApproachedWithoutAFollowLink) {
     auto ship = Ferry({0, 0, 0});
-    Dock(*ship, true);
-    auto truck = PlaceSoldier({70, 0, 0});
-    truck->SetPlayer(own_);
-    const auto order = Board(*truck, ship);
+    auto quay = Quay();
+    Dock(*ship, *quay, true);
+    auto soldier = PlaceSoldier({70, 0, 0});
+    soldier->SetPlayer(own_);
+    const auto order = Board(*soldier, ship);
     driver_.Step();
     EXPECT_EQ(order->GetState(), State::Running);
-    EXPECT_FALSE(truck->GetFollowUnitRef());
-    EXPECT_TRUE(truck->MovingFlags & objects::moving_flags::kMoving);
-    for (int tick = 0; tick < 300 && order->GetState() == State::Running; ++tick)
-        driver_.Step();
+    EXPECT_FALSE(soldier->GetFollowUnitRef());
+    EXPECT_TRUE(soldier->MovingFlags & objects::moving_flags::kMoving);
+    RunWhile(*order, 300);
     EXPECT_EQ(order->GetState(), State::Done);
-    EXPECT_TRUE(ship->Passengers.Contains(truck.get()));
+    EXPECT_TRUE(ship->Passengers.Contains(soldier.get()));
 }
 
 TEST_F(Carrying, LeavingAShipWalksAwayAndAnUnloadLocatorSendsToThePoint) {
