@@ -220,6 +220,8 @@ private:
     // One seat per turret, on its locator.
     std::vector<CargoDescription> TurretSeats() const;
     bool AreTurretsDrawn() const;
+    // Turrets loaded in the middle of an order start it again.
+    void ResumeRestoredTurretOrders();
     void KeepStation();
     boost::intrusive_ptr<GameObjectCommandDesc> SailOrUnloadTo(const math::vec3& point,
                                                                bool sail) const;

@@ -11,6 +11,7 @@ namespace objects {
 void Ship::Live(std::int32_t tick) {
     GameObjectFlags &= ~object_flags::kLived;
     LeafBase::Live(tick);
+    ResumeRestoredTurretOrders();
     Turrets.LiveMembers(TurretSeats(), tick);
     // In view, the drawing pass carries the attachments along; out of it, the tick does.
     const std::uint32_t inView = render_flags::kInView | render_flags::kPickable;
@@ -19,6 +20,19 @@ void Ship::Live(std::int32_t tick) {
         UpdateParticleSystems();
     }
     KeepStation();
+}
+
+void Ship::ResumeRestoredTurretOrders() {
+    // A turret's stored form keeps no fire state (it is aboard): one loaded in the middle of an
+    // order rests as crew with the order still running, and takes it up afresh.
+    ForEachTurret([](GameObject& object) {
+        Unit* turret = AsUnit(&object);
+        if (turret == nullptr || turret->MicroAICommands.empty()) return;
+        GameObjectCommand& order = *turret->MicroAICommands.front();
+        if (order.GetState() == GameObjectCommand::State::Running &&
+            turret->MicroAIState == turret->GetRestingMicroAIState())
+            order.SetState(GameObjectCommand::State::New);
+    });
 }
 
 void Ship::KeepStation() {

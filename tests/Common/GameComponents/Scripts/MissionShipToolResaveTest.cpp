@@ -1,7 +1,8 @@
 // Ships and harbors through the built tool: a mission script's "Dock" and "Undock" with their
 // errors, saved as the orders they queued; a ship driven here halfway along a harbor's way
-// points, then moored with its trap open, is loaded and saved by the tool byte for byte and
-// goes on here where it was.
+// points, then moored with its trap open, and a station keeper sailing to its station while its
+// turrets shell a place, are loaded and saved by the tool byte for byte and go on here where
+// they were.
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -15,11 +16,13 @@
 #include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -41,6 +44,8 @@ using State = GameObjectCommand::State;
 constexpr const wchar_t* kShipToolDocker = L"Units/ferry.dsc";
 constexpr const wchar_t* kShipToolCoaster = L"Units/coaster.dsc";
 constexpr const wchar_t* kShipToolHarbor = L"Units/pier.dsc";
+constexpr const wchar_t* kShipToolGunboat = L"Units/gunboat.dsc";
+constexpr const wchar_t* kShipToolTurret = L"Units/shipgun.dsc";
 
 // After the line naming the objects and the logging helpers (MissionScriptLog.h).
 const char* const kShipToolScript =
@@ -61,27 +66,30 @@ const std::vector<std::string> kShipToolLines = {
 
 class MissionShipToolResave : public mission_testing::ToolResaveWorld {
 protected:
-    void SetUp() override {
-        for (const auto& [name, unloadType] :
-             {std::pair{kShipToolDocker, 2}, {kShipToolCoaster, 0}}) {
-            boost::intrusive_ptr<objects::ShipDesc> ship(new objects::ShipDesc);
-            ship->Name = L"Ferry";
-            ship->Health = 400.0f;
-            ship->UnloadType = unloadType;
-            ship->WaterDepth = 2.0f;
-            ship->BoundingRadius = 4.0f;
-            ship->DistanceToDestination = 6.0f;
-            ship->MaxTurnSpeed = 0.1f;
-            ship->TurnAcceleration = 0.05f;
-            ship->Passengers = 2;
-            ship->PassengersDescriptors.resize(2);
-            for (auto& terrain : ship->TerrainDescriptors) {
-                terrain.MaxSpeed = 1.0f;
-                terrain.MaxAcceleration = 0.2f;
-            }
-            ship->ModelFile = L"ferry.xmdl";
-            WriteDesc(name, ship);
+    // A ferry of the unload type: speed 1 on every terrain, 2 passengers.
+    static boost::intrusive_ptr<objects::ShipDesc> FerryDesc(std::int32_t unloadType) {
+        boost::intrusive_ptr<objects::ShipDesc> ship(new objects::ShipDesc);
+        ship->Name = L"Ferry";
+        ship->Health = 400.0f;
+        ship->UnloadType = unloadType;
+        ship->WaterDepth = 2.0f;
+        ship->BoundingRadius = 4.0f;
+        ship->DistanceToDestination = 6.0f;
+        ship->MaxTurnSpeed = 0.1f;
+        ship->TurnAcceleration = 0.05f;
+        ship->Passengers = 2;
+        ship->PassengersDescriptors.resize(2);
+        for (auto& terrain : ship->TerrainDescriptors) {
+            terrain.MaxSpeed = 1.0f;
+            terrain.MaxAcceleration = 0.2f;
         }
+        ship->ModelFile = L"ferry.xmdl";
+        return ship;
+    }
+
+    void SetUp() override {
+        WriteDesc(kShipToolDocker, FerryDesc(2));
+        WriteDesc(kShipToolCoaster, FerryDesc(0));
         boost::intrusive_ptr<objects::HarborDesc> pier(new objects::HarborDesc);
         pier->Name = L"Pier";
         pier->Health = 1000.0f;
@@ -114,6 +122,45 @@ protected:
             model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
         model->Box = math::box(math::vec3::ZERO, {3.0f, 1.0f, 1.0f});
         models::SaveModelFile(model, shape.name);
+    }
+
+    // A ship of the docker's make carrying two turrets fore and aft: guns of the armament
+    // tests, firing bursts of four.
+    void WriteGunboat() {
+        boost::intrusive_ptr<objects::TankDesc> gun(new objects::TankDesc);
+        gun->Name = L"Ship gun";
+        gun->Health = 80.0f;
+        gun->ModelFile = L"shipgun.xmdl";
+        objects::ArmamentDesc& armament = gun->Armament;
+        armament = armament_testing::ArmamentTestDesc();
+        armament.TurretDescs[0].RotationSpeed = 1.0f;
+        for (objects::GunDescriptor& barrel : armament.GunDescs) {
+            barrel.DefaultFireType = 0;
+            barrel.MinShooting = 0;
+            barrel.AmmoAmount = 1;
+            barrel.BurstShots = 4;
+            barrel.BurstDispersion = 0;
+            barrel.ReloadTime = 3;
+            barrel.BurstReloadTime = 20;
+        }
+        armament.Ammo1 = armament.Ammo2 = 30;
+        WriteDesc(kShipToolTurret, gun);
+        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
+        model->Box = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+        models::SaveModelFile(model, L"shipgun.xmdl");
+
+        const auto boat = FerryDesc(0);
+        boat->Name = L"Gunboat";
+        boat->ModelFile = L"gunboat.xmdl";
+        boat->ShipTurrets.resize(2);
+        for (auto& turret : boat->ShipTurrets)
+            turret.DescName = kShipToolTurret;
+        WriteDesc(kShipToolGunboat, boat);
+        desc_testing::ModelShape hull;
+        hull.name = L"gunboat.xmdl";
+        hull.locators = {{L"locator_turret_main_01", -1, {2, 1, 0}},
+                         {L"locator_turret_main_02", -1, {-2, 1, 0}}};
+        SaveShape(hull);
     }
 
     // Deep water over the whole map (cells of 8 m).
@@ -231,6 +278,71 @@ TEST_F(MissionShipToolResave, AShipDockingAndThenDockedIsKeptByteForByteAndGoesO
     EXPECT_EQ(ship->GetParentRef(), UnitById(pier_));
     EXPECT_EQ(UnitById(pier_)->Child.get(), ship);
     EXPECT_EQ(ResaveWithTool(), "") << "the reloaded docked ship";
+}
+
+TEST_F(MissionShipToolResave, AStationKeeperFiringThroughItsTurretsIsKeptByteForByteAndGoesOn) {
+    WriteGunboat();
+    WriteMission([this](const PlayerPtr& player) {
+        std::vector<objects::GameObjectPtr> placed = {
+            MakeObject(kShipToolGunboat, {-20, 0, -16}, player)};
+        placed[0]->GameObjectFlags |= objects::object_flags::kStrategic;
+        docker_ = placed[0]->Id;
+        return placed;
+    });
+    Load();
+    OpenWater();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    auto* ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    ASSERT_EQ(ship->Turrets.Members.size(), 2u);
+    // A place to shell, handed on to both turrets; then a new station, which replaces the
+    // ship's own order (the turrets keep theirs), is taken at once and sailed to by the ship.
+    const objects::GameObjectCommandPtr attack(
+        new objects::AttackPlaceCommand(16, {math::vec3(0, 0, 25)}, objects::order_types::kScript));
+    attack->Add(*ship, objects::AddMode::Replace);
+    driver.Step();
+    const math::vec3 station(10, 0, -16);
+    const objects::GameObjectCommandPtr move(
+        new objects::ChangeDislocationCommand(11, {station}, objects::order_types::kScript));
+    move->Add(*ship, objects::AddMode::Replace);
+    const auto firstGun = [](const objects::Ship& s) -> const objects::Armament::Gun& {
+        return objects::AsUnit(s.Turrets.Members[0].get())->Armament.Guns[0];
+    };
+    for (int tick = 0; tick < 60 && firstGun(*ship).BurstCount != 2; ++tick)
+        driver.Step();
+    ASSERT_EQ(move->GetState(), State::Done);
+    ASSERT_EQ(firstGun(*ship).BurstCount, 2) << "two shots fired, more to come";
+    ASSERT_TRUE(ship->MovingFlags & objects::moving_flags::kMoving) << "sailing to its station";
+    const math::vec3 underway = ship->NextState().Transformation.GetPosition();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    EXPECT_TRUE(ship->GameObjectFlags & objects::object_flags::kStrategic);
+    EXPECT_EQ(ship->Dislocation, station);
+    EXPECT_EQ(ship->NextState().Transformation.GetPosition(), underway);
+    ASSERT_EQ(ship->Turrets.Members.size(), 2u);
+    for (const objects::GameObjectPtr& member : ship->Turrets.Members) {
+        const objects::Unit* turret = objects::AsUnit(member.get());
+        ASSERT_NE(turret, nullptr);
+        EXPECT_EQ(turret->GetHolder().get(), ship);
+        EXPECT_NE(OrderAt<objects::AttackPlaceCommand>(*turret, 0), nullptr);
+    }
+    EXPECT_EQ(firstGun(*ship).BurstCount, 2);
+
+    // The burst ends and the turrets let the place go; the ship reaches its station.
+    testing_support::TickDriver more;
+    for (int tick = 0; tick < 400 && (ship->MovingFlags & objects::moving_flags::kMoving); ++tick)
+        more.Step();
+    more.Run(30);
+    for (const objects::GameObjectPtr& turret : ship->Turrets.Members)
+        EXPECT_TRUE(turret->MicroAICommands.empty());
+    EXPECT_LT(objects::AsUnit(ship->Turrets.Members[0].get())->Armament.Ammo1, 30);
+    const math::vec3 off = ship->GetPosition() - station;
+    EXPECT_LE(math::vec2(off.x, off.z).Length(), 6.0f);
+    EXPECT_EQ(ResaveWithTool(), "") << "the ship at its station";
 }
 
 } // namespace
