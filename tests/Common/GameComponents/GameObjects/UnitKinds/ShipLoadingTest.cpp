@@ -57,6 +57,19 @@ protected:
     static bool Aboard(const Ship& ship, const objects::Unit& unit) {
         return ship.Passengers.Contains(&unit) && !unit.IsOutside();
     }
+    // The harbor with two places 2 either side of its origin, within reach of the place
+    // search; standers (the world's tanks) whose boxes reach the search sphere wherever they
+    // stand near them.
+    boost::intrusive_ptr<objects::Harbor> PlaceHarborWithNearPlaces() {
+        desc_testing::ModelShape port;
+        port.locators = {{L"locator_waypoint_01", -1, {-60, 0, 0}},
+                         {L"locator_unload_01", -1, {2, 0, 0}},
+                         {L"locator_unload_02", -1, {-2, 0, 0}}};
+        SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, port);
+        object_testing::ObjectWorld::Desc(object_testing::ObjectWorld::kTank).BoundingBox =
+            math::box({}, {3, 3, 3});
+        return PlaceHarbor();
+    }
 };
 
 TEST_F(ShipLoading, AShipCarriesByItsCargoTypeAndACarrierOnlyAircraft) {
@@ -92,15 +105,7 @@ TEST_F(ShipLoading, SoldiersOrVehiclesBoardByCargoTypeOnlyWhereTheShipLoadsNow) 
         CellAt(4, row).WaterDepth = 100;
         CellAt(5, row).WaterDepth = 0;
     }
-    // Two unload places either side of the harbor's origin, within the place search.
-    desc_testing::ModelShape port;
-    port.locators = {{L"locator_waypoint_01", -1, {-60, 0, 0}},
-                     {L"locator_unload_01", -1, {2, 0, 0}},
-                     {L"locator_unload_02", -1, {-2, 0, 0}}};
-    SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, port);
-    object_testing::ObjectWorld::Desc(object_testing::ObjectWorld::kTank).BoundingBox =
-        math::box({}, {3, 3, 3});
-    const auto harbor = PlaceHarbor();
+    const auto harbor = PlaceHarborWithNearPlaces();
     const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
     const UnitPtr truck = UnitOf(UnitWorld::kTruck);
     enum class Where { AtSea, OffShore, Docking, Docked, DockedPlacesTaken };
@@ -253,16 +258,7 @@ TEST_F(ShipLoading, OnAShoreOnePassengerLeavesPerUnloadDelayOnlyWhereTheDestinat
 }
 
 TEST_F(ShipLoading, ADockedShipPutsItsPassengersOnTheHarborsFreePlacesElseBesideItself) {
-    // Two places 2 either side of the harbor's origin, within reach of the place search;
-    // standers whose boxes reach the search sphere wherever they stand near them.
-    desc_testing::ModelShape port;
-    port.locators = {{L"locator_waypoint_01", -1, {-60, 0, 0}},
-                     {L"locator_unload_01", -1, {2, 0, 0}},
-                     {L"locator_unload_02", -1, {-2, 0, 0}}};
-    SeaAirWorld::GiveModel(SeaAirWorld::kHarbor, port);
-    object_testing::ObjectWorld::Desc(object_testing::ObjectWorld::kTank).BoundingBox =
-        math::box({}, {3, 3, 3});
-    const auto harbor = PlaceHarbor();
+    const auto harbor = PlaceHarborWithNearPlaces();
     const auto ship = ShipAt({20, 0, -20});
     harbor->SetChild(ship);
     ship->SetParent(harbor);
