@@ -1,8 +1,6 @@
 // An airfield receiving a landed airplane: the Load order puts it on the first empty seat.
 #include <cstdint>
-#include <vector>
 
-#include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -32,9 +30,7 @@ void Airfield::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& obje
         return;
     }
     const std::int32_t seat = Passengers.GetLeadingCount();
-    const std::vector<CargoDescription>& seats = GetUnitDesc().PassengersDescriptors;
-    const int locator =
-        seat >= 0 && static_cast<std::size_t>(seat) < seats.size() ? seats[seat].Locator : -1;
+    const int locator = GetPassengerSeatLocator(seat);
     const math::mat4x4 place = GetPassengerSeatTransform(seat);
     InsertPassenger(airplane);
     airplane->EnterContainer(place, this);

@@ -9,7 +9,6 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
-#include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Transformation.h"
@@ -135,10 +134,8 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
         SetActionState(next, AAS_TaxiingToSeat);
         // The first empty seat; a full airfield has none, and the airplane rolls to the spawn
         // place, where its Load fails and it waits.
-        const std::int32_t seat = airfield->Passengers.GetLeadingCount();
-        const std::vector<CargoDescription>& seats = airfield->GetUnitDesc().PassengersDescriptors;
         const int locator =
-            seat >= 0 && static_cast<std::size_t>(seat) < seats.size() ? seats[seat].Locator : -1;
+            airfield->GetPassengerSeatLocator(airfield->Passengers.GetLeadingCount());
         next.RouteDestination =
             airfield->GetLocatorPosition(locator >= 0 ? locator : field.AirfieldSpawnLocator);
         SetMovingState(next, UMS_Pathfinding);

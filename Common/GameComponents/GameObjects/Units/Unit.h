@@ -180,6 +180,8 @@ public:
     // one, or that transform alone when the desc lists no seat i or the model lacks its
     // locator (a stale desc must not place a passenger at the world's origin).
     math::mat4x4 GetPassengerSeatTransform(std::int32_t seat) const;
+    // The desc's locator of passenger seat i; -1 for a seat past the desc's list.
+    int GetPassengerSeatLocator(std::int32_t seat) const;
     // A crew member it may take into a free crew seat.
     bool CanAcceptCrew(const Unit& unit) const { return CanBeCrew(unit) && HasFreeCrewSeat(); }
     // A free crew seat it may take, or else a free passenger seat.

@@ -10,7 +10,9 @@
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
@@ -156,6 +158,11 @@ protected:
             if (state != changes.back().state) changes.push_back({driver_.GetTick(), state});
         }
         return changes;
+    }
+    // The airplane's order back to the airfield, as its bombing run gives it.
+    static objects::GameObjectCommandPtr BoardOrder(Airfield& field) {
+        return objects::GameObjectCommandPtr(new objects::BoardCommand(
+            21, objects::ObjectPayload{&field}, objects::order_types::kKindRoutine));
     }
     // The model position of the airfield's locator in the world.
     static math::vec3 World(const Airfield& field, const math::vec3& local) {

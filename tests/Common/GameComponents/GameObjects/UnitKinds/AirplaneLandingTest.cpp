@@ -24,8 +24,7 @@ class AirplaneLanding : public AirplaneFlightWorld {
 protected:
     // A running Board order carried out once.
     GameObjectCommandPtr BoardStep(Airplane& plane, Airfield& field) {
-        GameObjectCommandPtr order(new objects::BoardCommand(21, objects::ObjectPayload{&field},
-                                                             objects::order_types::kKindRoutine));
+        GameObjectCommandPtr order = BoardOrder(field);
         order->SetState(State::Running);
         plane.ExecuteBoard(*order, &field);
         return order;
@@ -204,8 +203,7 @@ TEST_F(AirplaneLanding, TheBoardOrderWaitsWhileTakingOffAndFailsWhileLanding) {
     for (const Case& c : cases) {
         const auto plane = FlyingPlane({-300, 100, 0});
         plane->NextAirplaneState().ActionState = c.action;
-        GameObjectCommandPtr order(new objects::BoardCommand(21, objects::ObjectPayload{field},
-                                                             objects::order_types::kKindRoutine));
+        GameObjectCommandPtr order = BoardOrder(*field);
         plane->ExecuteBoard(*order, field);
         EXPECT_EQ(order->GetState(), c.state) << c.action;
         EXPECT_EQ(plane->GetFollowUnitRef() == field, c.state == State::Running) << c.action;

@@ -35,8 +35,7 @@ protected:
         return order;
     }
     GameObjectCommandPtr Board(Airplane& plane, Airfield& field) {
-        GameObjectCommandPtr order(new objects::BoardCommand(21, objects::ObjectPayload{&field},
-                                                             objects::order_types::kKindRoutine));
+        GameObjectCommandPtr order = BoardOrder(field);
         order->Add(plane, objects::AddMode::Replace);
         return order;
     }
