@@ -22,16 +22,7 @@ constexpr std::int32_t kAirfieldMarkSegments = 6;
 } // namespace
 
 void Airfield::FixPlacement() {
-    if (GameObjectFlags & object_flags::kDead) {
-        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
-        return;
-    }
-    if (GameObjectFlags & object_flags::kFixedPlacement) {
-        SyncRenderState();
-        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
-        return;
-    }
-    if (!(GameObjectFlags & object_flags::kTransformChanged)) return;
+    if (KeepsPlacementHeld() || !(GameObjectFlags & object_flags::kTransformChanged)) return;
     Transformation& place = NextStateRef().Transformation;
     place.FitToGround(map::GameMap::Instance().GetCellHeight(place.GetPosition()),
                       math::vec3::UNIT_Y);
@@ -40,19 +31,7 @@ void Airfield::FixPlacement() {
 }
 
 void Airfield::FixPlacementRender() {
-    if (!(GameObjectFlags & object_flags::kPlacementRenderPending)) return;
-    UnitState& next = NextUnitStateRef();
-    const math::vec3 position = next.Transformation.GetPosition();
-    float ground = 0.0f;
-    // Off the precise ground the drawn placement follows the state and stays pending.
-    if (!map::GameMap::Instance().GetGroundHeight(position, ground)) {
-        SyncRenderState();
-        return;
-    }
-    GameObjectFlags &= ~object_flags::kPlacementRenderPending;
-    next.RenderTransform.SetPlacement({position.x, ground, position.z}, math::vec3::UNIT_Y,
-                                      next.Transformation.GetHeading());
-    RenderFlags |= render_flags::kApplied;
+    PlaceRenderOnGround(math::vec3::UNIT_Y);
 }
 
 void Airfield::RenderEditor() {

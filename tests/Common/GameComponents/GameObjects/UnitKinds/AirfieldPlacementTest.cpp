@@ -2,7 +2,6 @@
 // the precise ground (pending where there is none); and the runway and seat marks the editor
 // draws over everything.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/Map/GroundFunctionPatch.h"
-#include "Common/GameComponents/Map/MapLeaf.h"
 
 namespace {
 
@@ -25,17 +23,6 @@ const math::vec3 kFieldSlope = math::Normalized(math::vec3(0.3f, 1.0f, 0.0f));
 
 class AirfieldPlacement : public airplane_testing::AirplaneWorld {
 protected:
-    // The precise ground under every leaf of the map.
-    void GroundEverywhere() {
-        auto& tree = map_.GetPatchTree();
-        for (int i = 0; i < tree.GetLeafCount(); ++i) {
-            map::MapLeaf& leaf = tree.GetLeaf(i);
-            leaf.Patch = std::make_unique<map_test::GroundFunctionPatch>(ground_);
-            leaf.State = map::StateResident;
-            leaf.Temporary = 0;
-        }
-    }
-
     map_test::GroundFunction ground_ = [](float x, float) { return 0.1f * x + 1.0f; };
 };
 
@@ -86,7 +73,7 @@ TEST_F(AirfieldPlacement, TheAirfieldStandsUprightOnTheCellsHeightWhateverTheSlo
 }
 
 TEST_F(AirfieldPlacement, TheDrawnAirfieldStandsUprightOnThePreciseGround) {
-    GroundEverywhere();
+    map_test::PutGroundUnderEveryLeaf(map_, ground_);
     const math::vec3 here = CellPoint(2, 2);
     const auto field = Field(here);
     objects::Transformation& place = field->NextStateRef().Transformation;
