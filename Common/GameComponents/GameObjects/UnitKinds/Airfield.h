@@ -47,6 +47,14 @@ public:
     // A landing airplane taken onto the first empty seat (AirfieldReceiving.cpp).
     void ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) override;
 
+    // Placement and editor marks (AirfieldPlacement.cpp). An airfield always stands upright on
+    // the mean height of its cell, and is drawn upright on the precise ground.
+    void FixPlacement() override;
+    void FixPlacementRender() override;
+    // The unit's drawing, then the runway from its start to its end and the seats, drawn over
+    // whatever stands in front of them.
+    void RenderEditor() override;
+
 private:
     friend class boost::serialization::access;
     // "Leaf".

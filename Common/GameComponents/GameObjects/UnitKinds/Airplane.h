@@ -105,7 +105,7 @@ public:
     // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,
     // AirplaneParking.cpp) ---
     // Parked: serviced each tick and carried along with the airfield; rolling on the runway:
-    // moved in the airfield's frame; free: the ground contact.
+    // moved in the airfield's frame; free: the ground contact (AirplaneDeath.cpp).
     void Live(std::int32_t tick) override;
     // Parked on the seat: stopped, wheels out, propeller still.
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
@@ -143,15 +143,57 @@ public:
     void UpdateDesiredDirection();
     // From the seat toward the runway start, in the airfield's frame.
     void TakeOff();
-    // A free airplane at the ground (or the sea): a live one crashes, a falling one comes to
-    // rest.
-    void CheckGroundContact();
     // The airfield holding the airplane while it parks, rolls or taxies, else null.
     Unit* GetAirfield() const { return AsUnit(GetHolder().get()); }
     // The flight states of the two state records.
     const AirplaneState& CurrentAirplaneState() const { return LeafCurrentState(); }
     AirplaneState& NextAirplaneState() { return static_cast<AirplaneState&>(NextStateRef()); }
 
+    // ---- Drawing and death (AirplaneDrawing.cpp, AirplaneDeath.cpp) ----
+    // Modes of the airplane's record in the map's visibility: seeing over everything while it
+    // flies, like a ground unit while it stands on its airfield.
+    static constexpr std::uint32_t kVisibilityFlying = 1;
+    static constexpr std::uint32_t kVisibilityParked = 2;
+    void SetMapVisibilityMode(std::uint32_t mode);
+    // The unit's; an airplane in the air keeps seeing over everything.
+    void SetPlayer(boost::intrusive_ptr<Player> player) override;
+    // The model drawn with the interpolated placement.
+    void Render() override;
+    void RenderEditor() override;
+    void RenderEditorLighting() override;
+    // Drawn into the shadow and lighting passes only where the light's camera sees its box.
+    void RenderShadow() override;
+    void RenderLighting() override;
+    // The patrol circle; in flight the turn circle, the line it lines up with and its heading.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The fall smoke follows its locator.
+    void UpdateAttachedParticles(const math::mat4x4& transform) override;
+    void UpdateParticleSystems() override;
+    // In flight the airplane falls burning (a second death only logs); parked on its airfield
+    // it dies where it stands.
+    void Die(Remains remains) override;
+    // Dead for the game at once: the orders dropped, the smoke started, the death sound, the
+    // die event; it then dives until it touches the ground.
+    void StartFalling();
+    // Without a holder each tick: the crash on land, into the sea (with the desc's explosion
+    // while the smoke still burns) or onto the sea bottom.
+    void CheckGroundContact();
+    // Running into an obstacle or a ground unit kills the airplane without its fall: the die
+    // event waits for the ground.
+    void CheckCollisions() override;
+    // Set by a collision, which raised no die event; not stored.
+    bool CollisionDeathPending = false;
+
+private:
+    // Drawable and inside the light camera's view at the interpolated placement, which the
+    // model then takes.
+    bool IsLitByLightCamera();
+    // A dead airplane made again from its desc goes on falling with its smoke.
+    void ResumeFalling();
+    // Flat on the ground at the height, a wreck: the unit's death and its remains.
+    void ComeToRest(float height);
+
+public:
     // Not stored: the matrix relative to the airfield while on it, the fall smoke, the circle
     // kept while guarding, and whether the save record was relinked.
     math::mat4x4 RelativePlacement;

@@ -15,8 +15,6 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
-#include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/VisibilityMap.h"
 
 namespace objects {
 
@@ -29,8 +27,6 @@ constexpr float kReturnDistance = 600.0f;
 constexpr float kApproachDistance = 400.0f;
 constexpr std::int32_t kReturnFollowInterval = 10;
 constexpr std::int32_t kLoadOrderId = 23;
-// Parked airplanes are seen as ground units.
-constexpr std::uint32_t kParkedVisibilityMode = 2;
 // The landing run slows down to no less than half the runway speed; taxiing to the seat goes
 // at half of it, a quarter near the seat, and stops within a quarter arrival distance.
 constexpr float kLandingMinSpeedShare = 0.5f;
@@ -110,7 +106,7 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
         MovingFlags |= moving_flags::kMoving;
         SetActionState(next, AAS_LandingRun);
         SetContainer(airfield);
-        map::GameMap::Instance().GetVisibilityMap().SetObjectMode(*this, kParkedVisibilityMode);
+        SetMapVisibilityMode(kVisibilityParked);
         const math::vec3 g = airfield->GetLocatorPosition(field.LandingEndLocator);
         const math::vec3 s = airfield->GetLocatorPosition(field.LandingStartLocator);
         next.RouteDestination = g;

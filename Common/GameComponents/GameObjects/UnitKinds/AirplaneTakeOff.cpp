@@ -9,8 +9,6 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
-#include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/VisibilityMap.h"
 
 namespace objects {
 
@@ -70,8 +68,7 @@ void Airplane::ProcessMovingAccelerating(float, float distance) {
             airfield = nullptr;
             PlaySound(GetUnitDesc().MovingSound.Moving, 1);
             SetMovingState(next, UMS_Pathfinding);
-            map::GameMap::Instance().GetVisibilityMap().SetObjectMode(*this,
-                                                                      map::VisibilityModeFlying);
+            SetMapVisibilityMode(kVisibilityFlying);
         } else if (!airfield) {
             SetActionState(next, AAS_Cruising);
             SetMovingState(next, UMS_ReachedGoal);

@@ -63,6 +63,12 @@ public:
     void Deactivate() override;
     void FixPlacement() override;
     void FixPlacementRender() override;
+    // The placement steps of units that stand on the ground. A dead unit only lets its drawn
+    // placement go, one placed by hand is drawn as it stands: true when either held it.
+    bool KeepsPlacementHeld();
+    // While the drawn placement is pending: on the precise ground under the next state, with
+    // the up vector and the state's heading; off it, drawn as the state and still pending.
+    void PlaceRenderOnGround(const math::vec3& up);
     // Entering the running game: the obstacle sphere at the unit's place, its view contour on
     // the map when its owner has an alliance (members see through their container), then the
     // members.
