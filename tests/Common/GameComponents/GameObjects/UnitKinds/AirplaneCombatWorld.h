@@ -1,12 +1,13 @@
 #pragma once
-// An armed airplane over flat ground for the tests of its orders and weapons: a fighter with a
-// forward gun and a bomb bay, heading along +x, cruising at 100 with dives of 25 degrees down
-// to 20; the ground 4 x 4 cells of 100 at one height; our side and theirs.
+// An armed airplane over flat ground for the tests of its orders and weapons: the fighter of
+// AirplaneFighter.h heading along +x; the ground 4 x 4 cells of 100 at one height; our side and
+// theirs.
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AirplaneFighter.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
@@ -23,46 +24,14 @@ using sea_air_testing::SeaAirWorld;
 
 class AirplaneCombatWorld : public ::testing::Test {
 protected:
-    static constexpr const wchar_t* kFighter = L"Units/fighter.dsc";
-    static constexpr std::int32_t kGun = 0;
-    static constexpr std::int32_t kBombs = 1;
-    static constexpr std::int32_t kBombShots = 4;
-    static constexpr std::int32_t kBombReload = 3;
-    static constexpr float kAirSpeed = 3.0f;
-    static constexpr float kAssaultAngle = 0.43633232f; // 25 degrees
     static constexpr std::int32_t kBomberType = 2;
+    static constexpr std::int32_t kGun = airplane_testing::kGun;
+    static constexpr std::int32_t kBombs = airplane_testing::kBombs;
+    static constexpr std::int32_t kBombShots = airplane_testing::kBombShots;
+    static constexpr float kAssaultAngle = airplane_testing::kAssaultAngle;
 
     AirplaneCombatWorld() {
-        boost::intrusive_ptr<objects::AirplaneDesc> fighter(new objects::AirplaneDesc);
-        fighter->Name = L"Falcon";
-        fighter->Health = 60.0f;
-        fighter->Fuel = 100;
-        fighter->ModelFile = L"fighter.xmdl";
-        fighter->TerrainDescriptors[1].MaxSpeed = kAirSpeed;
-        fighter->TerrainDescriptors[2].MaxSpeed = 1.0f; // the runway
-        objects::GunDescriptor gun;
-        gun.Name = L"cannon";
-        gun.FireLocators = {0};
-        gun.BurstShots = 5;
-        objects::GunDescriptor bombs;
-        bombs.Name = L"bombs";
-        bombs.FireLocators = {1};
-        bombs.UseAmmo = 1;
-        bombs.BurstShots = kBombShots;
-        bombs.ReloadTime = kBombReload;
-        fighter->Armament.GunDescs = {gun, bombs};
-        fighter->Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f, 1.0f});
-        fighter->Armament.Ammo1 = 200;
-        fighter->Armament.Ammo2 = 8;
-        world_.WriteDesc(kFighter, fighter);
-        desc_testing::ModelShape shape;
-        shape.locators = {{L"gun_nose", -1, {3.0f, 0.0f, 0.0f}},
-                          {L"bomb_bay", -1, {0.0f, -1.0f, 0.0f}}};
-        shape.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
-        SeaAirWorld::GiveModel(kFighter, shape);
-        Desc().FlyingHeight = 100.0f;
-        Desc().AssaultMinHeight = 20.0f;
-        Desc().AssaultAngle = kAssaultAngle;
+        WriteFighter(world_);
         Ground(10.0f);
         math::GetGameRandom().SetState(1);
         ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
@@ -74,9 +43,7 @@ protected:
         map::GameMap::Instance().Clear();
     }
 
-    static objects::AirplaneDesc& Desc() {
-        return static_cast<objects::AirplaneDesc&>(SeaAirWorld::Desc(kFighter));
-    }
+    static objects::AirplaneDesc& Desc() { return FighterDesc(); }
     static void Ground(float height) {
         map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 4, 100, height);
     }
