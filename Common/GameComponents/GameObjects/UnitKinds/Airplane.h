@@ -102,6 +102,58 @@ public:
 
     const AirplaneDesc& GetAirplaneDesc() const;
 
+    // --- orders and combat (AirplaneOrders.cpp, AirplaneCombat.cpp) ---
+    // MovingFlags bit of an airplane: its bombs are being released on this pass.
+    static constexpr std::uint32_t kBombsReleasedFlag = 0x8000;
+    // The shortest run-in of a level bombing pass.
+    static constexpr float kMinLevelApproach = 250.0f;
+    // The desc's bomb gun when the armament has it, else -1.
+    std::int32_t GetBombGun() const;
+    // An attack pass: the target place with its height from the ground (never below the sea)
+    // and four points, all at the cruising height but the pull-out: the approach, the start of
+    // the dive (or of the level run), the pull-out over the target (or the fly-over) and the
+    // exit.
+    struct AttackPass {
+        math::vec3 Centre;
+        math::vec3 Approach;
+        math::vec3 DiveStart;
+        math::vec3 PullOut;
+        math::vec3 Exit;
+        // With bombs: the circle round the centre inside which they are released.
+        bool HasBombs = false;
+        float ReleaseRadius = 0.0f;
+    };
+    // The pass from where the airplane is at the place; false when none is possible: no bombs
+    // and no room to dive, or a dive angle too flat ever to reach the ground.
+    bool ComputeAttackPass(const math::vec3& place, AttackPass& pass) const;
+    // Cruising: flies to the point at the cruising height; the order ends (failed) when the
+    // path is flown, so that the next order takes over.
+    void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                  float distance) override;
+    // The weapons on a pass with legs points left: the guns strafe on the dive, the bombs
+    // fall inside the circle; true when the pass is over.
+    bool UpdateAttackWeapons(std::int32_t legs);
+    // Free fire at the enemy in reach that is worth most, with a gun that faces it.
+    void SearchAndAttack() override;
+    // An airplane does not turn its guns: the gun takes the target and reloads at once.
+    void AimGunAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
+                  std::int32_t gunIndex) override;
+    // Without a follow target true; else the route's end lies within the arrival distance.
+    bool IsFollowTargetNear() const override;
+    bool IsInsidePatrolCircle() const;
+    // Anything but cruising counts as a long path; cruising, more than two points left.
+    bool HasLongPath() const;
+
+private:
+    // The world placement of the gun's fire locator.
+    math::mat4x4 GetGunLocatorWorld(std::int32_t gunIndex) const;
+    // The dive leg: a gun opens fire on the target when it points at it, stops when it turns
+    // away.
+    void Strafe(std::int32_t bombGun);
+    // The bombs fall once per pass, inside the release circle.
+    void ReleaseBombs(std::int32_t bombGun);
+
+public:
     // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,
     // AirplaneParking.cpp) ---
     // Parked: serviced each tick and carried along with the airfield; rolling on the runway:
@@ -134,8 +186,6 @@ public:
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Following an airfield: toward the point out beyond its landing start, every 10 ticks.
     void UpdateFollow() override;
-    // Without a follow target; else once the route's end lies within the arrival distance.
-    bool IsFollowTargetNear() const override;
     // The path set, its flight starts: waypoint, controllers and the moving state by the
     // flight state.
     void StartPathFlight();

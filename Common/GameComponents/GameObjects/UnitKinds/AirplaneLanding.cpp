@@ -157,13 +157,6 @@ void Airplane::UpdateFollow() {
     SetMovingState(next, UMS_Pathfinding);
 }
 
-bool Airplane::IsFollowTargetNear() const {
-    if (!FollowUnit) return true;
-    return math::Distance(LeafNextState().RouteDestination,
-                          NextState().Transformation.GetPosition()) <=
-           GetUnitDesc().DistanceToDestination;
-}
-
 void Airplane::ProcessMovingSlowdown(float, float) {
     Unit* airfield = GetAirfield();
     if (airfield == nullptr) return;

@@ -951,6 +951,8 @@ public:
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
 
 protected:
+    // The score of a target at the squared distance, with the bonus of the current target.
+    float ScoreTarget(const GameObject& target, float distanceSquared) const;
     // A shot of the gun: its animation, burst count and shell.
     void Fire(Armament::Gun& gun);
     // A shell from the fire transform (world) toward the gun's target; soldiers start it at
@@ -1048,8 +1050,6 @@ private:
                              float& bestScore);
     void SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& bestGun,
                              float& bestScore);
-    // The score of a target at the squared distance, with the bonus of the current target.
-    float ScoreTarget(const GameObject& target, float distanceSquared) const;
     // Both legs of the raised line of fire from the eye to the point are clear.
     bool HasLineOfFire(const math::vec3& eye, const math::vec3& point) const;
     // The gun choice of the attack orders; the failure voice of a result, by the first choice
