@@ -63,21 +63,9 @@ protected:
         map_.BuildTrees();
         map_test::BuildGrid(map_.GetGridMap(), kCells, kCellSize, 0.0f);
         testing_support::TickDriver::SetRandomState(1);
-        objects::AirplaneDesc& plane = PlaneDesc();
-        plane.TerrainDescriptors[1].MaxSpeed = kAirSpeed;
-        plane.TerrainDescriptors[1].MaxAcceleration = 0.2f;
-        plane.TerrainDescriptors[2].MaxSpeed = kStripSpeed;
-        plane.TerrainDescriptors[2].MaxAcceleration = 0.1f;
-        plane.MaxTurnSpeed = 0.06f;
-        plane.TurnAcceleration = 0.01f;
-        plane.HeightSpeed = 0.06f;
-        plane.HeightAcceleration = 0.02f;
-        plane.FlyingHeight = 100.0f;
-        plane.DistanceToDestination = kArrival;
-        plane.BoundingRadius = 3.0f;
-        plane.Fuel = 100;
-        plane.Armament.Ammo1 = 40;
-        plane.Armament.Ammo2 = 4;
+        SetFlight(PlaneDesc());
+        PlaneDesc().Armament.Ammo1 = 40;
+        PlaneDesc().Armament.Ammo2 = 4;
         objects::AirfieldDesc& field = FieldDesc();
         field.UnloadDelay = 4;
         field.ModelFile = L"airfield.xmdl";
@@ -90,6 +78,21 @@ protected:
         map_.Clear();
     }
 
+    // The flight of the tests' airplanes: 3 a tick in the air, 1.5 on the runway.
+    static void SetFlight(objects::AirplaneDesc& plane) {
+        plane.TerrainDescriptors[1].MaxSpeed = kAirSpeed;
+        plane.TerrainDescriptors[1].MaxAcceleration = 0.2f;
+        plane.TerrainDescriptors[2].MaxSpeed = kStripSpeed;
+        plane.TerrainDescriptors[2].MaxAcceleration = 0.1f;
+        plane.MaxTurnSpeed = 0.06f;
+        plane.TurnAcceleration = 0.01f;
+        plane.HeightSpeed = 0.06f;
+        plane.HeightAcceleration = 0.02f;
+        plane.FlyingHeight = 100.0f;
+        plane.DistanceToDestination = kArrival;
+        plane.BoundingRadius = 3.0f;
+        plane.Fuel = 100;
+    }
     // The airfield's model with the landing start at the place; the seats on their locators.
     static void GiveRunway(const math::vec3& landingStart) {
         desc_testing::ModelShape runway;
@@ -122,9 +125,10 @@ protected:
         Enter(field);
         return field;
     }
-    // An airplane parked on the airfield's next empty seat.
-    boost::intrusive_ptr<Airplane> ParkPlane(Airfield& field) {
-        auto plane = SeaAirWorld::Make<Airplane>(SeaAirWorld::kAirplane);
+    // An airplane of the desc parked on the airfield's next empty seat.
+    boost::intrusive_ptr<Airplane> ParkPlane(Airfield& field,
+                                             const wchar_t* desc = SeaAirWorld::kAirplane) {
+        auto plane = SeaAirWorld::Make<Airplane>(desc);
         field.AddPassenger(plane, -1);
         field.PlaceCargo();
         plane->CopyLeafState();
