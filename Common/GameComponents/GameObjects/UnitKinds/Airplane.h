@@ -8,6 +8,7 @@
 
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -66,8 +67,8 @@ public:
 };
 
 // The flying unit: parked on an airfield (or a carrier) as its passenger, or in the air.
-class Airplane
-    : public GameObjectLeaf<Airplane, Unit, AirplaneState, AirplaneSaveState, AirplaneDesc, 2> {
+class Airplane : public GameObjectLeaf<Airplane, Unit, AirplaneState, AirplaneSaveState,
+                                       AirplaneDesc, descs::kAirplaneLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kAir;
@@ -126,10 +127,21 @@ public:
     // The pass from where the airplane is at the place; false when none is possible: no bombs
     // and no room to dive, or a dive angle too flat ever to reach the ground.
     bool ComputeAttackPass(const math::vec3& place, AttackPass& pass) const;
+    // The pass at the patrol centre becomes the path flown in the attack state; false (the
+    // path untouched) when no pass is possible.
+    bool PlanAttackPass();
+    // The followed target has moved off the patrol centre: the centre follows it and the pass
+    // is planned again.
+    void FollowAttackTarget();
     // Cruising: flies to the point at the cruising height; the order ends (failed) when the
     // path is flown, so that the next order takes over.
     void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
                                   float distance) override;
+    void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) override;
+    // One pass over the target (or the place): planned once the airplane cruises free, then
+    // flown with its guns and bombs until its last leg.
+    void ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                             const math::vec3& point) override;
     // The weapons on a pass with legs points left: the guns strafe on the dive, the bombs
     // fall inside the circle; true when the pass is over.
     bool UpdateAttackWeapons(std::int32_t legs);
@@ -152,6 +164,8 @@ private:
     void Strafe(std::int32_t bombGun);
     // The bombs fall once per pass, inside the release circle.
     void ReleaseBombs(std::int32_t bombGun);
+    // Every gun still firing finishes its shot and stops.
+    void StopPassGuns();
 
 public:
     // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,

@@ -55,6 +55,12 @@ math::mat4x4 Airplane::GetGunLocatorWorld(std::int32_t gunIndex) const {
                           CurrentState().Transformation.GetMatrix());
 }
 
+void Airplane::StopPassGuns() {
+    for (Armament::Gun& gun : Armament.Guns) {
+        if (IsGunArmed(gun)) StopPassBurst(gun);
+    }
+}
+
 bool Airplane::UpdateAttackWeapons(std::int32_t legs) {
     const std::int32_t bombGun = GetBombGun();
     if (legs <= 1) {

@@ -149,7 +149,11 @@ void Airplane::UpdateFollow() {
         SetMovingState(next, UMS_Moving);
         return;
     }
-    if (!(FollowUnit->AbilityFlags & ability_flags::kDeckSeats)) return;
+    // The target of an attack pass: the pass follows it.
+    if (!(FollowUnit->AbilityFlags & ability_flags::kDeckSeats)) {
+        FollowAttackTarget();
+        return;
+    }
     const math::vec3 point =
         ReturnPoint(*FollowUnit, FollowDistance, GetAirplaneDesc().FlyingHeight);
     if (math::Distance(point, next.RouteDestination) <= GetUnitDesc().DistanceToDestination) return;

@@ -11,6 +11,8 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
+#include "Common/GameComponents/Map/Path.h"
 
 namespace objects {
 
@@ -42,6 +44,9 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass) cons
     const std::int32_t bombGun = GetBombGun();
     pass.HasBombs =
         bombGun >= 0 && Armament.GetAmmoOf(Armament.GetGunDesc(Armament.Guns[bombGun])) > 0;
+    math::vec3 centre = place;
+    centre.y = std::max(map::GameMap::Instance().GetCellHeight(place), 0.0f);
+    pass.Centre = centre;
     const bool canDive = std::fabs(std::max(height - desc.AssaultMinHeight, 0.0f)) > math::EPSILON;
     // A dive at a flat angle would start and end at infinity.
     if (canDive && (std::tan(desc.AssaultAngle) <= math::EPSILON ||
@@ -49,11 +54,7 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass) cons
         return false;
     if (!pass.HasBombs && !canDive) return false;
 
-    math::vec3 centre = place;
-    centre.y = std::max(map::GameMap::Instance().GetCellHeight(place), 0.0f);
-    pass.Centre = centre;
-    const float diveApproach = canDive ? height / std::tan(desc.AssaultAngle) : 0.0f;
-    float approach = diveApproach;
+    float approach = canDive ? height / std::tan(desc.AssaultAngle) : 0.0f;
     pass.ReleaseRadius = 0.0f;
     if (pass.HasBombs) {
         const GunDescriptor& bombs = Armament.GetGunDesc(Armament.Guns[bombGun]);
@@ -116,6 +117,71 @@ void Airplane::ExecuteChangeDislocation(GameObjectCommand& command, const math::
         StopMovingAndNotify();
         command.SetState(OrderState::Failed);
     }
+}
+
+bool Airplane::PlanAttackPass() {
+    AttackPass pass;
+    const bool possible = ComputeAttackPass(PatrolCentre, pass);
+    PatrolCentre = pass.Centre;
+    if (!possible) return false;
+    if (pass.HasBombs) PatrolRadius = pass.ReleaseRadius;
+    AirplaneState& next = NextAirplaneState();
+    next.RouteDestination = pass.DiveStart;
+    map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    map::PathPtr path(new map::Path);
+    for (const math::vec3& point : {pass.Approach, pass.DiveStart, pass.PullOut, pass.Exit})
+        path->PushBack(point, grid.GetCellAtPoint(point));
+    SetPath(path);
+    SetActionState(next, AAS_Attack);
+    StartPathFlight();
+    return true;
+}
+
+void Airplane::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) {
+    ExecuteAttackObject(command, nullptr, point);
+}
+
+void Airplane::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                                   const math::vec3& point) {
+    if (command.GetState() == OrderState::New) {
+        AirplaneState& next = NextAirplaneState();
+        // Standing free on the ground (an airfield gone): it is made to fly on.
+        if (next.ActionState == AAS_Parked && !GetHolder()) {
+            SetActionState(next, AAS_Cruising);
+            PlaySound(GetUnitDesc().MovingSound.Moving, 1);
+        }
+        // Parked, taking off, on a pass, or flying a path: the order waits.
+        const bool pathLeft = Path && !Path->IsEmpty();
+        if (next.ActionState < AAS_Cruising || pathLeft) return;
+        if (next.ActionState > AAS_Cruising) {
+            command.SetState(OrderState::Failed);
+            return;
+        }
+        if (target) {
+            SetFollowUnit(AsUnitPtr(target), 0.0f);
+            PatrolCentre = target->CurrentState().Transformation.GetPosition();
+        } else {
+            PatrolCentre = point;
+        }
+        command.SetState(PlanAttackPass() ? OrderState::Running : OrderState::Failed);
+        return;
+    }
+    const std::int32_t legs = Path ? Path->GetCount() : 0;
+    if (command.GetState() == OrderState::Interrupted || IsDyingOrDead() || legs == 0 ||
+        UpdateAttackWeapons(legs)) {
+        StopPassGuns();
+        MovingFlags &= ~kBombsReleasedFlag;
+        ClearFollowUnit();
+        FinishCommandOk(command);
+    }
+}
+
+void Airplane::FollowAttackTarget() {
+    const math::vec3 position = FollowUnit->CurrentState().Transformation.GetPosition();
+    if (HorizontalOf(position - PatrolCentre).Length() <= GetUnitDesc().DistanceToDestination)
+        return;
+    PatrolCentre = position;
+    PlanAttackPass();
 }
 
 bool Airplane::IsFollowTargetNear() const {

@@ -1,7 +1,7 @@
 #pragma once
 // An armed airplane over flat ground for the tests of its orders and weapons: the fighter of
-// AirplaneFighter.h heading along +x; the ground 4 x 4 cells of 100 at one height; our side and
-// theirs.
+// AirplaneFighter.h heading along +x; the ground a map of 3,200 (32 x 32 cells of 100, centred
+// on the origin) at one height; our side and theirs.
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +15,8 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
 #include "SeaAirWorld.h"
 
 namespace airplane_testing {
@@ -32,6 +34,7 @@ protected:
 
     AirplaneCombatWorld() {
         WriteFighter(world_);
+        map::GameMap::Instance().BuildTrees();
         Ground(10.0f);
         math::GetGameRandom().SetState(1);
         ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
@@ -45,7 +48,7 @@ protected:
 
     static objects::AirplaneDesc& Desc() { return FighterDesc(); }
     static void Ground(float height) {
-        map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 4, 100, height);
+        map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 32, 100, height);
     }
     // A fighter of our side at the point, heading along +x, with its bombs and rounds.
     boost::intrusive_ptr<Airplane> Fighter(const math::vec3& position) {
@@ -54,6 +57,13 @@ protected:
         plane->Armament.Ammo1 = 200;
         plane->Armament.Ammo2 = 8;
         made_.push_back(plane);
+        return plane;
+    }
+    // On the map and in the game, as the tick driver finds it.
+    boost::intrusive_ptr<Airplane> FlyingFighter(const math::vec3& position) {
+        auto plane = Fighter(position);
+        map::GameMap::Instance().RegisterObject(plane);
+        plane->Activate();
         return plane;
     }
     template <class Object>
@@ -72,10 +82,19 @@ protected:
         plane.SetPath(path);
     }
 
+    map_test::ScopedMapParameters parameters_{MapParameters()};
     SeaAirWorld world_;
     boost::intrusive_ptr<objects::Player> ours_;
     boost::intrusive_ptr<objects::Player> theirs_;
     std::vector<objects::GameObjectPtr> made_;
+
+private:
+    static map::MapInfoData MapParameters() {
+        map::MapInfoData data;
+        data.MapSize = 3200.0f;
+        data.PatchSize = 400.0f;
+        return data;
+    }
 };
 
 } // namespace airplane_testing

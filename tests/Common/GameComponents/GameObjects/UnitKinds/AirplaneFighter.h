@@ -1,7 +1,7 @@
 #pragma once
 // The armed airplane of the airplane tests and benchmarks: a fighter with a forward gun and a
-// bomb bay, 3 a tick in the air and 1 on the runway, cruising at 100 with dives of 25 degrees
-// down to 20; 200 rounds and 8 bombs, 4 a burst.
+// bomb bay, 3 a tick in the air and 1 on the runway, turning 0.06 and climbing 0.6 a tick at
+// most, cruising at 100 with dives of 25 degrees down to 20; 200 rounds and 8 bombs, 4 a burst.
 #include <cstdint>
 
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
@@ -53,9 +53,16 @@ inline void WriteFighter(const sea_air_testing::SeaAirWorld& world) {
                       {L"bomb_bay", -1, {0.0f, -1.0f, 0.0f}}};
     shape.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
     sea_air_testing::SeaAirWorld::GiveModel(kFighter, shape);
-    FighterDesc().FlyingHeight = 100.0f;
-    FighterDesc().AssaultMinHeight = 20.0f;
-    FighterDesc().AssaultAngle = kAssaultAngle;
+    objects::AirplaneDesc& desc = FighterDesc();
+    desc.TerrainDescriptors[1].MaxAcceleration = 0.2f;
+    desc.TerrainDescriptors[2].MaxAcceleration = 0.1f;
+    desc.MaxTurnSpeed = 0.06f;
+    desc.TurnAcceleration = 0.01f;
+    desc.HeightSpeed = 0.06f;
+    desc.HeightAcceleration = 0.1f;
+    desc.FlyingHeight = 100.0f;
+    desc.AssaultMinHeight = 20.0f;
+    desc.AssaultAngle = kAssaultAngle;
 }
 
 } // namespace airplane_testing
