@@ -29,7 +29,7 @@ using State = objects::GameObjectCommand::State;
 
 const char* const kSortieGolden = HV3_TEST_DATA_DIR "/airplanes/sortie.log";
 constexpr std::int32_t kFighterIcon = 4;
-constexpr std::int32_t kSortieTicks = 3000;
+constexpr std::int32_t kSortieTicks = 4000;
 // The generator's draws are counted by replaying it from its start; a run draws far fewer.
 constexpr std::int32_t kMostDraws = 10000000;
 
@@ -38,7 +38,13 @@ protected:
     AirplaneSortie() {
         airplane_testing::WriteFighter(world_);
         SetFlight(airplane_testing::FighterDesc());
-        airplane_testing::FighterDesc().IconIndex = kFighterIcon;
+        objects::AirplaneDesc& fighter = airplane_testing::FighterDesc();
+        fighter.IconIndex = kFighterIcon;
+        // Turning tight enough to pass within twice the arrival distance of the pass's points,
+        // and pulling out of the dive above the ground.
+        fighter.MaxTurnSpeed = 0.15f;
+        fighter.HeightSpeed = 0.05f;
+        fighter.HeightAcceleration = 0.1f;
     }
 
     // How many draws lead the game generator from the state to the final one.
