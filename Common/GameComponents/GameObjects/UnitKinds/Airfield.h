@@ -45,6 +45,16 @@ public:
     void ReinitializeFromDesc() override;
     // Only air units park here; the unit's infantry rule does not apply.
     bool CanBePassenger(const Unit& unit) const override;
+    // A landing airplane taken onto the first empty seat (AirfieldReceiving.cpp).
+    void ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) override;
+
+    // Placement and editor marks (AirfieldPlacement.cpp). An airfield always stands upright on
+    // the mean height of its cell, and is drawn upright on the precise ground.
+    void FixPlacement() override;
+    void FixPlacementRender() override;
+    // The unit's drawing, then the runway from its start to its end and the seats, drawn over
+    // whatever stands in front of them.
+    void RenderEditor() override;
 
 private:
     friend class boost::serialization::access;

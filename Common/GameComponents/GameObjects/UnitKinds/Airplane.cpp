@@ -69,10 +69,12 @@ void Airplane::Activate() {
     if (const GameObjectPtr& holder = GetHolder()) {
         RelativePlacement = NextState().Transformation.GetMatrix();
         RelativePlacement.Multiply(holder->CurrentState().Transformation.GetInverse());
+        SetMapVisibilityMode(kVisibilityParked);
         // An airplane put into an airfield is parked there.
         AirplaneState& next = NextAirplaneState();
         if (next.ActionState == AAS_Cruising) next.ActionState = AAS_Parked;
     } else {
+        SetMapVisibilityMode(kVisibilityFlying);
         PlaySound(GetUnitDesc().MovingSound.Moving, 1);
     }
     UpdateModelGroups(false);
@@ -90,6 +92,7 @@ void Airplane::ReinitializeFromDesc() {
         system->Stop();
         FallSmoke = std::move(system);
     }
+    if (GameObjectFlags & object_flags::kDead) ResumeFalling();
     AbilityFlags &= ~ability_flags::kCanRotate;
     UpdateModelGroups(false);
 }

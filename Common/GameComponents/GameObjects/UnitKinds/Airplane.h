@@ -41,6 +41,10 @@ struct AirplaneState : UnitState {
     float MaxHeightSpeed = 0.0f;
     float SideSpeed = 0.0f;
 
+    // The point the airplane steers at: the waypoint, or beside it so that the airplane comes
+    // in along the desired direction when it flies roughly that way already.
+    math::vec3 GetSteeringPoint() const;
+
     // "UnitState".
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -99,6 +103,161 @@ public:
 
     const AirplaneDesc& GetAirplaneDesc() const;
 
+    // --- orders and combat (AirplaneOrders.cpp, AirplaneCombat.cpp) ---
+    // MovingFlags bit of an airplane: its bombs are being released on this pass.
+    static constexpr std::uint32_t kBombsReleasedFlag = 0x8000;
+    // The shortest run-in of a level bombing pass.
+    static constexpr float kMinLevelApproach = 250.0f;
+    // The desc's bomb gun when the armament has it, else -1.
+    std::int32_t GetBombGun() const;
+    // An attack pass: the target place with its height from the ground (never below the sea)
+    // and four points, all at the cruising height but the pull-out: the approach, the start of
+    // the dive (or of the level run), the pull-out over the target (or the fly-over) and the
+    // exit.
+    struct AttackPass {
+        math::vec3 Centre;
+        math::vec3 Approach;
+        math::vec3 DiveStart;
+        math::vec3 PullOut;
+        math::vec3 Exit;
+        // With bombs: the circle round the centre inside which they are released.
+        bool HasBombs = false;
+        float ReleaseRadius = 0.0f;
+    };
+    // The pass from where the airplane is at the place; false when none is possible: no bombs
+    // and no room to dive, or a dive angle too flat ever to reach the ground.
+    bool ComputeAttackPass(const math::vec3& place, AttackPass& pass) const;
+    // The pass at the patrol centre becomes the path flown in the attack state; false (the
+    // path untouched) when no pass is possible.
+    bool PlanAttackPass();
+    // The followed target has moved off the patrol centre: the centre follows it and the pass
+    // is planned again.
+    void FollowAttackTarget();
+    // Cruising: flies to the point at the cruising height; the order ends (failed) when the
+    // path is flown, so that the next order takes over.
+    void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                  float distance) override;
+    void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) override;
+    // One pass over the target (or the place): planned once the airplane cruises free, then
+    // flown with its guns and bombs until its last leg.
+    void ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                             const math::vec3& point) override;
+    // The weapons on a pass with legs points left: the guns strafe on the dive, the bombs
+    // fall inside the circle; true when the pass is over.
+    bool UpdateAttackWeapons(std::int32_t legs);
+    // Free fire at the enemy in reach that is worth most, with a gun that faces it.
+    void SearchAndAttack() override;
+    // An airplane does not turn its guns: the gun takes the target and reloads at once.
+    void AimGunAt(const GameObjectPtr& target, const math::vec3& pointOnObject,
+                  std::int32_t gunIndex) override;
+    // Without a follow target true; else the route's end lies within the arrival distance.
+    bool IsFollowTargetNear() const override;
+    bool IsInsidePatrolCircle() const;
+    // Anything but cruising counts as a long path; cruising, more than two points left.
+    bool HasLongPath() const;
+
+private:
+    // The world placement of the gun's fire locator.
+    math::mat4x4 GetGunLocatorWorld(std::int32_t gunIndex) const;
+    // The dive leg: a gun opens fire on the target when it points at it, stops when it turns
+    // away.
+    void Strafe(std::int32_t bombGun);
+    // The bombs fall once per pass, inside the release circle.
+    void ReleaseBombs(std::int32_t bombGun);
+    // Every gun still firing finishes its shot and stops.
+    void StopPassGuns();
+
+public:
+    // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,
+    // AirplaneParking.cpp) ---
+    // Parked: serviced each tick and carried along with the airfield; rolling on the runway:
+    // moved in the airfield's frame; free: the ground contact (AirplaneDeath.cpp).
+    void Live(std::int32_t tick) override;
+    // Parked on the seat: stopped, wheels out, propeller still.
+    void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    // Launched: stays where it stands, keeps the airfield as its holder and takes off.
+    void ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    // Drawn between the two placements; on the runway (AirplaneInterpolation.cpp) with its tail
+    // rising with the speed and carried by the airfield between the airfield's placements.
+    void InterpolateRenderTransform(float factor) override;
+    void InterpolateRenderTransformWith(float factor, const math::mat4x4& offset) override;
+    // Heading, pitch and roll toward the steering point; the remaining heading angle.
+    float UpdateTurn(UnitState& state) override;
+    // Forward motion (level but in the climbing states) and the speed; the ground distance to
+    // the waypoint, measured in the airfield's frame while on it.
+    float UpdateSpeed(UnitState& state) override;
+    void ProcessMovingPathfinding(float angle, float distance) override;
+    void ProcessMovingTurning(float angle, float distance) override;
+    void ProcessMovingMoving(float angle, float distance) override;
+    void ProcessMovingReachedGoal(float angle, float distance) override;
+    // The steps of the take-off, and the arrival of a flight.
+    void ProcessMovingAccelerating(float angle, float distance) override;
+    // The landing run and the taxiing to the seat.
+    void ProcessMovingSlowdown(float angle, float distance) override;
+    // The unit's; an airplane out of fuel in the air dies and falls.
+    bool UpdateFuelConsumption() override;
+    // Back to the airfield: the approach, the landing run, the seat.
+    void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // Following an airfield: toward the point out beyond its landing start, every 10 ticks.
+    void UpdateFollow() override;
+    // The path set, its flight starts: waypoint, controllers and the moving state by the
+    // flight state.
+    void StartPathFlight();
+    // Along the first leg of the path, on the ground plane; zero for a path of one point.
+    void UpdateDesiredDirection();
+    // From the seat toward the runway start, in the airfield's frame.
+    void TakeOff();
+    // The airfield holding the airplane while it parks, rolls or taxies, else null.
+    Unit* GetAirfield() const { return AsUnit(GetHolder().get()); }
+    // The flight states of the two state records.
+    const AirplaneState& CurrentAirplaneState() const { return LeafCurrentState(); }
+    AirplaneState& NextAirplaneState() { return static_cast<AirplaneState&>(NextStateRef()); }
+
+    // ---- Drawing and death (AirplaneDrawing.cpp, AirplaneDeath.cpp) ----
+    // Modes of the airplane's record in the map's visibility: seeing over everything while it
+    // flies, like a ground unit while it stands on its airfield.
+    static constexpr std::uint32_t kVisibilityFlying = 1;
+    static constexpr std::uint32_t kVisibilityParked = 2;
+    void SetMapVisibilityMode(std::uint32_t mode);
+    // The unit's; an airplane in the air keeps seeing over everything.
+    void SetPlayer(boost::intrusive_ptr<Player> player) override;
+    // The model drawn with the interpolated placement.
+    void Render() override;
+    void RenderEditor() override;
+    void RenderEditorLighting() override;
+    // Drawn into the shadow and lighting passes only where the light's camera sees its box.
+    void RenderShadow() override;
+    void RenderLighting() override;
+    // The patrol circle; in flight the turn circle, the line it lines up with and its heading.
+    void RenderDebugInfo(map::DebugShapeBatch& batch) override;
+    // The fall smoke follows its locator.
+    void UpdateAttachedParticles(const math::mat4x4& transform) override;
+    void UpdateParticleSystems() override;
+    // In flight the airplane falls burning (a second death only logs); parked on its airfield
+    // it dies where it stands.
+    void Die(Remains remains) override;
+    // Dead for the game at once: the orders dropped, the smoke started, the death sound, the
+    // die event; it then dives until it touches the ground.
+    void StartFalling();
+    // Without a holder each tick: the crash on land, into the sea (with the desc's explosion
+    // while the smoke still burns) or onto the sea bottom.
+    void CheckGroundContact();
+    // Running into an obstacle or a ground unit kills the airplane without its fall: the die
+    // event waits for the ground.
+    void CheckCollisions() override;
+    // Set by a collision, which raised no die event; not stored.
+    bool CollisionDeathPending = false;
+
+private:
+    // Drawable and inside the light camera's view at the interpolated placement, which the
+    // model then takes.
+    bool IsLitByLightCamera();
+    // A dead airplane made again from its desc goes on falling with its smoke.
+    void ResumeFalling();
+    // Flat on the ground at the height, a wreck: the unit's death and its remains.
+    void ComeToRest(float height);
+
+public:
     // Not stored: the matrix relative to the airfield while on it, the fall smoke, the circle
     // kept while guarding, and whether the save record was relinked.
     math::mat4x4 RelativePlacement;
@@ -108,8 +267,6 @@ public:
     bool Restored = false;
 
 private:
-    AirplaneState& NextAirplaneState() { return static_cast<AirplaneState&>(NextStateRef()); }
-
     friend class boost::serialization::access;
     // "Leaf".
     template <class Archive>

@@ -26,15 +26,7 @@ constexpr std::int32_t kCannonRecoilTicks = 5;
 } // namespace
 
 void Cannon::FixPlacement() {
-    if (GameObjectFlags & object_flags::kDead) {
-        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
-        return;
-    }
-    if (GameObjectFlags & object_flags::kFixedPlacement) {
-        SyncRenderState();
-        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
-        return;
-    }
+    if (KeepsPlacementHeld()) return;
     if (GameObjectFlags & object_flags::kTransformChanged) {
         Transformation& place = NextStateRef().Transformation;
         const math::vec3 position = place.GetPosition();

@@ -31,18 +31,7 @@ void Soldier::FixPlacement() {
 }
 
 void Soldier::FixPlacementRender() {
-    if (!(GameObjectFlags & object_flags::kPlacementRenderPending)) return;
-    UnitState& next = NextUnitStateRef();
-    const math::vec3 position = next.Transformation.GetPosition();
-    float ground = 0.0f;
-    if (!map::GameMap::Instance().GetGroundHeight(position, ground)) {
-        SyncRenderState();
-        return;
-    }
-    next.RenderTransform.SetPlacement({position.x, ground, position.z}, next.Transformation.GetUp(),
-                                      next.Transformation.GetHeading());
-    RenderFlags |= render_flags::kApplied;
-    GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+    PlaceRenderOnGround(NextState().Transformation.GetUp());
 }
 
 } // namespace objects

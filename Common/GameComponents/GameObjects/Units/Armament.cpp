@@ -186,8 +186,12 @@ std::int32_t Armament::DrawBurstShots(const GunDescriptor& gun) {
     return shots;
 }
 
+std::int32_t Armament::GetAmmoOf(const GunDescriptor& gun) const {
+    return gun.UseAmmo == 0 ? Ammo1 : Ammo2;
+}
+
 bool Armament::HasAmmoForShots(const GunDescriptor& gun, std::int64_t shots) const {
-    const std::int64_t counter = gun.UseAmmo == 0 ? Ammo1 : Ammo2;
+    const std::int64_t counter = GetAmmoOf(gun);
     // In 64 bits: a desc's burst times its rounds per shot may pass the int range.
     return shots * gun.AmmoAmount <= counter;
 }

@@ -238,6 +238,8 @@ public:
     // The shots of the gun's next burst: the desc's, plus a part drawn from the game generator
     // for a burst with a dispersion.
     static std::int32_t DrawBurstShots(const GunDescriptor& gun);
+    // The counter the gun uses: its "UseAmmo" 0 the first, else the second.
+    std::int32_t GetAmmoOf(const GunDescriptor& gun) const;
     // Whether the counter the gun uses pays that many shots.
     bool HasAmmoForShots(const GunDescriptor& gun, std::int64_t shots) const;
     // Whether it pays the longest burst the gun may draw.

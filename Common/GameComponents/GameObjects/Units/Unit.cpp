@@ -395,6 +395,32 @@ void Unit::FixPlacementRender() {
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }
 
+bool Unit::KeepsPlacementHeld() {
+    if (GameObjectFlags & object_flags::kDead) {
+        GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+        return true;
+    }
+    if (!(GameObjectFlags & object_flags::kFixedPlacement)) return false;
+    SyncRenderState();
+    GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+    return true;
+}
+
+void Unit::PlaceRenderOnGround(const math::vec3& up) {
+    if (!(GameObjectFlags & object_flags::kPlacementRenderPending)) return;
+    UnitState& next = NextUnitStateRef();
+    const math::vec3 position = next.Transformation.GetPosition();
+    float ground = 0.0f;
+    if (!map::GameMap::Instance().GetGroundHeight(position, ground)) {
+        SyncRenderState();
+        return;
+    }
+    next.RenderTransform.SetPlacement({position.x, ground, position.z}, up,
+                                      next.Transformation.GetHeading());
+    RenderFlags |= render_flags::kApplied;
+    GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+}
+
 void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
     const boost::intrusive_ptr<Player> owner = player ? player : GetNullPlayer();
     if (GetPlayer() && owner->Id == GetPlayer()->Id) return;

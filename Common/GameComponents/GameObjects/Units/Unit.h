@@ -63,6 +63,12 @@ public:
     void Deactivate() override;
     void FixPlacement() override;
     void FixPlacementRender() override;
+    // The placement steps of units that stand on the ground. A dead unit only lets its drawn
+    // placement go, one placed by hand is drawn as it stands: true when either held it.
+    bool KeepsPlacementHeld();
+    // While the drawn placement is pending: on the precise ground under the next state, with
+    // the up vector and the state's heading; off it, drawn as the state and still pending.
+    void PlaceRenderOnGround(const math::vec3& up);
     // Entering the running game: the obstacle sphere at the unit's place, its view contour on
     // the map when its owner has an alliance (members see through their container), then the
     // members.
@@ -180,6 +186,8 @@ public:
     // one, or that transform alone when the desc lists no seat i or the model lacks its
     // locator (a stale desc must not place a passenger at the world's origin).
     math::mat4x4 GetPassengerSeatTransform(std::int32_t seat) const;
+    // The desc's locator of passenger seat i; -1 for a seat past the desc's list.
+    int GetPassengerSeatLocator(std::int32_t seat) const;
     // A crew member it may take into a free crew seat.
     bool CanAcceptCrew(const Unit& unit) const { return CanBeCrew(unit) && HasFreeCrewSeat(); }
     // A free crew seat it may take, or else a free passenger seat.
@@ -715,7 +723,7 @@ public:
     void UpdateSuspend();
     // Fuel is taken every tenth tick of driving; false when the unit ran dry. Low fuel is
     // reported once.
-    bool UpdateFuelConsumption();
+    virtual bool UpdateFuelConsumption();
     // The terrain type under the next state's position, when the unit moved or when forced.
     void UpdateTerrainType(bool force);
     // Speed factor and turn factor (speed × turn); a running movement takes them at once.
@@ -729,7 +737,7 @@ public:
     void SetDistanceToDest(float distance) { DistanceToDest = distance; }
     // The follow link every 15 ticks: a moving follower re-routes when its goal is far from
     // the followed unit or its way is blocked; one at rest starts when it is left behind.
-    void UpdateFollow();
+    virtual void UpdateFollow();
     // The towed child follows the tower's hitch: pulled straight, or carried round on a sharp
     // turn while it swings 5 % toward the tower's reverse heading.
     void DragChild();
@@ -945,6 +953,8 @@ public:
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
 
 protected:
+    // The score of a target at the squared distance, with the bonus of the current target.
+    float ScoreTarget(const GameObject& target, float distanceSquared) const;
     // A shot of the gun: its animation, burst count and shell.
     void Fire(Armament::Gun& gun);
     // A shell from the fire transform (world) toward the gun's target; soldiers start it at
@@ -1042,8 +1052,6 @@ private:
                              float& bestScore);
     void SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& bestGun,
                              float& bestScore);
-    // The score of a target at the squared distance, with the bonus of the current target.
-    float ScoreTarget(const GameObject& target, float distanceSquared) const;
     // Both legs of the raised line of fire from the eye to the point are clear.
     bool HasLineOfFire(const math::vec3& eye, const math::vec3& point) const;
     // The gun choice of the attack orders; the failure voice of a result, by the first choice

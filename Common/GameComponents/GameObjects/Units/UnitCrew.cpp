@@ -101,11 +101,14 @@ math::mat4x4 Unit::GetSeatTransform(std::int32_t locator) const {
 }
 
 math::mat4x4 Unit::GetPassengerSeatTransform(std::int32_t seat) const {
-    const std::vector<CargoDescription>& seats = GetUnitDesc().PassengersDescriptors;
-    std::int32_t locator = -1;
-    if (seat >= 0 && static_cast<std::size_t>(seat) < seats.size()) locator = seats[seat].Locator;
+    int locator = GetPassengerSeatLocator(seat);
     if (!GetModel().IsValidLocator(locator)) locator = -1;
     return GetSeatTransform(locator);
+}
+
+int Unit::GetPassengerSeatLocator(std::int32_t seat) const {
+    const std::vector<CargoDescription>& seats = GetUnitDesc().PassengersDescriptors;
+    return seat >= 0 && static_cast<std::size_t>(seat) < seats.size() ? seats[seat].Locator : -1;
 }
 
 void Unit::CreateCrewFromDesc() {

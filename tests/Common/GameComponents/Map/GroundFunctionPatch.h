@@ -1,8 +1,11 @@
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Map/BasePatch.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapLeaf.h"
 
 namespace map_test {
 
@@ -22,5 +25,17 @@ public:
 private:
     const GroundFunction& ground_;
 };
+
+// The ground under every leaf of the map's patch tree, each leaf resident; the function must
+// outlive the patches.
+inline void PutGroundUnderEveryLeaf(map::GameMap& gameMap, const GroundFunction& ground) {
+    auto& tree = gameMap.GetPatchTree();
+    for (int i = 0; i < tree.GetLeafCount(); ++i) {
+        map::MapLeaf& leaf = tree.GetLeaf(i);
+        leaf.Patch = std::make_unique<GroundFunctionPatch>(ground);
+        leaf.State = map::StateResident;
+        leaf.Temporary = 0;
+    }
+}
 
 } // namespace map_test

@@ -28,7 +28,6 @@
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GroundFunctionPatch.h"
-#include "Common/GameComponents/Map/MapLeaf.h"
 #include "Common/GameComponents/PartSys/Emitter.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
@@ -80,13 +79,7 @@ void RoughenGround(std::mt19937& random) {
             cell.TerrainTypeDecalCount = kHbTerrains[terrain++ % std::size(kHbTerrains)];
         }
     }
-    auto& tree = gameMap.GetPatchTree();
-    for (int i = 0; i < tree.GetLeafCount(); ++i) {
-        map::MapLeaf& leaf = tree.GetLeaf(i);
-        leaf.Patch = std::make_unique<map_test::GroundFunctionPatch>(kHbHills);
-        leaf.State = map::StateResident;
-        leaf.Temporary = 0;
-    }
+    map_test::PutGroundUnderEveryLeaf(gameMap, kHbHills);
 }
 
 partsys::ParticleSystemPtr TrackSystem() {

@@ -16,7 +16,6 @@
 #include "Common/GameComponents/GameObjects/Units/MovingWorld.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GroundFunctionPatch.h"
-#include "Common/GameComponents/Map/MapLeaf.h"
 
 namespace hull_testing {
 
@@ -40,13 +39,7 @@ protected:
             desc.TerrainDescriptors[0].MaxSpeed = 0.5f;
             desc.TerrainDescriptors[0].MaxAcceleration = 0.1f;
         }
-        auto& tree = map_.GetPatchTree();
-        for (int i = 0; i < tree.GetLeafCount(); ++i) {
-            map::MapLeaf& leaf = tree.GetLeaf(i);
-            leaf.Patch = std::make_unique<map_test::GroundFunctionPatch>(ground_);
-            leaf.State = map::StateResident;
-            leaf.Temporary = 0;
-        }
+        map_test::PutGroundUnderEveryLeaf(map_, ground_);
         savedTime_ = GameTimer::Instance().GetClock().GetGameTime();
     }
     ~HullWorld() override {

@@ -1,0 +1,150 @@
+// How an airplane dies: shot down in flight it falls burning until it touches land or sinks to
+// the sea bottom (an explosion where it hits the water); parked it dies where it stands; a
+// collision kills it without the fall's start, and its die event waits for the ground.
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <boost/format.hpp>
+
+#include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/BaseComponents/Math/Box.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+
+namespace objects {
+
+namespace {
+
+// Terrain type of the explosion where a falling airplane hits the sea.
+constexpr std::int32_t kAirplaneSeaTerrain = 9;
+// The wreck touches the ground this far below its position; it rests within the band.
+constexpr float kAirplaneContactDepth = 1.0f;
+constexpr float kAirplaneGroundBand = 0.03f;
+constexpr std::int32_t kAirplaneBridgeCategory = 3;
+constexpr std::uint32_t kAirplaneCargoFlags = object_flags::kCrew | object_flags::kPassenger;
+
+// An airfield or carrier of the airplane's own side: it lands there rather than crashing.
+bool IsAlliedAirBase(const GameObject& airplane, const GameObject& unit) {
+    const std::int32_t alliance = airplane.GetPlayer()->AllianceId;
+    if (alliance == 0 || unit.GetPlayer()->AllianceId != alliance) return false;
+    const GameObjectDesc& desc = unit.GetDesc();
+    return desc.AirfieldStartLocator >= 0 && desc.AirfieldEndLocator >= 0 &&
+           desc.AirfieldSpawnLocator >= 0;
+}
+
+} // namespace
+
+void Airplane::Die(Remains remains) {
+    if (LeafNextState().ActionState != AAS_Parked) {
+        // A wreck already falling or lying on the ground dies only once.
+        if (IsDyingOrDead()) {
+            if (GameObjectFlags & object_flags::kTrace)
+                debug::Log(boost::wformat(L"Already dead!!!"));
+            return;
+        }
+        StartFalling();
+        return;
+    }
+    HidePropellers();
+    LeafBase::Die(remains);
+}
+
+void Airplane::StartFalling() {
+    SetActionState(NextAirplaneState(), AAS_Cruising);
+    ResetOrders();
+    if (FallSmoke) FallSmoke->Start();
+    StopSound(GetUnitDesc().MovingSound.Moving);
+    PlaySound(GetDesc().Sounds.DeathSound, 1);
+    CompleteDeath();
+}
+
+void Airplane::ResumeFalling() {
+    SetActionState(NextAirplaneState(), AAS_Cruising);
+    if (FallSmoke) FallSmoke->Start();
+}
+
+void Airplane::CheckGroundContact() {
+    const math::vec3 position = NextState().Transformation.GetPosition();
+    const float cell = map::GameMap::Instance().GetCellHeight(position);
+    // The sea's surface is at height 0.
+    const float ground = std::max(cell, 0.0f);
+    GameObjectFlags &= ~object_flags::kPlacementRenderPending;
+    if (position.y + kAirplaneContactDepth > ground + kAirplaneGroundBand) return;
+    if (FallSmoke) {
+        FallSmoke->Stop();
+        FallSmoke.reset();
+        const std::wstring& explosion = GetAirplaneDesc().ExplosionDescName;
+        if (std::fabs(ground) <= math::EPSILON && !explosion.empty()) {
+            Transformation place;
+            place.Set({position.x, ground, position.z}, math::vec3::UNIT_Y, 0.0f);
+            SpawnExplosion(explosion, place, kAirplaneSeaTerrain,
+                           L"Incorrect ExplosionDescName(%s) in %s!");
+        }
+    }
+    if (!IsDyingOrDead()) {
+        Die(Remains::With);
+        return;
+    }
+    // Into the sea it sinks on to the bottom.
+    if (position.y <= cell + kAirplaneGroundBand) ComeToRest(cell);
+}
+
+void Airplane::ComeToRest(float height) {
+    AirplaneState& next = NextAirplaneState();
+    const math::vec3 position = next.Transformation.GetPosition();
+    next.Transformation.Set({position.x, height, position.z}, math::vec3::UNIT_Y,
+                            next.Transformation.GetHeading());
+    const math::mat4x4& matrix = next.Transformation.GetMatrix();
+    for (UnitState* state : {&NextUnitStateRef(), &CurrentUnitStateRef()}) {
+        state->RenderTransform.MatrixRef() = matrix;
+        state->RenderTransform.UpdateFromMatrix();
+    }
+    UpdateModelGroups(true);
+    HidePropellers();
+    // A collision left the airplane dead without its die event: the unit's death raises it.
+    if (CollisionDeathPending) {
+        GameObjectFlags &= ~object_flags::kDead;
+        CollisionDeathPending = false;
+    }
+    Unit::Die(Remains::With);
+    CreateRemains(false, math::vec3::ZERO);
+    StopAllSounds();
+}
+
+void Airplane::CheckCollisions() {
+    if (IsDyingOrDead()) return;
+    if (!QueryNearbyObjects()) return;
+    CollectObstacles();
+    const math::box box = GetBoundingBox();
+    const math::mat4x4& placement = GetCurrentMatrix();
+    auto collide = [this](GameObject& other) {
+        if (!IsDyingOrDead()) CollisionDeathPending = true;
+        GameObjectFlags |= object_flags::kDead;
+        other.OnCollision(*this);
+    };
+    // A collision may end the other object: the lists are walked as they were.
+    const std::vector<GameObjectPtr> objects = NearbyObjects;
+    for (const GameObjectPtr& object : objects) {
+        if (object->Category == kAirplaneBridgeCategory) continue;
+        if (object->GetWorldBoundingBox().OverlapsTransformed(box, placement)) collide(*object);
+    }
+    const std::vector<GameObjectPtr> units = NearbyUnits;
+    for (const GameObjectPtr& unit : units) {
+        if (unit == GetHolder() ||
+            (unit->GameObjectFlags &
+             (object_flags::kAir | kAirplaneCargoFlags | object_flags::kSoldier)) ||
+            IsAlliedAirBase(*this, *unit))
+            continue;
+        if (math::box::Transform(unit->GetBoundingBox(), unit->GetCurrentMatrix())
+                .OverlapsTransformed(box, placement))
+            collide(*unit);
+    }
+}
+
+} // namespace objects

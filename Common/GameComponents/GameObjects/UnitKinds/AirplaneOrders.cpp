@@ -1,0 +1,204 @@
+// The airplane's orders: the move at cruising height and the planning of an attack pass, with
+// the checks the flight and the free fire ask of the order in progress.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/GunDescriptor.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
+#include "Common/GameComponents/Map/Path.h"
+
+namespace objects {
+
+namespace {
+
+using OrderState = GameObjectCommand::State;
+
+constexpr std::int32_t kAirTerrain = 1;
+// The approach point is pushed twice as far out when it would lie this many arrival distances
+// from the airplane: it must not be reached at once.
+constexpr float kApproachClearance = 10.0f;
+
+math::vec3 HorizontalOf(const math::vec3& v) {
+    return {v.x, 0.0f, v.z};
+}
+
+} // namespace
+
+std::int32_t Airplane::GetBombGun() const {
+    const std::int32_t gun = GetAirplaneDesc().BombGun;
+    const ArmamentDesc* desc = Armament.GetDesc();
+    if (desc == nullptr || !desc->IsValidGunIndex(gun) || !Armament.IsValidGunIndex(gun)) return -1;
+    return gun;
+}
+
+bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass) const {
+    const AirplaneDesc& desc = GetAirplaneDesc();
+    const float height = desc.FlyingHeight;
+    const std::int32_t bombGun = GetBombGun();
+    pass.HasBombs =
+        bombGun >= 0 && Armament.GetAmmoOf(Armament.GetGunDesc(Armament.Guns[bombGun])) > 0;
+    math::vec3 centre = place;
+    centre.y = std::max(map::GameMap::Instance().GetCellHeight(place), 0.0f);
+    pass.Centre = centre;
+    const bool canDive = std::fabs(std::max(height - desc.AssaultMinHeight, 0.0f)) > math::EPSILON;
+    // A dive at a flat angle would start and end at infinity.
+    if (canDive && (std::tan(desc.AssaultAngle) <= math::EPSILON ||
+                    std::sin(desc.AssaultAngle) <= math::EPSILON))
+        return false;
+    if (!pass.HasBombs && !canDive) return false;
+
+    float approach = canDive ? height / std::tan(desc.AssaultAngle) : 0.0f;
+    pass.ReleaseRadius = 0.0f;
+    if (pass.HasBombs) {
+        const GunDescriptor& bombs = Armament.GetGunDesc(Armament.Guns[bombGun]);
+        const std::int32_t shots = std::min(bombs.BurstShots, Armament.GetAmmoOf(bombs));
+        pass.ReleaseRadius = desc.TerrainDescriptors[kAirTerrain].MaxSpeed *
+                             static_cast<float>(bombs.ReloadTime) * static_cast<float>(shots) *
+                             (canDive ? 2.0f : 1.0f);
+        if (!canDive) approach = std::max(pass.ReleaseRadius, kMinLevelApproach);
+    }
+
+    const math::vec3 position = NextState().Transformation.GetPosition();
+    math::vec3 toward = HorizontalOf(centre - position);
+    if (toward.Length() <= approach) {
+        // Too close to run in from here: from the far side, or any way when right above it.
+        if (toward.Length() <= math::EPSILON) {
+            math::RandomGenerator& random = math::GetGameRandom();
+            const float x = random.NextSignedFloat(1.0f);
+            const float z = random.NextSignedFloat(1.0f);
+            toward = {x, 0.0f, z};
+        } else {
+            toward = HorizontalOf(position - centre);
+        }
+    }
+    const math::vec3 u = math::Normalized(toward);
+    const math::vec3 level(centre.x, height, centre.z);
+
+    pass.Approach = level - u * (2.0f * approach);
+    const float clearance = kApproachClearance * GetUnitDesc().DistanceToDestination;
+    if (HorizontalOf(pass.Approach - position).Length() <= clearance)
+        pass.Approach = level - u * (4.0f * approach);
+    pass.DiveStart = level - u * approach;
+    if (canDive) {
+        const math::vec3 dive = math::Normalized(centre - pass.DiveStart);
+        pass.PullOut = centre - dive * (desc.AssaultMinHeight / std::sin(desc.AssaultAngle));
+    } else {
+        pass.PullOut = level;
+    }
+    pass.Exit = level + u * (approach * (canDive ? 3.0f : 1.0f));
+    return true;
+}
+
+void Airplane::ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
+                                        float) {
+    if (command.GetState() == OrderState::New) {
+        AirplaneState& next = NextAirplaneState();
+        // Taking off: the order waits; returning or landing: it is not for now.
+        if (next.ActionState < AAS_Cruising) return;
+        if (next.ActionState > AAS_Cruising) {
+            command.SetState(OrderState::Failed);
+            return;
+        }
+        command.SetState(OrderState::Running);
+        next.RouteDestination = {point.x, GetAirplaneDesc().FlyingHeight, point.z};
+        SetMovingState(next, UMS_Pathfinding);
+        MovingFlags |= moving_flags::kMoving;
+        return;
+    }
+    // The path flown to its end ends the order too, as a failure: the next order takes over.
+    if (command.GetState() == OrderState::Interrupted || !CanMove() || !Path || Path->IsEmpty()) {
+        StopMovingAndNotify();
+        command.SetState(OrderState::Failed);
+    }
+}
+
+bool Airplane::PlanAttackPass() {
+    AttackPass pass;
+    const bool possible = ComputeAttackPass(PatrolCentre, pass);
+    PatrolCentre = pass.Centre;
+    if (!possible) return false;
+    if (pass.HasBombs) PatrolRadius = pass.ReleaseRadius;
+    AirplaneState& next = NextAirplaneState();
+    next.RouteDestination = pass.DiveStart;
+    map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    map::PathPtr path(new map::Path);
+    for (const math::vec3& point : {pass.Approach, pass.DiveStart, pass.PullOut, pass.Exit})
+        path->PushBack(point, grid.GetCellAtPoint(point));
+    SetPath(path);
+    SetActionState(next, AAS_Attack);
+    StartPathFlight();
+    return true;
+}
+
+void Airplane::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) {
+    ExecuteAttackObject(command, nullptr, point);
+}
+
+void Airplane::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
+                                   const math::vec3& point) {
+    if (command.GetState() == OrderState::New) {
+        AirplaneState& next = NextAirplaneState();
+        // Standing free on the ground (an airfield gone): it is made to fly on.
+        if (next.ActionState == AAS_Parked && !GetHolder()) {
+            SetActionState(next, AAS_Cruising);
+            PlaySound(GetUnitDesc().MovingSound.Moving, 1);
+        }
+        // Parked, taking off, on a pass, or flying a path: the order waits.
+        const bool pathLeft = Path && !Path->IsEmpty();
+        if (next.ActionState < AAS_Cruising || pathLeft) return;
+        if (next.ActionState > AAS_Cruising) {
+            command.SetState(OrderState::Failed);
+            return;
+        }
+        if (target) {
+            SetFollowUnit(AsUnitPtr(target), 0.0f);
+            PatrolCentre = target->CurrentState().Transformation.GetPosition();
+        } else {
+            PatrolCentre = point;
+        }
+        command.SetState(PlanAttackPass() ? OrderState::Running : OrderState::Failed);
+        return;
+    }
+    const std::int32_t legs = Path ? Path->GetCount() : 0;
+    if (command.GetState() == OrderState::Interrupted || IsDyingOrDead() || legs == 0 ||
+        UpdateAttackWeapons(legs)) {
+        StopPassGuns();
+        MovingFlags &= ~kBombsReleasedFlag;
+        ClearFollowUnit();
+        FinishCommandOk(command);
+    }
+}
+
+void Airplane::FollowAttackTarget() {
+    const math::vec3 position = FollowUnit->CurrentState().Transformation.GetPosition();
+    if (HorizontalOf(position - PatrolCentre).Length() <= GetUnitDesc().DistanceToDestination)
+        return;
+    PatrolCentre = position;
+    PlanAttackPass();
+}
+
+bool Airplane::IsFollowTargetNear() const {
+    if (!FollowUnit) return true;
+    const math::vec3 offset =
+        NextUnitState().RouteDestination - NextState().Transformation.GetPosition();
+    return offset.Length() <= GetUnitDesc().DistanceToDestination;
+}
+
+bool Airplane::IsInsidePatrolCircle() const {
+    const math::vec3 offset = HorizontalOf(PatrolCentre - NextState().Transformation.GetPosition());
+    return offset.Length() <= PatrolRadius;
+}
+
+bool Airplane::HasLongPath() const {
+    if (LeafNextState().ActionState != AAS_Cruising) return true;
+    return Path && Path->GetCount() > 2;
+}
+
+} // namespace objects

@@ -1,0 +1,209 @@
+// Airplanes at war. The free fire of an airplane on an attack pass among 100, 1,000 and 10,000
+// enemies its side sees, a tenth of them in reach: microseconds per search and the ratio to
+// the search among 100. And 200 airplanes flying sorties (a bombing run of two attack passes
+// on a random place, then the next) through the tests' tick driver: microseconds per
+// airplane-tick and the ratio to as many tanks driving to random places over the same open
+// ground, in the same run.
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/SeaAirWorld.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Support/RatioReporter.h"
+
+namespace {
+
+using sea_air_testing::SeaAirWorld;
+
+const std::vector<int> kAbCandidateCounts = {100, 1000, 10000};
+// Three alarm ranges of the fighter are 300: a tenth of a square this wide lies within it.
+constexpr float kAbSpread = 840.0f;
+
+struct AbSky {
+    int count = -1;
+    boost::intrusive_ptr<objects::Airplane> plane;
+    boost::intrusive_ptr<objects::Player> ours;
+    boost::intrusive_ptr<objects::Player> theirs;
+};
+
+AbSky gAbSky;
+
+void AbReleaseSky() {
+    if (gAbSky.ours) {
+        for (const objects::GameObjectPtr& enemy : gAbSky.ours->VisibleEnemies)
+            enemy->Deactivate();
+        gAbSky.ours->VisibleEnemies.clear();
+    }
+    if (gAbSky.plane) gAbSky.plane->Deactivate();
+    gAbSky.plane.reset();
+    gAbSky.count = -1;
+}
+
+AbSky& AbSkyOf(int count) {
+    if (gAbSky.count == count) return gAbSky;
+    AbReleaseSky();
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> anywhere(-kAbSpread * 0.5f, kAbSpread * 0.5f);
+    for (int i = 0; i < count; ++i) {
+        const auto truck =
+            unit_testing::UnitWorld::MakeTruck({anywhere(random), 0.0f, anywhere(random)});
+        truck->SetPlayer(gAbSky.theirs);
+        truck->TargetCost = 1 + i % 7;
+        gAbSky.ours->VisibleEnemies.push_back(truck);
+    }
+    gAbSky.plane =
+        SeaAirWorld::Make<objects::Airplane>(airplane_testing::kFighter, {0.0f, 100.0f, 0.0f});
+    gAbSky.plane->SetPlayer(gAbSky.ours);
+    static_cast<objects::AirplaneState&>(gAbSky.plane->NextStateRef()).ActionState =
+        objects::AAS_Attack;
+    gAbSky.count = count;
+    return gAbSky;
+}
+
+void BM_FreeFire(benchmark::State& state) {
+    AbSky& sky = AbSkyOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        sky.plane->CheckMicroAITimeout = 0;
+        sky.plane->SearchAndAttack();
+        benchmark::DoNotOptimize(sky.plane->MicroAITarget.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// --- sorties against tanks driving ---
+
+constexpr int kAbSortieCount = 200;
+// Open ground of about 4,000 on a side: a pass runs in from 430 out and leaves 640 beyond.
+constexpr float kAbAreaPerUnit = 80000.0f;
+constexpr int kAbCellSize = 64;
+constexpr int kAbWarmTicks = 50;
+
+struct AbFleet {
+    bool airplanes = false;
+    float half = 0.0f;
+    std::vector<boost::intrusive_ptr<objects::Unit>> units;
+    std::mt19937 random{23};
+};
+
+AbFleet gAbFleet;
+
+void AbReleaseFleet() {
+    for (const auto& unit : gAbFleet.units)
+        map::GameMap::Instance().UnregisterObject(*unit);
+    gAbFleet.units.clear();
+}
+
+math::vec3 AbRandomPlace(AbFleet& fleet) {
+    std::uniform_real_distribution<float> anywhere(-fleet.half * 0.5f, fleet.half * 0.5f);
+    return {anywhere(fleet.random), 0.0f, anywhere(fleet.random)};
+}
+
+// Idle units get their next errand: a bombing run, or a drive.
+void AbSendOut(AbFleet& fleet) {
+    for (const auto& unit : fleet.units) {
+        if (fleet.airplanes) {
+            if (unit->MicroAICommands.empty()) unit->OrderBombingRun(AbRandomPlace(fleet), nullptr);
+        } else if (!(unit->MovingFlags & objects::moving_flags::kMoving)) {
+            unit->StartMoving(AbRandomPlace(fleet), 0.0f, false);
+        }
+    }
+}
+
+AbFleet& AbFleetOf(bool airplanes, testing_support::TickDriver& driver) {
+    AbFleet& fleet = gAbFleet;
+    if (!fleet.units.empty() && fleet.airplanes == airplanes) return fleet;
+    AbReleaseFleet();
+    fleet.half = benchmarks::BuildOpenGround(kAbSortieCount, kAbAreaPerUnit, kAbCellSize);
+    fleet.random.seed(23);
+    fleet.airplanes = airplanes;
+    for (int i = 0; i < kAbSortieCount; ++i) {
+        math::vec3 place = AbRandomPlace(fleet);
+        if (airplanes) place.y = airplane_testing::FighterDesc().FlyingHeight;
+        const objects::GameObjectPtr made = benchmarks::PlaceOnOpenGround(
+            airplanes ? airplane_testing::kFighter : object_testing::ObjectWorld::kTank, place,
+            i % 2 == 0 ? gAbSky.ours : gAbSky.theirs);
+        fleet.units.emplace_back(static_cast<objects::Unit*>(made.get()));
+    }
+    testing_support::TickDriver::SetRandomState(1);
+    for (int tick = 0; tick < kAbWarmTicks; ++tick) {
+        AbSendOut(fleet);
+        driver.Step();
+    }
+    return fleet;
+}
+
+void AbRunFleet(benchmark::State& state, bool airplanes) {
+    testing_support::TickDriver driver;
+    AbFleet& fleet = AbFleetOf(airplanes, driver);
+    for (auto _ : state) {
+        AbSendOut(fleet);
+        driver.Step();
+    }
+    state.SetItemsProcessed(state.iterations() * kAbSortieCount);
+}
+
+void BM_Sorties(benchmark::State& state) {
+    AbRunFleet(state, true);
+}
+
+void BM_TanksDriving(benchmark::State& state) {
+    AbRunFleet(state, false);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const SeaAirWorld world;
+    airplane_testing::WriteFighter(world);
+    map_test::BuildGrid(map::GameMap::Instance().GetGridMap(), 8, 128);
+    gAbSky.ours = object_testing::ObjectWorld::AddPlayer(1, 1);
+    gAbSky.theirs = object_testing::ObjectWorld::AddPlayer(2, 2);
+    auto& tank = static_cast<objects::UnitDesc&>(
+        object_testing::ObjectWorld::Desc(object_testing::ObjectWorld::kTank));
+    tank.Crew = 0; // no crew, so that the tanks can drive without one
+    tank.CrewDescriptors.clear();
+    tank.Fuel = 0;
+    tank.BoundingRadius = 3.0f;
+    tank.TerrainDescriptors[0].MaxSpeed = 0.5f;
+    tank.TerrainDescriptors[0].MaxAcceleration = 0.1f;
+    for (const int count : kAbCandidateCounts)
+        benchmark::RegisterBenchmark("BM_FreeFire", BM_FreeFire)->Arg(count);
+    benchmark::RegisterBenchmark("BM_Sorties", BM_Sorties);
+    benchmark::RegisterBenchmark("BM_TanksDriving", BM_TanksDriving);
+    benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
+    const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
+        std::printf("free fire of an airplane among the enemies its side sees, "
+                    "microseconds per search:\n");
+        const auto smallest = times.Time("BM_FreeFire/100");
+        for (const int count : kAbCandidateCounts) {
+            const auto time = times.Time("BM_FreeFire/" + std::to_string(count));
+            if (!time || !smallest) continue;
+            std::printf("  %5d enemies: %.2f (ratio to 100 %.1f)\n", count, *time / 1000.0,
+                        *time / *smallest);
+        }
+        const auto sorties = times.Time("BM_Sorties");
+        const auto tanks = times.Time("BM_TanksDriving");
+        if (!sorties || !tanks) return;
+        std::printf("%d airplanes on sorties: %.3f microseconds per airplane-tick; %d tanks "
+                    "driving: %.3f per tank-tick; ratio %.2f\n",
+                    kAbSortieCount, *sorties / 1000.0 / kAbSortieCount, kAbSortieCount,
+                    *tanks / 1000.0 / kAbSortieCount, *sorties / *tanks);
+    });
+    AbReleaseFleet();
+    AbReleaseSky();
+    map::GameMap::Instance().Clear();
+    return result;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The armed airplane of the airplane tests and benchmarks: a fighter with a forward gun and a
+// bomb bay, 3 a tick in the air and 1 on the runway, turning 0.06 and climbing 0.6 a tick at
+// most, cruising at 100 with dives of 25 degrees down to 20; 200 rounds and 8 bombs, 4 a burst.
+#include <cstdint>
+
+#include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "SeaAirWorld.h"
+
+namespace airplane_testing {
+
+constexpr const wchar_t* kFighter = L"Units/fighter.dsc";
+constexpr std::int32_t kGun = 0;
+constexpr std::int32_t kBombs = 1;
+constexpr std::int32_t kBombShots = 4;
+constexpr std::int32_t kBombReload = 3;
+constexpr float kAirSpeed = 3.0f;
+constexpr float kAssaultAngle = 0.43633232f; // 25 degrees
+
+inline objects::AirplaneDesc& FighterDesc() {
+    return static_cast<objects::AirplaneDesc&>(sea_air_testing::SeaAirWorld::Desc(kFighter));
+}
+
+// Writes the fighter's desc, binds its model (the gun at the nose, the bomb bay below) and
+// sets its flight in memory.
+inline void WriteFighter(const sea_air_testing::SeaAirWorld& world) {
+    boost::intrusive_ptr<objects::AirplaneDesc> fighter(new objects::AirplaneDesc);
+    fighter->Name = L"Falcon";
+    fighter->Health = 60.0f;
+    fighter->Fuel = 100;
+    fighter->ModelFile = L"fighter.xmdl";
+    fighter->TerrainDescriptors[1].MaxSpeed = kAirSpeed;
+    fighter->TerrainDescriptors[2].MaxSpeed = 1.0f;
+    objects::GunDescriptor gun;
+    gun.Name = L"cannon";
+    gun.FireLocators = {0};
+    gun.BurstShots = 5;
+    objects::GunDescriptor bombs;
+    bombs.Name = L"bombs";
+    bombs.FireLocators = {1};
+    bombs.UseAmmo = 1;
+    bombs.BurstShots = kBombShots;
+    bombs.ReloadTime = kBombReload;
+    fighter->Armament.GunDescs = {gun, bombs};
+    fighter->Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f, 1.0f});
+    fighter->Armament.Ammo1 = 200;
+    fighter->Armament.Ammo2 = 8;
+    world.WriteDesc(kFighter, fighter);
+    desc_testing::ModelShape shape;
+    shape.locators = {{L"gun_nose", -1, {3.0f, 0.0f, 0.0f}},
+                      {L"bomb_bay", -1, {0.0f, -1.0f, 0.0f}}};
+    shape.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
+    sea_air_testing::SeaAirWorld::GiveModel(kFighter, shape);
+    objects::AirplaneDesc& desc = FighterDesc();
+    desc.TerrainDescriptors[1].MaxAcceleration = 0.2f;
+    desc.TerrainDescriptors[2].MaxAcceleration = 0.1f;
+    desc.MaxTurnSpeed = 0.06f;
+    desc.TurnAcceleration = 0.01f;
+    desc.HeightSpeed = 0.06f;
+    desc.HeightAcceleration = 0.1f;
+    desc.FlyingHeight = 100.0f;
+    desc.AssaultMinHeight = 20.0f;
+    desc.AssaultAngle = kAssaultAngle;
+}
+
+} // namespace airplane_testing
