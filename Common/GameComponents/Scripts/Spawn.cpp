@@ -1,6 +1,7 @@
 #include "Common/GameComponents/Scripts/Spawn.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
@@ -59,6 +60,35 @@ SpawnConnection ConnectionOf(const objects::Unit& unit, const objects::GameObjec
         return SpawnConnection::Couple;
     return SpawnConnection::None;
 }
+
+// An object in the way of a free place, with the sphere around its box: boxes whose spheres
+// are apart cannot meet, so most neighbours are passed without the oriented-box test.
+class SpawnNeighbour {
+public:
+    explicit SpawnNeighbour(const map::MapObjectPtr& object)
+        : object_(object.get()), box_(object->GetBoundingBox()),
+          centre_(math::TransformCoord(box_.Origin, object->GetCurrentMatrix())),
+          radius_(box_.Size.Length()) {}
+
+    // The box (in the frame of the placement, its sphere's centre and radius given) meets this
+    // object's box (math::box::OverlapsTransformed in the object's frame).
+    bool Meets(const math::box& box, float boxRadius, const math::vec3& boxCentre,
+               const math::mat4x4& placement) const {
+        const float reach = radius_ + boxRadius + kSpawnSphereMargin;
+        if ((centre_ - boxCentre).LengthSquared() > reach * reach) return false;
+        return box_.OverlapsTransformed(box,
+                                        math::Multiply(placement, object_->GetCurrentInverse()));
+    }
+
+private:
+    // Beyond the tolerance with which the box test counts touching boxes as meeting.
+    static constexpr float kSpawnSphereMargin = 0.01f;
+
+    const map::MapObject* object_;
+    math::box box_;
+    math::vec3 centre_;
+    float radius_;
+};
 
 } // namespace
 
@@ -126,16 +156,20 @@ bool SpawnRequest::FindFreePlace(objects::Transformation& placement) const {
     }
     math::box box = model->Box;
     box.Size = box.Size * kFreeBoxScale;
-    map::GameMap::ObjectList neighbours;
-    map::GameMap::Instance().CollectObjectsNear(position_, radius_, neighbours);
+    map::GameMap::ObjectList found;
+    map::GameMap::Instance().CollectObjectsNear(position_, radius_, found);
+    std::vector<SpawnNeighbour> neighbours;
+    neighbours.reserve(found.size());
+    for (const map::MapObjectPtr& object : found)
+        neighbours.push_back(SpawnNeighbour(object));
+    const float boxRadius = box.Size.Length();
     for (int attempt = 0; attempt < kPlaceCandidates; ++attempt) {
         objects::Transformation tried = placement;
         tried.MoveTo(candidate());
+        const math::vec3 centre = math::TransformCoord(box.Origin, tried.GetMatrix());
         bool free = true;
-        for (const map::MapObjectPtr& neighbour : neighbours) {
-            const math::mat4x4 inNeighbour =
-                math::Multiply(tried.GetMatrix(), neighbour->GetCurrentInverse());
-            if (neighbour->GetBoundingBox().OverlapsTransformed(box, inNeighbour)) {
+        for (const SpawnNeighbour& neighbour : neighbours) {
+            if (neighbour.Meets(box, boxRadius, centre, tried.GetMatrix())) {
                 free = false;
                 break;
             }

@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -26,7 +27,6 @@ namespace {
 
 namespace ids = script_order_ids;
 
-constexpr int kSpawnHarborLeafId = 7;
 constexpr std::uint8_t kBothSpawners =
     static_cast<std::uint8_t>(Spawner::Object) | static_cast<std::uint8_t>(Spawner::Player);
 constexpr std::uint8_t kPlayerSpawner = static_cast<std::uint8_t>(Spawner::Player);
@@ -113,7 +113,7 @@ bool ReadSpawnEventTable(Lua& lua, int index, SpawnCommandValue& value) {
 bool ReadSpawnHarbor(Lua& lua, int index, SpawnCommandValue& value) {
     if (!lua.IsNumber(index)) return false;
     const map::MapObjectPtr object = map::GameMap::Instance().GetObject(lua.ToInteger(index));
-    if (object->GetLeafId() != kSpawnHarborLeafId) return false;
+    if (object->GetLeafId() != descs::kHarborLeaf) return false;
     value.Target = AsGameObject(object);
     return true;
 }
