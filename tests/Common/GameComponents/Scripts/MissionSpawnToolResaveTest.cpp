@@ -12,7 +12,6 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
-#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -94,22 +93,8 @@ protected:
         bus->PassengersDescriptors.resize(4);
         WriteDesc(kSpwBus, bus);
 
-        boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
-        tractor->ModelFile = L"tractor.xmdl";
-        tractor->ConnectorLocator = 0;
-        tractor->Passengers = 2;
-        tractor->PassengersDescriptors.resize(2);
-        WriteDesc(kSpwTractor, tractor);
-
-        boost::intrusive_ptr<objects::CannonDesc> gun(new objects::CannonDesc);
-        gun->Name = L"Pak";
-        gun->Health = 40.0f;
-        gun->ModelFile = L"pak.xmdl";
-        gun->ConnectorLocator = 0;
-        gun->Crew = 2;
-        gun->CrewDescName = kSpwGunner;
-        gun->CrewDescriptors.resize(2);
-        WriteDesc(kSpwGun, gun);
+        WriteDesc(kSpwTractor, TowingTractorDesc());
+        WriteDesc(kSpwGun, TowedGunDesc(kSpwGunner, 2));
 
         WriteDesc(kSpwEngine, train_testing::CarDesc(L"Engine", 0.5f, kSpwCarModel));
         WriteDesc(kSpwWagon, train_testing::CarDesc(L"Wagon", 0.0f, kSpwCarModel));
