@@ -36,27 +36,16 @@ protected:
         // The amphibian floats on its one locator, at its origin.
         SaveConnectorModel(L"amphibian.xmdl", {0.0f, 0.0f, 0.0f});
 
-        boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
-        tractor->ModelFile = L"tractor.xmdl";
-        tractor->ConnectorLocator = 0;
-        tractor->Passengers = 2;
-        tractor->PassengersDescriptors.resize(2);
+        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
         tractor->BoundingRadius = 3.0f;
         WriteDesc(kMcTractor, tractor);
 
-        boost::intrusive_ptr<objects::CannonDesc> gun(new objects::CannonDesc);
-        gun->Name = L"Pak";
-        gun->Health = 40.0f;
-        gun->ModelFile = L"pak.xmdl";
-        gun->ConnectorLocator = 0;
+        boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(kMcGunner, 3);
         gun->MinDragging = 2;
         gun->DraggingRange = 30.0f;
         gun->DeadAnimation = 2;
         gun->DistanceToDestination = 1.0f;
         gun->BoundingRadius = 2.0f;
-        gun->Crew = 3;
-        gun->CrewDescName = kMcGunner;
-        gun->CrewDescriptors.resize(3);
         for (auto& terrain : gun->TerrainDescriptors) {
             terrain.MaxSpeed = 0.2f;
             terrain.MaxAcceleration = 0.05f;

@@ -34,13 +34,9 @@ protected:
         // The tractor tows: its hitch and the gun's are the models' connector locators.
         SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
         SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f});
-        boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
-        tractor->ModelFile = L"tractor.xmdl";
-        tractor->ConnectorLocator = 0;
+        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
         tractor->MaxTurnSpeed = 0.2f;
         tractor->TurnAcceleration = 0.05f;
-        tractor->Passengers = 2;
-        tractor->PassengersDescriptors.resize(2);
         tractor->BoundingRadius = 3.0f;
         WriteDesc(kMsTractor, tractor);
 
@@ -56,19 +52,12 @@ protected:
         truck->BoundingRadius = 3.0f;
         WriteDesc(kMsFuelTruck, truck);
 
-        boost::intrusive_ptr<objects::CannonDesc> gun(new objects::CannonDesc);
-        gun->Name = L"Pak";
-        gun->Health = 40.0f;
+        boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(kMsLoader, 2);
         gun->MinDragging = 2;
-        gun->ModelFile = L"pak.xmdl";
-        gun->ConnectorLocator = 0;
         gun->MaxTurnSpeed = 0.2f;
         gun->TurnAcceleration = 0.05f;
         gun->UnitBattleState = 1;
         gun->UnloadDelay = 3;
-        gun->Crew = 2;
-        gun->CrewDescName = kMsLoader;
-        gun->CrewDescriptors.resize(2);
         for (auto& terrain : gun->TerrainDescriptors)
             terrain.MaxSpeed = 0.1f;
         WriteDesc(kMsGun, gun);

@@ -150,6 +150,28 @@ boost::intrusive_ptr<objects::VehicleDesc> ToolResaveWorld::TractorDesc() {
     return tractor;
 }
 
+boost::intrusive_ptr<objects::VehicleDesc> ToolResaveWorld::TowingTractorDesc() {
+    boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
+    tractor->ModelFile = L"tractor.xmdl";
+    tractor->ConnectorLocator = 0;
+    tractor->Passengers = 2;
+    tractor->PassengersDescriptors.resize(2);
+    return tractor;
+}
+
+boost::intrusive_ptr<objects::CannonDesc>
+ToolResaveWorld::TowedGunDesc(const std::wstring& crewDesc, std::int32_t crew) {
+    boost::intrusive_ptr<objects::CannonDesc> gun(new objects::CannonDesc);
+    gun->Name = L"Pak";
+    gun->Health = 40.0f;
+    gun->ModelFile = L"pak.xmdl";
+    gun->ConnectorLocator = 0;
+    gun->Crew = crew;
+    gun->CrewDescName = crewDesc;
+    gun->CrewDescriptors.resize(static_cast<std::size_t>(crew));
+    return gun;
+}
+
 void ToolResaveWorld::WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
                                        const std::wstring& modelFile) const {
     boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);

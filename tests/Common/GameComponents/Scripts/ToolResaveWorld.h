@@ -32,6 +32,7 @@
 
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/BasicDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -64,6 +65,13 @@ protected:
     // A tractor of no crew that drives on every terrain (speed 0.5, acceleration 0.1), health
     // 60 and fuel 40, for a test to change and write.
     static boost::intrusive_ptr<objects::VehicleDesc> TractorDesc();
+    // The tractor that tows: the model "tractor.xmdl" (the test saves it with
+    // SaveConnectorModel, the connector its hitch) and two passenger seats for a gun's crew.
+    static boost::intrusive_ptr<objects::VehicleDesc> TowingTractorDesc();
+    // The gun "Pak" of health 40 that hitches by the connector of its model "pak.xmdl", manned
+    // by `crew` soldiers of the desc.
+    static boost::intrusive_ptr<objects::CannonDesc> TowedGunDesc(const std::wstring& crewDesc,
+                                                                  std::int32_t crew);
     // A desc file in the form the tool reads by default (XML).
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
         world_.WriteDesc(name, desc);
