@@ -115,7 +115,8 @@ public:
     // 31 zero counters, replacing an array of another size.
     void ResetLostCounters();
 
-    // Throws common::failure "Incorrect SpawnName" when no spawn has that name.
+    // The first spawn place of the name in file order. Throws common::failure "Incorrect
+    // SpawnName" when no spawn has that name.
     std::vector<Spawn>::iterator FindSpawn(const std::wstring& name);
     void SetEventPosition(const math::vec3& position);
     // Seconds left until the battle cruisers fire (negative when none is under way); the
