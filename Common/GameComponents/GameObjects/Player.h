@@ -127,7 +127,8 @@ public:
     void UpdateRelation(const Player& current);
 
     // The script class "Player" (PlayerLua.cpp): properties, queries of the player's objects,
-    // losses, defeat and victory, score; with the tables "color" and "country".
+    // reinforcements (PlayerSpawn.cpp), losses, defeat and victory, score; with the tables
+    // "color" and "country".
     static void RegisterLuaClass(Lua& lua);
     // Pushes the player as a script object of class "Player": 1, or 0 with nothing pushed when
     // the state has no such class.
