@@ -333,6 +333,9 @@ public:
     using ObjectExclusion = bool (*)(const MapObject& object);
     void FindObjectsTouchingSphere(const math::vec3& centre, float radius, ObjectList& out,
                                    ObjectExclusion excluded);
+    // What a new object placed in the sphere may stand in the way of: the objects whose own
+    // boxes meet it, projectiles, effects and the special objects (categories 1 and 2) aside.
+    void CollectObjectsNear(const math::vec3& centre, float radius, ObjectList& out);
     // Units whose bounding spheres meet the sphere.
     void FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out);
     // The same, of the units the test accepts.

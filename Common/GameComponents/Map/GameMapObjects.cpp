@@ -325,6 +325,12 @@ void GameMap::FindObjectsTouchingSphere(const math::vec3& centre, float radius, 
         out);
 }
 
+void GameMap::CollectObjectsNear(const math::vec3& centre, float radius, ObjectList& out) {
+    FindObjectsTouchingSphere(centre, radius, out, [](const MapObject& object) {
+        return object.GetCategory() == 1 || object.GetCategory() == 2;
+    });
+}
+
 void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out) {
     CollectUnits(centre, radius, out, nullptr);
 }

@@ -8,16 +8,21 @@
 #include "Common/BaseComponents/FileSystem/NameBelowFolder.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/PlayerArg.h"
 #include "Common/GameComponents/GameObjects/ScriptSupport.h"
 #include "Common/GameComponents/GameObjects/Transformation.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/ScriptEvents/EventFunctions.h"
+#include "Common/GameComponents/Scripts/Spawn.h"
+#include "Common/GameComponents/Scripts/SpawnCargo.h"
 
 namespace {
 
@@ -122,27 +127,55 @@ int RemoveObject(Lua& lua) {
     return 0;
 }
 
-// AddCargo (unit, desc name): a new passenger on the unit's next seat, or nothing when the
-// seats are full.
-int AddCargo(Lua& lua) {
+// The live unit of argument 1 and the string of argument 2, else an argument error.
+objects::UnitPtr ReadUnitAndName(Lua& lua, std::wstring& name) {
     if (lua.GetTop() < 2 || !lua.IsString(2)) lua.RaiseArgumentError(1);
     const objects::UnitPtr unit =
         objects::AsUnitPtr(boost::dynamic_pointer_cast<GameObject>(lua.ToObject(1)));
     if (!unit || !IsLive(*unit)) lua.RaiseArgumentError(1);
+    name = lua.ToString(2);
+    return unit;
+}
+
+// AddCargo (unit, desc name): a new passenger on the unit's next seat, or nothing when the
+// seats are full.
+int AddCargo(Lua& lua) {
+    std::wstring name;
+    const objects::UnitPtr unit = ReadUnitAndName(lua, name);
     if (!unit->HasFreePassengerSeat()) return 0;
-    const std::wstring name = lua.ToString(2);
     if (name.empty()) lua.RaiseError("Incorrect cargo desc name", 1);
     poly::CheckNameBelowFolder(name);
-    objects::Transformation placement;
-    placement.SetMatrix(unit->GetPassengerSeatTransform(unit->Passengers.GetCount()));
-    placement.Update();
-    const GameObjectPtr passenger = objects::CreateGameObject(name, placement);
+    const GameObjectPtr passenger =
+        objects::CreateGameObject(name, scripts::NextPassengerPlacement(*unit));
     unit->AddPassenger(passenger, -1);
     passenger->Activate();
     return passenger->PushToLua(lua);
 }
 
-// "AddConnected" and "Spawn" belong between "AddCargo" and the event functions.
+// AddConnected (unit, gun desc name): a gun hitched to a unit that tows, or nothing; a gun
+// whose crew the unit has no room for is dropped before it reaches the map.
+int AddConnected(Lua& lua) {
+    std::wstring name;
+    const objects::UnitPtr unit = ReadUnitAndName(lua, name);
+    if ((unit->AbilityFlags & objects::ability_flags::kCanTow) == 0) return 0;
+    if (name.empty()) lua.RaiseError("Incorrect gun desc name", 1);
+    poly::CheckNameBelowFolder(name);
+    const auto* desc = dynamic_cast<const objects::CannonDesc*>(objects::GetDesc(name).get());
+    if (desc == nullptr || desc->ConnectorLocator < 0) lua.RaiseError("Incorrect gun desc name", 1);
+    const GameObjectPtr object =
+        objects::CreateGameObject(name, unit->CurrentState().Transformation);
+    auto* gun = dynamic_cast<objects::Cannon*>(object.get());
+    if (gun == nullptr || unit->Passengers.GetFreeCount() < gun->GetCrewCount()) {
+        // The gun and its crew hold each other until it lets them go.
+        object->Deactivate();
+        return 0;
+    }
+    gun->ConnectTo(*unit);
+    gun->Activate();
+    map::GameMap::Instance().AddObject(object);
+    return gun->PushToLua(lua);
+}
+
 const objects::ScriptMethod kObjectFunctions[] = {
     {"GetObject", &GetObject},
     {"CreateDecal", &CreateDecal},
@@ -150,6 +183,8 @@ const objects::ScriptMethod kObjectFunctions[] = {
     {"CreateDetonation", &CreateDetonation},
     {"RemoveObject", &RemoveObject},
     {"AddCargo", &AddCargo},
+    {"AddConnected", &AddConnected},
+    {"Spawn", &scripts::Spawn},
     {"SetEvent", &scripts::SetEvent},
     {"GetEvent", &scripts::GetEvent},
     {"GetClearEvent", &scripts::GetClearEvent},

@@ -3,11 +3,11 @@
 class Lua;
 
 // Installs, in this order: "GetObject", "CreateDecal", "CreateObject", "CreateDetonation",
-// "RemoveObject", "AddCargo", the event functions "SetEvent", "GetEvent", "GetClearEvent",
-// "ClearEvent", "IsEventPresent", then "SetupDieEvent", "GetTerrainPoint", "GetTerrainType",
-// "PlaySound", "PlaySound2D", "PlayMusic", "GetGameTime", "GetGameEpoch",
-// "GetRandomRadiusPoint", "GetGroup", "GetWaypoint", "GetMapSize", "GetZoneId", "GetPlayer",
-// "GetCurrentPlayer". The stack top is left as it was.
+// "RemoveObject", "AddCargo", "AddConnected", "Spawn" (Spawn.h), the event functions
+// "SetEvent", "GetEvent", "GetClearEvent", "ClearEvent", "IsEventPresent", then "SetupDieEvent",
+// "GetTerrainPoint", "GetTerrainType", "PlaySound", "PlaySound2D", "PlayMusic", "GetGameTime",
+// "GetGameEpoch", "GetRandomRadiusPoint", "GetGroup", "GetWaypoint", "GetMapSize", "GetZoneId",
+// "GetPlayer", "GetCurrentPlayer". The stack top is left as it was.
 //
 // A wrong argument raises "Incorrect argument" at the calling script line; a failure of the
 // engine (a desc that does not load, a name leaving its folder) reaches "_ALERT" and the script

@@ -282,6 +282,17 @@ TEST_F(ObjectIndexTest, ASphereTouchesEveryKindTheExclusionKeeps) {
     EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1, 2, 3})) << "no exclusion";
 }
 
+TEST_F(ObjectIndexTest, ANewObjectsNeighboursLeaveOutProjectilesEffectsAndSpecialObjects) {
+    Register(4, 1, {5, 0, 5});              // a house
+    Register(0, 2, {6, 0, 5}, of::kFogged); // a unit in the fog
+    Register(1, 3, {5, 0, 6}, of::kFogged); // a detonation
+    Register(2, 4, {4, 0, 5});              // a mine
+    Register(6, 5, {5, 0, 4});              // a tree
+    Register(3, 6, {20, 0, 20});            // a bridge out of reach
+    map_.CollectObjectsNear({5, 0, 5}, 2.0f, found_);
+    EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1, 2, 5}));
+}
+
 TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
     const auto unit = Register(0, 1, {5, 0, 5});
     unit->SphereRadius = 1.0f;
