@@ -100,12 +100,11 @@ void Player::ResetLostCounters() {
 }
 
 std::vector<PlayerTypes::Spawn>::iterator Player::FindSpawn(const std::wstring& name) {
-    const auto found = std::lower_bound(
-        SpawnDescriptors.begin(), SpawnDescriptors.end(), name,
-        [](const Spawn& spawn, const std::wstring& key) { return spawn.Name < key; });
-    if (found == SpawnDescriptors.end() || found->Name != name) {
-        throw COMMON_FAILURE(L"Incorrect SpawnName");
-    }
+    // The places stay in the order the mission file gives them, which need not be by name: the
+    // first of the name counts.
+    const auto found = std::find_if(SpawnDescriptors.begin(), SpawnDescriptors.end(),
+                                    [&name](const Spawn& spawn) { return spawn.Name == name; });
+    if (found == SpawnDescriptors.end()) { throw COMMON_FAILURE(L"Incorrect SpawnName"); }
     return found;
 }
 

@@ -115,7 +115,8 @@ public:
     // 31 zero counters, replacing an array of another size.
     void ResetLostCounters();
 
-    // Throws common::failure "Incorrect SpawnName" when no spawn has that name.
+    // The first spawn place of the name in file order. Throws common::failure "Incorrect
+    // SpawnName" when no spawn has that name.
     std::vector<Spawn>::iterator FindSpawn(const std::wstring& name);
     void SetEventPosition(const math::vec3& position);
     // Seconds left until the battle cruisers fire (negative when none is under way); the
@@ -126,7 +127,8 @@ public:
     void UpdateRelation(const Player& current);
 
     // The script class "Player" (PlayerLua.cpp): properties, queries of the player's objects,
-    // losses, defeat and victory, score; with the tables "color" and "country".
+    // reinforcements (PlayerSpawn.cpp), losses, defeat and victory, score; with the tables
+    // "color" and "country".
     static void RegisterLuaClass(Lua& lua);
     // Pushes the player as a script object of class "Player": 1, or 0 with nothing pushed when
     // the state has no such class.

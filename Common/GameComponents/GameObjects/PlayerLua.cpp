@@ -12,6 +12,7 @@
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/GameComponents/GameObjects/Countries.h"
 #include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
+#include "Common/GameComponents/GameObjects/PlayerSpawn.h"
 #include "Common/GameComponents/GameObjects/ScriptSupport.h"
 #include "Common/GameComponents/GameObjects/ZoneCollectors.h"
 #include "Common/GameComponents/Map/ZoneArg.h"
@@ -265,6 +266,7 @@ const ScriptMethod kPlayerMethods[] = {
     {"GetVisibleEnemies", &PlayerTypeTableQuery<&Player::VisibleEnemies>},
     {"GetVisibleEnemyCount", &PlayerGetVisibleEnemyCount},
     {"GetVisibleNeutrals", &PlayerTypeTableQuery<&Player::VisibleNeutrals>},
+    {"Spawn", &PlayerSpawn},
     {"GetLost", &PlayerGetLost},
     {"ClearLost", &PlayerClearLost},
     {"SetDefeatTimer", &PlayerSetDefeatTimer},

@@ -20,10 +20,10 @@ bool ReinforcementItem::operator==(const ReinforcementItem& other) const {
 }
 
 const ReinforcementItem& ReinforcementContainer::Find(const std::wstring& name) const {
-    const auto found = std::lower_bound(
-        Reinforcements.begin(), Reinforcements.end(), name,
-        [](const ReinforcementItem& item, const std::wstring& key) { return item.Name < key; });
-    if (found == Reinforcements.end() || found->Name != name) {
+    const auto found =
+        std::find_if(Reinforcements.begin(), Reinforcements.end(),
+                     [&name](const ReinforcementItem& item) { return item.Name == name; });
+    if (found == Reinforcements.end()) {
         throw COMMON_FAILURE(L"Reinforcement \"%s\" not found") % name;
     }
     return *found;

@@ -32,8 +32,8 @@ struct ReinforcementItem {
     void serialize(Archive& ar, const unsigned int version);
 };
 
-// The mission's reinforcement lists, in ascending name order as read or built: lookups
-// search by name and rely on it.
+// The mission's reinforcement lists in the order the mission file gives them; a lookup takes
+// the first list of the name.
 class ReinforcementContainer {
 public:
     std::vector<ReinforcementItem> Reinforcements;

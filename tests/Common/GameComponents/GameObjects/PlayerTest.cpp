@@ -1,5 +1,7 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 
+#include <cstddef>
+
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -110,11 +112,18 @@ TEST(Player, ResetDropsOrdersBonusesCountersAndFlagsAndKeepsTheRest) {
     EXPECT_EQ(player.DefeatTimeout, 9);
 }
 
-TEST(Player, FindSpawnSearchesTheSortedDescriptors) {
+// The places are kept as the file gives them, not by name: every one is found, the first of a
+// name repeated.
+TEST(Player, FindSpawnSearchesTheDescriptorsInFileOrder) {
     Player player;
-    player.SpawnDescriptors = {{L"East", {}}, {L"North", {{{1, 2, 3}, {4, 5, 6}}}}, {L"West", {}}};
+    player.SpawnDescriptors = {{L"West", {}},
+                               {L"North", {{{1, 2, 3}, {4, 5, 6}}}},
+                               {L"East", {}},
+                               {L"North", {}},
+                               {L"Bay", {}}};
     EXPECT_EQ(player.FindSpawn(L"North")->Spawns.at(0).Spawn.z, 3.0f);
-    EXPECT_EQ(player.FindSpawn(L"West")->Name, L"West");
+    for (const wchar_t* name : {L"West", L"East", L"Bay"})
+        EXPECT_EQ(player.FindSpawn(name)->Name, name);
     for (const wchar_t* missing : {L"", L"Nort", L"north", L"Zulu"}) {
         try {
             player.FindSpawn(missing);
@@ -155,12 +164,16 @@ TEST(Bonus, StartsAsOneBonusOfTypeOneWithoutIdOrMessage) {
     EXPECT_EQ(bonus.Count, 1);
 }
 
-TEST(Reinforcements, FindByNameOrFailNamingIt) {
+// Lists are kept in file order, which need not be by name; the first of a name counts.
+TEST(Reinforcements, FindByNameInFileOrderOrFailNamingIt) {
     objects::ReinforcementContainer container;
-    container.Reinforcements.resize(2);
-    container.Reinforcements[0].Name = L"A";
-    container.Reinforcements[1].Name = L"B";
+    container.Reinforcements.resize(4);
+    const wchar_t* const names[] = {L"D", L"B", L"A", L"B"};
+    for (std::size_t i = 0; i < 4; ++i)
+        container.Reinforcements[i].Name = names[i];
+    EXPECT_EQ(&container.Find(L"D"), &container.Reinforcements[0]);
     EXPECT_EQ(&container.Find(L"B"), &container.Reinforcements[1]);
+    EXPECT_EQ(&container.Find(L"A"), &container.Reinforcements[2]);
     try {
         container.Find(L"C");
         ADD_FAILURE() << "found a list that is not there";

@@ -69,7 +69,8 @@ TEST(ScriptClasses, EveryObjectTypeHasItsClassBesideThePlayersGroupsAndObjective
     }
 
     const ScClassEntries player = ScEntriesOf(lua, L"Player");
-    EXPECT_EQ(player.functions.size(), 26u) << "the handlers and 24 methods";
+    EXPECT_EQ(player.functions.size(), 27u) << "the handlers and 25 methods";
+    EXPECT_TRUE(ScHas(player, "Spawn"));
     EXPECT_EQ(player.others, 2) << "the tables color and country";
     const ScClassEntries group = ScEntriesOf(lua, L"Group");
     EXPECT_EQ(group.functions.size(), 27u) << "the handlers and 25 methods";

@@ -22,26 +22,14 @@ namespace mission_testing {
 
 namespace {
 
-using FolderFiles = std::map<std::string, std::string>;
-
-constexpr const char* kResaveScript = "console.LoadMission(1, 'm')\nconsole.SaveMission()\n";
 constexpr const char* kXmlObjects = "edit/objects.xml";
 constexpr const char* kBinaryObjects = "objects.dat";
-
-// The saved files of a mission folder: the backups of the files a save replaced left out.
-FolderFiles SavedFiles(const std::filesystem::path& folder) {
-    FolderFiles files = testing_support::ReadFolderFiles(folder);
-    for (auto file = files.begin(); file != files.end();) {
-        file = std::filesystem::path(file->first).extension() == ".bak" ? files.erase(file)
-                                                                        : std::next(file);
-    }
-    return files;
-}
 
 // Runs the tool's load and save of the mission in the data tree; returns its failure with its
 // reports, empty when it ran clean.
 std::string RunResave(const std::filesystem::path& root) {
-    const ToolResaveWorld::ToolRun run = ToolResaveWorld::RunTool(root, kResaveScript);
+    const ToolResaveWorld::ToolRun run =
+        ToolResaveWorld::RunTool(root, ToolResaveWorld::kResaveScript);
     if (run.exitCode == 0 && run.signal == 0 && run.reports.empty()) return "";
     std::string reports;
     for (const std::string& line : run.reports)
@@ -104,6 +92,15 @@ bool AddsShownFoggedOnly(const std::string& actual, const std::string& expected,
 }
 
 } // namespace
+
+ToolResaveWorld::FolderFiles ToolResaveWorld::SavedFiles(const std::filesystem::path& folder) {
+    FolderFiles files = testing_support::ReadFolderFiles(folder);
+    for (auto file = files.begin(); file != files.end();) {
+        file = std::filesystem::path(file->first).extension() == ".bak" ? files.erase(file)
+                                                                        : std::next(file);
+    }
+    return files;
+}
 
 std::vector<std::string> ToolResaveWorld::ScriptLines(const ToolRun& run) {
     std::vector<std::string> lines;

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ public:
         std::string output;
     };
     static ToolRun RunTool(const std::filesystem::path& root, const std::string& script);
+    // The script of the tool's load and save of the mission "Single/m".
+    static constexpr const char* kResaveScript =
+        "console.LoadMission(1, 'm')\nconsole.SaveMission()\n";
+    // The files of a mission folder by their paths in it, the backups a save leaves out.
+    using FolderFiles = std::map<std::string, std::string>;
+    static FolderFiles SavedFiles(const std::filesystem::path& folder);
     // The lines a run's scripts logged, without the log's leading spaces.
     static std::vector<std::string> ScriptLines(const ToolRun& run);
 
