@@ -120,8 +120,7 @@ public:
     // "Unknown exception (...)", and then passed on.
     void LoadFiles();
     // Ends every object's tick, resets the loss counters and the groups, takes the chosen
-    // difficulty and runs the mission script; the objects the script added or removed then
-    // enter or leave the map's object list.
+    // difficulty and runs the mission script.
     void Start();
     // True from a load that succeeded (or a save) to the next load or reset.
     bool IsLoaded() const { return loaded_; }

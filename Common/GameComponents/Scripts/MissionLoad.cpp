@@ -123,9 +123,6 @@ void Mission::Start() {
         entry.second->Refresh();
     difficulty_ = chosenDifficulty_;
     RunScript();
-    // What the script made or removed takes its place now, as the first tick would place it: a
-    // save before any tick (the console tool's) keeps it.
-    map_.ApplyObjectQueues();
 }
 
 void Mission::Save(bool keepStoredPatches) {
