@@ -44,6 +44,8 @@ public:
     void ReinitializeFromDesc() override;
     // Only air units park here; the unit's infantry rule does not apply.
     bool CanBePassenger(const Unit& unit) const override;
+    // A landing airplane taken onto the first empty seat (AirfieldReceiving.cpp).
+    void ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) override;
 
     // Placement and editor marks (AirfieldPlacement.cpp). An airfield always stands upright on
     // the mean height of its cell, and is drawn upright on the precise ground.

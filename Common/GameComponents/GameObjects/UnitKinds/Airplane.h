@@ -40,6 +40,10 @@ struct AirplaneState : UnitState {
     float MaxHeightSpeed = 0.0f;
     float SideSpeed = 0.0f;
 
+    // The point the airplane steers at: the waypoint, or beside it so that the airplane comes
+    // in along the desired direction when it flies roughly that way already.
+    math::vec3 GetSteeringPoint() const;
+
     // "UnitState".
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -143,6 +147,53 @@ private:
     void ComeToRest(float height);
 
 public:
+    // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,
+    // AirplaneParking.cpp) ---
+    // Parked: serviced each tick and carried along with the airfield; rolling on the runway:
+    // moved in the airfield's frame; free: the ground contact.
+    void Live(std::int32_t tick) override;
+    // Parked on the seat: stopped, wheels out, propeller still.
+    void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    // Launched: stays where it stands, keeps the airfield as its holder and takes off.
+    void ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
+    // Drawn between the two placements; on the runway (AirplaneInterpolation.cpp) with its tail
+    // rising with the speed and carried by the airfield between the airfield's placements.
+    void InterpolateRenderTransform(float factor) override;
+    void InterpolateRenderTransformWith(float factor, const math::mat4x4& offset) override;
+    // Heading, pitch and roll toward the steering point; the remaining heading angle.
+    float UpdateTurn(UnitState& state) override;
+    // Forward motion (level but in the climbing states) and the speed; the ground distance to
+    // the waypoint, measured in the airfield's frame while on it.
+    float UpdateSpeed(UnitState& state) override;
+    void ProcessMovingPathfinding(float angle, float distance) override;
+    void ProcessMovingTurning(float angle, float distance) override;
+    void ProcessMovingMoving(float angle, float distance) override;
+    void ProcessMovingReachedGoal(float angle, float distance) override;
+    // The steps of the take-off, and the arrival of a flight.
+    void ProcessMovingAccelerating(float angle, float distance) override;
+    // The landing run and the taxiing to the seat.
+    void ProcessMovingSlowdown(float angle, float distance) override;
+    // The unit's; an airplane out of fuel in the air dies and falls.
+    bool UpdateFuelConsumption() override;
+    // Back to the airfield: the approach, the landing run, the seat.
+    void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // Following an airfield: toward the point out beyond its landing start, every 10 ticks.
+    void UpdateFollow() override;
+    // Without a follow target; else once the route's end lies within the arrival distance.
+    bool IsFollowTargetNear() const override;
+    // The path set, its flight starts: waypoint, controllers and the moving state by the
+    // flight state.
+    void StartPathFlight();
+    // Along the first leg of the path, on the ground plane; zero for a path of one point.
+    void UpdateDesiredDirection();
+    // From the seat toward the runway start, in the airfield's frame.
+    void TakeOff();
+    // The airfield holding the airplane while it parks, rolls or taxies, else null.
+    Unit* GetAirfield() const { return AsUnit(GetHolder().get()); }
+    // The flight states of the two state records.
+    const AirplaneState& CurrentAirplaneState() const { return LeafCurrentState(); }
+    AirplaneState& NextAirplaneState() { return static_cast<AirplaneState&>(NextStateRef()); }
+
     // Not stored: the matrix relative to the airfield while on it, the fall smoke, the circle
     // kept while guarding, and whether the save record was relinked.
     math::mat4x4 RelativePlacement;
@@ -152,8 +203,6 @@ public:
     bool Restored = false;
 
 private:
-    AirplaneState& NextAirplaneState() { return static_cast<AirplaneState&>(NextStateRef()); }
-
     friend class boost::serialization::access;
     // "Leaf".
     template <class Archive>

@@ -719,7 +719,7 @@ public:
     void UpdateSuspend();
     // Fuel is taken every tenth tick of driving; false when the unit ran dry. Low fuel is
     // reported once.
-    bool UpdateFuelConsumption();
+    virtual bool UpdateFuelConsumption();
     // The terrain type under the next state's position, when the unit moved or when forced.
     void UpdateTerrainType(bool force);
     // Speed factor and turn factor (speed × turn); a running movement takes them at once.
@@ -733,7 +733,7 @@ public:
     void SetDistanceToDest(float distance) { DistanceToDest = distance; }
     // The follow link every 15 ticks: a moving follower re-routes when its goal is far from
     // the followed unit or its way is blocked; one at rest starts when it is left behind.
-    void UpdateFollow();
+    virtual void UpdateFollow();
     // The towed child follows the tower's hitch: pulled straight, or carried round on a sharp
     // turn while it swings 5 % toward the tower's reverse heading.
     void DragChild();

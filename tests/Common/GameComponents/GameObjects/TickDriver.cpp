@@ -10,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapObjectFlags.h"
 
 namespace testing_support {
 
@@ -27,10 +28,12 @@ std::vector<objects::GameObjectPtr> IndexedObjects() {
 }
 
 // A soldier in a trench still stands on the map and lives on its own; a trench does not make
-// its occupants live as a house or a vehicle does.
+// its occupants live as a house or a vehicle does. Nor does an airfield (or a carrier) its
+// airplanes: parked on fixed seats or rolling on the runway, they stay on the map.
 bool IsInsideContainer(const objects::GameObject& object) {
     const objects::GameObjectPtr& holder = object.GetHolder();
-    return holder && dynamic_cast<const objects::Trench*>(holder.get()) == nullptr;
+    return holder && dynamic_cast<const objects::Trench*>(holder.get()) == nullptr &&
+           !(object.GameObjectFlags & objects::object_flags::kAir);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ public:
     //  3. the players' lists hook;
     //  4. every indexed object loses its lived bit, then in id order each one not inside a
     //     container that has not lived yet lives (containers make their members live; a
-    //     soldier in a trench is not inside);
+    //     soldier in a trench and an airplane on its airfield are not inside);
     //  5. the changes of every indexed object not inside a container are applied;
     //  6. the queued objects enter or leave the index;
     //  7. the visibility changes, then the war-fog texture of the current player's alliance.

@@ -77,7 +77,9 @@ TEST_F(AirfieldLaunch, TheAirplaneOfTheKindLeavesWithItsBombingRun) {
     EXPECT_FALSE(airfield_->GetTowed());
     EXPECT_FALSE(airfield_->Passengers.Contains(bomber_.get()));
     EXPECT_TRUE(airfield_->Passengers.Contains(scout_.get()));
-    EXPECT_FALSE(bomber_->GetHolder());
+    // Off its seat, the airplane taxies out on the airfield.
+    EXPECT_EQ(bomber_->GetHolder(), airfield_);
+    EXPECT_EQ(bomber_->LeafNextState().ActionState, objects::AAS_Taxiing);
 
     // Two attacks on places scattered alike on all three axes, then back aboard.
     std::vector<std::int32_t> ids;

@@ -24,6 +24,7 @@ using objects::SHS_DockingApproach;
 using objects::SHS_DockingWaypoints;
 using objects::SHS_Free;
 using objects::SHS_Undocking;
+using sea_air_testing::SeaAirWorld;
 using State = GameObjectCommand::State;
 
 class ShipDocking : public ship_testing::ShipHarborWorld {

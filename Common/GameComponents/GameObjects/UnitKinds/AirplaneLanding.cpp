@@ -1,0 +1,198 @@
+// An airplane's return to its airfield: it follows the airfield out beyond the landing start,
+// approaches the landing start, rolls down the runway to the landing end, taxies to the first
+// empty seat and asks the airfield to seat it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Common/BaseComponents/Math/Angles.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/Descs/CargoDescription.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Transformation.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
+
+namespace objects {
+
+namespace {
+
+using State = GameObjectCommand::State;
+
+// The airplane circles in at these distances beyond the landing start.
+constexpr float kReturnDistance = 600.0f;
+constexpr float kApproachDistance = 400.0f;
+constexpr std::int32_t kReturnFollowInterval = 10;
+constexpr std::int32_t kLoadOrderId = 23;
+// The landing run slows down to no less than half the runway speed; taxiing to the seat goes
+// at half of it, a quarter near the seat, and stops within a quarter arrival distance.
+constexpr float kLandingMinSpeedShare = 0.5f;
+constexpr float kTaxiSpeedShare = 0.5f;
+constexpr float kTaxiNearShare = 0.5f;
+constexpr float kTaxiStopShare = 0.25f;
+
+// The height, in the airfield's frame, from which the landing run rolls on to the landing end
+// g: on the line from the landing start s to g, by the horizontal distances to the two.
+float LandingRunHeight(const math::vec3& place, const math::vec3& g, const math::vec3& s) {
+    const float toEnd = GroundDistance(place, g);
+    const float toStart = GroundDistance(place, s);
+    if (toEnd <= math::EPSILON || toEnd + toStart <= math::EPSILON) return g.y;
+    return g.y + (s.y - g.y) * toEnd / (toEnd + toStart);
+}
+
+// The runway's approach point: out beyond the landing start, away from the landing end, at the
+// cruising height.
+math::vec3 ReturnPoint(const Unit& airfield, float distance, float height) {
+    const GameObjectDesc& desc = airfield.GetDesc();
+    const math::mat4x4& frame = airfield.CurrentState().Transformation.GetMatrix();
+    const math::vec3 start =
+        airfield.GetLocatorPosition(desc.LandingStartLocator).Transformed(frame);
+    const math::vec3 end = airfield.GetLocatorPosition(desc.LandingEndLocator).Transformed(frame);
+    math::vec3 point = start + math::Normalized(start - end) * distance;
+    point.y = height;
+    return point;
+}
+
+} // namespace
+
+void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
+    AirplaneState& next = NextAirplaneState();
+    const UnitPtr airfield = AsUnitPtr(target);
+    const std::int32_t action = next.ActionState;
+    if (command.GetState() == State::New) {
+        if (action < AAS_Cruising) return;
+        if (action > AAS_Cruising || !airfield) {
+            command.SetState(State::Failed);
+            return;
+        }
+        command.SetState(State::Running);
+        SetFollowUnit(airfield, kReturnDistance);
+        MicroAIState = MAS_Board;
+        return;
+    }
+    if (command.GetState() == State::Interrupted || !CanMove() || IsDyingOrDead()) {
+        StopMovingAndNotify();
+        command.SetState(State::Failed);
+        return;
+    }
+    if (command.GetState() != State::Running) return;
+    Unit* holder = GetAirfield();
+    // Parked on its seat: aboard.
+    if (action == AAS_Parked && holder != nullptr && holder == airfield.get()) {
+        FinishCommandOk(command);
+        return;
+    }
+    if (!IsFollowTargetNear()) return;
+    const UnitDesc& desc = GetUnitDesc();
+    const GameObjectDesc& field = airfield->GetDesc();
+    if (holder == nullptr && action == AAS_Cruising) {
+        SetActionState(next, AAS_Returning);
+        SetFollowUnit(airfield, kApproachDistance);
+    } else if (action == AAS_Returning) {
+        SetActionState(next, AAS_Approach);
+        ClearFollowUnit();
+        next.RouteDestination =
+            airfield->GetLocatorPosition(field.LandingStartLocator)
+                .Transformed(airfield->CurrentState().Transformation.GetMatrix());
+        SetMovingState(next, UMS_Pathfinding);
+    } else if (action == AAS_Approach) {
+        const float tolerance = (desc.DistanceToDestination + ObstacleRadius) * 0.5f;
+        if (math::Distance(CurrentState().Transformation.GetPosition(), next.RouteDestination) >
+            tolerance)
+            return;
+        MovingFlags |= moving_flags::kMoving;
+        SetActionState(next, AAS_LandingRun);
+        SetContainer(airfield);
+        SetMapVisibilityMode(kVisibilityParked);
+        const math::vec3 g = airfield->GetLocatorPosition(field.LandingEndLocator);
+        const math::vec3 s = airfield->GetLocatorPosition(field.LandingStartLocator);
+        next.RouteDestination = g;
+        next.HeightSpeed = 0.0f;
+        next.SideSpeed = 0.0f;
+        SetMovingState(next, UMS_Pathfinding);
+        // Onto the runway in the airfield's frame, heading down it.
+        const math::mat4x4& frame = airfield->CurrentState().Transformation.GetMatrix();
+        math::vec3 place = next.Transformation.GetPosition().Transformed(
+            airfield->CurrentState().Transformation.GetInverse());
+        place.y = LandingRunHeight(place, g, s);
+        MakeTransform(RelativePlacement, place, math::vec3::UNIT_Y, 0.0f);
+        next.Transformation.SetMatrix(math::Multiply(RelativePlacement, frame));
+        StopSound(desc.MovingSound.Moving);
+        PlaySound(GetAirplaneDesc().SlowdownSound, 1);
+    } else if (holder != nullptr && action == AAS_LandingRun) {
+        if (math::Distance(RelativePlacement.GetTranslation(), next.RouteDestination) >
+            desc.DistanceToDestination)
+            return;
+        MovingFlags |= moving_flags::kMoving;
+        SetActionState(next, AAS_TaxiingToSeat);
+        // The first empty seat; a full airfield has none, and the airplane rolls to the spawn
+        // place, where its Load fails and it waits.
+        const std::int32_t seat = airfield->Passengers.GetLeadingCount();
+        const std::vector<CargoDescription>& seats = airfield->GetUnitDesc().PassengersDescriptors;
+        const int locator =
+            seat >= 0 && static_cast<std::size_t>(seat) < seats.size() ? seats[seat].Locator : -1;
+        next.RouteDestination =
+            airfield->GetLocatorPosition(locator >= 0 ? locator : field.AirfieldSpawnLocator);
+        SetMovingState(next, UMS_Pathfinding);
+    }
+}
+
+void Airplane::UpdateFollow() {
+    if (!FollowUnit) return;
+    const std::int32_t tick = NextState().Epoch;
+    if (tick < FollowTimer + kReturnFollowInterval) return;
+    FollowTimer = tick;
+    AirplaneState& next = NextAirplaneState();
+    if (FollowUnit->IsDyingOrDead()) {
+        ClearFollowUnit();
+        SetMovingState(next, UMS_Moving);
+        return;
+    }
+    if (!(FollowUnit->AbilityFlags & ability_flags::kDeckSeats)) return;
+    const math::vec3 point =
+        ReturnPoint(*FollowUnit, FollowDistance, GetAirplaneDesc().FlyingHeight);
+    if (math::Distance(point, next.RouteDestination) <= GetUnitDesc().DistanceToDestination) return;
+    next.RouteDestination = point;
+    SetMovingState(next, UMS_Pathfinding);
+}
+
+bool Airplane::IsFollowTargetNear() const {
+    if (!FollowUnit) return true;
+    return math::Distance(LeafNextState().RouteDestination,
+                          NextState().Transformation.GetPosition()) <=
+           GetUnitDesc().DistanceToDestination;
+}
+
+void Airplane::ProcessMovingSlowdown(float, float) {
+    Unit* airfield = GetAirfield();
+    if (airfield == nullptr) return;
+    AirplaneState& next = NextAirplaneState();
+    const AirplaneDesc& desc = GetAirplaneDesc();
+    const float stripSpeed = desc.GetTerrainDescriptor(2).MaxSpeed;
+    const float left = math::Distance(RelativePlacement.GetTranslation(), next.RouteDestination);
+    if (next.ActionState == AAS_LandingRun) {
+        if (left < desc.SlowdownDistance) {
+            const float share = std::max(left / desc.SlowdownDistance, kLandingMinSpeedShare);
+            next.MaxSpeed = share * stripSpeed;
+            next.CurrentSpeed = next.MaxSpeed;
+        }
+        return;
+    }
+    if (next.ActionState != AAS_TaxiingToSeat) return;
+    const float arrival = desc.DistanceToDestination;
+    next.MaxSpeed = stripSpeed * (left <= arrival ? kTaxiNearShare : 1.0f) * kTaxiSpeedShare;
+    if (left > arrival * kTaxiStopShare) return;
+    StopMovingAndNotify();
+    next.CurrentSpeed = 0.0f;
+    const GameObjectCommandPtr load(
+        new LoadCommand(kLoadOrderId, ObjectPayload{this}, order_types::kKindRoutine));
+    load->Add(*airfield, AddMode::PushFront);
+}
+
+} // namespace objects
