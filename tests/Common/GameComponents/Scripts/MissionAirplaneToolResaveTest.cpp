@@ -4,11 +4,8 @@
 // values, and the launched one climbs out from where it was.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "Common/BaseComponents/Math/Box.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
@@ -18,8 +15,6 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
-#include "Common/GameComponents/Models/Bone.h"
-#include "Common/GameComponents/Models/ModelFile.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -79,11 +74,10 @@ protected:
         field->PassengersDescriptors[1].Locator = 6;
         WriteDesc(kAirToolField, field);
 
-        std::filesystem::create_directories(world_.Root() / "Media/Models");
         desc_testing::ModelShape swift;
         swift.name = L"swift.xmdl";
         swift.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
-        SaveShape(swift);
+        SaveGroupedModel(swift);
         desc_testing::ModelShape strip;
         strip.name = L"strip.xmdl";
         strip.locators = {{L"locator_airfield_start", -1, {-20, 0, 0}},
@@ -93,20 +87,7 @@ protected:
                           {L"locator_landing_end", -1, {20, 0, 0}},
                           {L"locator_seat_01", -1, {-28, 0, 0}},
                           {L"locator_seat_02", -1, {-28, 0, 8}}};
-        SaveShape(strip);
-    }
-
-    // The model file of the shape, each group on a frame of its own on the one bone.
-    static void SaveShape(const desc_testing::ModelShape& shape) {
-        const boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->RootBone = std::make_unique<models::Bone>();
-        model->RootBone->Name = L"root";
-        model->BoneCount = 1;
-        model->Frames.resize(model->Groups.size());
-        for (std::size_t i = 0; i < model->Groups.size(); ++i)
-            model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
-        model->Box = math::box(math::vec3::ZERO, {1.0f, 0.5f, 1.0f});
-        models::SaveModelFile(model, shape.name);
+        SaveGroupedModel(strip);
     }
 
     static AirToolFlight FlightOf(const Airplane& plane) {
