@@ -1,6 +1,6 @@
 // An airplane's tick on and off its airfield: parked it is refuelled, repaired and rearmed and
 // moves with the airfield; rolling on the runway it moves in the airfield's frame; free it
-// watches for the ground. Parking on a seat ends every landing.
+// watches for the ground (AirplaneDeath.cpp). Parking on a seat ends every landing.
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/Matrix.h"

@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/format.hpp>
 
-#include "Common/BaseComponents/Math/Box.h"
 #include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
@@ -28,8 +26,6 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
-#include "Common/GameComponents/Models/Bone.h"
-#include "Common/GameComponents/Models/ModelFile.h"
 #include "MissionScriptLog.h"
 #include "Support/FolderFiles.h"
 #include "ToolResaveWorld.h"
@@ -97,31 +93,17 @@ protected:
         WriteDesc(kShipToolHarbor, pier);
         WriteDesc(L"Units/tractor.dsc", TractorDesc());
 
-        std::filesystem::create_directories(world_.Root() / "Media/Models");
         desc_testing::ModelShape hull;
         hull.name = L"ferry.xmdl";
         hull.groups = {L"trap_01", L"trap_02"};
-        SaveShape(hull);
+        SaveGroupedModel(hull, {3.0f, 1.0f, 1.0f});
         desc_testing::ModelShape port;
         port.name = L"pier.xmdl";
         port.locators = {{L"locator_waypoint_01", -1, {-24, 0, 0}},
                          {L"locator_waypoint_02", -1, {-12, 0, 0}},
                          {L"locator_waypoint_03", -1, {0, 0, 0}},
                          {L"locator_unload_01", -1, {0, 0, 6}}};
-        SaveShape(port);
-    }
-
-    // The model file of the shape, each group on a frame of its own on the one bone.
-    static void SaveShape(const desc_testing::ModelShape& shape) {
-        const boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
-        model->RootBone = std::make_unique<models::Bone>();
-        model->RootBone->Name = L"root";
-        model->BoneCount = 1;
-        model->Frames.resize(model->Groups.size());
-        for (std::size_t i = 0; i < model->Groups.size(); ++i)
-            model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
-        model->Box = math::box(math::vec3::ZERO, {3.0f, 1.0f, 1.0f});
-        models::SaveModelFile(model, shape.name);
+        SaveGroupedModel(port, {3.0f, 1.0f, 1.0f});
     }
 
     // A ship of the docker's make carrying two turrets fore and aft: guns of the armament

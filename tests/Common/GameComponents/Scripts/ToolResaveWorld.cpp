@@ -1,9 +1,11 @@
 #include "ToolResaveWorld.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "../Map/GridBuilder.h"
@@ -14,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Support/ChildProcess.h"
 #include "Support/FolderFiles.h"
@@ -182,6 +185,20 @@ void ToolResaveWorld::WriteCrewSoldier(const std::wstring& descName, const std::
     shape.name = modelFile;
     boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
     model->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
+    models::SaveModelFile(model, shape.name);
+}
+
+void ToolResaveWorld::SaveGroupedModel(const desc_testing::ModelShape& shape,
+                                       const math::vec3& halfSize) const {
+    std::filesystem::create_directories(world_.Root() / "Media/Models");
+    const boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+    model->RootBone = std::make_unique<models::Bone>();
+    model->RootBone->Name = L"root";
+    model->BoneCount = 1;
+    model->Frames.resize(model->Groups.size());
+    for (std::size_t i = 0; i < model->Groups.size(); ++i)
+        model->Groups[i].SubFrames = {static_cast<std::int32_t>(i)};
+    model->Box = math::box(math::vec3::ZERO, halfSize);
     models::SaveModelFile(model, shape.name);
 }
 

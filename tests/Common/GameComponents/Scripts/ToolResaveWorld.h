@@ -34,6 +34,7 @@
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/BasicDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -91,6 +92,10 @@ protected:
     // the point and the tracks, 2 s each.
     void SaveConnectorModel(const std::wstring& file, const math::vec3& connector,
                             const std::vector<std::wstring>& tracks = {}) const;
+    // The model file of the shape under "Media/Models/" (the folder made as needed): each group
+    // on a frame of its own on the one bone, its box of those half extents.
+    void SaveGroupedModel(const desc_testing::ModelShape& shape,
+                          const math::vec3& halfSize = {1.0f, 0.5f, 1.0f}) const;
     // The mission file as the editor leaves it, with player "Blue" (id 1, current) and the
     // objects place makes (created with objects::CreateGameObject) on its map.
     void WriteMission(const PlaceObjects& place);

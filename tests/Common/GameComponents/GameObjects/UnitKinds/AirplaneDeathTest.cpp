@@ -277,3 +277,84 @@ TEST_F(AirplaneDeath, ADeadAirplaneMadeAgainFromItsDescFallsOn) {
 }
 
 } // namespace
+
+namespace {
+
+class AirplaneFall : public AirplaneDeath {
+protected:
+    // Ticks until the airplane lies as a wreck, at most the limit; -1 when it never does.
+    std::int32_t TicksToTheGround(const Airplane& plane, std::int32_t limit) {
+        for (std::int32_t tick = 1; tick <= limit; ++tick) {
+            driver_.Step();
+            if (plane.GameObjectFlags & of::kDying) return tick;
+        }
+        return -1;
+    }
+};
+
+TEST_F(AirplaneFall, ShotDownItDivesFasterAndFasterOntoLandOrIntoTheSea) {
+    struct Case {
+        const char* what;
+        math::vec3 from;
+        bool smoke;
+        float ground;
+        std::vector<math::vec3> splashes;
+    };
+    const Case cases[] = {
+        {"over land", {-115, kLand + 20.0f, -20}, true, kLand, {}},
+        {"into the sea", {5, 15, -20}, true, kSeaBottom, {{0, 0, -20}}},
+        {"into the sea without fall smoke", {5, 15, -20}, false, kSeaBottom, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plane = Named(c.from);
+        if (c.smoke) GiveSmoke(*plane);
+        Flight(*plane).CurrentSpeed = 3.0f;
+        plane->Die(objects::GameObject::Remains::With);
+        ASSERT_TRUE(DieEventRaised(*plane));
+        ScriptEventStore::Instance().TakeEvent(plane->DieEventName);
+
+        std::vector<float> heights = {At(*plane).y};
+        for (std::int32_t tick = 0; tick < 200 && !(plane->GameObjectFlags & of::kDying); ++tick) {
+            driver_.Step();
+            heights.push_back(At(*plane).y);
+        }
+        const std::size_t ticks = heights.size() - 1;
+        // Once its nose is down it drops further every tick, until the wreck comes to rest.
+        bool faster = true;
+        for (std::size_t i = 6; i + 1 < ticks; ++i)
+            faster = faster && heights[i] - heights[i + 1] >= heights[i - 1] - heights[i] - 1e-4f;
+        ASSERT_TRUE(plane->GameObjectFlags & of::kDying) << "down after " << ticks << " ticks";
+        EXPECT_TRUE(faster) << "it speeds up as it falls";
+        EXPECT_FLOAT_EQ(At(*plane).y, c.ground);
+        EXPECT_FALSE(DieEventRaised(*plane)) << "the event came once, when it was shot down";
+        const std::vector<math::vec3> splashes = TakeSplashes();
+        ASSERT_EQ(splashes.size(), c.splashes.size());
+        if (!splashes.empty()) {
+            EXPECT_EQ(splashes[0].y, 0.0f) << "on the surface";
+            EXPECT_GT(splashes[0].x, c.from.x) << "ahead, where it hit the water";
+        }
+    }
+}
+
+TEST_F(AirplaneFall, OutOfFuelInTheAirItFalls) {
+    FighterDesc().FuelRate = 1.0f;
+    const auto plane = Named({-115, kLand + 30.0f, -20});
+    plane->SetFuel(2.0f);
+    objects::AirplaneState& flight = Flight(*plane);
+    flight.RouteDestination = {100, kLand + 30.0f, -20};
+    plane->SetMovingState(flight, objects::UMS_Pathfinding);
+    std::int32_t flown = 0;
+    while (flown < 200 && !(plane->GameObjectFlags & of::kDead)) {
+        driver_.Step();
+        ++flown;
+    }
+    ASSERT_TRUE(plane->GameObjectFlags & of::kDead) << "still flying after " << flown;
+    EXPECT_LE(plane->Fuel, 0.0f);
+    EXPECT_TRUE(DieEventRaised(*plane));
+    EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+    EXPECT_GT(TicksToTheGround(*plane, 200), 0);
+    EXPECT_FLOAT_EQ(At(*plane).y, kLand);
+}
+
+} // namespace

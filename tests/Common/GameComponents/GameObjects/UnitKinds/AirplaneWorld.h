@@ -1,8 +1,8 @@
 #pragma once
 // Airplanes over the moving tests' 6 x 6 grid (cells of 40, centred at c x 40 - 100): a fighter
-// whose model has the propeller, wheel and body groups and a smoke locator behind, its sea
-// explosion a detonation; an airfield with a runway along x and two seats with locators and
-// one without.
+// (3 a tick in the air) whose model has the propeller, wheel and body groups and a smoke locator
+// behind, its sea explosion a detonation; an airfield with a runway along x and two seats with
+// locators and one without.
 #include <cstdint>
 
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
@@ -35,6 +35,13 @@ protected:
         fighter->ModelFile = L"fighter.xmdl";
         fighter->ExplosionDescName = kSplash;
         fighter->FallSmokeDesc.Locator = kSmokeLocator;
+        fighter->TerrainDescriptors[1].MaxSpeed = 3.0f;
+        fighter->TerrainDescriptors[1].MaxAcceleration = 0.2f;
+        fighter->MaxTurnSpeed = 0.06f;
+        fighter->TurnAcceleration = 0.01f;
+        fighter->HeightSpeed = 0.06f;
+        fighter->HeightAcceleration = 0.02f;
+        fighter->DistanceToDestination = 8.0f;
         world_.WriteDesc(kFighter, fighter);
         desc_testing::ModelShape plane;
         plane.locators = {{L"locator_smoke", -1, {-2, 0, 0}}};
