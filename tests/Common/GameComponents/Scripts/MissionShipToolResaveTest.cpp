@@ -142,7 +142,7 @@ protected:
         hull.name = L"gunboat.xmdl";
         hull.locators = {{L"locator_turret_main_01", -1, {2, 1, 0}},
                          {L"locator_turret_main_02", -1, {-2, 1, 0}}};
-        SaveShape(hull);
+        SaveGroupedModel(hull, {3.0f, 1.0f, 1.0f});
     }
 
     // Deep water over the whole map (cells of 8 m).
