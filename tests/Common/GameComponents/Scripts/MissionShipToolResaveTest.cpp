@@ -11,6 +11,7 @@
 
 #include <boost/format.hpp>
 
+#include "Common/BaseComponents/Math/Box.h"
 #include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
@@ -26,6 +27,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/Models/ModelFile.h"
 #include "MissionScriptLog.h"
 #include "Support/FolderFiles.h"
 #include "ToolResaveWorld.h"
