@@ -11,6 +11,7 @@
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/Path.h"
