@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
 #include "Common/BaseComponents/FileSystem/DiskReplacement.h"
+#include "Common/BaseComponents/FileSystem/MemoryStreamBuf.h"
 #include "Common/BaseComponents/FileSystem/PolyStream_Impl_CRT.h"
 
 #include <ext/stdio_filebuf.h>
@@ -72,31 +73,9 @@ public:
     }
 
 private:
-    // The standard buffer over the bytes: read and sought, never written.
-    class GetArea : public std::streambuf {
-    public:
-        GetArea(char* data, std::size_t size) { setg(data, data, data + size); }
-
-    protected:
-        pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                         std::ios_base::openmode which) override {
-            const off_type base = direction == std::ios_base::cur   ? gptr() - eback()
-                                  : direction == std::ios_base::end ? egptr() - eback()
-                                                                    : 0;
-            return seekpos(pos_type(base + offset), which);
-        }
-        pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
-            const off_type target = off_type(position);
-            if (!(which & std::ios_base::in) || target < 0 || target > egptr() - eback())
-                return pos_type(off_type(-1));
-            setg(eback(), eback() + target, egptr());
-            return position;
-        }
-    };
-
     std::size_t size_;
     std::unique_ptr<char[]> data_;
-    GetArea area_;
+    MemoryStreamBuf area_;
 };
 
 // Closes a descriptor when the scope ends.
