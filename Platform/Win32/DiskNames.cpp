@@ -222,10 +222,12 @@ public:
     // A folder looked at on the way is told to seen, when given.
     Lookup Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
                 NameUse use, DiskLook* seen) {
-        // Nothing kept to look in: a name to be read needs no more than the reading.
-        if (use == NameUse::Read && folders_.empty()) return FindOnce(folder, name, match);
-        struct stat status;
         const std::string native = folder.empty() ? "." : ToNativePath(folder);
+        // No folder kept under this path: a name to be read needs no more than the reading
+        // (one kept under another path, through a link, is read all the same).
+        if (use == NameUse::Read && keptPaths_.find(native) == keptPaths_.end())
+            return FindOnce(folder, name, match);
+        struct stat status;
         if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             return Lookup::NoFolder;
         if (seen != nullptr && !folder.empty()) {
@@ -262,6 +264,7 @@ private:
     };
     struct Folder {
         int watch = -1;
+        std::string path; // as it was watched
         FolderNames names;
     };
 
@@ -284,6 +287,8 @@ private:
         // applying it to names read before or after it gives the same names.
         Folder& folder = folders_[id];
         folder.watch = watch;
+        folder.path = native;
+        ++keptPaths_[native];
         watches_[watch] = id;
         if (!ReadFolderNames(FromUtf8(native), folder.names)) {
             Forget(watch);
@@ -308,6 +313,7 @@ private:
             opened_ = true;
             notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             folders_.clear();
+            keptPaths_.clear();
             watches_.clear();
         }
         return notices_ >= 0;
@@ -354,7 +360,12 @@ private:
         const auto found = watches_.find(watch);
         if (found == watches_.end()) return;
         ::inotify_rm_watch(notices_, watch);
-        folders_.erase(found->second);
+        const auto folder = folders_.find(found->second);
+        if (folder != folders_.end()) {
+            const auto path = keptPaths_.find(folder->second.path);
+            if (path != keptPaths_.end() && --path->second == 0) keptPaths_.erase(path);
+            folders_.erase(folder);
+        }
         watches_.erase(found);
     }
 
@@ -362,6 +373,7 @@ private:
         for (const auto& watch : watches_)
             ::inotify_rm_watch(notices_, watch.first);
         folders_.clear();
+        keptPaths_.clear();
         watches_.clear();
     }
 
@@ -376,6 +388,8 @@ private:
     static inline volatile std::sig_atomic_t forked_ = false;
     std::unordered_map<FolderId, Folder, IdHash> folders_;
     std::unordered_map<int, FolderId> watches_;
+    // How many kept folders were watched under each path.
+    std::unordered_map<std::string, int> keptPaths_;
 };
 
 std::mutex& CacheMutex() {

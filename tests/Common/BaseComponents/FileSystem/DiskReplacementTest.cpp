@@ -261,4 +261,20 @@ TEST_F(DiskReplacementTest, AForkedChildLeavesItsParentsNoticesAlone) {
     EXPECT_EQ((std::vector<std::string>{"X.dsc", "a.dsc", "child.log"}), Names());
 }
 
+// Kept names are used by the path they were kept under; the same folder reached through a
+// link is read as it stands, and finds the same names.
+TEST_F(DiskReplacementTest, AKeptFolderReachedThroughALinkFindsTheSameNames) {
+    fs::create_directories(Dir() / "real");
+    Save(L"real/a.dsc", "a");
+    fs::create_directory_symlink(Dir() / "real", Dir() / "alias");
+    Write("real/B.dsc", "b");
+    EXPECT_TRUE(disk_.IsFile(L"alias/A.DSC"));
+    EXPECT_TRUE(disk_.IsFile(L"alias/b.dsc"));
+    EXPECT_FALSE(disk_.IsFile(L"alias/c.dsc"));
+    const std::size_t readsBefore = poly::GetDiskFolderReadCount();
+    EXPECT_TRUE(disk_.IsFile(L"real/b.DSC"));
+    EXPECT_FALSE(disk_.IsFile(L"real/c.dsc"));
+    EXPECT_EQ(poly::GetDiskFolderReadCount(), readsBefore);
+}
+
 } // namespace
