@@ -8,6 +8,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
@@ -23,8 +24,6 @@ namespace {
 // Terrain type of an effect placed at a locator: no terrain entry, no crater.
 constexpr std::int32_t kDeathLocatorTerrain = 14;
 // Leaf ids the remains treat apart.
-constexpr int kDeathDetonationLeaf = 5;
-constexpr int kDeathRuinLeaf = 11;
 
 } // namespace
 
@@ -88,7 +87,7 @@ void GameObject::CreateRemains(bool falling, const math::vec3& direction) {
     if (ruinName.empty()) return;
     try {
         const GameObjectPtr ruin = CreateGameObject(ruinName, source);
-        if (ruin->GetLeafId() == kDeathRuinLeaf) {
+        if (ruin->GetLeafId() == descs::kRuinLeaf) {
             auto& standing = static_cast<Ruin&>(*ruin);
             if (falling) {
                 standing.SetupFalling(*this, direction);
@@ -120,7 +119,7 @@ void GameObject::SpawnEffect(bool, const math::vec3&) {
                                            CurrentState().Transformation.GetMatrix()));
         }
         const GameObjectPtr effect = CreateGameObject(effectName, place);
-        if (effect->GetLeafId() == kDeathDetonationLeaf) {
+        if (effect->GetLeafId() == descs::kDetonationLeaf) {
             const std::int32_t terrain =
                 atLocator ? kDeathLocatorTerrain
                           : map::GameMap::Instance().GetTerrainType(place.GetPosition());

@@ -14,6 +14,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -54,7 +55,7 @@ namespace {
 
 // A house whose radar sees around it for its owner.
 bool PlayerIsRadarHouse(const GameObject& object) {
-    if (object.GetLeafId() != 8 || !object.GetDescPtr()) return false;
+    if (object.GetLeafId() != descs::kHouseLeaf || !object.GetDescPtr()) return false;
     const auto* desc = dynamic_cast<const HouseDesc*>(object.GetDescPtr().get());
     return desc != nullptr && desc->RadarRadius > 0.0f;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -13,7 +14,6 @@ namespace objects {
 namespace {
 
 constexpr std::int32_t kZoneUnitCategory = 0;
-constexpr int kZoneHouseLeafId = 8;
 
 void CollectCargoMembers(const Cargo& cargo, ObjectIdSet& objects) {
     for (const GameObjectPtr& member : cargo.Members)
@@ -36,7 +36,7 @@ void ZoneObjectCollector::Visit(const ObjectSet& leafObjects) {
             const Unit* unit = AsUnit(&object);
             if (withPassengers_ && unit != nullptr && !unit->Passengers.HasFixedSeats())
                 CollectCargoMembers(unit->Passengers, objects_);
-        } else if (object.GetLeafId() == kZoneHouseLeafId) {
+        } else if (object.GetLeafId() == descs::kHouseLeaf) {
             if (const auto* house = dynamic_cast<const House*>(&object))
                 CollectCargoMembers(house->Garrison, objects_);
         }

@@ -4,6 +4,7 @@
 
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Models/Model.h"
 
 namespace map {
@@ -11,8 +12,6 @@ namespace map {
 namespace {
 
 // Leaf ids of the kinds that are fogged yet stay where they are.
-constexpr int kCoverRuinLeafId = 11;
-constexpr int kCoverSupplyLeafId = 17;
 constexpr std::int32_t kCoverBridgeCategory = 3;
 constexpr std::int32_t kCoverTreeCategory = 6;
 constexpr float kCoverTrunkHalfSize = 0.5f;
@@ -34,8 +33,8 @@ const geometry::Mesh* FindPathSurface(const models::Model* model, int index) {
 }
 
 bool CountsInCells(const MapObject& object) {
-    if (object.IsFogged() && object.GetLeafId() != kCoverRuinLeafId &&
-        object.GetLeafId() != kCoverSupplyLeafId)
+    if (object.IsFogged() && object.GetLeafId() != descs::kRuinLeaf &&
+        object.GetLeafId() != descs::kSupplyLeaf)
         return false;
     return object.GetCategory() != kCoverBridgeCategory;
 }

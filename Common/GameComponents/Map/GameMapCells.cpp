@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/CellCover.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -14,7 +15,6 @@ namespace map {
 namespace {
 
 constexpr std::int32_t kCellsBridgeCategory = 3;
-constexpr int kCellsBridgeLeafId = 3;
 // Half height of a cell's box when it reaches every object above and below.
 constexpr float kCellsAnyHeight = 1.0e7f;
 // Share of the sample square (4 s^2) a deck must cover to count: 1.2 s^2.
@@ -78,7 +78,7 @@ bool GameMap::UpdateCellCover(std::int32_t column, std::int32_t row, float centr
 
 void GameMap::UpdateBridge(const MapObject& object) {
     if (object.GetId() == 0 || object.GetCategory() == 7 ||
-        object.GetLeafId() != kCellsBridgeLeafId)
+        object.GetLeafId() != descs::kBridgeLeaf)
         return;
     UpdateBridgeCells(math::box::Transform(object.GetBoundingBox(), object.GetCurrentMatrix()));
 }

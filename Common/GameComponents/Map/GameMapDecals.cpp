@@ -4,6 +4,7 @@
 
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace map {
@@ -16,7 +17,6 @@ constexpr std::uint8_t kDecalsMaxPerCell = 4;
 constexpr float kDecalsGrassSize = 1.0f;
 constexpr std::uint8_t kDecalsRailCell = 0x1;
 constexpr std::int32_t kDecalsGroundCategory = 2;
-constexpr int kDecalsObstacleLeafId = 10;
 constexpr const wchar_t* kDecalsBrokenRailsDesc = L"Effects/ruins/broken_rails.dsc";
 
 // The broken rails lie across the segment's direction; a segment along x gives no cross
@@ -81,7 +81,7 @@ bool GameMap::BreakRails(const math::vec3& point, float radius) {
             ObjectList near;
             FindObjects(middle, radius * 0.5f, near, kDecalsGroundCategory, kDecalsGroundCategory);
             for (const MapObjectPtr& object : near)
-                if (object->GetLeafId() == kDecalsObstacleLeafId) return true;
+                if (object->GetLeafId() == descs::kObstacleLeaf) return true;
             const math::vec3 along = to - from;
             try {
                 const MapObjectPtr rails = MakeObject(

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace map {
@@ -28,8 +29,7 @@ math::box ObjectMapWorldBox(const MapObject& object, const math::mat4x4& placeme
 
 // Objects in the fog leave the cells alone, ruins aside.
 bool ObjectMapCoversCells(const MapObject& object) {
-    constexpr int kRuinLeafId = 11;
-    return !object.IsFogged() || object.GetLeafId() == kRuinLeafId;
+    return !object.IsFogged() || object.GetLeafId() == descs::kRuinLeaf;
 }
 
 void ObjectMapStartResults(GameMap::ObjectList& out) {

@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Math/BaseCamera.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Plane.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::int32_t kRaysHouseCategory = 4;
 constexpr std::int32_t kRaysTreeCategory = 6;
-constexpr int kRaysRuinLeafId = 11;
 // Trees closer than this to the shooter are its own cover, not an obstacle.
 constexpr float kRaysNearTreeDistance = 15.0f;
 
@@ -65,7 +65,7 @@ bool GameMap::IsRayObstacle(const RayQuery& query, const MapObject& object) cons
                 kRaysNearTreeDistance)
             return false;
     }
-    return &object != query.HitObject->get() && object.GetLeafId() != kRaysRuinLeafId;
+    return &object != query.HitObject->get() && object.GetLeafId() != descs::kRuinLeaf;
 }
 
 void GameMap::RaycastObjects(RayQuery& query) {

@@ -11,6 +11,7 @@
 
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/PlayerArg.h"
@@ -38,11 +39,6 @@ constexpr int kAIParameterCount = 10;
 constexpr std::int32_t kFirstContainerCategory = objects::ObjectSet::kAllCategories;
 constexpr std::int32_t kLastContainerCategory = 4;
 // Leaf ids of the kinds GroupGetContainerList offers.
-constexpr int kCannonLeafId = 4;
-constexpr int kHouseLeafId = 8;
-constexpr int kTankLeafId = 18;
-constexpr int kTrenchLeafId = 22;
-constexpr int kVehicleLeafId = 24;
 
 struct GroupConstant {
     const char* name;
@@ -312,14 +308,15 @@ int GroupGetContainerList(Lua& lua) {
         if (objectOwner != ownerId && objectOwner != 0) continue;
         int list = ListCount;
         const int leafId = object.GetLeafId();
-        if (leafId == kCannonLeafId || leafId == kTankLeafId || leafId == kVehicleLeafId) {
+        if (leafId == descs::kCannonLeaf || leafId == descs::kTankLeaf ||
+            leafId == descs::kVehicleLeaf) {
             const objects::Unit* unit = objects::AsUnit(&object);
             if (unit != nullptr && CanManContainer(object, unit->Crew, ownerId))
-                list = leafId == kCannonLeafId ? Gun : Mech;
-        } else if (leafId == kHouseLeafId) {
+                list = leafId == descs::kCannonLeaf ? Gun : Mech;
+        } else if (leafId == descs::kHouseLeaf) {
             const auto* house = dynamic_cast<const objects::House*>(&object);
             if (house != nullptr && CanManContainer(object, house->Garrison, ownerId)) list = Other;
-        } else if (leafId == kTrenchLeafId) {
+        } else if (leafId == descs::kTrenchLeaf) {
             const auto* trench = dynamic_cast<const objects::Trench*>(&object);
             if (trench != nullptr && trench->CountOccupiedPositions() > 0) list = Other;
         }

@@ -2,6 +2,7 @@
 
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
@@ -61,30 +62,30 @@ KindRow Kind(const wchar_t* typeName, int leafId) {
 // The 24 desc kinds by object-type name and leaf id, in the order the tool lists them.
 const std::vector<KindRow>& Kinds() {
     static const std::vector<KindRow> kinds = {
-        Kind<AirfieldDesc>(L"Airfield", 1),
-        Kind<AirplaneDesc>(L"Airplane", 2),
-        Kind<BridgeDesc>(L"Bridge", 3),
-        Kind<CannonDesc>(L"Cannon", 4),
-        Kind<DetonationDesc>(L"Detonation", 5),
-        Kind<EffectDesc>(L"Effect", 6),
-        Kind<HarborDesc>(L"Harbor", 7),
-        Kind<HouseDesc>(L"House", 8),
-        Kind<MineDesc>(L"Mine", 9),
-        Kind<ObstacleDesc>(L"Obstacle", 10),
-        Kind<RuinDesc>(L"Ruin", 11),
-        Kind<ShellDesc>(L"Shell", 12),
-        Kind<ShipDesc>(L"Ship", 13),
-        Kind<SoldierDesc>(L"Soldier", 14),
-        Kind<StandDesc>(L"Stand", 15),
-        Kind<SubmarineDesc>(L"Submarine", 16),
-        Kind<SupplyDesc>(L"Supply", 17),
-        Kind<TankDesc>(L"Tank", 18),
-        Kind<TorpedoDesc>(L"Torpedo", 19),
-        Kind<TrainDesc>(L"Train", 20),
-        Kind<TreeDesc>(L"Tree", 21),
-        Kind<TrenchDesc>(L"Trench", 22),
-        Kind<TriggerDesc>(L"Trigger", 23),
-        Kind<VehicleDesc>(L"Vehicle", 24),
+        Kind<AirfieldDesc>(L"Airfield", descs::kAirfieldLeaf),
+        Kind<AirplaneDesc>(L"Airplane", descs::kAirplaneLeaf),
+        Kind<BridgeDesc>(L"Bridge", descs::kBridgeLeaf),
+        Kind<CannonDesc>(L"Cannon", descs::kCannonLeaf),
+        Kind<DetonationDesc>(L"Detonation", descs::kDetonationLeaf),
+        Kind<EffectDesc>(L"Effect", descs::kEffectLeaf),
+        Kind<HarborDesc>(L"Harbor", descs::kHarborLeaf),
+        Kind<HouseDesc>(L"House", descs::kHouseLeaf),
+        Kind<MineDesc>(L"Mine", descs::kMineLeaf),
+        Kind<ObstacleDesc>(L"Obstacle", descs::kObstacleLeaf),
+        Kind<RuinDesc>(L"Ruin", descs::kRuinLeaf),
+        Kind<ShellDesc>(L"Shell", descs::kShellLeaf),
+        Kind<ShipDesc>(L"Ship", descs::kShipLeaf),
+        Kind<SoldierDesc>(L"Soldier", descs::kSoldierLeaf),
+        Kind<StandDesc>(L"Stand", descs::kStandLeaf),
+        Kind<SubmarineDesc>(L"Submarine", descs::kSubmarineLeaf),
+        Kind<SupplyDesc>(L"Supply", descs::kSupplyLeaf),
+        Kind<TankDesc>(L"Tank", descs::kTankLeaf),
+        Kind<TorpedoDesc>(L"Torpedo", descs::kTorpedoLeaf),
+        Kind<TrainDesc>(L"Train", descs::kTrainLeaf),
+        Kind<TreeDesc>(L"Tree", descs::kTreeLeaf),
+        Kind<TrenchDesc>(L"Trench", descs::kTrenchLeaf),
+        Kind<TriggerDesc>(L"Trigger", descs::kTriggerLeaf),
+        Kind<VehicleDesc>(L"Vehicle", descs::kVehicleLeaf),
     };
     return kinds;
 }

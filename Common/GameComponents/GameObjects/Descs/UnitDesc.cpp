@@ -4,6 +4,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFields.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/DescLuaFields.h"
 #include "Common/GameComponents/GameObjects/Descs/DescSerialization.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -424,7 +425,8 @@ void UnitDesc::BindModel(const boost::intrusive_ptr<models::Model>& model) {
     FullTurn = AngleToDestination >= units::Pi;
 
     const int leafId = GetLeafId();
-    if (leafId != 1 && leafId != 14) BindDamageParts(*model, leafId);
+    if (leafId != descs::kAirfieldLeaf && leafId != descs::kSoldierLeaf)
+        BindDamageParts(*model, leafId);
 
     if (SupplyType == 3) {
         static const wchar_t* const boxes[4] = {L"boxes_01", L"boxes_02", L"boxes_03", L"boxes_04"};
@@ -491,7 +493,7 @@ void UnitDesc::BindDamageParts(const models::Model& model, int leafId) {
     const bool bodyMissing = Parts.BodyGroup == -1 || Parts.BodyDestroyedGroup == -1;
     Parts.FrontZone = zone(L"front");
     if (Parts.FrontZone != -1) {
-        if (leafId == 4) {
+        if (leafId == descs::kCannonLeaf) {
             if (Parts.GunGroup == -1 || Parts.GunDestroyedGroup == -1)
                 groups(L"gun", Parts.GunGroup, Parts.GunDestroyedGroup);
         } else if (bodyMissing) {
@@ -499,7 +501,7 @@ void UnitDesc::BindDamageParts(const models::Model& model, int leafId) {
         }
     }
     Parts.BackZone = zone(L"back");
-    if (Parts.BackZone != -1 && leafId != 4 &&
+    if (Parts.BackZone != -1 && leafId != descs::kCannonLeaf &&
         (Parts.BodyGroup == -1 || Parts.BodyDestroyedGroup == -1))
         groups(L"body", Parts.BodyGroup, Parts.BodyDestroyedGroup);
 

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -28,8 +29,8 @@ public:
 
 // The ground base of airplanes: its passengers are the airplanes parked on it, each keeping its
 // seat; its runway is given by the locators its desc binds.
-class Airfield
-    : public GameObjectLeaf<Airfield, Unit, AirfieldState, AirfieldSaveState, AirfieldDesc, 1> {
+class Airfield : public GameObjectLeaf<Airfield, Unit, AirfieldState, AirfieldSaveState,
+                                       AirfieldDesc, descs::kAirfieldLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kStrategic;

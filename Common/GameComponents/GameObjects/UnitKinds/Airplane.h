@@ -8,6 +8,7 @@
 
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -62,8 +63,8 @@ public:
 };
 
 // The flying unit: parked on an airfield (or a carrier) as its passenger, or in the air.
-class Airplane
-    : public GameObjectLeaf<Airplane, Unit, AirplaneState, AirplaneSaveState, AirplaneDesc, 2> {
+class Airplane : public GameObjectLeaf<Airplane, Unit, AirplaneState, AirplaneSaveState,
+                                       AirplaneDesc, descs::kAirplaneLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kAir;

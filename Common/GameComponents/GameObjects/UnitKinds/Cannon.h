@@ -7,6 +7,7 @@
 #include <boost/serialization/export.hpp>
 
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -42,7 +43,8 @@ public:
 
 // A towed gun served by an infantry crew: dragged by its crew, hooked to a tractor, switched
 // between march and battle.
-class Cannon : public GameObjectLeaf<Cannon, Unit, CannonState, CannonSaveState, CannonDesc, 4> {
+class Cannon : public GameObjectLeaf<Cannon, Unit, CannonState, CannonSaveState, CannonDesc,
+                                     descs::kCannonLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
 

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -28,7 +29,8 @@ public:
 
 // A stationary unit ships dock at; its model's locators give the way in, the unload places
 // and the load place (bound by its desc).
-class Harbor : public GameObjectLeaf<Harbor, Unit, HarborState, HarborSaveState, HarborDesc, 7> {
+class Harbor : public GameObjectLeaf<Harbor, Unit, HarborState, HarborSaveState, HarborDesc,
+                                     descs::kHarborLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags =

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Cargo.h"
@@ -45,7 +46,8 @@ public:
 
 // A naval unit carrying its turrets as unit objects of their own on the model's turret
 // locators: it fights through them, and they follow it through its lifecycle and its save.
-class Ship : public GameObjectLeaf<Ship, Unit, ShipState, ShipSaveState, ShipDesc, 13> {
+class Ship
+    : public GameObjectLeaf<Ship, Unit, ShipState, ShipSaveState, ShipDesc, descs::kShipLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kNaval;

@@ -6,6 +6,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
@@ -25,7 +26,6 @@ using Voice = UnitDesc::AcknowledgeSound::Voice;
 constexpr std::int32_t kDockingWaterTerrain = 9;
 constexpr float kDockingSpeedShare = 0.5f;
 constexpr float kDockingTurnFactor = 1.5f;
-constexpr int kDockingHarborLeafId = 7;
 
 // The harbor's way points in the given order, each at its locator in the harbor's current
 // transformation with its map cell.
@@ -144,7 +144,7 @@ void Ship::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         }
         command.SetState(State::Running);
         StopMovingAndNotify();
-        auto* harbor = target->GetLeafId() == kDockingHarborLeafId
+        auto* harbor = target->GetLeafId() == descs::kHarborLeaf
                            ? dynamic_cast<Harbor*>(target.get())
                            : nullptr;
         // A harbor without way points has no way in: refused before it is taken.

@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
@@ -23,7 +24,6 @@ namespace {
 using State = GameObjectCommand::State;
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 
-constexpr int kLoadingRailLeafId = 20;
 // "CargoType": infantry, other units.
 constexpr int kLoadingCargoInfantry = 0;
 constexpr int kLoadingCargoVehicles = 1;
@@ -35,7 +35,6 @@ constexpr float kLoadingShoreDepth = 1.0f;
 // The probe for a shore ahead of the bow, set off along every axis.
 constexpr float kLoadingShoreProbeOffset = 5.0f;
 constexpr std::int32_t kLoadingActionStateNone = 0;
-constexpr int kLoadingSoldierLeafId = 14;
 
 // The map cell at the point is land (or water a soldier may wade).
 bool LoadingIsShore(const math::vec3& point) {
@@ -69,7 +68,7 @@ bool Ship::CanBePassenger(const Unit& unit) const {
     const bool air = (unit.GameObjectFlags & object_flags::kAir) != 0;
     if (GetShipDesc().IsCarrier()) return air;
     if (air || (unit.GameObjectFlags & object_flags::kNaval) ||
-        unit.GetLeafId() == kLoadingRailLeafId)
+        unit.GetLeafId() == descs::kTrainLeaf)
         return false;
     switch (GetUnitDesc().CargoType) {
         case kLoadingCargoInfantry:
@@ -225,7 +224,7 @@ void Ship::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
 void Ship::Connect(const GameObjectPtr& object) {
     GameObject::Connect(object);
     SetTrapOpened(true);
-    if (object && object->GetLeafId() == kLoadingSoldierLeafId) {
+    if (object && object->GetLeafId() == descs::kSoldierLeaf) {
         if (auto* soldier = dynamic_cast<Soldier*>(object.get()))
             soldier->SetActionState(kLoadingActionStateNone);
     }

@@ -10,6 +10,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
@@ -47,7 +48,6 @@ constexpr float kShipSphereGrowth = 1.25f;
 // The probe ahead of the bow, set off along every axis (not along the heading).
 constexpr float kShipBowProbeOffset = 3.0f;
 constexpr std::int32_t kShipRetryPauseDraw = 4;
-constexpr int kShipHarborLeafId = 7;
 
 std::int32_t ShipCostToInt(float cost) {
     return static_cast<std::int32_t>(cost * 10.0f + 0.5f);
@@ -276,7 +276,7 @@ void Ship::CheckCollisions() {
     const std::vector<GameObjectPtr> around = NearbyUnits;
     for (const GameObjectPtr& other : around) {
         if (!(other->GameObjectFlags & object_flags::kNaval) ||
-            other->GetLeafId() == kShipHarborLeafId)
+            other->GetLeafId() == descs::kHarborLeaf)
             continue;
         if (other->GetDesc().BoundingRadius >= size) {
             OnCollision(*other);

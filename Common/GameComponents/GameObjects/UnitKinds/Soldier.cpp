@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/DescUnits.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 
@@ -15,8 +16,6 @@ namespace objects {
 namespace {
 
 // Leaf ids the soldier tells apart.
-constexpr int kSoldierMineLeafId = 9;
-constexpr int kSoldierTrenchLeafId = 22;
 
 // Desc supply kinds that give a soldier a service.
 constexpr int kSoldierSupplyRepair = 2;
@@ -58,7 +57,7 @@ bool Soldier::CanServeAsCrew() const {
 
 bool Soldier::IsInTrench() const {
     const GameObjectPtr& holder = GetHolder();
-    return holder && holder->GetLeafId() == kSoldierTrenchLeafId;
+    return holder && holder->GetLeafId() == descs::kTrenchLeaf;
 }
 
 // --- set-up ---
@@ -92,7 +91,7 @@ void Soldier::ReinitializeFromDesc() {
         if (mine.empty()) throw COMMON_FAILURE(L"Empty MineDesc in %s") % GetDisplayName();
         bool isMine = false;
         try {
-            isMine = objects::GetDesc(mine)->GetLeafId() == kSoldierMineLeafId;
+            isMine = objects::GetDesc(mine)->GetLeafId() == descs::kMineLeaf;
         } catch (const std::exception&) { isMine = false; }
         if (!isMine) throw COMMON_FAILURE(L"Incorrect MineDesc %s") % mine;
         AvailableOrders |= SoldierOrderBits::kLayMines;

@@ -9,6 +9,7 @@
 
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/SoldierTypes.h"
@@ -49,9 +50,9 @@ public:
 // The infantry unit: one person who walks, runs, sits and crawls, fires a personal weapon,
 // boards buildings, trenches and vehicles, and by its desc may lay and clear mines or watch
 // through binoculars.
-class Soldier
-    : public GameObjectLeaf<Soldier, Unit, SoldierState, SoldierSaveState, SoldierDesc, 14>,
-      public SoldierTypes {
+class Soldier : public GameObjectLeaf<Soldier, Unit, SoldierState, SoldierSaveState, SoldierDesc,
+                                      descs::kSoldierLeaf>,
+                public SoldierTypes {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kUpright | object_flags::kSoldier;

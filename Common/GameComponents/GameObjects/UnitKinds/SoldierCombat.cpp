@@ -7,6 +7,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/DamageFormulas.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -21,8 +22,6 @@ using CombatVoice = UnitDesc::AcknowledgeSound::Voice;
 constexpr float kCombatSilentLoss = 3.0f;
 constexpr float kCombatCriticalLoss = 25.0f;
 // The vehicles that run soldiers over.
-constexpr int kCombatTankLeafId = 18;
-constexpr int kCombatVehicleLeafId = 24;
 // A grenade at a target keeps further grenades off it for this over its maximum health.
 constexpr float kCombatGrenadeSpacing = 5000.0f;
 constexpr std::int32_t kCombatGrenadeGun = 1;
@@ -81,7 +80,7 @@ void Soldier::TakeDamage(const GameObjectPtr& attacker, float amount) {
 void Soldier::OnCollision(GameObject& other) {
     if (IsDyingOrDead() || other.PlayerId == PlayerId || IsInTrench()) return;
     const int leaf = other.GetLeafId();
-    if (leaf != kCombatTankLeafId && leaf != kCombatVehicleLeafId) return;
+    if (leaf != descs::kTankLeaf && leaf != descs::kVehicleLeaf) return;
     Health = 0.0f;
     GameObjectFlags |= object_flags::kValuesChanged;
     SetKiller(other.GetPlayer());

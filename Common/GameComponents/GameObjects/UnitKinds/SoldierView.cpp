@@ -2,6 +2,7 @@
 // while it watches through binoculars, and raised to the roof of a building it holds.
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
@@ -14,7 +15,6 @@ constexpr std::uint32_t kViewModeNormal = 2;
 constexpr std::uint32_t kViewModeSector = 4;
 // Binoculars outside a building look from this much above the ground.
 constexpr float kViewBinocularHeight = 16.0f;
-constexpr int kViewHouseLeafId = 8;
 constexpr std::uint32_t kSoldierViewContourKind = 2;
 
 } // namespace
@@ -22,7 +22,7 @@ constexpr std::uint32_t kSoldierViewContourKind = 2;
 void Soldier::UpdateVisibilityPosition(const math::vec3&, const GameObjectPtr& reference) {
     map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
     GameObjectPtr from = reference;
-    const bool house = reference && reference->GetLeafId() == kViewHouseLeafId;
+    const bool house = reference && reference->GetLeafId() == descs::kHouseLeaf;
     float extra = 0.0f;
     if (house || IsInBuilding()) {
         if (!house) from = GetHolder();

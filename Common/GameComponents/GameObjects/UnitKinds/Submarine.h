@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/SubmarineDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -28,7 +29,7 @@ public:
 
 // A naval unit that moves and fights as a plain unit, held at the sea level.
 class Submarine : public GameObjectLeaf<Submarine, Unit, SubmarineState, SubmarineSaveState,
-                                        SubmarineDesc, 16> {
+                                        SubmarineDesc, descs::kSubmarineLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kNaval;

@@ -10,6 +10,7 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -37,7 +38,8 @@ public:
 
 // The tracked armoured unit: a unit whose hull draws track marks at its pivots "pivot_a" and
 // "pivot_d" through the desc's "TrackParticles" system.
-class Tank : public GameObjectLeaf<Tank, Unit, TankState, TankSaveState, TankDesc, 18> {
+class Tank
+    : public GameObjectLeaf<Tank, Unit, TankState, TankSaveState, TankDesc, descs::kTankLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     // Pivots whose positions draw the two tracks.

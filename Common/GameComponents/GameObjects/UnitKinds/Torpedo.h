@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TorpedoDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/ShellObject.h"
@@ -25,8 +26,8 @@ public:
 };
 
 // A projectile held on the sea surface; launch, flight and hit are the projectile base's.
-class Torpedo
-    : public GameObjectLeaf<Torpedo, ShellObject, TorpedoState, TorpedoSaveState, TorpedoDesc, 19> {
+class Torpedo : public GameObjectLeaf<Torpedo, ShellObject, TorpedoState, TorpedoSaveState,
+                                      TorpedoDesc, descs::kTorpedoLeaf> {
 public:
     static constexpr std::int32_t kCategory = 1;
     static constexpr std::uint32_t kObjectFlags = object_flags::kNaval;

@@ -8,6 +8,7 @@
 #include <boost/serialization/export.hpp>
 
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -41,7 +42,8 @@ public:
 
 // A rail car: a locomotive (its desc gives a speed) or a wagon, running along one spline of
 // the map and coupled into chains through the unit's Parent and Child links.
-class Train : public GameObjectLeaf<Train, Unit, TrainState, TrainSaveState, TrainDesc, 20> {
+class Train
+    : public GameObjectLeaf<Train, Unit, TrainState, TrainSaveState, TrainDesc, descs::kTrainLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
     static constexpr std::uint32_t kObjectFlags = object_flags::kRail;

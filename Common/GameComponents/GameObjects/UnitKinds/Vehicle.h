@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -32,8 +33,8 @@ public:
 
 // A ground vehicle that is not a tank: transports, suppliers and tractors. A vehicle whose
 // cargo explodes counts down a few ticks before it dies for good.
-class Vehicle
-    : public GameObjectLeaf<Vehicle, Unit, VehicleState, VehicleSaveState, VehicleDesc, 24> {
+class Vehicle : public GameObjectLeaf<Vehicle, Unit, VehicleState, VehicleSaveState, VehicleDesc,
+                                      descs::kVehicleLeaf> {
 public:
     static constexpr std::int32_t kCategory = 0;
 

@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/ArmamentDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -22,9 +23,6 @@ namespace objects {
 
 namespace {
 
-constexpr int kGunShotDetonationLeaf = 5;
-constexpr int kGunShotHouseLeaf = 8;
-constexpr int kGunShotShellLeaf = 12;
 constexpr std::int32_t kGunShotUnitCategory = 0;
 // How far a direct shot's path bows up over its length.
 constexpr float kGunShotArc = 0.07f;
@@ -126,7 +124,7 @@ void GunShots::LaunchShell(Armament::Gun& gun, const math::mat4x4& fireTransform
         place.SetMatrix(fireTransform);
         const GameObjectPtr object = CreateGameObject(desc.ShellDesc, place);
         object->Activate();
-        if (object->GetLeafId() == kGunShotShellLeaf) {
+        if (object->GetLeafId() == descs::kShellLeaf) {
             auto& shell = static_cast<ShellObject&>(*object);
             math::RandomGenerator& random = math::GetGameRandom();
             const math::vec3 start = shell.CurrentState().Transformation.GetPosition();
@@ -239,7 +237,7 @@ bool GunShots::TestHit(Armament::Gun& gun, const math::vec3& start, const math::
         hit->OnDirectHit(&owner_, desc.Damage, desc.Caliber, part, point, distance);
         kind = aircraftTarget                          ? kHitAircraftTarget
                : hit->Category == kGunShotUnitCategory ? kHitUnit
-               : hit->GetLeafId() == kGunShotHouseLeaf ? kHitHouse
+               : hit->GetLeafId() == descs::kHouseLeaf ? kHitHouse
                                                        : kHitOtherObject;
     } else {
         kind = aircraftTarget ? kHitAircraftTarget : map::GameMap::Instance().GetTerrainType(point);
@@ -265,7 +263,7 @@ void GunShots::SpawnExplosion(std::int32_t gunIndex, const math::vec3& point, fl
         Transformation place;
         place.Set(point, math::vec3::UNIT_Y, 0.0f);
         const GameObjectPtr object = CreateGameObject(desc.DetonationDesc, place);
-        if (object->GetLeafId() == kGunShotDetonationLeaf) {
+        if (object->GetLeafId() == descs::kDetonationLeaf) {
             auto& detonation = static_cast<Detonation&>(*object);
             detonation.Start(&owner_, kind, desc.Caliber);
             if (desc.Speed > 0.0f)

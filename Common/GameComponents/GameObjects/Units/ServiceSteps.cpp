@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 
 namespace objects {
@@ -15,7 +16,6 @@ namespace {
 
 using Voice = UnitDesc::AcknowledgeSound::Voice;
 
-constexpr std::int32_t kStepsAmbulanceLeaf = 24;
 constexpr std::int32_t kStepsHealPause = 5;
 constexpr float kStepsHealPerRate = 5.0f;
 constexpr float kStepsRegenerateBelow = 0.33f;
@@ -231,7 +231,7 @@ void Unit::UpdateServiceCargo() {
         else
             AddFuel(1.0f);
     }
-    if (GetLeafId() != kStepsAmbulanceLeaf || desc.SupplyType != supply_types::kMedical) return;
+    if (GetLeafId() != descs::kVehicleLeaf || desc.SupplyType != supply_types::kMedical) return;
     // The patients aboard heal on the way; nobody hears it.
     for (const GameObjectPtr& member : Passengers.Members) {
         std::wstring voice;

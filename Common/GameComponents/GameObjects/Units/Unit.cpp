@@ -9,6 +9,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -28,7 +29,6 @@ constexpr float kUnitRockingTable[Unit::kTerrainTypeCount] = {1.0f, 1.5f, 0.2f, 
                                                               0.6f, 0.6f, 0.8f, 2.0f, 0.0f};
 
 // Leaf ids the unit core tells apart.
-constexpr int kUnitCannonLeafId = 4;
 // A unit let out of a carrier looks around soon and thinks of supplies a little later.
 constexpr std::int32_t kUnitExitSearchDelay = 15;
 constexpr std::int32_t kUnitExitSupplyDelay = 70;
@@ -36,7 +36,6 @@ constexpr std::int32_t kUnitExitSupplyDelay = 70;
 constexpr std::int32_t kViewHouseCategory = 4;
 // The kind of view contour units add to the visibility map.
 constexpr std::uint32_t kViewContourKind = 2;
-constexpr int kUnitSupplyLeafId = 17;
 
 // Supply types of descs.
 
@@ -133,7 +132,7 @@ void Unit::ReinitializeFromDesc() {
         AbilityFlags |= kCanMove;
     if (desc.MaxTurnSpeed > 0.0f) AbilityFlags |= kCanRotate;
     if (desc.ConnectorLocator != -1)
-        AbilityFlags |= GetLeafId() == kUnitCannonLeafId ? kCanBeTowed : kCanTow;
+        AbilityFlags |= GetLeafId() == descs::kCannonLeaf ? kCanBeTowed : kCanTow;
 
     if (static_cast<std::int64_t>(desc.CrewDescriptors.size()) != desc.Crew)
         throw COMMON_FAILURE(L"Incorrect CrewLocators size in %s") % DescName;
@@ -149,7 +148,7 @@ void Unit::ReinitializeFromDesc() {
         } catch (const std::exception&) {
             throw COMMON_FAILURE(L"Can't load desc %s") % desc.AmmoBoxesDesc;
         }
-        if (box->GetLeafId() != kUnitSupplyLeafId)
+        if (box->GetLeafId() != descs::kSupplyLeaf)
             throw COMMON_FAILURE(L"Incorrect AmmoDoxesDesc(%s) in %s") % desc.AmmoBoxesDesc %
                 DescName;
         if (desc.SupplyType == supply_types::kFuel) {

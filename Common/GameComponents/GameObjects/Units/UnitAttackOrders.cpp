@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/GameRandom.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -24,7 +25,6 @@ using microai_flags::kMoveResults;
 constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
 constexpr float kFollowSpread = 4.0f;
 constexpr float kApproachSpread = 0.1f;
-constexpr int kAttackAirplaneLeafId = 2;
 
 // The voice of a gun choice that found no gun, on the first choice.
 Voice FirstChoiceVoice(std::int32_t result) {
@@ -303,7 +303,7 @@ void Unit::ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
     }
     if (command.GetState() == State::New) {
         if (!(AbilityFlags & ability_flags::kDeckSeats) ||
-            plane->GetLeafId() != kAttackAirplaneLeafId) {
+            plane->GetLeafId() != descs::kAirplaneLeaf) {
             command.SetState(State::Failed);
             return;
         }

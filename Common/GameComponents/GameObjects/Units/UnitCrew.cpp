@@ -3,6 +3,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Math/Angles.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -14,8 +15,6 @@
 namespace objects {
 
 namespace {
-
-constexpr int kCrewSoldierLeafId = 14;
 
 // What a carrier marks itself with when its members change: cargo to be placed again, values
 // changed, contents changed.
@@ -155,7 +154,7 @@ void Unit::AssignCrew(const std::vector<std::wstring>& soldierDescs,
             } catch (const std::exception&) { continue; }
             // Anything but a soldier is dropped (its own links let go); the next name is tried
             // for the same seat.
-            if (member->GetLeafId() != kCrewSoldierLeafId) {
+            if (member->GetLeafId() != descs::kSoldierLeaf) {
                 member->Deactivate();
                 continue;
             }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
@@ -10,9 +11,6 @@
 namespace objects {
 
 namespace {
-
-constexpr int kDamagePartsAirfieldLeafId = 1;
-constexpr int kDamagePartsCannonLeafId = 4;
 
 // A part as the table of kinds gives it; the groups, the zone and its armour are the unit's.
 DamagePart MakeDamagePart(DamagePartKind kind, float limit, int intactGroup, int destroyedGroup,
@@ -74,14 +72,14 @@ void UnitDamageParts::Initialize(const UnitDesc& desc, const ObjectModel& model,
     LeftTrackPart = RightTrackPart = EnginePart = ChassisPart = -1;
     AshesValue = 0.0f;
 
-    if (leafId == kDamagePartsAirfieldLeafId) return;
+    if (leafId == descs::kAirfieldLeaf) return;
     const float health = desc.Health;
     const UnitDesc::Armor& armour = desc.Armour;
     const UnitDesc::DamageParts& zones = desc.Parts;
     using Kind = DamagePartKind;
     using Handler = DamageHandler;
 
-    if (leafId == kDamagePartsCannonLeafId) {
+    if (leafId == descs::kCannonLeaf) {
         DamagePart gun = MakeDamagePart(Kind::Turret, health, zones.GunGroup,
                                         zones.GunDestroyedGroup, Handler::SwitchPartAnimation);
         gun.CrewFactor = 0.1f;

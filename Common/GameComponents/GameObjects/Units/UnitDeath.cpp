@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Terrain type of an explosion of the unit itself: no terrain entry, no crater.
 constexpr std::int32_t kDeathUnitTerrain = 14;
-constexpr int kDeathDetonationLeafId = 5;
 // The share of the health the parts take when the unit dies: a third, up to all of it.
 constexpr float kDeathPartsBase = 0.33333334f;
 constexpr float kDeathPartsDraw = 0.000020345673f;
@@ -78,7 +78,7 @@ GameObjectPtr Unit::SpawnExplosion(const std::wstring& descName, const Transform
                                    std::int32_t terrainType, const wchar_t* failure) {
     try {
         const GameObjectPtr explosion = CreateGameObject(descName, place);
-        if (explosion->GetLeafId() == kDeathDetonationLeafId)
+        if (explosion->GetLeafId() == descs::kDetonationLeaf)
             static_cast<Detonation&>(*explosion).Start(this, terrainType, -1.0f);
         explosion->Activate();
         map::GameMap::Instance().AddObject(explosion);

@@ -4,6 +4,7 @@
 
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -24,8 +25,6 @@ constexpr float kNearbyObjectsReach = 4.0f;
 constexpr float kNeighbourhoodCap = 150.0f;
 // A unit that comes within this many of its obstacle radii of another overlaps it.
 constexpr float kOverlapRadiusFactor = 1.5f;
-constexpr int kObstacleAirfieldLeafId = 1;
-constexpr int kObstacleMineLeafId = 9;
 constexpr std::int32_t kObstacleBridgeCategory = 3;
 
 } // namespace
@@ -55,8 +54,7 @@ bool Unit::CollectObstacles() {
         if (other == nullptr ||
             std::find(std::begin(linked), std::end(linked), other) != std::end(linked))
             continue;
-        if (other->GetLeafId() == kObstacleAirfieldLeafId || other->FollowUnit.get() == this)
-            continue;
+        if (other->GetLeafId() == descs::kAirfieldLeaf || other->FollowUnit.get() == this) continue;
         // Whoever stands on the unit already cannot be driven round: it never blocks it.
         if ((other->LastPosition - LastPosition).Length() <= ObstacleRadius)
             IgnoredUnits.emplace_back(other);
@@ -93,7 +91,7 @@ void Unit::CheckCollisions() {
     const std::vector<GameObjectPtr> objects = NearbyObjects;
     for (const GameObjectPtr& object : objects) {
         if (object->Category == kObstacleBridgeCategory) continue;
-        if (infantry && object->GetLeafId() != kObstacleMineLeafId) continue;
+        if (infantry && object->GetLeafId() != descs::kMineLeaf) continue;
         if (object->GetWorldBoundingBox().OverlapsTransformed(box, placement))
             object->OnCollision(*this);
     }

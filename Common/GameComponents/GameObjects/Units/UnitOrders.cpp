@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -26,7 +27,6 @@ GameObjectPtr LastAboard(const Cargo& cargo) {
     return nullptr;
 }
 
-constexpr int kOrdersCannonLeafId = 4;
 constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
 using microai_flags::kTurnResults;
 
@@ -203,7 +203,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
     switch (command.GetState()) {
         case State::New: {
-            if (contained || (assault && GetLeafId() == kOrdersCannonLeafId)) {
+            if (contained || (assault && GetLeafId() == descs::kCannonLeaf)) {
                 command.SetState(kind == MoveOrderKind::GroupMove ? State::Done : State::Failed);
                 return;
             }
@@ -305,7 +305,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     switch (command.GetState()) {
         case State::New:
             if (!reachable || (GameObjectFlags & kContainedMarks) ||
-                GetLeafId() == kOrdersCannonLeafId) {
+                GetLeafId() == descs::kCannonLeaf) {
                 command.SetState(State::Failed);
                 return;
             }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -46,7 +47,6 @@ constexpr float kPathVehicleSlope = 0.9f;
 constexpr float kPathFollowedMargin = 2.0f;
 // A cell's Flags bit: closed.
 constexpr std::uint8_t kPathClosedCell = 0x2;
-constexpr int kPathCannonLeafId = 4;
 
 // A cost as the search takes it, rounded down; kUnreachable when it is not a number or does not
 // fit (2^31 is the first float past the largest int).
@@ -78,7 +78,7 @@ bool PathIsHalted(std::int32_t movingState) {
 } // namespace
 
 bool Unit::IsCannon() const {
-    return GetLeafId() == kPathCannonLeafId;
+    return GetLeafId() == descs::kCannonLeaf;
 }
 
 std::int32_t Unit::GetCellPassability(const map::Cell& cell) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr float kRecruitRadius = 30.0f;
 constexpr float kRecruitMinHealthShare = 0.1f;
 constexpr std::int32_t kRecruitIdleTicks = 50;
-constexpr int kRecruitTankLeafId = 18;
-constexpr int kRecruitVehicleLeafId = 24;
 // Soldiers a cannon does not take: sappers and observers.
 constexpr std::uint32_t kRecruitRefusedByCannon = 0x200 | 0x8000;
 constexpr std::uint32_t kGroupRefuses = 1;
@@ -42,7 +41,7 @@ bool Unit::AcceptsRecruit(const Unit& soldier) const {
         if (soldier.CanServeAsCrew() || (soldier.AvailableOrders & kRecruitRefusedByCannon))
             return false;
         shift = kCannonGroupShift;
-    } else if (leaf == kRecruitTankLeafId || leaf == kRecruitVehicleLeafId) {
+    } else if (leaf == descs::kTankLeaf || leaf == descs::kVehicleLeaf) {
         if (!soldier.CanServeAsCrew()) return false;
         shift = kVehicleGroupShift;
     }

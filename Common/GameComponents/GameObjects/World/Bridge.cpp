@@ -8,6 +8,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -16,7 +17,6 @@ namespace objects {
 
 namespace {
 
-constexpr int kBridgeDetonationLeaf = 5;
 // A detonation placed at the effect locator is told this terrain type.
 constexpr std::int32_t kBridgeLocatorTerrain = 14;
 // Hits below this do a bridge no harm.
@@ -143,7 +143,7 @@ void Bridge::SpawnCollapseEffect() {
             place.SetMatrix(
                 math::Multiply(GetModel().GetLocatorTransform(locator), place.GetMatrix()));
         const GameObjectPtr effect = CreateGameObject(name, place);
-        if (effect->GetLeafId() == kBridgeDetonationLeaf) {
+        if (effect->GetLeafId() == descs::kDetonationLeaf) {
             const std::int32_t terrain =
                 atLocator ? kBridgeLocatorTerrain
                           : map::GameMap::Instance().GetTerrainType(place.GetPosition());

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -25,8 +26,8 @@ public:
 // A span over water or a gap whose model's path surfaces give the map the cells under it.
 // Hits blacken it; at no health it collapses (destroyed look, an effect, what stands on its
 // broken part dies); supply units mend it to a weaker repaired state.
-class Bridge
-    : public GameObjectLeaf<Bridge, StandingObject, BridgeState, BridgeSaveState, BridgeDesc, 3> {
+class Bridge : public GameObjectLeaf<Bridge, StandingObject, BridgeState, BridgeSaveState,
+                                     BridgeDesc, descs::kBridgeLeaf> {
 public:
     static constexpr std::int32_t kCategory = 3;
     static constexpr std::uint32_t kObjectFlags = object_flags::kUpright;

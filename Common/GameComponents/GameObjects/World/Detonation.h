@@ -6,6 +6,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 
@@ -24,8 +25,9 @@ public:
 
 // The short-lived object of an explosion: particles and a sound by the terrain it went off
 // on, one blast a moment later, then it lives out its lifetime.
-class Detonation : public GameObjectLeaf<Detonation, GameObject, DetonationState,
-                                         DetonationSaveState, DetonationDesc, 5> {
+class Detonation
+    : public GameObjectLeaf<Detonation, GameObject, DetonationState, DetonationSaveState,
+                            DetonationDesc, descs::kDetonationLeaf> {
 public:
     static constexpr std::int32_t kCategory = 1;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFogged;

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 
@@ -23,8 +24,8 @@ public:
 
 // A sound and a particle system at a place for a while; it dies by itself when its lifetime
 // runs out.
-class Effect
-    : public GameObjectLeaf<Effect, GameObject, EffectState, EffectSaveState, EffectDesc, 6> {
+class Effect : public GameObjectLeaf<Effect, GameObject, EffectState, EffectSaveState, EffectDesc,
+                                     descs::kEffectLeaf> {
 public:
     static constexpr std::int32_t kCategory = 1;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFogged;

@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
@@ -18,7 +19,6 @@ namespace objects {
 
 namespace {
 
-constexpr int kHouseSoldierLeafId = 14;
 constexpr std::int32_t kHouseUnitCategory = 0;
 
 // Bits of ResetFromDesc's mask that only the house reads.
@@ -386,7 +386,7 @@ void House::AssignCrew(const std::vector<std::wstring>& soldierDescs,
         try {
             member = CreateGameObject(name, place);
         } catch (const std::exception&) { continue; }
-        if (member->GetLeafId() != kHouseSoldierLeafId) {
+        if (member->GetLeafId() != descs::kSoldierLeaf) {
             // Its own links let go, so that it is not leaked.
             member->Deactivate();
             continue;

@@ -7,6 +7,7 @@
 #include <boost/serialization/export.hpp>
 
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
@@ -41,8 +42,8 @@ public:
 // A building soldiers can occupy: its garrison fires from the windows and mans its own guns,
 // enemy soldiers storm it, and it breaks zone by zone. It has no crew of its own: its owner is
 // the player of its garrison, and an emptied house returns to the null player.
-class House
-    : public GameObjectLeaf<House, StandingObject, HouseState, HouseSaveState, HouseDesc, 8> {
+class House : public GameObjectLeaf<House, StandingObject, HouseState, HouseSaveState, HouseDesc,
+                                    descs::kHouseLeaf> {
 public:
     static constexpr std::int32_t kCategory = 4;
     static constexpr std::uint32_t kObjectFlags = object_flags::kUpright;
@@ -303,7 +304,9 @@ private:
 
 // The house an object is, or null.
 inline House* AsHouse(GameObject* object) {
-    return object != nullptr && object->GetLeafId() == 8 ? dynamic_cast<House*>(object) : nullptr;
+    return object != nullptr && object->GetLeafId() == descs::kHouseLeaf
+               ? dynamic_cast<House*>(object)
+               : nullptr;
 }
 
 } // namespace objects

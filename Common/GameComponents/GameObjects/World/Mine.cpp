@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/Descs/DescManager.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
@@ -11,8 +12,6 @@
 namespace objects {
 
 namespace {
-
-constexpr int kMineDetonationLeaf = 5;
 
 // The mark of the cell under the point; a point with no cell under it (off the grid, or a
 // map without cells) has no mark to set or clear.
@@ -68,7 +67,7 @@ void Mine::Explode() {
     const Transformation& place = CurrentState().Transformation;
     const GameObjectPtr detonation =
         CreateGameObject(static_cast<const MineDesc&>(GetDesc()).DetonationDescName, place);
-    if (detonation->GetLeafId() == kMineDetonationLeaf)
+    if (detonation->GetLeafId() == descs::kDetonationLeaf)
         static_cast<Detonation&>(*detonation)
             .Start(this, map::GameMap::Instance().GetTerrainType(place.GetPosition()), -1.0f);
     detonation->Activate();

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -24,7 +25,8 @@ public:
 
 // A hidden charge lying in one map cell: it marks the cell (bit 0x4 of its flags) and becomes
 // a detonation when an enemy runs over it or a soldier fails to clear it.
-class Mine : public GameObjectLeaf<Mine, SpecialObject, MineState, MineSaveState, MineDesc, 9> {
+class Mine : public GameObjectLeaf<Mine, SpecialObject, MineState, MineSaveState, MineDesc,
+                                   descs::kMineLeaf> {
 public:
     static constexpr std::int32_t kCategory = 2;
     static constexpr std::uint32_t kObjectFlags = 0;

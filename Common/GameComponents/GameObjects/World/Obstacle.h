@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -25,7 +26,7 @@ public:
 // A barrier soldiers wear down point by point; below 1 strength it dies and leaves its
 // standing remains.
 class Obstacle : public GameObjectLeaf<Obstacle, SpecialObject, ObstacleState, ObstacleSaveState,
-                                       ObstacleDesc, 10> {
+                                       ObstacleDesc, descs::kObstacleLeaf> {
 public:
     static constexpr std::int32_t kCategory = 2;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFixedPlacement;

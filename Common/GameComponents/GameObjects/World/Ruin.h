@@ -7,6 +7,7 @@
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/split_member.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -32,7 +33,8 @@ public:
 
 // What stays of a destroyed object: its model as it died, tipping over away from what broke
 // it, dying in turn when its lifetime runs out.
-class Ruin : public GameObjectLeaf<Ruin, StandingObject, RuinState, RuinSaveState, RuinDesc, 11> {
+class Ruin : public GameObjectLeaf<Ruin, StandingObject, RuinState, RuinSaveState, RuinDesc,
+                                   descs::kRuinLeaf> {
 public:
     static constexpr std::int32_t kCategory = 2;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFogged;

@@ -5,6 +5,7 @@
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -13,7 +14,6 @@ namespace objects {
 
 namespace {
 
-constexpr int kShellDetonationLeaf = 5;
 // Explosion kinds of a hit: a unit, a house, anything else.
 constexpr std::int32_t kShellUnitHit = 10;
 constexpr std::int32_t kShellHouseHit = 11;
@@ -48,7 +48,7 @@ void Shell::Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit) {
         Transformation place;
         place.Set(NextState().Transformation.GetPosition(), math::vec3::UNIT_Y, 0.0f);
         const GameObjectPtr explosion = CreateGameObject(name, place);
-        if (explosion->GetLeafId() == kShellDetonationLeaf) {
+        if (explosion->GetLeafId() == descs::kDetonationLeaf) {
             static_cast<Detonation&>(*explosion)
                 .Start(attacker, ShellExplosionKind(target, place.GetPosition()), -1.0f);
         }

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/ShellObject.h"
@@ -24,7 +25,8 @@ public:
 
 // The shell of a ballistic gun: it leaves a detonation where it lands, of the kind of what it
 // hit.
-class Shell : public GameObjectLeaf<Shell, ShellObject, ShellState, ShellSaveState, ShellDesc, 12> {
+class Shell : public GameObjectLeaf<Shell, ShellObject, ShellState, ShellSaveState, ShellDesc,
+                                    descs::kShellLeaf> {
 public:
     static constexpr std::int32_t kCategory = 1;
     static constexpr std::uint32_t kObjectFlags = object_flags::kAir;

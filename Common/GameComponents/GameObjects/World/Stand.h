@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/StandDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -24,8 +25,8 @@ public:
 
 // Static scenery, always visible: its model shows its damage, and when destroyed its intact
 // part gives way to its debris and it leaves standing remains.
-class Stand
-    : public GameObjectLeaf<Stand, StandingObject, StandState, StandSaveState, StandDesc, 15> {
+class Stand : public GameObjectLeaf<Stand, StandingObject, StandState, StandSaveState, StandDesc,
+                                    descs::kStandLeaf> {
 public:
     static constexpr std::int32_t kCategory = 5;
     static constexpr std::uint32_t kObjectFlags = 0;

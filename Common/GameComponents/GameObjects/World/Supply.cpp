@@ -4,6 +4,7 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Debug/LogFile.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/GameObjects/World/StandingDamage.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kSupplyFuelDepot = 1;
 constexpr int kSupplyAmmoDepot = 3;
-constexpr int kSupplyDetonationLeaf = 5;
 
 } // namespace
 
@@ -40,7 +40,7 @@ bool Supply::HoldsExplosiveStock() const {
 GameObjectPtr Supply::SetOffExplosion(std::int32_t id, const Transformation& place) {
     const GameObjectPtr explosion = managers::ObjectManager::Instance().CreateObject(
         GetSupplyDesc().DieExplosionDesc, id, place);
-    if (explosion->GetLeafId() == kSupplyDetonationLeaf)
+    if (explosion->GetLeafId() == descs::kDetonationLeaf)
         static_cast<Detonation&>(*explosion)
             .Start(this, map::GameMap::Instance().GetTerrainType(place.GetPosition()), -1.0f);
     explosion->Activate();

@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -24,8 +25,8 @@ public:
 
 // A stock of fuel or ammunition on the map: its stacks of boxes go as the stock runs down, it
 // dies when the stock is gone and blows up when destroyed while it still holds enough.
-class Supply
-    : public GameObjectLeaf<Supply, StandingObject, SupplyState, SupplySaveState, SupplyDesc, 17> {
+class Supply : public GameObjectLeaf<Supply, StandingObject, SupplyState, SupplySaveState,
+                                     SupplyDesc, descs::kSupplyLeaf> {
 public:
     static constexpr std::int32_t kCategory = 2;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFogged;

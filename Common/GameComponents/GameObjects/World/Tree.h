@@ -5,6 +5,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -24,7 +25,8 @@ public:
 
 // Scenery that can be damaged and felled: blasts throw off leaves or splinters, enough damage
 // takes the crown, no health fells the tree and leaves its remains.
-class Tree : public GameObjectLeaf<Tree, StandingObject, TreeState, TreeSaveState, TreeDesc, 21> {
+class Tree : public GameObjectLeaf<Tree, StandingObject, TreeState, TreeSaveState, TreeDesc,
+                                   descs::kTreeLeaf> {
 public:
     static constexpr std::int32_t kCategory = 6;
     static constexpr std::uint32_t kObjectFlags = object_flags::kUpright;

@@ -9,6 +9,7 @@
 
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
@@ -81,8 +82,8 @@ private:
 
 // A dug line of straight segments with places for soldiers and links to the trenches next to
 // it. It never moves, and looks for idle soldiers of its side every 10 to 19 ticks.
-class Trench
-    : public GameObjectLeaf<Trench, SpecialObject, TrenchState, TrenchSaveState, TrenchDesc, 22> {
+class Trench : public GameObjectLeaf<Trench, SpecialObject, TrenchState, TrenchSaveState,
+                                     TrenchDesc, descs::kTrenchLeaf> {
 public:
     static constexpr std::int32_t kCategory = 2;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFixedPlacement;

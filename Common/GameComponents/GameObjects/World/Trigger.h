@@ -4,6 +4,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TriggerDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 
@@ -22,8 +23,8 @@ public:
 
 // An invisible marker with a place, an owner and a name: nothing in the game, a white circle in
 // the editor.
-class Trigger
-    : public GameObjectLeaf<Trigger, GameObject, TriggerState, TriggerSaveState, TriggerDesc, 23> {
+class Trigger : public GameObjectLeaf<Trigger, GameObject, TriggerState, TriggerSaveState,
+                                      TriggerDesc, descs::kTriggerLeaf> {
 public:
     static constexpr std::int32_t kCategory = 1;
     static constexpr std::uint32_t kObjectFlags = object_flags::kFogged;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "MapObjectFake.h"
 #include "MapTestSupport.h"
@@ -32,8 +33,6 @@ map::MapInfoData FoggedIndexParameters() {
 }
 
 constexpr float kFiHalfMap = 128.0f;
-constexpr int kFiRuinLeaf = 11;
-constexpr int kFiSupplyLeaf = 17;
 
 std::vector<std::int32_t> FiIds(const objects::MapObjectList& list) {
     std::vector<std::int32_t> ids;
@@ -66,7 +65,7 @@ protected:
                 const bool unit = kind <= 2;
                 const bool shell = kind == 3;
                 object = new FakeMapObject(unit ? 0 : shell ? 1 : 2, id, of::kFogged);
-                object->LeafId = kind == 4 ? kFiRuinLeaf : kind == 5 ? kFiSupplyLeaf : 1;
+                object->LeafId = kind == 4 ? descs::kRuinLeaf : kind == 5 ? descs::kSupplyLeaf : 1;
                 object->At(FoggedPlace(shell), Uniform(-3.0f, 3.0f));
                 object->WithBox(FoggedHalf(), {0, Uniform(0.0f, 1.0f), 0});
                 if (unit || Pick(0, 3) == 0) object->SphereRadius = Uniform(0.0f, 6.0f);
@@ -224,7 +223,8 @@ protected:
         const auto distanceTo = [&](const map::MapObject& object) {
             int part = -1;
             math::vec3 point;
-            if (object.GetLeafId() == kFiRuinLeaf || !object.HitTestParts(from, to, part, point))
+            if (object.GetLeafId() == descs::kRuinLeaf ||
+                !object.HitTestParts(from, to, part, point))
                 return math::MAX_FLOAT;
             return (point - from).Length();
         };

@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/MapObject.h"
 
 namespace map_test {
@@ -98,7 +99,7 @@ public:
     map::CoverValues GetCoverValues() const override { return Cover; }
     std::int32_t GetBridgeKind() const override { return BridgeKind; }
     bool GetBridgeDeck(int surface, map::BridgeDeck& deck) const override {
-        if (GetLeafId() != 3 || surface < 0 || surface > 2) return false;
+        if (GetLeafId() != descs::kBridgeLeaf || surface < 0 || surface > 2) return false;
         deck = Decks[surface];
         return true;
     }

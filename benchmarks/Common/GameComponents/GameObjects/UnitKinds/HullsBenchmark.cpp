@@ -31,6 +31,7 @@
 #include "Common/GameComponents/Map/MapLeaf.h"
 #include "Common/GameComponents/PartSys/Emitter.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
@@ -58,16 +59,13 @@ struct HullCrowd {
 HullCrowd gHbCrowd;
 
 void ReleaseHullCrowd() {
-    for (const auto& unit : gHbCrowd.units)
-        map::GameMap::Instance().UnregisterObject(*unit);
-    gHbCrowd.units.clear();
+    benchmarks::TakeOffMap(gHbCrowd.units, false);
     gHbCrowd.count = 0;
     DeleteRenderer();
 }
 
 math::vec3 HullRandomPoint(HullCrowd& crowd) {
-    std::uniform_real_distribution<float> anywhere(-crowd.half + 4.0f, crowd.half - 4.0f);
-    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+    return benchmarks::RandomGroundPoint(crowd.random, crowd.half, 4.0f);
 }
 
 void RoughenGround(std::mt19937& random) {

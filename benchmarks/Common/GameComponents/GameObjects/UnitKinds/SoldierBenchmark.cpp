@@ -17,6 +17,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Tank.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
@@ -31,37 +32,20 @@ constexpr int kSbCellSize = 8;
 constexpr int kSbWarmTicks = 20;
 constexpr int kSbTicks = 300;
 
-struct SoldierCrowd {
+struct SoldierCrowd : benchmarks::TwoSides {
     int count = 0;
     bool soldiers = false;
     float half = 0.0f;
     std::vector<objects::GameObjectPtr> units;
-    std::vector<objects::GameObjectPtr> sides[2];
-    boost::intrusive_ptr<objects::Player> players[2];
     std::mt19937 random{11};
 };
 
 SoldierCrowd gSbCrowd;
 
 void ReleaseSoldierCrowd() {
-    for (const auto& unit : gSbCrowd.units) {
-        map::GameMap::Instance().UnregisterObject(*unit);
-        unit->Deactivate();
-    }
-    gSbCrowd.units.clear();
-    gSbCrowd.sides[0].clear();
-    gSbCrowd.sides[1].clear();
+    benchmarks::TakeOffMap(gSbCrowd.units, true);
+    gSbCrowd.ClearSides();
     gSbCrowd.count = 0;
-}
-
-math::vec3 SbRandomPoint(SoldierCrowd& crowd, float half) {
-    std::uniform_real_distribution<float> anywhere(-half + 4.0f, half - 4.0f);
-    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
-}
-
-objects::GameObjectPtr SbUnit(const std::wstring& desc, const math::vec3& point,
-                              const boost::intrusive_ptr<objects::Player>& owner) {
-    return benchmarks::PlaceOnOpenGround(desc, point, owner);
 }
 
 void SbBuildMap(int count, SoldierCrowd& crowd) {
@@ -77,17 +61,15 @@ SoldierCrowd& Crowd(int count, bool soldiers, testing_support::TickDriver& drive
     const std::wstring desc = soldiers ? LandUnitWorld::kLuRifleman : LandUnitWorld::kLuTank;
     for (int i = 0; i < count; ++i) {
         const int side = i % 2;
-        const objects::GameObjectPtr unit =
-            SbUnit(desc, SbRandomPoint(crowd, crowd.half), crowd.players[side]);
+        const objects::GameObjectPtr unit = benchmarks::PlaceOnOpenGround(
+            desc, benchmarks::RandomGroundPoint(crowd.random, crowd.half, 4.0f),
+            crowd.players[side]);
         crowd.sides[side].push_back(unit);
         crowd.units.push_back(unit);
     }
     crowd.count = count;
     crowd.soldiers = soldiers;
-    driver.SetPlayerListsHook([](std::int32_t) {
-        gSbCrowd.players[0]->VisibleEnemies = gSbCrowd.sides[1];
-        gSbCrowd.players[1]->VisibleEnemies = gSbCrowd.sides[0];
-    });
+    crowd.ShowEachOther(driver);
     testing_support::TickDriver::SetRandomState(1);
     driver.Run(kSbWarmTicks);
     return crowd;
@@ -116,11 +98,12 @@ void BM_HouseTarget(benchmark::State& state) {
     SoldierCrowd& crowd = gSbCrowd;
     SbBuildMap(4000, crowd);
     const auto chooser = boost::static_pointer_cast<objects::Soldier>(
-        SbUnit(LandUnitWorld::kLuRifleman, {0, 0, 0}, crowd.players[0]));
+        benchmarks::PlaceOnOpenGround(LandUnitWorld::kLuRifleman, {0, 0, 0}, crowd.players[0]));
     crowd.units.push_back(chooser);
     for (int i = 0; i < state.range(0); ++i) {
-        const objects::GameObjectPtr enemy =
-            SbUnit(LandUnitWorld::kLuRifleman, SbRandomPoint(crowd, 70.0f), crowd.players[1]);
+        const objects::GameObjectPtr enemy = benchmarks::PlaceOnOpenGround(
+            LandUnitWorld::kLuRifleman, benchmarks::RandomGroundPoint(crowd.random, 70.0f, 4.0f),
+            crowd.players[1]);
         enemy->TargetCost = 1 + i % 7;
         crowd.sides[1].push_back(enemy);
         crowd.units.push_back(enemy);
@@ -138,18 +121,7 @@ int main(int argc, char** argv) {
     const LandUnitWorld world;
     auto& rifleman =
         static_cast<objects::SoldierDesc&>(LandUnitWorld::Desc(LandUnitWorld::kLuRifleman));
-    rifleman.AlarmRange = 100.0f;
-    rifleman.MicroAIMinTimeout = 5;
-    rifleman.BoundingRadius = 1.0f;
-    rifleman.TerrainDescriptors[0].MaxSpeed = 0.5f;
-    objects::GunDescriptor rifle;
-    rifle.DirectDeadZone = 1.0f;
-    rifle.DirectMaxRadius = 60.0f;
-    rifle.Damage = 0.0f;
-    rifle.MinShooting = 0;
-    rifleman.Armament.GunDescs = {rifle};
-    rifleman.Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f});
-    rifleman.Armament.Ammo1 = 1000000;
+    benchmarks::ArmHarmlessRifleman(rifleman);
     gSbCrowd.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
     gSbCrowd.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
     for (const int count : kSbCounts) {

@@ -4,9 +4,7 @@
 // flat), the worst tick, and the ratio to as many units only driving in the same run. Then the
 // target search alone of one unit with 10, 100 and 500 visible enemies around it.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
@@ -32,32 +31,25 @@ constexpr int kFbWarmTicks = 20;
 
 using Truck = boost::intrusive_ptr<unit_testing::TestVehicle>;
 
-struct FightingCrowd {
+struct FightingCrowd : benchmarks::TwoSides {
     int count = 0;
     bool fighting = false;
     float half = 0.0f;
     std::vector<Truck> units;
-    std::vector<objects::GameObjectPtr> sides[2];
-    boost::intrusive_ptr<objects::Player> players[2];
     std::mt19937 random{11};
 };
 
 FightingCrowd gFbCrowd;
-// The worst tick of each measured run, in microseconds, by the run's name.
-std::map<std::string, double> gFbWorst;
+benchmarks::WorstTicks gFbWorst;
 
 void ReleaseFightingCrowd() {
-    for (const auto& unit : gFbCrowd.units)
-        map::GameMap::Instance().UnregisterObject(*unit);
-    gFbCrowd.units.clear();
-    gFbCrowd.sides[0].clear();
-    gFbCrowd.sides[1].clear();
+    benchmarks::TakeOffMap(gFbCrowd.units, false);
+    gFbCrowd.ClearSides();
     gFbCrowd.count = 0;
 }
 
 math::vec3 FbRandomPoint(FightingCrowd& crowd) {
-    std::uniform_real_distribution<float> anywhere(-crowd.half + 4.0f, crowd.half - 4.0f);
-    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+    return benchmarks::RandomGroundPoint(crowd.random, crowd.half, 4.0f);
 }
 
 void FbSendOnTheirWay(FightingCrowd& crowd) {
@@ -105,10 +97,7 @@ FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driv
     }
     crowd.count = count;
     crowd.fighting = fighting;
-    driver.SetPlayerListsHook([](std::int32_t) {
-        gFbCrowd.players[0]->VisibleEnemies = gFbCrowd.sides[1];
-        gFbCrowd.players[1]->VisibleEnemies = gFbCrowd.sides[0];
-    });
+    crowd.ShowEachOther(driver);
     testing_support::TickDriver::SetRandomState(1);
     for (int tick = 0; tick < kFbWarmTicks; ++tick) {
         FbSendOnTheirWay(crowd);
@@ -123,15 +112,11 @@ void RunTicks(benchmark::State& state, bool fighting) {
     double worst = 0.0;
     for (auto _ : state) {
         FbSendOnTheirWay(crowd);
-        const auto start = std::chrono::steady_clock::now();
-        driver.Step();
-        const std::chrono::duration<double, std::micro> took =
-            std::chrono::steady_clock::now() - start;
-        worst = std::max(worst, took.count());
+        worst = std::max(worst, benchmarks::TimedStep(driver));
     }
     const std::string name =
         (fighting ? "BM_FightingTick/" : "BM_DrivingTick/") + std::to_string(crowd.count);
-    gFbWorst[name] = std::max(gFbWorst[name], worst);
+    gFbWorst.Record(name, worst);
     driver.SetPlayerListsHook({});
     state.SetItemsProcessed(state.iterations() * crowd.count);
 }
@@ -212,7 +197,7 @@ int main(int argc, char** argv) {
             std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), worst tick %.0f us, "
                         "fighting / only driving %.2f\n",
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
-                        gFbWorst["BM_FightingTick" + arg], *fighting / *driving);
+                        gFbWorst.Of("BM_FightingTick" + arg), *fighting / *driving);
         }
         std::printf("the target search of one unit:\n");
         const auto fewest = times.Time("BM_Search/10");

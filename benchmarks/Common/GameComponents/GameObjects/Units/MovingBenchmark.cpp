@@ -2,7 +2,6 @@
 // (one unit per 20 x 20 on a flat grid of 8-unit cells), driven by the tests' tick driver:
 // microseconds per unit and tick, the growth from 500 (1: flat), and the ratio to as many
 // standing units in the same run.
-#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -14,8 +13,8 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridBuilder.h"
-#include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -37,15 +36,12 @@ struct MovingCrowd {
 MovingCrowd gMbCrowd;
 
 void ReleaseMovingCrowd() {
-    for (const auto& unit : gMbCrowd.units)
-        map::GameMap::Instance().UnregisterObject(*unit);
-    gMbCrowd.units.clear();
+    benchmarks::TakeOffMap(gMbCrowd.units, false);
     gMbCrowd.count = 0;
 }
 
 math::vec3 RandomPoint(MovingCrowd& crowd) {
-    std::uniform_real_distribution<float> anywhere(-crowd.half + 4.0f, crowd.half - 4.0f);
-    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+    return benchmarks::RandomGroundPoint(crowd.random, crowd.half, 4.0f);
 }
 
 // Units that stand keep driving to new random points.
@@ -61,25 +57,11 @@ MovingCrowd& Crowd(int count, bool driving, testing_support::TickDriver& driver)
     MovingCrowd& crowd = gMbCrowd;
     if (crowd.count == count && crowd.driving == driving) return crowd;
     ReleaseMovingCrowd();
-    map::GameMap& gameMap = map::GameMap::Instance();
-    const int cells = static_cast<int>(std::sqrt(count * kMbAreaPerUnit) / kMbCellSize) + 1;
-    map::MapInfoData data;
-    data.MapSize = static_cast<float>(cells * kMbCellSize);
-    data.PatchSize = 64.0f;
-    map::MapInfo::Instance().SetData(data);
-    map::MapInfo::Instance().UpdateDerived();
-    gameMap.Clear();
-    gameMap.BuildTrees();
-    map_test::BuildGrid(gameMap.GetGridMap(), cells, kMbCellSize, 0.0f,
-                        [](map::Cell& cell, std::int32_t, std::int32_t) {
-                            cell.VehiclePassability = 10;
-                            cell.HumanPassability = 10;
-                        });
-    crowd.half = data.MapSize / 2.0f;
+    crowd.half = benchmarks::BuildOpenGround(count, kMbAreaPerUnit, kMbCellSize);
     crowd.random.seed(11);
     for (int i = 0; i < count; ++i) {
         auto unit = unit_testing::UnitWorld::MakeTruck(RandomPoint(crowd));
-        gameMap.RegisterObject(unit);
+        map::GameMap::Instance().RegisterObject(unit);
         unit->Activate();
         unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
         crowd.units.push_back(std::move(unit));

@@ -4,9 +4,7 @@
 // unit and tick, the growth from 500 (1: flat), the worst tick, and the ratio to the same
 // units without supply trucks in the same run.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
@@ -43,20 +42,17 @@ struct SupplyCrowd {
 };
 
 SupplyCrowd gSbCrowd;
-std::map<std::string, double> gSbWorst;
+benchmarks::WorstTicks gSbWorst;
 
 void ReleaseSupplyCrowd() {
-    for (const auto& unit : gSbCrowd.units) {
+    for (const auto& unit : gSbCrowd.units)
         unit->StopSupplying();
-        map::GameMap::Instance().UnregisterObject(*unit);
-    }
-    gSbCrowd.units.clear();
+    benchmarks::TakeOffMap(gSbCrowd.units, false);
     gSbCrowd.count = 0;
 }
 
 math::vec3 SbRandomPoint(SupplyCrowd& crowd) {
-    std::uniform_real_distribution<float> anywhere(-crowd.half + 4.0f, crowd.half - 4.0f);
-    return {anywhere(crowd.random), 0.0f, anywhere(crowd.random)};
+    return benchmarks::RandomGroundPoint(crowd.random, crowd.half, 4.0f);
 }
 
 // Customers drive about; the supply trucks are left to their micro-AI.
@@ -113,15 +109,11 @@ void RunTicks(benchmark::State& state, bool suppliers) {
     double worst = 0.0;
     for (auto _ : state) {
         SbSendOnTheirWay(crowd);
-        const auto start = std::chrono::steady_clock::now();
-        driver.Step();
-        const std::chrono::duration<double, std::micro> took =
-            std::chrono::steady_clock::now() - start;
-        worst = std::max(worst, took.count());
+        worst = std::max(worst, benchmarks::TimedStep(driver));
     }
     const std::string name =
         (suppliers ? "BM_SupplyTick/" : "BM_PlainTick/") + std::to_string(crowd.count);
-    gSbWorst[name] = std::max(gSbWorst[name], worst);
+    gSbWorst.Record(name, worst);
     state.SetItemsProcessed(state.iterations() * crowd.count);
 }
 
@@ -180,7 +172,7 @@ int main(int argc, char** argv) {
             std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), worst tick %.0f us, "
                         "with supply trucks / without %.2f\n",
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
-                        gSbWorst["BM_SupplyTick" + arg], *supplied / *plain);
+                        gSbWorst.Of("BM_SupplyTick" + arg), *supplied / *plain);
         }
     });
     ReleaseSupplyCrowd();

@@ -16,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/World/HouseWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
 
@@ -33,25 +34,18 @@ constexpr int kHbCellSize = 8;
 constexpr int kHbWarmTicks = 10;
 constexpr int kHbTicks = 50;
 
-struct HouseBattle {
+struct HouseBattle : benchmarks::TwoSides {
     int soldiers = 0;
     int houses = -1;
     std::vector<objects::GameObjectPtr> objects;
-    std::vector<objects::GameObjectPtr> sides[2];
-    boost::intrusive_ptr<objects::Player> players[2];
     std::mt19937 random{11};
 };
 
 HouseBattle gHbBattle;
 
 void ReleaseHouseBattle() {
-    for (const auto& object : gHbBattle.objects) {
-        map::GameMap::Instance().UnregisterObject(*object);
-        object->Deactivate();
-    }
-    gHbBattle.objects.clear();
-    gHbBattle.sides[0].clear();
-    gHbBattle.sides[1].clear();
+    benchmarks::TakeOffMap(gHbBattle.objects, true);
+    gHbBattle.ClearSides();
     gHbBattle.soldiers = 0;
     gHbBattle.houses = -1;
 }
@@ -63,11 +57,10 @@ HouseBattle& Battle(int soldiers, int houses, testing_support::TickDriver& drive
     const float half =
         benchmarks::BuildOpenGround(soldiers + houses, kHbAreaPerObject, kHbCellSize);
     battle.random.seed(11);
-    std::uniform_real_distribution<float> anywhere(-half + 8.0f, half - 8.0f);
     for (int i = 0; i < soldiers; ++i) {
         const int side = i % 2;
         const objects::GameObjectPtr soldier = benchmarks::PlaceOnOpenGround(
-            HouseWorld::kRifleman, {anywhere(battle.random), 0.0f, anywhere(battle.random)},
+            HouseWorld::kRifleman, benchmarks::RandomGroundPoint(battle.random, half, 8.0f),
             battle.players[side]);
         battle.sides[side].push_back(soldier);
         battle.objects.push_back(soldier);
@@ -75,16 +68,13 @@ HouseBattle& Battle(int soldiers, int houses, testing_support::TickDriver& drive
     for (int i = 0; i < houses; ++i) {
         const auto& owner = battle.players[i % 2];
         const objects::GameObjectPtr house = benchmarks::PlaceOnOpenGround(
-            HouseWorld::kBarn, {anywhere(battle.random), 0.0f, anywhere(battle.random)}, owner);
+            HouseWorld::kBarn, benchmarks::RandomGroundPoint(battle.random, half, 8.0f), owner);
         house->AssignCrew({HouseWorld::kRifleman, HouseWorld::kRifleman}, owner);
         battle.objects.push_back(house);
     }
     battle.soldiers = soldiers;
     battle.houses = houses;
-    driver.SetPlayerListsHook([](std::int32_t) {
-        gHbBattle.players[0]->VisibleEnemies = gHbBattle.sides[1];
-        gHbBattle.players[1]->VisibleEnemies = gHbBattle.sides[0];
-    });
+    battle.ShowEachOther(driver);
     testing_support::TickDriver::SetRandomState(1);
     driver.Run(kHbWarmTicks);
     return battle;
@@ -112,18 +102,7 @@ void BM_SoldiersAlone(benchmark::State& state) {
 int main(int argc, char** argv) {
     const HouseWorld world;
     auto& rifleman = static_cast<objects::SoldierDesc&>(HouseWorld::Desc(HouseWorld::kRifleman));
-    rifleman.AlarmRange = 100.0f;
-    rifleman.MicroAIMinTimeout = 5;
-    rifleman.BoundingRadius = 1.0f;
-    rifleman.TerrainDescriptors[0].MaxSpeed = 0.5f;
-    objects::GunDescriptor rifle;
-    rifle.DirectDeadZone = 1.0f;
-    rifle.DirectMaxRadius = 60.0f;
-    rifle.Damage = 0.0f;
-    rifle.MinShooting = 0;
-    rifleman.Armament.GunDescs = {rifle};
-    rifleman.Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f});
-    rifleman.Armament.Ammo1 = 1000000;
+    benchmarks::ArmHarmlessRifleman(rifleman);
     objects::HouseDesc& barn = HouseWorld::HouseDescOf(HouseWorld::kBarn);
     barn.MicroAIMinTimeout = 5;
     barn.MicroAIMaxTimeout = 20;

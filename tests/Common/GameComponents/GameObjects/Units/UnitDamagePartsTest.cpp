@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectModel.h"
@@ -16,10 +17,6 @@ using objects::DamageHandler;
 using objects::DamagePart;
 using objects::DamagePartKind;
 using objects::UnitDamageParts;
-
-constexpr int kDamagePartsTestTankLeafId = 18;
-constexpr int kDamagePartsTestCannonLeafId = 4;
-constexpr int kDamagePartsTestAirfieldLeafId = 1;
 
 // Damage zones of the model, in model order.
 enum DamagePartsTestZone {
@@ -74,7 +71,7 @@ struct DamagePartsTestUnit {
     explicit DamagePartsTestUnit(int zoneCount = 9) {
         model.SetModel(DamagePartsTestModel(zoneCount));
     }
-    void Build(std::uint32_t objectFlags = 0, int leafId = kDamagePartsTestTankLeafId) {
+    void Build(std::uint32_t objectFlags = 0, int leafId = descs::kTankLeaf) {
         damage.Initialize(*desc, model, objectFlags, leafId);
     }
 
@@ -204,7 +201,7 @@ TEST(UnitDamageParts, ACannonGetsAGunAndACrewPart) {
     using H = DamageHandler;
     using K = DamagePartKind;
     DamagePartsTestUnit unit;
-    unit.Build(0, kDamagePartsTestCannonLeafId);
+    unit.Build(0, descs::kCannonLeaf);
     ExpectDamageParts(unit.damage,
                       {
                           {K::Turret, ZoneFront, 2.0f, 1000.0f, 0.1f, 0, 0, 1.0f, 1.0f, 9, 10,
@@ -218,7 +215,7 @@ TEST(UnitDamageParts, AirfieldsInfantryAndHealthlessObjectsGetNoParts) {
     using K = DamagePartKind;
     DamagePartsTestUnit airfield;
     airfield.damage.Timers = {1, 1, 1, 1};
-    airfield.Build(0, kDamagePartsTestAirfieldLeafId);
+    airfield.Build(0, descs::kAirfieldLeaf);
     EXPECT_EQ(airfield.damage.GetDamagePartCount(), 0);
     EXPECT_TRUE(airfield.damage.Parts.empty());
     EXPECT_EQ(airfield.damage.Zones.size(), 9u); // the zones still get their armour

@@ -1,0 +1,62 @@
+#include "Crowd.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+
+namespace benchmarks {
+
+math::vec3 RandomGroundPoint(std::mt19937& random, float half, float margin) {
+    std::uniform_real_distribution<float> anywhere(-half + margin, half - margin);
+    const float x = anywhere(random);
+    return {x, 0.0f, anywhere(random)};
+}
+
+void TwoSides::ShowEachOther(testing_support::TickDriver& driver) {
+    driver.SetPlayerListsHook([this](std::int32_t) {
+        players[0]->VisibleEnemies = sides[1];
+        players[1]->VisibleEnemies = sides[0];
+    });
+}
+
+void TwoSides::ClearSides() {
+    sides[0].clear();
+    sides[1].clear();
+}
+
+double TimedStep(testing_support::TickDriver& driver) {
+    const auto start = std::chrono::steady_clock::now();
+    driver.Step();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+void WorstTicks::Record(const std::string& run, double micros) {
+    double& worst = worst_[run];
+    worst = std::max(worst, micros);
+}
+
+double WorstTicks::Of(const std::string& run) const {
+    const auto found = worst_.find(run);
+    return found == worst_.end() ? 0.0 : found->second;
+}
+
+void ArmHarmlessRifleman(objects::SoldierDesc& rifleman) {
+    rifleman.AlarmRange = 100.0f;
+    rifleman.MicroAIMinTimeout = 5;
+    rifleman.BoundingRadius = 1.0f;
+    rifleman.TerrainDescriptors[0].MaxSpeed = 0.5f;
+    objects::GunDescriptor rifle;
+    rifle.DirectDeadZone = 1.0f;
+    rifle.DirectMaxRadius = 60.0f;
+    rifle.Damage = 0.0f;
+    rifle.MinShooting = 0;
+    rifleman.Armament.GunDescs = {rifle};
+    rifleman.Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f});
+    rifleman.Armament.Ammo1 = 1000000;
+}
+
+} // namespace benchmarks

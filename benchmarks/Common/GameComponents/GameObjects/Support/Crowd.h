@@ -1,0 +1,70 @@
+#pragma once
+// What the crowd benchmarks share: random places on the open ground, two sides that see each
+// other, the timed tick with the worst one kept, and the harmless rifleman.
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "Common/BaseComponents/Math/Vector.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace objects {
+class Player;
+class SoldierDesc;
+} // namespace objects
+
+namespace testing_support {
+class TickDriver;
+}
+
+namespace benchmarks {
+
+// A point of the open ground of the half-width (it is centred on the origin), the margin
+// inside its edge.
+math::vec3 RandomGroundPoint(std::mt19937& random, float half, float margin);
+
+// Two players whose units see every unit of the other side.
+struct TwoSides {
+    boost::intrusive_ptr<objects::Player> players[2];
+    std::vector<objects::GameObjectPtr> sides[2];
+
+    // At each tick of the driver each player's visible enemies are the other side (the
+    // players' own lists need the visibility pass the driver does not run). The sides must
+    // outlive the hook.
+    void ShowEachOther(testing_support::TickDriver& driver);
+    void ClearSides();
+};
+
+// Takes the objects off the map, and out of the game where asked, and empties the list.
+template <class ObjectPtr>
+void TakeOffMap(std::vector<ObjectPtr>& objects, bool deactivate) {
+    for (const auto& object : objects) {
+        map::GameMap::Instance().UnregisterObject(*object);
+        if (deactivate) object->Deactivate();
+    }
+    objects.clear();
+}
+
+// One tick of the driver; returns its wall-clock time in microseconds.
+double TimedStep(testing_support::TickDriver& driver);
+
+// The worst tick of each measured run, in microseconds, by the run's name.
+class WorstTicks {
+public:
+    void Record(const std::string& run, double micros);
+    double Of(const std::string& run) const;
+
+private:
+    std::map<std::string, double> worst_;
+};
+
+// The crowds' rifleman: quick to decide, alarmed within 100, slow on foot, and armed with a
+// rifle that does no harm (so the crowd stays) with ammunition for every run.
+void ArmHarmlessRifleman(objects::SoldierDesc& rifleman);
+
+} // namespace benchmarks
