@@ -3,6 +3,8 @@
 #include "Platform/Win32/CodePage.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <locale>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -30,17 +34,19 @@ std::wstring FromUtf8(const std::string& text) {
 std::size_t openFolders = 0;
 std::size_t foldersRead = 0;
 
-// A folder open for reading; closed when the scope ends, however it ends.
+// A folder open for reading; closed when the scope ends, however it ends. Read with the
+// system's own listing call: the C library's folder stream would look at the folder once more.
 class OpenFolder {
 public:
     explicit OpenFolder(const std::wstring& folder)
-        : dir_(::opendir(folder.empty() ? "." : ToNativePath(folder).c_str())),
-          error_(dir_ ? 0 : errno) {
-        if (dir_) ++openFolders;
+        : fd_(::open(folder.empty() ? "." : ToNativePath(folder).c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          error_(fd_ >= 0 ? 0 : errno) {
+        if (fd_ >= 0) ++openFolders;
     }
     ~OpenFolder() {
-        if (dir_) {
-            ::closedir(dir_);
+        if (fd_ >= 0) {
+            ::close(fd_);
             --openFolders;
         }
     }
@@ -49,16 +55,17 @@ public:
 
     int GetError() const { return error_; }
 
-    // The next entry other than "." and "..", in the wide form; false at the end. Names
-    // that do not survive the trip to wide characters and back are skipped: they could
-    // not be opened by the name we would give them.
+    // The next entry other than "." and "..", in the wide form; false at the end (or on a
+    // failed read, which ends the listing as the folder stream's did). Names that do not
+    // survive the trip to wide characters and back are skipped: they could not be opened by
+    // the name we would give them.
     bool Next(std::wstring& name) {
-        const dirent* entry = nullptr;
+        const dirent64* entry = nullptr;
         return Next(name, entry);
     }
     // The same with the system's entry (its type and inode, as the listing tells them).
-    bool Next(std::wstring& name, const dirent*& entry) {
-        while ((entry = ::readdir(dir_)) != nullptr) {
+    bool Next(std::wstring& name, const dirent64*& entry) {
+        while ((entry = Read()) != nullptr) {
             const std::string native = entry->d_name;
             if (native == "." || native == "..") continue;
             name = FromUtf8(native);
@@ -68,8 +75,30 @@ public:
     }
 
 private:
-    DIR* dir_;
+    const dirent64* Read() {
+        if (at_ == filled_) {
+            if (fd_ < 0) return nullptr;
+            if (!block_) block_.reset(new char[BlockSize]);
+            ssize_t read;
+            do {
+                read = ::getdents64(fd_, block_.get(), BlockSize);
+            } while (read < 0 && errno == EINTR);
+            if (read <= 0) return nullptr;
+            at_ = 0;
+            filled_ = static_cast<std::size_t>(read);
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(block_.get() + at_);
+        at_ += entry->d_reclen;
+        return entry;
+    }
+
+    static constexpr std::size_t BlockSize = 32 * 1024;
+
+    int fd_;
     int error_;
+    std::unique_ptr<char[]> block_;
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
 };
 
 bool Exists(const std::wstring& path, struct stat& status) {
@@ -193,10 +222,12 @@ public:
     // A folder looked at on the way is told to seen, when given.
     Lookup Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
                 NameUse use, DiskLook* seen) {
-        // Nothing kept to look in: a name to be read needs no more than the reading.
-        if (use == NameUse::Read && folders_.empty()) return FindOnce(folder, name, match);
-        struct stat status;
         const std::string native = folder.empty() ? "." : ToNativePath(folder);
+        // No folder kept under this path: a name to be read needs no more than the reading
+        // (one kept under another path, through a link, is read all the same).
+        if (use == NameUse::Read && keptPaths_.find(native) == keptPaths_.end())
+            return FindOnce(folder, name, match);
+        struct stat status;
         if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             return Lookup::NoFolder;
         if (seen != nullptr && !folder.empty()) {
@@ -233,6 +264,7 @@ private:
     };
     struct Folder {
         int watch = -1;
+        std::string path; // as it was watched
         FolderNames names;
     };
 
@@ -255,6 +287,8 @@ private:
         // applying it to names read before or after it gives the same names.
         Folder& folder = folders_[id];
         folder.watch = watch;
+        folder.path = native;
+        ++keptPaths_[native];
         watches_[watch] = id;
         if (!ReadFolderNames(FromUtf8(native), folder.names)) {
             Forget(watch);
@@ -266,12 +300,20 @@ private:
     }
 
     bool OpenNotices() {
-        // A forked child shares its parent's notices: it must not take them away.
-        if (owner_ != ::getpid()) {
+        // A forked child shares its parent's notices: it must not take them away. A fork is
+        // told by the handler below rather than by asking the process id at every lookup.
+        static const bool handlerSet = [] {
+            ::pthread_atfork(nullptr, nullptr, [] { forked_ = true; });
+            return true;
+        }();
+        static_cast<void>(handlerSet);
+        if (!opened_ || forked_) {
             if (notices_ >= 0) ::close(notices_);
+            forked_ = false;
+            opened_ = true;
             notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            owner_ = ::getpid();
             folders_.clear();
+            keptPaths_.clear();
             watches_.clear();
         }
         return notices_ >= 0;
@@ -318,7 +360,12 @@ private:
         const auto found = watches_.find(watch);
         if (found == watches_.end()) return;
         ::inotify_rm_watch(notices_, watch);
-        folders_.erase(found->second);
+        const auto folder = folders_.find(found->second);
+        if (folder != folders_.end()) {
+            const auto path = keptPaths_.find(folder->second.path);
+            if (path != keptPaths_.end() && --path->second == 0) keptPaths_.erase(path);
+            folders_.erase(folder);
+        }
         watches_.erase(found);
     }
 
@@ -326,6 +373,7 @@ private:
         for (const auto& watch : watches_)
             ::inotify_rm_watch(notices_, watch.first);
         folders_.clear();
+        keptPaths_.clear();
         watches_.clear();
     }
 
@@ -335,9 +383,13 @@ private:
                                                     IN_ONLYDIR;
 
     int notices_ = -1;
-    pid_t owner_ = 0;
+    bool opened_ = false;
+    // Set in a child made by fork, which then opens notices of its own.
+    static inline volatile std::sig_atomic_t forked_ = false;
     std::unordered_map<FolderId, Folder, IdHash> folders_;
     std::unordered_map<int, FolderId> watches_;
+    // How many kept folders were watched under each path.
+    std::unordered_map<std::string, int> keptPaths_;
 };
 
 std::mutex& CacheMutex() {
@@ -449,7 +501,7 @@ int ListDiskFolder(const std::wstring& folder, std::vector<DiskEntry>& entries,
         OpenFolder dir(folder);
         if (dir.GetError()) return dir.GetError();
         std::wstring name;
-        const dirent* native = nullptr;
+        const dirent64* native = nullptr;
         while (dir.Next(name, native)) {
             if (name[0] == L'.') continue;
             DiskEntry entry;

@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
-#include <streambuf>
 #include <string>
 
 namespace poly::detail {
@@ -28,23 +27,6 @@ private:
     std::unique_ptr<char[]> owned_;
     const char* data_;
     std::size_t size_;
-};
-
-// A read-only stream buffer over a block of memory: the library's XML grammar reads from a
-// standard stream, and the archive needs to know how much of the block is left.
-class MemoryStreamBuf : public std::streambuf {
-public:
-    MemoryStreamBuf(const char* data, std::size_t size);
-
-    std::size_t Remaining() const { return static_cast<std::size_t>(egptr() - gptr()); }
-    const char* Current() const { return gptr(); }
-    // Moves past count characters; count must not exceed Remaining().
-    void Skip(std::size_t count);
-
-protected:
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode which) override;
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 };
 
 } // namespace poly::detail

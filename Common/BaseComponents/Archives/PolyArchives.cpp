@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "Common/BaseComponents/FileSystem/PolyStreamDefs.h"
 
+#include <cstddef>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -16,9 +17,17 @@ namespace poly {
 
 template <class Archive>
 PathInputArchive<Archive>::PathInputArchive(PolyContext context, const std::wstring& path)
-    : buffer_(OpenBuffer(context, PolyPath(path), PolyStreamDefs::OpenRead)),
-      stream_(std::make_unique<std::iostream>(buffer_->GetStreamBuf())),
-      archive_(std::make_unique<Archive>(*stream_)) {}
+    : buffer_(OpenBuffer(context, PolyPath(path), PolyStreamDefs::OpenRead)) {
+    // A file the buffer holds whole is read in place; others through a stream.
+    const char* data = nullptr;
+    std::size_t size = 0;
+    if (buffer_->GetHeldBytes(data, size)) {
+        archive_ = std::make_unique<Archive>(data, size);
+    } else {
+        stream_ = std::make_unique<std::iostream>(buffer_->GetStreamBuf());
+        archive_ = std::make_unique<Archive>(*stream_);
+    }
+}
 
 template <class Archive>
 PathInputArchive<Archive>::~PathInputArchive() {

@@ -10,9 +10,9 @@
 
 // Archives opened directly on a path of the virtual file system, so that a loader or saver
 // needs only a folder and a file name. Each holds, in this order, the whole-file buffer of
-// the file, a stream on it and the archive over the stream; destruction runs the other
-// way. Callers keep one in a local scope around the root item and include the archive
-// header (XmlIArchive.h ...) where they serialize.
+// the file, a stream on it (an input archive reads a file held in memory in place, without
+// one) and the archive; destruction runs the other way. Callers keep one in a local scope around
+// the root item and include the archive header (XmlIArchive.h ...) where they serialize.
 //
 //   poly::XmlInputArchive in(folder, L"Units/tank.dsc");
 //   in.GetArchive() >> boost::serialization::make_nvp("Desc", desc);

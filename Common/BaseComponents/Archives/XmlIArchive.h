@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
+#include "Common/BaseComponents/FileSystem/MemoryStreamBuf.h"
 
 namespace boost::archive {
 template <class CharType>
@@ -117,7 +118,7 @@ private:
     void Open();
 
     detail::ArchiveInput input_;
-    detail::MemoryStreamBuf streamBuffer_;
+    MemoryStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
     detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};

@@ -4,11 +4,13 @@
 #include "Common/BaseComponents/FileSystem/CoRoutineIterator.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace poly {
 
-// ---- Defaults of the interface: only virtual folders keep file overrides ----
+// ---- Defaults of the interface: only virtual folders keep file overrides, only disk
+// buffers hold their file ----
 
 void PolyContext::Impl::RegisterFiles(const std::vector<std::wstring>&) {}
 
@@ -19,6 +21,10 @@ bool PolyContext::Impl::IsRegisteredFile(const PolyPath&) {
 }
 
 void PolyContext::Impl::RegisterFile(const std::wstring&, const ImplPtr&) {}
+
+bool PolyContext::BufferImpl::GetHeldBytes(const char*&, std::size_t&) const {
+    return false;
+}
 
 // ---- The handle ----
 

@@ -7,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <streambuf>
@@ -41,6 +42,10 @@ public:
     class BufferImpl : public common::basic_counted {
     public:
         virtual std::streambuf* GetStreamBuf() = 0;
+        // The whole file, when the buffer holds it in memory (a disk file opened to read):
+        // valid while the buffer lives, so that a reader can take it in place. False when
+        // the buffer reads as it goes.
+        virtual bool GetHeldBytes(const char*& data, std::size_t& size) const;
     };
     using BufferPtr = boost::intrusive_ptr<BufferImpl>;
 

@@ -3,6 +3,7 @@
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
 #include "Common/BaseComponents/FileSystem/DiskReplacement.h"
+#include "Common/BaseComponents/FileSystem/MemoryStreamBuf.h"
 #include "Common/BaseComponents/FileSystem/PolyStream_Impl_CRT.h"
 
 #include <ext/stdio_filebuf.h>
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace poly {
 
@@ -31,6 +35,48 @@ private:
 };
 
 namespace {
+
+// Bytes read from a file, left unfilled until read: a large file is written into once.
+class RawBlock {
+public:
+    std::size_t size() const { return size_; }
+    char& operator[](std::size_t index) { return data_[index]; }
+    void resize(std::size_t size) {
+        if (size > capacity_) {
+            std::unique_ptr<char[]> grown(new char[size]);
+            if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = size;
+        }
+        size_ = size;
+    }
+    std::unique_ptr<char[]>& Data() { return data_; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// A file opened to read, held whole in memory: archives read it in place, and the file is
+// closed before its first byte is used.
+class HeldFileBuffer : public PolyContext::BufferImpl {
+public:
+    explicit HeldFileBuffer(RawBlock block)
+        : size_(block.size()), data_(std::move(block.Data())), area_(data_.get(), size_) {}
+
+    std::streambuf* GetStreamBuf() override { return &area_; }
+    bool GetHeldBytes(const char*& data, std::size_t& size) const override {
+        data = size_ != 0 ? data_.get() : "";
+        size = size_;
+        return true;
+    }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<char[]> data_;
+    MemoryStreamBuf area_;
+};
 
 // Closes a descriptor when the scope ends.
 class Descriptor {
@@ -70,14 +116,18 @@ bool ThereOnDisk(std::wstring& native, mode_t kind, NameUse use) {
 // The system error codes of a failed open, where a caller reports the open's own: errno.
 constexpr int kSystemCode = -1;
 
+// Whether the caller needs a descriptor whose reads wait (one handed out), or reads it to its
+// end itself.
+enum class Blocking { Needed, NotNeeded };
+
 // Opens a file for reading (O_RDONLY or O_RDWR). Only regular files are read: a device
 // ("/dev/zero") never ends, a named pipe blocks until some writer comes, and both would take
 // the tool with them. The open itself does not wait (O_NONBLOCK, cleared once the file proved
-// regular). Failures are the file error naming the file, with the code given for a failed open
-// (or errno) and for a folder, EINVAL for anything else that is not a regular file. The file's
-// status, looked at once, is left in status.
+// regular, unless the caller reads it through itself). Failures are the file error naming the
+// file, with the code given for a failed open (or errno) and for a folder, EINVAL for anything
+// else that is not a regular file. The file's status, looked at once, is left in status.
 int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode,
-                    struct stat& status) {
+                    struct stat& status, Blocking blocking = Blocking::Needed) {
     // Opened as spelled first: a lookup ignoring case only for a name not there as given.
     const int flags = access | O_CLOEXEC | O_NONBLOCK;
     int fd = ::open(ToNativePath(native).c_str(), flags);
@@ -98,7 +148,7 @@ int OpenRegularFile(const std::wstring& native, int access, int failedCode, int 
         error = folderCode;
     } else if (!S_ISREG(status.st_mode)) {
         error = EINVAL;
-    } else if (::fcntl(fd, F_SETFL, access) == 0) {
+    } else if (blocking == Blocking::NotNeeded || ::fcntl(fd, F_SETFL, access) == 0) {
         // O_NONBLOCK goes: of the status flags one call sets, the only one opened with.
         return fd;
     } else {
@@ -210,18 +260,13 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
 }
 
 PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBuffer(const PolyPath& path, unsigned mode) {
-    std::ios_base::openmode streamMode;
-    switch (mode & PolyStreamDefs::OpenModeMask) {
-        case PolyStreamDefs::OpenRead:
-            streamMode = std::ios_base::in;
-            break;
-        case PolyStreamDefs::OpenUpdate:
-            streamMode = std::ios_base::in | std::ios_base::out;
-            break;
-        default:
-            streamMode = std::ios_base::out;
-            break;
-    }
+    // Read whole at once: one read of the file, which is closed again before it is used.
+    if ((mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead)
+        return new HeldFileBuffer(ReadWhole<RawBlock>(path, 0, 0));
+    const std::ios_base::openmode streamMode =
+        (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenUpdate
+            ? std::ios_base::in | std::ios_base::out
+            : std::ios_base::out;
     return new FileBuffer_Impl_CRT(OpenFile(path, mode), streamMode);
 }
 
@@ -236,10 +281,11 @@ PolyContext::ReplacementPtr PolyContext_Impl_CRT::OpenReplacement(const PolyPath
 }
 
 template <class Result>
-Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
+Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path, int failedCode, int folderCode) {
     const std::wstring native = GetNativePath(path);
     struct stat status;
-    Descriptor file(OpenRegularFile(native, O_RDONLY, kSystemCode, EISDIR, status));
+    Descriptor file(
+        OpenRegularFile(native, O_RDONLY, failedCode, folderCode, status, Blocking::NotNeeded));
 
     // Straight into the result, one copy; read until the end rather than trusting the
     // size, which may change meanwhile. An empty file is simply empty.
@@ -251,6 +297,8 @@ Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
         const ssize_t count = ::read(file.Get(), &result[have], result.size() - have);
         if (count < 0) {
             if (errno == EINTR) continue;
+            // Opened not to wait, which a regular file seldom heeds; one that does waits now.
+            if (errno == EAGAIN && ::fcntl(file.Get(), F_SETFL, O_RDONLY) == 0) continue;
             throw common::read_write_error(native, errno);
         }
         if (count == 0) break;
@@ -261,11 +309,11 @@ Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path) {
 }
 
 void PolyContext_Impl_CRT::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) {
-    bytes = ReadWhole<std::vector<std::uint8_t>>(path);
+    bytes = ReadWhole<std::vector<std::uint8_t>>(path, kSystemCode, EISDIR);
 }
 
 std::string PolyContext_Impl_CRT::ReadString(const PolyPath& path) {
-    return ReadWhole<std::string>(path);
+    return ReadWhole<std::string>(path, kSystemCode, EISDIR);
 }
 
 void PolyContext_Impl_CRT::Enumerate(const PolyContext::EnumSink& sink,

@@ -37,15 +37,16 @@ public:
     void RemoveDirectory(const PolyPath& path) override;
     std::uint32_t GetFileCrc(const PolyPath& path) override;
 
-    // The whole-file stream buffer of a disk file: a standard file buffer on the C runtime
-    // file that OpenFile gave.
+    // The stream buffer of a disk file opened to write or update: a standard file buffer on
+    // the C runtime file that OpenFile gave (one opened to read is held whole in memory).
     class FileBuffer_Impl_CRT;
 
 private:
     void EnumerateTree(const PolyContext::EnumSink& sink, const std::wstring& prefix,
                        PolyContext::Depth depth);
+    // The whole file; a failed open gives the code given (-1: errno), a folder folderCode.
     template <class Result>
-    Result ReadWhole(const PolyPath& path);
+    Result ReadWhole(const PolyPath& path, int failedCode, int folderCode);
 
     std::wstring root_;
 };

@@ -106,17 +106,17 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
                 restored->Deactivate();
             throw;
         }
-        const boost::intrusive_ptr<objects::GameObject> object(raw);
+        boost::intrusive_ptr<objects::GameObject> object(raw);
         if (raw != nullptr) loaded.objects.emplace_back(raw);
-        const std::wstring descName = object ? object->GetDescFileName() : std::wstring();
         progress.Advance(static_cast<std::size_t>(i));
         try {
             if (!object) throw common::failure(L"No object");
             object->RestoreFromSaveState();
-            read.push_back(object);
+            read.push_back(std::move(object));
         } catch (...) {
             ++Errors;
-            LogObjectInitError(descName);
+            // The desc a failed restore named, as read: a restore does not change it.
+            LogObjectInitError(object ? object->GetDescFileName() : std::wstring());
         }
     }
     Objects.swap(read);

@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
 #include "FileSystemFixture.h"
+#include "Support/ChildProcess.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -241,6 +242,39 @@ TEST_F(DiskReplacementTest, NamesFollowChangesByOtherHands) {
     EXPECT_FALSE(disk_.IsFile(L"b.DSC"));
     Save(L"b.DSC", "b again");
     EXPECT_EQ((std::vector<std::string>{"a.dsc", "b.DSC"}), Names());
+}
+
+// A child made by fork shares the parent's notices of changes: it keeps names of its own, so
+// that what it reads leaves the parent's notices in place.
+TEST_F(DiskReplacementTest, AForkedChildLeavesItsParentsNoticesAlone) {
+    Save(L"a.dsc", "a"); // the folder's names kept and followed
+    const testing_support::ChildResult child = testing_support::RunInChild(
+        [&] {
+            Write("X.dsc", "x");
+            Save(L"x.DSC", "child");
+            return Read("X.dsc") == "child" ? 0 : 1;
+        },
+        Dir() / "child.log");
+    EXPECT_EQ(child.ExitCode(), 0);
+    Save(L"x.dsc", "parent");
+    EXPECT_EQ(Read("X.dsc"), "parent");
+    EXPECT_EQ((std::vector<std::string>{"X.dsc", "a.dsc", "child.log"}), Names());
+}
+
+// Kept names are used by the path they were kept under; the same folder reached through a
+// link is read as it stands, and finds the same names.
+TEST_F(DiskReplacementTest, AKeptFolderReachedThroughALinkFindsTheSameNames) {
+    fs::create_directories(Dir() / "real");
+    Save(L"real/a.dsc", "a");
+    fs::create_directory_symlink(Dir() / "real", Dir() / "alias");
+    Write("real/B.dsc", "b");
+    EXPECT_TRUE(disk_.IsFile(L"alias/A.DSC"));
+    EXPECT_TRUE(disk_.IsFile(L"alias/b.dsc"));
+    EXPECT_FALSE(disk_.IsFile(L"alias/c.dsc"));
+    const std::size_t readsBefore = poly::GetDiskFolderReadCount();
+    EXPECT_TRUE(disk_.IsFile(L"real/b.DSC"));
+    EXPECT_FALSE(disk_.IsFile(L"real/c.dsc"));
+    EXPECT_EQ(poly::GetDiskFolderReadCount(), readsBefore);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,49 @@ TEST_F(DiskFolderTest, WholeFileReads) {
         EXPECT_EQ(error.GetText(),
                   Root() + L"missing.bin\nFileOpen error\nNo such file or directory\n (2)");
     }
+}
+
+// A file opened to read is read whole and closed at once: what the buffer holds stays the
+// file as it was, whatever happens to it on the disk, and reads and seeks as a stream would.
+TEST_F(DiskFolderTest, ABufferOpenedToReadHoldsTheWholeFile) {
+    std::string large(200 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 31 % 251);
+    Write("large.bin", large);
+    Write("empty.bin", "");
+    std::filesystem::create_directory(Dir() / "folder");
+    const PolyContext disk = Disk();
+
+    const PolyContext::BufferPtr buffer = disk.OpenBuffer(L"LARGE.bin", PolyStreamDefs::OpenRead);
+    std::filesystem::remove(Dir() / "large.bin");
+    Write("large.bin", "replaced");
+    const char* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(buffer->GetHeldBytes(data, size));
+    EXPECT_EQ(std::string(data, size), large);
+    std::istream in(buffer->GetStreamBuf());
+    in.seekg(-7, std::ios_base::end);
+    std::string tail(7, '\0');
+    in.read(&tail[0], 7);
+    EXPECT_EQ(tail, large.substr(large.size() - 7));
+    in.seekg(0);
+    std::string head(3, '\0');
+    in.read(&head[0], 3);
+    EXPECT_EQ(head, large.substr(0, 3));
+
+    const PolyContext::BufferPtr empty = disk.OpenBuffer(L"empty.bin", PolyStreamDefs::OpenRead);
+    ASSERT_TRUE(empty->GetHeldBytes(data, size));
+    EXPECT_EQ(size, 0u);
+    // Written or updated files are buffered on the open file, as before.
+    EXPECT_FALSE(
+        disk.OpenBuffer(L"empty.bin", PolyStreamDefs::OpenUpdate)->GetHeldBytes(data, size));
+    // A failed open keeps the codes a buffer's open always gave.
+    ExpectError<common::file_open_error>(
+        [&] { disk.OpenBuffer(L"missing.bin", PolyStreamDefs::OpenRead); },
+        Root() + L"missing.bin\nFileOpen error");
+    ExpectError<common::file_open_error>(
+        [&] { disk.OpenBuffer(L"folder", PolyStreamDefs::OpenRead); },
+        Root() + L"folder\nFileOpen error");
 }
 
 TEST_F(DiskFolderTest, PathsAndWhatADiskFolderDoesNotDo) {
