@@ -152,6 +152,14 @@ void RenderTransformation::serialize(Archive& ar, const unsigned int) {
     if constexpr (Archive::is_loading::value) UpdateFromMatrix();
 }
 
+RenderPose InterpolateRenderPose(const RenderTransformation& from, const RenderTransformation& to,
+                                 float factor) {
+    const math::vec3 start = from.GetMatrix().GetTranslation();
+    return {start + (to.GetMatrix().GetTranslation() - start) * factor,
+            from.GetUp() + (to.GetUp() - from.GetUp()) * factor,
+            math::LerpAngle(from.GetHeading(), to.GetHeading(), factor)};
+}
+
 } // namespace objects
 
 HV3_INSTANTIATE_SERIALIZE(objects::Transformation)

@@ -77,6 +77,16 @@ private:
     void serialize(Archive& ar, const unsigned int version);
 };
 
+// A drawn pose between two drawn placements: position and up linear in the factor, the heading
+// by the shorter turn.
+struct RenderPose {
+    math::vec3 Position;
+    math::vec3 Up;
+    float Heading = 0.0f;
+};
+RenderPose InterpolateRenderPose(const RenderTransformation& from, const RenderTransformation& to,
+                                 float factor);
+
 // The construction of Transformation::SetPosition into a plain matrix.
 void MakeTransform(math::mat4x4& out, const math::vec3& position, const math::vec3& up,
                    float heading);

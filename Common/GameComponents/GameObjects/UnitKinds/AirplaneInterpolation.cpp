@@ -29,9 +29,9 @@ void Airplane::InterpolateRenderTransform(float factor) {
     if (next.ActionState == AAS_Parked && !Restored) return;
     const RenderTransformation& from = current.RenderTransform;
     const RenderTransformation& to = next.RenderTransform;
-    const math::vec3 start = from.GetMatrix().GetTranslation();
-    const math::vec3 position = start + (to.GetMatrix().GetTranslation() - start) * factor;
-    const float heading = math::LerpAngle(from.GetHeading(), to.GetHeading(), factor);
+    const RenderPose pose = InterpolateRenderPose(from, to, factor);
+    const math::vec3 position = pose.Position;
+    const float heading = pose.Heading;
     const Unit* airfield = GetAirfield();
     math::vec3 up;
     if (airfield) {
@@ -49,7 +49,7 @@ void Airplane::InterpolateRenderTransform(float factor) {
             stripSpeed > math::EPSILON ? std::min(next.CurrentSpeed / stripSpeed, 1.0f) : 1.0f;
         up = math::Normalized(lean + (math::vec3::UNIT_Y - lean) * (share * share));
     } else {
-        up = from.GetUp() + (to.GetUp() - from.GetUp()) * factor;
+        up = pose.Up;
     }
     math::mat4x4 placement;
     MakeTransform(placement, position, up, heading);

@@ -71,12 +71,11 @@ void Cannon::FixPlacementRender() {
 }
 
 void Cannon::InterpolateRenderTransform(float factor) {
-    const RenderTransformation& from = CurrentUnitState().RenderTransform;
-    const RenderTransformation& to = NextUnitState().RenderTransform;
-    const math::vec3 start = from.GetMatrix().GetTranslation();
-    math::vec3 position = start + (to.GetMatrix().GetTranslation() - start) * factor;
-    math::vec3 up = from.GetUp() + (to.GetUp() - from.GetUp()) * factor;
-    const float heading = math::LerpAngle(from.GetHeading(), to.GetHeading(), factor);
+    const RenderPose pose = InterpolateRenderPose(CurrentUnitState().RenderTransform,
+                                                  NextUnitState().RenderTransform, factor);
+    math::vec3 position = pose.Position;
+    math::vec3 up = pose.Up;
+    const float heading = pose.Heading;
     if (!IsVisualDetailOn() || Rocking.Tick == 0 ||
         NextState().Epoch >= Rocking.Tick + kCannonRecoilTicks) {
         math::mat4x4 placement;

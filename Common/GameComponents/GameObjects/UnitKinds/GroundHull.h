@@ -43,12 +43,7 @@ bool IsHullRocking(const Unit& unit);
 bool RockHullUp(const Unit& unit, math::vec3& up);
 
 // The drawn pose between the current and the next drawn placement.
-struct HullPose {
-    math::vec3 Position;
-    math::vec3 Up;
-    float Heading;
-};
-HullPose InterpolateHullPose(const Unit& unit, float factor);
+RenderPose InterpolateHullPose(const Unit& unit, float factor);
 
 // The next state on the ground when its placement changed: on the cell's height and slope
 // (small changes kept), an amphibian in water at its waterline; the cargo follows.

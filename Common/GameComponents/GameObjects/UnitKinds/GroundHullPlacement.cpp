@@ -94,13 +94,9 @@ bool RockHullUp(const Unit& unit, math::vec3& up) {
     return true;
 }
 
-HullPose InterpolateHullPose(const Unit& unit, float factor) {
-    const RenderTransformation& from = unit.CurrentUnitState().RenderTransform;
-    const RenderTransformation& to = unit.NextUnitState().RenderTransform;
-    const math::vec3 start = from.GetMatrix().GetTranslation();
-    return {start + (to.GetMatrix().GetTranslation() - start) * factor,
-            from.GetUp() + (to.GetUp() - from.GetUp()) * factor,
-            math::LerpAngle(from.GetHeading(), to.GetHeading(), factor)};
+RenderPose InterpolateHullPose(const Unit& unit, float factor) {
+    return InterpolateRenderPose(unit.CurrentUnitState().RenderTransform,
+                                 unit.NextUnitState().RenderTransform, factor);
 }
 
 void PlaceHullOnGround(Unit& unit) {

@@ -48,12 +48,11 @@ void Ship::InterpolateRenderTransform(float factor) {
         Unit::InterpolateRenderTransform(factor);
         return;
     }
-    const RenderTransformation& from = CurrentUnitState().RenderTransform;
-    const RenderTransformation& to = NextUnitState().RenderTransform;
-    const math::vec3 start = from.GetMatrix().GetTranslation();
-    math::vec3 position = start + (to.GetMatrix().GetTranslation() - start) * factor;
-    math::vec3 up = from.GetUp() + (to.GetUp() - from.GetUp()) * factor;
-    const float heading = math::LerpAngle(from.GetHeading(), to.GetHeading(), factor);
+    const RenderPose pose = InterpolateRenderPose(CurrentUnitState().RenderTransform,
+                                                  NextUnitState().RenderTransform, factor);
+    math::vec3 position = pose.Position;
+    math::vec3 up = pose.Up;
+    const float heading = pose.Heading;
 
     const float radius = GetDesc().BoundingRadius;
     const std::int32_t epoch = CurrentState().Epoch;

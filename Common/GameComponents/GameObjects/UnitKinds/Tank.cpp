@@ -91,7 +91,7 @@ void Tank::DoUpdateAnimation(float factor) {
 }
 
 void Tank::InterpolateRenderTransform(float factor) {
-    HullPose pose = InterpolateHullPose(*this, factor);
+    RenderPose pose = InterpolateHullPose(*this, factor);
     if (RockHullUp(*this, pose.Up)) RenderFlags |= render_flags::kApplied;
     SetRenderPose(pose.Position, pose.Up, pose.Heading);
 }

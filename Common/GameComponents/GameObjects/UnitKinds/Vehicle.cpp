@@ -99,7 +99,7 @@ void Vehicle::DoUpdateAnimation(float factor) {
 }
 
 void Vehicle::InterpolateRenderTransform(float factor) {
-    HullPose pose = InterpolateHullPose(*this, factor);
+    RenderPose pose = InterpolateHullPose(*this, factor);
     if (ExplosionCountdown != 0) {
         // Up over the first two ticks, down over the last two; tilted by the id at detail.
         const float lift =

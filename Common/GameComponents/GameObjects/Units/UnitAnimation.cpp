@@ -53,13 +53,9 @@ void Unit::InterpolateRenderTransform(float factor) {
         SetRenderPlacement(from.GetMatrix());
         return;
     }
-    const RenderTransformation& to = NextUnitState().RenderTransform;
-    const math::vec3 start = from.GetMatrix().GetTranslation();
-    const math::vec3 position = start + (to.GetMatrix().GetTranslation() - start) * factor;
-    const math::vec3 up = from.GetUp() + (to.GetUp() - from.GetUp()) * factor;
+    const RenderPose pose = InterpolateRenderPose(from, NextUnitState().RenderTransform, factor);
     math::mat4x4 placement;
-    MakeTransform(placement, position, up,
-                  math::LerpAngle(from.GetHeading(), to.GetHeading(), factor));
+    MakeTransform(placement, pose.Position, pose.Up, pose.Heading);
     SetRenderPlacement(placement);
 }
 
