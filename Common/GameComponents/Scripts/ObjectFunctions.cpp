@@ -172,6 +172,9 @@ int AddConnected(Lua& lua) {
     }
     gun->ConnectTo(*unit);
     gun->Activate();
+    // Both take the orders of a hitch now, as a load would give them.
+    unit->UpdateStatusFlags();
+    gun->UpdateStatusFlags();
     map::GameMap::Instance().AddObject(object);
     return gun->PushToLua(lua);
 }
