@@ -191,8 +191,8 @@ TEST_F(MissionSpawnToolResave, WhatTheScriptSpawnsAtTheStartIsPlacedByTheFirstTi
     for (const map::MapObjectPtr& object :
          map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
         const auto game = objects::AsGameObject(object);
-        if (game && (game->NextState().Transformation.GetPosition() - kSpwMissedAround).Length() <
-                        1.0f)
+        if (game &&
+            (game->NextState().Transformation.GetPosition() - kSpwMissedAround).Length() < 1.0f)
             ++nearMissed;
     }
     EXPECT_EQ(nearMissed, 1) << "the bus the candidates fell on, and nothing made";
