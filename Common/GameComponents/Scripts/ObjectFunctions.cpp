@@ -149,6 +149,8 @@ int AddCargo(Lua& lua) {
         objects::CreateGameObject(name, scripts::NextPassengerPlacement(*unit));
     unit->AddPassenger(passenger, -1);
     passenger->Activate();
+    // The carrier can unload it at once, as after a load.
+    unit->UpdateStatusFlags();
     return passenger->PushToLua(lua);
 }
 
