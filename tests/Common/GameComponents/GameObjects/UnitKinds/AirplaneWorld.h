@@ -169,13 +169,7 @@ protected:
     // The airfield at the position, turned by the heading, in the game.
     boost::intrusive_ptr<Airfield> PlaceAirfield(const math::vec3& position = {},
                                                  float heading = 0.0f) {
-        auto field = SeaAirWorld::Make<Airfield>(SeaAirWorld::kAirfield, position);
-        objects::Transformation place;
-        place.Set(position, math::vec3::UNIT_Y, heading);
-        field->SetTransform(place.GetMatrix());
-        field->CopyLeafState();
-        Enter(field);
-        return field;
+        return PlaceTurned<Airfield>(SeaAirWorld::kAirfield, position, heading);
     }
     // An airplane of the desc parked on the airfield's next empty seat.
     boost::intrusive_ptr<Airplane> ParkPlane(Airfield& field,
@@ -189,13 +183,19 @@ protected:
     }
     // A free airplane at the position heading along the heading, cruising.
     boost::intrusive_ptr<Airplane> FlyingPlane(const math::vec3& position, float heading = 0.0f) {
-        auto plane = SeaAirWorld::Make<Airplane>(SeaAirWorld::kAirplane);
+        return PlaceTurned<Airplane>(SeaAirWorld::kAirplane, position, heading);
+    }
+    // An object of the desc at the position, turned by the heading, in the game.
+    template <class Kind>
+    boost::intrusive_ptr<Kind> PlaceTurned(const wchar_t* desc, const math::vec3& position,
+                                           float heading) {
+        auto object = SeaAirWorld::Make<Kind>(desc, position);
         objects::Transformation place;
         place.Set(position, math::vec3::UNIT_Y, heading);
-        plane->SetTransform(place.GetMatrix());
-        plane->CopyLeafState();
-        Enter(plane);
-        return plane;
+        object->SetTransform(place.GetMatrix());
+        object->CopyLeafState();
+        Enter(object);
+        return object;
     }
     template <class Kind>
     void Enter(const boost::intrusive_ptr<Kind>& object) {
