@@ -5,6 +5,7 @@
 
 #include "AirplaneFlightWorld.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/Path.h"
@@ -433,6 +434,35 @@ TEST_F(AirplaneFlight, PathPointsAreFlownThroughOneAfterTheOther) {
     }
     EXPECT_EQ(next.Waypoint, math::vec3(200, 100, 80));
     EXPECT_EQ(next.DesiredDirection, math::vec3::ZERO);
+}
+
+// The loss is reported when the airplane is shot down; on the ground its death runs again for the
+// wreck, and counts nothing more.
+TEST_F(AirplaneFlight, AShotDownAirplaneIsOneLossOfItsSideFromItsFallToTheGround) {
+    PlaneDesc().UnitType = 13;
+    owner_->ResetLostCounters();
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(2, 2);
+    const auto plane = Flying(0.0f, {400.0f, 100.0f, -20.0f});
+    const auto shooter = FlyingPlane({0.0f, 100.0f, 500.0f});
+    shooter->SetPlayer(enemy);
+    driver_.Run(2);
+
+    plane->TakeDamage(shooter, 10000.0f);
+    ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising) << "falling";
+    const auto expectOneLoss = [&](const char* when) {
+        EXPECT_EQ(owner_->LostStat.Total, 1) << when;
+        EXPECT_EQ(owner_->LostStat.Planes, 1) << when;
+        EXPECT_EQ(owner_->GetLostCounter(13), 1) << when;
+        EXPECT_EQ(enemy->KilledStat.Planes, 1) << when;
+        EXPECT_EQ(enemy->LostStat.Total, 0) << when;
+    };
+    expectOneLoss("falling");
+    for (int tick = 0; tick < 300 && !(plane->GameObjectFlags & objects::object_flags::kDying);
+         ++tick)
+        driver_.Step();
+    ASSERT_TRUE(plane->GameObjectFlags & objects::object_flags::kDying) << "on the ground";
+    driver_.Run(3);
+    expectOneLoss("on the ground");
 }
 
 } // namespace
