@@ -449,20 +449,14 @@ TEST_F(AirplaneFlight, AShotDownAirplaneIsOneLossOfItsSideFromItsFallToTheGround
 
     plane->TakeDamage(shooter, 10000.0f);
     ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising) << "falling";
-    const auto expectOneLoss = [&](const char* when) {
-        EXPECT_EQ(owner_->LostStat.Total, 1) << when;
-        EXPECT_EQ(owner_->LostStat.Planes, 1) << when;
-        EXPECT_EQ(owner_->GetLostCounter(13), 1) << when;
-        EXPECT_EQ(enemy->KilledStat.Planes, 1) << when;
-        EXPECT_EQ(enemy->LostStat.Total, 0) << when;
-    };
-    expectOneLoss("falling");
+    using Stat = objects::PlayerTypes::PlayerStat;
+    object_testing::ObjectWorld::ExpectOneLoss(*owner_, *enemy, &Stat::Planes, 13, "falling");
     for (int tick = 0; tick < 300 && !(plane->GameObjectFlags & objects::object_flags::kDying);
          ++tick)
         driver_.Step();
     ASSERT_TRUE(plane->GameObjectFlags & objects::object_flags::kDying) << "on the ground";
     driver_.Run(3);
-    expectOneLoss("on the ground");
+    object_testing::ObjectWorld::ExpectOneLoss(*owner_, *enemy, &Stat::Planes, 13, "on the ground");
 }
 
 } // namespace

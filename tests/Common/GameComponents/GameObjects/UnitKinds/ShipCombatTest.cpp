@@ -218,19 +218,13 @@ TEST_F(ShipCombat, ASunkShipIsOneLossOfItsSideFromItsDeathToTheBottom) {
 
     ship->TakeDamage(shooter, 10000.0f);
     ASSERT_TRUE(ship->RuntimeFlags & objects::runtime_flags::kSinking);
-    const auto expectOneLoss = [&](const char* when) {
-        EXPECT_EQ(ours_->LostStat.Total, 1) << when;
-        EXPECT_EQ(ours_->LostStat.Ships, 1) << when;
-        EXPECT_EQ(ours_->GetLostCounter(12), 1) << when;
-        EXPECT_EQ(theirs_->KilledStat.Ships, 1) << when;
-        EXPECT_EQ(theirs_->LostStat.Total, 0) << when;
-    };
-    expectOneLoss("sinking");
+    using Stat = objects::PlayerTypes::PlayerStat;
+    object_testing::ObjectWorld::ExpectOneLoss(*ours_, *theirs_, &Stat::Ships, 12, "sinking");
     for (int tick = 0; tick < 40 && (ship->RuntimeFlags & objects::runtime_flags::kSinking); ++tick)
         driver.Step();
     ASSERT_FALSE(ship->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
     driver.Run(3);
-    expectOneLoss("on the bottom");
+    object_testing::ObjectWorld::ExpectOneLoss(*ours_, *theirs_, &Stat::Ships, 12, "on the bottom");
 }
 
 TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {
