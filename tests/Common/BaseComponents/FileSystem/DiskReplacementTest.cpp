@@ -244,6 +244,30 @@ TEST_F(DiskReplacementTest, NamesFollowChangesByOtherHands) {
     EXPECT_EQ((std::vector<std::string>{"a.dsc", "b.DSC"}), Names());
 }
 
+// A save into a folder whose names are kept learns from them whether its name is new: what
+// other hands made meanwhile is found ignoring case, and a name there as spelled is that file.
+TEST_F(DiskReplacementTest, ASaveIntoAKeptFolderFindsTheNameAsTheFolderHoldsIt) {
+    Save(L"kept.dsc", "kept"); // the folder's names kept and followed
+    Write("Other.dsc", "theirs");
+    Write("twin.dsc", "lower");
+    Write("TWIN.dsc", "upper");
+    const struct {
+        const wchar_t* saved;
+        const char* file;
+    } cases[] = {
+        {L"other.DSC", "Other.dsc"}, {L"twin.dsc", "twin.dsc"},   {L"TWIN.dsc", "TWIN.dsc"},
+        {L"fresh.dsc", "fresh.dsc"}, {L"FRESH.DSC", "fresh.dsc"}, {L"Kept.dsc", "kept.dsc"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(common::ToUtf8(test.saved));
+        Save(test.saved, common::ToUtf8(test.saved));
+        EXPECT_EQ(Read(test.file), common::ToUtf8(test.saved));
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{"Other.dsc", "TWIN.dsc", "fresh.dsc", "kept.dsc", "twin.dsc"}),
+        Names());
+}
+
 // A child made by fork shares the parent's notices of changes: it keeps names of its own, so
 // that what it reads leaves the parent's notices in place.
 TEST_F(DiskReplacementTest, AForkedChildLeavesItsParentsNoticesAlone) {
