@@ -172,6 +172,24 @@ TEST_F(DiskReplacementTest, TemporaryFilesOfEndedRunsAreRemovedByTheNextSave) {
     EXPECT_EQ(expected, Names());
 }
 
+// The temporary file of a save carries the number of the process saving: a child made by fork
+// names its own, so that a later save tells whether its run is gone.
+TEST_F(DiskReplacementTest, AForkedChildNamesItsTemporaryFilesByItsOwnNumber) {
+    Write("held.dsc", "old");
+    Save(L"held.dsc", "parent");
+    const testing_support::ChildResult child = testing_support::RunInChild(
+        [&] {
+            const PolyContext::ReplacementPtr file = poly::OpenReplacement(disk_, L"held.dsc");
+            const std::string mark = ".~" + std::to_string(getpid()) + "-";
+            for (const std::string& name : Names())
+                if (name.find(mark) != std::string::npos) return 0;
+            return 1;
+        },
+        Dir() / "child.log");
+    EXPECT_EQ(child.ExitCode(), 0);
+    EXPECT_EQ((std::vector<std::string>{"child.log", "held.dsc"}), Names());
+}
+
 TEST_F(DiskReplacementTest, AFailedSaveLeavesNoTemporaryFile) {
     Write("kept.dsc", "old");
     {
