@@ -1,6 +1,7 @@
 #include "Platform/Win32/CodePage.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <iconv.h>
 #include <string>
@@ -20,26 +21,39 @@ bool IsValidCodePoint(char32_t c) {
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
+// The bytes of one character, invalid ones replaced.
+std::size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+char32_t EncodedCodePoint(wchar_t wc) {
+    const char32_t c = static_cast<char32_t>(wc);
+    return IsValidCodePoint(c) ? c : kReplacement;
+}
+
+// Measured first and written in place: every path handed to the system passes here.
 std::string EncodeUtf8(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
+    std::size_t length = 0;
+    for (wchar_t wc : text)
+        length += Utf8Length(EncodedCodePoint(wc));
+    std::string out(length, '\0');
+    char* at = &out[0];
     for (wchar_t wc : text) {
-        char32_t c = static_cast<char32_t>(wc);
-        if (!IsValidCodePoint(c)) c = kReplacement;
+        const char32_t c = EncodedCodePoint(wc);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *at++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xE0 | (c >> 12));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xF0 | (c >> 18));
+            *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     return out;
