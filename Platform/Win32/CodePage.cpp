@@ -1,5 +1,6 @@
 #include "Platform/Win32/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -31,8 +32,15 @@ char32_t EncodedCodePoint(wchar_t wc) {
     return IsValidCodePoint(c) ? c : kReplacement;
 }
 
-// Measured first and written in place: every path handed to the system passes here.
+bool IsAscii(wchar_t wc) {
+    return static_cast<char32_t>(wc) < 0x80;
+}
+
+// Measured first and written in place: every path handed to the system passes here, most of
+// them plain ASCII, which is copied as it is.
 std::string EncodeUtf8(const std::wstring& text) {
+    if (std::all_of(text.begin(), text.end(), IsAscii))
+        return std::string(text.begin(), text.end());
     std::size_t length = 0;
     for (wchar_t wc : text)
         length += Utf8Length(EncodedCodePoint(wc));
@@ -60,9 +68,13 @@ std::string EncodeUtf8(const std::wstring& text) {
 }
 
 std::wstring DecodeUtf8(const unsigned char* p, std::size_t count) {
-    std::wstring out;
-    out.reserve(count);
+    // A leading run of ASCII, most often the whole text, is copied as it is.
     std::size_t i = 0;
+    while (i < count && p[i] < 0x80)
+        ++i;
+    std::wstring out(p, p + i);
+    if (i == count) return out;
+    out.reserve(count);
     while (i < count) {
         const unsigned char lead = p[i];
         std::size_t length = 0;

@@ -46,6 +46,7 @@ public:
         if (fd_ >= 0) ++openFolders;
     }
     ~OpenFolder() {
+        GiveBlockBack();
         if (fd_ >= 0) {
             ::close(fd_);
             --openFolders;
@@ -79,25 +80,53 @@ private:
     const dirent64* Read() {
         if (at_ == filled_) {
             if (fd_ < 0) return nullptr;
-            if (!block_) block_.reset(new char[BlockSize]);
+            if (block_ == nullptr) TakeBlock();
             ssize_t read;
             do {
-                read = ::getdents64(fd_, block_.get(), BlockSize);
+                read = ::getdents64(fd_, block_, BlockSize);
             } while (read < 0 && errno == EINTR);
             if (read <= 0) return nullptr;
             at_ = 0;
             filled_ = static_cast<std::size_t>(read);
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(block_.get() + at_);
+        const auto* entry = reinterpret_cast<const dirent64*>(block_ + at_);
         at_ += entry->d_reclen;
         return entry;
+    }
+
+    // The thread's block, kept for the next folder: a fresh block this large per folder read
+    // cost more than reading a small folder. A folder read while another is open on the same
+    // thread takes a block of its own.
+    struct SharedBlock {
+        std::unique_ptr<char[]> data;
+        bool taken = false;
+    };
+    static SharedBlock& ThreadBlock() {
+        thread_local SharedBlock block;
+        return block;
+    }
+    void TakeBlock() {
+        SharedBlock& shared = ThreadBlock();
+        if (shared.taken) {
+            own_.reset(new char[BlockSize]);
+            block_ = own_.get();
+            return;
+        }
+        if (!shared.data) shared.data.reset(new char[BlockSize]);
+        shared.taken = true;
+        block_ = shared.data.get();
+    }
+    void GiveBlockBack() {
+        if (block_ != nullptr && !own_) ThreadBlock().taken = false;
+        block_ = nullptr;
     }
 
     static constexpr std::size_t BlockSize = 32 * 1024;
 
     int fd_;
     int error_;
-    std::unique_ptr<char[]> block_;
+    char* block_ = nullptr;
+    std::unique_ptr<char[]> own_; // when the thread's block was taken
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
 };
