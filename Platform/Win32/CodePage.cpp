@@ -1,6 +1,8 @@
 #include "Platform/Win32/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <iconv.h>
 #include <string>
@@ -20,35 +22,59 @@ bool IsValidCodePoint(char32_t c) {
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
+// The bytes of one character, invalid ones replaced.
+std::size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+char32_t EncodedCodePoint(wchar_t wc) {
+    const char32_t c = static_cast<char32_t>(wc);
+    return IsValidCodePoint(c) ? c : kReplacement;
+}
+
+bool IsAscii(wchar_t wc) {
+    return static_cast<char32_t>(wc) < 0x80;
+}
+
+// Measured first and written in place: every path handed to the system passes here, most of
+// them plain ASCII, which is copied as it is.
 std::string EncodeUtf8(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
+    if (std::all_of(text.begin(), text.end(), IsAscii))
+        return std::string(text.begin(), text.end());
+    std::size_t length = 0;
+    for (wchar_t wc : text)
+        length += Utf8Length(EncodedCodePoint(wc));
+    std::string out(length, '\0');
+    char* at = &out[0];
     for (wchar_t wc : text) {
-        char32_t c = static_cast<char32_t>(wc);
-        if (!IsValidCodePoint(c)) c = kReplacement;
+        const char32_t c = EncodedCodePoint(wc);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *at++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xE0 | (c >> 12));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xF0 | (c >> 18));
+            *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     return out;
 }
 
 std::wstring DecodeUtf8(const unsigned char* p, std::size_t count) {
-    std::wstring out;
-    out.reserve(count);
+    // A leading run of ASCII, most often the whole text, is copied as it is.
     std::size_t i = 0;
+    while (i < count && p[i] < 0x80)
+        ++i;
+    std::wstring out(p, p + i);
+    if (i == count) return out;
+    out.reserve(count);
     while (i < count) {
         const unsigned char lead = p[i];
         std::size_t length = 0;

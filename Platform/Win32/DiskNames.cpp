@@ -18,6 +18,7 @@
 #include <locale>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -45,6 +46,7 @@ public:
         if (fd_ >= 0) ++openFolders;
     }
     ~OpenFolder() {
+        GiveBlockBack();
         if (fd_ >= 0) {
             ::close(fd_);
             --openFolders;
@@ -78,25 +80,53 @@ private:
     const dirent64* Read() {
         if (at_ == filled_) {
             if (fd_ < 0) return nullptr;
-            if (!block_) block_.reset(new char[BlockSize]);
+            if (block_ == nullptr) TakeBlock();
             ssize_t read;
             do {
-                read = ::getdents64(fd_, block_.get(), BlockSize);
+                read = ::getdents64(fd_, block_, BlockSize);
             } while (read < 0 && errno == EINTR);
             if (read <= 0) return nullptr;
             at_ = 0;
             filled_ = static_cast<std::size_t>(read);
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(block_.get() + at_);
+        const auto* entry = reinterpret_cast<const dirent64*>(block_ + at_);
         at_ += entry->d_reclen;
         return entry;
+    }
+
+    // The thread's block, kept for the next folder: a fresh block this large per folder read
+    // cost more than reading a small folder. A folder read while another is open on the same
+    // thread takes a block of its own.
+    struct SharedBlock {
+        std::unique_ptr<char[]> data;
+        bool taken = false;
+    };
+    static SharedBlock& ThreadBlock() {
+        thread_local SharedBlock block;
+        return block;
+    }
+    void TakeBlock() {
+        SharedBlock& shared = ThreadBlock();
+        if (shared.taken) {
+            own_.reset(new char[BlockSize]);
+            block_ = own_.get();
+            return;
+        }
+        if (!shared.data) shared.data.reset(new char[BlockSize]);
+        shared.taken = true;
+        block_ = shared.data.get();
+    }
+    void GiveBlockBack() {
+        if (block_ != nullptr && !own_) ThreadBlock().taken = false;
+        block_ = nullptr;
     }
 
     static constexpr std::size_t BlockSize = 32 * 1024;
 
     int fd_;
     int error_;
-    std::unique_ptr<char[]> block_;
+    char* block_ = nullptr;
+    std::unique_ptr<char[]> own_; // when the thread's block was taken
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
 };
@@ -178,6 +208,10 @@ public:
         entry->second.erase(name);
         if (entry->second.empty()) names_.erase(entry);
     }
+    bool HasExactly(const std::wstring& name) const {
+        const auto entry = names_.find(FoldName(name));
+        return entry != names_.end() && entry->second.count(name) != 0;
+    }
     const std::wstring* Find(const std::wstring& name) const {
         const auto entry = names_.find(FoldName(name));
         return entry == names_.end() ? nullptr : &*entry->second.begin();
@@ -227,20 +261,47 @@ public:
         // (one kept under another path, through a link, is read all the same).
         if (use == NameUse::Read && keptPaths_.find(native) == keptPaths_.end())
             return FindOnce(folder, name, match);
-        struct stat status;
-        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-            return Lookup::NoFolder;
-        if (seen != nullptr && !folder.empty()) {
-            seen->folder = native;
-            seen->folderDevice = status.st_dev;
-            seen->folderInode = status.st_ino;
-        }
-        const FolderNames* names = Kept({status.st_dev, status.st_ino}, native, use);
+        const FolderNames* names = nullptr;
+        if (!Current(native, use, folder.empty() ? nullptr : seen, names)) return Lookup::NoFolder;
         if (names == nullptr) return FindOnce(folder, name, match);
         return FindIn(*names, name, match);
     }
 
+    // The same for a name to be written into a folder whose kept names lacked it as spelled
+    // when last brought up to date: a new file, most likely, which the names brought up to
+    // date tell without a look at the name itself. Nothing when they cannot tell (no names
+    // kept under this path, the folder gone) or hold the name as spelled: the name itself is
+    // then looked at first.
+    std::optional<Lookup> FindNew(const std::wstring& folder, const std::wstring& name,
+                                  std::wstring& match, DiskLook* seen) {
+        const std::string native = folder.empty() ? "." : ToNativePath(folder);
+        const auto kept = keptPaths_.find(native);
+        if (kept == keptPaths_.end()) return std::nullopt;
+        const auto last = folders_.find(kept->second.last);
+        if (last == folders_.end() || last->second.names.HasExactly(name)) return std::nullopt;
+        const FolderNames* names = nullptr;
+        if (!Current(native, NameUse::Write, folder.empty() ? nullptr : seen, names) ||
+            names == nullptr || names->HasExactly(name))
+            return std::nullopt;
+        return FindIn(*names, name, match);
+    }
+
 private:
+    // Looks at the folder: false when it is not there as a folder. Else its kept names, up to
+    // date, or null without them (see Kept); the folder's identity is told to seen, when given.
+    bool Current(const std::string& native, NameUse use, DiskLook* seen,
+                 const FolderNames*& names) {
+        struct stat status;
+        if (::stat(native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+        if (seen != nullptr) {
+            seen->folder = native;
+            seen->folderDevice = status.st_dev;
+            seen->folderInode = status.st_ino;
+        }
+        names = Kept({status.st_dev, status.st_ino}, native, use);
+        return true;
+    }
+
     // The lookup in one reading of the folder, which keeps nothing.
     static Lookup FindOnce(const std::wstring& folder, const std::wstring& name,
                            std::wstring& match) {
@@ -288,7 +349,9 @@ private:
         Folder& folder = folders_[id];
         folder.watch = watch;
         folder.path = native;
-        ++keptPaths_[native];
+        KeptPath& path = keptPaths_[native];
+        ++path.folders;
+        path.last = id;
         watches_[watch] = id;
         if (!ReadFolderNames(FromUtf8(native), folder.names)) {
             Forget(watch);
@@ -363,7 +426,7 @@ private:
         const auto folder = folders_.find(found->second);
         if (folder != folders_.end()) {
             const auto path = keptPaths_.find(folder->second.path);
-            if (path != keptPaths_.end() && --path->second == 0) keptPaths_.erase(path);
+            if (path != keptPaths_.end() && --path->second.folders == 0) keptPaths_.erase(path);
             folders_.erase(folder);
         }
         watches_.erase(found);
@@ -388,8 +451,12 @@ private:
     static inline volatile std::sig_atomic_t forked_ = false;
     std::unordered_map<FolderId, Folder, IdHash> folders_;
     std::unordered_map<int, FolderId> watches_;
-    // How many kept folders were watched under each path.
-    std::unordered_map<std::string, int> keptPaths_;
+    // How many kept folders were watched under each path, and the last one.
+    struct KeptPath {
+        int folders = 0;
+        FolderId last;
+    };
+    std::unordered_map<std::string, KeptPath> keptPaths_;
 };
 
 std::mutex& CacheMutex() {
@@ -397,12 +464,16 @@ std::mutex& CacheMutex() {
     return mutex;
 }
 
+FolderNameCache& NameCache() {
+    static FolderNameCache cache;
+    return cache;
+}
+
 // The entry of the folder whose name equals name ignoring case.
 Lookup FindNoCase(const std::wstring& folder, const std::wstring& name, std::wstring& match,
                   NameUse use, DiskLook* seen = nullptr) {
-    static FolderNameCache cache;
     const std::lock_guard<std::mutex> lock(CacheMutex());
-    return cache.Find(folder, name, match, use, seen);
+    return NameCache().Find(folder, name, match, use, seen);
 }
 
 // A path resolved so far, and whether every component of it exists.
@@ -417,9 +488,34 @@ struct ResolvedPath {
 // Only the last component is looked up for the use; the folders above it are read.
 // A path known missing as given (just looked at) is not looked at again. What the looks at the
 // path as given and at its folder saw is told to seen, when given.
+// A name to be written, resolved by its folder's kept names alone when they tell (see
+// FolderNameCache::FindNew): a new file in a folder saved into before costs no look at it.
+std::optional<ResolvedPath> ResolveNewName(const std::wstring& path, DiskLook* seen) {
+    const std::wstring::size_type slash = path.rfind(L'/');
+    const std::wstring component = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (component.empty() || component == L"." || component == L"..") return std::nullopt;
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    std::wstring match;
+    std::optional<Lookup> look;
+    {
+        const std::lock_guard<std::mutex> lock(CacheMutex());
+        look = NameCache().FindNew(folder, component, match, seen);
+    }
+    if (!look) return std::nullopt;
+    if (*look == Lookup::Found) return ResolvedPath{folder + match, true};
+    if (seen != nullptr) {
+        seen->pathSeen = true;
+        seen->pathExists = false;
+    }
+    return ResolvedPath{path, false};
+}
+
 ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = false,
                      DiskLook* seen = nullptr) {
     if (path.empty()) return {path, true};
+    if (!knownMissing && use == NameUse::Write) {
+        if (std::optional<ResolvedPath> resolved = ResolveNewName(path, seen)) return *resolved;
+    }
     if (!knownMissing) {
         struct stat status;
         const bool exists = Exists(path, status);

@@ -17,7 +17,11 @@ namespace poly {
 
 template <class Archive>
 PathInputArchive<Archive>::PathInputArchive(PolyContext context, const std::wstring& path)
-    : buffer_(OpenBuffer(context, PolyPath(path), PolyStreamDefs::OpenRead)) {
+    : PathInputArchive(OpenBuffer(context, PolyPath(path), PolyStreamDefs::OpenRead)) {}
+
+template <class Archive>
+PathInputArchive<Archive>::PathInputArchive(PolyContext::BufferPtr buffer)
+    : buffer_(std::move(buffer)) {
     // A file the buffer holds whole is read in place; others through a stream.
     const char* data = nullptr;
     std::size_t size = 0;

@@ -25,6 +25,8 @@ public:
     // errors (missing mount, missing file) and the archive's (a file of another kind) pass
     // to the caller with nothing left open.
     PathInputArchive(PolyContext context, const std::wstring& path);
+    // The same on a file opened already (PolyContext::OpenBufferIfFile).
+    explicit PathInputArchive(PolyContext::BufferPtr buffer);
     ~PathInputArchive();
     PathInputArchive(const PathInputArchive&) = delete;
     PathInputArchive& operator=(const PathInputArchive&) = delete;

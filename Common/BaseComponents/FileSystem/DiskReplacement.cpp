@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,6 +195,16 @@ bool TemporaryFileProcess(const std::string& name, pid_t& process) {
     return process > 0;
 }
 
+// This process's number, asked once and again only in a child made by fork: every save of
+// an existing file names its temporary file by it.
+pid_t ThisProcess() {
+    static pid_t process = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { process = ::getpid(); });
+        return ::getpid();
+    }();
+    return process;
+}
+
 bool ProcessIsAlive(pid_t process) {
     return ::kill(process, 0) == 0 || errno != ESRCH;
 }
@@ -222,7 +233,7 @@ void RemoveStaleTemporaries(const std::string& folder, const DiskLook* seen) {
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         pid_t process = 0;
-        if (TemporaryFileProcess(entry->d_name, process) && process != ::getpid() &&
+        if (TemporaryFileProcess(entry->d_name, process) && process != ThisProcess() &&
             !ProcessIsAlive(process))
             stale.push_back(folder + entry->d_name);
     }
@@ -337,7 +348,7 @@ int DiskReplacement::CreateTemporary() {
 bool DiskReplacement::NameTemporary(const std::function<bool(const std::string&)>& make) {
     static std::atomic<unsigned> counter{0};
     const std::string start =
-        folder_ + NameStart(FileName(target_)) + ".~" + std::to_string(::getpid()) + "-";
+        folder_ + NameStart(FileName(target_)) + ".~" + std::to_string(ThisProcess()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = start + std::to_string(++counter) + ".tmp";
         if (make(name)) {

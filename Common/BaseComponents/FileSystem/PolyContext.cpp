@@ -10,7 +10,7 @@
 namespace poly {
 
 // ---- Defaults of the interface: only virtual folders keep file overrides, only disk
-// buffers hold their file ----
+// buffers hold their file, only disk folders open without a look first ----
 
 void PolyContext::Impl::RegisterFiles(const std::vector<std::wstring>&) {}
 
@@ -21,6 +21,14 @@ bool PolyContext::Impl::IsRegisteredFile(const PolyPath&) {
 }
 
 void PolyContext::Impl::RegisterFile(const std::wstring&, const ImplPtr&) {}
+
+PolyContext::ImplPtr PolyContext::Impl::OpenListedDirectory(const std::wstring& name) {
+    return OpenDirectory(PolyPath(name), false);
+}
+
+PolyContext::BufferPtr PolyContext::Impl::OpenBufferIfFile(const PolyPath& path, unsigned mode) {
+    return IsFile(path) ? OpenBuffer(path, mode) : nullptr;
+}
 
 bool PolyContext::BufferImpl::GetHeldBytes(const char*&, std::size_t&) const {
     return false;
@@ -40,6 +48,10 @@ std::wstring PolyContext::GetInnerPath(const PolyPath& path) const {
 
 PolyContext PolyContext::OpenDirectory(const PolyPath& path, bool create) const {
     return PolyContext(impl_->OpenDirectory(path, create));
+}
+
+PolyContext PolyContext::OpenListedDirectory(const std::wstring& name) const {
+    return PolyContext(impl_->OpenListedDirectory(name));
 }
 
 void PolyContext::Mount(const std::wstring& name, const PolyContext& context) const {
@@ -83,6 +95,10 @@ bool PolyContext::IsDirectory(const PolyPath& path) const {
 
 PolyContext::BufferPtr PolyContext::OpenBuffer(const PolyPath& path, unsigned mode) const {
     return impl_->OpenBuffer(path, mode);
+}
+
+PolyContext::BufferPtr PolyContext::OpenBufferIfFile(const PolyPath& path, unsigned mode) const {
+    return impl_->OpenBufferIfFile(path, mode);
 }
 
 PolyStream PolyContext::OpenStream(const PolyPath& path, unsigned mode) const {

@@ -74,6 +74,10 @@ public:
         virtual std::wstring GetInnerPath(const PolyPath& path) = 0;
         // The empty path gives this folder itself. With create, missing folders are made.
         virtual ImplPtr OpenDirectory(const PolyPath& path, bool create) = 0;
+        // A folder an enumeration of this folder has just given, by the name it gave: folders
+        // that can be named without a look (disk folders) are not looked at again, and one
+        // gone meanwhile then reads as empty. Others open it as OpenDirectory does.
+        virtual ImplPtr OpenListedDirectory(const std::wstring& name);
         virtual void Mount(const std::wstring& name, const ImplPtr& context) = 0;
         virtual void Unmount(const std::wstring& name) = 0;
         // File overrides; only virtual folders keep them, other folders ignore them.
@@ -85,6 +89,10 @@ public:
         virtual bool IsDirectory(const PolyPath& path) = 0;
         // mode is the mode word of PolyStreamDefs (open mode | share mode).
         virtual BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) = 0;
+        // The buffer of the file when IsFile would say it is there, else null: a file that
+        // is not there costs no exception (and, in a disk folder, no look before the open).
+        // A file that is there but cannot be opened fails as OpenBuffer does.
+        virtual BufferPtr OpenBufferIfFile(const PolyPath& path, unsigned mode);
         virtual PolyStream::ImplPtr OpenStream(const PolyPath& path, unsigned mode) = 0;
         // A replacement of the file, created or overwritten; folders that cannot take new
         // files (packages) fail with common::unsupported_error.
@@ -117,6 +125,7 @@ public:
     std::wstring GetFullPath(const PolyPath& path) const;
     std::wstring GetInnerPath(const PolyPath& path) const;
     PolyContext OpenDirectory(const PolyPath& path, bool create) const;
+    PolyContext OpenListedDirectory(const std::wstring& name) const;
     void Mount(const std::wstring& name, const PolyContext& context) const;
     void Unmount(const std::wstring& name) const;
     // Opens the package at packagePath and mounts it under name in this folder.
@@ -128,6 +137,7 @@ public:
     bool IsFile(const PolyPath& path) const;
     bool IsDirectory(const PolyPath& path) const;
     BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) const;
+    BufferPtr OpenBufferIfFile(const PolyPath& path, unsigned mode) const;
     PolyStream OpenStream(const PolyPath& path, unsigned mode) const;
     ReplacementPtr OpenReplacement(const PolyPath& path) const;
     FileHandle OpenFile(const PolyPath& path, unsigned mode) const;

@@ -120,6 +120,10 @@ constexpr int kSystemCode = -1;
 // end itself.
 enum class Blocking { Needed, NotNeeded };
 
+// What an open of a file that is not there (nothing of that name, a folder, a device) gives:
+// the error, or no descriptor (-1).
+enum class Missing { Fails, NoFile };
+
 // Opens a file for reading (O_RDONLY or O_RDWR). Only regular files are read: a device
 // ("/dev/zero") never ends, a named pipe blocks until some writer comes, and both would take
 // the tool with them. The open itself does not wait (O_NONBLOCK, cleared once the file proved
@@ -127,7 +131,8 @@ enum class Blocking { Needed, NotNeeded };
 // file, with the code given for a failed open (or errno) and for a folder, EINVAL for anything
 // else that is not a regular file. The file's status, looked at once, is left in status.
 int OpenRegularFile(const std::wstring& native, int access, int failedCode, int folderCode,
-                    struct stat& status, Blocking blocking = Blocking::Needed) {
+                    struct stat& status, Blocking blocking = Blocking::Needed,
+                    Missing missing = Missing::Fails) {
     // Opened as spelled first: a lookup ignoring case only for a name not there as given.
     const int flags = access | O_CLOEXEC | O_NONBLOCK;
     int fd = ::open(ToNativePath(native).c_str(), flags);
@@ -139,11 +144,21 @@ int OpenRegularFile(const std::wstring& native, int access, int failedCode, int 
             openError = fd < 0 ? errno : 0;
         }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (missing == Missing::NoFile) {
+            if (openError == ENOENT || openError == ENOTDIR) return -1;
+            // Refused for another reason: there or not as a look at it tells.
+            std::wstring looked = native;
+            if (!ThereOnDisk(looked, S_IFREG, NameUse::Read)) return -1;
+        }
         throw common::file_open_error(native, failedCode == kSystemCode ? openError : failedCode);
+    }
     int error = 0;
     if (::fstat(fd, &status) != 0) {
         error = failedCode == kSystemCode ? errno : failedCode;
+    } else if (!S_ISREG(status.st_mode) && missing == Missing::NoFile) {
+        ::close(fd);
+        return -1;
     } else if (S_ISDIR(status.st_mode)) {
         error = folderCode;
     } else if (!S_ISREG(status.st_mode)) {
@@ -156,6 +171,31 @@ int OpenRegularFile(const std::wstring& native, int access, int failedCode, int 
     }
     ::close(fd);
     throw common::file_open_error(native, error);
+}
+
+// The whole of a file opened to read, which is closed. Straight into the result, one copy;
+// read until the end rather than trusting the size, which may change meanwhile. An empty
+// file is simply empty.
+template <class Result>
+Result ReadOpenedFile(int fd, const struct stat& status, const std::wstring& native) {
+    const Descriptor file(fd);
+    Result result;
+    result.resize(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 4096);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == result.size()) result.resize(result.size() * 2);
+        const ssize_t count = ::read(file.Get(), &result[have], result.size() - have);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            // Opened not to wait, which a regular file seldom heeds; one that does waits now.
+            if (errno == EAGAIN && ::fcntl(file.Get(), F_SETFL, O_RDONLY) == 0) continue;
+            throw common::read_write_error(native, errno);
+        }
+        if (count == 0) break;
+        have += static_cast<std::size_t>(count);
+    }
+    result.resize(have);
+    return result;
 }
 
 std::wstring WithSlash(std::wstring folder) {
@@ -181,6 +221,14 @@ std::wstring PolyContext_Impl_CRT::GetFullPath(const PolyPath& path) {
 
 std::wstring PolyContext_Impl_CRT::GetInnerPath(const PolyPath& path) {
     return GetNativePath(path);
+}
+
+PolyContext::ImplPtr PolyContext_Impl_CRT::OpenListedDirectory(const std::wstring& name) {
+    // The listing spelled it as the disk does: nothing to look up.
+    if (name.empty() || name == L"." || name == L".." ||
+        name.find_first_of(L"/\\") != std::wstring::npos)
+        return OpenDirectory(PolyPath(name), false);
+    return new PolyContext_Impl_CRT(root_ + name + L'/');
 }
 
 PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, bool create) {
@@ -270,6 +318,18 @@ PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBuffer(const PolyPath& path, un
     return new FileBuffer_Impl_CRT(OpenFile(path, mode), streamMode);
 }
 
+PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBufferIfFile(const PolyPath& path, unsigned mode) {
+    if ((mode & PolyStreamDefs::OpenModeMask) != PolyStreamDefs::OpenRead)
+        return Impl::OpenBufferIfFile(path, mode);
+    // Opened at once: only a failed open looks further.
+    const std::wstring native = GetNativePath(path);
+    struct stat status;
+    const int fd =
+        OpenRegularFile(native, O_RDONLY, 0, 0, status, Blocking::NotNeeded, Missing::NoFile);
+    if (fd < 0) return nullptr;
+    return new HeldFileBuffer(ReadOpenedFile<RawBlock>(fd, status, native));
+}
+
 PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsigned mode) {
     return new PolyStream_Impl_CRT(OpenFile(path, mode));
 }
@@ -284,28 +344,9 @@ template <class Result>
 Result PolyContext_Impl_CRT::ReadWhole(const PolyPath& path, int failedCode, int folderCode) {
     const std::wstring native = GetNativePath(path);
     struct stat status;
-    Descriptor file(
-        OpenRegularFile(native, O_RDONLY, failedCode, folderCode, status, Blocking::NotNeeded));
-
-    // Straight into the result, one copy; read until the end rather than trusting the
-    // size, which may change meanwhile. An empty file is simply empty.
-    Result result;
-    result.resize(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 4096);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == result.size()) result.resize(result.size() * 2);
-        const ssize_t count = ::read(file.Get(), &result[have], result.size() - have);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            // Opened not to wait, which a regular file seldom heeds; one that does waits now.
-            if (errno == EAGAIN && ::fcntl(file.Get(), F_SETFL, O_RDONLY) == 0) continue;
-            throw common::read_write_error(native, errno);
-        }
-        if (count == 0) break;
-        have += static_cast<std::size_t>(count);
-    }
-    result.resize(have);
-    return result;
+    const int fd =
+        OpenRegularFile(native, O_RDONLY, failedCode, folderCode, status, Blocking::NotNeeded);
+    return ReadOpenedFile<Result>(fd, status, native);
 }
 
 void PolyContext_Impl_CRT::ReadBytes(const PolyPath& path, std::vector<std::uint8_t>& bytes) {

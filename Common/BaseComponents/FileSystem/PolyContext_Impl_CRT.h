@@ -20,11 +20,13 @@ public:
     std::wstring GetFullPath(const PolyPath& path) override;
     std::wstring GetInnerPath(const PolyPath& path) override;
     ImplPtr OpenDirectory(const PolyPath& path, bool create) override;
+    ImplPtr OpenListedDirectory(const std::wstring& name) override;
     void Mount(const std::wstring& name, const ImplPtr& context) override;
     void Unmount(const std::wstring& name) override;
     bool IsFile(const PolyPath& path) override;
     bool IsDirectory(const PolyPath& path) override;
     PolyContext::BufferPtr OpenBuffer(const PolyPath& path, unsigned mode) override;
+    PolyContext::BufferPtr OpenBufferIfFile(const PolyPath& path, unsigned mode) override;
     PolyStream::ImplPtr OpenStream(const PolyPath& path, unsigned mode) override;
     // Through a temporary file beside the target (DiskReplacement.h).
     PolyContext::ReplacementPtr OpenReplacement(const PolyPath& path) override;

@@ -82,6 +82,14 @@ PolyContext::BufferPtr OpenBuffer(const PolyContext& context, const PolyPath& pa
     return context.OpenBuffer(path, mode);
 }
 
+PolyContext::BufferPtr OpenBufferIfFile(const PolyContext& context, const PolyPath& path,
+                                        unsigned mode) {
+    const PolyContext root = GetFileSystem();
+    if (root.IsRegisteredFile(path))
+        return context.IsFile(path) ? root.OpenBuffer(path, mode) : nullptr;
+    return context.OpenBufferIfFile(path, mode);
+}
+
 PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned mode) {
     const PolyContext root = GetFileSystem();
     if (root.IsRegisteredFile(path)) return root.OpenStream(path, mode);

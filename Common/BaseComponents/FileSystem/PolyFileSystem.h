@@ -47,6 +47,10 @@ PolyContext::ImplPtr CreatePackContext(const std::wstring& packagePath);
 // Open through the root when the root holds a file override for the path's file name,
 // otherwise through the given context. mode is a PolyStreamDefs mode word.
 PolyContext::BufferPtr OpenBuffer(const PolyContext& context, const PolyPath& path, unsigned mode);
+// The same for a file the given context holds (IsFile), null when it holds none: whether the
+// file is there is the context's to say, even where the root's override is what is read.
+PolyContext::BufferPtr OpenBufferIfFile(const PolyContext& context, const PolyPath& path,
+                                        unsigned mode);
 PolyStream OpenStream(const PolyContext& context, const PolyPath& path, unsigned mode);
 // A replacement of the file (PolyContext::Replacement), the root's override winning as above.
 PolyContext::ReplacementPtr OpenReplacement(const PolyContext& context, const PolyPath& path);

@@ -3,9 +3,13 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <utility>
+
 #include "Common/BaseComponents/Archives/CollectionItems.h"
 #include "Common/BaseComponents/Archives/PolyArchives.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/BaseComponents/FileSystem/PolyStreamDefs.h"
 #include "Common/Engine/Texture.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 
@@ -44,11 +48,16 @@ void MissionDescription::serialize(Archive& ar, const unsigned int) {
 }
 
 bool MissionDescription::Load(const poly::PolyContext& folder, Picture picture) {
-    if (!folder || !folder.IsFile(L"description.xml")) return false;
+    if (!folder) return false;
+    // Opened at once: most folders of a mission base either hold it or not, and a missing one
+    // costs no look before the open.
+    poly::PolyContext::BufferPtr file = poly::OpenBufferIfFile(
+        folder, poly::PolyPath(L"description.xml"), poly::PolyStreamDefs::OpenRead);
+    if (!file) return false;
     // Read aside: a damaged file leaves this description as it was.
     MissionDescription read;
     {
-        poly::XmlInputArchive in(folder, L"description.xml");
+        poly::XmlInputArchive in(std::move(file));
         in.GetArchive() >> boost::serialization::make_nvp("MissionDescription", read);
     }
     MissionName = std::move(read.MissionName);
@@ -122,7 +131,8 @@ void MissionBase::Build(const poly::PolyContext& root) {
     for (auto entry = root.Enumerate(); entry != end; ++entry) {
         if (!entry->isDirectory) continue;
         MissionDescription description;
-        if (description.Load(root.OpenDirectory(entry->name, poly::PolyContext::ExistingOnly),
+        // Listed just now: not looked at again before its description is looked for.
+        if (description.Load(root.OpenListedDirectory(entry->name),
                              MissionDescription::Picture::Skip)) {
             Missions.push_back(MissionDescriptor::FromDescription(entry->name, description));
         }

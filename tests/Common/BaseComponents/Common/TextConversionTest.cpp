@@ -125,6 +125,30 @@ TEST(Ansi, EmptyAndNullInputs) {
     EXPECT_EQ(common::ToAnsi(L""), "");
 }
 
+// Each length's first and last character, and wide values no character has (halves of
+// surrogate pairs, beyond the last plane) written as the replacement character.
+TEST(Utf8, EncodingAtTheLengthBoundariesAndOfInvalidValues) {
+    const struct {
+        std::wstring wide;
+        std::string bytes;
+    } cases[] = {
+        {std::wstring(1, wchar_t(0x7F)), "\x7F"},
+        {std::wstring(1, wchar_t(0x80)), "\xC2\x80"},
+        {std::wstring(1, wchar_t(0x7FF)), "\xDF\xBF"},
+        {std::wstring(1, wchar_t(0x800)), "\xE0\xA0\x80"},
+        {std::wstring(1, wchar_t(0xFFFF)), "\xEF\xBF\xBF"},
+        {std::wstring(1, wchar_t(0x10000)), "\xF0\x90\x80\x80"},
+        {std::wstring(1, wchar_t(0x10FFFF)), "\xF4\x8F\xBF\xBF"},
+        {L"a" + std::wstring(1, wchar_t(0xD800)) + L"b", "a\xEF\xBF\xBD"
+                                                         "b"},
+        {std::wstring(1, wchar_t(0xDFFF)), "\xEF\xBF\xBD"},
+        {std::wstring(1, wchar_t(0x110000)), "\xEF\xBF\xBD"},
+        {L"", ""},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(common::ToUtf8(test.wide), test.bytes) << test.bytes.size();
+}
+
 TEST(Utf16, SurrogatePairsBothWays) {
     const std::wstring text = L"a\u00e9\U0001F600";
     const std::u16string units = common::ToUtf16(text);

@@ -172,6 +172,24 @@ TEST_F(DiskReplacementTest, TemporaryFilesOfEndedRunsAreRemovedByTheNextSave) {
     EXPECT_EQ(expected, Names());
 }
 
+// The temporary file of a save carries the number of the process saving: a child made by fork
+// names its own, so that a later save tells whether its run is gone.
+TEST_F(DiskReplacementTest, AForkedChildNamesItsTemporaryFilesByItsOwnNumber) {
+    Write("held.dsc", "old");
+    Save(L"held.dsc", "parent");
+    const testing_support::ChildResult child = testing_support::RunInChild(
+        [&] {
+            const PolyContext::ReplacementPtr file = poly::OpenReplacement(disk_, L"held.dsc");
+            const std::string mark = ".~" + std::to_string(getpid()) + "-";
+            for (const std::string& name : Names())
+                if (name.find(mark) != std::string::npos) return 0;
+            return 1;
+        },
+        Dir() / "child.log");
+    EXPECT_EQ(child.ExitCode(), 0);
+    EXPECT_EQ((std::vector<std::string>{"child.log", "held.dsc"}), Names());
+}
+
 TEST_F(DiskReplacementTest, AFailedSaveLeavesNoTemporaryFile) {
     Write("kept.dsc", "old");
     {
@@ -242,6 +260,30 @@ TEST_F(DiskReplacementTest, NamesFollowChangesByOtherHands) {
     EXPECT_FALSE(disk_.IsFile(L"b.DSC"));
     Save(L"b.DSC", "b again");
     EXPECT_EQ((std::vector<std::string>{"a.dsc", "b.DSC"}), Names());
+}
+
+// A save into a folder whose names are kept learns from them whether its name is new: what
+// other hands made meanwhile is found ignoring case, and a name there as spelled is that file.
+TEST_F(DiskReplacementTest, ASaveIntoAKeptFolderFindsTheNameAsTheFolderHoldsIt) {
+    Save(L"kept.dsc", "kept"); // the folder's names kept and followed
+    Write("Other.dsc", "theirs");
+    Write("twin.dsc", "lower");
+    Write("TWIN.dsc", "upper");
+    const struct {
+        const wchar_t* saved;
+        const char* file;
+    } cases[] = {
+        {L"other.DSC", "Other.dsc"}, {L"twin.dsc", "twin.dsc"},   {L"TWIN.dsc", "TWIN.dsc"},
+        {L"fresh.dsc", "fresh.dsc"}, {L"FRESH.DSC", "fresh.dsc"}, {L"Kept.dsc", "kept.dsc"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(common::ToUtf8(test.saved));
+        Save(test.saved, common::ToUtf8(test.saved));
+        EXPECT_EQ(Read(test.file), common::ToUtf8(test.saved));
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{"Other.dsc", "TWIN.dsc", "fresh.dsc", "kept.dsc", "twin.dsc"}),
+        Names());
 }
 
 // A child made by fork shares the parent's notices of changes: it keeps names of its own, so

@@ -284,6 +284,60 @@ TEST_F(DiskFolderTest, ABufferOpenedToReadHoldsTheWholeFile) {
         Root() + L"folder\nFileOpen error");
 }
 
+// A file opened if it is there: null exactly where IsFile says no, without an error; a file
+// that is there is read as OpenBuffer reads it, found ignoring case as any name is.
+TEST_F(DiskFolderTest, AFileOpenedIfThereIsNullWhereIsFileSaysNo) {
+    Write("plain.dsc", "plain");
+    Write("Upper.DSC", "upper");
+    std::filesystem::create_directory(Dir() / "folder.dsc");
+    std::filesystem::create_symlink("/dev/zero", Dir() / "zero.dsc");
+    ASSERT_EQ(::mkfifo((Dir() / "pipe.dsc").c_str(), 0600), 0);
+    std::filesystem::create_symlink(Dir() / "gone.dsc", Dir() / "dangling.dsc");
+    const PolyContext disk = Disk();
+    const struct {
+        const wchar_t* name;
+        const char* read; // null: no file
+    } cases[] = {
+        {L"plain.dsc", "plain"},   {L"PLAIN.DSC", "plain"},    {L"upper.dsc", "upper"},
+        {L"missing.dsc", nullptr}, {L"folder.dsc", nullptr},   {L"zero.dsc", nullptr},
+        {L"pipe.dsc", nullptr},    {L"dangling.dsc", nullptr}, {L"nowhere/x.dsc", nullptr},
+        {L"plain.dsc/x", nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(common::ToUtf8(test.name));
+        EXPECT_EQ(disk.IsFile(test.name), test.read != nullptr);
+        for (const unsigned mode : {PolyStreamDefs::OpenRead, PolyStreamDefs::OpenUpdate}) {
+            const PolyContext::BufferPtr buffer = disk.OpenBufferIfFile(test.name, mode);
+            ASSERT_EQ(buffer != nullptr, test.read != nullptr);
+            if (!buffer) continue;
+            std::istream in(buffer->GetStreamBuf());
+            std::string read;
+            std::getline(in, read);
+            EXPECT_EQ(read, test.read);
+        }
+    }
+}
+
+// A folder its parent's listing gave is opened by that name without a look at it: gone
+// meanwhile, it reads as an empty folder instead of failing. A path is opened as any is.
+TEST_F(DiskFolderTest, AListedFolderOpensWithoutALook) {
+    Write("Listed/a.dsc", "a");
+    const PolyContext disk = Disk();
+    const PolyContext listed = disk.OpenListedDirectory(L"Listed");
+    const auto* impl = dynamic_cast<poly::PolyContext_Impl_CRT*>(listed.GetImpl().get());
+    ASSERT_TRUE(impl);
+    EXPECT_EQ(impl->GetRoot(), Root() + L"Listed/");
+    EXPECT_EQ(listed.ReadString(L"A.dsc"), "a");
+
+    std::filesystem::remove_all(Dir() / "Listed");
+    const PolyContext gone = disk.OpenListedDirectory(L"Listed");
+    EXPECT_FALSE(gone.IsFile(L"a.dsc"));
+    EXPECT_FALSE(gone.OpenBufferIfFile(L"a.dsc", PolyStreamDefs::OpenRead));
+    EXPECT_TRUE(gone.Enumerate() == PolyContext::EnumEnd());
+    ExpectError<common::path_not_found_error>([&] { disk.OpenListedDirectory(L"Listed/sub"); },
+                                              L"Listed/sub\nPath not found");
+}
+
 TEST_F(DiskFolderTest, PathsAndWhatADiskFolderDoesNotDo) {
     const PolyContext disk = Disk();
     EXPECT_EQ(disk.GetFullPath(L"a\\b/c"), Root() + L"a/b/c");

@@ -184,6 +184,14 @@ TEST_F(FileSystemTest, RootOverridesApplyWhateverContextTheCallerHolds) {
     EXPECT_EQ(bytes, "override x");
     // The context itself knows nothing of the root's overrides.
     EXPECT_EQ(ReadAll(descs.OpenBuffer(L"x.dsc", 0)), "disk x");
+    // Opened if there: whether it is there is the context's to say, what is read the root's.
+    Write("Over/y.dsc", "override y");
+    poly::GetFileSystem().RegisterFiles({L"Over/y.dsc"});
+    EXPECT_EQ(ReadAll(poly::OpenBufferIfFile(descs, L"x.dsc", 0)), "override x");
+    EXPECT_FALSE(poly::OpenBufferIfFile(descs, L"y.dsc", 0));
+    EXPECT_FALSE(poly::OpenBufferIfFile(descs, L"z.dsc", 0));
+    Write("Media/Descs/z.dsc", "disk z");
+    EXPECT_EQ(ReadAll(poly::OpenBufferIfFile(descs, L"z.dsc", 0)), "disk z");
 }
 
 } // namespace

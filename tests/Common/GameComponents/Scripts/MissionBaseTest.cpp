@@ -130,13 +130,19 @@ TEST_F(MissionLists, UpdateListsOnlyDescribedFolders) {
                                                                 kDescriptionFixture));
     std::filesystem::create_directories(Root("Single") / "plain/edit");
     testing_support::WriteFileBytes(Root("Single") / "notes.txt", "not a mission");
+    // A description spelled otherwise is found ignoring case; a folder of its name is none.
+    testing_support::WriteFileBytes(
+        Root("Single") / "cased/DESCRIPTION.XML",
+        record_forms::ReadFixture(record_forms::Form::Xml, "mission", kDescriptionFixture));
+    std::filesystem::create_directories(Root("Single") / "hollow/description.xml");
     MissionBase::Update(MissionBase::SingleMissions);
     MissionBase read;
     record_forms::Load(record_forms::Form::Xml,
                        testing_support::ReadFileBytes(Root("Single") / "missions.xml"),
                        "MissionBase", read);
-    ASSERT_EQ(read.Missions.size(), 1u);
+    ASSERT_EQ(read.Missions.size(), 2u);
     EXPECT_EQ(read.Missions[0].InternalName, L"bridge");
+    EXPECT_EQ(read.Missions[1].InternalName, L"cased");
     EXPECT_FALSE(std::filesystem::exists(Root("Multi") / "missions.xml"));
 }
 
