@@ -205,6 +205,10 @@ void SpawnRequest::Equip(objects::Unit& unit) const {
     if ((unit.AbilityFlags & objects::ability_flags::kCanTow) != 0 && !connected_.Desc.empty())
         Connect(unit);
     cargo_.Board(unit);
+    // Its orders follow what it now carries and tows (the unload and unhitch orders, a
+    // hitched gun's own), as a load works them out: neither waits for the mission's next load.
+    unit.UpdateStatusFlags();
+    if (unit.Child) unit.Child->UpdateStatusFlags();
 }
 
 // Made where the unit stands; an object that neither hitches nor couples is dropped.

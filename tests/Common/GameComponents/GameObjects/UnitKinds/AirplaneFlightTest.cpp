@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -13,9 +13,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airplane;
-using objects::AirplaneState;
+using airplane_testing::AirplaneFlightWorld;
 namespace moving_flags = objects::moving_flags;
 
 class AirplaneFlight : public AirplaneFlightWorld {
