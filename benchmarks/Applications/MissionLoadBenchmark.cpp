@@ -5,7 +5,9 @@
 // binary archive, also first in a fresh process and then again (processor time of the
 // process, page faults included). Each figure is the least of
 // --runs=<n> processes (5 by default). Prints microseconds per trigger, each against the
-// library's read, and the growth from 5,000 (1: linear).
+// library's read, and the growth from 5,000 (1: linear); and the page faults per trigger of
+// each (fresh memory touched first: on a virtual machine each fault costs tens of
+// microseconds, and unlike time their count stays the same on a busy machine).
 // Aim: the first load within 2 times the library's first read.
 #include <algorithm>
 #include <cstdio>
@@ -32,28 +34,40 @@ namespace fs = std::filesystem;
 
 const std::vector<int> kCounts = {5000, 20000, 50000};
 
-// Milliseconds of the process's processor time the call takes, the kernel's (page faults)
-// included: other work on a busy machine does not count.
-double TimeOf(const std::function<void()>& call) {
+// What a call costs the process: milliseconds of its processor time, the kernel's (page
+// faults) included, so that other work on a busy machine does not count; and its page faults.
+struct Cost {
+    double ms = 0;
+    double faults = 0;
+};
+
+Cost CostOf(const std::function<void()>& call) {
     const double start = benchmarks::ProcessorMilliseconds();
+    const long faults = benchmarks::MinorPageFaults();
     call();
-    return benchmarks::ProcessorMilliseconds() - start;
+    return {benchmarks::ProcessorMilliseconds() - start,
+            static_cast<double>(benchmarks::MinorPageFaults() - faults)};
 }
 
-void AppendTimes(const std::string& file, double first, double again) {
-    std::ofstream(file, std::ios::app) << first << " " << again << "\n";
+// The first and the second call's costs.
+using CostPair = std::pair<Cost, Cost>;
+
+void AppendCosts(const std::string& file, const Cost (&costs)[2]) {
+    std::ofstream(file, std::ios::app) << costs[0].ms << " " << costs[1].ms << " "
+                                       << costs[0].faults << " " << costs[1].faults << "\n";
 }
 
-// The least first and second times over the runs of a file of "<first> <again>" lines.
-std::pair<double, double> LeastTimes(const fs::path& file) {
+// The least of each figure over the runs of a file of "<ms> <ms again> <faults> <faults
+// again>" lines.
+CostPair LeastCosts(const fs::path& file) {
     std::ifstream in(file);
-    std::pair<double, double> least{0.0, 0.0};
+    double least[4] = {};
     bool any = false;
-    for (double first = 0, again = 0; in >> first >> again; any = true) {
-        least.first = any ? std::min(least.first, first) : first;
-        least.second = any ? std::min(least.second, again) : again;
+    for (double row[4]; in >> row[0] >> row[1] >> row[2] >> row[3]; any = true) {
+        for (int i = 0; i < 4; ++i)
+            least[i] = any ? std::min(least[i], row[i]) : row[i];
     }
-    return least;
+    return {{least[0], least[2]}, {least[1], least[3]}};
 }
 
 std::string LoadTimesFile(int count) {
@@ -76,29 +90,29 @@ int TimeLoads(int count) {
     application.Init();
     Mission& mission = Mission::Instance();
     const std::wstring name = benchmarks::BenchmarkMissions::MissionName("Triggers", count);
-    double times[2] = {};
-    for (double& time : times) {
-        time = TimeOf([&] { mission.Load(SingleMission, name); });
+    Cost costs[2];
+    for (Cost& cost : costs) {
+        cost = CostOf([&] { mission.Load(SingleMission, name); });
         if (!mission.IsLoaded() ||
             map::GameMap::Instance().GetAllObjects().GetSize() != static_cast<std::size_t>(count))
             return 1;
     }
-    AppendTimes(LoadTimesFile(count), times[0], times[1]);
+    AppendCosts(LoadTimesFile(count), costs);
     return application.Finish();
 }
 
 // A child reading the library's file of `count` records twice.
 int TimeStockReads(int count) {
-    double times[2] = {};
-    for (double& time : times) {
+    Cost costs[2];
+    for (Cost& cost : costs) {
         benchmarks::StockTriggers read;
-        time = TimeOf([&] {
+        cost = CostOf([&] {
             std::ifstream in(StockFile(count), std::ios::binary);
             read = benchmarks::ReadStockTriggers(benchmarks::ArchiveForm::Binary, in);
         });
         if (read.Size() != static_cast<std::size_t>(count)) return 1;
     }
-    AppendTimes(StockTimesFile(count), times[0], times[1]);
+    AppendCosts(StockTimesFile(count), costs);
     return 0;
 }
 
@@ -139,6 +153,7 @@ int main(int argc, char** argv) {
                                                  kCounts);
     const fs::path& root = missions.Root();
     std::vector<double> loadFirst, loadAgain, stockFirst, stockAgain;
+    std::vector<double> loadFirstFaults, loadAgainFaults, stockFirstFaults, stockAgainFaults;
     bool failed = false;
     for (int count : kCounts) {
         {
@@ -151,12 +166,16 @@ int main(int argc, char** argv) {
             {{self, {"--time-load", countText}}, {self, {"--time-stock", countText}}},
             root.string(), runs);
         failed = failed || !results[0].AllSucceeded() || !results[1].AllSucceeded();
-        const auto load = LeastTimes(root / LoadTimesFile(count));
-        const auto stock = LeastTimes(root / StockTimesFile(count));
-        loadFirst.push_back(load.first * 1e3 / count);
-        loadAgain.push_back(load.second * 1e3 / count);
-        stockFirst.push_back(stock.first * 1e3 / count);
-        stockAgain.push_back(stock.second * 1e3 / count);
+        const CostPair load = LeastCosts(root / LoadTimesFile(count));
+        const CostPair stock = LeastCosts(root / StockTimesFile(count));
+        loadFirst.push_back(load.first.ms * 1e3 / count);
+        loadAgain.push_back(load.second.ms * 1e3 / count);
+        stockFirst.push_back(stock.first.ms * 1e3 / count);
+        stockAgain.push_back(stock.second.ms * 1e3 / count);
+        loadFirstFaults.push_back(load.first.faults / count);
+        loadAgainFaults.push_back(load.second.faults / count);
+        stockFirstFaults.push_back(stock.first.faults / count);
+        stockAgainFaults.push_back(stock.second.faults / count);
     }
     std::printf("microseconds per trigger (processor time), least of %d fresh processes%s\n", runs,
                 failed ? " (A RUN FAILED)" : "");
@@ -169,5 +188,11 @@ int main(int argc, char** argv) {
     std::printf("against the library's read\n");
     PrintRatio("first load (aim: within 2)", loadFirst, stockFirst);
     PrintRatio("load again", loadAgain, stockAgain);
+    std::printf("page faults per trigger, least of the runs\n");
+    PrintRow("LoadMission, first in the process", loadFirstFaults);
+    PrintRow("LoadMission again", loadAgainFaults);
+    PrintRow("library's read, first in the process", stockFirstFaults);
+    PrintRow("library's read again", stockAgainFaults);
+    PrintRatio("first load against the library's", loadFirstFaults, stockFirstFaults);
     return failed ? 1 : 0;
 }

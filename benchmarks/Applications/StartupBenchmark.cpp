@@ -6,7 +6,9 @@
 //   (aim: under 15 ms and 10 MB above it);
 // - the first console.LoadMission of a small mission (the hand-made map and mission fixtures)
 //   against a later one in the same process, timed inside fresh processes of this program that
-//   start as the tool does and load it three times, in processor time (aim: within 1.5 times).
+//   start as the tool does and load it three times, in processor time (aim: within 1.5 times),
+//   and the page faults each load takes (what the first pays for memory and code it touches
+//   first, apart from the machine's noise).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,35 +70,41 @@ const char* const kLoadTimes = "load-times.txt";
 
 // The child's part: started in the data tree, it prepares the process and the application as
 // the tool's entry does, then times console.LoadMission's work on the mission kTimedLoads
-// times, appending the milliseconds to kLoadTimes.
+// times, appending the milliseconds, then the page faults, of each to kLoadTimes.
 int TimeLoads() {
     platform::KeepFreedHeapMemory();
     RegisterStartupTypes();
     std::locale::global(GetProcessLocale());
     ConsoleApplication application({L"HV3Console"});
     application.Init();
-    std::ofstream out(kLoadTimes, std::ios::app);
+    double figures[2 * kTimedLoads] = {};
     for (int i = 0; i < kTimedLoads; ++i) {
         const double start = benchmarks::ProcessorMilliseconds();
+        const long faults = benchmarks::MinorPageFaults();
         Mission::Instance().Load(1, L"m");
-        const double took = benchmarks::ProcessorMilliseconds() - start;
+        figures[i] = benchmarks::ProcessorMilliseconds() - start;
+        figures[kTimedLoads + i] = static_cast<double>(benchmarks::MinorPageFaults() - faults);
         if (!Mission::Instance().IsLoaded()) return 1;
-        out << took << (i + 1 < kTimedLoads ? " " : "\n");
     }
+    std::ofstream out(kLoadTimes, std::ios::app);
+    for (double figure : figures)
+        out << figure << " ";
+    out << "\n";
     return application.Finish();
 }
 
-// The least of each timed load over the children's runs.
-std::vector<double> LeastLoadTimes(const std::string& file) {
-    std::vector<double> least(kTimedLoads, 0.0);
+// The least of each timed load's milliseconds, then of its page faults, over the children's
+// runs.
+std::vector<double> LeastLoadFigures(const std::string& file) {
+    std::vector<double> least(2 * kTimedLoads, 0.0);
     std::ifstream in(file);
     bool first = true;
     for (;;) {
-        std::vector<double> row(kTimedLoads);
-        for (double& time : row)
-            in >> time;
+        std::vector<double> row(least.size());
+        for (double& figure : row)
+            in >> figure;
         if (!in) return least;
-        for (int i = 0; i < kTimedLoads; ++i)
+        for (std::size_t i = 0; i < least.size(); ++i)
             least[i] = first ? row[i] : std::min(least[i], row[i]);
         first = false;
     }
@@ -126,11 +134,14 @@ int main(int argc, char** argv) {
 
     const std::vector<ProcessRuns> timed = benchmarks::RunInTurn(
         {{fs::absolute(argv[0]).string(), {"--time-loads"}}}, dir.Path().string(), runs);
-    const std::vector<double> loads = LeastLoadTimes((dir / kLoadTimes).string());
+    const std::vector<double> loads = LeastLoadFigures((dir / kLoadTimes).string());
     std::printf("LoadMission timed inside %d fresh processes (%s), processor ms, least of each:",
                 runs, timed[0].AllSucceeded() ? "every run loaded" : "a run failed");
-    for (double load : loads)
-        std::printf(" %.2f", load);
+    for (int i = 0; i < kTimedLoads; ++i)
+        std::printf(" %.2f", loads[i]);
+    std::printf("\npage faults of each load, least: ");
+    for (int i = 0; i < kTimedLoads; ++i)
+        std::printf(" %.0f", loads[kTimedLoads + i]);
     std::printf("\nfirst load against the second: %.2f (aim: within 1.5)\n",
                 loads[1] > 0 ? loads[0] / loads[1] : 0.0);
     return 0;

@@ -24,6 +24,10 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
 // The processor time this process has used so far (the kernel's work for it included), in
 // milliseconds: a child times its own steps with it, unaffected by other work on the machine.
 double ProcessorMilliseconds();
+// The page faults this process has taken so far that read nothing from disk (fresh or shared
+// pages mapped): on a virtual machine each costs tens of microseconds, so a count tells what
+// first touches of memory cost apart from the machine's noise.
+long MinorPageFaults();
 
 // The least and the middle of a set of values; the least is what a busy machine leaves
 // untouched, the middle how much it varied.

@@ -52,6 +52,8 @@ public:
 
     // Coroutines whose fiber exists (created and not yet destroyed); for leak checks.
     static std::size_t GetLiveFiberCount();
+    // Stacks of finished fibers kept for the next ones (a few at most).
+    static std::size_t GetKeptStackCount();
 
 private:
     boost::context::fiber FiberMain(boost::context::fiber&& caller);

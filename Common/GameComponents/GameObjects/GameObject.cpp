@@ -745,7 +745,7 @@ void GameObject::SetKiller(boost::intrusive_ptr<Player> player) {
 }
 
 math::vec3 GameObject::GetPosition() const {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const StateLock guard(*this);
     return CurrentState().Transformation.GetPosition();
 }
 

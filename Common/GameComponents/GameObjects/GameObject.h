@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/split_member.hpp>
 
+#include "Common/BaseComponents/Common/CompactRecursiveLock.h"
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/Color.h"
 #include "Common/BaseComponents/Math/Matrix.h"
@@ -497,7 +497,7 @@ private:
 
     // Declared in the order the object releases them backwards: the save record goes last.
     std::unique_ptr<GameObjectSaveState> saveState_;
-    mutable std::recursive_mutex lock_;
+    mutable common::CompactRecursiveLock lock_;
     boost::intrusive_ptr<GameObjectDesc> desc_;
     ObjectModel model_;
     boost::intrusive_ptr<Player> owner_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 namespace objects {
 
 // How an object holds its model: the shared model, the object's own state of it and two marks
-// telling which parts of the state a save record must carry.
+// telling which parts of the state a save record must carry. The state is made with the first
+// model (or the first asking for it to change): most objects of a large mission (triggers,
+// effects) never have one, and an object without a state reads as one with an empty state.
 class ObjectModel {
 public:
     // Marks bits.
@@ -36,14 +39,15 @@ public:
 
     bool HasModel() const { return model_ != nullptr; }
     const boost::intrusive_ptr<models::Model>& GetModel() const { return model_; }
-    const models::ModelState& GetState() const { return state_; }
-    models::ModelState& GetStateRef() { return state_; }
+    const models::ModelState& GetState() const;
+    // Makes the state when there is none yet.
+    models::ModelState& GetStateRef();
     std::uint32_t GetMarks() const { return marks_; }
     void SetMarks(std::uint32_t marks) { marks_ = marks; }
 
     // The transform the model is drawn with, kept with the state for its effect instances.
-    const math::mat4x4& GetWorldTransform() const { return state_.World; }
-    void SetWorldTransform(const math::mat4x4& world) { state_.World = world; }
+    const math::mat4x4& GetWorldTransform() const { return state_ ? state_->World : world_; }
+    void SetWorldTransform(const math::mat4x4& world) { (state_ ? state_->World : world_) = world; }
 
     // The model's box; an empty box without a model.
     math::box GetBoundingBox() const;
@@ -56,9 +60,9 @@ public:
     float GetTrackTime(int track) const;
     void SetTrack(int track);
     // The running track (-1: none) and the game time it started; the track played last.
-    int GetAnimationTrack() const { return state_.Track; }
-    float GetAnimationStart() const { return state_.StartTime; }
-    int GetLastPlayedTrack() const { return state_.LastTrack; }
+    int GetAnimationTrack() const { return GetState().Track; }
+    float GetAnimationStart() const { return GetState().StartTime; }
+    int GetLastPlayedTrack() const { return GetState().LastTrack; }
     // Plays a track from a start time; an index outside the tracks plays nothing.
     void PlayAnimation(int track, float start);
     // Poses the bones at the end of a track (an index outside the tracks changes nothing).
@@ -121,7 +125,10 @@ private:
     void MarkBatchesChanged() const;
 
     boost::intrusive_ptr<models::Model> model_;
-    models::ModelState state_;
+    // Never null while there is a model; it keeps the world transform once made.
+    std::unique_ptr<models::ModelState> state_;
+    // The world transform while there is no state.
+    math::mat4x4 world_;
     std::uint32_t marks_ = 0;
 };
 

@@ -39,6 +39,18 @@ void EmptyMesh(geometry::Mesh& mesh, std::int32_t type) {
     mesh.Reset(DebugShapeBatch::kVertexFormat, type, DebugShapeBatch::kMeshVertices, indices);
 }
 
+// Emptied, keeping what storage it has (none until a shape is first added to it).
+void ClearMesh(geometry::Mesh& mesh, std::int32_t type) {
+    mesh.Reset(DebugShapeBatch::kVertexFormat, type, 0, 0);
+}
+
+// A mesh about to take shapes: its whole storage once (a view of a map that draws no debug
+// shape, as in every load of a mission by the tool, never pays for it).
+void StoreMesh(geometry::Mesh& mesh, std::int32_t type) {
+    if (mesh.GetVertexBuffer().GetCapacity() < DebugShapeBatch::kMeshVertices)
+        EmptyMesh(mesh, type);
+}
+
 void WriteVertex(geometry::VertexBuffer& vertices, std::uint32_t index, const math::vec3& position,
                  std::uint32_t colour) {
     std::uint8_t* vertex = vertices.GetVertex(index);
@@ -95,9 +107,9 @@ void DebugShapeBatch::CreateResources() {
 void DebugShapeBatch::EnsureMeshes() {
     if (!lineMeshes_.empty()) return;
     lineMeshes_.emplace_back();
-    EmptyMesh(lineMeshes_.back(), geometry::LineList);
+    ClearMesh(lineMeshes_.back(), geometry::LineList);
     pointMeshes_.emplace_back();
-    EmptyMesh(pointMeshes_.back(), geometry::PointList);
+    ClearMesh(pointMeshes_.back(), geometry::PointList);
     currentLine_ = 0;
     currentPoint_ = 0;
 }
@@ -112,9 +124,9 @@ void DebugShapeBatch::Release() {
 
 void DebugShapeBatch::Rewind() {
     for (geometry::Mesh& mesh : lineMeshes_)
-        EmptyMesh(mesh, geometry::LineList);
+        ClearMesh(mesh, geometry::LineList);
     for (geometry::Mesh& mesh : pointMeshes_)
-        EmptyMesh(mesh, geometry::PointList);
+        ClearMesh(mesh, geometry::PointList);
     currentLine_ = 0;
     currentPoint_ = 0;
 }
@@ -146,6 +158,7 @@ std::size_t DebugShapeBatch::NextMesh(std::vector<geometry::Mesh>& meshes, std::
 
 void DebugShapeBatch::Reserve(std::uint32_t vertices, std::uint32_t indices) {
     EnsureMeshes();
+    StoreMesh(lineMeshes_[currentLine_], geometry::LineList);
     const geometry::Mesh& mesh = lineMeshes_[currentLine_];
     if (mesh.GetVertexBuffer().GetSize() + vertices <= kMeshVertices &&
         mesh.GetIndexBuffer().GetSize() + indices <= kMeshIndices) {
@@ -231,6 +244,7 @@ void DebugShapeBatch::AddPoint(const math::vec3& point, std::uint32_t colour) {
     EnsureMeshes();
     if (pointMeshes_[currentPoint_].GetVertexBuffer().GetSize() >= kMeshVertices)
         currentPoint_ = NextMesh(pointMeshes_, currentPoint_, geometry::PointList);
+    StoreMesh(pointMeshes_[currentPoint_], geometry::PointList);
     geometry::VertexBuffer& vertices = pointMeshes_[currentPoint_].GetVertexBuffer();
     WriteVertex(vertices, vertices.Grow(1), point, colour);
 }

@@ -19,7 +19,8 @@ namespace map {
 // The coloured lines and points of a view's debug overlays (circles, rings, boxes, lines,
 // points), collected in CPU meshes of a fixed size and drawn in their vertex colours. Meshes
 // are reused in order: a full mesh moves on to the next, a new one is appended only past the
-// last, and Rewind goes back to the first, so a steady overlay allocates nothing.
+// last, and Rewind goes back to the first, so a steady overlay allocates nothing. A mesh takes
+// its storage when the first shape goes into it: a view that draws no overlay has none.
 class DebugShapeBatch {
 public:
     // Vertices: position and a 32-bit ARGB colour, 16 bytes.
@@ -83,7 +84,8 @@ private:
     static constexpr std::uint32_t kCirclePoints = 16;
     static constexpr std::uint32_t kRingPoints = 10;
 
-    // The first line and point meshes when there are none.
+    // The first line and point meshes when there are none, without storage until a shape
+    // goes into them.
     void EnsureMeshes();
     // The next mesh of the list, emptied, or a new one past the last. Returns its index.
     static std::size_t NextMesh(std::vector<geometry::Mesh>& meshes, std::size_t current,

@@ -10,9 +10,16 @@ Trigger::Trigger() : LeafBase(kCategory, kObjectFlags, kClassFlags) {}
 Trigger::Trigger(const std::wstring& descName, std::int32_t id, const Transformation& transform)
     : LeafBase(descName, id, transform, kCategory, kObjectFlags, kClassFlags) {}
 
-Trigger::~Trigger() {
-    SecondList.clear();
-    FirstList.clear();
+Trigger::~Trigger() = default;
+
+std::vector<GameObjectPtr>& Trigger::FirstList() {
+    if (!lists_) lists_ = std::make_unique<Lists>();
+    return lists_->First;
+}
+
+std::vector<GameObjectPtr>& Trigger::SecondList() {
+    if (!lists_) lists_ = std::make_unique<Lists>();
+    return lists_->Second;
 }
 
 void Trigger::RenderEditor() {

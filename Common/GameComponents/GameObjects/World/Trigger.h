@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include <boost/serialization/access.hpp>
@@ -38,11 +39,18 @@ public:
     void RenderShadow() override {}
     void RenderEditor() override;
 
-    // Two lists no operation fills; kept as the record has them, never stored.
-    std::vector<GameObjectPtr> FirstList;
-    std::vector<GameObjectPtr> SecondList;
+    // Two lists no operation fills; kept as the record has them, never stored. Made when first
+    // asked for: a mission may hold tens of thousands of triggers.
+    std::vector<GameObjectPtr>& FirstList();
+    std::vector<GameObjectPtr>& SecondList();
 
 private:
+    struct Lists {
+        std::vector<GameObjectPtr> First;
+        std::vector<GameObjectPtr> Second; // released before the first, as the record does
+    };
+    std::unique_ptr<Lists> lists_;
+
     friend class boost::serialization::access;
     // "Leaf".
     template <class Archive>

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,43 @@ TEST(CoRoutineTest, CoroutinesNestAndDeepRecursionFitsTheStack) {
     outer.Resume();
     EXPECT_EQ(log, "ioI40");
     EXPECT_EQ(outer.GetState(), CoRoutine::Finished);
+}
+
+// A finished fiber's stack serves the next fiber; a few are kept, the rest go back.
+TEST(CoRoutineTest, FinishedFibersLeaveAFewStacksForTheNextOnes) {
+    const auto run = [](std::vector<std::unique_ptr<CoRoutine>>& coroutines, int count) {
+        for (int i = 0; i < count; ++i) {
+            coroutines.push_back(
+                std::make_unique<CoRoutine>([](const CoRoutine::YieldFunction& yield) {
+                    char frame[4096];
+                    frame[0] = 1;
+                    yield();
+                    EXPECT_EQ(frame[0], 1);
+                }));
+            coroutines.back()->Resume();
+        }
+    };
+    std::vector<std::unique_ptr<CoRoutine>> many;
+    run(many, 10);
+    for (auto& coroutine : many)
+        coroutine->Resume();
+    many.clear();
+    const std::size_t kept = CoRoutine::GetKeptStackCount();
+    EXPECT_GE(kept, 1u);
+    EXPECT_LE(kept, 4u) << "ten finished fibers keep only a few stacks";
+
+    // The next fibers run on the kept stacks, deep recursion and errors included.
+    std::vector<std::unique_ptr<CoRoutine>> next;
+    run(next, 1);
+    EXPECT_EQ(CoRoutine::GetKeptStackCount(), kept - 1);
+    std::function<int(int)> depth = [&](int n) { return n == 0 ? 0 : 1 + depth(n - 1); };
+    CoRoutine failing([&](const CoRoutine::YieldFunction&) {
+        EXPECT_EQ(depth(40), 40);
+        throw std::runtime_error("on a kept stack");
+    });
+    EXPECT_THROW(failing.Resume(), std::runtime_error);
+    next.front()->Resume();
+    EXPECT_EQ(next.front()->GetState(), CoRoutine::Finished);
 }
 
 } // namespace

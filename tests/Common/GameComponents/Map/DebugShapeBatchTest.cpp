@@ -112,6 +112,36 @@ TEST_F(DebugShapes, BoxesRingsLinesAndPoints) {
     EXPECT_EQ(math::vec3(-1, 0, 0), ReadBatchVertex(batch_.GetPointMeshes()[1], 0).Position);
 }
 
+// A batch that is given no shape holds no mesh storage, rewound or not; each list's first mesh
+// takes its whole storage with its first shape.
+TEST_F(DebugShapes, MeshesTakeStorageWithTheirFirstShape) {
+    const auto stored = [](const geometry::Mesh& mesh) {
+        return mesh.GetVertexBuffer().GetData() != nullptr;
+    };
+    ASSERT_EQ(1u, batch_.GetLineMeshes().size());
+    ASSERT_EQ(1u, batch_.GetPointMeshes().size());
+    batch_.Rewind();
+    batch_.Draw();
+    EXPECT_FALSE(stored(Lines(0)));
+    EXPECT_EQ(0u, Lines(0).GetIndexBuffer().GetCapacity());
+    EXPECT_FALSE(stored(batch_.GetPointMeshes()[0]));
+
+    batch_.AddLine({0, 0, 0}, {1, 0, 0}, 0xFFFFFFFF);
+    EXPECT_EQ(DebugShapeBatch::kMeshVertices, Lines(0).GetVertexBuffer().GetCapacity());
+    EXPECT_EQ(DebugShapeBatch::kMeshIndices, Lines(0).GetIndexBuffer().GetCapacity());
+    EXPECT_FALSE(stored(batch_.GetPointMeshes()[0])) << "no point yet";
+    batch_.AddPoint({1, 2, 3}, 0xFFFFFFFF);
+    EXPECT_EQ(DebugShapeBatch::kMeshVertices,
+              batch_.GetPointMeshes()[0].GetVertexBuffer().GetCapacity());
+    EXPECT_EQ(math::vec3(1, 2, 3), ReadBatchVertex(batch_.GetPointMeshes()[0], 0).Position);
+
+    // Rewound, the meshes keep the storage they took.
+    const std::uint8_t* lines = Lines(0).GetVertexBuffer().GetData();
+    batch_.Rewind();
+    EXPECT_EQ(lines, Lines(0).GetVertexBuffer().GetData());
+    EXPECT_EQ(0u, Lines(0).GetVertexBuffer().GetSize());
+}
+
 TEST_F(DebugShapes, RewoundFillsReuseTheirMeshes) {
     std::vector<const std::uint8_t*> storage;
     for (int frame = 0; frame < 100; ++frame) {
