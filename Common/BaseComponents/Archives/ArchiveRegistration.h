@@ -21,8 +21,12 @@
 //   }
 //
 // Never BOOST_CLASS_EXPORT or BOOST_CLASS_EXPORT_IMPLEMENT: their registration is the one a
-// static library loses. Registering twice is harmless. GetRegisteredExportKeys and
+// static library loses. Registering twice is harmless. A base step is only recorded here; its
+// cast is made when an archive first meets the class (DeferredCasts.h). GetRegisteredExportKeys and
 // FindUnresolvedExportKeys (ArchiveRegistry.h) let a test check every key of the program.
+
+#include <type_traits>
+#include <typeinfo>
 
 #include <boost/archive/detail/iserializer.hpp>
 #include <boost/archive/detail/oserializer.hpp>
@@ -33,6 +37,7 @@
 #include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 
@@ -61,10 +66,18 @@ void RegisterExportedClass() {
     detail::RecordExportKey(boost::serialization::guid<T>());
 }
 
+namespace detail {
+template <class Derived, class Base>
+void MakeBaseCast() {
+    boost::serialization::void_cast_register<Derived, Base>();
+}
+} // namespace detail
+
 // One inheritance step through which objects are saved or loaded by base pointer.
 template <class Derived, class Base>
 void RegisterBaseClass() {
-    boost::serialization::void_cast_register<Derived, Base>();
+    static_assert(std::is_base_of_v<Base, Derived>);
+    detail::RecordBaseStep(typeid(Derived), typeid(Base), &detail::MakeBaseCast<Derived, Base>);
 }
 
 } // namespace poly

@@ -1,6 +1,11 @@
 #include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 
+#include <mutex>
 #include <set>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include <boost/serialization/extended_type_info.hpp>
 
@@ -16,6 +21,38 @@ namespace {
 std::set<std::string>& ExportKeys() {
     static std::set<std::string> keys;
     return keys;
+}
+
+// The recorded inheritance steps by derived class, and the classes whose casts are made.
+struct BaseSteps {
+    struct Step {
+        std::type_index base;
+        void (*make)();
+    };
+    std::mutex mutex;
+    std::unordered_multimap<std::type_index, Step> byClass;
+    std::unordered_set<std::type_index> made;
+
+    // Makes the casts of the class's steps, then those of its bases' steps, each class once;
+    // the library's registry adds the shortcuts from the class to every base above it.
+    void MakeFrom(std::type_index type) {
+        std::vector<std::type_index> pending{type};
+        while (!pending.empty()) {
+            const std::type_index next = pending.back();
+            pending.pop_back();
+            if (!made.insert(next).second) continue;
+            const auto range = byClass.equal_range(next);
+            for (auto step = range.first; step != range.second; ++step) {
+                step->second.make();
+                pending.push_back(step->second.base);
+            }
+        }
+    }
+};
+
+BaseSteps& RecordedBaseSteps() {
+    static BaseSteps steps;
+    return steps;
 }
 
 template <class Archive>
@@ -46,10 +83,31 @@ std::vector<std::string> FindUnresolvedExportKeys(const std::vector<std::string>
     return unresolved;
 }
 
+void MakeBaseCasts(const std::type_info& type) {
+    // Most pointers saved are of the class saved just before.
+    thread_local const std::type_info* lastMade = nullptr;
+    if (lastMade == &type) return;
+    BaseSteps& steps = RecordedBaseSteps();
+    const std::lock_guard<std::mutex> lock(steps.mutex);
+    steps.MakeFrom(type);
+    lastMade = &type;
+}
+
 namespace detail {
 
 void RecordExportKey(const char* key) {
     ExportKeys().insert(key);
+}
+
+void RecordBaseStep(const std::type_info& derived, const std::type_info& base, void (*make)()) {
+    BaseSteps& steps = RecordedBaseSteps();
+    const std::lock_guard<std::mutex> lock(steps.mutex);
+    steps.byClass.emplace(derived, BaseSteps::Step{base, make});
+    // A step recorded after its class's casts were made is made at once.
+    if (steps.made.count(derived) != 0) {
+        make();
+        steps.MakeFrom(base);
+    }
 }
 
 } // namespace detail

@@ -6,8 +6,11 @@
 #include <boost/archive/detail/basic_iserializer.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/serialization/extended_type_info.hpp>
+#include <boost/serialization/extended_type_info_typeid.hpp>
 #include <boost/serialization/throw_exception.hpp>
 #include <boost/serialization/void_cast.hpp>
+
+#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 
 namespace poly::detail {
 
@@ -91,6 +94,13 @@ void ReferenceGuard::CheckClassName(const char* key) {
         Refuse(archive_exception::unregistered_class, key);
     }
     if (known_.count(type) != 0) Refuse(archive_exception::input_stream_error, "class named twice");
+    // A class is named where it is first met: its casts to its bases are made now, before
+    // anything converts it.
+    if (const auto* typed =
+            dynamic_cast<const boost::serialization::typeid_system::extended_type_info_typeid_0*>(
+                type)) {
+        MakeBaseCasts(typed->get_typeid());
+    }
     CheckDerived(*type);
     Register(type);
     current_ = type;

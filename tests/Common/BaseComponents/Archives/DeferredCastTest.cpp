@@ -1,0 +1,148 @@
+// The casts between a class and its bases are made when an archive first meets the class, not
+// when the class is registered: saved through a base pointer, or named in a file read through
+// one.
+#include <memory>
+#include <string>
+
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/void_cast.hpp>
+#include <gtest/gtest.h>
+
+#include "ArchiveTestSupport.h"
+#include "Common/BaseComponents/Archives/ArchiveRegistration.h"
+#include "Common/BaseComponents/Archives/ReferenceGuard.h"
+#include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+
+namespace deferred_cast_test {
+
+// Vehicle <- Wheeled <- Car (<- Van), Bus. Their serialize functions save no base item, so only the
+// registered steps can make their casts.
+struct Vehicle {
+    int Id = 0;
+    virtual ~Vehicle() = default;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int) {
+        ar& boost::serialization::make_nvp("Id", Id);
+    }
+};
+
+struct Wheeled : Vehicle {
+    int Wheels = 0;
+};
+
+struct Car : Wheeled {
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int) {
+        ar& boost::serialization::make_nvp("Id", Id);
+        ar& boost::serialization::make_nvp("Wheels", Wheels);
+    }
+};
+
+struct Van : Car {};
+
+struct Bus : Wheeled {
+    int Seats = 0;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int) {
+        ar& boost::serialization::make_nvp("Id", Id);
+        ar& boost::serialization::make_nvp("Seats", Seats);
+    }
+};
+
+} // namespace deferred_cast_test
+
+BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Car, "DeferredCar")
+BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Van, "DeferredVan")
+BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Bus, "DeferredBus")
+
+namespace deferred_cast_test {
+namespace {
+
+void RegisterVehicles() {
+    static const bool registered = [] {
+        poly::RegisterBaseClass<Wheeled, Vehicle>();
+        poly::RegisterBaseClass<Car, Wheeled>();
+        poly::RegisterExportedClass<Car>();
+        poly::RegisterBaseClass<Van, Car>();
+        poly::RegisterExportedClass<Van>();
+        poly::RegisterBaseClass<Bus, Wheeled>();
+        poly::RegisterExportedClass<Bus>();
+        return true;
+    }();
+    (void)registered;
+}
+
+// Whether the library can convert a pointer to the class into one to the base.
+template <class Derived, class Base>
+bool CastMade() {
+    Derived object;
+    return boost::serialization::void_upcast(poly::detail::TypeInfoOf<Derived>(),
+                                             poly::detail::TypeInfoOf<Base>(),
+                                             static_cast<void*>(&object)) ==
+           static_cast<void*>(static_cast<Base*>(&object));
+}
+
+// Saved through the base by one form first, then read back by both.
+template <class Leaf>
+void ExpectSaveMakesCasts(std::string (*save)(const char*, const Vehicle* const&)) {
+    RegisterVehicles();
+    EXPECT_FALSE((CastMade<Leaf, Wheeled>()));
+    EXPECT_FALSE((CastMade<Leaf, Vehicle>()));
+
+    Leaf leaf;
+    leaf.Id = 3;
+    leaf.Wheels = 4;
+    const Vehicle* saved = &leaf;
+    const std::string first = save("Vehicle", saved);
+    EXPECT_TRUE((CastMade<Leaf, Wheeled>()));
+    EXPECT_TRUE((CastMade<Wheeled, Vehicle>()));
+    EXPECT_TRUE((CastMade<Leaf, Vehicle>()));
+
+    Vehicle* fromBinary = nullptr;
+    archive_test::LoadBinary(archive_test::SaveBinary("Vehicle", saved), "Vehicle", fromBinary);
+    Vehicle* fromXml = nullptr;
+    archive_test::LoadXml(archive_test::SaveXml("Vehicle", saved), "Vehicle", fromXml);
+    const std::unique_ptr<Vehicle> owned[] = {std::unique_ptr<Vehicle>(fromBinary),
+                                              std::unique_ptr<Vehicle>(fromXml)};
+    for (const std::unique_ptr<Vehicle>& loaded : owned) {
+        const auto* back = dynamic_cast<const Leaf*>(loaded.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Id, 3);
+        EXPECT_EQ(back->Wheels, 4);
+    }
+}
+
+TEST(DeferredCastTest, SavingThroughABaseMakesTheClassCastsFirst) {
+    ExpectSaveMakesCasts<Car>(&archive_test::SaveBinary<const Vehicle*>);
+    ExpectSaveMakesCasts<Van>(&archive_test::SaveXml<const Vehicle*>);
+}
+
+TEST(DeferredCastTest, ReadingAClassNamedInTheFileMakesItsCasts) {
+    RegisterVehicles();
+    auto bus = std::make_unique<Bus>();
+    bus->Id = 9;
+    bus->Seats = 40;
+    // Saved through its own class: nothing to convert, no cast made.
+    const Bus* saved = bus.get();
+    const std::string binary = archive_test::SaveBinary("Vehicle", saved);
+    const std::string xml = archive_test::SaveXml("Vehicle", saved);
+    EXPECT_FALSE((CastMade<Bus, Vehicle>()));
+
+    Vehicle* loaded = nullptr;
+    archive_test::LoadXml(xml, "Vehicle", loaded);
+    std::unique_ptr<Vehicle> owned(loaded);
+    EXPECT_TRUE((CastMade<Bus, Wheeled>()));
+    EXPECT_TRUE((CastMade<Bus, Vehicle>()));
+    const auto* back = dynamic_cast<const Bus*>(loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Seats, 40);
+
+    archive_test::LoadBinary(binary, "Vehicle", loaded);
+    owned.reset(loaded);
+    ASSERT_NE(dynamic_cast<const Bus*>(loaded), nullptr);
+    EXPECT_EQ(loaded->Id, 9);
+}
+
+} // namespace
+} // namespace deferred_cast_test
