@@ -77,10 +77,9 @@ void RegisterVehicles() {
 template <class Derived, class Base>
 bool CastMade() {
     Derived object;
-    return boost::serialization::void_upcast(poly::detail::TypeInfoOf<Derived>(),
-                                             poly::detail::TypeInfoOf<Base>(),
-                                             static_cast<void*>(&object)) ==
-           static_cast<void*>(static_cast<Base*>(&object));
+    return boost::serialization::void_upcast(
+               poly::detail::TypeInfoOf<Derived>(), poly::detail::TypeInfoOf<Base>(),
+               static_cast<void*>(&object)) == static_cast<void*>(static_cast<Base*>(&object));
 }
 
 // Saved through the base by one form first, then read back by both.
