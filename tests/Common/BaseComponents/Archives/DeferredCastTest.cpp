@@ -18,9 +18,12 @@ namespace deferred_cast_test {
 
 // Vehicle <- Wheeled <- Car (<- Van), Bus. Their serialize functions save no base item, so only the
 // registered steps can make their casts.
+// Abstract, as the bases objects are loaded through are: the library then takes a pointer's
+// class from the file alone.
 struct Vehicle {
     int Id = 0;
     virtual ~Vehicle() = default;
+    virtual int Wheels() const = 0;
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
         ar& boost::serialization::make_nvp("Id", Id);
@@ -28,14 +31,15 @@ struct Vehicle {
 };
 
 struct Wheeled : Vehicle {
-    int Wheels = 0;
+    int Axles = 0;
+    int Wheels() const override { return 2 * Axles; }
 };
 
 struct Car : Wheeled {
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
         ar& boost::serialization::make_nvp("Id", Id);
-        ar& boost::serialization::make_nvp("Wheels", Wheels);
+        ar& boost::serialization::make_nvp("Axles", Axles);
     }
 };
 
@@ -91,7 +95,7 @@ void ExpectSaveMakesCasts(std::string (*save)(const char*, const Vehicle* const&
 
     Leaf leaf;
     leaf.Id = 3;
-    leaf.Wheels = 4;
+    leaf.Axles = 2;
     const Vehicle* saved = &leaf;
     const std::string first = save("Vehicle", saved);
     EXPECT_TRUE((CastMade<Leaf, Wheeled>()));
@@ -108,7 +112,7 @@ void ExpectSaveMakesCasts(std::string (*save)(const char*, const Vehicle* const&
         const auto* back = dynamic_cast<const Leaf*>(loaded.get());
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->Id, 3);
-        EXPECT_EQ(back->Wheels, 4);
+        EXPECT_EQ(back->Wheels(), 4);
     }
 }
 
@@ -117,15 +121,25 @@ TEST(DeferredCastTest, SavingThroughABaseMakesTheClassCastsFirst) {
     ExpectSaveMakesCasts<Van>(&archive_test::SaveXml<const Vehicle*>);
 }
 
+// Every occurrence of from in text replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 TEST(DeferredCastTest, ReadingAClassNamedInTheFileMakesItsCasts) {
     RegisterVehicles();
-    auto bus = std::make_unique<Bus>();
-    bus->Id = 9;
-    bus->Seats = 40;
-    // Saved through its own class: nothing to convert, no cast made.
-    const Bus* saved = bus.get();
-    const std::string binary = archive_test::SaveBinary("Vehicle", saved);
-    const std::string xml = archive_test::SaveXml("Vehicle", saved);
+    // Files naming a bus, made from a car's (the same shape: two ints) without saving a bus.
+    Car car;
+    car.Id = 9;
+    car.Axles = 20;
+    const Vehicle* saved = &car;
+    const std::string binary =
+        Replaced(archive_test::SaveBinary("Vehicle", saved), "DeferredCar", "DeferredBus");
+    const std::string xml =
+        Replaced(Replaced(archive_test::SaveXml("Vehicle", saved), "DeferredCar", "DeferredBus"),
+                 "Axles", "Seats");
     EXPECT_FALSE((CastMade<Bus, Vehicle>()));
 
     Vehicle* loaded = nullptr;
@@ -135,8 +149,9 @@ TEST(DeferredCastTest, ReadingAClassNamedInTheFileMakesItsCasts) {
     EXPECT_TRUE((CastMade<Bus, Vehicle>()));
     const auto* back = dynamic_cast<const Bus*>(loaded);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->Seats, 40);
+    EXPECT_EQ(back->Seats, 20);
 
+    loaded = nullptr;
     archive_test::LoadBinary(binary, "Vehicle", loaded);
     owned.reset(loaded);
     ASSERT_NE(dynamic_cast<const Bus*>(loaded), nullptr);
