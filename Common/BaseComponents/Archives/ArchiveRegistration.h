@@ -21,12 +21,12 @@
 //   }
 //
 // Never BOOST_CLASS_EXPORT or BOOST_CLASS_EXPORT_IMPLEMENT: their registration is the one a
-// static library loses. Registering twice is harmless. A base step is only recorded here; its
-// cast is made when an archive first meets the class (DeferredCasts.h). GetRegisteredExportKeys and
-// FindUnresolvedExportKeys (ArchiveRegistry.h) let a test check every key of the program.
+// static library loses. Registering twice is harmless. A base step is only recorded (before
+// main, as every step the program compiles); its cast is made when an archive first meets the
+// class (DeferredCasts.h). GetRegisteredExportKeys and FindUnresolvedExportKeys
+// (ArchiveRegistry.h) let a test check every key of the program.
 
 #include <type_traits>
-#include <typeinfo>
 
 #include <boost/archive/detail/iserializer.hpp>
 #include <boost/archive/detail/oserializer.hpp>
@@ -66,18 +66,12 @@ void RegisterExportedClass() {
     detail::RecordExportKey(boost::serialization::guid<T>());
 }
 
-namespace detail {
-template <class Derived, class Base>
-void MakeBaseCast() {
-    boost::serialization::void_cast_register<Derived, Base>();
-}
-} // namespace detail
-
 // One inheritance step through which objects are saved or loaded by base pointer.
 template <class Derived, class Base>
 void RegisterBaseClass() {
     static_assert(std::is_base_of_v<Base, Derived>);
-    detail::RecordBaseStep(typeid(Derived), typeid(Base), &detail::MakeBaseCast<Derived, Base>);
+    using boost::serialization::void_cast_detail::void_caster_primitive;
+    boost::serialization::singleton<void_caster_primitive<Derived, Base>>::Record();
 }
 
 } // namespace poly

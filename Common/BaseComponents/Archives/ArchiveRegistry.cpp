@@ -102,6 +102,9 @@ void RecordExportKey(const char* key) {
 void RecordBaseStep(const std::type_info& derived, const std::type_info& base, void (*make)()) {
     BaseSteps& steps = RecordedBaseSteps();
     const std::lock_guard<std::mutex> lock(steps.mutex);
+    const auto range = steps.byClass.equal_range(derived);
+    for (auto step = range.first; step != range.second; ++step)
+        if (step->second.base == base) return;
     steps.byClass.emplace(derived, BaseSteps::Step{base, make});
     // A step recorded after its class's casts were made is made at once.
     if (steps.made.count(derived) != 0) {

@@ -18,14 +18,14 @@ std::vector<std::string> FindUnresolvedExportKeys();
 // The same check for the given keys.
 std::vector<std::string> FindUnresolvedExportKeys(const std::vector<std::string>& keys);
 
-// Makes the library's casts from the class to each base registered above it, step by step up
-// to the roots, once (RegisterBaseClass records the steps; the archives call this when they
-// first meet a class through a pointer, before the library converts it).
+// Makes the library's casts from the class to each base recorded above it, step by step up
+// to the roots, once (the steps are recorded before main, DeferredCasts.h; the archives call
+// this before the library converts a pointer to the class into one to a base, or back).
 void MakeBaseCasts(const std::type_info& type);
 
 namespace detail {
 void RecordExportKey(const char* key);
-// One inheritance step, made by calling make.
+// One inheritance step, made by calling make; a step recorded again is ignored.
 void RecordBaseStep(const std::type_info& derived, const std::type_info& base, void (*make)());
 
 // An output archive about to save an item: a pointer to a polymorphic class saved through a

@@ -63,6 +63,14 @@ void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info
                     const boost::serialization::extended_type_info*>
         pair(&type, declared_);
     if (std::find(derived_.begin(), derived_.end(), pair) != derived_.end()) return;
+    // The first pointer of this class through this base: the class may have been met before
+    // without a name (by value, or through pointers of its own type), and its casts are made
+    // now, before the library converts it.
+    if (const auto* typed =
+            dynamic_cast<const boost::serialization::typeid_system::extended_type_info_typeid_0*>(
+                &type)) {
+        MakeBaseCasts(typed->get_typeid());
+    }
     // The library converts through its registered casts; only addresses are computed.
     alignas(16) static char probe[64];
     if (boost::serialization::void_upcast(type, *declared_, probe + 32) == nullptr) {
@@ -94,13 +102,6 @@ void ReferenceGuard::CheckClassName(const char* key) {
         Refuse(archive_exception::unregistered_class, key);
     }
     if (known_.count(type) != 0) Refuse(archive_exception::input_stream_error, "class named twice");
-    // A class is named where it is first met: its casts to its bases are made now, before
-    // anything converts it.
-    if (const auto* typed =
-            dynamic_cast<const boost::serialization::typeid_system::extended_type_info_typeid_0*>(
-                type)) {
-        MakeBaseCasts(typed->get_typeid());
-    }
     CheckDerived(*type);
     Register(type);
     current_ = type;

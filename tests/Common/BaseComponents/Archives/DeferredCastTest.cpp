@@ -45,6 +45,15 @@ struct Car : Wheeled {
 
 struct Van : Car {};
 
+// A car's shape: a car's file read as trucks.
+struct Truck : Wheeled {
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int) {
+        ar& boost::serialization::make_nvp("Id", Id);
+        ar& boost::serialization::make_nvp("Axles", Axles);
+    }
+};
+
 struct Bus : Wheeled {
     int Seats = 0;
     template <class Archive>
@@ -59,6 +68,7 @@ struct Bus : Wheeled {
 BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Car, "DeferredCar")
 BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Van, "DeferredVan")
 BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Bus, "DeferredBus")
+BOOST_CLASS_EXPORT_KEY2(deferred_cast_test::Truck, "DeferredTruck")
 
 namespace deferred_cast_test {
 namespace {
@@ -72,6 +82,8 @@ void RegisterVehicles() {
         poly::RegisterExportedClass<Van>();
         poly::RegisterBaseClass<Bus, Wheeled>();
         poly::RegisterExportedClass<Bus>();
+        poly::RegisterBaseClass<Truck, Wheeled>();
+        poly::RegisterExportedClass<Truck>();
         return true;
     }();
     (void)registered;
@@ -156,6 +168,45 @@ TEST(DeferredCastTest, ReadingAClassNamedInTheFileMakesItsCasts) {
     owned.reset(loaded);
     ASSERT_NE(dynamic_cast<const Bus*>(loaded), nullptr);
     EXPECT_EQ(loaded->Id, 9);
+}
+
+// A vehicle by its own class, then the same vehicle through the base: the file names no class.
+template <class Own>
+struct OwnAndBase {
+    Own* Owned = nullptr;
+    Vehicle* Any = nullptr;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int) {
+        ar& boost::serialization::make_nvp("Owned", Owned);
+        ar& boost::serialization::make_nvp("Any", Any);
+    }
+};
+
+TEST(DeferredCastTest, AClassMetUnnamedMakesItsCastsWhenReadThroughABase) {
+    RegisterVehicles();
+    Car car;
+    car.Id = 5;
+    car.Axles = 3;
+    const OwnAndBase<Car> saved{&car, &car};
+    struct Form {
+        const char* name;
+        std::string bytes;
+        void (*load)(const std::string&, const char*, OwnAndBase<Truck>&);
+    } const forms[] = {
+        {"binary", archive_test::SaveBinary("Pair", saved), &archive_test::LoadBinary},
+        {"XML", archive_test::SaveXml("Pair", saved), &archive_test::LoadXml},
+    };
+    EXPECT_FALSE((CastMade<Truck, Vehicle>()));
+    for (const Form& form : forms) {
+        EXPECT_EQ(form.bytes.find("Deferred"), std::string::npos) << form.name;
+        OwnAndBase<Truck> loaded;
+        form.load(form.bytes, "Pair", loaded);
+        const std::unique_ptr<Truck> owned(loaded.Owned);
+        ASSERT_NE(loaded.Owned, nullptr) << form.name;
+        EXPECT_EQ(loaded.Any, static_cast<Vehicle*>(loaded.Owned)) << form.name;
+        EXPECT_EQ(loaded.Any->Wheels(), 6) << form.name;
+        EXPECT_TRUE((CastMade<Truck, Vehicle>())) << form.name;
+    }
 }
 
 } // namespace
