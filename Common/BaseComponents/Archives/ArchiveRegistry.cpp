@@ -1,5 +1,6 @@
 #include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <typeindex>
@@ -26,12 +27,33 @@ std::set<std::string>& ExportKeys() {
 // The recorded inheritance steps by derived class, and the classes whose casts are made.
 struct BaseSteps {
     struct Step {
-        std::type_index base;
+        const std::type_info* derived;
+        const std::type_info* base;
         void (*make)();
     };
     std::mutex mutex;
+    // Steps as recorded, most before main (kept cheap there), indexed when a cast is first made.
+    std::vector<Step> recorded;
     std::unordered_multimap<std::type_index, Step> byClass;
     std::unordered_set<std::type_index> made;
+
+    // Indexes the steps recorded since the last call, each step once; a step of a class whose
+    // casts are already made is made at once.
+    void IndexRecorded() {
+        for (const Step& step : recorded) {
+            const auto range = byClass.equal_range(*step.derived);
+            const bool known = std::any_of(range.first, range.second, [&](const auto& entry) {
+                return *entry.second.base == *step.base;
+            });
+            if (known) continue;
+            byClass.emplace(*step.derived, step);
+            if (made.count(*step.derived) != 0) {
+                step.make();
+                MakeFrom(*step.base);
+            }
+        }
+        recorded.clear();
+    }
 
     // Makes the casts of the class's steps, then those of its bases' steps, each class once;
     // the library's registry adds the shortcuts from the class to every base above it.
@@ -44,7 +66,7 @@ struct BaseSteps {
             const auto range = byClass.equal_range(next);
             for (auto step = range.first; step != range.second; ++step) {
                 step->second.make();
-                pending.push_back(step->second.base);
+                pending.push_back(*step->second.base);
             }
         }
     }
@@ -89,6 +111,7 @@ void MakeBaseCasts(const std::type_info& type) {
     if (lastMade == &type) return;
     BaseSteps& steps = RecordedBaseSteps();
     const std::lock_guard<std::mutex> lock(steps.mutex);
+    steps.IndexRecorded();
     steps.MakeFrom(type);
     lastMade = &type;
 }
@@ -102,15 +125,9 @@ void RecordExportKey(const char* key) {
 void RecordBaseStep(const std::type_info& derived, const std::type_info& base, void (*make)()) {
     BaseSteps& steps = RecordedBaseSteps();
     const std::lock_guard<std::mutex> lock(steps.mutex);
-    const auto range = steps.byClass.equal_range(derived);
-    for (auto step = range.first; step != range.second; ++step)
-        if (step->second.base == base) return;
-    steps.byClass.emplace(derived, BaseSteps::Step{base, make});
-    // A step recorded after its class's casts were made is made at once.
-    if (steps.made.count(derived) != 0) {
-        make();
-        steps.MakeFrom(base);
-    }
+    steps.recorded.push_back(BaseSteps::Step{&derived, &base, make});
+    // Once casts are being made, a step recorded later is indexed (and made if due) at once.
+    if (!steps.made.empty()) steps.IndexRecorded();
 }
 
 } // namespace detail
