@@ -4,9 +4,9 @@
 #include <mutex>
 #include <set>
 #include <typeindex>
-#include <unordered_map>
-#include <unordered_set>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include <boost/serialization/extended_type_info.hpp>
 
@@ -24,49 +24,56 @@ std::set<std::string>& ExportKeys() {
     return keys;
 }
 
-// The recorded inheritance steps by derived class, and the classes whose casts are made.
+// The recorded inheritance steps, and the classes whose casts are made.
 struct BaseSteps {
     struct Step {
         const std::type_info* derived;
         const std::type_info* base;
         void (*make)();
+        std::size_t key; // the derived class's hash, once indexed
     };
     std::mutex mutex;
-    // Steps as recorded, most before main (kept cheap there), indexed when a cast is first made.
+    // Steps as recorded, most before main: only appended there.
     std::vector<Step> recorded;
-    std::unordered_multimap<std::type_index, Step> byClass;
-    std::unordered_set<std::type_index> made;
+    // The steps by their derived class's hash, sorted when the first cast is made: no hash
+    // table node per step, and a class's steps found by a search.
+    std::vector<Step> index;
+    std::set<std::type_index> made;
 
-    // Indexes the steps recorded since the last call, each step once; a step of a class whose
-    // casts are already made is made at once.
+    // Indexes the steps recorded since the last call; a step of a class whose casts are
+    // already made is made at once. A step recorded twice is found twice: making it again
+    // makes nothing.
     void IndexRecorded() {
-        for (const Step& step : recorded) {
-            const auto range = byClass.equal_range(*step.derived);
-            const bool known = std::any_of(range.first, range.second, [&](const auto& entry) {
-                return *entry.second.base == *step.base;
-            });
-            if (known) continue;
-            byClass.emplace(*step.derived, step);
-            if (made.count(*step.derived) != 0) {
-                step.make();
-                MakeFrom(*step.base);
-            }
-        }
+        if (recorded.empty()) return;
+        for (Step& step : recorded)
+            step.key = step.derived->hash_code();
+        index.insert(index.end(), recorded.begin(), recorded.end());
+        std::sort(index.begin(), index.end(),
+                  [](const Step& a, const Step& b) { return a.key < b.key; });
+        const std::vector<Step> added = std::move(recorded);
         recorded.clear();
+        for (const Step& step : added) {
+            if (made.count(*step.derived) == 0) continue;
+            step.make();
+            MakeFrom(*step.base);
+        }
     }
 
     // Makes the casts of the class's steps, then those of its bases' steps, each class once;
     // the library's registry adds the shortcuts from the class to every base above it.
-    void MakeFrom(std::type_index type) {
-        std::vector<std::type_index> pending{type};
+    void MakeFrom(const std::type_info& type) {
+        std::vector<const std::type_info*> pending{&type};
         while (!pending.empty()) {
-            const std::type_index next = pending.back();
+            const std::type_info& next = *pending.back();
             pending.pop_back();
             if (!made.insert(next).second) continue;
-            const auto range = byClass.equal_range(next);
-            for (auto step = range.first; step != range.second; ++step) {
-                step->second.make();
-                pending.push_back(*step->second.base);
+            const std::size_t key = next.hash_code();
+            auto step = std::lower_bound(index.begin(), index.end(), key,
+                                         [](const Step& a, std::size_t k) { return a.key < k; });
+            for (; step != index.end() && step->key == key; ++step) {
+                if (*step->derived != next) continue;
+                step->make();
+                pending.push_back(step->base);
             }
         }
     }
@@ -125,7 +132,7 @@ void RecordExportKey(const char* key) {
 void RecordBaseStep(const std::type_info& derived, const std::type_info& base, void (*make)()) {
     BaseSteps& steps = RecordedBaseSteps();
     const std::lock_guard<std::mutex> lock(steps.mutex);
-    steps.recorded.push_back(BaseSteps::Step{&derived, &base, make});
+    steps.recorded.push_back(BaseSteps::Step{&derived, &base, make, 0});
     // Once casts are being made, a step recorded later is indexed (and made if due) at once.
     if (!steps.made.empty()) steps.IndexRecorded();
 }

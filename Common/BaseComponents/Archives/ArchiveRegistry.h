@@ -25,7 +25,7 @@ void MakeBaseCasts(const std::type_info& type);
 
 namespace detail {
 void RecordExportKey(const char* key);
-// One inheritance step, made by calling make; a step recorded again is ignored.
+// One inheritance step, made by calling make; recording a step twice is harmless.
 void RecordBaseStep(const std::type_info& derived, const std::type_info& base, void (*make)());
 
 // An output archive about to save an item: a pointer to a polymorphic class saved through a
