@@ -36,8 +36,13 @@ public:
     static const Cast& get_const_instance() { return get_instance(); }
     static bool is_destroyed() { return detail::singleton_wrapper<Cast>::is_destroyed(); }
 
-    // Tells the archives the step and how to make its cast; telling twice is harmless.
-    static void Record() { poly::detail::RecordBaseStep(typeid(Derived), typeid(Base), &Make); }
+    // Tells the archives the step and how to make its cast, once: before main for every step
+    // the program compiles, so a later call (RegisterBaseClass) finds it told.
+    static void Record() {
+        if (recorded_) return;
+        poly::detail::RecordBaseStep(typeid(Derived), typeid(Base), &Make);
+        recorded_ = true;
+    }
 
 protected:
     singleton() = default;
@@ -51,11 +56,11 @@ private:
         return static_cast<Cast&>(t);
     }
 
-    static const bool recorded_;
+    static bool recorded_;
 };
 
 template <class Derived, class Base>
-const bool singleton<void_cast_detail::void_caster_primitive<Derived, Base>>::recorded_ = [] {
+bool singleton<void_cast_detail::void_caster_primitive<Derived, Base>>::recorded_ = [] {
     Record();
     return true;
 }();
