@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 #include <lua.hpp>
@@ -54,8 +55,12 @@ class LuaDispatchScope {
 public:
     LuaDispatchScope(Lua& lua, lua_State* state) : lua_(lua), saved_(lua.state_) {
         lua.state_ = state;
+        ++lua.nativeCalls_;
     }
-    ~LuaDispatchScope() { lua_.state_ = saved_; }
+    ~LuaDispatchScope() {
+        --lua_.nativeCalls_;
+        lua_.state_ = saved_;
+    }
     LuaDispatchScope(const LuaDispatchScope&) = delete;
     LuaDispatchScope& operator=(const LuaDispatchScope&) = delete;
 
@@ -345,6 +350,17 @@ void Lua::SetMetatable(int index) {
 }
 void Lua::CollectGarbage() {
     lua_gc(state_, LUA_GCCOLLECT, 0);
+}
+
+Lua::StackTopGuard::~StackTopGuard() {
+    const int top = lua_.GetTop();
+    if (inNativeFunction_ && std::uncaught_exceptions() > exceptions_) {
+        if (top <= top_ + 1) return;
+        lua_replace(lua_.GetState(), top_ + 1);
+        lua_.SetTop(top_ + 1);
+        return;
+    }
+    lua_.SetTop(top_);
 }
 
 // ---- calls and errors ----

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,17 +118,25 @@ public:
     void SetMetatable(int index);
     void CollectGarbage();
 
-    // Restores the stack top it found when it goes out of scope.
+    // Restores the stack top it found when it goes out of scope. Inside a native function, while
+    // an exception leaves the scope, the value on top is kept just above that height instead: a
+    // Lua error carries its message there, and the script's protected call reads it from the
+    // top (any other exception is the dispatcher's, which gives the stack back to Lua anyway).
     class StackTopGuard {
     public:
-        explicit StackTopGuard(Lua& lua) : lua_(lua), top_(lua.GetTop()) {}
-        ~StackTopGuard() { lua_.SetTop(top_); }
+        explicit StackTopGuard(Lua& lua)
+            : lua_(lua), top_(lua.GetTop()), exceptions_(std::uncaught_exceptions()),
+              inNativeFunction_(lua.nativeCalls_ > 0) {}
+        ~StackTopGuard();
         StackTopGuard(const StackTopGuard&) = delete;
         StackTopGuard& operator=(const StackTopGuard&) = delete;
 
     private:
         Lua& lua_;
         int top_;
+        // Exceptions already in flight when the guard was made (it may be made while one is).
+        int exceptions_;
+        bool inNativeFunction_;
     };
 
     // Protected call of the function below the arguments; an error goes to "_ALERT".
@@ -205,6 +214,8 @@ private:
     std::int64_t peakBytes_ = 0;
     std::int64_t startTime_ = 0;
     std::int32_t depth_ = 0;
+    // Native functions running now, on any of the state's threads.
+    std::int32_t nativeCalls_ = 0;
     bool owned_ = false;
     Profile profile_ = Profile::Full;
     void* owner_ = nullptr;

@@ -149,6 +149,8 @@ int AddCargo(Lua& lua) {
         objects::CreateGameObject(name, scripts::NextPassengerPlacement(*unit));
     unit->AddPassenger(passenger, -1);
     passenger->Activate();
+    // The carrier can unload it at once, as after a load.
+    unit->UpdateStatusFlags();
     return passenger->PushToLua(lua);
 }
 
@@ -172,6 +174,9 @@ int AddConnected(Lua& lua) {
     }
     gun->ConnectTo(*unit);
     gun->Activate();
+    // Both take the orders of a hitch now, as a load would give them.
+    unit->UpdateStatusFlags();
+    gun->UpdateStatusFlags();
     map::GameMap::Instance().AddObject(object);
     return gun->PushToLua(lua);
 }

@@ -113,9 +113,8 @@ void SpawnRequest::Read(Lua& lua, int tableIndex) {
     if (unit_) ReadUnitKeys(lua, table);
 }
 
-// The stack is restored by hand: a Lua error raised while reading an owner must leave its
-// message on the stack top.
 void SpawnRequest::ReadUnitKeys(Lua& lua, int table) {
+    const Lua::StackTopGuard guard(lua);
     const int top = lua.GetTop();
     owner_.Read(lua, table);
     ReadConnected(lua, table);
@@ -125,7 +124,6 @@ void SpawnRequest::ReadUnitKeys(Lua& lua, int table) {
     lua.GetField("commands", table);
     objects::spawn_commands::ReadList(lua, lua.GetTop(), objects::spawn_commands::Spawner::Object,
                                       commands_);
-    lua.SetTop(top);
 }
 
 // A desc name, or a table with a string "desc" and percent keys; anything else is nothing.
@@ -205,6 +203,10 @@ void SpawnRequest::Equip(objects::Unit& unit) const {
     if ((unit.AbilityFlags & objects::ability_flags::kCanTow) != 0 && !connected_.Desc.empty())
         Connect(unit);
     cargo_.Board(unit);
+    // Its orders follow what it now carries and tows (the unload and unhitch orders, a
+    // hitched gun's own), as a load works them out: neither waits for the mission's next load.
+    unit.UpdateStatusFlags();
+    if (unit.Child) unit.Child->UpdateStatusFlags();
 }
 
 // Made where the unit stands; an object that neither hitches nor couples is dropped.

@@ -37,10 +37,9 @@ SpawnCargo::~SpawnCargo() = default;
 SpawnCargo::SpawnCargo(SpawnCargo&&) noexcept = default;
 SpawnCargo& SpawnCargo::operator=(SpawnCargo&&) noexcept = default;
 
-// The stack is restored by hand, not by a guard: a Lua error raised on the way ("incorrect
-// object") must leave its message on the stack top.
 void SpawnCargo::Read(Lua& lua) {
     if (!lua.IsTable(-1)) return;
+    const Lua::StackTopGuard guard(lua);
     const int cargo = lua.GetTop();
     // The cargo tables being read, by level, kept in a table of their own: the levels leave
     // nothing on the stack while a deeper one is read, however deep they go.
@@ -49,7 +48,6 @@ void SpawnCargo::Read(Lua& lua) {
     lua.PushValue(cargo);
     lua.RawSetI(1, path);
     ReadLevel(lua, path, 1);
-    lua.SetTop(cargo);
 }
 
 void SpawnCargo::ReadLevel(Lua& lua, int path, int depth) {

@@ -71,8 +71,8 @@ void SpawnParameters::ApplyExperience(objects::Unit& unit) const {
         unit.SetCrewExperienceLevel(unit.GetMaxExperience() * Experience * kPercentScale);
 }
 
-// No stack guard here: a Lua error must leave its message on the stack top.
 void SpawnOwner::Read(Lua& lua, int tableIndex) {
+    const Lua::StackTopGuard guard(lua);
     const int top = lua.GetTop();
     lua.GetField("group", tableIndex);
     if (lua.IsString(-1)) {
@@ -84,7 +84,6 @@ void SpawnOwner::Read(Lua& lua, int tableIndex) {
     if (Group) return;
     lua.GetField("player", tableIndex);
     if (!lua.IsNil(-1)) Player = ReadPlayerArg(lua, lua.GetTop());
-    lua.SetTop(top);
 }
 
 void SpawnOwner::Apply(objects::Unit& unit) const {

@@ -16,9 +16,6 @@ function PostCreate()
     Spawn({desc = lorry, position = 'Depot', radius = 4, group = alpha, fuel = 150})
   end
   alpha:ChangeDislocation({0, 0, 16})
-  -- The group's counters were taken before its new members came: taken again, as every later
-  -- start takes them.
-  alpha:UpdateUnitCounters()
   -- A third drives along the south and raises an event where it stops.
   Spawn({desc = lorry, position = {-16, 0, -16}, destination = {-4, 0, -16}, player = axis,
     health = 50, commands = {{set_event = {name = 'convoy', data = {from = 'Depot', n = 3}}}}})

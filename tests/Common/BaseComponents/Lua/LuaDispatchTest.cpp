@@ -45,6 +45,33 @@ int RaisesLuaError(Lua& lua) {
     lua.RaiseError("raised", 1);
 }
 
+// The guards give the stack back while the error leaves them, and the message must survive.
+int RaisesUnderGuards(Lua& lua) {
+    Local local;
+    const Lua::StackTopGuard outer(lua);
+    lua.PushInteger(1);
+    const Lua::StackTopGuard inner(lua);
+    lua.PushString(L"two");
+    lua.CreateTable(0, 0);
+    lua.RaiseError("raised", 1);
+}
+
+// Below its guard's height the message is on top already.
+int RaisesBelowGuard(Lua& lua) {
+    Local local;
+    lua.PushInteger(1);
+    const Lua::StackTopGuard guard(lua);
+    lua.Pop(1);
+    lua.RaiseError("raised", 1);
+}
+
+int ThrowsUnderGuard(Lua& lua) {
+    Local local;
+    const Lua::StackTopGuard guard(lua);
+    lua.PushString(L"pushed");
+    throw std::runtime_error("disk full");
+}
+
 int PushesTwo(Lua& lua) {
     Local local;
     lua.PushInteger(1);
@@ -96,8 +123,26 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"Spin", &ThrowsInt, "Spin: Unknown exception when calling Lua", 0},
         DispatchCase{"Draw", &ThrowsWideText, "Draw: Unknown exception when calling Lua", 0},
         DispatchCase{"Raise", &RaisesLuaError, nullptr, -1},
+        DispatchCase{"GuardedRaise", &RaisesUnderGuards, nullptr, -1},
+        DispatchCase{"RaiseBelowGuard", &RaisesBelowGuard, nullptr, -1},
+        DispatchCase{"GuardedSave", &ThrowsUnderGuard, "GuardedSave: Error in Lua(disk full)", 0},
         DispatchCase{"Pair", &PushesTwo, nullptr, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A field read under a guard runs the table's "__index", whose error reaches the script whole.
+TEST(Dispatcher, AMetamethodsErrorUnderAGuardKeepsItsMessage) {
+    AlertingLua lua;
+    lua.RegisterGlobalFunction("Read", [](Lua& l) -> int {
+        const Lua::StackTopGuard guard(l);
+        l.PushInteger(1);
+        l.GetField("x", 1);
+        return 0;
+    });
+    RunScript(lua, "ok, message = pcall(Read, setmetatable({}, {__index = function(t, key)\n"
+                   "  error('no field ' .. key) end}))");
+    EXPECT_EQ(lua_test::GlobalString(lua, "message"), "[string \"test\"]:2: no field x");
+    EXPECT_TRUE(Alerts().empty());
+}
 
 TEST(Dispatcher, FailureTextKeepsTheSourceLocation) {
     AlertingLua lua;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "Common/BaseComponents/Common/Exception.h"
@@ -221,6 +222,42 @@ TEST(Lua, StackTopGuardRestoresTheTop) {
     EXPECT_EQ(lua.GetTop(), 1);
     lua.Pop(1);
     EXPECT_EQ(lua.GetTop(), 0);
+}
+
+// Outside native functions a guard restores whatever leaves its scope; inside one, an exception
+// leaving it keeps the value on top (where a Lua error has its message) just above its height.
+TEST(Lua, StackTopGuardUnderAnException) {
+    AlertingLua lua;
+    lua.PushString(L"a");
+    try {
+        Lua::StackTopGuard guard(lua);
+        lua.PushInteger(1);
+        lua.PushInteger(2);
+        throw std::runtime_error("leaving");
+    } catch (const std::runtime_error&) { EXPECT_EQ(lua.GetTop(), 1); }
+    lua.Pop(1);
+
+    lua.RegisterGlobalFunction("Catch", [](Lua& l) -> int {
+        l.PushString(L"a");
+        try {
+            Lua::StackTopGuard guard(l);
+            l.PushInteger(1);
+            l.PushString(L"kept");
+            throw std::runtime_error("leaving");
+        } catch (const std::runtime_error&) {}
+        // A guard made while the exception is handled restores as usual.
+        try {
+            throw std::runtime_error("handled");
+        } catch (const std::runtime_error&) {
+            Lua::StackTopGuard guard(l);
+            l.PushInteger(9);
+        }
+        return l.GetTop();
+    });
+    RunScript(lua, "n = select('#', Catch())  a, b = Catch()");
+    EXPECT_EQ(lua_test::GlobalNumber(lua, "n"), 2);
+    EXPECT_EQ(lua_test::GlobalString(lua, "a"), "a");
+    EXPECT_EQ(lua_test::GlobalString(lua, "b"), "kept");
 }
 
 TEST(Lua, OpensOnlyTheSafeLibraries) {

@@ -11,6 +11,8 @@
 #include "Descs/DescTestSupport.h"
 #include "Support/HexText.h"
 
+#include <gtest/gtest.h>
+
 namespace object_testing {
 
 TestUnit::TestUnit(const std::wstring& descName, std::int32_t id,
@@ -85,6 +87,16 @@ void ObjectWorld::MakeCurrent(const boost::intrusive_ptr<objects::Player>& playe
     manager.SetCurrentPlayer(player);
     for (const auto& listed : manager.GetPlayers())
         listed->UpdateRelation(*manager.GetCurrentPlayer());
+}
+
+void ObjectWorld::ExpectOneLoss(const objects::Player& side, const objects::Player& killer,
+                                std::int32_t objects::PlayerTypes::PlayerStat::*kind,
+                                std::int32_t unitType, const char* when) {
+    EXPECT_EQ(side.LostStat.Total, 1) << when;
+    EXPECT_EQ(side.LostStat.*kind, 1) << when;
+    EXPECT_EQ(side.GetLostCounter(unitType), 1) << when;
+    EXPECT_EQ(killer.KilledStat.*kind, 1) << when;
+    EXPECT_EQ(killer.LostStat.Total, 0) << when;
 }
 
 void ObjectWorld::SaveModel(const std::wstring& fileName, desc_testing::ModelShape shape) const {

@@ -9,6 +9,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Support/TempDir.h"
 
 namespace object_testing {
@@ -64,6 +65,11 @@ public:
     // A player listed with the manager; relations as the current player sees them.
     static boost::intrusive_ptr<objects::Player> AddPlayer(std::int32_t id, std::int32_t alliance);
     static void MakeCurrent(const boost::intrusive_ptr<objects::Player>& player);
+    // The side lost one unit, counted by the class counter and by the loss counter of the unit
+    // type, and the killer's side killed it (and lost nothing); "when" names the moment checked.
+    static void ExpectOneLoss(const objects::Player& side, const objects::Player& killer,
+                              std::int32_t objects::PlayerTypes::PlayerStat::*kind,
+                              std::int32_t unitType, const char* when);
 
 private:
     testing_support::TempDir dir_;

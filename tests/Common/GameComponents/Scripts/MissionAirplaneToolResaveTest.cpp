@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
@@ -27,6 +28,8 @@ using objects::AirplaneState;
 constexpr const wchar_t* kAirToolPlane = L"Units/swift.dsc";
 constexpr const wchar_t* kAirToolField = L"Units/strip.dsc";
 constexpr std::int32_t kAirToolIcon = 4;
+// Where the airfield at (0, 0, -10) parks its two airplanes: its seat locators.
+const math::vec3 kAirToolSeats[] = {{-28, 0, -10}, {-28, 0, -2}};
 
 // What a reload must give back of an airplane.
 struct AirToolFlight {
@@ -118,16 +121,17 @@ TEST_F(MissionAirplaneToolResave, FlyingAndParkedAirplanesAreKeptByteForByteAndF
     WriteMission([this](const PlayerPtr& player) {
         const objects::GameObjectPtr field = MakeObject(kAirToolField, {0, 0, -10}, player);
         const auto strip = objects::AsUnitPtr(field);
-        // As the editor leaves them: put on their seats, parked, on the map with the airfield.
+        // Parked as a landing leaves them: each entered the airfield at its seat, and stays
+        // on the map with it.
         std::vector<objects::GameObjectPtr> placed = {field};
         for (const std::int32_t seat : {0, 1}) {
             const objects::GameObjectPtr plane = MakeObject(kAirToolPlane, {0, 0, -10}, player);
             strip->AddPassenger(plane, seat);
+            plane->EnterContainer(strip->GetPassengerSeatTransform(seat), field);
             plane->Activate();
             (seat == 0 ? launched_ : parked_) = plane->Id;
             placed.push_back(plane);
         }
-        strip->PlaceCargo();
         const objects::GameObjectPtr turning = MakeObject(kAirToolPlane, {-20, 30, 20}, player);
         placed.push_back(turning);
         field_ = field->Id;
@@ -138,6 +142,10 @@ TEST_F(MissionAirplaneToolResave, FlyingAndParkedAirplanesAreKeptByteForByteAndF
     OpenGround();
     ASSERT_TRUE(Parked(field_, 0) && Parked(field_, 1));
     EXPECT_EQ(Parked(field_, 0)->LeafNextState().ActionState, objects::AAS_Parked);
+    for (const std::size_t seat : {0u, 1u})
+        EXPECT_EQ(Parked(field_, seat)->NextState().Transformation.GetPosition(),
+                  kAirToolSeats[seat])
+            << seat;
     const auto turning = PlaneById(turning_);
     ASSERT_TRUE(turning);
 
@@ -172,6 +180,7 @@ TEST_F(MissionAirplaneToolResave, FlyingAndParkedAirplanesAreKeptByteForByteAndF
     for (std::size_t i = 0; i < saved.size(); ++i)
         EXPECT_TRUE(restored[i] == saved[i]) << i;
     EXPECT_EQ(waiting->LeafNextState().ActionState, objects::AAS_Parked);
+    EXPECT_EQ(waiting->NextState().Transformation.GetPosition(), kAirToolSeats[1]);
 
     // On from where it was: off the runway and climbing out.
     testing_support::TickDriver more;

@@ -11,6 +11,7 @@
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/ScriptWorld.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Vehicle.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
@@ -190,6 +191,7 @@ TEST_F(ObjectFunctions, CargoFillsTheFreeSeatsThenGivesNothing) {
                          "c = AddCargo(truck, 'Units/grenadier.dsc')"),
               "");
     ASSERT_EQ(truck_->Passengers.GetCount(), 3);
+    EXPECT_NE(truck_->EnabledOrders & objects::order_bits::kUnload, 0u) << "unloads at once";
     for (const objects::GameObjectPtr& passenger : truck_->Passengers.Members) {
         EXPECT_EQ(passenger->GetHolderObject(), truck_.get());
         EXPECT_EQ(passenger->CurrentState().Transformation.GetPosition(),

@@ -242,6 +242,10 @@ TEST_F(PlayerSpawnScript, WrongArgumentsRaiseAtTheScriptsLine) {
         {"axis:Spawn({'Trucks', {}}, 'Ford')", at2 + "Incorrect ReinfName"},
         {"axis.Spawn(tank, 'Trucks', 'Ford')", at2 + "incorrect object"},
         {"axis:Spawn('Trucks', 'Ford', {cargo_group = tank})", at2 + "incorrect object"},
+        // Raised by the options' own "__index" while a key is read.
+        {"axis:Spawn('Trucks', 'Ford', setmetatable({}, {__index = function(t, key)\n"
+         "  if key == 'selectable' then error('no ' .. key) end end}))",
+         "[string \"t\"]:3: no selectable"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(state_.Run(std::string("local x = 1\n") + c.call), c.error) << c.call;

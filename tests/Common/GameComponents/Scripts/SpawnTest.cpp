@@ -146,6 +146,9 @@ TEST_F(SpawnGlobal, WrongArgumentsRaiseAtTheScriptsLineBeforeAnythingIsMade) {
         {"Spawn{" + bus + ", group = truck}", at1 + "incorrect object"},
         {"Spawn{" + bus + ", cargo = {player = {}, {desc = 'Units/grenadier.dsc'}}}",
          at1 + "incorrect object"},
+        // Raised by the table's own "__index" while a key is read.
+        {"Spawn(setmetatable({" + bus + "}, {__index = function(t, key) error('no ' .. key) end}))",
+         at1 + "no destination"},
         {"AddConnected(axis, 'Units/cannon.dsc')", at1 + "Incorrect argument"},
         {"AddConnected(hauler)", at1 + "Incorrect argument"},
         {"AddConnected(hauler, 5)", at1 + "Incorrect argument"},

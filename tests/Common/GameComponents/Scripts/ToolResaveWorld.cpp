@@ -173,7 +173,7 @@ ToolResaveWorld::TowedGunDesc(const std::wstring& crewDesc, std::int32_t crew) {
 }
 
 void ToolResaveWorld::WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
-                                       const std::wstring& modelFile) const {
+                                       const std::wstring& modelFile, float trackSeconds) const {
     boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);
     soldier->Name = name;
     soldier->Health = 10.0f;
@@ -185,6 +185,8 @@ void ToolResaveWorld::WriteCrewSoldier(const std::wstring& descName, const std::
     shape.name = modelFile;
     boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
     model->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
+    for (models::AnimationTrack& track : model->Animation.Tracks)
+        track.TrackTime = trackSeconds;
     models::SaveModelFile(model, shape.name);
 }
 

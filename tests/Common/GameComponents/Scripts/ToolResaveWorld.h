@@ -85,9 +85,10 @@ protected:
         world_.WriteDesc(name, desc);
     }
     // A soldier who may man guns and vehicles (health 10) under the desc name, with the
-    // infantry model of the land unit tests saved as the model file.
+    // infantry model of the land unit tests saved as the model file, its tracks that many
+    // seconds long (-1: no length, which ends a track as soon as it is played on).
     void WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
-                          const std::wstring& modelFile) const;
+                          const std::wstring& modelFile, float trackSeconds = -1.0f) const;
     // A model file under "Media/Models/": a box of 2 x 1 x 1.5 with the locator "connector" at
     // the point and the tracks, 2 s each.
     void SaveConnectorModel(const std::wstring& file, const math::vec3& connector,

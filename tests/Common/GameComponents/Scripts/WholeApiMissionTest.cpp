@@ -1,8 +1,8 @@
 // The whole-API mission of tests/data/mission/ (README.md there): its script brings in units
 // with "Spawn" and orders them through objects, groups, events, objectives, zones and way
-// points on its first start. Played here tick by tick, its own report says when the units
-// arrived and what the events held, and the saved mission keeps it. (The tool's re-save of it
-// waits until a mission start decides whether what its script made is saved.)
+// points on its first start. The built tool loads and saves it, and saves it again byte for
+// byte; played here tick by tick, its own report says when the units arrived and what the
+// events held, and the saved mission keeps it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +54,32 @@ protected:
         return mission_testing::EvalInMission(mission_, expression);
     }
 };
+
+TEST_F(WholeApiMission, TheToolActsOnceThenKeepsEveryByte) {
+    const ToolRun first = RunTool(world_.Root(), kResaveScript);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    // The Axis is the current player: it hears its reinforcement, of a scheme the tool's
+    // sounds do not have.
+    EXPECT_EQ(ScriptLines(first),
+              std::vector<std::string>{"PlaySound: sound scheme \"reinforcement\" not found"});
+    const FolderFiles saved = SavedFiles(Folder());
+    ASSERT_TRUE(saved.count("objects.dat"));
+
+    const ToolRun second = RunTool(world_.Root(), kResaveScript);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(second.reports.empty()) << "the script did nothing on its second start";
+    EXPECT_EQ(testing_support::FolderDifferences(SavedFiles(Folder()), saved), "");
+
+    // What the first start did to the mission is saved: the objective taken, the
+    // reinforcement order. The lorries it spawned waited for the first tick in the map's
+    // queue: they are not saved, so no later load has them twice.
+    Load();
+    EXPECT_EQ(Eval(kWaTownTaken), "true");
+    EXPECT_EQ(managers::ObjectManager::Instance().GetPlayer(1)->Spawns.size(), 2u);
+    EXPECT_EQ(Eval("#GetPlayer(1):GetObjectList() .. ' ' .. #GetPlayer(2):GetObjectList()"), "0 2")
+        << "the two triggers of the Reds";
+    EXPECT_EQ(Eval("#GetGroup('Alpha'):GetUnitList()"), "0");
+}
 
 TEST_F(WholeApiMission, PlayedTickByTickItReportsTheArrivalAndTheEvents) {
     Load();

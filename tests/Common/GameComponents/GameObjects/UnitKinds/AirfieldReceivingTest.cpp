@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -15,11 +15,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airfield;
-using objects::Airplane;
-using objects::GameObjectCommandPtr;
-using State = objects::GameObjectCommand::State;
+using airplane_testing::AirplaneFlightWorld;
 using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
 
 class AirfieldReceiving : public AirplaneFlightWorld {

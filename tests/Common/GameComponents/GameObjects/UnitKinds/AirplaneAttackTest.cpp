@@ -16,9 +16,6 @@
 namespace {
 
 using airplane_testing::AirplaneCombatWorld;
-using objects::Airplane;
-using objects::GameObjectCommandPtr;
-using State = objects::GameObjectCommand::State;
 
 class AirplaneAttack : public AirplaneCombatWorld {
 protected:
@@ -56,7 +53,7 @@ TEST_F(AirplaneAttack, ThePassIsPlannedOnlyOnceTheAirplaneCruisesFree) {
         SCOPED_TRACE(c.what);
         Desc().AssaultAngle = c.assaultAngle;
         const auto plane = Fighter({-1000, 100, 0});
-        Next(*plane).ActionState = c.actionState;
+        Flight(*plane).ActionState = c.actionState;
         if (c.holder)
             plane->SetContainer(Keep(SeaAirWorld::Make<objects::Airfield>(SeaAirWorld::kAirfield)));
         GivePath(*plane, c.path);

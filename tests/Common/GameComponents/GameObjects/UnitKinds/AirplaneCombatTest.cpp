@@ -13,9 +13,7 @@
 namespace {
 
 using airplane_testing::AirplaneCombatWorld;
-using objects::Airplane;
 using objects::Armament;
-using sea_air_testing::SeaAirWorld;
 
 constexpr std::uint32_t kArmed = Armament::GunArmed;
 
@@ -174,7 +172,7 @@ TEST_F(AirplaneCombat, FreeFirePicksTheWorthiestEnemyAGunFaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto plane = Fighter({0, 100, 0});
-        Next(*plane).ActionState = objects::AAS_Attack;
+        Flight(*plane).ActionState = objects::AAS_Attack;
         plane->CheckMicroAITimeout = 0;
         ours_->VisibleEnemies.clear();
         std::vector<objects::GameObjectPtr> enemies;
@@ -223,7 +221,7 @@ TEST_F(AirplaneCombat, NoFreeFireWhileWaitingParkedBombingOrCruisingToItsLastPoi
         if (c.parked)
             plane->SetContainer(Keep(SeaAirWorld::Make<objects::Airfield>(SeaAirWorld::kAirfield)));
         if (c.bombing) plane->MovingFlags |= Airplane::kBombsReleasedFlag;
-        Next(*plane).ActionState = c.actionState;
+        Flight(*plane).ActionState = c.actionState;
         GivePath(*plane, c.points);
         plane->SearchAndAttack();
         EXPECT_FALSE(plane->MicroAITarget);

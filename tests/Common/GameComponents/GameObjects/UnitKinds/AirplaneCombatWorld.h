@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AirplaneFighter.h"
+#include "AirplaneWorld.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
@@ -21,10 +22,7 @@
 
 namespace airplane_testing {
 
-using objects::Airplane;
-using sea_air_testing::SeaAirWorld;
-
-class AirplaneCombatWorld : public ::testing::Test {
+class AirplaneCombatWorld : public ::testing::Test, public AirplaneNames {
 protected:
     static constexpr std::int32_t kBomberType = 2;
     static constexpr std::int32_t kGun = airplane_testing::kGun;
@@ -70,9 +68,6 @@ protected:
     boost::intrusive_ptr<Object> Keep(boost::intrusive_ptr<Object> object) {
         made_.push_back(object);
         return object;
-    }
-    static objects::AirplaneState& Next(Airplane& plane) {
-        return static_cast<objects::AirplaneState&>(plane.NextStateRef());
     }
     // A path of count points, as the flight leaves it with that many legs to go.
     static void GivePath(Airplane& plane, std::int32_t count) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 
@@ -11,9 +11,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airplane;
-using objects::AirplaneState;
+using airplane_testing::AirplaneFlightWorld;
 
 class AirplaneContact : public AirplaneFlightWorld {
 protected:

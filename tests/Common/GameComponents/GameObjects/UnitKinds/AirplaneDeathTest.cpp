@@ -19,7 +19,6 @@
 namespace {
 
 namespace of = objects::object_flags;
-using objects::Airplane;
 
 constexpr float kLand = 2.0f;
 constexpr float kSeaBottom = -5.0f;

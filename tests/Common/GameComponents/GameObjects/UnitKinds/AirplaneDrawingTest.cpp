@@ -24,7 +24,6 @@ namespace {
 
 namespace of = objects::object_flags;
 namespace rf = objects::render_flags;
-using objects::Airplane;
 
 class AirplaneDrawing : public airplane_testing::AirplaneWorld {};
 

@@ -19,6 +19,22 @@ constexpr std::int32_t kBombReload = 3;
 constexpr float kAirSpeed = 3.0f;
 constexpr float kAssaultAngle = 0.43633232f; // 25 degrees
 
+// The flight of the tests' airplanes: in the air the speed (0.2 more a tick at most), on the
+// runway its own speed (0.1; none leaves the runway's as it is), turning 0.06 a tick (0.01 more
+// a tick) and climbing 0.06 a tick (0.02 more a tick).
+inline void GiveFlight(objects::AirplaneDesc& plane, float airSpeed, float stripSpeed = 0.0f) {
+    plane.TerrainDescriptors[1].MaxSpeed = airSpeed;
+    plane.TerrainDescriptors[1].MaxAcceleration = 0.2f;
+    if (stripSpeed > 0.0f) {
+        plane.TerrainDescriptors[2].MaxSpeed = stripSpeed;
+        plane.TerrainDescriptors[2].MaxAcceleration = 0.1f;
+    }
+    plane.MaxTurnSpeed = 0.06f;
+    plane.TurnAcceleration = 0.01f;
+    plane.HeightSpeed = 0.06f;
+    plane.HeightAcceleration = 0.02f;
+}
+
 inline objects::AirplaneDesc& FighterDesc() {
     return static_cast<objects::AirplaneDesc&>(sea_air_testing::SeaAirWorld::Desc(kFighter));
 }
@@ -54,11 +70,7 @@ inline void WriteFighter(const sea_air_testing::SeaAirWorld& world) {
     shape.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
     sea_air_testing::SeaAirWorld::GiveModel(kFighter, shape);
     objects::AirplaneDesc& desc = FighterDesc();
-    desc.TerrainDescriptors[1].MaxAcceleration = 0.2f;
-    desc.TerrainDescriptors[2].MaxAcceleration = 0.1f;
-    desc.MaxTurnSpeed = 0.06f;
-    desc.TurnAcceleration = 0.01f;
-    desc.HeightSpeed = 0.06f;
+    GiveFlight(desc, kAirSpeed, 1.0f);
     desc.HeightAcceleration = 0.1f;
     desc.FlyingHeight = 100.0f;
     desc.AssaultMinHeight = 20.0f;

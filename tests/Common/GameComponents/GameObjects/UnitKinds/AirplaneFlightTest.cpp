@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/Path.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airplane;
-using objects::AirplaneState;
+using airplane_testing::AirplaneFlightWorld;
 namespace moving_flags = objects::moving_flags;
 
 class AirplaneFlight : public AirplaneFlightWorld {
@@ -433,6 +432,29 @@ TEST_F(AirplaneFlight, PathPointsAreFlownThroughOneAfterTheOther) {
     }
     EXPECT_EQ(next.Waypoint, math::vec3(200, 100, 80));
     EXPECT_EQ(next.DesiredDirection, math::vec3::ZERO);
+}
+
+// The loss is reported when the airplane is shot down; on the ground its death runs again for the
+// wreck, and counts nothing more.
+TEST_F(AirplaneFlight, AShotDownAirplaneIsOneLossOfItsSideFromItsFallToTheGround) {
+    PlaneDesc().UnitType = 13;
+    owner_->ResetLostCounters();
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(2, 2);
+    const auto plane = Flying(0.0f, {400.0f, 100.0f, -20.0f});
+    const auto shooter = FlyingPlane({0.0f, 100.0f, 500.0f});
+    shooter->SetPlayer(enemy);
+    driver_.Run(2);
+
+    plane->TakeDamage(shooter, 10000.0f);
+    ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising) << "falling";
+    using Stat = objects::PlayerTypes::PlayerStat;
+    object_testing::ObjectWorld::ExpectOneLoss(*owner_, *enemy, &Stat::Planes, 13, "falling");
+    for (int tick = 0; tick < 300 && !(plane->GameObjectFlags & objects::object_flags::kDying);
+         ++tick)
+        driver_.Step();
+    ASSERT_TRUE(plane->GameObjectFlags & objects::object_flags::kDying) << "on the ground";
+    driver_.Run(3);
+    object_testing::ObjectWorld::ExpectOneLoss(*owner_, *enemy, &Stat::Planes, 13, "on the ground");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the seat (or, on a full airfield, to the spawn place), and the service while parked.
 #include <cstdint>
 
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -13,12 +13,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airfield;
-using objects::Airplane;
-using objects::AirplaneState;
-using objects::GameObjectCommandPtr;
-using State = objects::GameObjectCommand::State;
+using airplane_testing::AirplaneFlightWorld;
 
 class AirplaneLanding : public AirplaneFlightWorld {
 protected:

@@ -12,8 +12,6 @@
 namespace {
 
 using airplane_testing::AirplaneCombatWorld;
-using objects::Airplane;
-using State = objects::GameObjectCommand::State;
 
 constexpr float kDiveRun = 214.4507f; // 100 / tan 25°
 
@@ -186,7 +184,7 @@ TEST_F(AirplaneOrders, TheMoveOrderFliesAtCruisingHeightAndEndsFailedOnceThePath
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto plane = Fighter({0, 100, 0});
-        Next(*plane).ActionState = c.actionState;
+        Flight(*plane).ActionState = c.actionState;
         const objects::GameObjectCommandPtr order(new objects::ChangeDislocationCommand(
             11, {{300, 0, 200}, 0.0f}, objects::order_types::kScript));
         order->Add(*plane, objects::AddMode::Replace);
@@ -212,7 +210,7 @@ TEST_F(AirplaneOrders, FollowPatrolAndPathChecks) {
     const auto truck = Keep(unit_testing::UnitWorld::MakeTruck({500, 0, 0}));
     EXPECT_TRUE(plane->IsFollowTargetNear()) << "nothing followed";
     plane->SetFollowUnit(truck, 0.0f);
-    objects::AirplaneState& next = Next(*plane);
+    objects::AirplaneState& next = Flight(*plane);
     const float d = Desc().DistanceToDestination;
     next.RouteDestination = {0, 100 + d, 0};
     EXPECT_TRUE(plane->IsFollowTargetNear()) << "the route's end within D, in 3D";

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "AirplaneFighter.h"
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -23,9 +23,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airplane;
-using State = objects::GameObjectCommand::State;
+using airplane_testing::AirplaneFlightWorld;
 
 const char* const kSortieGolden = HV3_TEST_DATA_DIR "/airplanes/sortie.log";
 constexpr std::int32_t kFighterIcon = 4;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AirplaneFlightWorld.h"
+#include "AirplaneWorld.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
@@ -14,12 +14,7 @@
 
 namespace {
 
-using flight_testing::AirplaneFlightWorld;
-using objects::Airfield;
-using objects::Airplane;
-using objects::AirplaneState;
-using objects::GameObjectCommandPtr;
-using State = objects::GameObjectCommand::State;
+using airplane_testing::AirplaneFlightWorld;
 using Change = AirplaneFlightWorld::Change;
 
 constexpr std::int32_t kPlaneIcon = 3;

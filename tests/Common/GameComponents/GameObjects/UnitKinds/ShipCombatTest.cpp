@@ -7,6 +7,7 @@
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
@@ -199,6 +200,31 @@ TEST_F(ShipCombat, AKilledShipSinksWithoutItsCargoBlowingUp) {
     EXPECT_FALSE(ship->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
     EXPECT_LE(ship->NextState().Transformation.GetPosition().y, -5.0f + 1e-3f);
     EXPECT_EQ(ship->Ammo, 20) << "the cargo did not blow up on the bottom either";
+}
+
+// The loss is reported when the ship starts to sink; on the bottom it leaves its remains and
+// counts nothing more.
+TEST_F(ShipCombat, ASunkShipIsOneLossOfItsSideFromItsDeathToTheBottom) {
+    auto& desc = dynamic_cast<objects::ShipDesc&>(SeaAirWorld::Desc(SeaAirWorld::kShip));
+    desc.FloodDepth = 0.5f;
+    desc.UnitType = 12;
+    const auto ship = PlaceShip(2, 2);
+    const auto shooter = PlaceShip(4, 4);
+    ship->SetPlayer(ours_);
+    shooter->SetPlayer(theirs_);
+    ours_->ResetLostCounters();
+    testing_support::TickDriver driver;
+    driver.Run(2);
+
+    ship->TakeDamage(shooter, 10000.0f);
+    ASSERT_TRUE(ship->RuntimeFlags & objects::runtime_flags::kSinking);
+    using Stat = objects::PlayerTypes::PlayerStat;
+    object_testing::ObjectWorld::ExpectOneLoss(*ours_, *theirs_, &Stat::Ships, 12, "sinking");
+    for (int tick = 0; tick < 40 && (ship->RuntimeFlags & objects::runtime_flags::kSinking); ++tick)
+        driver.Step();
+    ASSERT_FALSE(ship->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
+    driver.Run(3);
+    object_testing::ObjectWorld::ExpectOneLoss(*ours_, *theirs_, &Stat::Ships, 12, "on the bottom");
 }
 
 TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {

@@ -229,6 +229,41 @@ TEST_F(UnitDeath, AFloodedUnitSinksToTheBottomAndDiesThereOnce) {
     EXPECT_FALSE(ScriptEventStore::Instance().GetEvent(L"Sunk")) << "its death was told once";
 }
 
+// Deaths done in two steps report the loss at the first (the cargo's explosion, the start of the
+// flooding); the unit's death for its remains comes later and counts nothing more. The crew's
+// losses aside (soldiers), the player loses one vehicle and the shooter's side kills one.
+TEST_F(UnitDeath, AVehicleIsOneLossOfItsSideFromItsDeathToItsRemains) {
+    enum class Way { AtOnce, CargoExploding, Flooding };
+    TankDesc().UnitType = 9;
+    TankDesc().Fuel = 50;
+    TankDesc().FloodDepth = 0.5f;
+    CellAt(2, 2).WaterDepth = 200;
+    const auto enemy = object_testing::ObjectWorld::AddPlayer(2, 2);
+    for (const Way way : {Way::AtOnce, Way::CargoExploding, Way::Flooding}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        TankDesc().CargoExplosionDesc = way == Way::CargoExploding ? kDetonation : L"";
+        owner_->ResetLostCounters();
+        owner_->LostStat = {};
+        enemy->KilledStat = {};
+        const auto tank = Tank();
+        const auto shooter = Tank(CellPoint(4, 4));
+        shooter->SetPlayer(enemy);
+        tank->SetFuel(50.0f);
+        if (way == Way::Flooding) {
+            tank->SetKiller(enemy);
+            tank->StartFlooding();
+        } else {
+            tank->TakeDamage(shooter, 10000.0f);
+        }
+        driver_.Run(30);
+        EXPECT_TRUE(tank->GameObjectFlags & objects::object_flags::kDying) << "its remains";
+        EXPECT_EQ(owner_->LostStat.Total - owner_->LostStat.Soldiers, 1);
+        EXPECT_EQ(owner_->GetLostCounter(9), 1);
+        EXPECT_EQ(enemy->KilledStat.Total - enemy->KilledStat.Soldiers, 1);
+        Remove(shooter);
+    }
+}
+
 TEST_F(UnitDeath, AnObjectWithoutADescDiesSilently) {
     const boost::intrusive_ptr<objects::Effect> effect(new objects::Effect);
     effect->Die(Remains::Without);
