@@ -21,8 +21,12 @@
 //   }
 //
 // Never BOOST_CLASS_EXPORT or BOOST_CLASS_EXPORT_IMPLEMENT: their registration is the one a
-// static library loses. Registering twice is harmless. GetRegisteredExportKeys and
-// FindUnresolvedExportKeys (ArchiveRegistry.h) let a test check every key of the program.
+// static library loses. Registering twice is harmless. A base step is only recorded (before
+// main, as every step the program compiles); its cast is made when an archive first meets the
+// class (DeferredCasts.h). GetRegisteredExportKeys and FindUnresolvedExportKeys
+// (ArchiveRegistry.h) let a test check every key of the program.
+
+#include <type_traits>
 
 #include <boost/archive/detail/iserializer.hpp>
 #include <boost/archive/detail/oserializer.hpp>
@@ -33,6 +37,7 @@
 #include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 #include "Common/BaseComponents/Archives/BinaryIArchive.h"
 #include "Common/BaseComponents/Archives/BinaryOArchive.h"
+#include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 
@@ -64,7 +69,9 @@ void RegisterExportedClass() {
 // One inheritance step through which objects are saved or loaded by base pointer.
 template <class Derived, class Base>
 void RegisterBaseClass() {
-    boost::serialization::void_cast_register<Derived, Base>();
+    static_assert(std::is_base_of_v<Base, Derived>);
+    using boost::serialization::void_cast_detail::void_caster_primitive;
+    boost::serialization::singleton<void_caster_primitive<Derived, Base>>::Record();
 }
 
 } // namespace poly

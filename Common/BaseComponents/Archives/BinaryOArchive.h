@@ -10,6 +10,8 @@
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/library_version_type.hpp>
 
+#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
+#include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
 
 namespace poly {
@@ -48,6 +50,14 @@ private:
     friend class boost::archive::detail::interface_oarchive<BinaryOArchive>;
     friend class boost::archive::basic_binary_oarchive<BinaryOArchive>;
     friend class boost::archive::save_access;
+
+    // Every item passes here first: a pointer saved through a base has its casts made.
+    using boost::archive::basic_binary_oarchive<BinaryOArchive>::save_override;
+    template <class T>
+    void save_override(const T& item) {
+        detail::PrepareSavedItem(item);
+        basic_binary_oarchive<BinaryOArchive>::save_override(item);
+    }
 
     void save(bool value);
     void save(char value) { WriteLittleEndian<1>(static_cast<unsigned char>(value)); }

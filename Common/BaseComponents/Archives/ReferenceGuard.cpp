@@ -6,8 +6,11 @@
 #include <boost/archive/detail/basic_iserializer.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/serialization/extended_type_info.hpp>
+#include <boost/serialization/extended_type_info_typeid.hpp>
 #include <boost/serialization/throw_exception.hpp>
 #include <boost/serialization/void_cast.hpp>
+
+#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 
 namespace poly::detail {
 
@@ -60,6 +63,14 @@ void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info
                     const boost::serialization::extended_type_info*>
         pair(&type, declared_);
     if (std::find(derived_.begin(), derived_.end(), pair) != derived_.end()) return;
+    // The first pointer of this class through this base: the class may have been met before
+    // without a name (by value, or through pointers of its own type), and its casts are made
+    // now, before the library converts it.
+    if (const auto* typed =
+            dynamic_cast<const boost::serialization::typeid_system::extended_type_info_typeid_0*>(
+                &type)) {
+        MakeBaseCasts(typed->get_typeid());
+    }
     // The library converts through its registered casts; only addresses are computed.
     alignas(16) static char probe[64];
     if (boost::serialization::void_upcast(type, *declared_, probe + 32) == nullptr) {

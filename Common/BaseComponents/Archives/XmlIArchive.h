@@ -11,6 +11,7 @@
 #include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 #include "Common/BaseComponents/FileSystem/MemoryStreamBuf.h"

@@ -8,7 +8,10 @@
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
 
+#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
+#include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
 
 namespace poly {
@@ -49,6 +52,14 @@ private:
     friend class boost::archive::detail::interface_oarchive<XmlOArchive>;
     friend class boost::archive::basic_xml_oarchive<XmlOArchive>;
     friend class boost::archive::save_access;
+
+    // Every item is named here: a pointer saved through a base has its casts made.
+    using boost::archive::basic_xml_oarchive<XmlOArchive>::save_override;
+    template <class T>
+    void save_override(const boost::serialization::nvp<T>& item) {
+        detail::PrepareSavedItem(item.const_value());
+        basic_xml_oarchive<XmlOArchive>::save_override(item);
+    }
 
     // Unformatted text: the markup of the library's XML templates.
     void put(char c);

@@ -244,6 +244,8 @@ TEST_P(OrderClass, IsStoredUnderItsKeyAndCastsToTheOrderBase) {
         base.get_derived_extended_type_info(*order);
     ASSERT_NE(derived, nullptr);
     EXPECT_EQ(boost::serialization::extended_type_info::find(row.key), derived);
+    // The cast to the base is made when an archive first meets the class.
+    order_testing::SaveCommand(Form::Binary, order);
     const void* most = dynamic_cast<const void*>(order.get());
     EXPECT_EQ(boost::serialization::void_upcast(*derived, base, most),
               static_cast<const void*>(order.get()));
