@@ -96,7 +96,7 @@ BinaryIArchive::load_pointer(void*& t,
                              const boost::archive::detail::basic_pointer_iserializer* declared,
                              const boost::archive::detail::basic_pointer_iserializer* (*finder)(
                                  const boost::serialization::extended_type_info&)) {
-    guard_.BeginPointer(declared);
+    const detail::ReferenceGuard::PointerLoad pointer(guard_, declared);
     plain_.BeginPointer();
     return nesting_.Nest(
         [&] { return basic_binary_iarchive<BinaryIArchive>::load_pointer(t, declared, finder); });

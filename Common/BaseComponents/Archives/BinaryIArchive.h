@@ -47,6 +47,11 @@ public:
     // archive: call it after the root item, where nothing but the archive's end may follow (a
     // list whose count is lower than its items leaves the others there).
     void RequireEnd() const;
+    // Whether the pointer read last (the outermost, after a nested one) named an object read
+    // before it: that object has an owner already, which may have freed it since.
+    bool LastPointerNamedAnEarlierObject() const {
+        return guard_.LastPointerNamedAnEarlierObject();
+    }
 
     // The library's entry points for objects and pointers, seen first by the guard of class
     // and object references and counted by their nesting (not for callers).

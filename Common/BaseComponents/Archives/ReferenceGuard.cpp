@@ -41,6 +41,8 @@ void ReferenceGuard::RegisterClass(const boost::archive::detail::basic_iserializ
 void ReferenceGuard::BeginObject(const boost::archive::detail::basic_iserializer& serializer) {
     Register(&serializer.get_eti());
     current_ = &serializer.get_eti();
+    // A pointer's object read in place: its content begins, and an id read now is a member's.
+    ownIdNext_ = false;
 }
 
 void ReferenceGuard::DeclarePointer(const boost::serialization::extended_type_info& type) {
@@ -53,6 +55,14 @@ void ReferenceGuard::BeginPointer(
     announced_ = nullptr;
     newClassAllowed_ = declared == nullptr || declared->get_basic_serializer().is_polymorphic();
     current_ = nullptr;
+    pointers_.push_back(false);
+    ownIdNext_ = true;
+}
+
+void ReferenceGuard::EndPointer() {
+    lastNamedEarlier_ = pointers_.back();
+    pointers_.pop_back();
+    ownIdNext_ = false;
 }
 
 void ReferenceGuard::CheckDerived(const boost::serialization::extended_type_info& type) {
@@ -108,11 +118,14 @@ void ReferenceGuard::CheckClassName(const char* key) {
 }
 
 void ReferenceGuard::CheckObjectId(std::uint32_t objectId) {
+    const bool ownId = ownIdNext_;
+    ownIdNext_ = false;
     if (objectId < objects_.size()) {
         if (objects_[objectId] != current_) {
             Refuse(archive_exception::input_stream_error,
                    "reference to an object of another class");
         }
+        if (ownId) pointers_.back() = true;
         return;
     }
     objects_.push_back(current_);

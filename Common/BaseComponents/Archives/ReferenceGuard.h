@@ -57,8 +57,27 @@ public:
     // meets the item, before the library).
     void DeclarePointer(const boost::serialization::extended_type_info& type);
     // A pointer is about to be loaded; declared is null when the declared type is abstract,
-    // which DeclarePointer then told.
+    // which DeclarePointer then told. Every pointer begun is ended, also when its load fails.
     void BeginPointer(const boost::archive::detail::basic_pointer_iserializer* declared);
+    void EndPointer();
+    // Begins a pointer and ends it with the scope.
+    class PointerLoad {
+    public:
+        PointerLoad(ReferenceGuard& guard,
+                    const boost::archive::detail::basic_pointer_iserializer* declared)
+            : guard_(guard) {
+            guard_.BeginPointer(declared);
+        }
+        ~PointerLoad() { guard_.EndPointer(); }
+        PointerLoad(const PointerLoad&) = delete;
+        PointerLoad& operator=(const PointerLoad&) = delete;
+
+    private:
+        ReferenceGuard& guard_;
+    };
+    // Whether the pointer ended last named an object read before it, rather than a new one (or
+    // none): what it points to is then another owner's, which may have let go of it already.
+    bool LastPointerNamedAnEarlierObject() const { return lastNamedEarlier_; }
 
     void CheckClassId(int classId);
     void CheckClassName(const char* key);
@@ -82,6 +101,12 @@ private:
     const boost::serialization::extended_type_info* declared_ = nullptr;
     const boost::serialization::extended_type_info* announced_ = nullptr;
     bool newClassAllowed_ = false;
+    // For each pointer being loaded, the innermost last: whether its own object id (read before
+    // any of its content, and only when its class is tracked) named an earlier object.
+    std::vector<bool> pointers_;
+    // Whether the object id read next is the own id of the pointer begun last.
+    bool ownIdNext_ = false;
+    bool lastNamedEarlier_ = false;
 };
 
 } // namespace poly::detail

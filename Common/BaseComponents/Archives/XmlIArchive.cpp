@@ -279,7 +279,7 @@ XmlIArchive::load_pointer(void*& t,
                           const boost::archive::detail::basic_pointer_iserializer* declared,
                           const boost::archive::detail::basic_pointer_iserializer* (*finder)(
                               const boost::serialization::extended_type_info&)) {
-    guard_.BeginPointer(declared);
+    const detail::ReferenceGuard::PointerLoad pointer(guard_, declared);
     return nesting_.Nest(
         [&] { return basic_xml_iarchive<XmlIArchive>::load_pointer(t, declared, finder); });
 }

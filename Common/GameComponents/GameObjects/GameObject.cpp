@@ -842,20 +842,20 @@ void GameObject::load(Archive& ar, const unsigned int) {
     ar >> make_nvp("PlayerId", PlayerId);
     saveState_.reset();
     GameObjectSaveState* record = nullptr;
+    // Each object owns its record: one named by an earlier object is another's (and may be
+    // freed already, so it is not looked at), and a file that names it twice is damaged.
     try {
         ar >> make_nvp("SaveState", record);
     } catch (...) {
-        // The library leaves a record that failed part way in the pointer; it is ours to free
-        // unless another object took it before (the archive keeps what it loaded alive).
-        if (record != nullptr && !record->Taken) delete record;
+        // The library leaves a record that failed part way in the pointer: ours to free.
+        if (record != nullptr && !ar.LastPointerNamedAnEarlierObject()) delete record;
         throw;
     }
     if (record != nullptr) {
-        if (record->Taken) {
+        if (ar.LastPointerNamedAnEarlierObject()) {
             throw boost::archive::archive_exception(
                 boost::archive::archive_exception::input_stream_error, "shared save record");
         }
-        record->Taken = true;
         saveState_.reset(record);
     }
     ar >> make_nvp("Health", Health);

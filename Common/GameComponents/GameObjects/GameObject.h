@@ -84,6 +84,9 @@ public:
     virtual void RestoreFromSaveState();
     virtual void FillSaveState();
     virtual void ReleaseSaveState();
+    // Whether RestoreLinks reads the record again (links to other objects, members' records):
+    // only then is it kept from RestoreFromSaveState until RestoreLinks.
+    virtual bool ReadsSaveStateForLinks() const { return false; }
     virtual void RestoreLinks();
     virtual void Activate();
     void ApplyChanges() override;

@@ -73,9 +73,6 @@ public:
     std::int32_t GrenadeTimer = 0;
     CommandQueue MicroAICommands;
     CommandQueue StateCommands;
-    // Not stored: set when a loading object takes the record as its own. Each object owns its
-    // record, so a file that names one record for two objects is damaged.
-    bool Taken = false;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -151,6 +151,8 @@ void Mission::SaveAs(const std::wstring& name) {
 
 void Mission::LoadObjects() {
     mission_serial::ObjectContainer container;
+    // Links are restored from the records before the load ends, and a save fills new ones.
+    container.ReleaseRestoredRecords = true;
     if (folder_.IsFile(kBinaryObjectsFile) || !xmlFiles_) {
         mission_serial::ReadObjectsBinary(container, kObjectsKey, kBinaryObjectsFile, folder_);
     } else {

@@ -112,6 +112,8 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
         try {
             if (!object) throw common::failure(L"No object");
             object->RestoreFromSaveState();
+            if (ReleaseRestoredRecords && !object->ReadsSaveStateForLinks())
+                object->ReleaseSaveState();
             read.push_back(std::move(object));
         } catch (...) {
             ++Errors;

@@ -21,9 +21,15 @@ namespace mission_serial {
 // whose rebuilding fails is left out, counted in Errors and logged as one "ObjectInitError"
 // line, and reading goes on. A damaged "Object" item fails the whole record. Both directions
 // report their progress.
+//
+// Read objects keep their save records until their links are restored (RestoreLinks), so that
+// the container can be written again as read; a reader that restores the links and fills new
+// records before any save (a mission's load) sets ReleaseRestoredRecords, and each object whose
+// kind does not read its record for its links lets go of it once rebuilt from it.
 struct ObjectContainer {
     std::vector<boost::intrusive_ptr<objects::GameObject>> Objects;
     std::int32_t Errors = 0;
+    bool ReleaseRestoredRecords = false;
 
 private:
     friend class boost::serialization::access;

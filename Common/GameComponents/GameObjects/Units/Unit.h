@@ -142,6 +142,8 @@ public:
     void RestoreLinks() override;
     // The unit's record and those of its members.
     void ReleaseSaveState() override;
+    // Crews, passengers, towing and the kinds' links are restored from the records.
+    bool ReadsSaveStateForLinks() const override { return true; }
 
     // --- queries of the object ---
     bool IsUnit() const override { return true; }

@@ -181,6 +181,8 @@ public:
     void FillSaveState() override;
     void RestoreFromSaveState() override;
     void ReleaseSaveState() override;
+    // The garrison's members restore their links from their records.
+    bool ReadsSaveStateForLinks() const override { return true; }
     void RestoreLinks() override;
 
     // --- queries ---

@@ -24,6 +24,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
+#include "Support/HexText.h"
 #include "Support/OrderChainFile.h"
 #include "Support/TempDir.h"
 
@@ -452,6 +453,50 @@ TEST_F(ObjectFile, ACountOneLowFailsTheFileWithTheArchiveError) {
             EXPECT_THROW(
                 mission_serial::ReadObjectsBinary(read, "Objects", L"objects.dat", folder_),
                 boost::archive::archive_exception);
+        }
+    }
+}
+
+// A mission's load lets each object go of its record once rebuilt from it; the record check
+// then never looks at an earlier object's record, which may be freed: only a record the
+// pointer itself names as an earlier object is refused, not one whose parts name earlier ones.
+TEST_F(ObjectFile, RecordsReleasedOnceRestoredAndARecordNamedTwiceIsRefused) {
+    boost::intrusive_ptr<objects::Player> owner(new objects::Player);
+    owner->Id = 2;
+    managers::ObjectManager::Instance().AddPlayer(owner);
+    const std::string binary =
+        record_forms::ReadFixture(record_forms::Form::Binary, "mission", "objects-two-triggers");
+    auto hex = [](const char* text) { return testing_support::DecodeHexText(text, text); };
+    // T2's record: class 5, new object 4, its base part new object 5, Flags 0x401.
+    const std::string t2Record = hex("05 00 04 00 00 00 05 00 00 00 01 04 00 00");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as written", binary, false},
+        {"T2 names T1's record",
+         record_forms::ReplaceOnce(binary, t2Record, hex("05 00 01 00 00 00")), true},
+        {"T2's new record has T1's record's base part",
+         record_forms::ReplaceOnce(binary, t2Record, hex("05 00 04 00 00 00 02 00 00 00")), false},
+    };
+    for (const Case& c : cases) {
+        for (bool release : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (release ? ", released" : ", kept"));
+            ObjectContainer read;
+            read.ReleaseRestoredRecords = release;
+            if (c.refused) {
+                EXPECT_THROW(
+                    record_forms::Load(record_forms::Form::Binary, c.bytes, "Objects", read),
+                    boost::archive::archive_exception);
+                EXPECT_TRUE(read.Objects.empty());
+                continue;
+            }
+            record_forms::Load(record_forms::Form::Binary, c.bytes, "Objects", read);
+            ASSERT_EQ(read.Objects.size(), 2u);
+            for (const auto& object : read.Objects)
+                EXPECT_EQ(object->GetSaveState() == nullptr, release);
         }
     }
 }
