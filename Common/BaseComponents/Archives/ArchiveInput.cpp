@@ -50,10 +50,45 @@ ArchiveInput::ArchiveInput(std::istream& stream) {
     ReadBytes bytes = ReadRest(stream);
     owned_ = std::move(bytes.data);
     data_ = owned_.get();
-    size_ = bytes.size;
+    held_ = size_ = bytes.size;
 }
 
 ArchiveInput::ArchiveInput(const char* data, std::size_t size)
-    : data_(size != 0 ? data : ""), size_(size) {}
+    : data_(size != 0 ? data : ""), held_(size), size_(size) {}
+
+ArchiveInput::ArchiveInput(std::size_t size, Reader read) : read_(std::move(read)), size_(size) {}
+
+bool ArchiveInput::Extend(std::size_t position, std::size_t count) {
+    if (!read_) return false;
+    // A window of this size, or of the item that needs more; a smaller file takes its size.
+    constexpr std::size_t kWindow = 64 * 1024;
+    const std::size_t kept = End() - position;
+    if (count > capacity_) {
+        const std::size_t capacity = std::max(count, std::min(kWindow, size_));
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (kept != 0) std::memcpy(grown.get(), data_ + (position - start_), kept);
+        owned_ = std::move(grown);
+        capacity_ = capacity;
+    } else if (kept != 0) {
+        std::memmove(owned_.get(), data_ + (position - start_), kept);
+    }
+    data_ = owned_.get();
+    start_ = position;
+    held_ = kept;
+    while (held_ < count) {
+        // As much as the window takes, but never past the size the file was opened with.
+        const std::size_t wanted = std::min(capacity_, size_ - start_) - held_;
+        const std::size_t got = read_(owned_.get() + held_, wanted);
+        if (got == 0) return false;
+        held_ += got;
+    }
+    return true;
+}
+
+bool ArchiveInput::NothingFollows() const {
+    if (!read_) return true;
+    char extra;
+    return read_(&extra, 1) == 0;
+}
 
 } // namespace poly::detail

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <boost/archive/impl/archive_serializer_map.ipp>
 
@@ -28,6 +29,12 @@ BinaryIArchive::BinaryIArchive(std::istream& stream)
 
 BinaryIArchive::BinaryIArchive(const char* data, std::size_t size)
     : basic_binary_iarchive<BinaryIArchive>(0), input_(data, size),
+      guard_(&boost::archive::detail::archive_serializer_map<BinaryIArchive>::find) {
+    ReadHeader();
+}
+
+BinaryIArchive::BinaryIArchive(std::size_t size, detail::ArchiveInput::Reader read)
+    : basic_binary_iarchive<BinaryIArchive>(0), input_(size, std::move(read)),
       guard_(&boost::archive::detail::archive_serializer_map<BinaryIArchive>::find) {
     ReadHeader();
 }
@@ -65,6 +72,10 @@ void BinaryIArchive::ReadHeader() {
     set_library_version(boost::serialization::library_version_type(version));
 }
 
+void BinaryIArchive::ExtendInput(std::size_t count) {
+    if (count > Remaining() || !input_.Extend(position_, count)) RefuseEarlyEnd();
+}
+
 void BinaryIArchive::RefuseEarlyEnd() {
     Refuse(archive_exception::input_stream_error, "input ends early");
 }
@@ -76,7 +87,9 @@ void BinaryIArchive::RequireInput(std::size_t byteCount) const {
 }
 
 void BinaryIArchive::RequireEnd() const {
-    if (Remaining() != 0) Refuse(archive_exception::input_stream_error, "data after the last item");
+    if (Remaining() != 0 || !input_.NothingFollows()) {
+        Refuse(archive_exception::input_stream_error, "data after the last item");
+    }
 }
 
 void BinaryIArchive::load_binary(void* address, std::size_t count) {

@@ -24,17 +24,21 @@ namespace poly {
 // other than the original's (a header recording an 8-byte long, say) give the library's
 // archive exception.
 //
-// The whole input is in memory, so every collection count and string length is checked
-// against what is left before anything is allocated for it (a loader checks the size of a
-// binary object with RequireInput before allocating its buffer); class and object references
-// are checked before the library follows them (ReferenceGuard). Input that ends early or holds
-// an impossible value gives the library's archive exception.
+// The input's whole size is known (held in memory, or a file read in order), so every
+// collection count and string length is checked against what is left before anything is
+// allocated for it (a loader checks the size of a binary object with RequireInput before
+// allocating its buffer); class and object references are checked before the library follows
+// them (ReferenceGuard). Input that ends early or holds an impossible value gives the library's
+// archive exception.
 class BinaryIArchive : public boost::archive::basic_binary_iarchive<BinaryIArchive> {
 public:
     // Reads the rest of the stream into memory first.
     explicit BinaryIArchive(std::istream& stream);
     // Reads a block in place; it must outlive the archive.
     BinaryIArchive(const char* data, std::size_t size);
+    // Reads a file of size bytes, as it was opened, in order (see ArchiveInput): one that ends
+    // earlier fails as input that ends early, one that has grown as data after the last item.
+    BinaryIArchive(std::size_t size, detail::ArchiveInput::Reader read);
     ~BinaryIArchive() override;
 
     // Raw bytes of a binary object.
@@ -136,12 +140,15 @@ private:
             value |= std::uint64_t(bytes[i]) << (8 * i);
         return value;
     }
+    // The next count bytes, valid until the next call.
     const unsigned char* Take(std::size_t count) {
-        if (count > Remaining()) RefuseEarlyEnd();
-        const auto* bytes = reinterpret_cast<const unsigned char*>(input_.Data()) + position_;
+        if (count > input_.End() - position_) ExtendInput(count);
+        const auto* bytes =
+            reinterpret_cast<const unsigned char*>(input_.Data()) + (position_ - input_.Start());
         position_ += count;
         return bytes;
     }
+    void ExtendInput(std::size_t count);
     [[noreturn]] static void RefuseEarlyEnd();
     std::size_t Remaining() const { return input_.Size() - position_; }
     void ReadHeader();

@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace poly {
@@ -22,9 +23,19 @@ PathInputArchive<Archive>::PathInputArchive(PolyContext context, const std::wstr
 template <class Archive>
 PathInputArchive<Archive>::PathInputArchive(PolyContext::BufferPtr buffer)
     : buffer_(std::move(buffer)) {
-    // A file the buffer holds whole is read in place; others through a stream.
+    // A binary archive reads a disk file in order; a file the buffer holds whole is read in
+    // place; others through a stream.
     const char* data = nullptr;
     std::size_t size = 0;
+    if constexpr (std::is_same_v<Archive, BinaryIArchive>) {
+        if (buffer_->GetSequentialSize(size)) {
+            PolyContext::BufferImpl* const file = buffer_.get();
+            archive_ = std::make_unique<Archive>(size, [file](char* into, std::size_t count) {
+                return file->ReadNext(into, count);
+            });
+            return;
+        }
+    }
     if (buffer_->GetHeldBytes(data, size)) {
         archive_ = std::make_unique<Archive>(data, size);
     } else {

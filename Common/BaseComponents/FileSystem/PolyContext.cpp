@@ -34,6 +34,14 @@ bool PolyContext::BufferImpl::GetHeldBytes(const char*&, std::size_t&) const {
     return false;
 }
 
+bool PolyContext::BufferImpl::GetSequentialSize(std::size_t&) const {
+    return false;
+}
+
+std::size_t PolyContext::BufferImpl::ReadNext(char*, std::size_t) {
+    return 0;
+}
+
 // ---- The handle ----
 
 PolyContext::PolyContext(ImplPtr impl) : impl_(std::move(impl)) {}

@@ -46,6 +46,12 @@ public:
         // valid while the buffer lives, so that a reader can take it in place. False when
         // the buffer reads as it goes.
         virtual bool GetHeldBytes(const char*& data, std::size_t& size) const;
+        // A disk file opened to read may instead be read in order by a reader that never
+        // needs it whole (a binary archive): true and its size as opened, and ReadNext then
+        // reads what follows, up to count bytes, giving 0 at its end and failing with the
+        // file's error. A buffer is read either this way or through the two above.
+        virtual bool GetSequentialSize(std::size_t& size) const;
+        virtual std::size_t ReadNext(char* into, std::size_t count);
     };
     using BufferPtr = boost::intrusive_ptr<BufferImpl>;
 

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace poly {
@@ -56,26 +57,6 @@ private:
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-};
-
-// A file opened to read, held whole in memory: archives read it in place, and the file is
-// closed before its first byte is used.
-class HeldFileBuffer : public PolyContext::BufferImpl {
-public:
-    explicit HeldFileBuffer(RawBlock block)
-        : size_(block.size()), data_(std::move(block.Data())), area_(data_.get(), size_) {}
-
-    std::streambuf* GetStreamBuf() override { return &area_; }
-    bool GetHeldBytes(const char*& data, std::size_t& size) const override {
-        data = size_ != 0 ? data_.get() : "";
-        size = size_;
-        return true;
-    }
-
-private:
-    std::size_t size_;
-    std::unique_ptr<char[]> data_;
-    MemoryStreamBuf area_;
 };
 
 // Closes a descriptor when the scope ends.
@@ -198,6 +179,64 @@ Result ReadOpenedFile(int fd, const struct stat& status, const std::wstring& nat
     return result;
 }
 
+// A file opened to read. Read whole, and closed, when its bytes or its stream are first asked
+// for: an archive then reads it in place. A reader that reads it in order instead (ReadNext)
+// never holds it whole; the file stays open until the buffer goes.
+class DiskReadBuffer : public PolyContext::BufferImpl {
+public:
+    DiskReadBuffer(int fd, const struct stat& status, std::wstring native)
+        : fd_(fd), status_(status), native_(std::move(native)) {}
+    ~DiskReadBuffer() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DiskReadBuffer(const DiskReadBuffer&) = delete;
+    DiskReadBuffer& operator=(const DiskReadBuffer&) = delete;
+
+    std::streambuf* GetStreamBuf() override {
+        Hold();
+        return &*area_;
+    }
+    bool GetHeldBytes(const char*& data, std::size_t& size) const override {
+        Hold();
+        data = size_ != 0 ? data_.get() : "";
+        size = size_;
+        return true;
+    }
+    bool GetSequentialSize(std::size_t& size) const override {
+        size = status_.st_size > 0 ? static_cast<std::size_t>(status_.st_size) : 0;
+        return true;
+    }
+    std::size_t ReadNext(char* into, std::size_t count) override {
+        while (fd_ >= 0) {
+            const ssize_t got = ::read(fd_, into, count);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno == EINTR) continue;
+            // Opened not to wait, which a regular file seldom heeds; one that does waits now.
+            if (errno == EAGAIN && ::fcntl(fd_, F_SETFL, O_RDONLY) == 0) continue;
+            throw common::read_write_error(native_, errno);
+        }
+        return 0;
+    }
+
+private:
+    void Hold() const {
+        if (area_) return;
+        const int fd = fd_;
+        fd_ = -1; // closed by the read, also when it fails
+        RawBlock block = ReadOpenedFile<RawBlock>(fd, status_, native_);
+        size_ = block.size();
+        data_ = std::move(block.Data());
+        area_.emplace(size_ != 0 ? data_.get() : "", size_);
+    }
+
+    mutable int fd_;
+    struct stat status_;
+    std::wstring native_;
+    mutable std::size_t size_ = 0;
+    mutable std::unique_ptr<char[]> data_;
+    mutable std::optional<MemoryStreamBuf> area_;
+};
+
 std::wstring WithSlash(std::wstring folder) {
     if (!folder.empty() && folder.back() != L'/') folder += L'/';
     return folder;
@@ -308,9 +347,12 @@ FileHandle PolyContext_Impl_CRT::OpenFile(const PolyPath& path, unsigned mode) {
 }
 
 PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBuffer(const PolyPath& path, unsigned mode) {
-    // Read whole at once: one read of the file, which is closed again before it is used.
-    if ((mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead)
-        return new HeldFileBuffer(ReadWhole<RawBlock>(path, 0, 0));
+    if ((mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenRead) {
+        const std::wstring native = GetNativePath(path);
+        struct stat status;
+        const int fd = OpenRegularFile(native, O_RDONLY, 0, 0, status, Blocking::NotNeeded);
+        return new DiskReadBuffer(fd, status, native);
+    }
     const std::ios_base::openmode streamMode =
         (mode & PolyStreamDefs::OpenModeMask) == PolyStreamDefs::OpenUpdate
             ? std::ios_base::in | std::ios_base::out
@@ -327,7 +369,7 @@ PolyContext::BufferPtr PolyContext_Impl_CRT::OpenBufferIfFile(const PolyPath& pa
     const int fd =
         OpenRegularFile(native, O_RDONLY, 0, 0, status, Blocking::NotNeeded, Missing::NoFile);
     if (fd < 0) return nullptr;
-    return new HeldFileBuffer(ReadOpenedFile<RawBlock>(fd, status, native));
+    return new DiskReadBuffer(fd, status, native);
 }
 
 PolyStream::ImplPtr PolyContext_Impl_CRT::OpenStream(const PolyPath& path, unsigned mode) {

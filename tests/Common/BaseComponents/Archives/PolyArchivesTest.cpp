@@ -144,6 +144,64 @@ TEST_F(PolyArchivesTest, AFileOfTheOtherKindFailsInTheConstructorAndIsClosed) {
     EXPECT_EQ(before, OpenDescriptorCount());
 }
 
+// A binary file on disk is read in order, a window at a time, as large as it was when opened:
+// items longer than the window and items across its edges read whole; a file that changes in
+// place meanwhile fails with the archive's error rather than reading what it has become.
+TEST_F(PolyArchivesTest, ABinaryFileIsReadInOrderAsLargeAsItWasWhenOpened) {
+    Sample large{3, std::wstring(40000, L'\u0416'), std::vector<int>(60000)};
+    for (std::size_t i = 0; i < large.values.size(); ++i)
+        large.values[i] = static_cast<int>(i * 7919);
+    Save<poly::BinaryOutputArchive>(L"large.bin", large);
+    const std::string bytes = ReadFileBytes(dir_ / "large.bin");
+    ASSERT_GT(bytes.size(), 3 * 64 * 1024u);
+    enum class Change { None, Shrinks, Grows, Emptied };
+    struct Case {
+        const char* name;
+        Change change;
+        bool loads;  // the item reads
+        bool endsOk; // and nothing follows it
+    };
+    const Case cases[] = {
+        {"as written", Change::None, true, true},
+        {"shrinks after the open", Change::Shrinks, false, false},
+        {"grows after the open", Change::Grows, true, false},
+        {"emptied after the open", Change::Emptied, false, false},
+    };
+    const std::size_t descriptors = OpenDescriptorCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(dir_ / "large.bin", bytes);
+        {
+            poly::BinaryInputArchive in(folder_, L"large.bin");
+            if (c.change == Change::Shrinks) fs::resize_file(dir_ / "large.bin", bytes.size() / 2);
+            if (c.change == Change::Emptied) fs::resize_file(dir_ / "large.bin", 0);
+            if (c.change == Change::Grows) WriteFileBytes(dir_ / "large.bin", bytes + "more");
+            Sample read;
+            bool loaded = false;
+            try {
+                in.GetArchive() >> boost::serialization::make_nvp("Sample", read);
+                loaded = true;
+                EXPECT_EQ(read, large);
+                in.RequireEnd();
+                EXPECT_TRUE(c.endsOk);
+            } catch (const boost::archive::archive_exception& error) {
+                EXPECT_FALSE(c.endsOk);
+                EXPECT_EQ(error.code, boost::archive::archive_exception::input_stream_error);
+            }
+            EXPECT_EQ(loaded, c.loads);
+        }
+        EXPECT_EQ(descriptors, OpenDescriptorCount());
+    }
+    // An empty file fails as it always did: its header ends early.
+    WriteFileBytes(dir_ / "empty.bin", "");
+    try {
+        poly::BinaryInputArchive in(folder_, L"empty.bin");
+        ADD_FAILURE() << "an empty file opened";
+    } catch (const boost::archive::archive_exception& error) {
+        EXPECT_EQ(error.code, boost::archive::archive_exception::input_stream_error);
+    }
+}
+
 TEST_F(PolyArchivesTest, AMissingFileIsAFileOpenError) {
     try {
         poly::XmlInputArchive archive(folder_, L"missing.xml");
