@@ -26,12 +26,15 @@ using boost::archive::archive_exception;
 
 ReferenceGuard::ReferenceGuard(Finder finder) : finder_(finder) {}
 
-void ReferenceGuard::Register(const boost::serialization::extended_type_info* type) {
+std::uint16_t ReferenceGuard::Register(const boost::serialization::extended_type_info* type) {
     // The items of a list and their members are mostly classes met last: known already.
     constexpr std::size_t Recent = 4;
     for (std::size_t i = classes_.size(); i > 0 && i + Recent > classes_.size(); --i)
-        if (classes_[i - 1] == type) return;
-    if (known_.insert(type).second) classes_.push_back(type);
+        if (classes_[i - 1] == type) return static_cast<std::uint16_t>(i - 1);
+    // Only classes the program registered come here, far fewer than the indices hold.
+    const auto known = known_.emplace(type, static_cast<std::uint16_t>(classes_.size()));
+    if (known.second) classes_.push_back(type);
+    return known.first->second;
 }
 
 void ReferenceGuard::RegisterClass(const boost::archive::detail::basic_iserializer& serializer) {
@@ -39,8 +42,7 @@ void ReferenceGuard::RegisterClass(const boost::archive::detail::basic_iserializ
 }
 
 void ReferenceGuard::BeginObject(const boost::archive::detail::basic_iserializer& serializer) {
-    Register(&serializer.get_eti());
-    current_ = &serializer.get_eti();
+    current_ = Register(&serializer.get_eti());
     // A pointer's object read in place: its content begins, and an id read now is a member's.
     ownIdNext_ = false;
 }
@@ -54,7 +56,7 @@ void ReferenceGuard::BeginPointer(
     declared_ = declared != nullptr ? &declared->get_eti() : announced_;
     announced_ = nullptr;
     newClassAllowed_ = declared == nullptr || declared->get_basic_serializer().is_polymorphic();
-    current_ = nullptr;
+    current_ = kNoClass;
     pointers_.push_back(false);
     ownIdNext_ = true;
 }
@@ -98,11 +100,11 @@ void ReferenceGuard::CheckClassId(int classId) {
     if (static_cast<std::size_t>(classId) == classes_.size()) {
         // A class met for the first time: its export key follows.
         if (!newClassAllowed_) Refuse(archive_exception::input_stream_error, "invalid class id");
-        current_ = nullptr;
+        current_ = kNoClass;
         return;
     }
     CheckDerived(*classes_[classId]);
-    current_ = classes_[classId];
+    current_ = static_cast<std::uint16_t>(classId);
 }
 
 void ReferenceGuard::CheckClassName(const char* key) {
@@ -113,8 +115,7 @@ void ReferenceGuard::CheckClassName(const char* key) {
     }
     if (known_.count(type) != 0) Refuse(archive_exception::input_stream_error, "class named twice");
     CheckDerived(*type);
-    Register(type);
-    current_ = type;
+    current_ = Register(type);
 }
 
 void ReferenceGuard::CheckObjectId(std::uint32_t objectId) {

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <set>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -84,19 +84,23 @@ public:
     void CheckObjectId(std::uint32_t objectId);
 
 private:
-    void Register(const boost::serialization::extended_type_info* type);
+    // The class's index in classes_, registering it when new.
+    std::uint16_t Register(const boost::serialization::extended_type_info* type);
     void CheckDerived(const boost::serialization::extended_type_info& type);
 
     Finder finder_;
     std::vector<const boost::serialization::extended_type_info*> classes_;
-    std::set<const boost::serialization::extended_type_info*> known_;
-    std::vector<const boost::serialization::extended_type_info*> objects_;
+    std::map<const boost::serialization::extended_type_info*, std::uint16_t> known_;
+    // The class of each tracked object, as its index in classes_: a list of objects tracks
+    // several per object, and a program's classes are a few hundred.
+    std::vector<std::uint16_t> objects_;
     // Pairs of a class and a declared type already found derived from it.
     std::vector<std::pair<const boost::serialization::extended_type_info*,
                           const boost::serialization::extended_type_info*>>
         derived_;
     // The class of the object or pointer whose object id comes next.
-    const boost::serialization::extended_type_info* current_ = nullptr;
+    static constexpr std::uint16_t kNoClass = 0xffff;
+    std::uint16_t current_ = kNoClass;
     // The declared type of the pointer being loaded, and of the one about to be.
     const boost::serialization::extended_type_info* declared_ = nullptr;
     const boost::serialization::extended_type_info* announced_ = nullptr;
