@@ -140,6 +140,11 @@ void FoggedBuckets::Erase(std::int32_t slot, const Span& span) {
             take(Bucket(column, row));
 }
 
+void FoggedBuckets::Reserve(std::size_t count) {
+    records_.reserve(records_.size() + count);
+    slots_.reserve(slots_.size() + count);
+}
+
 void FoggedBuckets::Place(MapObject& object, const GroundRect& rect) {
     const Span span = SpanOf(rect);
     const auto held = slots_.find(&object);

@@ -49,6 +49,8 @@ public:
     // No objects; the buckets stay.
     void Clear();
 
+    // Room for count more objects, so that placing a whole list moves nothing.
+    void Reserve(std::size_t count);
     // Puts the object under the rectangle, out of the buckets it was in before.
     void Place(MapObject& object, const GroundRect& rect);
     // Places the object when it is held already; false, changing nothing, when it is not.

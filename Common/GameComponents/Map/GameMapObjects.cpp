@@ -150,6 +150,7 @@ void GameMap::RegisterObjects(const ObjectList& objects) {
     allObjects_.Clear();
     allObjects_.InsertAll(objects);
     ObjectList fogged;
+    fogged.reserve(objects.size());
     for (const MapObjectPtr& object : objects) {
         if (object->IsFogged()) {
             fogged.push_back(object);
@@ -159,6 +160,7 @@ void GameMap::RegisterObjects(const ObjectList& objects) {
     }
     const bool tookAll = foggedObjects_.InsertAll(fogged) == fogged.size();
     // Only the objects the set took: a second one of a category and id stays out of both.
+    foggedBuckets_.Reserve(fogged.size());
     for (const MapObjectPtr& object : fogged)
         if (tookAll || foggedObjects_.Contains(*object))
             foggedBuckets_.Place(*object, ObjectMapFoggedRect(*object, object->GetCurrentMatrix()));
