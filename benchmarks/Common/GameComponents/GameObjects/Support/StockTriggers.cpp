@@ -13,7 +13,6 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/tracking.hpp>
-#include <boost/serialization/void_cast.hpp>
 
 namespace benchmarks::stock {
 
@@ -193,14 +192,6 @@ void LoadTriggers(Archive& ar, std::vector<std::unique_ptr<stock::Object>>& obje
     }
 }
 
-// The library's archives cast through a base pointer before any serialize function runs,
-// and this program makes a class's casts only when one of its own archives meets the class:
-// the stock archives ask for theirs first.
-void MakeStockCasts() {
-    boost::serialization::void_cast_register<stock::Trigger, stock::Object>();
-    boost::serialization::void_cast_register<stock::TriggerSave, stock::Save>();
-}
-
 } // namespace
 
 StockTriggers MakeStockTriggers(int count) {
@@ -223,7 +214,6 @@ StockTriggers MakeStockTriggers(int count) {
 }
 
 void WriteStockTriggers(ArchiveForm form, const StockTriggers& triggers, std::ostream& out) {
-    MakeStockCasts();
     if (form == ArchiveForm::Binary) {
         boost::archive::binary_oarchive archive(out);
         SaveTriggers(archive, triggers.records_->objects);
@@ -240,7 +230,6 @@ std::string WriteStockTriggers(ArchiveForm form, const StockTriggers& triggers) 
 }
 
 StockTriggers ReadStockTriggers(ArchiveForm form, std::istream& in) {
-    MakeStockCasts();
     StockTriggers read;
     if (form == ArchiveForm::Binary) {
         boost::archive::binary_iarchive archive(in);
