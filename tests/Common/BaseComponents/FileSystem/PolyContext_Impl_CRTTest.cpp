@@ -241,8 +241,9 @@ TEST_F(DiskFolderTest, WholeFileReads) {
     }
 }
 
-// A file opened to read is read whole and closed at once: what the buffer holds stays the
-// file as it was, whatever happens to it on the disk, and reads and seeks as a stream would.
+// A file opened to read is read whole when its bytes are first asked for: what the buffer holds
+// stays the file that was opened, whatever replaces it on the disk, and reads and seeks as a
+// stream would.
 TEST_F(DiskFolderTest, ABufferOpenedToReadHoldsTheWholeFile) {
     std::string large(200 * 1024 + 7, '\0');
     for (std::size_t i = 0; i < large.size(); ++i)
