@@ -93,6 +93,7 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
     read.reserve(static_cast<std::size_t>(count));
     auto& loaded = ar.template get_helper<poly::detail::LoadedCountedObjects>(
         &poly::detail::LoadedCountedObjects::key);
+    loaded.objects.reserve(loaded.objects.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         objects::GameObject* raw = nullptr;
         try {
