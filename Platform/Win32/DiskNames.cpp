@@ -1,6 +1,7 @@
 #include "Platform/Win32/DiskNames.h"
 
 #include "Platform/Win32/CodePage.h"
+#include "Platform/Win32/ThreadBlock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,7 +47,6 @@ public:
         if (fd_ >= 0) ++openFolders;
     }
     ~OpenFolder() {
-        GiveBlockBack();
         if (fd_ >= 0) {
             ::close(fd_);
             --openFolders;
@@ -80,53 +80,24 @@ private:
     const dirent64* Read() {
         if (at_ == filled_) {
             if (fd_ < 0) return nullptr;
-            if (block_ == nullptr) TakeBlock();
+            if (!block_) block_.emplace();
             ssize_t read;
             do {
-                read = ::getdents64(fd_, block_, BlockSize);
+                read = ::getdents64(fd_, block_->Data(), block_->size);
             } while (read < 0 && errno == EINTR);
             if (read <= 0) return nullptr;
             at_ = 0;
             filled_ = static_cast<std::size_t>(read);
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(block_ + at_);
+        const auto* entry = reinterpret_cast<const dirent64*>(block_->Data() + at_);
         at_ += entry->d_reclen;
         return entry;
     }
 
-    // The thread's block, kept for the next folder: a fresh block this large per folder read
-    // cost more than reading a small folder. A folder read while another is open on the same
-    // thread takes a block of its own.
-    struct SharedBlock {
-        std::unique_ptr<char[]> data;
-        bool taken = false;
-    };
-    static SharedBlock& ThreadBlock() {
-        thread_local SharedBlock block;
-        return block;
-    }
-    void TakeBlock() {
-        SharedBlock& shared = ThreadBlock();
-        if (shared.taken) {
-            own_.reset(new char[BlockSize]);
-            block_ = own_.get();
-            return;
-        }
-        if (!shared.data) shared.data.reset(new char[BlockSize]);
-        shared.taken = true;
-        block_ = shared.data.get();
-    }
-    void GiveBlockBack() {
-        if (block_ != nullptr && !own_) ThreadBlock().taken = false;
-        block_ = nullptr;
-    }
-
-    static constexpr std::size_t BlockSize = 32 * 1024;
-
     int fd_;
     int error_;
-    char* block_ = nullptr;
-    std::unique_ptr<char[]> own_; // when the thread's block was taken
+    // Taken at the first read: a folder that cannot be opened needs none.
+    std::optional<ThreadBlock<32 * 1024>> block_;
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
+#include "Platform/Win32/ThreadBlock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,9 +26,8 @@ namespace poly {
 
 class DiskReplacement::WriteBuffer : public std::streambuf {
 public:
-    WriteBuffer(int file, std::wstring shownPath)
-        : file_(file), shownPath_(std::move(shownPath)), buffer_(new char[BufferSize]) {
-        setp(buffer_.get(), buffer_.get() + BufferSize);
+    WriteBuffer(int file, std::wstring shownPath) : file_(file), shownPath_(std::move(shownPath)) {
+        setp(buffer_.Data(), buffer_.Data() + BufferSize);
     }
     ~WriteBuffer() override { Abandon(); }
     WriteBuffer(const WriteBuffer&) = delete;
@@ -103,8 +103,8 @@ private:
 
     void WriteHeld() {
         const std::size_t held = static_cast<std::size_t>(pptr() - pbase());
-        setp(buffer_.get(), buffer_.get() + BufferSize);
-        Write(buffer_.get(), held);
+        setp(buffer_.Data(), buffer_.Data() + BufferSize);
+        Write(buffer_.Data(), held);
     }
 
     // The whole block or the error: a short write is retried, a failure (a full disk, a file
@@ -125,9 +125,9 @@ private:
 
     int file_;
     std::wstring shownPath_;
-    // Left uninitialised: a save writes only what it puts there, and zeroing 64 KiB cost
-    // more than writing a small file.
-    std::unique_ptr<char[]> buffer_;
+    // The thread's, left uninitialised: a save writes only what it puts there, and a fresh
+    // 64 KiB block (or zeroing one) cost more than writing a small file.
+    platform::ThreadBlock<BufferSize> buffer_;
     int error_ = 0;
 };
 
@@ -256,6 +256,24 @@ std::string DescriptorPath(int file) {
     return "/proc/self/fd/" + std::to_string(file);
 }
 
+// Gives a file written without a name the name: true, or false with errno set. Named by its
+// descriptor where the system lets this process (it opened the file itself, or may search
+// any folder), which spares the walk through "/proc"; else by its entry there, which an older
+// system requires. An older system's refusal is remembered.
+bool NameAnonymousFile(int file, const std::string& name) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(file, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        // A refusal shows as a missing file, which a missing folder of the name gives too.
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) return false;
+    }
+    if (::linkat(AT_FDCWD, DescriptorPath(file).c_str(), AT_FDCWD, name.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    byDescriptor.store(false, std::memory_order_relaxed);
+    return true;
+}
+
 } // namespace
 
 DiskReplacement::DiskReplacement(const std::wstring& target, const std::wstring& shownPath)
@@ -369,16 +387,14 @@ void DiskReplacement::CommitAnonymous() {
         Discard();
         throw;
     }
-    const std::string self = DescriptorPath(buffer_->Descriptor());
+    const int self = buffer_->Descriptor();
     int error = 0;
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (!NameAnonymousFile(self, target_)) {
         error = errno;
         // Someone made the target meanwhile: it is replaced, as a save of an existing file
         // replaces it, through a temporary name.
-        if (error == EEXIST && NameTemporary([&](const std::string& name) {
-                return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
-                                AT_SYMLINK_FOLLOW) == 0;
-            })) {
+        if (error == EEXIST &&
+            NameTemporary([&](const std::string& name) { return NameAnonymousFile(self, name); })) {
             error = ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
             if (error != 0) ::unlink(temporary_.c_str());
             temporary_.clear();
