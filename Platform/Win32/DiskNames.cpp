@@ -58,6 +58,14 @@ public:
 
     int GetError() const { return error_; }
 
+    // The descriptor, no longer closed by this; -1 when the folder could not be opened.
+    int Release() {
+        const int fd = fd_;
+        if (fd_ >= 0) --openFolders;
+        fd_ = -1;
+        return fd;
+    }
+
     // The next entry other than "." and "..", in the wide form; false at the end (or on a
     // failed read, which ends the listing as the folder stream's did). Names that do not
     // survive the trip to wide characters and back are skipped: they could not be opened by
@@ -243,7 +251,9 @@ private:
     std::unordered_map<std::string, Spellings> names_;
 };
 
-bool ReadFolderNames(const std::wstring& folder, FolderNames& names) {
+// Reads the folder's names; false when it cannot be read. The folder is left open for held,
+// when given.
+bool ReadFolderNames(const std::wstring& folder, FolderNames& names, int* held = nullptr) {
     ++foldersRead;
     OpenFolder dir(folder);
     if (dir.GetError()) return false;
@@ -252,6 +262,7 @@ bool ReadFolderNames(const std::wstring& folder, FolderNames& names) {
         entry = native;
         if (SurvivesWideForm(entry)) names.Add(entry);
     }
+    if (held != nullptr) *held = dir.Release();
     return true;
 }
 
@@ -334,7 +345,9 @@ private:
             seen->folderDevice = status.st_dev;
             seen->folderInode = status.st_ino;
         }
-        names = Kept({status.st_dev, status.st_ino}, native, use);
+        const Folder* kept = Kept({status.st_dev, status.st_ino}, native, use);
+        names = kept == nullptr ? nullptr : &kept->names;
+        if (seen != nullptr && kept != nullptr) seen->heldFolder = kept->held;
         return true;
     }
 
@@ -384,18 +397,19 @@ private:
         int watch = -1;
         std::string path; // as it was watched
         FolderNames names;
+        std::shared_ptr<const HeldFolder> held; // null when it could not be kept open
     };
 
-    // The kept names of the folder; for a name to be written, read and watched now if need
+    // The kept folder and its names; for a name to be written, read and watched now if need
     // be. Null without them.
-    const FolderNames* Kept(const FolderId& id, const std::string& native, NameUse use) {
+    const Folder* Kept(const FolderId& id, const std::string& native, NameUse use) {
         // A name to be read uses a folder kept already or none: notices only ever take kept
         // folders away, so one not kept now needs none read.
         if (use == NameUse::Read && folders_.find(id) == folders_.end()) return nullptr;
         if (!OpenNotices()) return nullptr;
         ReadNotices();
         const auto kept = folders_.find(id);
-        if (kept != folders_.end()) return &kept->second.names;
+        if (kept != folders_.end()) return &kept->second;
         if (use == NameUse::Read) return nullptr;
 
         if (folders_.size() >= MaxFolders) ForgetAll();
@@ -410,13 +424,21 @@ private:
         ++path.folders;
         path.last = id;
         watches_[watch] = id;
-        if (!ReadFolderNames(FromUtf8(native), folder.names)) {
+        int held = -1;
+        if (!ReadFolderNames(FromUtf8(native), folder.names, &held)) {
             Forget(watch);
             return nullptr;
         }
+        // Held only when the folder read is the one looked at (not one made at its path since).
+        struct stat status;
+        if (::fstat(held, &status) == 0 && FolderId{status.st_dev, status.st_ino} == id) {
+            folder.held = std::make_shared<const HeldFolder>(held);
+        } else {
+            ::close(held);
+        }
         ReadNotices();
         const auto read = folders_.find(id);
-        return read == folders_.end() ? nullptr : &read->second.names;
+        return read == folders_.end() ? nullptr : &read->second;
     }
 
     bool OpenNotices() {
@@ -622,6 +644,10 @@ ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = 
 }
 
 } // namespace
+
+HeldFolder::~HeldFolder() {
+    ::close(descriptor_);
+}
 
 std::string ToNativePath(const std::wstring& path) {
     return path.empty() ? std::string() : WideCharToMultiByte(CP_UTF8_, path);

@@ -260,15 +260,16 @@ std::string DescriptorPath(int file) {
 // descriptor where the system lets this process (it opened the file itself, or may search
 // any folder), which spares the walk through "/proc"; else by its entry there, which an older
 // system requires. An older system's refusal is remembered.
-bool NameAnonymousFile(int file, const std::string& name) {
+// folder: the folder the name is taken from (AT_FDCWD: the working directory).
+bool NameAnonymousFile(int file, int folder, const std::string& name) {
     static std::atomic<bool> byDescriptor{true};
     if (byDescriptor.load(std::memory_order_relaxed)) {
-        if (::linkat(file, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
         // A refusal shows as a missing file, which a missing folder of the name gives too.
         if (errno != ENOENT && errno != EPERM && errno != EINVAL) return false;
     }
-    if (::linkat(AT_FDCWD, DescriptorPath(file).c_str(), AT_FDCWD, name.c_str(),
-                 AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, DescriptorPath(file).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) !=
+        0)
         return false;
     byDescriptor.store(false, std::memory_order_relaxed);
     return true;
@@ -328,8 +329,14 @@ void DiskReplacement::Open(const DiskLook* seen) {
     // A new file is written without a name, which nobody sees before the commit gives it
     // the target's: no temporary file to name, rename or leave behind.
     if (!exists && CanNameAnonymousFiles()) {
-        const int anonymous =
-            ::open(folder_.empty() ? "." : folder_.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        // Made and named through the target's folder when the lookup held it open (the folder
+        // it found at the path just now): its path is not walked twice more.
+        if (seen != nullptr && seen->heldFolder && !folder_.empty() && seen->folder == folder_)
+            heldFolder_ = seen->heldFolder;
+        const int flags = O_WRONLY | O_TMPFILE | O_CLOEXEC;
+        const int anonymous = heldFolder_
+                                  ? ::openat(heldFolder_->Descriptor(), ".", flags, 0666)
+                                  : ::open(folder_.empty() ? "." : folder_.c_str(), flags, 0666);
         if (anonymous >= 0) {
             buffer_ = std::make_unique<WriteBuffer>(anonymous, shownPath_);
             anonymous_ = true;
@@ -389,12 +396,16 @@ void DiskReplacement::CommitAnonymous() {
     }
     const int self = buffer_->Descriptor();
     int error = 0;
-    if (!NameAnonymousFile(self, target_)) {
+    const bool named = heldFolder_
+                           ? NameAnonymousFile(self, heldFolder_->Descriptor(), FileName(target_))
+                           : NameAnonymousFile(self, AT_FDCWD, target_);
+    if (!named) {
         error = errno;
         // Someone made the target meanwhile: it is replaced, as a save of an existing file
         // replaces it, through a temporary name.
-        if (error == EEXIST &&
-            NameTemporary([&](const std::string& name) { return NameAnonymousFile(self, name); })) {
+        if (error == EEXIST && NameTemporary([&](const std::string& name) {
+                return NameAnonymousFile(self, AT_FDCWD, name);
+            })) {
             error = ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
             if (error != 0) ::unlink(temporary_.c_str());
             temporary_.clear();

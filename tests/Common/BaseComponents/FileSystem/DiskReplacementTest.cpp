@@ -322,6 +322,23 @@ TEST_F(DiskReplacementTest, ALookupGivesTheFirstOfNamesEqualIgnoringCase) {
     }
 }
 
+// A new file is made through the folder its save found at the path, held open while its
+// names are kept: a folder moved away (or gone) no longer takes the files saved at its path.
+TEST_F(DiskReplacementTest, ANewFileGoesToTheFolderNowAtThePath) {
+    fs::create_directories(Dir() / "descs");
+    Save(L"descs/first.dsc", "first"); // the folder's names kept, the folder held
+    fs::rename(Dir() / "descs", Dir() / "moved");
+    fs::create_directories(Dir() / "descs");
+    Save(L"descs/second.dsc", "second");
+    EXPECT_EQ(Read("descs/second.dsc"), "second");
+    EXPECT_EQ((std::vector<std::string>{"first.dsc"}), Names("moved"));
+    // Gone with nothing in its place: the save fails and makes nothing.
+    fs::rename(Dir() / "descs", Dir() / "gone");
+    EXPECT_THROW(Save(L"descs/third.dsc", "third"), common::file_open_error);
+    EXPECT_EQ((std::vector<std::string>{"second.dsc"}), Names("gone"));
+    EXPECT_FALSE(Exists("descs"));
+}
+
 // A child made by fork shares the parent's notices of changes: it keeps names of its own, so
 // that what it reads leaves the parent's notices in place.
 TEST_F(DiskReplacementTest, AForkedChildLeavesItsParentsNoticesAlone) {
