@@ -1,6 +1,7 @@
 #include "Platform/Win32/DiskNames.h"
 
 #include "Platform/Win32/CodePage.h"
+#include "Platform/Win32/ThreadBlock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,10 +20,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -46,7 +48,6 @@ public:
         if (fd_ >= 0) ++openFolders;
     }
     ~OpenFolder() {
-        GiveBlockBack();
         if (fd_ >= 0) {
             ::close(fd_);
             --openFolders;
@@ -56,6 +57,14 @@ public:
     OpenFolder& operator=(const OpenFolder&) = delete;
 
     int GetError() const { return error_; }
+
+    // The descriptor, no longer closed by this; -1 when the folder could not be opened.
+    int Release() {
+        const int fd = fd_;
+        if (fd_ >= 0) --openFolders;
+        fd_ = -1;
+        return fd;
+    }
 
     // The next entry other than "." and "..", in the wide form; false at the end (or on a
     // failed read, which ends the listing as the folder stream's did). Names that do not
@@ -75,58 +84,40 @@ public:
         }
         return false;
     }
+    // The next entry's name as the disk holds it, those the wide form cannot carry included;
+    // valid until the next call.
+    const char* NextNative() {
+        while (const dirent64* entry = Read()) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            return name;
+        }
+        return nullptr;
+    }
 
 private:
     const dirent64* Read() {
         if (at_ == filled_) {
             if (fd_ < 0) return nullptr;
-            if (block_ == nullptr) TakeBlock();
+            if (!block_) block_.emplace();
             ssize_t read;
             do {
-                read = ::getdents64(fd_, block_, BlockSize);
+                read = ::getdents64(fd_, block_->Data(), block_->size);
             } while (read < 0 && errno == EINTR);
             if (read <= 0) return nullptr;
             at_ = 0;
             filled_ = static_cast<std::size_t>(read);
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(block_ + at_);
+        const auto* entry = reinterpret_cast<const dirent64*>(block_->Data() + at_);
         at_ += entry->d_reclen;
         return entry;
     }
 
-    // The thread's block, kept for the next folder: a fresh block this large per folder read
-    // cost more than reading a small folder. A folder read while another is open on the same
-    // thread takes a block of its own.
-    struct SharedBlock {
-        std::unique_ptr<char[]> data;
-        bool taken = false;
-    };
-    static SharedBlock& ThreadBlock() {
-        thread_local SharedBlock block;
-        return block;
-    }
-    void TakeBlock() {
-        SharedBlock& shared = ThreadBlock();
-        if (shared.taken) {
-            own_.reset(new char[BlockSize]);
-            block_ = own_.get();
-            return;
-        }
-        if (!shared.data) shared.data.reset(new char[BlockSize]);
-        shared.taken = true;
-        block_ = shared.data.get();
-    }
-    void GiveBlockBack() {
-        if (block_ != nullptr && !own_) ThreadBlock().taken = false;
-        block_ = nullptr;
-    }
-
-    static constexpr std::size_t BlockSize = 32 * 1024;
-
     int fd_;
     int error_;
-    char* block_ = nullptr;
-    std::unique_ptr<char[]> own_; // when the thread's block was taken
+    // Taken at the first read: a folder that cannot be opened needs none.
+    std::optional<ThreadBlock<32 * 1024>> block_;
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
 };
@@ -156,22 +147,6 @@ const std::ctype<wchar_t>& NameFolding() {
     return ctype;
 }
 
-int CompareNames(const std::wstring& a, const std::wstring& b) {
-    const auto& ctype = NameFolding();
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const wchar_t first = ctype.tolower(a[i]);
-        const wchar_t second = ctype.tolower(b[i]);
-        if (first != second) return first < second ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool OrderNoCase(const std::wstring& a, const std::wstring& b) {
-    const int order = CompareNames(a, b);
-    return order != 0 ? order < 0 : a < b;
-}
-
 // Two names equal ignoring case have the same key.
 std::wstring FoldName(const std::wstring& name) {
     std::wstring folded = name;
@@ -179,8 +154,9 @@ std::wstring FoldName(const std::wstring& name) {
     return folded;
 }
 
-// Sorts entries ignoring case as OrderNoCase orders their names, folding each name once
-// rather than at every comparison: a listing of thousands of entries is sorted on each read.
+// Sorts entries ignoring case (names equal so are ordered by their characters), folding each
+// name once rather than at every comparison: a listing of thousands of entries is sorted on
+// each read.
 void SortEntriesNoCase(std::vector<DiskEntry>& entries) {
     std::vector<std::pair<std::wstring, std::size_t>> keys;
     keys.reserve(entries.size());
@@ -197,44 +173,110 @@ void SortEntriesNoCase(std::vector<DiskEntry>& entries) {
     entries.swap(sorted);
 }
 
-// The names of one folder by their folded key; each key's first name in listing order is the
-// one lookups give, so that the choice is the same on every run.
+bool IsAscii(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Whether a name on the disk comes back the same from the wide form: one that does not could
+// not be opened by the name we would give it. Plain ASCII always does.
+bool SurvivesWideForm(const std::string& native) {
+    return IsAscii(native) || ToNativePath(FromUtf8(native)) == native;
+}
+
+// The key of a name in native bytes: two names equal ignoring case have the same key. Plain
+// ASCII has its letters lowered in place, as the wide folding would; any other name is folded
+// in the wide form.
+std::string NameKey(const std::string& native) {
+    if (!IsAscii(native)) return ToNativePath(FoldName(FromUtf8(native)));
+    std::string key = native;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// The names of one folder by their key, in native bytes (a short name is held without a
+// block of its own); each key's first name in listing order is the one lookups give, so that
+// the choice is the same on every run. Names of one key differ only in letter case, and the
+// listing orders them by their characters, as their bytes are ordered.
 class FolderNames {
 public:
-    void Add(const std::wstring& name) { names_[FoldName(name)].insert(name); }
-    void Remove(const std::wstring& name) {
-        const auto entry = names_.find(FoldName(name));
+    // The spellings of one key: one, but for names that differ only in letter case.
+    struct Spellings {
+        std::string first;
+        std::vector<std::string> others; // sorted
+
+        bool Has(const std::string& name) const {
+            return name == first || std::binary_search(others.begin(), others.end(), name);
+        }
+    };
+
+    void Add(const std::string& name) {
+        Spellings& spellings = names_[NameKey(name)];
+        if (spellings.first.empty()) {
+            spellings.first = name;
+            return;
+        }
+        if (spellings.Has(name)) return;
+        std::string later = name;
+        if (name < spellings.first) later = std::exchange(spellings.first, name);
+        auto& others = spellings.others;
+        others.insert(std::lower_bound(others.begin(), others.end(), later), std::move(later));
+    }
+    void Remove(const std::string& name) {
+        const auto entry = names_.find(NameKey(name));
         if (entry == names_.end()) return;
-        entry->second.erase(name);
-        if (entry->second.empty()) names_.erase(entry);
+        Spellings& spellings = entry->second;
+        auto& others = spellings.others;
+        if (name == spellings.first) {
+            if (others.empty()) {
+                names_.erase(entry);
+                return;
+            }
+            spellings.first = std::move(others.front());
+            others.erase(others.begin());
+            return;
+        }
+        const auto other = std::lower_bound(others.begin(), others.end(), name);
+        if (other != others.end() && *other == name) others.erase(other);
     }
-    bool HasExactly(const std::wstring& name) const {
-        const auto entry = names_.find(FoldName(name));
-        return entry != names_.end() && entry->second.count(name) != 0;
-    }
-    const std::wstring* Find(const std::wstring& name) const {
-        const auto entry = names_.find(FoldName(name));
-        return entry == names_.end() ? nullptr : &*entry->second.begin();
+    // The spellings of the key, or null.
+    const Spellings* Find(const std::string& key) const {
+        const auto entry = names_.find(key);
+        return entry == names_.end() ? nullptr : &entry->second;
     }
 
 private:
-    struct ListingOrder {
-        bool operator()(const std::wstring& a, const std::wstring& b) const {
-            return OrderNoCase(a, b);
-        }
-    };
-    std::unordered_map<std::wstring, std::set<std::wstring, ListingOrder>> names_;
+    std::unordered_map<std::string, Spellings> names_;
 };
 
-bool ReadFolderNames(const std::wstring& folder, FolderNames& names) {
+// Reads the folder's names; false when it cannot be read. The folder is left open for held,
+// when given.
+bool ReadFolderNames(const std::wstring& folder, FolderNames& names, int* held = nullptr) {
     ++foldersRead;
     OpenFolder dir(folder);
     if (dir.GetError()) return false;
-    std::wstring entry;
-    while (dir.Next(entry))
-        names.Add(entry);
+    std::string entry;
+    while (const char* native = dir.NextNative()) {
+        entry = native;
+        if (SurvivesWideForm(entry)) names.Add(entry);
+    }
+    if (held != nullptr) *held = dir.Release();
     return true;
 }
+
+// A name to look up: its native bytes and key. A name the native form cannot carry (a lone
+// surrogate) matches nothing: no name listed holds one.
+struct WantedName {
+    explicit WantedName(const std::wstring& name) : native(ToNativePath(name)) {
+        valid = IsAscii(native) || FromUtf8(native) == name;
+        if (valid) key = NameKey(native);
+    }
+    std::string native;
+    std::string key;
+    bool valid = false;
+};
 
 // What a lookup in a folder found: the folder cannot be read (it is not there as spelled, or
 // not a folder), it holds no such name, or it does.
@@ -257,14 +299,15 @@ public:
     Lookup Find(const std::wstring& folder, const std::wstring& name, std::wstring& match,
                 NameUse use, DiskLook* seen) {
         const std::string native = folder.empty() ? "." : ToNativePath(folder);
+        const WantedName wanted(name);
         // No folder kept under this path: a name to be read needs no more than the reading
         // (one kept under another path, through a link, is read all the same).
         if (use == NameUse::Read && keptPaths_.find(native) == keptPaths_.end())
-            return FindOnce(folder, name, match);
+            return FindOnce(folder, wanted, match);
         const FolderNames* names = nullptr;
         if (!Current(native, use, folder.empty() ? nullptr : seen, names)) return Lookup::NoFolder;
-        if (names == nullptr) return FindOnce(folder, name, match);
-        return FindIn(*names, name, match);
+        if (names == nullptr) return FindOnce(folder, wanted, match);
+        return FindIn(names->Find(wanted.key), wanted, match);
     }
 
     // The same for a name to be written into a folder whose kept names lacked it as spelled
@@ -278,12 +321,16 @@ public:
         const auto kept = keptPaths_.find(native);
         if (kept == keptPaths_.end()) return std::nullopt;
         const auto last = folders_.find(kept->second.last);
-        if (last == folders_.end() || last->second.names.HasExactly(name)) return std::nullopt;
+        const WantedName wanted(name);
+        if (last == folders_.end() || !wanted.valid || HasExactly(last->second.names, wanted))
+            return std::nullopt;
         const FolderNames* names = nullptr;
         if (!Current(native, NameUse::Write, folder.empty() ? nullptr : seen, names) ||
-            names == nullptr || names->HasExactly(name))
+            names == nullptr)
             return std::nullopt;
-        return FindIn(*names, name, match);
+        const FolderNames::Spellings* found = names->Find(wanted.key);
+        if (found != nullptr && found->Has(wanted.native)) return std::nullopt;
+        return FindIn(found, wanted, match);
     }
 
 private:
@@ -298,22 +345,45 @@ private:
             seen->folderDevice = status.st_dev;
             seen->folderInode = status.st_ino;
         }
-        names = Kept({status.st_dev, status.st_ino}, native, use);
+        const Folder* kept = Kept({status.st_dev, status.st_ino}, native, use);
+        names = kept == nullptr ? nullptr : &kept->names;
+        if (seen != nullptr && kept != nullptr) seen->heldFolder = kept->held;
         return true;
     }
 
-    // The lookup in one reading of the folder, which keeps nothing.
-    static Lookup FindOnce(const std::wstring& folder, const std::wstring& name,
+    // The lookup in one reading of the folder, which keeps nothing: each name is compared
+    // as it comes, the first of the key in listing order kept.
+    static Lookup FindOnce(const std::wstring& folder, const WantedName& wanted,
                            std::wstring& match) {
-        FolderNames once;
-        if (!ReadFolderNames(folder, once)) return Lookup::NoFolder;
-        return FindIn(once, name, match);
+        ++foldersRead;
+        OpenFolder dir(folder);
+        if (dir.GetError()) return Lookup::NoFolder;
+        if (!wanted.valid) return Lookup::NoName;
+        const bool asciiWanted = IsAscii(wanted.native);
+        std::optional<std::string> first;
+        std::string entry;
+        while (const char* native = dir.NextNative()) {
+            entry = native;
+            // A plain ASCII key is as long as its name.
+            const bool ascii = IsAscii(entry);
+            if (ascii && asciiWanted && entry.size() != wanted.native.size()) continue;
+            if (!ascii && !SurvivesWideForm(entry)) continue;
+            if ((!first || entry < *first) && NameKey(entry) == wanted.key) first = entry;
+        }
+        if (!first) return Lookup::NoName;
+        match = FromUtf8(*first);
+        return Lookup::Found;
     }
 
-    static Lookup FindIn(const FolderNames& names, const std::wstring& name, std::wstring& match) {
-        const std::wstring* found = names.Find(name);
-        if (found == nullptr) return Lookup::NoName;
-        match = *found;
+    static bool HasExactly(const FolderNames& names, const WantedName& wanted) {
+        const FolderNames::Spellings* found = names.Find(wanted.key);
+        return found != nullptr && found->Has(wanted.native);
+    }
+
+    static Lookup FindIn(const FolderNames::Spellings* found, const WantedName& wanted,
+                         std::wstring& match) {
+        if (found == nullptr || !wanted.valid) return Lookup::NoName;
+        match = FromUtf8(found->first);
         return Lookup::Found;
     }
 
@@ -327,18 +397,19 @@ private:
         int watch = -1;
         std::string path; // as it was watched
         FolderNames names;
+        std::shared_ptr<const HeldFolder> held; // null when it could not be kept open
     };
 
-    // The kept names of the folder; for a name to be written, read and watched now if need
+    // The kept folder and its names; for a name to be written, read and watched now if need
     // be. Null without them.
-    const FolderNames* Kept(const FolderId& id, const std::string& native, NameUse use) {
+    const Folder* Kept(const FolderId& id, const std::string& native, NameUse use) {
         // A name to be read uses a folder kept already or none: notices only ever take kept
         // folders away, so one not kept now needs none read.
         if (use == NameUse::Read && folders_.find(id) == folders_.end()) return nullptr;
         if (!OpenNotices()) return nullptr;
         ReadNotices();
         const auto kept = folders_.find(id);
-        if (kept != folders_.end()) return &kept->second.names;
+        if (kept != folders_.end()) return &kept->second;
         if (use == NameUse::Read) return nullptr;
 
         if (folders_.size() >= MaxFolders) ForgetAll();
@@ -353,13 +424,21 @@ private:
         ++path.folders;
         path.last = id;
         watches_[watch] = id;
-        if (!ReadFolderNames(FromUtf8(native), folder.names)) {
+        int held = -1;
+        if (!ReadFolderNames(FromUtf8(native), folder.names, &held)) {
             Forget(watch);
             return nullptr;
         }
+        // Held only when the folder read is the one looked at (not one made at its path since).
+        struct stat status;
+        if (::fstat(held, &status) == 0 && FolderId{status.st_dev, status.st_ino} == id) {
+            folder.held = std::make_shared<const HeldFolder>(held);
+        } else {
+            ::close(held);
+        }
         ReadNotices();
         const auto read = folders_.find(id);
-        return read == folders_.end() ? nullptr : &read->second.names;
+        return read == folders_.end() ? nullptr : &read->second;
     }
 
     bool OpenNotices() {
@@ -411,9 +490,8 @@ private:
             return;
         }
         if (notice.len == 0) return;
-        const std::string native = notice.name;
-        const std::wstring name = FromUtf8(native);
-        if (ToNativePath(name) != native) return; // as listings skip it
+        const std::string name = notice.name;
+        if (!SurvivesWideForm(name)) return; // as listings skip it
         FolderNames& names = folders_[watch->second].names;
         if (notice.mask & (IN_CREATE | IN_MOVED_TO)) names.Add(name);
         if (notice.mask & (IN_DELETE | IN_MOVED_FROM)) names.Remove(name);
@@ -566,6 +644,10 @@ ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = 
 }
 
 } // namespace
+
+HeldFolder::~HeldFolder() {
+    ::close(descriptor_);
+}
 
 std::string ToNativePath(const std::wstring& path) {
     return path.empty() ? std::string() : WideCharToMultiByte(CP_UTF8_, path);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ std::wstring ResolveDiskPath(const std::wstring& path, NameUse use = NameUse::Re
 // again.
 std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
 
+// A folder held open, closed with its last holder: what is made in it is made through its
+// descriptor, without walking its path again.
+class HeldFolder {
+public:
+    explicit HeldFolder(int descriptor) : descriptor_(descriptor) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    int Descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
 // A path resolved as ResolveDiskPath does, with what the resolving saw of it and of its folder
 // on the way, for a caller about to look at them again (a save's replacement).
 struct DiskLook {
@@ -45,6 +61,9 @@ struct DiskLook {
     std::string folder;
     dev_t folderDevice = 0;
     ino_t folderInode = 0;
+    // That folder, held open while its names are kept (the folder found at its path just now);
+    // null otherwise.
+    std::shared_ptr<const HeldFolder> heldFolder;
 };
 DiskLook LookUpDiskPath(const std::wstring& path, NameUse use = NameUse::Read);
 

@@ -93,14 +93,20 @@ void BinaryOArchive::save(const std::string& text) {
 }
 
 void BinaryOArchive::save(const std::wstring& text) {
-    const std::u16string units = common::ToUtf16(text);
-    WriteLittleEndian<4>(ToWidth32(units.size()));
-    std::string bytes(units.size() * 2, '\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
-    }
-    Write(bytes.data(), bytes.size());
+    WriteLittleEndian<4>(ToWidth32(common::Utf16Length(text)));
+    // Encoded through a small block on the stack: a file holds dozens of texts, and two
+    // copies of each on the heap cost more than writing them.
+    char block[256];
+    std::size_t held = 0;
+    common::ForEachUtf16Unit(text, [&](char16_t unit) {
+        if (held == sizeof block) {
+            Write(block, held);
+            held = 0;
+        }
+        block[held++] = static_cast<char>(unit & 0xFF);
+        block[held++] = static_cast<char>(unit >> 8);
+    });
+    if (held != 0) Write(block, held);
 }
 
 void BinaryOArchive::save(const boost::archive::version_type& version) {

@@ -49,19 +49,17 @@ std::wstring FromUtf8(const std::string& text) {
 std::u16string ToUtf16(const std::wstring& text) {
     std::u16string out;
     out.reserve(text.size());
+    ForEachUtf16Unit(text, [&out](char16_t unit) { out += unit; });
+    return out;
+}
+
+std::size_t Utf16Length(const std::wstring& text) {
+    std::size_t length = text.size();
     for (wchar_t wc : text) {
         const char32_t c = static_cast<char32_t>(wc);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            const char32_t v = c - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (v >> 10));
-            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        } else if (c > 0x10FFFF) {
-            out += u'\xFFFD';
-        } else {
-            out += static_cast<char16_t>(c);
-        }
+        if (c >= 0x10000 && c <= 0x10FFFF) ++length; // a surrogate pair
     }
-    return out;
+    return length;
 }
 
 std::wstring FromUtf16(const std::u16string& text) {

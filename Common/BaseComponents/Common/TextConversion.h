@@ -26,6 +26,25 @@ std::wstring FromUtf8(const std::string& text);
 std::u16string ToUtf16(const std::wstring& text);
 std::wstring FromUtf16(const std::u16string& text);
 
+// The same unit by unit, unit(c) for each in order: a writer encodes straight into its
+// output, without a string of units between. Utf16Length counts them.
+template <class Unit>
+void ForEachUtf16Unit(const std::wstring& text, Unit unit) {
+    for (wchar_t wc : text) {
+        const char32_t c = static_cast<char32_t>(wc);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            const char32_t v = c - 0x10000;
+            unit(static_cast<char16_t>(0xD800 + (v >> 10)));
+            unit(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else if (c > 0x10FFFF) {
+            unit(u'\xFFFD');
+        } else {
+            unit(static_cast<char16_t>(c));
+        }
+    }
+}
+std::size_t Utf16Length(const std::wstring& text);
+
 // The same from units read one by one, unit(i) for i below count, into out (replaced): a
 // reader decodes straight from its input, without a string of units between.
 template <class Unit>

@@ -2,6 +2,7 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/FileSystem/DiskNames.h"
+#include "Platform/Win32/ThreadBlock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,9 +26,8 @@ namespace poly {
 
 class DiskReplacement::WriteBuffer : public std::streambuf {
 public:
-    WriteBuffer(int file, std::wstring shownPath)
-        : file_(file), shownPath_(std::move(shownPath)), buffer_(new char[BufferSize]) {
-        setp(buffer_.get(), buffer_.get() + BufferSize);
+    WriteBuffer(int file, std::wstring shownPath) : file_(file), shownPath_(std::move(shownPath)) {
+        setp(buffer_.Data(), buffer_.Data() + BufferSize);
     }
     ~WriteBuffer() override { Abandon(); }
     WriteBuffer(const WriteBuffer&) = delete;
@@ -103,8 +103,8 @@ private:
 
     void WriteHeld() {
         const std::size_t held = static_cast<std::size_t>(pptr() - pbase());
-        setp(buffer_.get(), buffer_.get() + BufferSize);
-        Write(buffer_.get(), held);
+        setp(buffer_.Data(), buffer_.Data() + BufferSize);
+        Write(buffer_.Data(), held);
     }
 
     // The whole block or the error: a short write is retried, a failure (a full disk, a file
@@ -125,9 +125,9 @@ private:
 
     int file_;
     std::wstring shownPath_;
-    // Left uninitialised: a save writes only what it puts there, and zeroing 64 KiB cost
-    // more than writing a small file.
-    std::unique_ptr<char[]> buffer_;
+    // The thread's, left uninitialised: a save writes only what it puts there, and a fresh
+    // 64 KiB block (or zeroing one) cost more than writing a small file.
+    platform::ThreadBlock<BufferSize> buffer_;
     int error_ = 0;
 };
 
@@ -256,6 +256,25 @@ std::string DescriptorPath(int file) {
     return "/proc/self/fd/" + std::to_string(file);
 }
 
+// Gives a file written without a name the name: true, or false with errno set. Named by its
+// descriptor where the system lets this process (it opened the file itself, or may search
+// any folder), which spares the walk through "/proc"; else by its entry there, which an older
+// system requires. An older system's refusal is remembered.
+// folder: the folder the name is taken from (AT_FDCWD: the working directory).
+bool NameAnonymousFile(int file, int folder, const std::string& name) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        // A refusal shows as a missing file, which a missing folder of the name gives too.
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) return false;
+    }
+    if (::linkat(AT_FDCWD, DescriptorPath(file).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) !=
+        0)
+        return false;
+    byDescriptor.store(false, std::memory_order_relaxed);
+    return true;
+}
+
 } // namespace
 
 DiskReplacement::DiskReplacement(const std::wstring& target, const std::wstring& shownPath)
@@ -310,8 +329,14 @@ void DiskReplacement::Open(const DiskLook* seen) {
     // A new file is written without a name, which nobody sees before the commit gives it
     // the target's: no temporary file to name, rename or leave behind.
     if (!exists && CanNameAnonymousFiles()) {
-        const int anonymous =
-            ::open(folder_.empty() ? "." : folder_.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        // Made and named through the target's folder when the lookup held it open (the folder
+        // it found at the path just now): its path is not walked twice more.
+        if (seen != nullptr && seen->heldFolder && !folder_.empty() && seen->folder == folder_)
+            heldFolder_ = seen->heldFolder;
+        const int flags = O_WRONLY | O_TMPFILE | O_CLOEXEC;
+        const int anonymous = heldFolder_
+                                  ? ::openat(heldFolder_->Descriptor(), ".", flags, 0666)
+                                  : ::open(folder_.empty() ? "." : folder_.c_str(), flags, 0666);
         if (anonymous >= 0) {
             buffer_ = std::make_unique<WriteBuffer>(anonymous, shownPath_);
             anonymous_ = true;
@@ -369,15 +394,17 @@ void DiskReplacement::CommitAnonymous() {
         Discard();
         throw;
     }
-    const std::string self = DescriptorPath(buffer_->Descriptor());
+    const int self = buffer_->Descriptor();
     int error = 0;
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const bool named = heldFolder_
+                           ? NameAnonymousFile(self, heldFolder_->Descriptor(), FileName(target_))
+                           : NameAnonymousFile(self, AT_FDCWD, target_);
+    if (!named) {
         error = errno;
         // Someone made the target meanwhile: it is replaced, as a save of an existing file
         // replaces it, through a temporary name.
         if (error == EEXIST && NameTemporary([&](const std::string& name) {
-                return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
-                                AT_SYMLINK_FOLLOW) == 0;
+                return NameAnonymousFile(self, AT_FDCWD, name);
             })) {
             error = ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
             if (error != 0) ::unlink(temporary_.c_str());

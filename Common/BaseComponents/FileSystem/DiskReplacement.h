@@ -30,7 +30,8 @@
 // Errors name the target as the caller's folder shows it (its native path).
 namespace platform {
 struct DiskLook;
-}
+class HeldFolder;
+} // namespace platform
 
 namespace poly {
 
@@ -70,6 +71,9 @@ private:
     std::unique_ptr<WriteBuffer> buffer_;
     bool open_ = false;
     bool anonymous_ = false; // written without a name, named by the commit
+    // The target's folder as the lookup held it open, through which a new file is made and
+    // named; null when it held none.
+    std::shared_ptr<const platform::HeldFolder> heldFolder_;
 };
 
 } // namespace poly

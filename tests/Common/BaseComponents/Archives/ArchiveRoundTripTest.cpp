@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
@@ -18,6 +19,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 
 namespace archive_test {
 namespace {
@@ -168,6 +170,34 @@ TEST(ArchiveRoundTripTest, WideStringsBeyondTheBasicPlane) {
     std::wstring fromXml;
     LoadXml(SaveXml("Text", text), "Text", fromXml);
     EXPECT_EQ(fromXml, std::wstring(L"a\U00010348b\uFFFDc"));
+}
+
+// A text in the binary form is its count of UTF-16 units and the units, little-endian, however
+// long: pairs and replacement characters where the text is written in pieces.
+TEST(ArchiveRoundTripTest, LongWideStringsAreTheirUnitsInTheBinaryForm) {
+    const std::wstring pair = L"\U0001F600";
+    const std::wstring beyond(1, static_cast<wchar_t>(0x110000));
+    const std::wstring cases[] = {
+        L"",
+        std::wstring(127, L'x') + pair + L"y", // the pair across a 256-byte piece
+        std::wstring(128, L'x') + pair,
+        std::wstring(300, L'\u00e9') + beyond + std::wstring(200, L'z') + pair,
+    };
+    const std::string empty = SaveBinary("Text", std::wstring());
+    const std::string header = empty.substr(0, empty.size() - 4);
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(text.size());
+        const std::u16string units = common::ToUtf16(text);
+        EXPECT_EQ(common::Utf16Length(text), units.size());
+        std::string expected = header;
+        for (int shift = 0; shift < 32; shift += 8)
+            expected += static_cast<char>((units.size() >> shift) & 0xFF);
+        for (char16_t unit : units) {
+            expected += static_cast<char>(unit & 0xFF);
+            expected += static_cast<char>(unit >> 8);
+        }
+        EXPECT_EQ(SaveBinary("Text", text), expected);
+    }
 }
 
 TEST(ArchiveRoundTripTest, ValuesBeyondTheOriginalWidthsAreRefusedOnWriting) {

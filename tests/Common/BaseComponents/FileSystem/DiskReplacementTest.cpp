@@ -286,6 +286,59 @@ TEST_F(DiskReplacementTest, ASaveIntoAKeptFolderFindsTheNameAsTheFolderHoldsIt) 
         Names());
 }
 
+// Names that differ only in letter case (of ASCII letters or any other) are one name to a
+// lookup, which gives the first in listing order, and the next once that one is gone: alike in a
+// folder whose names are kept and in one read for the lookup alone.
+TEST_F(DiskReplacementTest, ALookupGivesTheFirstOfNamesEqualIgnoringCase) {
+    const struct {
+        const wchar_t* wanted;
+        std::vector<const char*> spellings; // in listing order
+    } cases[] = {
+        {L"tWiN.dsc", {"TWIN.dsc", "Twin.dsc", "twin.dsc"}},
+        {L"aPFEL.DSC", {}}, // no other letter: "a" is not "\u00E4" ignoring case
+        {L"\u00E4PFEL.dsc", {"\xC3\x84PFEL.dsc", "\xC3\x84pfel.dsc", "\xC3\xA4pfel.dsc"}},
+        // The Kelvin sign folds to an ASCII letter: one key with "kelvin.dsc".
+        {L"KELVIN.DSC",
+         {"Kelvin.dsc", "\xE2\x84\xAA"
+                        "elvin.dsc"}},
+    };
+    for (const char* folder : {"kept", "read"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(Dir() / folder);
+        if (std::string(folder) == "kept") Save(L"kept/own.dsc", "own");
+        const std::wstring root = Root() + common::FromUtf8(folder) + L"/";
+        for (const auto& test : cases)
+            for (const char* spelling : test.spellings)
+                Write(std::string(folder) + "/" + spelling, spelling);
+        for (const auto& test : cases) {
+            SCOPED_TRACE(common::ToUtf8(test.wanted));
+            for (const char* spelling : test.spellings) {
+                EXPECT_EQ(poly::ResolveDiskPath(root + test.wanted),
+                          root + common::FromUtf8(spelling));
+                fs::remove(Dir() / folder / spelling);
+            }
+            EXPECT_EQ(poly::ResolveDiskPath(root + test.wanted), root + test.wanted);
+        }
+    }
+}
+
+// A new file is made through the folder its save found at the path, held open while its
+// names are kept: a folder moved away (or gone) no longer takes the files saved at its path.
+TEST_F(DiskReplacementTest, ANewFileGoesToTheFolderNowAtThePath) {
+    fs::create_directories(Dir() / "descs");
+    Save(L"descs/first.dsc", "first"); // the folder's names kept, the folder held
+    fs::rename(Dir() / "descs", Dir() / "moved");
+    fs::create_directories(Dir() / "descs");
+    Save(L"descs/second.dsc", "second");
+    EXPECT_EQ(Read("descs/second.dsc"), "second");
+    EXPECT_EQ((std::vector<std::string>{"first.dsc"}), Names("moved"));
+    // Gone with nothing in its place: the save fails and makes nothing.
+    fs::rename(Dir() / "descs", Dir() / "gone");
+    EXPECT_THROW(Save(L"descs/third.dsc", "third"), common::file_open_error);
+    EXPECT_EQ((std::vector<std::string>{"second.dsc"}), Names("gone"));
+    EXPECT_FALSE(Exists("descs"));
+}
+
 // A child made by fork shares the parent's notices of changes: it keeps names of its own, so
 // that what it reads leaves the parent's notices in place.
 TEST_F(DiskReplacementTest, AForkedChildLeavesItsParentsNoticesAlone) {

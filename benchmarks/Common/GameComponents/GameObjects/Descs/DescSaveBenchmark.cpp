@@ -4,6 +4,8 @@
 // work done with the serialization library's own archives on records of the tank desc's shape
 // (files written and read the plain way through standard streams). Creating is measured in an
 // empty folder and in one that already holds 20,000 files, for ours and the library's.
+// Creating is also measured as a run of the tool meets the full folder: not looked into before
+// by the process (its names are read once, to find names ignoring case).
 // Prints microseconds per desc (processor time: the kernel's work on the folder counts, other
 // work of a busy machine does not), each against the library's, and the growth with the folder.
 // Aims: within 1.3 times the library's; the same cost in the full folder as in the empty one.
@@ -78,6 +80,17 @@ public:
     }
     static std::string NewName(int i) { return "New_" + std::to_string(i) + ".dsc"; }
 
+    // The folder as a new run of the tool meets it: moved away and back, which the names a
+    // process keeps of a folder follow by forgetting them, at the next look into it (made
+    // here, so that the run pays for no names a new run would not have had).
+    void Forget(int size) const {
+        fs::path away = SubPath(size);
+        away += ".away";
+        fs::rename(SubPath(size), away);
+        fs::rename(away, SubPath(size));
+        DescManager::Instance().GetDescsFolder().IsFile(SubFolder(size) + L"/none.dsc");
+    }
+
 private:
     void Fill(int size) const {
         fs::create_directories(SubPath(size));
@@ -106,9 +119,11 @@ StockShape::Form StockForm(Form form) {
     return form == Form::Xml ? StockShape::Form::Xml : StockShape::Form::Binary;
 }
 
-// Creating: kDescs new descs saved in a folder that holds `size` files.
+// Creating: kDescs new descs saved in a folder that holds `size` files; met as a new run
+// meets it when `first` (the second argument) is 1.
 void BM_Create(benchmark::State& state, Form form) {
     const int size = static_cast<int>(state.range(0));
+    const bool first = state.range(1) != 0;
     const std::wstring folder = DescsTree::SubFolder(size) + L"/";
     for (auto _ : state) {
         for (int i = 0; i < kDescs; ++i) {
@@ -117,6 +132,7 @@ void BM_Create(benchmark::State& state, Form form) {
         }
         state.PauseTiming();
         tree->RemoveNew(size);
+        if (first) tree->Forget(size);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kDescs);
@@ -124,6 +140,7 @@ void BM_Create(benchmark::State& state, Form form) {
 
 void BM_StockCreate(benchmark::State& state, Form form) {
     const int size = static_cast<int>(state.range(0));
+    const bool first = state.range(1) != 0;
     for (auto _ : state) {
         // The records are there already: only the writing is counted.
         for (int i = 0; i < kDescs; ++i) {
@@ -132,6 +149,7 @@ void BM_StockCreate(benchmark::State& state, Form form) {
         }
         state.PauseTiming();
         tree->RemoveNew(size);
+        if (first) tree->Forget(size);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kDescs);
@@ -188,7 +206,8 @@ void RegisterRuns() {
              {std::pair{"BM_Create", &BM_Create}, std::pair{"BM_StockCreate", &BM_StockCreate}}) {
             auto* bench = benchmark::RegisterBenchmark((step + name).c_str(), run, form);
             for (int size : kFolderSizes)
-                bench->Arg(size);
+                bench->Args({size, 0});
+            bench->Args({kFolderSizes.back(), 1});
             bench->Unit(benchmark::kMillisecond)->MinTime(1.0);
         }
         benchmark::RegisterBenchmark(("BM_Resave" + name).c_str(), BM_Resave, form)
@@ -209,24 +228,33 @@ void PrintResults(const benchmarks::RatioReporter& times) {
     for (Form form : {Form::Xml, Form::Binary}) {
         const std::string name = FormName(form);
         for (int size : kFolderSizes) {
-            const std::string suffix = name + "/" + std::to_string(size);
+            const std::string suffix = name + "/" + std::to_string(size) + "/0";
             const double ours = perDesc("BM_Create" + suffix);
             const double stock = perDesc("BM_StockCreate" + suffix);
             std::printf("  create %-6s, %5d files in the folder %8.1f %8.1f %8.2f\n", name.c_str(),
                         size, ours, stock, stock > 0 ? ours / stock : 0.0);
         }
+        const std::string first = name + "/" + std::to_string(kFolderSizes.back()) + "/1";
+        const double oursFirst = perDesc("BM_Create" + first);
+        const double stockFirst = perDesc("BM_StockCreate" + first);
+        std::printf("  create %-6s, %5d, a run's first %3d  %8.1f %8.1f %8.2f\n", name.c_str(),
+                    kFolderSizes.back(), kDescs, oursFirst, stockFirst,
+                    stockFirst > 0 ? oursFirst / stockFirst : 0.0);
         const double ours = perDesc("BM_Resave" + name);
         const double stock = perDesc("BM_StockResave" + name);
         std::printf("  resave %-6s                         %8.1f %8.1f %8.2f\n", name.c_str(), ours,
                     stock, stock > 0 ? ours / stock : 0.0);
     }
-    std::printf("growth with the folder, 20,000 files against none (aim: 1):\n");
+    std::printf("growth with the folder, 20,000 files against none (aim: 1); kept, and met "
+                "by a run's first descs:\n");
     for (Form form : {Form::Xml, Form::Binary}) {
         const std::string name = FormName(form);
         for (const char* step : {"BM_Create", "BM_StockCreate"}) {
-            const double empty = perDesc(step + name + "/0");
-            const double full = perDesc(step + name + "/20000");
-            std::printf("  %-22s %8.2f\n", (step + name).c_str(), empty > 0 ? full / empty : 0.0);
+            const double empty = perDesc(step + name + "/0/0");
+            const double full = perDesc(step + name + "/20000/0");
+            const double first = perDesc(step + name + "/20000/1");
+            std::printf("  %-22s %8.2f %8.2f\n", (step + name).c_str(),
+                        empty > 0 ? full / empty : 0.0, empty > 0 ? first / empty : 0.0);
         }
     }
     std::fflush(stdout);
