@@ -47,13 +47,22 @@ struct BaseSteps {
         if (recorded.empty()) return;
         for (Step& step : recorded)
             step.key = step.derived->hash_code();
-        index.insert(index.end(), recorded.begin(), recorded.end());
+        const std::size_t firstAdded = index.size();
+        if (index.empty()) {
+            // The first index is the list as recorded before main, sorted where it lies.
+            index.swap(recorded);
+        } else {
+            index.insert(index.end(), recorded.begin(), recorded.end());
+            recorded.clear();
+        }
+        std::vector<Step> due;
+        if (!made.empty()) {
+            for (std::size_t i = firstAdded; i < index.size(); ++i)
+                if (made.count(*index[i].derived) != 0) due.push_back(index[i]);
+        }
         std::sort(index.begin(), index.end(),
                   [](const Step& a, const Step& b) { return a.key < b.key; });
-        const std::vector<Step> added = std::move(recorded);
-        recorded.clear();
-        for (const Step& step : added) {
-            if (made.count(*step.derived) == 0) continue;
+        for (const Step& step : due) {
             step.make();
             MakeFrom(*step.base);
         }
