@@ -47,22 +47,13 @@ struct BaseSteps {
         if (recorded.empty()) return;
         for (Step& step : recorded)
             step.key = step.derived->hash_code();
-        const std::size_t firstAdded = index.size();
-        if (index.empty()) {
-            // The first index is the list as recorded before main, sorted where it lies.
-            index.swap(recorded);
-        } else {
-            index.insert(index.end(), recorded.begin(), recorded.end());
-            recorded.clear();
-        }
-        std::vector<Step> due;
-        if (!made.empty()) {
-            for (std::size_t i = firstAdded; i < index.size(); ++i)
-                if (made.count(*index[i].derived) != 0) due.push_back(index[i]);
-        }
+        index.insert(index.end(), recorded.begin(), recorded.end());
         std::sort(index.begin(), index.end(),
                   [](const Step& a, const Step& b) { return a.key < b.key; });
-        for (const Step& step : due) {
+        const std::vector<Step> added = std::move(recorded);
+        recorded.clear();
+        for (const Step& step : added) {
+            if (made.count(*step.derived) == 0) continue;
             step.make();
             MakeFrom(*step.base);
         }
