@@ -161,8 +161,16 @@ namespace {
 
 using boost::serialization::make_nvp;
 
+// The library alone makes these casts before main; in a program holding our archives casts
+// are made when first needed, and the stock archives never ask, so the baseline makes them.
+void MakeStockCasts() {
+    boost::serialization::void_cast_register<stock::Trigger, stock::Object>();
+    boost::serialization::void_cast_register<stock::TriggerSave, stock::Save>();
+}
+
 template <class Archive>
 void SaveTriggers(Archive& ar, const std::vector<std::unique_ptr<stock::Object>>& objects) {
+    MakeStockCasts();
     const std::int32_t count = static_cast<std::int32_t>(objects.size());
     ar << make_nvp("Count", count);
     for (const auto& object : objects) {
@@ -173,6 +181,7 @@ void SaveTriggers(Archive& ar, const std::vector<std::unique_ptr<stock::Object>>
 
 template <class Archive>
 void LoadTriggers(Archive& ar, std::vector<std::unique_ptr<stock::Object>>& objects) {
+    MakeStockCasts();
     std::int32_t count = 0;
     ar >> make_nvp("Count", count);
     objects.reserve(static_cast<std::size_t>(count));
