@@ -82,7 +82,7 @@ void XmlIArchive::Open() {
         Refuse(archive_exception::input_stream_error, "no closing </boost_serialization>");
     }
     stream_.imbue(std::locale::classic());
-    gimpl = std::make_unique<boost::archive::xml_grammar>();
+    gimpl = detail::TakeXmlGrammar();
     gimpl->init(stream_);
     if (boost::serialization::library_version_type(gimpl->rv.version) >
         boost::archive::BOOST_ARCHIVE_VERSION()) {

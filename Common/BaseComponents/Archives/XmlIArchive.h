@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <istream>
-#include <memory>
 #include <string>
 
 #include <boost/archive/basic_xml_iarchive.hpp>
@@ -14,13 +13,8 @@
 #include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
+#include "Common/BaseComponents/Archives/XmlGrammars.h"
 #include "Common/BaseComponents/FileSystem/MemoryStreamBuf.h"
-
-namespace boost::archive {
-template <class CharType>
-class basic_xml_grammar;
-typedef basic_xml_grammar<char> xml_grammar;
-} // namespace boost::archive
 
 namespace poly {
 
@@ -128,8 +122,8 @@ private:
     std::istream stream_;
     detail::ReferenceGuard guard_;
     detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};
-    unsigned int depth_ = 0; // of elements; the root element's end tag is not compared
-    std::unique_ptr<boost::archive::xml_grammar> gimpl; // named as the library's templates expect
+    unsigned int depth_ = 0;        // of elements; the root element's end tag is not compared
+    detail::XmlGrammarHandle gimpl; // named as the library's templates expect
 };
 
 } // namespace poly

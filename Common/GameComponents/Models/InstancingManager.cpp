@@ -9,12 +9,7 @@
 
 namespace managers {
 
-InstancingManager::InstancingManager() {
-    if (::GetRenderer() == nullptr) return;
-    for (std::size_t i = 0; i < models::kMeshInstancingVariantCount; ++i)
-        effects_[i] = models::GetSkinMeshInstancingEffect(i);
-    effects_[models::kMeshInstancingVariantCount] = models::GetSkinBillboardInstancingEffect1();
-}
+InstancingManager::InstancingManager() : takesEffects_(::GetRenderer() != nullptr) {}
 
 InstancingManager::~InstancingManager() {
     Release();
@@ -31,6 +26,17 @@ void InstancingManager::Release() {
     proxies_.clear();
     for (models::SkinInstancingEffectPtr& effect : effects_)
         effect.reset();
+    takesEffects_ = false;
+}
+
+const models::SkinInstancingEffectPtr& InstancingManager::GetEffect(std::size_t index) {
+    models::SkinInstancingEffectPtr& effect = effects_[index];
+    if (!effect && takesEffects_) {
+        effect = index < models::kMeshInstancingVariantCount
+                     ? models::GetSkinMeshInstancingEffect(index)
+                     : models::GetSkinBillboardInstancingEffect1();
+    }
+    return effect;
 }
 
 void InstancingManager::BeginFrame() {
@@ -48,7 +54,7 @@ void InstancingManager::AddInstance(render::RenderMeshPtr mesh, const render::Me
     const std::int32_t index = instance.GetInstancingIndex();
     // Bits above the bucket give no effect: such a subset is drawn singly.
     if (index < 0 || index >= static_cast<std::int32_t>(models::kInstancingEffectCount)) return;
-    const models::SkinInstancingEffectPtr& effect = effects_[index];
+    const models::SkinInstancingEffectPtr& effect = GetEffect(static_cast<std::size_t>(index));
     if (!effect) return;
     for (const boost::intrusive_ptr<InstancingEffectProxy>& proxy : proxies_) {
         if (proxy->AcceptEffect(effect)) {

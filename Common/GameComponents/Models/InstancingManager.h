@@ -24,8 +24,9 @@ namespace managers {
 // that a steady scene allocates nothing per frame.
 class InstancingManager {
 public:
-    // The six instancing effects from the process renderer (none without one: nothing is
-    // batched then).
+    // Batches under the six instancing effects of the process renderer, each taken when the
+    // first instance wants it (a view that is never drawn, as in the tool, takes none); none
+    // without a renderer when made: nothing is batched then.
     InstancingManager();
     ~InstancingManager();
     InstancingManager(const InstancingManager&) = delete;
@@ -42,7 +43,8 @@ public:
     void Flush();
     // Hands every active batch, under its placeholder, to the renderer's render queue.
     void QueueBatches() const;
-    // Drops the effects, the placeholders and the proxies and releases the meshes.
+    // Drops the effects, the placeholders and the proxies and releases the meshes; no effect
+    // is taken after.
     void Release();
 
     // The placeholder at the pool's cursor bound to the proxy and the instance.
@@ -60,13 +62,13 @@ public:
     const std::vector<boost::intrusive_ptr<InstancingEffectProxy>>& GetProxies() const {
         return proxies_;
     }
-    const models::SkinInstancingEffectPtr& GetEffect(std::size_t index) const {
-        return effects_[index];
-    }
+    // The instancing effect of the index, taken now if it was not.
+    const models::SkinInstancingEffectPtr& GetEffect(std::size_t index);
     const std::wstring& GetText() const { return text_; }
 
 private:
     models::SkinInstancingEffectPtr effects_[models::kInstancingEffectCount];
+    bool takesEffects_;
     std::vector<boost::intrusive_ptr<InstancingEffectProxy>> proxies_;
     std::vector<std::unique_ptr<EffectInstanceProxy>> placeholders_;
     std::size_t placeholderCursor_ = 0;

@@ -3,6 +3,7 @@
 // one.
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -11,6 +12,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "Common/BaseComponents/Archives/ArchiveRegistration.h"
+#include "Common/BaseComponents/Archives/ArchiveRegistry.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 
@@ -207,6 +209,37 @@ TEST(DeferredCastTest, AClassMetUnnamedMakesItsCastsWhenReadThroughABase) {
         EXPECT_EQ(loaded.Any->Wheels(), 6) << form.name;
         EXPECT_TRUE((CastMade<Truck, Vehicle>())) << form.name;
     }
+}
+
+// Classes only told to the archives by hand, after casts began to be made.
+struct LateLeaf {};
+struct LateMiddle {};
+struct LateRoot {};
+struct LateOther {};
+
+int lateMakes[3] = {};
+template <int Step>
+void MakeLateStep() {
+    ++lateMakes[Step];
+}
+
+TEST(DeferredCastTest, AStepToldLateIsMadeAtOnceWhenItsClassIsMade) {
+    poly::MakeBaseCasts(typeid(int)); // the steps recorded before main are indexed
+    poly::MakeBaseCasts(typeid(LateLeaf));
+    poly::detail::RecordBaseStep(typeid(LateLeaf), typeid(LateMiddle), &MakeLateStep<0>);
+    poly::detail::RecordBaseStep(typeid(LateMiddle), typeid(LateRoot), &MakeLateStep<1>);
+    poly::detail::RecordBaseStep(typeid(LateOther), typeid(LateRoot), &MakeLateStep<2>);
+    // The leaf was made: its step, and then its base's, are made as they come.
+    EXPECT_EQ(lateMakes[0], 1);
+    EXPECT_EQ(lateMakes[1], 1);
+    // A class not met yet waits for its first cast, made once.
+    EXPECT_EQ(lateMakes[2], 0);
+    poly::MakeBaseCasts(typeid(LateOther));
+    poly::MakeBaseCasts(typeid(LateLeaf));
+    poly::MakeBaseCasts(typeid(LateOther));
+    EXPECT_EQ(lateMakes[0], 1);
+    EXPECT_EQ(lateMakes[1], 1);
+    EXPECT_EQ(lateMakes[2], 1);
 }
 
 } // namespace

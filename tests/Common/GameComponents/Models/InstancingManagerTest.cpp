@@ -14,8 +14,10 @@
 #include "Common/Engine/EngineTestSupport.h"
 #include "Common/Engine/Light.h"
 #include "Common/Engine/RenderQueue.h"
+#include "Common/Engine/ResourceRegistry.h"
 #include "Common/Engine/d3dInstStream.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
+#include "Common/GameComponents/Models/SkinInstancingEffects.h"
 #include "InstancingTestSupport.h"
 #include "ModelTestSupport.h"
 
@@ -237,6 +239,26 @@ TEST_F(InstancingBatches, NothingIsBatchedWithTheInstancingSwitchOff) {
     objects_.QueueUnbatched();
     EXPECT_EQ(4u, Queue().GetInstanceNodeCount());
     Queue().Clear();
+}
+
+TEST_F(InstancingBatches, AnEffectIsTakenWhenTheFirstInstanceWantsIt) {
+    const render::ResourceRegistry& registry = Renderer().GetResourceRegistry();
+    std::vector<std::wstring> effects{L"BBSkin1"};
+    for (const models::MeshInstancingVariant& variant : models::kMeshInstancingVariants)
+        effects.push_back(variant.Name);
+    // Made with the view: no effect yet.
+    for (const std::wstring& name : effects)
+        EXPECT_EQ(nullptr, registry.Find(name)) << std::string(name.begin(), name.end());
+    ShowMany(RigidModel({{}}), 2);
+    Frame();
+    EXPECT_EQ(1u, Manager().GetActiveMeshCount());
+    EXPECT_NE(nullptr, registry.Find(L"MSkin1"));
+    EXPECT_EQ(nullptr, registry.Find(L"MSkin4")) << "no subset of four frames";
+    EXPECT_EQ(nullptr, registry.Find(L"BBSkin1"));
+    // Released: none is taken again.
+    Manager().Release();
+    EXPECT_FALSE(Manager().GetEffect(1));
+    EXPECT_EQ(nullptr, registry.Find(L"MSkin4"));
 }
 
 // The console back end makes no instance streams: every batch is drawn by its objects.
