@@ -90,7 +90,7 @@ protected:
         const std::uint32_t final = math::GetGameRandom().GetState();
         trace << "Random " << final << " after " << CountDraws(1, final) << " draws\n";
         // Out of the world before the next run.
-        for (const objects::GameObjectPtr object :
+        for (const objects::GameObjectPtr& object :
              {objects::GameObjectPtr(plane), objects::GameObjectPtr(field)}) {
             object->Deactivate();
             object->MicroAICommands.clear();
