@@ -210,9 +210,9 @@ public:
     void RebuildRenderCache();
     // The grass of every visible leaf again; the grass of leaves out of view goes.
     void RebuildGrassCache();
-    // The terrain effect instances, the render cache (the water look from the map's settings)
-    // and the war-fog texture. The instances and the cache need the process renderer: without
-    // one the map has the texture alone. Called by Load.
+    // The terrain effect instances and the war-fog texture; the render cache (the water look
+    // from the map's settings) is made when first used. The instances and the cache need the
+    // process renderer: without one the map has the texture alone. Called by Load.
     void CreateRenderResources();
     // Drops the war-fog texture, the render cache and the terrain effect instances.
     void ReleaseRenderResources();
@@ -221,8 +221,11 @@ public:
     // their recorded ranges, the view's instancing batches and its debug shapes. The
     // renderer's frame draws what was queued, the debug lines last.
     void RenderView(ViewCache& cache);
-    // Null until CreateRenderResources made them.
-    MapRenderCache* GetRenderCache() const { return renderCache_.get(); }
+    // Null until CreateRenderResources made them. The render cache is made on its first use
+    // (this call, a view update or draw, a patch loader), so that a map only loaded and saved
+    // never makes its buffers; its const form shows the cache only once made.
+    MapRenderCache* GetRenderCache();
+    const MapRenderCache* GetRenderCache() const { return renderCache_.get(); }
     TerrainShadeEffectInstance* GetTerrainShadeInstance() const { return terrainShade_.get(); }
     TerrainDeferLightEffectInstance* GetTerrainDeferLightInstance() const {
         return terrainDeferLight_.get();
@@ -230,7 +233,7 @@ public:
     LayerAlphaBlendEffectInstance* GetLayerBlendInstance() const { return layerBlend_.get(); }
     // What the patch loaders give every patch for its highlight overlay: the render cache's
     // highlight instance, or none.
-    render::EffectInstance* GetHighlightInstance() const;
+    render::EffectInstance* GetHighlightInstance();
     // The point the cache's camera looks at (PickCameraTarget) becomes the cache's target.
     void PickCameraTarget(ViewCache& cache);
 
@@ -535,6 +538,8 @@ private:
     render::WaterSettings water_;
     WindDesc wind_;
     std::unique_ptr<MapRenderCache> renderCache_;
+    // Whether CreateRenderResources asked for the render cache, which waits for its first use.
+    bool renderCacheWanted_ = false;
     GameSplineContainer splines_;
     VisibilityMap visibility_{grid_};
     ZoneContainer zones_;

@@ -21,7 +21,9 @@ void GameMap::CreateRenderResources() {
             std::make_unique<TerrainDeferLightEffectInstance>(GetTerrainDeferLightEffect(renderer));
         layerBlend_ =
             std::make_unique<LayerAlphaBlendEffectInstance>(GetLayerAlphaBlendEffect(renderer));
-        renderCache_ = std::make_unique<MapRenderCache>(*this, water_);
+        // A new cache, made when first used: loading and saving a map draws nothing.
+        renderCache_.reset();
+        renderCacheWanted_ = true;
     }
     visibility_.CreateTexture();
 }
@@ -29,18 +31,26 @@ void GameMap::CreateRenderResources() {
 void GameMap::ReleaseRenderResources() {
     visibility_.ReleaseTexture();
     renderCache_.reset();
+    renderCacheWanted_ = false;
     layerBlend_.reset();
     terrainShade_.reset();
     terrainDeferLight_.reset();
 }
 
-render::EffectInstance* GameMap::GetHighlightInstance() const {
-    return renderCache_ ? renderCache_->GetHighlightInstance() : nullptr;
+MapRenderCache* GameMap::GetRenderCache() {
+    if (!renderCache_ && renderCacheWanted_ && ::GetRenderer() != nullptr)
+        renderCache_ = std::make_unique<MapRenderCache>(*this, water_);
+    return renderCache_.get();
+}
+
+render::EffectInstance* GameMap::GetHighlightInstance() {
+    MapRenderCache* cache = GetRenderCache();
+    return cache != nullptr ? cache->GetHighlightInstance() : nullptr;
 }
 
 void GameMap::RebuildRenderCache() {
-    if (renderCache_) {
-        MapRenderCache& cache = *renderCache_;
+    if (MapRenderCache* made = GetRenderCache()) {
+        MapRenderCache& cache = *made;
         cache.Begin();
         for (MapLeaf* leaf : visibleLeaves_) {
             if (!leaf->Patch) continue;
@@ -56,8 +66,8 @@ void GameMap::RebuildRenderCache() {
 }
 
 void GameMap::RebuildGrassCache() {
-    if (renderCache_) {
-        MapRenderCache& cache = *renderCache_;
+    if (MapRenderCache* made = GetRenderCache()) {
+        MapRenderCache& cache = *made;
         cache.MarkGrassStale();
         for (MapLeaf* leaf : visibleLeaves_) {
             if (!leaf->Patch) continue;
@@ -74,7 +84,7 @@ void GameMap::RebuildGrassCache() {
 void GameMap::RenderView(ViewCache& cache) {
     render::Renderer* renderer = ::GetRenderer();
     if (renderer == nullptr) return;
-    if (renderCache_) {
+    if (MapRenderCache* made = GetRenderCache()) {
         const bool deferred =
             (renderer->GetRenderModeFlags() & render::Renderer::DeferredLighting) != 0;
         for (MapLeaf* leaf : cache.VisibleLeaves) {
@@ -82,7 +92,7 @@ void GameMap::RenderView(ViewCache& cache) {
             leaf->Patch->RenderLayers();
             if (deferred) leaf->Patch->RenderWithEffect(terrainDeferLight_.get());
         }
-        renderCache_->Draw(*renderer);
+        made->Draw(*renderer);
     }
     cache.Batch.QueueBatches();
     cache.DebugShapes.Draw();

@@ -55,7 +55,7 @@ bool GameMap::UpdateCachedView(ViewCache& cache, ViewKind kind) {
         }
         if (kind == ViewKind::Editor) ClearFlags(MapForceEditorUpdate);
     }
-    if (cutStep) decals_.ProcessPending(renderCache_.get());
+    if (cutStep) decals_.ProcessPending(GetRenderCache());
 
     if ((flags_ & MapRenderCacheStale) != 0) RebuildRenderCache();
     if ((flags_ & MapStaticListsStale) != 0) {

@@ -1,6 +1,6 @@
-// The map's render members on the console renderer: made by Load, given to the patches the
-// loaders read, released by Clear; a water texture the data lack is logged once; and what a
-// relief patch queues and draws for its passes.
+// The map's render members on the console renderer: made by Load (the render cache on its
+// first use), given to the patches the loaders read, released by Clear; a water texture the
+// data lack is logged once; and what a relief patch queues and draws for its passes.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "Common/Engine/EngineTestSupport.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/LayerAlphaBlendEffect.h"
+#include "Common/GameComponents/Map/MapCamera.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/MapRenderCache.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
@@ -125,6 +126,39 @@ TEST_F(MapRenderResourcesTest, LoadMakesThemTheLoadersHandThemOutClearReleasesTh
     EXPECT_EQ(map_.GetTerrainShadeInstance(), nullptr);
     EXPECT_FALSE(map_.GetWarFogTexture());
     EXPECT_EQ(Registered(), before);
+}
+
+TEST_F(MapRenderResourcesTest, TheCacheWaitsForTheFirstDrawAndAnswersAsOneMadeAtLoad) {
+    map_.Clear();
+    const std::size_t before = Registered()[0];
+    const map::GameMap& seen = map_; // looks without making
+    Load();
+    EXPECT_EQ(seen.GetRenderCache(), nullptr) << "a load makes no buffers";
+    EXPECT_EQ(Registered()[0], before);
+
+    // The first draw makes every buffer and instance the cache is made with.
+    map::MapCamera camera;
+    map::ViewCache& view = map_.GetCache(map_.AddCache(camera));
+    const std::size_t viewed = Registered()[0];
+    map_.RenderView(view);
+    ASSERT_NE(seen.GetRenderCache(), nullptr);
+    EXPECT_EQ(Registered()[0], viewed + 18u);
+    const map::MapRenderCache& cache = *seen.GetRenderCache();
+    const std::vector<std::size_t> buffers = {
+        cache.GetPatchBuffers().size(),    cache.GetOceanBuffers().size(),
+        cache.GetModifierBuffers().size(), cache.GetDecalBuffers().size(),
+        cache.GetGrassBuffers().size(),    cache.GetSurfBuffers().size()};
+    EXPECT_EQ(buffers, (std::vector<std::size_t>{2, 1, 4, 5, 5, 1}));
+    EXPECT_EQ(map_.GetHighlightInstance(), cache.GetHighlightInstance());
+    EXPECT_EQ(map_.GetRenderCache(), &cache) << "made once";
+
+    // A map loaded and cleared without a draw leaves nothing; a cleared one makes none.
+    map_.Clear();
+    Load();
+    map_.Clear();
+    EXPECT_EQ(map_.GetRenderCache(), nullptr);
+    EXPECT_EQ(map_.GetHighlightInstance(), nullptr);
+    EXPECT_EQ(Registered()[0], before);
 }
 
 TEST_F(MapRenderResourcesTest, AReliefQueuesItsRangeForItsPasses) {
