@@ -38,9 +38,7 @@ void PartSysManager::Reset() {
     // Like the buffers, the quad needs a renderer; a host without one draws nothing.
     lightApply_.reset();
     if (::GetRenderer()) lightApply_ = std::make_unique<render::ApplyLightEffectInstance>();
-    buffers_.reserve(kBufferCount);
-    for (int i = 0; i < kBufferCount; ++i)
-        buffers_.emplace_back(new partsys::PartBuffer());
+    buffersWanted_ = true;
 
     const poly::PolyContext folder = partsys::GetParticlesFolder();
     const auto end = poly::PolyContext::EnumEnd();
@@ -60,9 +58,19 @@ void PartSysManager::Shutdown() {
     prototypes_.clear();
     liveEmitters_.clear();
     buffers_.clear();
+    buffersWanted_ = false;
     partsys::ReleasePartEffects();
     lights_.clear();
     lightApply_.reset();
+}
+
+const PartSysManager::Buffers& PartSysManager::GetBuffers() const {
+    if (buffersWanted_ && buffers_.empty()) {
+        buffers_.reserve(kBufferCount);
+        for (int i = 0; i < kBufferCount; ++i)
+            buffers_.emplace_back(new partsys::PartBuffer());
+    }
+    return buffers_;
 }
 
 partsys::ParticleSystemPtr PartSysManager::CreateParticleSystem(const std::wstring& fileName) {
@@ -126,8 +134,9 @@ std::int32_t PartSysManager::QueueParticles(float now) {
             if (current == nullptr || !takesEmitter(*current, *emitter)) {
                 if (current != nullptr) queued += current->EndFill();
                 current = nullptr;
-                while (current == nullptr && nextBuffer < buffers_.size()) {
-                    partsys::PartBuffer& buffer = *buffers_[nextBuffer++];
+                const Buffers& pool = GetBuffers();
+                while (current == nullptr && nextBuffer < pool.size()) {
+                    partsys::PartBuffer& buffer = *pool[nextBuffer++];
                     if (buffer.BeginFill(emitter->Technique, emitter->GetTexture()))
                         current = &buffer;
                 }

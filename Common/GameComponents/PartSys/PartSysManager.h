@@ -34,8 +34,9 @@ public:
 
     // Fresh prototypes of every file of "Particles/" and its sub-folders, named by their path
     // below it whatever their extension (a file that fails to load is skipped), and the
-    // drawing resources: the particle effects, a new light-apply instance and a pool of
-    // kBufferCount particle buffers. The live emitters of earlier copies stay.
+    // drawing resources: the particle effects, a new light-apply instance and a new pool of
+    // kBufferCount particle buffers, made when first asked for (a mission that draws no
+    // particle makes none). The live emitters of earlier copies stay.
     void Reset();
     int GetResetCount() const { return resetCount_; }
     // Releases the prototypes, the live emitters and lights and the drawing resources, the
@@ -66,7 +67,8 @@ public:
     const Prototypes& GetPrototypes() const { return prototypes_; }
     const LiveEmitters& GetLiveEmitters() const { return liveEmitters_; }
     const Lights& GetLights() const { return lights_; }
-    const Buffers& GetBuffers() const { return buffers_; }
+    // The pool, made on the first call after a reset; empty outside Reset..Shutdown.
+    const Buffers& GetBuffers() const;
     // The screen quad the particle lights are applied over; null outside Reset..Shutdown.
     const render::ApplyLightEffectInstance* GetLightApplyInstance() const {
         return lightApply_.get();
@@ -74,7 +76,9 @@ public:
 
 private:
     Prototypes prototypes_;
-    Buffers buffers_;
+    // Made by the first GetBuffers after a reset that asked for them.
+    mutable Buffers buffers_;
+    bool buffersWanted_ = false;
     LiveEmitters liveEmitters_;
     Lights lights_;
     std::unique_ptr<render::ApplyLightEffectInstance> lightApply_;

@@ -237,6 +237,31 @@ TEST_F(ParticleDrawing, EmittersOfOneEffectAndTextureShareABuffer) {
               Indices(*buffers[0], 12));
 }
 
+TEST_F(ParticleDrawing, ThePoolIsMadeWhenTheFirstParticleIsDrawn) {
+    PartSysManager& manager = PartSysManager::Instance();
+    const auto meshes = [this] { return renderer_->GetMeshRegistry().GetUnnamed().size(); };
+    const std::size_t before = meshes();
+    // Neither a reset nor a frame without particles makes the buffers.
+    manager.Reset();
+    EXPECT_EQ(0, manager.QueueParticles(5.5f));
+    EXPECT_EQ(before, meshes());
+
+    LiveEmitter(L"smoke.psy", 1, 3);
+    EXPECT_EQ(3, manager.QueueParticles(5.5f));
+    EXPECT_EQ(before + PartSysManager::kBufferCount, meshes());
+    PartSysManager::Buffers made = manager.GetBuffers();
+    ASSERT_EQ(static_cast<std::size_t>(PartSysManager::kBufferCount), made.size());
+    EXPECT_EQ(3, made[0]->GetQuadCount());
+    EXPECT_EQ(made, manager.GetBuffers()) << "made once";
+
+    // A reset lets the pool go; the one asked for next is new.
+    renderer_->Draws.clear();
+    manager.Reset();
+    EXPECT_NE(made[0], manager.GetBuffers()[0]);
+    made.clear();
+    EXPECT_EQ(before + PartSysManager::kBufferCount, meshes());
+}
+
 TEST_F(ParticleDrawing, TheParticlesBeyondThePoolWaitForTheNextFrame) {
     const int room = PartSysManager::kBufferCount * partsys::PartBuffer::kQuadCount;
     LiveEmitter(L"many.psy", 0, room + 100);
