@@ -210,9 +210,10 @@ public:
     void RebuildRenderCache();
     // The grass of every visible leaf again; the grass of leaves out of view goes.
     void RebuildGrassCache();
-    // The terrain effect instances and the war-fog texture; the render cache (the water look
-    // from the map's settings) is made when first used. The instances and the cache need the
-    // process renderer: without one the map has the texture alone. Called by Load.
+    // The war-fog texture, and new terrain effect instances and render cache (the water look
+    // from the map's settings), which are made on their first use: a map only loaded and
+    // saved never makes them. The instances and the cache need the process renderer: without
+    // one the map has the texture alone. Called by Load.
     void CreateRenderResources();
     // Drops the war-fog texture, the render cache and the terrain effect instances.
     void ReleaseRenderResources();
@@ -221,16 +222,14 @@ public:
     // their recorded ranges, the view's instancing batches and its debug shapes. The
     // renderer's frame draws what was queued, the debug lines last.
     void RenderView(ViewCache& cache);
-    // Null until CreateRenderResources made them. The render cache is made on its first use
-    // (this call, a view update or draw, a patch loader), so that a map only loaded and saved
-    // never makes its buffers; its const form shows the cache only once made.
+    // Null until CreateRenderResources asked for them; each is made on its first use (these
+    // calls, a view update or draw, a patch loader). The const form shows the cache only once
+    // made.
     MapRenderCache* GetRenderCache();
     const MapRenderCache* GetRenderCache() const { return renderCache_.get(); }
-    TerrainShadeEffectInstance* GetTerrainShadeInstance() const { return terrainShade_.get(); }
-    TerrainDeferLightEffectInstance* GetTerrainDeferLightInstance() const {
-        return terrainDeferLight_.get();
-    }
-    LayerAlphaBlendEffectInstance* GetLayerBlendInstance() const { return layerBlend_.get(); }
+    TerrainShadeEffectInstance* GetTerrainShadeInstance();
+    TerrainDeferLightEffectInstance* GetTerrainDeferLightInstance();
+    LayerAlphaBlendEffectInstance* GetLayerBlendInstance();
     // What the patch loaders give every patch for its highlight overlay: the render cache's
     // highlight instance, or none.
     render::EffectInstance* GetHighlightInstance();
@@ -538,8 +537,9 @@ private:
     render::WaterSettings water_;
     WindDesc wind_;
     std::unique_ptr<MapRenderCache> renderCache_;
-    // Whether CreateRenderResources asked for the render cache, which waits for its first use.
-    bool renderCacheWanted_ = false;
+    // Whether CreateRenderResources asked for the terrain instances and the render cache,
+    // which wait for their first use.
+    bool renderResourcesWanted_ = false;
     GameSplineContainer splines_;
     VisibilityMap visibility_{grid_};
     ZoneContainer zones_;

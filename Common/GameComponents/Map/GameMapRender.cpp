@@ -3,6 +3,10 @@
 // layers, then the cache queues every buffer by its recorded range with the instance kept for
 // it, then the view's instancing batches and its debug shapes; the renderer's frame draws the
 // queue in the effects' priority order.
+#include <memory>
+
+#include <boost/intrusive_ptr.hpp>
+
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/Map/BasePatch.h"
@@ -13,17 +17,28 @@
 
 namespace map {
 
+namespace {
+
+// The instance held, made on the process renderer's shared effect when asked for and none yet.
+template <class Instance, class Effect>
+Instance* MadeOnFirstUse(std::unique_ptr<Instance>& held, bool wanted,
+                         boost::intrusive_ptr<Effect> (*getEffect)(render::Renderer*)) {
+    render::Renderer* renderer = ::GetRenderer();
+    if (!held && wanted && renderer != nullptr)
+        held = std::make_unique<Instance>(getEffect(renderer));
+    return held.get();
+}
+
+} // namespace
+
 void GameMap::CreateRenderResources() {
-    if (render::Renderer* renderer = ::GetRenderer()) {
-        terrainShade_ =
-            std::make_unique<TerrainShadeEffectInstance>(GetTerrainShadeEffect(renderer));
-        terrainDeferLight_ =
-            std::make_unique<TerrainDeferLightEffectInstance>(GetTerrainDeferLightEffect(renderer));
-        layerBlend_ =
-            std::make_unique<LayerAlphaBlendEffectInstance>(GetLayerAlphaBlendEffect(renderer));
-        // A new cache, made when first used: loading and saving a map draws nothing.
+    if (::GetRenderer() != nullptr) {
+        // New ones, made when first used: loading and saving a map draws nothing.
         renderCache_.reset();
-        renderCacheWanted_ = true;
+        layerBlend_.reset();
+        terrainShade_.reset();
+        terrainDeferLight_.reset();
+        renderResourcesWanted_ = true;
     }
     visibility_.CreateTexture();
 }
@@ -31,16 +46,28 @@ void GameMap::CreateRenderResources() {
 void GameMap::ReleaseRenderResources() {
     visibility_.ReleaseTexture();
     renderCache_.reset();
-    renderCacheWanted_ = false;
     layerBlend_.reset();
     terrainShade_.reset();
     terrainDeferLight_.reset();
+    renderResourcesWanted_ = false;
 }
 
 MapRenderCache* GameMap::GetRenderCache() {
-    if (!renderCache_ && renderCacheWanted_ && ::GetRenderer() != nullptr)
+    if (!renderCache_ && renderResourcesWanted_ && ::GetRenderer() != nullptr)
         renderCache_ = std::make_unique<MapRenderCache>(*this, water_);
     return renderCache_.get();
+}
+
+TerrainShadeEffectInstance* GameMap::GetTerrainShadeInstance() {
+    return MadeOnFirstUse(terrainShade_, renderResourcesWanted_, &GetTerrainShadeEffect);
+}
+
+TerrainDeferLightEffectInstance* GameMap::GetTerrainDeferLightInstance() {
+    return MadeOnFirstUse(terrainDeferLight_, renderResourcesWanted_, &GetTerrainDeferLightEffect);
+}
+
+LayerAlphaBlendEffectInstance* GameMap::GetLayerBlendInstance() {
+    return MadeOnFirstUse(layerBlend_, renderResourcesWanted_, &GetLayerAlphaBlendEffect);
 }
 
 render::EffectInstance* GameMap::GetHighlightInstance() {
@@ -90,7 +117,7 @@ void GameMap::RenderView(ViewCache& cache) {
         for (MapLeaf* leaf : cache.VisibleLeaves) {
             if (!leaf->Patch) continue;
             leaf->Patch->RenderLayers();
-            if (deferred) leaf->Patch->RenderWithEffect(terrainDeferLight_.get());
+            if (deferred) leaf->Patch->RenderWithEffect(GetTerrainDeferLightInstance());
         }
         made->Draw(*renderer);
     }

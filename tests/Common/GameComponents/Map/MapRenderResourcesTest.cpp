@@ -1,6 +1,6 @@
-// The map's render members on the console renderer: made by Load (the render cache on its
-// first use), given to the patches the loaders read, released by Clear; a water texture the
-// data lack is logged once; and what a relief patch queues and draws for its passes.
+// The map's render members on the console renderer: asked for by Load and made on first use,
+// given to the patches the loaders read, released by Clear; a water texture the data lack is
+// logged once; and what a relief patch queues and draws for its passes.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -128,13 +128,14 @@ TEST_F(MapRenderResourcesTest, LoadMakesThemTheLoadersHandThemOutClearReleasesTh
     EXPECT_EQ(Registered(), before);
 }
 
-TEST_F(MapRenderResourcesTest, TheCacheWaitsForTheFirstDrawAndAnswersAsOneMadeAtLoad) {
+TEST_F(MapRenderResourcesTest, TheCacheAndTheInstancesWaitForTheirFirstUse) {
     map_.Clear();
-    const std::size_t before = Registered()[0];
+    const std::vector<std::size_t> before = Registered();
     const map::GameMap& seen = map_; // looks without making
     Load();
-    EXPECT_EQ(seen.GetRenderCache(), nullptr) << "a load makes no buffers";
-    EXPECT_EQ(Registered()[0], before);
+    EXPECT_EQ(seen.GetRenderCache(), nullptr);
+    EXPECT_EQ(Registered()[0], before[0]) << "a load makes no buffers";
+    EXPECT_EQ(Registered()[2], before[2]) << "nor effects";
 
     // The first draw makes every buffer and instance the cache is made with.
     map::MapCamera camera;
@@ -151,6 +152,14 @@ TEST_F(MapRenderResourcesTest, TheCacheWaitsForTheFirstDrawAndAnswersAsOneMadeAt
     EXPECT_EQ(buffers, (std::vector<std::size_t>{2, 1, 4, 5, 5, 1}));
     EXPECT_EQ(map_.GetHighlightInstance(), cache.GetHighlightInstance());
     EXPECT_EQ(map_.GetRenderCache(), &cache) << "made once";
+    // The terrain instances, each on its own shared effect, once.
+    const std::size_t effects = Registered()[2];
+    map::TerrainShadeEffectInstance* shade = map_.GetTerrainShadeInstance();
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(map_.GetTerrainShadeInstance(), shade);
+    EXPECT_NE(map_.GetTerrainDeferLightInstance(), nullptr);
+    EXPECT_NE(map_.GetLayerBlendInstance(), nullptr);
+    EXPECT_EQ(Registered()[2], effects + 3u);
 
     // A map loaded and cleared without a draw leaves nothing; a cleared one makes none.
     map_.Clear();
@@ -158,7 +167,8 @@ TEST_F(MapRenderResourcesTest, TheCacheWaitsForTheFirstDrawAndAnswersAsOneMadeAt
     map_.Clear();
     EXPECT_EQ(map_.GetRenderCache(), nullptr);
     EXPECT_EQ(map_.GetHighlightInstance(), nullptr);
-    EXPECT_EQ(Registered()[0], before);
+    EXPECT_EQ(map_.GetTerrainShadeInstance(), nullptr);
+    EXPECT_EQ(Registered(), before);
 }
 
 TEST_F(MapRenderResourcesTest, AReliefQueuesItsRangeForItsPasses) {
