@@ -35,6 +35,9 @@ std::array<PartEffectPtr, kEffectCount>& EffectTable() {
     return table;
 }
 
+// Whether the next look at the table fills its empty places.
+bool partEffectsRequested = false;
+
 } // namespace
 
 QuadAxes::QuadAxes(const render::Camera* camera)
@@ -146,13 +149,19 @@ void CreatePartEffects() {
     if (table[2] == nullptr) table[2] = GetPartEffectGrass();
 }
 
+void RequestPartEffects() {
+    partEffectsRequested = true;
+}
+
 void ReleasePartEffects() {
+    partEffectsRequested = false;
     for (PartEffectPtr& effect : EffectTable())
         effect = nullptr;
 }
 
 PartEffectPtr GetPartEffect(std::int32_t technique) {
     if (technique < 0 || technique >= kEffectCount) return nullptr;
+    if (partEffectsRequested && EffectTable()[technique] == nullptr) CreatePartEffects();
     return EffectTable()[technique];
 }
 

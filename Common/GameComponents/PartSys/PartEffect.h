@@ -119,9 +119,12 @@ PartEffectPtr GetPartEffectReplace();
 PartEffectPtr GetPartEffectGrass();
 
 // The process-wide table of the three effects by the emitters' Technique: 0 Replace, 1 Add,
-// 2 Grass. Empty until CreatePartEffects fills the empty places (the manager's reset);
-// ReleasePartEffects empties it (its shutdown).
+// 2 Grass. Empty until CreatePartEffects fills the empty places, or until the first look at
+// it after RequestPartEffects (the manager's reset) does, so that a mission that draws no
+// particle makes no effect; ReleasePartEffects empties it and ends the request (its
+// shutdown).
 void CreatePartEffects();
+void RequestPartEffects();
 void ReleasePartEffects();
 // The effect of the table's place, or null for an empty place or an index outside 0..2.
 PartEffectPtr GetPartEffect(std::int32_t technique);

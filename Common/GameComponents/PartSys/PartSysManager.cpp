@@ -34,7 +34,7 @@ void PartSysManager::Reset() {
     prototypes_.clear();
     buffers_.clear();
     lights_.clear();
-    partsys::CreatePartEffects();
+    partsys::RequestPartEffects();
     // Like the buffers, the quad needs a renderer; a host without one draws nothing.
     lightApply_.reset();
     if (::GetRenderer()) lightApply_ = std::make_unique<render::ApplyLightEffectInstance>();

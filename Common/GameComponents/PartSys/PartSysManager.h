@@ -34,8 +34,8 @@ public:
 
     // Fresh prototypes of every file of "Particles/" and its sub-folders, named by their path
     // below it whatever their extension (a file that fails to load is skipped), and the
-    // drawing resources: the particle effects, a new light-apply instance and a new pool of
-    // kBufferCount particle buffers, made when first asked for (a mission that draws no
+    // drawing resources: a new light-apply instance, and the particle effects and a new pool
+    // of kBufferCount particle buffers, made when first asked for (a mission that draws no
     // particle makes none). The live emitters of earlier copies stay.
     void Reset();
     int GetResetCount() const { return resetCount_; }

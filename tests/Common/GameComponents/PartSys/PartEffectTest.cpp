@@ -1,5 +1,5 @@
-// The particle effects, their shared table, the per-draw instances and the manager's pool of
-// particle buffers, on the console renderer.
+// The particle effects, their shared table (filled when first looked at after a reset), the
+// per-draw instances and the manager's pool of particle buffers, on the console renderer.
 #include "Common/GameComponents/PartSys/PartEffect.h"
 #include "Common/Engine/Camera.h"
 #include "Common/Engine/ConsoleRenderer.h"
@@ -79,6 +79,24 @@ TEST_F(PartEffectTest, TheTableIsFilledByTheManagersResetAndEmptiedByItsShutdown
     PartSysManager::Instance().Shutdown();
     EXPECT_EQ(nullptr, GetPartEffect(0));
     EXPECT_TRUE(PartSysManager::Instance().GetBuffers().empty());
+}
+
+TEST_F(PartEffectTest, TheResetsTableIsFilledAtTheFirstLookAtIt) {
+    const render::ResourceRegistry& registry = GetRenderer()->GetResourceRegistry();
+    PartSysManager::Instance().Reset();
+    for (const wchar_t* name : {L"PER", L"PEA", L"PEG"})
+        EXPECT_EQ(nullptr, registry.Find(name)) << "a reset makes no effect";
+    // A look at one place fills the three, each the registered one.
+    ASSERT_NE(nullptr, GetPartEffect(2));
+    EXPECT_EQ(registry.Find(L"PEG"), GetPartEffect(2).get());
+    EXPECT_EQ(registry.Find(L"PER"), GetPartEffect(0).get());
+    EXPECT_EQ(registry.Find(L"PEA"), GetPartEffect(1).get());
+    EXPECT_EQ(GetPartEffect(0), PartEffectInstance().GetEffect());
+
+    // The shutdown ends the request.
+    PartSysManager::Instance().Shutdown();
+    EXPECT_EQ(nullptr, GetPartEffect(0));
+    EXPECT_EQ(nullptr, registry.Find(L"PER"));
 }
 
 TEST_F(PartEffectTest, InstancesBatchByTextureInTheFirstPassOnly) {
