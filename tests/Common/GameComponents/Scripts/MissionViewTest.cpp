@@ -1,6 +1,7 @@
 // The mission's view of its map: the view update with what follows a changed view (shadow
 // camera, sound listener, unload pass), the camera's first placement with a picked target,
-// and the renderer's restore call collecting the view's objects again.
+// the renderer's restore call collecting the view's objects again, and the map's render cache
+// made by the first view update, not by the load.
 #include "Common/GameComponents/Scripts/Mission.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/Map/BasePatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapRenderCache.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
 
@@ -106,6 +108,16 @@ TEST_F(MissionViewTest, AChangedViewFitsTheShadowCameraAndMovesTheListener) {
     ASSERT_TRUE(mission_->UpdateView(false));
     EXPECT_NEAR(light.Focus.x, -20.0f, 1e-3f);
     EXPECT_EQ(SoundManager::Instance().GetListenerPosition(), math::vec3(-28, 40, 28));
+}
+
+TEST_F(MissionViewTest, TheMapsRenderCacheWaitsForTheFirstViewUpdate) {
+    const map::GameMap& seen = gameMap_; // looks without making
+    EXPECT_EQ(seen.GetRenderCache(), nullptr) << "the mission's map load made none";
+    PutGround(0);
+    LookDownAt(-28.0f, 28.0f);
+    ASSERT_TRUE(mission_->UpdateView(false));
+    ASSERT_NE(seen.GetRenderCache(), nullptr);
+    EXPECT_EQ(seen.GetRenderCache()->GetDecalBuffers().size(), 5u);
 }
 
 TEST_F(MissionViewTest, TheUnloadPassRunsOnlyWhenAsked) {
