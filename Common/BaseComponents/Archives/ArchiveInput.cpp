@@ -56,7 +56,8 @@ ArchiveInput::ArchiveInput(std::istream& stream) {
 ArchiveInput::ArchiveInput(const char* data, std::size_t size)
     : data_(size != 0 ? data : ""), held_(size), size_(size) {}
 
-ArchiveInput::ArchiveInput(std::size_t size, Reader read) : read_(std::move(read)), size_(size) {}
+ArchiveInput::ArchiveInput(std::size_t size, Reader read, ReaderAt readAt)
+    : read_(std::move(read)), readAt_(std::move(readAt)), size_(size) {}
 
 bool ArchiveInput::Extend(std::size_t position, std::size_t count) {
     if (!read_) return false;
@@ -89,6 +90,22 @@ bool ArchiveInput::NothingFollows() const {
     if (!read_) return true;
     char extra;
     return read_(&extra, 1) == 0;
+}
+
+bool ArchiveInput::ReadAt(std::size_t position, char* into, std::size_t count) const {
+    if (position > size_ || count > size_ - position) return false;
+    if (position >= start_ && position + count <= End()) {
+        std::memcpy(into, data_ + (position - start_), count);
+        return true;
+    }
+    if (!readAt_) return false;
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t got = readAt_(position + done, into + done, count - done);
+        if (got == 0) return false;
+        done += got;
+    }
+    return true;
 }
 
 } // namespace poly::detail

@@ -23,18 +23,22 @@ PathInputArchive<Archive>::PathInputArchive(PolyContext context, const std::wstr
 template <class Archive>
 PathInputArchive<Archive>::PathInputArchive(PolyContext::BufferPtr buffer)
     : buffer_(std::move(buffer)) {
-    // A binary archive reads a disk file in order; a file the buffer holds whole is read in
-    // place; others through a stream.
+    // A disk file is read in order (the XML form reads its end first, by position); a file
+    // the buffer holds whole is read in place; others through a stream.
     const char* data = nullptr;
     std::size_t size = 0;
-    if constexpr (std::is_same_v<Archive, BinaryIArchive>) {
-        if (buffer_->GetSequentialSize(size)) {
-            PolyContext::BufferImpl* const file = buffer_.get();
-            archive_ = std::make_unique<Archive>(size, [file](char* into, std::size_t count) {
-                return file->ReadNext(into, count);
-            });
-            return;
+    if (buffer_->GetSequentialSize(size)) {
+        PolyContext::BufferImpl* const file = buffer_.get();
+        auto read = [file](char* into, std::size_t count) { return file->ReadNext(into, count); };
+        if constexpr (std::is_same_v<Archive, XmlIArchive>) {
+            archive_ = std::make_unique<Archive>(
+                size, read, [file](std::size_t position, char* into, std::size_t count) {
+                    return file->ReadAt(position, into, count);
+                });
+        } else {
+            archive_ = std::make_unique<Archive>(size, read);
         }
+        return;
     }
     if (buffer_->GetHeldBytes(data, size)) {
         archive_ = std::make_unique<Archive>(data, size);

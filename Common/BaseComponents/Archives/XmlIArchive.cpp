@@ -1,5 +1,6 @@
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -54,15 +55,23 @@ std::size_t Base64Length(std::size_t byteCount) {
 } // namespace
 
 XmlIArchive::XmlIArchive(std::istream& stream)
-    : basic_xml_iarchive<XmlIArchive>(0), input_(stream),
-      streamBuffer_(input_.Data(), input_.Size()), stream_(&streamBuffer_),
+    : basic_xml_iarchive<XmlIArchive>(0), input_(stream), streamBuffer_(input_),
+      stream_(&streamBuffer_),
       guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
     Open();
 }
 
 XmlIArchive::XmlIArchive(const char* data, std::size_t size)
-    : basic_xml_iarchive<XmlIArchive>(0), input_(data, size),
-      streamBuffer_(input_.Data(), input_.Size()), stream_(&streamBuffer_),
+    : basic_xml_iarchive<XmlIArchive>(0), input_(data, size), streamBuffer_(input_),
+      stream_(&streamBuffer_),
+      guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
+    Open();
+}
+
+XmlIArchive::XmlIArchive(std::size_t size, detail::ArchiveInput::Reader read,
+                         detail::ArchiveInput::ReaderAt readAt)
+    : basic_xml_iarchive<XmlIArchive>(0), input_(size, std::move(read), std::move(readAt)),
+      streamBuffer_(input_), stream_(&streamBuffer_),
       guard_(&boost::archive::detail::archive_serializer_map<XmlIArchive>::find) {
     Open();
 }
@@ -71,14 +80,43 @@ XmlIArchive::XmlIArchive(const char* data, std::size_t size)
 // input ends early, which ends the process; the tag was checked on opening instead.
 XmlIArchive::~XmlIArchive() = default;
 
-void XmlIArchive::Open() {
-    const char* begin = input_.Data();
-    const char* end = begin + input_.Size();
-    while (end != begin && IsSpace(end[-1]))
-        --end;
+// Whether the input ends with the closing tag, white space after it aside. A small file's end is
+// in the first window; a larger one's is read by position.
+bool XmlIArchive::EndsWithClosingTag() const {
     const std::size_t tagLength = std::strlen(archive_format::kXmlClosingTag);
-    if (static_cast<std::size_t>(end - begin) < tagLength ||
-        std::memcmp(end - tagLength, archive_format::kXmlClosingTag, tagLength) != 0) {
+    char block[256];
+    std::size_t end = input_.Size();
+    for (;;) {
+        if (end < tagLength) return false;
+        const std::size_t count = std::min(end, sizeof block);
+        if (!input_.ReadAt(end - count, block, count)) {
+            Refuse(archive_exception::input_stream_error, "input ends early");
+        }
+        std::size_t kept = count;
+        while (kept != 0 && IsSpace(block[kept - 1]))
+            --kept;
+        end -= count - kept;
+        if (kept == 0) continue;
+        if (kept >= tagLength) {
+            return std::memcmp(block + kept - tagLength, archive_format::kXmlClosingTag,
+                               tagLength) == 0;
+        }
+        // The tag crosses the block's start: read it whole.
+        if (end < tagLength) return false;
+        char tag[sizeof block];
+        if (!input_.ReadAt(end - tagLength, tag, tagLength)) {
+            Refuse(archive_exception::input_stream_error, "input ends early");
+        }
+        return std::memcmp(tag, archive_format::kXmlClosingTag, tagLength) == 0;
+    }
+}
+
+void XmlIArchive::Open() {
+    // Errors the stream buffer throws (a file that ends early) reach the caller rather than
+    // ending a parse as a mere failure.
+    stream_.exceptions(std::ios_base::badbit);
+    streamBuffer_.sgetc(); // the first window: a small file's end is then in memory
+    if (!EndsWithClosingTag()) {
         Refuse(archive_exception::input_stream_error, "no closing </boost_serialization>");
     }
     stream_.imbue(std::locale::classic());
@@ -107,17 +145,21 @@ void XmlIArchive::load_end(const char* name) {
     }
 }
 
+void XmlIArchive::SkipSpace() {
+    using Traits = std::char_traits<char>;
+    for (int c = streamBuffer_.sgetc(); c != Traits::eof() && IsSpace(Traits::to_char_type(c));
+         c = streamBuffer_.snextc()) {}
+}
+
 std::size_t XmlIArchive::ReadToken(char* out, std::size_t capacity) {
-    while (streamBuffer_.Remaining() != 0 && IsSpace(*streamBuffer_.Current())) {
-        streamBuffer_.Skip(1);
-    }
+    using Traits = std::char_traits<char>;
+    SkipSpace();
     std::size_t length = 0;
-    while (streamBuffer_.Remaining() != 0) {
-        const char c = *streamBuffer_.Current();
+    for (int next = streamBuffer_.sgetc(); next != Traits::eof(); next = streamBuffer_.snextc()) {
+        const char c = Traits::to_char_type(next);
         if (c == '<' || IsSpace(c)) break;
         if (length == capacity) Refuse(archive_exception::input_stream_error, "number too long");
         out[length++] = c;
-        streamBuffer_.Skip(1);
     }
     if (length == 0) Refuse(archive_exception::input_stream_error, "number expected");
     return length;
@@ -296,22 +338,17 @@ void XmlIArchive::RequireInput(std::size_t byteCount) const {
     }
 }
 
-void XmlIArchive::RequireEnd() const {
-    const char* rest = streamBuffer_.Current();
-    const char* const end = rest + streamBuffer_.Remaining();
-    auto skipSpace = [&] {
-        while (rest != end && IsSpace(*rest))
-            ++rest;
-    };
-    skipSpace();
-    const std::size_t tagLength = std::strlen(archive_format::kXmlClosingTag);
-    if (static_cast<std::size_t>(end - rest) < tagLength ||
-        std::memcmp(rest, archive_format::kXmlClosingTag, tagLength) != 0) {
+void XmlIArchive::RequireEnd() {
+    SkipSpace();
+    for (const char* tag = archive_format::kXmlClosingTag; *tag != '\0'; ++tag) {
+        if (streamBuffer_.sbumpc() != std::char_traits<char>::to_int_type(*tag)) {
+            Refuse(archive_exception::input_stream_error, "data after the last item");
+        }
+    }
+    SkipSpace();
+    if (streamBuffer_.Remaining() != 0 || !input_.NothingFollows()) {
         Refuse(archive_exception::input_stream_error, "data after the last item");
     }
-    rest += tagLength;
-    skipSpace();
-    if (rest != end) Refuse(archive_exception::input_stream_error, "data after the last item");
 }
 
 void XmlIArchive::load_binary(void* address, std::size_t count) {
@@ -321,11 +358,12 @@ void XmlIArchive::load_binary(void* address, std::size_t count) {
     std::size_t produced = 0;
     unsigned bits = 0;
     int bitCount = 0;
+    using Traits = std::char_traits<char>;
     while (produced < count) {
-        if (streamBuffer_.Remaining() == 0)
+        const int next = streamBuffer_.sbumpc();
+        if (next == Traits::eof())
             Refuse(archive_exception::input_stream_error, "input ends early");
-        const char c = *streamBuffer_.Current();
-        streamBuffer_.Skip(1);
+        const char c = Traits::to_char_type(next);
         if (IsSpace(c)) continue;
         const int sextet = Base64Value(c);
         if (sextet < 0) Refuse(archive_exception::input_stream_error, "invalid base64 text");
@@ -337,10 +375,9 @@ void XmlIArchive::load_binary(void* address, std::size_t count) {
         }
     }
     // Whatever ends the text (the rest of a group, padding) is skipped, as the library does.
-    while (streamBuffer_.Remaining() != 0) {
-        const char c = *streamBuffer_.Current();
+    for (int next = streamBuffer_.sgetc(); next != Traits::eof(); next = streamBuffer_.snextc()) {
+        const char c = Traits::to_char_type(next);
         if (c == '<' || IsSpace(c)) break;
-        streamBuffer_.Skip(1);
     }
 }
 

@@ -10,11 +10,11 @@
 #include <boost/serialization/nvp.hpp>
 
 #include "Common/BaseComponents/Archives/ArchiveInput.h"
+#include "Common/BaseComponents/Archives/ArchiveInputStreamBuf.h"
 #include "Common/BaseComponents/Archives/DeferredCasts.h"
 #include "Common/BaseComponents/Archives/ItemNesting.h"
 #include "Common/BaseComponents/Archives/ReferenceGuard.h"
 #include "Common/BaseComponents/Archives/XmlGrammars.h"
-#include "Common/BaseComponents/FileSystem/MemoryStreamBuf.h"
 
 namespace poly {
 
@@ -22,11 +22,11 @@ namespace poly {
 // (numbers in either notation, base64 with any line length or padding). Text is UTF-8,
 // whatever the C locale. Parsing of markup is the library's own grammar.
 //
-// The whole input is in memory. Before anything is parsed it must end with
-// "</boost_serialization>" (the library's own reader would end the process on a file cut
-// short); then the header is read and checked. A collection count larger than the rest of the
-// input is refused before anything is allocated for it (a loader checks the size of a binary
-// object with RequireInput before allocating its buffer); class and object references are
+// The input is held whole, or a disk file is read in order through a window. Before anything
+// is parsed it must end with "</boost_serialization>" (the library's own reader would end the
+// process on a file cut short); then the header is read and checked. A collection count larger than
+// the rest of the input is refused before anything is allocated for it (a loader checks the size of
+// a binary object with RequireInput before allocating its buffer); class and object references are
 // checked before the library follows them (ReferenceGuard). Every refusal is the library's
 // archive exception.
 class XmlIArchive : public boost::archive::basic_xml_iarchive<XmlIArchive> {
@@ -35,6 +35,11 @@ public:
     explicit XmlIArchive(std::istream& stream);
     // Reads a block in place; it must outlive the archive.
     XmlIArchive(const char* data, std::size_t size);
+    // Reads a file of size bytes (as it was opened) in order, a window at a time; its end is
+    // read first, by position. A file that changes meanwhile fails as input that ends early,
+    // or, when it has grown, as data after the last item (RequireEnd).
+    XmlIArchive(std::size_t size, detail::ArchiveInput::Reader read,
+                detail::ArchiveInput::ReaderAt readAt);
     ~XmlIArchive() override;
 
     // A binary object, from base64.
@@ -46,7 +51,7 @@ public:
     // Throws the library's archive exception unless the items read so far are the whole
     // archive: call it after the root item, where nothing but the archive's end may follow (a
     // list whose count is lower than its items leaves the others there).
-    void RequireEnd() const;
+    void RequireEnd();
     // Whether the pointer read last (the outermost, after a nested one) named an object read
     // before it: that object has an owner already, which may have freed it since.
     bool LastPointerNamedAnEarlierObject() const {
@@ -115,10 +120,12 @@ private:
     template <class Float>
     Float LoadFloat();
     std::size_t ReadToken(char* out, std::size_t capacity);
+    void SkipSpace();
+    bool EndsWithClosingTag() const;
     void Open();
 
     detail::ArchiveInput input_;
-    MemoryStreamBuf streamBuffer_;
+    detail::ArchiveInputStreamBuf streamBuffer_;
     std::istream stream_;
     detail::ReferenceGuard guard_;
     detail::ItemNesting nesting_{boost::archive::archive_exception::input_stream_error};

@@ -8,10 +8,6 @@ MemoryStreamBuf::MemoryStreamBuf(const char* data, std::size_t size) {
     setg(begin, begin, begin + size);
 }
 
-void MemoryStreamBuf::Skip(std::size_t count) {
-    setg(eback(), gptr() + count, egptr());
-}
-
 MemoryStreamBuf::pos_type MemoryStreamBuf::seekoff(off_type offset,
                                                    std::ios_base::seekdir direction,
                                                    std::ios_base::openmode which) {

@@ -42,6 +42,10 @@ std::size_t PolyContext::BufferImpl::ReadNext(char*, std::size_t) {
     return 0;
 }
 
+std::size_t PolyContext::BufferImpl::ReadAt(std::size_t, char*, std::size_t) {
+    return 0;
+}
+
 // ---- The handle ----
 
 PolyContext::PolyContext(ImplPtr impl) : impl_(std::move(impl)) {}

@@ -47,11 +47,13 @@ public:
         // the buffer reads as it goes.
         virtual bool GetHeldBytes(const char*& data, std::size_t& size) const;
         // A disk file opened to read may instead be read in order by a reader that never
-        // needs it whole (a binary archive): true and its size as opened, and ReadNext then
-        // reads what follows, up to count bytes, giving 0 at its end and failing with the
-        // file's error. A buffer is read either this way or through the two above.
+        // needs it whole (an archive): true and its size as opened, and ReadNext then reads
+        // what follows, up to count bytes, giving 0 at its end and failing with the file's
+        // error. ReadAt reads from a position instead, leaving ReadNext's place as it is. A
+        // buffer is read either this way or through the two above.
         virtual bool GetSequentialSize(std::size_t& size) const;
         virtual std::size_t ReadNext(char* into, std::size_t count);
+        virtual std::size_t ReadAt(std::size_t position, char* into, std::size_t count);
     };
     using BufferPtr = boost::intrusive_ptr<BufferImpl>;
 

@@ -207,8 +207,19 @@ public:
         return true;
     }
     std::size_t ReadNext(char* into, std::size_t count) override {
+        return Read([&] { return ::read(fd_, into, count); });
+    }
+    std::size_t ReadAt(std::size_t position, char* into, std::size_t count) override {
+        return Read([&] { return ::pread(fd_, into, count, static_cast<off_t>(position)); });
+    }
+
+private:
+    // One read of the open file by readOnce, waited out past interruptions; 0 once the file is
+    // closed.
+    template <class ReadOnce>
+    std::size_t Read(ReadOnce readOnce) {
         while (fd_ >= 0) {
-            const ssize_t got = ::read(fd_, into, count);
+            const ssize_t got = readOnce();
             if (got >= 0) return static_cast<std::size_t>(got);
             if (errno == EINTR) continue;
             // Opened not to wait, which a regular file seldom heeds; one that does waits now.
@@ -218,7 +229,6 @@ public:
         return 0;
     }
 
-private:
     void Hold() const {
         if (area_) return;
         const int fd = fd_;

@@ -75,7 +75,7 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 }
 
 class PolyArchivesTest : public ::testing::Test {
-protected:
+public: // for the helpers below, which run a case for either form
     PolyArchivesTest()
         : folder_(poly::CreateDiskContext(common::FromUtf8(dir_.Path().string()) + L"/")) {}
 
@@ -144,38 +144,40 @@ TEST_F(PolyArchivesTest, AFileOfTheOtherKindFailsInTheConstructorAndIsClosed) {
     EXPECT_EQ(before, OpenDescriptorCount());
 }
 
-// A binary file on disk is read in order, a window at a time, as large as it was when opened:
-// items longer than the window and items across its edges read whole; a file that changes in
-// place meanwhile fails with the archive's error rather than reading what it has become.
-TEST_F(PolyArchivesTest, ABinaryFileIsReadInOrderAsLargeAsItWasWhenOpened) {
+// A file on disk is read in order, a window at a time, as large as it was when opened: items
+// longer than the window and items across its edges read whole; a file that changes in place
+// meanwhile fails with the archive's error rather than reading what it has become.
+template <class Output, class Input>
+void ReadsInOrderAsLargeAsWhenOpened(PolyArchivesTest& test, const std::wstring& name,
+                                     const fs::path& path) {
     Sample large{3, std::wstring(40000, L'\u0416'), std::vector<int>(60000)};
     for (std::size_t i = 0; i < large.values.size(); ++i)
         large.values[i] = static_cast<int>(i * 7919);
-    Save<poly::BinaryOutputArchive>(L"large.bin", large);
-    const std::string bytes = ReadFileBytes(dir_ / "large.bin");
+    test.Save<Output>(name, large);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_GT(bytes.size(), 3 * 64 * 1024u);
     enum class Change { None, Shrinks, Grows, Emptied };
     struct Case {
         const char* name;
         Change change;
-        bool loads;  // the item reads
-        bool endsOk; // and nothing follows it
+        bool loads;          // the item reads
+        const char* refusal; // what then fails, if anything
     };
     const Case cases[] = {
-        {"as written", Change::None, true, true},
-        {"shrinks after the open", Change::Shrinks, false, false},
-        {"grows after the open", Change::Grows, true, false},
-        {"emptied after the open", Change::Emptied, false, false},
+        {"as written", Change::None, true, nullptr},
+        {"shrinks after the open", Change::Shrinks, false, "input ends early"},
+        {"grows after the open", Change::Grows, true, "data after the last item"},
+        {"emptied after the open", Change::Emptied, false, "input ends early"},
     };
     const std::size_t descriptors = OpenDescriptorCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(dir_ / "large.bin", bytes);
+        WriteFileBytes(path, bytes);
         {
-            poly::BinaryInputArchive in(folder_, L"large.bin");
-            if (c.change == Change::Shrinks) fs::resize_file(dir_ / "large.bin", bytes.size() / 2);
-            if (c.change == Change::Emptied) fs::resize_file(dir_ / "large.bin", 0);
-            if (c.change == Change::Grows) WriteFileBytes(dir_ / "large.bin", bytes + "more");
+            Input in(test.folder_, name);
+            if (c.change == Change::Shrinks) fs::resize_file(path, bytes.size() / 2);
+            if (c.change == Change::Emptied) fs::resize_file(path, 0);
+            if (c.change == Change::Grows) WriteFileBytes(path, bytes + "more");
             Sample read;
             bool loaded = false;
             try {
@@ -183,22 +185,84 @@ TEST_F(PolyArchivesTest, ABinaryFileIsReadInOrderAsLargeAsItWasWhenOpened) {
                 loaded = true;
                 EXPECT_EQ(read, large);
                 in.RequireEnd();
-                EXPECT_TRUE(c.endsOk);
+                EXPECT_EQ(c.refusal, nullptr);
             } catch (const boost::archive::archive_exception& error) {
-                EXPECT_FALSE(c.endsOk);
+                ASSERT_NE(c.refusal, nullptr) << error.what();
                 EXPECT_EQ(error.code, boost::archive::archive_exception::input_stream_error);
+                EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos)
+                    << error.what();
             }
             EXPECT_EQ(loaded, c.loads);
         }
         EXPECT_EQ(descriptors, OpenDescriptorCount());
     }
-    // An empty file fails as it always did: its header ends early.
+}
+
+TEST_F(PolyArchivesTest, AFileIsReadInOrderAsLargeAsItWasWhenOpened) {
+    {
+        SCOPED_TRACE("binary");
+        ReadsInOrderAsLargeAsWhenOpened<poly::BinaryOutputArchive, poly::BinaryInputArchive>(
+            *this, L"large.bin", dir_ / "large.bin");
+    }
+    {
+        SCOPED_TRACE("XML");
+        ReadsInOrderAsLargeAsWhenOpened<poly::XmlOutputArchive, poly::XmlInputArchive>(
+            *this, L"large.xml", dir_ / "large.xml");
+    }
+    // An empty file fails as it always did: the binary header ends early; the XML form has no
+    // closing tag.
     WriteFileBytes(dir_ / "empty.bin", "");
-    try {
-        poly::BinaryInputArchive in(folder_, L"empty.bin");
-        ADD_FAILURE() << "an empty file opened";
-    } catch (const boost::archive::archive_exception& error) {
-        EXPECT_EQ(error.code, boost::archive::archive_exception::input_stream_error);
+    WriteFileBytes(dir_ / "empty.xml", "");
+    for (const bool xml : {false, true}) {
+        try {
+            if (xml)
+                poly::XmlInputArchive in(folder_, L"empty.xml");
+            else
+                poly::BinaryInputArchive in(folder_, L"empty.bin");
+            ADD_FAILURE() << "an empty file opened";
+        } catch (const boost::archive::archive_exception& error) {
+            EXPECT_EQ(error.code, boost::archive::archive_exception::input_stream_error);
+        }
+    }
+}
+
+// The end of a large XML file is read first, by position, wherever the closing tag falls
+// against the blocks it is read in; a count or a size the rest of the file cannot hold is
+// refused before anything is made for it.
+TEST_F(PolyArchivesTest, ALargeXmlFileIsCheckedAgainstItsEndAndItsSize) {
+    Sample large{3, L"", std::vector<int>(40000, 123456)};
+    Save<poly::XmlOutputArchive>(L"large.xml", large);
+    const std::string text = ReadFileBytes(dir_ / "large.xml");
+    ASSERT_GT(text.size(), 2 * 64 * 1024u);
+    const std::string tag = "</boost_serialization>";
+    const std::string body = text.substr(0, text.rfind(tag));
+    const std::string count = "<count>40000</count>";
+    ASSERT_NE(body.find(count), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* refusal; // nullptr: reads
+    };
+    const Case cases[] = {
+        {"space after the tag, past a block", body + tag + std::string(300, ' '), nullptr},
+        {"the tag across a block's start", body + tag + std::string(245, '\n'), nullptr},
+        {"no tag, space after", body + std::string(600, ' '), "no closing"},
+        {"the tag cut short", body + tag.substr(0, tag.size() - 1) + "\n", "no closing"},
+        {"a count beyond the rest",
+         body.substr(0, body.find(count)) + "<count>4000000</count>" +
+             body.substr(body.find(count) + count.size()) + tag + "\n",
+         "count larger than the rest of the input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(dir_ / "case.xml", c.text);
+        try {
+            EXPECT_EQ(large, Load<poly::XmlInputArchive>(L"case.xml"));
+            EXPECT_EQ(c.refusal, nullptr);
+        } catch (const boost::archive::archive_exception& error) {
+            ASSERT_NE(c.refusal, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+        }
     }
 }
 
