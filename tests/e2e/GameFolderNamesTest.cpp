@@ -64,10 +64,10 @@ protected:
         ASSERT_EQ(0, Run({"./prepare.lua"}));
         const std::string desc = ReadFileBytes(dir_ / "Media/Descs/inside.dsc");
         ASSERT_FALSE(desc.empty());
-        for (const std::string& place : {"Media/", "", "outside/", "Media/Models/C:",
-                                         "Media/Particles/C:", "Media/Descs/C:"}) {
-            Write(place + "x.xmdl", TankModel());
-            Write(place + "x.dsc", desc);
+        for (const char* place : {"Media/", "", "outside/",
+                                  "Media/Models/C:", "Media/Particles/C:", "Media/Descs/C:"}) {
+            Write(std::string(place) + "x.xmdl", TankModel());
+            Write(std::string(place) + "x.dsc", desc);
         }
         fs::remove(dir_ / "HV3Console.log");
         WriteMissionFolder(dir_ / "Media/Missions/Single/m", MissionParts{});

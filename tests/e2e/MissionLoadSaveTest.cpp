@@ -237,7 +237,7 @@ TEST_F(MissionLoadSave, ALoadRunsTheMissionScript) {
         const Files files = ReadFolderFiles(Mission());
         EXPECT_EQ(files.count("edit/mission.bak"), 1u) << Log();
         EXPECT_EQ(files.count("script.lua"), c.script.empty() ? 0u : 1u);
-        if (!c.script.empty()) EXPECT_EQ(files.at("script.lua"), c.script);
+        if (!c.script.empty()) { EXPECT_EQ(files.at("script.lua"), c.script); }
     }
 }
 

@@ -62,7 +62,7 @@ TEST_F(ListBoxTest, ItemsTakeTheTallestHeightUnlessVariable) {
     for (const bool variable : {false, true}) {
         SCOPED_TRACE(variable);
         ListBox list;
-        Make(list, variable ? gui::ListVariableHeight : 0);
+        Make(list, variable ? std::uint32_t{gui::ListVariableHeight} : 0u);
         list.AddItem(L"short", -1);
         // An image 20 pixels high (text 16): the item is 20 + 2 x 2 high, its text centred.
         list.AddItemWithImage(L"tall", gui::StateImage(texture, Rect(0, 0, 50, 20)));
@@ -302,9 +302,9 @@ TEST_F(ListBoxTest, ScrollBarsShownDisabledOrHiddenByStyle) {
         ListBox list;
         Make(list, c.style, c.items);
         EXPECT_EQ(list.GetVScroll().IsVisible(), c.vVisible);
-        if (c.vVisible) EXPECT_EQ(!list.GetVScroll().IsDisabled(), c.vEnabled);
+        if (c.vVisible) { EXPECT_EQ(!list.GetVScroll().IsDisabled(), c.vEnabled); }
         EXPECT_EQ(list.GetHScroll().IsVisible(), c.hVisible);
-        if (c.items == 6 && c.vVisible) EXPECT_EQ(list.GetVScroll().GetMax(), 20);
+        if (c.items == 6 && c.vVisible) { EXPECT_EQ(list.GetVScroll().GetMax(), 20); }
     }
 }
 

@@ -108,7 +108,8 @@ TEST_F(ScrollListTest, HoverLookOnlyWithTracking) {
     for (const bool tracking : {false, true}) {
         SCOPED_TRACE(tracking);
         ScrollList list;
-        Make(list, gui::ScrollListVertical | (tracking ? gui::ScrollListHover : 0), 2);
+        Make(list, gui::ScrollListVertical | (tracking ? std::uint32_t{gui::ScrollListHover} : 0u),
+             2);
         list.SetColor(1, math::color4(1, 0, 0, 1));
         list.GetItems()[0].Text = L"t";
         driver_.MoveMouse(At(0));

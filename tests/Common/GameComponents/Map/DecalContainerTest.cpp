@@ -382,8 +382,6 @@ map::Grass DecalTuft(float x, float z) {
     return tuft;
 }
 
-} // namespace
-
 TEST_F(DecalContainerTest, PlacedDecalsAreCountedPerCellAndRefusedOnSteepGround) {
     map_test::BuildGrid(map_.GetGridMap(), 16, 4, 0.0f, [](map::Cell& cell, int column, int) {
         cell.TerrainTypeDecalCount = 0x05;
@@ -435,3 +433,5 @@ TEST_F(DecalContainerTest, LargeDecalsClearTheGrassWithinHalfTheirSize) {
     EXPECT_EQ(tufts(near), 0u);
     EXPECT_FALSE(map_.GetFlags() & map::MapGrassCacheStale) << "no leaf in view lost grass";
 }
+
+} // namespace

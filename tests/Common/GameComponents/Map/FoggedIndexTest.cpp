@@ -236,7 +236,7 @@ protected:
         int part = -1;
         const bool any = map_.Raycast(from, end, hit, part, map::NearTrees::Hit);
         EXPECT_EQ(any, best < math::MAX_FLOAT) << "Raycast";
-        if (any) EXPECT_NEAR(distanceTo(*hit), best, 1.0e-3f) << "Raycast hit " << hit->Id;
+        if (any) { EXPECT_NEAR(distanceTo(*hit), best, 1.0e-3f) << "Raycast hit " << hit->Id; }
     }
 
     // The buckets hold the fogged set, no more and no less.
@@ -320,7 +320,7 @@ TEST_F(FoggedIndexTest, ASegmentCollectsTheBucketsOfEveryPointOnItsTrack) {
         for (std::size_t m = 0; m < markers.size(); ++m) {
             const auto count = holds(*markers[m]);
             EXPECT_LE(count, 1);
-            if (meets[m]) EXPECT_EQ(count, 1) << m;
+            if (meets[m]) { EXPECT_EQ(count, 1) << m; }
         }
     }
     // A rectangle over most of the map: the whole set is cheaper.

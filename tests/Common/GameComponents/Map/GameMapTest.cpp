@@ -370,7 +370,7 @@ TEST_F(GameMapBridgeTest, DecksAnswerTheBridgeSourceAndRaiseTheGround) {
         SCOPED_TRACE(c.what);
         float height = 0.0f;
         EXPECT_EQ(map_.GetHeight(c.at, height, c.flags), c.found);
-        if (c.found) EXPECT_FLOAT_EQ(height, c.height);
+        if (c.found) { EXPECT_FLOAT_EQ(height, c.height); }
     }
 
     float height = 0.0f;

@@ -171,9 +171,10 @@ void ExpectSameMesh(const geometry::Mesh& expected, const geometry::Mesh& actual
     ASSERT_EQ(a.GetSize(), b.GetSize());
     EXPECT_EQ(a.GetStride(), b.GetStride());
     EXPECT_EQ(a.GetFVF(), b.GetFVF());
-    if (a.GetSize() > 0)
+    if (a.GetSize() > 0) {
         EXPECT_EQ(0,
                   std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetSize()) * a.GetStride()));
+    }
     ASSERT_EQ(expected.GetIndexBuffer().GetSize(), actual.GetIndexBuffer().GetSize());
     for (std::uint32_t i = 0; i < expected.GetIndexBuffer().GetSize(); ++i)
         EXPECT_EQ(expected.GetIndexBuffer()[i], actual.GetIndexBuffer()[i]);
@@ -252,9 +253,10 @@ void ExpectSameModel(const models::Model& expected, const models::Model& actual)
         for (std::size_t s = 0; s < a.Sets.size(); ++s) {
             EXPECT_EQ(a.Sets[s].Target, b.Sets[s].Target);
             ASSERT_EQ(a.Sets[s].Keys.Size(), b.Sets[s].Keys.Size());
-            if (!a.Sets[s].Keys.Empty())
+            if (!a.Sets[s].Keys.Empty()) {
                 EXPECT_EQ(0, std::memcmp(a.Sets[s].Keys.Data(), b.Sets[s].Keys.Data(),
                                          a.Sets[s].Keys.Size() * sizeof(models::AnimationKey)));
+            }
         }
     }
     EXPECT_EQ(expected.BoneCount, actual.BoneCount);

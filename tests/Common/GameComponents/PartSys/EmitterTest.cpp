@@ -245,11 +245,12 @@ TEST_F(EmitterTest, EveryShapeEmitsOnOrInsideItself) {
         for (const partsys::Particle& p : emitter->GetParticles()) {
             const math::vec3 offset = p.Position - emitter->Center;
             const float distance = offset.Length();
-            if (c.onSurface && distance > 1e-3f) EXPECT_NEAR(2.0f, distance, 1e-4);
+            if (c.onSurface && distance > 1e-3f) { EXPECT_NEAR(2.0f, distance, 1e-4); }
             EXPECT_LE(distance, 2.0f + 1e-4f);
-            if (c.inPlane) EXPECT_NEAR(0.0f, math::Dot(offset, emitter->Orientation), 1e-4);
-            if (c.form == 1)
+            if (c.inPlane) { EXPECT_NEAR(0.0f, math::Dot(offset, emitter->Orientation), 1e-4); }
+            if (c.form == 1) {
                 EXPECT_NEAR(distance, std::fabs(math::Dot(offset, emitter->Orientation)), 1e-4);
+            }
         }
     }
 }

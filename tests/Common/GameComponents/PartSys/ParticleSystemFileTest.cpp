@@ -174,8 +174,9 @@ TEST_F(ParticleSystemFile, DamagedFilesAreRefusedWithTheirError) {
             EXPECT_EQ(FileError, c.error);
             const std::wstring text = error.GetText();
             EXPECT_NE(std::wstring::npos, text.find(L"\"damaged.psy\"")) << common::ToUtf8(text);
-            if (c.text != nullptr)
+            if (c.text != nullptr) {
                 EXPECT_NE(std::wstring::npos, text.find(c.text)) << common::ToUtf8(text);
+            }
         } catch (const boost::archive::archive_exception& error) {
             EXPECT_EQ(Archive, c.error) << error.what();
         }

@@ -180,7 +180,7 @@ TEST_F(CargoOrders, LoadFillsCrewSeatsBeforePassengerSeatsAndTakesOnlyInfantry) 
         EXPECT_EQ(order->GetState(), row.end);
         EXPECT_EQ(load->GameObjectFlags & (of::kCrew | of::kPassenger | of::kInContainer),
                   row.marks);
-        if (row.end == State::Done) EXPECT_EQ(load->GetHolder(), truck.get());
+        if (row.end == State::Done) { EXPECT_EQ(load->GetHolder(), truck.get()); }
     }
 }
 

@@ -64,8 +64,9 @@ TEST_F(AirfieldPlacement, TheAirfieldStandsUprightOnTheCellsHeightWhateverTheSlo
         EXPECT_FLOAT_EQ(place.GetHeading(), 0.4f);
         // No precise ground: drawn as the state, still pending.
         EXPECT_EQ((field->GameObjectFlags & of::kPlacementRenderPending) != 0, c.pending);
-        if (c.flags & of::kFixedPlacement)
+        if (c.flags & of::kFixedPlacement) {
             EXPECT_EQ(field->NextUnitState().RenderTransform.GetMatrix(), place.GetMatrix());
+        }
         field->GameObjectFlags &= ~(of::kDead | of::kFixedPlacement);
         Remove(field);
         field->Deactivate();

@@ -53,8 +53,8 @@ TEST_F(AirplaneCombat, StrafingGunsOpenFireAbove098AndStopBelow09) {
             EXPECT_EQ(gun.BurstCount, 200) << "the whole first counter";
             EXPECT_EQ(gun.BurstShots, 200);
         }
-        if (c.firingAfter) EXPECT_EQ(gun.TargetPosition, plane->PatrolCentre);
-        if (c.firing && !c.firingAfter) EXPECT_EQ(gun.BurstCount, 1);
+        if (c.firingAfter) { EXPECT_EQ(gun.TargetPosition, plane->PatrolCentre); }
+        if (c.firing && !c.firingAfter) { EXPECT_EQ(gun.BurstCount, 1); }
         EXPECT_FALSE(Armed(*plane, kBombs)) << "outside the circle";
     }
 }

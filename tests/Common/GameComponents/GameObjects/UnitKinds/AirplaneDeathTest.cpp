@@ -179,7 +179,7 @@ TEST_F(AirplaneDeath, TouchingTheGroundItRestsOnLandAndSinksToTheSeaBottom) {
             EXPECT_FALSE(plane->GetModel().IsGroupVisible(desc.PropellerStartedGroup));
             EXPECT_FALSE(plane->GetModel().IsGroupVisible(desc.WheelsGroup));
         }
-        if (c.falling) EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        if (c.falling) { EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising); }
         if (!c.rests) Remove(plane);
     }
     FighterDesc().ExplosionDescName = kSplash;
@@ -243,14 +243,14 @@ TEST_F(AirplaneDeath, ACollisionKillsWithoutTheFallAndTheDieEventWaitsForTheGrou
         const auto plane = Named(here + math::vec3(0.5f, 0.5f, 0));
         plane->CheckCollisions();
         EXPECT_EQ((plane->GameObjectFlags & of::kDead) != 0, c.hits);
-        if (hitBy != nullptr) EXPECT_EQ(hitBy->size(), c.hits ? 1u : 0u);
+        if (hitBy != nullptr) { EXPECT_EQ(hitBy->size(), c.hits ? 1u : 0u); }
         EXPECT_FALSE(DieEventRaised(*plane)) << "not before the ground";
         if (c.hits) {
             EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising)
                 << "no fall started";
             // A dead airplane collides no more; on the ground the event comes.
             plane->CheckCollisions();
-            if (hitBy != nullptr) EXPECT_EQ(hitBy->size(), 1u);
+            if (hitBy != nullptr) { EXPECT_EQ(hitBy->size(), 1u); }
             Lift(*plane, kLand - 1.0f);
             plane->CheckGroundContact();
             EXPECT_TRUE(plane->GameObjectFlags & of::kDying);

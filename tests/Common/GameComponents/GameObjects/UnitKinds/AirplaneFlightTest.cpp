@@ -177,8 +177,9 @@ TEST_F(AirplaneFlight, TurnPitchAndRollFollowTheWaypointAndTheFlightState) {
         // The nose rises with a positive climb rate; a roll tilts the up vector sideways.
         const math::vec3 forward = objects::Unit::GetForwardDirection(next);
         // (The placement keeps an up vector this close to the vertical upright.)
-        if (c.side == 0.0f && std::fabs(c.climb) >= 0.01f)
+        if (c.side == 0.0f && std::fabs(c.climb) >= 0.01f) {
             EXPECT_NEAR(forward.y, std::sin(c.climb), 1e-4f) << c.what;
+        }
         EXPECT_EQ(std::fabs(next.Transformation.GetUp().z) > 1e-3f, c.side != 0.0f) << c.what;
         plane->GameObjectFlags &= ~objects::object_flags::kDead;
     }

@@ -184,7 +184,7 @@ TEST_F(CannonPlacement, BehindAMovingTractorTheGunJittersByTheGround) {
         } else {
             EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().y, 2.0f);
             EXPECT_NEAR(drawn.GetUp().y, 1.0f, 1e-6f);
-            if (shake != 0.0f) EXPECT_EQ(random.GetState(), 77u) << "nothing drawn";
+            if (shake != 0.0f) { EXPECT_EQ(random.GetState(), 77u) << "nothing drawn"; }
         }
         gun->SetParent(nullptr);
         Remove(gun);

@@ -267,7 +267,7 @@ TEST_F(HullPlacement, AVehicleShakesMostOnStonesHardlyOnAsphaltNotOnWater) {
         EXPECT_NEAR(math::Dot(drawn.GetUp(), across), 1.0f, 1e-6f);
         EXPECT_EQ(math::GetPresentationRandom().GetState(), draws.GetState())
             << "one draw a pivot, none at low detail";
-        if (c.factor > 0.0f) EXPECT_LT(drawn.GetUp().y, 0.9999f) << "tilted";
+        if (c.factor > 0.0f) { EXPECT_LT(drawn.GetUp().y, 0.9999f) << "tilted"; }
         Remove(vehicle);
     }
 }

@@ -165,7 +165,7 @@ TEST_F(Carrying, LeavingAShipWalksAwayAndAnUnloadLocatorSendsToThePoint) {
             rider->MicroAICommands.back().get());
         ASSERT_NE(move, nullptr);
         EXPECT_EQ(move->Dislocation, c.goal);
-        if (!c.naval) EXPECT_EQ(rider->GetPosition(), math::vec3(0, 0, 0));
+        if (!c.naval) { EXPECT_EQ(rider->GetPosition(), math::vec3(0, 0, 0)); }
         Remove(rider);
         Remove(carrier);
     }

@@ -148,9 +148,10 @@ TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
         const objects::GameObject* expected =
             c.chosen >= 0 ? all[std::size_t(c.chosen)].get() : nullptr;
         EXPECT_EQ(tank->MicroAITarget.get(), expected);
-        if (expected != nullptr)
+        if (expected != nullptr) {
             EXPECT_EQ(tank->Armament.Guns[0].TargetObject.get(), expected)
                 << "the turret gun, of the higher priority, fires";
+        }
         cells.Data.clear();
         driver_.SetPlayerListsHook({});
         own_->VisibleEnemies.clear();

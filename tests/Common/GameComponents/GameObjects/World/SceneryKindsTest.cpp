@@ -52,7 +52,9 @@ TEST_F(SceneryKinds, ADestroyedStandSwapsToItsDebrisOnlyWhenTheModelHasBoth) {
         stand->Die(Remains::With);
         const objects::ObjectModel& model = stand->GetModel();
         EXPECT_EQ(model.IsGroupVisible(model.FindGroupIndex(L"part_a")), !c.swapped);
-        if (c.swapped) EXPECT_TRUE(model.IsGroupVisible(model.FindGroupIndex(L"debris_part_a")));
+        if (c.swapped) {
+            EXPECT_TRUE(model.IsGroupVisible(model.FindGroupIndex(L"debris_part_a")));
+        }
         // The remains come either way: the stand's ruin desc is made.
         EXPECT_EQ(WorldKinds::CreatedOf<objects::Ruin>().size(), before + 1);
         EXPECT_TRUE(stand->GameObjectFlags & of::kDying);
