@@ -5,18 +5,13 @@
 
 namespace poly::detail {
 
-namespace {
-
-// The get area: what the window holds. Only ever read; std::streambuf wants non-const
-// pointers.
-char* WindowBegin(const ArchiveInput& input) {
-    return const_cast<char*>(input.Data());
+ArchiveInputStreamBuf::ArchiveInputStreamBuf(ArchiveInput& input) : input_(input) {
+    TakeWindow();
 }
 
-} // namespace
-
-ArchiveInputStreamBuf::ArchiveInputStreamBuf(ArchiveInput& input) : input_(input) {
-    char* const begin = WindowBegin(input_);
+void ArchiveInputStreamBuf::TakeWindow() {
+    // Only ever read; std::streambuf wants non-const pointers.
+    char* const begin = const_cast<char*>(input_.Data());
     setg(begin, begin, begin + (input_.End() - input_.Start()));
 }
 
@@ -28,8 +23,7 @@ ArchiveInputStreamBuf::int_type ArchiveInputStreamBuf::underflow() {
         boost::serialization::throw_exception(boost::archive::archive_exception(
             boost::archive::archive_exception::input_stream_error, "input ends early"));
     }
-    char* const begin = WindowBegin(input_);
-    setg(begin, begin, begin + (input_.End() - input_.Start()));
+    TakeWindow();
     return traits_type::to_int_type(*gptr());
 }
 

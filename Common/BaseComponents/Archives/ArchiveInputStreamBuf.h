@@ -28,6 +28,9 @@ protected:
     int_type underflow() override;
 
 private:
+    // Makes what the window holds the get area, from its start.
+    void TakeWindow();
+
     ArchiveInput& input_;
 };
 

@@ -179,9 +179,9 @@ Result ReadOpenedFile(int fd, const struct stat& status, const std::wstring& nat
     return result;
 }
 
-// A file opened to read. Read whole, and closed, when its bytes or its stream are first asked
-// for: an archive then reads it in place. A reader that reads it in order instead (ReadNext)
-// never holds it whole; the file stays open until the buffer goes.
+// A file opened to read. Archives read it in order (ReadNext, and ReadAt for an XML archive's
+// end) and never hold it whole; the file stays open until the buffer goes. Asked for its bytes
+// or its stream instead, it is read whole, and closed.
 class DiskReadBuffer : public PolyContext::BufferImpl {
 public:
     DiskReadBuffer(int fd, const struct stat& status, std::wstring native)
