@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/CRand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -23,13 +24,40 @@ GaussianCache& GetGaussianCache() {
     return cache;
 }
 
+// A point of the square [-1, 1]^2 from two draws of the C runtime generator, with its squared
+// distance from the centre: the polar method takes it when it lies inside the unit disc.
+struct DiscPoint {
+    float a = 0.0f;
+    float b = 0.0f;
+    float s = 0.0f;
+};
+
+DiscPoint MakeDiscPoint(int r1, int r2) {
+    DiscPoint point;
+    point.a = static_cast<float>(r2) * UNIT_SCALE * 2.0f - 1.0f;
+    point.b = static_cast<float>(r1) * UNIT_SCALE * 2.0f - 1.0f;
+    point.s = point.a * point.a + point.b * point.b;
+    return point;
+}
+
+// What a point inside the disc multiplies its coordinates by: two normal values.
+float PolarMultiplier(float s) {
+    return std::sqrt(-2.0f * std::log(s) / s);
+}
+
+// Two steps of the C runtime generator in one, from the same state as the first.
+constexpr unsigned kTwoStepsMultiplier =
+    platform::CRT_RAND_MULTIPLIER * platform::CRT_RAND_MULTIPLIER;
+constexpr unsigned kTwoStepsIncrement =
+    platform::CRT_RAND_MULTIPLIER * platform::CRT_RAND_INCREMENT + platform::CRT_RAND_INCREMENT;
+
 } // namespace
 
 int RandomGenerator::Next(int range) {
     // Dividing by zero is no answer; a caller passing an empty range gets 0.
     if (range <= 0) return 0;
-    m_state = m_state * 214013u + 2531011u;
-    return static_cast<int>((m_state >> 16) & 0x7FFFu) % range;
+    m_state = platform::crt_rand_step(m_state);
+    return platform::crt_rand_value(m_state) % range;
 }
 
 float RandomGenerator::NextFloat(float x) {
@@ -64,21 +92,51 @@ float RandomGaussian() {
         cache.pending = false;
         return cache.multiplier * cache.uniform;
     }
-    float a = 0.0f;
-    float b = 0.0f;
-    float s = 0.0f;
+    DiscPoint point;
     do {
         const int r1 = platform::crt_rand();
         const int r2 = platform::crt_rand();
-        a = static_cast<float>(r2) * UNIT_SCALE * 2.0f - 1.0f;
-        b = static_cast<float>(r1) * UNIT_SCALE * 2.0f - 1.0f;
-        s = a * a + b * b;
-    } while (s >= 1.0f);
-    const float multiplier = std::sqrt(-2.0f * std::log(s) / s);
-    cache.multiplier = multiplier;
-    cache.uniform = a;
-    cache.pending = true;
-    return multiplier * b;
+        point = MakeDiscPoint(r1, r2);
+    } while (point.s >= 1.0f);
+    const float multiplier = PolarMultiplier(point.s);
+    cache = {true, multiplier, point.a};
+    return multiplier * point.b;
+}
+
+void RandomGaussians(float* out, std::size_t count) {
+    GaussianCache& cache = GetGaussianCache();
+    std::size_t done = 0;
+    if (count > 0 && cache.pending) {
+        cache.pending = false;
+        out[done++] = cache.multiplier * cache.uniform;
+    }
+    // A batch's points inside the disc first, kept in order without a branch on the test (it
+    // fails at random, a fifth of the time), then their values: the generator's state stays
+    // in a register and the logarithms do not wait on the draws.
+    constexpr std::size_t kBatch = 256;
+    DiscPoint points[kBatch];
+    unsigned state = platform::crt_state();
+    while (done < count) {
+        const std::size_t pairs = std::min(kBatch, (count - done + 1) / 2);
+        std::size_t inside = 0;
+        while (inside < pairs) {
+            const unsigned first = platform::crt_rand_step(state);
+            state = state * kTwoStepsMultiplier + kTwoStepsIncrement;
+            points[inside] =
+                MakeDiscPoint(platform::crt_rand_value(first), platform::crt_rand_value(state));
+            inside += points[inside].s < 1.0f ? 1 : 0;
+        }
+        for (std::size_t k = 0; k < pairs; ++k) {
+            const float multiplier = PolarMultiplier(points[k].s);
+            out[done++] = multiplier * points[k].b;
+            if (done < count) {
+                out[done++] = multiplier * points[k].a;
+            } else {
+                cache = {true, multiplier, points[k].a};
+            }
+        }
+    }
+    platform::crt_srand(state);
 }
 
 void ClearRandomGaussianCache() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace math {
@@ -38,6 +39,10 @@ float RandomFloat();
 float RandomRange(float x);
 // A standard normal value by the polar method; each draw of a pair serves two calls.
 float RandomGaussian();
+// The next count values of RandomGaussian into out, as many calls in a row would give them,
+// leaving the C runtime generator and the pending second value as those calls would; for
+// fills of many values, which it draws several times faster.
+void RandomGaussians(float* out, std::size_t count);
 // Drops a pending second value, so the next RandomGaussian draws a new pair (after reseeding
 // the C runtime generator, a replay starts from a known point).
 void ClearRandomGaussianCache();

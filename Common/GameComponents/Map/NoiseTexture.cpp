@@ -1,7 +1,10 @@
 #include "Common/GameComponents/Map/NoiseTexture.h"
 
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <stdexcept>
+#include <vector>
 
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/Engine/Texture.h"
@@ -21,12 +24,17 @@ void FillNoiseLevels(const render::Texture& texture, std::int32_t levels) {
     {
         TextureTexels top(texture, render::LockWrite, 0);
         if (!top.IsValid()) throw std::runtime_error("noise texture without texels");
+        // A row's values drawn at once: the same values in the same order as one draw per
+        // byte, in a fraction of the time.
+        std::vector<float> row(static_cast<std::size_t>(top.Width()) * kNoiseBytesPerTexel);
         for (std::int32_t y = 0; y < top.Height(); ++y) {
+            math::RandomGaussians(row.data(), row.size());
+            const float* value = row.data();
             for (std::int32_t x = 0; x < top.Width(); ++x) {
                 std::uint8_t* texel = top.Texel(x, y);
                 for (std::int32_t b = 0; b < kNoiseBytesPerTexel; ++b) {
-                    const auto value = static_cast<std::int32_t>(127.0f * math::RandomGaussian());
-                    texel[b] = static_cast<std::uint8_t>(value & 0xFF);
+                    const auto scaled = static_cast<std::int32_t>(127.0f * *value++);
+                    texel[b] = static_cast<std::uint8_t>(scaled & 0xFF);
                 }
             }
         }

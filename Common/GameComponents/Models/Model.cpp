@@ -144,6 +144,15 @@ void Model::PlayAnimation(ModelState& state, std::int32_t track, float startTime
     if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
 }
 
+void Model::ResumeAnimation(ModelState& state, std::int32_t track, float startTime) const {
+    if (track < 0 || static_cast<std::size_t>(track) >= Animation.Tracks.size()) {
+        state.SetTrack(-1);
+        return;
+    }
+    state.SetTrack(track);
+    state.StartTime = startTime;
+}
+
 void Model::SetAnimationTrack(ModelState& state, std::int32_t track) const {
     state.ApplyTrackPose(Animation, track);
     if (state.Flags & ModelState::BonesChanged) ComposeBones(state);

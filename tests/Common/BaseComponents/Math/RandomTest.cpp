@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace math {
 namespace {
@@ -110,6 +112,40 @@ TEST(RandomTest, GaussianPairsShareOneDraw) {
     ClearRandomGaussianCache();
     EXPECT_FLOAT_EQ(m * b, RandomGaussian());
     EXPECT_FLOAT_EQ(m * a, RandomGaussian());
+}
+
+TEST(RandomTest, GaussiansInARowAreTheSingleDrawsAndLeaveTheGeneratorAsTheyDo) {
+    struct Case {
+        const char* name;
+        bool pending; // a second value waits from an earlier draw
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"none", false, 0},          {"none, one waiting", true, 0},
+        {"one", false, 1},           {"one waiting only", true, 1},
+        {"an odd run", false, 1001}, {"an odd run after one waiting", true, 1001},
+        {"an even run", false, 600}, {"an even run after one waiting", true, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The single draws, then one more of each generator: where they were left.
+        platform::crt_srand(99);
+        ClearRandomGaussianCache();
+        if (c.pending) RandomGaussian();
+        std::vector<float> expected(c.count + 1);
+        for (float& value : expected)
+            value = RandomGaussian();
+        const int expectedNext = platform::crt_rand();
+
+        platform::crt_srand(99);
+        ClearRandomGaussianCache();
+        if (c.pending) RandomGaussian();
+        std::vector<float> drawn(c.count + 1);
+        RandomGaussians(drawn.data(), c.count);
+        drawn[c.count] = RandomGaussian();
+        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(platform::crt_rand(), expectedNext);
+    }
 }
 
 TEST(RandomTest, GaussianHasMeanZeroAndUnitDeviation) {
