@@ -103,40 +103,70 @@ float RandomGaussian() {
     return multiplier * point.b;
 }
 
-void RandomGaussians(float* out, std::size_t count) {
-    GaussianCache& cache = GetGaussianCache();
+GaussianSource GaussianSource::Current() {
+    const GaussianCache& cache = GetGaussianCache();
+    GaussianSource source;
+    source.state_ = platform::crt_state();
+    source.pending_ = cache.pending;
+    source.multiplier_ = cache.multiplier;
+    source.uniform_ = cache.uniform;
+    return source;
+}
+
+void GaussianSource::MakeCurrent() const {
+    platform::crt_srand(state_);
+    GetGaussianCache() = {pending_, multiplier_, uniform_};
+}
+
+void GaussianSource::Draw(float* out, std::size_t count) {
     std::size_t done = 0;
-    if (count > 0 && cache.pending) {
-        cache.pending = false;
-        out[done++] = cache.multiplier * cache.uniform;
+    if (count > 0 && pending_) {
+        pending_ = false;
+        if (out != nullptr) out[0] = multiplier_ * uniform_;
+        done = 1;
     }
     // A batch's points inside the disc first, kept in order without a branch on the test (it
-    // fails at random, a fifth of the time), then their values: the generator's state stays
-    // in a register and the logarithms do not wait on the draws.
+    // fails at random, a fifth of the time), then their values: the state stays in a register
+    // and the logarithms do not wait on the draws. Moving past a run takes no logarithm but
+    // for a pair whose second value is left pending. The points are kept coordinate by
+    // coordinate, each tested as made: nothing waits on a store to be read back.
     constexpr std::size_t kBatch = 256;
-    DiscPoint points[kBatch];
-    unsigned state = platform::crt_state();
+    float as[kBatch];
+    float bs[kBatch];
+    float squares[kBatch];
+    std::uint32_t state = state_;
     while (done < count) {
         const std::size_t pairs = std::min(kBatch, (count - done + 1) / 2);
         std::size_t inside = 0;
         while (inside < pairs) {
-            const unsigned first = platform::crt_rand_step(state);
+            const std::uint32_t first = platform::crt_rand_step(state);
             state = state * kTwoStepsMultiplier + kTwoStepsIncrement;
-            points[inside] =
+            const DiscPoint point =
                 MakeDiscPoint(platform::crt_rand_value(first), platform::crt_rand_value(state));
-            inside += points[inside].s < 1.0f ? 1 : 0;
+            as[inside] = point.a;
+            bs[inside] = point.b;
+            squares[inside] = point.s;
+            inside += point.s < 1.0f ? 1 : 0;
         }
         for (std::size_t k = 0; k < pairs; ++k) {
-            const float multiplier = PolarMultiplier(points[k].s);
-            out[done++] = multiplier * points[k].b;
-            if (done < count) {
-                out[done++] = multiplier * points[k].a;
+            if (count - done >= 2) {
+                if (out != nullptr) {
+                    const float multiplier = PolarMultiplier(squares[k]);
+                    out[done] = multiplier * bs[k];
+                    out[done + 1] = multiplier * as[k];
+                }
+                done += 2;
             } else {
-                cache = {true, multiplier, points[k].a};
+                const float multiplier = PolarMultiplier(squares[k]);
+                if (out != nullptr) out[done] = multiplier * bs[k];
+                done = count;
+                pending_ = true;
+                multiplier_ = multiplier;
+                uniform_ = as[k];
             }
         }
     }
-    platform::crt_srand(state);
+    state_ = state;
 }
 
 void ClearRandomGaussianCache() {

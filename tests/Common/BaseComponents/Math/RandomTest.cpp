@@ -114,7 +114,7 @@ TEST(RandomTest, GaussianPairsShareOneDraw) {
     EXPECT_FLOAT_EQ(m * a, RandomGaussian());
 }
 
-TEST(RandomTest, GaussiansInARowAreTheSingleDrawsAndLeaveTheGeneratorAsTheyDo) {
+TEST(RandomTest, AGaussianSourceDrawsWhatSingleDrawsGiveAndMovesOnAsTheyDo) {
     struct Case {
         const char* name;
         bool pending; // a second value waits from an earlier draw
@@ -126,24 +126,35 @@ TEST(RandomTest, GaussiansInARowAreTheSingleDrawsAndLeaveTheGeneratorAsTheyDo) {
         {"an odd run", false, 1001}, {"an odd run after one waiting", true, 1001},
         {"an even run", false, 600}, {"an even run after one waiting", true, 600},
     };
+    const auto start = [](bool pending) {
+        platform::crt_srand(99);
+        ClearRandomGaussianCache();
+        if (pending) RandomGaussian();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The single draws, then one more of each generator: where they were left.
-        platform::crt_srand(99);
-        ClearRandomGaussianCache();
-        if (c.pending) RandomGaussian();
+        start(c.pending);
         std::vector<float> expected(c.count + 1);
         for (float& value : expected)
             value = RandomGaussian();
         const int expectedNext = platform::crt_rand();
 
-        platform::crt_srand(99);
-        ClearRandomGaussianCache();
-        if (c.pending) RandomGaussian();
+        start(c.pending);
+        GaussianSource source = GaussianSource::Current();
         std::vector<float> drawn(c.count + 1);
-        RandomGaussians(drawn.data(), c.count);
+        source.Draw(drawn.data(), c.count);
+        source.MakeCurrent();
         drawn[c.count] = RandomGaussian();
         EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(platform::crt_rand(), expectedNext);
+
+        // Moved past the run without its values: the same place.
+        start(c.pending);
+        GaussianSource past = GaussianSource::Current();
+        past.Draw(nullptr, c.count);
+        past.MakeCurrent();
+        EXPECT_EQ(RandomGaussian(), expected[c.count]);
         EXPECT_EQ(platform::crt_rand(), expectedNext);
     }
 }

@@ -1,5 +1,6 @@
-// The files of a map folder: "map.dat" against hand-made bytes, the folder fixture saved as a
-// new folder and again in place, the older layout, the patch loaders and failed saves.
+// The files of a map folder: "map.dat" against hand-made bytes, the noise texture a load
+// builds, the folder fixture saved as a new folder and again in place, the older layout, the
+// patch loaders and failed saves.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -147,20 +148,21 @@ TEST_F(MapFilesTest, ALoadBuildsTheNoiseTextureFromTheRuntimeGenerator) {
     math::ClearRandomGaussianCache();
     map_.Load(Folder(dir));
 
+    // Where the load leaves the generator: past every value of the texture.
+    EXPECT_EQ(platform::crt_rand(), 6193);
     const map::NoiseTexture& noise = map_.GetNoiseTexture();
-    ASSERT_TRUE(noise.Texture);
-    const render::TextureDesc desc = noise.Texture->GetData()->GetDesc();
+    ASSERT_TRUE(noise.GetTexture());
+    const render::TextureDesc desc = noise.GetTexture()->GetData()->GetDesc();
     EXPECT_EQ(desc.Width, 512);
     EXPECT_EQ(desc.Height, 512);
     EXPECT_EQ(desc.MipLevels, 1);
     EXPECT_EQ(desc.Format, render::FormatV8U8);
     const float cells = static_cast<float>(map::MapInfo::Instance().TerrainCellsPerPatch());
     EXPECT_FLOAT_EQ(noise.Scale, (cells - 2.0f) / (cells * 16.0f));
-    const map::TextureTexels texels(*noise.Texture, render::LockRead);
+    const map::TextureTexels texels(*noise.GetTexture(), render::LockRead);
     ASSERT_TRUE(texels.IsValid());
     ASSERT_EQ(texels.BytesPerTexel(), 2);
-    // The first and the last texel and a digest of every byte, fixed by the generator's seed;
-    // then where the load leaves the generator.
+    // The first and the last texel and a digest of every byte, fixed by the generator's seed.
     EXPECT_EQ(texels.Texel(0, 0)[0], 246);
     EXPECT_EQ(texels.Texel(0, 0)[1], 0);
     EXPECT_EQ(texels.Texel(511, 511)[0], 179);
@@ -173,7 +175,7 @@ TEST_F(MapFilesTest, ALoadBuildsTheNoiseTextureFromTheRuntimeGenerator) {
         }
     }
     EXPECT_EQ(digest, 3478301121u);
-    EXPECT_EQ(platform::crt_rand(), 6193);
+    EXPECT_EQ(platform::crt_rand(), 5352) << "writing the texels draws nothing more";
 }
 
 TEST_F(MapFilesTest, DamagedMapFilesFailTheLoad) {
