@@ -35,7 +35,7 @@ void Mission::InitLua() {
 
     lua_.DoString(scriptText_, L"Mission");
     lua_.SetTop(top);
-    lua_.CollectGarbage();
+    lua_.CollectGarbageProtected();
 }
 
 void Mission::RunScript() {
@@ -45,7 +45,7 @@ void Mission::RunScript() {
         lua_.GetGlobal("PostCreate");
         if (lua_.IsFunction(-1)) lua_.Call(0, 0);
         lua_.SetTop(top);
-        lua_.CollectGarbage();
+        lua_.CollectGarbageProtected();
     }
     savedLuaData_.reset();
 }
