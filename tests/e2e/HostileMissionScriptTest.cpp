@@ -78,14 +78,14 @@ TEST_F(HostileMissionScript, TheNextLoadFreesEveryObjectWhateverTheScriptDid) {
     }
 }
 
-// Finalizers of the script's own values that fail in the full collection after the script, or
-// after its "PostCreate": each failure is reported as the script's own errors are, and the
-// mission stays loaded and saves.
-struct FailingFinalizer {
+// Errors of the script's own code run after its chunk: finalizers that fail in the full
+// collection after the chunk or after "PostCreate", and the lookup of "PostCreate" itself. Each
+// is reported as the script's other errors are, and the mission stays loaded and saves.
+struct LateError {
     const char* statement;
     const char* report; // null: the error value is no text, and "_ALERT" logs none
 };
-const FailingFinalizer kFailingFinalizers[] = {
+const LateError kLateErrors[] = {
     {"drop(function() error('thrown') end)", "[string \"Mission\"]:2: thrown"},
     {"drop(function() coroutine.yield() end)",
      "attempt to yield across metamethod/C-call boundary"},
@@ -93,16 +93,18 @@ const FailingFinalizer kFailingFinalizers[] = {
      nullptr},
     {"function PostCreate() drop(function() error('late') end) end",
      "[string \"Mission\"]:2: late"},
+    {"setmetatable(_G, {__index = function(_, key) error('no ' .. key) end})",
+     "[string \"Mission\"]:2: no PostCreate"},
 };
 
-TEST_F(HostileMissionScript, AFailingFinalizerIsReportedAndTheMissionLoadsAndSaves) {
-    for (const FailingFinalizer& failing : kFailingFinalizers) {
-        SCOPED_TRACE(failing.statement);
+TEST_F(HostileMissionScript, ErrorsAfterTheChunkAreReportedAndTheMissionLoadsAndSaves) {
+    for (const LateError& late : kLateErrors) {
+        SCOPED_TRACE(late.statement);
         const std::string script =
             "local function drop(gc) getmetatable(newproxy(true)).__gc = gc end\n" +
-            std::string(failing.statement) + "\n";
+            std::string(late.statement) + "\n";
         std::vector<std::string> expected;
-        if (failing.report != nullptr) expected.push_back(failing.report);
+        if (late.report != nullptr) expected.push_back(late.report);
         EXPECT_EQ(RunMission(script, "console.LoadMission(1, 'm')\nconsole.SaveMission()\n"),
                   expected);
         // The save made its backup.
