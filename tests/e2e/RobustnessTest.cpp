@@ -176,6 +176,9 @@ TEST_F(ConsoleTool, NamesBelowManyMissingFoldersAreRefusedAsShortOnesAre) {
          "console.ResaveModel('<deep>x.xmdl')\n"
          "console.LoadPartSys('<deep>x.psy')\n"
          "console.ResavePartSys('<deep>x.psy')\n"
+         "EnumerateFiles('Descs/<deep>x')\n"
+         "_ALERT(tostring(IsFileExists('Descs/<deep>x.dsc')))\n"
+         "_ALERT(select(2, pcall(dofile, '<deep>x.lua')))\n"
          "_ALERT('after')\n",
          0},
         {"[Mounts]\r\nDeep=<deep>x.pack\r\n", "_ALERT('after')\n", 1},
@@ -202,6 +205,7 @@ TEST_F(ConsoleTool, NamesBelowManyMissingFoldersAreRefusedAsShortOnesAre) {
         };
         std::string expected = run(shallow);
         EXPECT_NE(expected.find("a/a/x."), std::string::npos) << expected;
+        if (name.exitCode == 0) EXPECT_NE(expected.find(" after\n"), std::string::npos);
         // The system's own reason: the name is longer than it takes.
         const std::string missing = "No such file or directory\n  (2)";
         const std::size_t reason = expected.find(missing);
