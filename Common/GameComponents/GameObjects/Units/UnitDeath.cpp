@@ -64,6 +64,7 @@ void Unit::Die(Remains remains) {
         (Ammo > 0 || Fuel > static_cast<float>(desc.Fuel) * kDeathFuelShare)) {
         SetAmmo(0);
         SetFuel(0.0f);
+        UpdateCargoLevelVisual();
         DamageParts(health);
         SpawnExplosion(desc.CargoExplosionDesc, CurrentState().Transformation, kDeathUnitTerrain,
                        L"Incorrect CargoExplosionDesc(%s) in %s!");
