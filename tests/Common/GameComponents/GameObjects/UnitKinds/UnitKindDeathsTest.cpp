@@ -52,7 +52,7 @@ constexpr int kUdCellSize = 40;
 constexpr int kUdWaterColumns = 3;
 constexpr float kUdWaterX = -560.0f;
 
-// Two crew seats and one passenger seat, each on a locator of the model.
+// Two riflemen as crew and that many passenger seats.
 void GiveSeats(objects::UnitDesc& desc, std::int32_t passengers) {
     desc.Crew = 2;
     desc.CrewDescName = LU::kLuRifleman;
@@ -61,6 +61,19 @@ void GiveSeats(objects::UnitDesc& desc, std::int32_t passengers) {
     desc.PassengersDescriptors.resize(static_cast<std::size_t>(passengers));
 }
 
+// A unit desc of the name, model file and health with those seats (GiveSeats).
+template <class Desc>
+boost::intrusive_ptr<Desc> UdDesc(const wchar_t* name, const wchar_t* modelFile, float health,
+                                  std::int32_t passengers) {
+    boost::intrusive_ptr<Desc> desc(new Desc);
+    desc->Name = name;
+    desc->ModelFile = modelFile;
+    desc->Health = health;
+    GiveSeats(*desc, passengers);
+    return desc;
+}
+
+// The cached desc's model: the shape with a locator for each seat, the seats on them.
 void GiveSeatModel(const std::wstring& name, desc_testing::ModelShape shape) {
     auto& desc = static_cast<objects::UnitDesc&>(LU::Desc(name));
     const int first = static_cast<int>(shape.locators.size());
@@ -88,48 +101,24 @@ protected:
                             });
         world_.WriteDesc(kUdBlast, new objects::DetonationDesc);
 
-        boost::intrusive_ptr<objects::VehicleDesc> lorry(new objects::VehicleDesc);
-        lorry->Name = L"Lorry";
-        lorry->ModelFile = L"lorry.xmdl";
-        lorry->Health = 60.0f;
+        auto lorry = UdDesc<objects::VehicleDesc>(L"Lorry", L"lorry.xmdl", 60.0f, 1);
         lorry->Ammo = 20;
         lorry->CargoExplosionDesc = kUdBlast;
-        GiveSeats(*lorry, 1);
         world_.WriteDesc(kUdLorry, lorry);
-
-        boost::intrusive_ptr<objects::VehicleDesc> amphibian(new objects::VehicleDesc);
-        amphibian->Name = L"Schwimmer";
-        amphibian->ModelFile = L"amphibian.xmdl";
-        amphibian->Health = 60.0f;
+        auto amphibian = UdDesc<objects::VehicleDesc>(L"Schwimmer", L"amphibian.xmdl", 60.0f, 1);
         amphibian->IsAmphibian = true;
         amphibian->FloodDepth = 0.5f;
-        GiveSeats(*amphibian, 1);
         world_.WriteDesc(kUdAmphibian, amphibian);
-
-        boost::intrusive_ptr<objects::ShipDesc> ship(new objects::ShipDesc);
-        ship->Name = L"Gunboat";
-        ship->ModelFile = L"gunboat.xmdl";
-        ship->Health = 300.0f;
+        auto ship = UdDesc<objects::ShipDesc>(L"Gunboat", L"gunboat.xmdl", 300.0f, 1);
         ship->FloodDepth = 0.5f;
-        GiveSeats(*ship, 1);
         world_.WriteDesc(kUdShip, ship);
-
-        boost::intrusive_ptr<objects::AirplaneDesc> plane(new objects::AirplaneDesc);
-        plane->Name = L"Bomber";
-        plane->ModelFile = L"bomber.xmdl";
-        plane->Health = 50.0f;
+        auto plane = UdDesc<objects::AirplaneDesc>(L"Bomber", L"bomber.xmdl", 50.0f, 0);
         plane->Fuel = 100;
-        GiveSeats(*plane, 0);
         plane->Crew = 1;
         plane->CrewDescriptors.resize(1);
         world_.WriteDesc(kUdPlane, plane);
-
-        boost::intrusive_ptr<objects::TrainDesc> wagon(new objects::TrainDesc);
-        wagon->Name = L"Flatcar";
-        wagon->ModelFile = L"flatcar.xmdl";
-        wagon->Health = 150.0f;
-        GiveSeats(*wagon, 0);
-        world_.WriteDesc(kUdWagon, wagon);
+        world_.WriteDesc(kUdWagon,
+                         UdDesc<objects::TrainDesc>(L"Flatcar", L"flatcar.xmdl", 150.0f, 0));
 
         auto& tank = static_cast<objects::UnitDesc&>(LU::Desc(LU::kLuTank));
         tank.ModelFile = L"panzer.xmdl";
