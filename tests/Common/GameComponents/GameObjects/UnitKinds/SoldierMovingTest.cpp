@@ -67,7 +67,8 @@ TEST_F(SoldierMoving, ATurnTakesThreeTenthsOfTheAngleAndLandsOnItOnTheSpot) {
     }
 }
 
-TEST_F(SoldierMoving, ASoldierAboardAsCrewOrCargoRefusesAMoveOrATurn) {
+// Aboard, a soldier refuses the player's move or turn before it would stand up for it.
+TEST_F(SoldierMoving, ASoldierAboardAsCrewOrCargoRefusesAMoveOrATurnAndStaysSeated) {
     using State = objects::GameObjectCommand::State;
     namespace of = objects::object_flags;
     struct Case {
@@ -81,18 +82,20 @@ TEST_F(SoldierMoving, ASoldierAboardAsCrewOrCargoRefusesAMoveOrATurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto soldier = Trooper();
+        soldier->SetActionState(Soldier::SAS_Crew);
         soldier->GameObjectFlags |= c.aboard;
         const math::vec3 goal = soldier->GetPosition() + math::vec3(10, 0, 0);
         objects::GameObjectCommandPtr order;
         if (c.turn) {
-            order = new objects::RotateCommand(14, {goal}, objects::order_types::kScript);
+            order = new objects::RotateCommand(14, {goal}, objects::order_types::kInterface);
         } else {
             order = new objects::ChangeDislocationCommand(11, {goal, 0.0f},
-                                                          objects::order_types::kScript);
+                                                          objects::order_types::kInterface);
         }
         order->Add(*soldier, objects::AddMode::Replace);
         order->Execute(*soldier);
         EXPECT_EQ(order->GetState(), c.aboard != 0 ? State::Failed : State::Running);
+        if (c.aboard != 0) { EXPECT_EQ(soldier->ActionState, Soldier::SAS_Crew); }
         soldier->GameObjectFlags &= ~c.aboard;
         Remove(soldier);
     }
