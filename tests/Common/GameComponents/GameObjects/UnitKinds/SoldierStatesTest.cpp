@@ -19,7 +19,13 @@ namespace {
 using objects::Soldier;
 namespace of = objects::object_flags;
 
-class SoldierStates : public soldier_testing::SoldierWorld {};
+class SoldierStates : public soldier_testing::SoldierWorld {
+protected:
+    // The postures as the tables name them.
+    static constexpr std::int32_t R = Soldier::MP_Running;
+    static constexpr std::int32_t S = Soldier::MP_Sitting;
+    static constexpr std::int32_t C = Soldier::MP_Crawling;
+};
 
 TEST_F(SoldierStates, EachStateStartsItsTrackAndTraceOnlyChangesAreLogged) {
     auto soldier = Trooper();
@@ -127,9 +133,6 @@ TEST_F(SoldierStates, CrawlingIsPlacedAtOnceOtherPosturesOnlyMarkTheState) {
 }
 
 TEST_F(SoldierStates, ThePostureFollowsTheOrderTheBehaviourAndTheFightersAround) {
-    constexpr std::int32_t R = Soldier::MP_Running;
-    constexpr std::int32_t S = Soldier::MP_Sitting;
-    constexpr std::int32_t C = Soldier::MP_Crawling;
     struct Case {
         std::int32_t order;
         std::int32_t behaviour;
@@ -173,9 +176,6 @@ TEST_F(SoldierStates, ThePostureFollowsTheOrderTheBehaviourAndTheFightersAround)
 // The soldier behaviour takes its posture at once, when set and again when a walk ends: 1
 // crawling, 2 sitting, 3 running; a fleeing soldier keeps his.
 TEST_F(SoldierStates, TheSoldierBehaviourGivesItsPostureWhenSetAndOnArrival) {
-    constexpr std::int32_t R = Soldier::MP_Running;
-    constexpr std::int32_t S = Soldier::MP_Sitting;
-    constexpr std::int32_t C = Soldier::MP_Crawling;
     struct Case {
         std::int32_t behaviour;
         std::int32_t before;
@@ -210,9 +210,6 @@ TEST_F(SoldierStates, TheSoldierBehaviourGivesItsPostureWhenSetAndOnArrival) {
 }
 
 TEST_F(SoldierStates, AnAttackLowersThePostureByBehaviourAndHealth) {
-    constexpr std::int32_t R = Soldier::MP_Running;
-    constexpr std::int32_t S = Soldier::MP_Sitting;
-    constexpr std::int32_t C = Soldier::MP_Crawling;
     struct Case {
         std::int32_t behaviour;
         float health;
