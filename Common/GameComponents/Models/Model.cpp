@@ -132,14 +132,8 @@ void Model::InitState(ModelState& state) const {
 }
 
 void Model::PlayAnimation(ModelState& state, std::int32_t track, float startTime) const {
-    if (track < 0 || static_cast<std::size_t>(track) >= Animation.Tracks.size()) {
-        state.SetTrack(-1);
-        return;
-    }
-    // The track first, then the start: switching tracks restarts the clock at "now", and a
-    // restored animation must continue from its saved start.
-    state.SetTrack(track);
-    state.StartTime = startTime;
+    ResumeAnimation(state, track, startTime);
+    if (state.Track < 0) return;
     state.AdvanceAnimation(Animation, AnimationGameTime());
     if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
 }
@@ -149,6 +143,8 @@ void Model::ResumeAnimation(ModelState& state, std::int32_t track, float startTi
         state.SetTrack(-1);
         return;
     }
+    // The track first, then the start: switching tracks restarts the clock at "now", and a
+    // restored animation must continue from its saved start.
     state.SetTrack(track);
     state.StartTime = startTime;
 }

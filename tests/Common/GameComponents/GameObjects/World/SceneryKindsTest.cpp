@@ -32,6 +32,16 @@ namespace of = objects::object_flags;
 
 class SceneryKinds : public ::testing::Test {
 protected:
+    // A ruin set up to fall along +x from a crate that falls when run into.
+    static boost::intrusive_ptr<objects::Ruin> FallingRuin() {
+        WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
+        WorldKinds::Desc(WorldKinds::kStand).CollisionType = 1;
+        const auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
+        auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
+        ruin->SetupFalling(*stand, {1.0f, 0.0f, 0.0f});
+        return ruin;
+    }
+
     WorldKinds world_;
 };
 
@@ -324,11 +334,7 @@ TEST_F(SceneryKinds, AStandingRuinDiesOnTheTenthTickOfOneSecondAndForeverAtZero)
 }
 
 TEST_F(SceneryKinds, AFallingRuinTipsTwentyFiveTicksThenStandsAndOnlyThenCountsDown) {
-    WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
-    WorldKinds::Desc(WorldKinds::kStand).CollisionType = 1;
-    auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
-    auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
-    ruin->SetupFalling(*stand, {1.0f, 0.0f, 0.0f});
+    const auto ruin = FallingRuin();
     ASSERT_TRUE(ruin->IsFalling());
     EXPECT_TRUE(ruin->GameObjectFlags & of::kNoHealth);
     EXPECT_EQ(ruin->GetModelName(), L"crate.xmdl");
@@ -345,11 +351,7 @@ TEST_F(SceneryKinds, AFallingRuinTipsTwentyFiveTicksThenStandsAndOnlyThenCountsD
 }
 
 TEST_F(SceneryKinds, AFallingRuinIsDrawnOnItsOwnUntilItLies) {
-    WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
-    WorldKinds::Desc(WorldKinds::kStand).CollisionType = 1;
-    auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
-    auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
-    ruin->SetupFalling(*stand, {1.0f, 0.0f, 0.0f});
+    const auto ruin = FallingRuin();
     using models::ModelState;
     const ModelState& state = ruin->GetModel().GetState();
     // A view batched it before it started to fall.
