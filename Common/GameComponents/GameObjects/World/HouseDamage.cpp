@@ -87,6 +87,8 @@ void House::OnSplashHit(const GameObjectPtr& attacker, float damage, float,
             return;
         }
         TakeDamage(attacker, share);
+        // A house the blast has killed takes no more of it: it dies once.
+        if (IsDyingOrDead()) return;
         HitGarrison(attacker, share * desc.DamageToInside);
     }
     AddDamageLook(desc.AshesPerHit);
@@ -124,8 +126,8 @@ void House::Die(Remains remains) {
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : assault)
         member->Die(remains);
+    // The leaf's death leaves the remains when they are asked for.
     LeafBase::Die(remains);
-    if (remains == Remains::With) CreateStandingRemains();
 }
 
 void House::HitGarrison(const GameObjectPtr& attacker, float amount) {
@@ -176,8 +178,14 @@ void House::BreakZone(std::size_t index) {
     const Transformation& current = CurrentState().Transformation;
     if (static_cast<std::size_t>(IntactZones) == desc.DamageZones.size() &&
         !desc.DeadDecal.empty()) {
-        map::GameMap::Instance().AddDecal(desc.DeadDecal, current.GetPosition(),
-                                          math::PI * desc.BoundingRadius, current.GetHeading());
+        // A broken decal desc costs the mark, not the break.
+        try {
+            map::GameMap::Instance().AddDecal(desc.DeadDecal, current.GetPosition(),
+                                              math::PI * desc.BoundingRadius, current.GetHeading());
+        } catch (const std::exception&) {
+            debug::Log(boost::wformat(L"Incorrect DecalDesc(%s) in %s!") % desc.DeadDecal %
+                       DescName);
+        }
     }
     --IntactZones;
     RemoveZoneFirePositions(index);
