@@ -358,7 +358,7 @@ constexpr const wchar_t* kHdBlast = L"Detonations/blast.dsc";
 constexpr const wchar_t* kHdCrater = L"crater.dcd";
 
 // The houses on a map of 128 m with its leaves, where decals are made and counted, and its
-// object index, in the grid of the fixture above; the tick driver.
+// object index, in the grid of the fixture above.
 class HouseOnMap : public ::testing::Test {
 protected:
     HouseOnMap() {
