@@ -42,22 +42,15 @@ void GameMap::AddDecal(const std::wstring& name, const math::vec3& point, float 
                        float rotation) {
     const CellPtr cell = grid_.GetCellAtPoint(point);
     if (!cell || cell->Normal.y <= kDecalsSteepestNormalY) return;
-    const auto before = cell->TerrainTypeDecalCount;
-    const std::uint8_t count = before >> 4;
+    const std::uint8_t count = cell->TerrainTypeDecalCount >> 4;
     if (count >= kDecalsMaxPerCell) return;
     // Counted before anything is placed, so a cell never takes more than its share.
-    cell->TerrainTypeDecalCount = static_cast<std::uint8_t>(((count + 1) << 4) | (before & 0x0F));
+    cell->TerrainTypeDecalCount =
+        static_cast<std::uint8_t>(((count + 1) << 4) | (cell->TerrainTypeDecalCount & 0x0F));
     MapLeaf* leaf = patchTree_.FindLeaf(point.x, point.z);
     if (leaf == nullptr) return;
-    Decal* decal = nullptr;
-    try {
-        decal = &decals_.CreateDecal(name, point, size, rotation);
-    } catch (...) {
-        // A desc that cannot be read places nothing: the cell keeps its share.
-        cell->TerrainTypeDecalCount = before;
-        throw;
-    }
-    decals_.AddPending(*decal, GetLeafIndex(*leaf),
+    Decal& decal = decals_.CreateDecal(name, point, size, rotation);
+    decals_.AddPending(decal, GetLeafIndex(*leaf),
                        leaf->ViewCount != 0 ? LeafVisibility::Visible : LeafVisibility::Hidden);
     if (size <= kDecalsGrassSize) return;
     const float radius = size * 0.5f;
