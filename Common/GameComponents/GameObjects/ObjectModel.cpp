@@ -83,7 +83,7 @@ void ObjectModel::SetTrack(int track) {
     if (model_) state_->SetTrack(track);
 }
 
-void ObjectModel::ResumeAnimation(int track, float start) {
+void ObjectModel::PlayAnimation(int track, float start) {
     if (model_) model_->ResumeAnimation(*state_, track, start);
 }
 

@@ -85,7 +85,7 @@ void Ruin::RestoreFromSaveState() {
         if (record->AnimationTrack < 0) {
             GetModel().SetAnimationTrack(record->LastPlayedTrack);
         } else {
-            GetModel().ResumeAnimation(record->AnimationTrack, record->AnimationStart);
+            GetModel().PlayAnimation(record->AnimationTrack, record->AnimationStart);
         }
     }
     if (rotation_) GameObjectFlags |= object_flags::kNoHealth;
