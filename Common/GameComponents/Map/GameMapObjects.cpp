@@ -254,8 +254,9 @@ MapObjectPtr GameMap::GetObject(std::int32_t id) const {
 void GameMap::CollectAllFogged(FoggedBuckets::EntryList& out) const {
     out.clear();
     out.reserve(foggedObjects_.GetSize());
-    for (const MapObjectPtr& object : foggedObjects_.GetObjects())
-        out.push_back({object.get(), object->Category, object->Id});
+    foggedObjects_.ForEachInCategories(kAllCategories, kAllCategories, [&out](MapObject& object) {
+        out.push_back({&object, object.Category, object.Id});
+    });
 }
 
 void GameMap::CollectFoggedUnder(const GroundRect& rect, FoggedBuckets::EntryList& out) const {
@@ -432,8 +433,9 @@ void GameMap::RefreshObjectsOnLeaf(const MapLeaf& mapLeaf) {
     objectTree_.QueryBox(ObjectMapAnyHeight(mapLeaf.Box), leaves);
     ObjectList standing;
     for (const ObjectLeaf* leaf : leaves)
-        for (const MapObjectPtr& object : leaf->Objects.GetObjects())
-            objects::InsertById(standing, object);
+        leaf->Objects.ForEachInCategories(kAllCategories, kAllCategories, [&](MapObject& object) {
+            objects::InsertById(standing, MapObjectPtr(&object));
+        });
     for (const MapObjectPtr& object : standing) {
         object->FixPlacement();
         object->ApplyChanges();
