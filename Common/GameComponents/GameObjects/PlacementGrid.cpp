@@ -109,17 +109,20 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     float maxX = 0.0f;
     float maxZ = 0.0f;
     bool any = false;
-    std::vector<math::vec3> places(count);
-    std::vector<bool> finite(count, false);
     for (std::size_t i = 0; i < count; ++i) {
+        Entry& entry = entries_[i];
+        entry.Bucket = kPlacementAlways;
         if (!list[i]) continue;
-        places[i] = list[i]->GetPosition();
-        finite[i] = PlacementIsFinite(places[i]);
-        if (!finite[i]) continue;
-        minX = any ? std::min(minX, places[i].x) : places[i].x;
-        minZ = any ? std::min(minZ, places[i].z) : places[i].z;
-        maxX = any ? std::max(maxX, places[i].x) : places[i].x;
-        maxZ = any ? std::max(maxZ, places[i].z) : places[i].z;
+        const math::vec3 place = list[i]->GetPosition();
+        // A distance that is not a number passes the searches' range tests.
+        if (!PlacementIsFinite(place)) continue;
+        entry.X = place.x;
+        entry.Z = place.z;
+        entry.Bucket = 0;
+        minX = any ? std::min(minX, place.x) : place.x;
+        minZ = any ? std::min(minZ, place.z) : place.z;
+        maxX = any ? std::max(maxX, place.x) : place.x;
+        maxZ = any ? std::max(maxZ, place.z) : place.z;
         any = true;
     }
     const float width = maxX - minX;
@@ -140,14 +143,9 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     // The buckets in index order, each ascending; the objects at no finite place last.
     const std::int32_t always = columns_ * rows_;
     starts_.assign(static_cast<std::size_t>(always) + 2, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        Entry& entry = entries_[i];
-        entry.Bucket = kPlacementAlways;
-        if (finite[i] && columns_ > 0) {
-            entry.X = places[i].x;
-            entry.Z = places[i].z;
-            entry.Bucket = BucketOf(entry.X, entry.Z);
-        }
+    for (Entry& entry : entries_) {
+        if (entry.Bucket != kPlacementAlways)
+            entry.Bucket = columns_ > 0 ? BucketOf(entry.X, entry.Z) : kPlacementAlways;
         ++starts_[static_cast<std::size_t>(entry.Bucket < 0 ? always : entry.Bucket) + 1];
     }
     for (std::size_t b = 1; b < starts_.size(); ++b)
@@ -164,8 +162,14 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
 void PlacementGrid::CatchUp(const std::vector<GameObjectPtr>& list) {
     const PlacementJournal& journal = Journal();
     if (journalRead_ == journal.Moved.size()) return;
+    // After many notes (a whole tick's moves) the list is read afresh at once.
+    if (journal.Moved.size() - journalRead_ > entries_.size() / 4 + 16) {
+        Rebuild(list, stamp_);
+        return;
+    }
     if (sameObject_.size() != entries_.size()) {
         firstIndex_.clear();
+        firstIndex_.reserve(entries_.size());
         sameObject_.assign(entries_.size(), -1);
         for (std::size_t i = entries_.size(); i-- > 0;) {
             if (!list[i]) continue;
@@ -249,23 +253,28 @@ bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_
     if (2 * std::int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > std::int64_t(columns_) * rows_)
         return false;
     out.clear();
-    const auto take = [&](std::int32_t bucket) {
+    // The objects of the buckets whose places lie within the reach, on the entries alone.
+    const double reachSquared = double(reach) * reach;
+    const auto near = [&](const Entry& entry) {
+        const double dx = double(entry.X) - centre.x;
+        const double dz = double(entry.Z) - centre.z;
+        return dx * dx + dz * dz <= reachSquared;
+    };
+    const auto take = [&](std::int32_t bucket, bool always) {
         const std::size_t b = static_cast<std::size_t>(bucket);
         for (std::int32_t k = starts_[b]; k < starts_[b + 1]; ++k) {
             const std::int32_t index = bucketed_[static_cast<std::size_t>(k)];
-            if (!entries_[static_cast<std::size_t>(index)].Moved) out.push_back(index);
+            const Entry& entry = entries_[static_cast<std::size_t>(index)];
+            if (!entry.Moved && (always || near(entry))) out.push_back(index);
         }
     };
     for (std::int32_t row = r0; row <= r1; ++row)
         for (std::int32_t column = c0; column <= c1; ++column)
-            take(row * columns_ + column);
-    take(columns_ * rows_);
+            take(row * columns_ + column, false);
+    take(columns_ * rows_, true);
     for (const std::int32_t index : moved_) {
-        const std::int32_t bucket = entries_[static_cast<std::size_t>(index)].Bucket;
-        const std::int32_t row = bucket / std::max(columns_, 1);
-        const std::int32_t column = bucket % std::max(columns_, 1);
-        if (bucket == kPlacementAlways || (row >= r0 && row <= r1 && column >= c0 && column <= c1))
-            out.push_back(index);
+        const Entry& entry = entries_[static_cast<std::size_t>(index)];
+        if (entry.Bucket == kPlacementAlways || near(entry)) out.push_back(index);
     }
     std::sort(out.begin(), out.end());
     return true;
