@@ -22,6 +22,7 @@
 #include "Common/GameComponents/GameObjects/Countries.h"
 #include "Common/GameComponents/GameObjects/DamageFormulas.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/PlacementGrid.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -58,17 +59,23 @@ bool IsTransientObject(const GameObject& object) {
     return object.Category == 1;
 }
 
-GameObject::GameObject(boost::intrusive_ptr<Player> owner) : owner_(std::move(owner)) {}
+GameObject::GameObject(boost::intrusive_ptr<Player> owner) : owner_(std::move(owner)) {
+    model_.SetHolder(this);
+}
 
 GameObject::GameObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
     : MapObject(category, 0, objectFlags), ClassFlags(classFlags),
-      RenderFlags(render_flags::kShown), owner_(GetNullPlayer()) {}
+      RenderFlags(render_flags::kShown), owner_(GetNullPlayer()) {
+    model_.SetHolder(this);
+}
 
 GameObject::GameObject(const std::wstring& descName, std::int32_t id, std::int32_t category,
                        std::uint32_t objectFlags, std::uint32_t classFlags)
     : MapObject(category, id, objectFlags), ClassFlags(classFlags),
       RenderFlags(render_flags::kShown), DescName(descName), desc_(objects::GetDesc(descName)),
-      owner_(GetNullPlayer()) {}
+      owner_(GetNullPlayer()) {
+    model_.SetHolder(this);
+}
 
 GameObject::~GameObject() {
     // Links to other objects and players go first, the save record last.
@@ -80,6 +87,7 @@ GameObject::~GameObject() {
     killer_.reset();
     owner_.reset();
     DieEventName.clear();
+    model_.SetHolder(nullptr);
     model_.SetModel(nullptr);
     desc_.reset();
 }
@@ -106,6 +114,8 @@ void GameObject::RecordDescError(const std::wstring& message) {
 }
 
 void GameObject::ReinitializeFromDesc() {
+    // Without a model the desc's box is the object's.
+    NotePlacementChanged(*this);
     try {
         desc_ = objects::GetDesc(DescName);
     } catch (...) {

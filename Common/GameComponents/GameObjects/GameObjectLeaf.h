@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 
 #include "Common/GameComponents/GameObjects/Descs/LeafDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/PlacementGrid.h"
 
 namespace objects {
 
@@ -73,7 +75,7 @@ public:
         if (this->GameObjectFlags & object_flags::kStateChanged) {
             {
                 const GameObject::StateLock guard(*this);
-                current_ = next_;
+                PublishNext();
             }
             this->GameObjectFlags &= ~object_flags::kStateChanged;
         } else {
@@ -113,13 +115,17 @@ public:
     }
     void CopyLeafState() override {
         const GameObject::StateLock guard(*this);
-        current_ = next_;
+        PublishNext();
     }
 
     const GameObjectState& CurrentState() const override { return current_; }
     const GameObjectState& NextState() const override { return next_; }
     GameObjectState& NextStateRef() override { return next_; }
-    GameObjectState& CurrentStateRef() override { return current_; }
+    // Whoever writes the current state may move it.
+    GameObjectState& CurrentStateRef() override {
+        NotePlacementChanged(*this);
+        return current_;
+    }
     const State& LeafCurrentState() const { return current_; }
     const State& LeafNextState() const { return next_; }
 
@@ -139,6 +145,14 @@ protected:
                    std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
 
 private:
+    // current := next, noted for the placement grids when the placement changes.
+    void PublishNext() {
+        if (std::memcmp(&current_.Transformation.GetMatrix(), &next_.Transformation.GetMatrix(),
+                        sizeof(math::mat4x4)) != 0)
+            NotePlacementChanged(*this);
+        current_ = next_;
+    }
+
     State current_;
     State next_;
 

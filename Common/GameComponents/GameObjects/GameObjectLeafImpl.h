@@ -31,6 +31,7 @@ void GameObjectLeaf<Kind, Base, State, Save, Desc, LeafId>::serialize(Archive& a
                                                                       const unsigned int) {
     ar& poly::BaseItem<Base>(*this);
     ar& boost::serialization::make_nvp("State", current_);
+    NoteAllPlacementsChanged();
 }
 
 } // namespace objects

@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/Color.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
+#include "Common/GameComponents/GameObjects/PlacementGrid.h"
 
 namespace objects {
 
@@ -36,6 +37,7 @@ models::ModelState& ObjectModel::GetStateRef() {
 }
 
 void ObjectModel::SetModel(boost::intrusive_ptr<models::Model> model) {
+    if (holder_ != nullptr) NotePlacementChanged(*holder_);
     marks_ = 0;
     model_ = std::move(model);
     if (model_)
@@ -45,6 +47,7 @@ void ObjectModel::SetModel(boost::intrusive_ptr<models::Model> model) {
 }
 
 void ObjectModel::CopyState(const ObjectModel& other) {
+    if (holder_ != nullptr) NotePlacementChanged(*holder_);
     marks_ = other.marks_;
     model_ = other.model_;
     if (model_)

@@ -14,6 +14,8 @@
 
 namespace objects {
 
+class GameObject;
+
 // How an object holds its model: the shared model, the object's own state of it and two marks
 // telling which parts of the state a save record must carry. The state is made with the first
 // model (or the first asking for it to change): most objects of a large mission (triggers,
@@ -31,6 +33,9 @@ public:
     ObjectModel(const ObjectModel&) = delete;
     ObjectModel& operator=(const ObjectModel&) = delete;
 
+    // The object holding this model, whose box follows the model (noted for the placement
+    // grids when the model changes).
+    void SetHolder(const GameObject* holder) { holder_ = holder; }
     // Marks 0; with a model, the state sized and filled for it; without, the state keeps no
     // effect instances.
     void SetModel(boost::intrusive_ptr<models::Model> model);
@@ -131,6 +136,7 @@ private:
     // The world transform while there is no state.
     math::mat4x4 world_;
     std::uint32_t marks_ = 0;
+    const GameObject* holder_ = nullptr;
 };
 
 } // namespace objects

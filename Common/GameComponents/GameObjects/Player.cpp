@@ -75,6 +75,7 @@ void Player::Reset() {
     // list is taken out first.
     const std::vector<GameObjectPtr> owned = std::move(objects_);
     objects_.clear();
+    objectsStamp_ = NewListStamp();
     countedIds_.clear();
     for (const GameObjectPtr& object : owned)
         object->Deactivate();
@@ -84,6 +85,7 @@ void Player::Reset() {
     ZenithTargets.clear();
     FifthList.clear();
     knownMines_.clear();
+    knownMinesStamp_ = NewListStamp();
     Bonuses.clear();
     Spawns.clear();
     LostCounters.reset();
@@ -155,7 +157,9 @@ void Player::AddKill(const GameObject& object) {
 void Player::AddObject(GameObject* object) {
     if (object == nullptr || object->Id == 0) return;
     const GameObjectPtr counted(object);
-    if (InsertById(objects_, counted) && !object->IsCrew()) {
+    const bool listed = InsertById(objects_, counted);
+    if (listed) objectsStamp_ = NewListStamp();
+    if (listed && !object->IsCrew()) {
         if (countedIds_.empty() || countedIds_.back() < object->Id) {
             countedIds_.push_back(object->Id);
         } else {
@@ -175,6 +179,7 @@ void Player::RemoveObject(GameObject* object) {
     const auto found = LowerBoundById(objects_.begin(), objects_.end(), object->Id);
     if (found != objects_.end() && found->get() == object) {
         objects_.erase(found);
+        objectsStamp_ = NewListStamp();
         const auto counted = std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id);
         if (counted != countedIds_.end() && *counted == object->Id) {
             countedIds_.erase(counted);
@@ -192,14 +197,17 @@ void Player::RemoveObject(GameObject* object) {
 
 void Player::AddKnownMine(GameObject* mine) {
     if (mine == nullptr) return;
-    InsertById(knownMines_, GameObjectPtr(mine));
+    if (InsertById(knownMines_, GameObjectPtr(mine))) knownMinesStamp_ = NewListStamp();
     if (Flags & player_flags::kSharesView) mine->RenderFlags |= render_flags::kShown;
 }
 
 void Player::RemoveKnownMine(GameObject* mine) {
     if (mine == nullptr) return;
     const auto found = LowerBoundById(knownMines_.begin(), knownMines_.end(), mine->Id);
-    if (found != knownMines_.end() && found->get() == mine) knownMines_.erase(found);
+    if (found != knownMines_.end() && found->get() == mine) {
+        knownMines_.erase(found);
+        knownMinesStamp_ = NewListStamp();
+    }
 }
 
 template <class Archive>

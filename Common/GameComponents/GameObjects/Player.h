@@ -15,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/Bonus.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/PlacementGrid.h"
 #include "Common/GameComponents/GameObjects/Reinforcements.h"
 
 namespace objects {
@@ -154,6 +155,29 @@ public:
     const std::vector<GameObjectPtr>& GetRadarHouses() const { return radarHouses_; }
     const std::vector<GameObjectPtr>& GetKnownMines() const { return knownMines_; }
 
+    // The searches within a radius over the lists: visit(const GameObjectPtr&) for the listed
+    // objects near enough, in list order (PlacementGrid::ForEachNear). With aims the objects'
+    // boxes' centres in the world count rather than their positions.
+    template <class Visit>
+    void ForEachObjectNear(const math::vec3& centre, float radius, Visit&& visit) const {
+        objectsGrid_.ForEachNear(objects_, objectsStamp_, centre, radius, false, visit);
+    }
+    template <class Visit>
+    void ForEachKnownMineNear(const math::vec3& centre, float radius, Visit&& visit) const {
+        knownMinesGrid_.ForEachNear(knownMines_, knownMinesStamp_, centre, radius, false, visit);
+    }
+    template <class Visit>
+    void ForEachVisibleEnemyNear(const math::vec3& centre, float radius, bool aims,
+                                 Visit&& visit) const {
+        visibleEnemiesGrid_.ForEachNear(VisibleEnemies, VisibleEnemies.GetStamp(), centre, radius,
+                                        aims, visit);
+    }
+    template <class Visit>
+    void ForEachZenithTargetNear(const math::vec3& centre, float radius, Visit&& visit) const {
+        zenithTargetsGrid_.ForEachNear(ZenithTargets, ZenithTargets.GetStamp(), centre, radius,
+                                       false, visit);
+    }
+
     std::int32_t Id = 0;
     std::int32_t AllianceId = 0;
     std::uint32_t Flags = 0;
@@ -176,11 +200,11 @@ public:
     std::int32_t BattleCruisersTimeout = -1;
     math::vec3 BattleCruisersTarget;
     // Read by the script class and the units' target search; nothing here fills them.
-    std::vector<GameObjectPtr> VisibleEnemies;
+    StampedObjectList VisibleEnemies;
     std::vector<GameObjectPtr> Allies;
     std::vector<GameObjectPtr> VisibleNeutrals;
     // The visible objects the zenith guns' search scans.
-    std::vector<GameObjectPtr> ZenithTargets;
+    StampedObjectList ZenithTargets;
     std::vector<GameObjectPtr> FifthList;
 
 private:
@@ -189,6 +213,13 @@ private:
     std::vector<std::int32_t> countedIds_;
     std::vector<GameObjectPtr> knownMines_;
     std::vector<GameObjectPtr> radarHouses_;
+    // New with every change of the lists.
+    std::uint64_t objectsStamp_ = NewListStamp();
+    std::uint64_t knownMinesStamp_ = NewListStamp();
+    mutable PlacementGrid objectsGrid_;
+    mutable PlacementGrid knownMinesGrid_;
+    mutable PlacementGrid visibleEnemiesGrid_;
+    mutable PlacementGrid zenithTargetsGrid_;
 
     friend class boost::serialization::access;
     template <class Archive>

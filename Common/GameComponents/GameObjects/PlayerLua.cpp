@@ -145,14 +145,16 @@ int PlayerCountQuery(Lua& lua) {
     return Presence ? lua.PushBoolean(count > 0) : lua.PushInteger(count);
 }
 
-// ([point, radius]): a list of the player's by target type.
-template <PlayerObjectList Player::*List>
+// ([point, radius]): a list of the player's by target type. List: a member that reads as a
+// PlayerObjectList.
+template <auto List>
 int PlayerTypeTableQuery(Lua& lua) {
     const PlayerRef player = PlayerSelf(lua);
     ScriptSphere sphere;
     const ScriptSphere* within = ReadPlayerSphere(lua, sphere);
     if (IsInertPlayer(*player)) return 0;
-    return PushObjectTableByTargetType(lua, (*player).*List, within);
+    const PlayerObjectList& list = (*player).*List;
+    return PushObjectTableByTargetType(lua, list, within);
 }
 
 int PlayerGetObjectList(Lua& lua) {

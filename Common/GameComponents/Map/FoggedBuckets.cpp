@@ -145,10 +145,19 @@ void FoggedBuckets::Reserve(std::size_t count) {
     slots_.reserve(slots_.size() + count);
 }
 
+std::int32_t FoggedBuckets::FindSlot(const MapObject& object) const {
+    const std::int32_t hint = object.GetFoggedSlotHint();
+    if (hint >= 0 && static_cast<std::size_t>(hint) < records_.size() &&
+        records_[static_cast<std::size_t>(hint)].Object == &object)
+        return hint;
+    const auto held = slots_.find(&object);
+    return held == slots_.end() ? -1 : held->second;
+}
+
 void FoggedBuckets::Place(MapObject& object, const GroundRect& rect) {
     const Span span = SpanOf(rect);
-    const auto held = slots_.find(&object);
-    if (held == slots_.end()) {
+    const std::int32_t held = FindSlot(object);
+    if (held < 0) {
         std::int32_t slot = 0;
         if (freeSlots_.empty()) {
             slot = static_cast<std::int32_t>(records_.size());
@@ -161,15 +170,16 @@ void FoggedBuckets::Place(MapObject& object, const GroundRect& rect) {
                                                     rect, span};
         Insert(slot, span);
         slots_.emplace(&object, slot);
+        object.SetFoggedSlotHint(slot);
         return;
     }
-    Replace(held->second, rect, span);
+    Replace(held, rect, span);
 }
 
 bool FoggedBuckets::Move(MapObject& object, const GroundRect& rect) {
-    const auto held = slots_.find(&object);
-    if (held == slots_.end()) return false;
-    Replace(held->second, rect, SpanOf(rect));
+    const std::int32_t held = FindSlot(object);
+    if (held < 0) return false;
+    Replace(held, rect, SpanOf(rect));
     return true;
 }
 
@@ -183,13 +193,12 @@ void FoggedBuckets::Replace(std::int32_t slot, const GroundRect& rect, const Spa
 }
 
 void FoggedBuckets::Remove(const MapObject& object) {
-    const auto held = slots_.find(&object);
-    if (held == slots_.end()) return;
-    const std::int32_t slot = held->second;
+    const std::int32_t slot = FindSlot(object);
+    if (slot < 0) return;
     Erase(slot, records_[static_cast<std::size_t>(slot)].Leaves);
     records_[static_cast<std::size_t>(slot)] = Record();
     freeSlots_.push_back(slot);
-    slots_.erase(held);
+    slots_.erase(&object);
 }
 
 template <class Meets>

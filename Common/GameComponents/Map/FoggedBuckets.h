@@ -56,7 +56,7 @@ public:
     // Places the object when it is held already; false, changing nothing, when it is not.
     bool Move(MapObject& object, const GroundRect& rect);
     void Remove(const MapObject& object);
-    bool Contains(const MapObject& object) const { return slots_.count(&object) != 0; }
+    bool Contains(const MapObject& object) const { return FindSlot(object) >= 0; }
     std::size_t GetSize() const { return slots_.size(); }
 
     // The objects whose rectangles meet the rectangle, each once, in the fogged set's order (by
@@ -90,6 +90,8 @@ private:
     };
     using SlotList = std::vector<std::int32_t>;
 
+    // The object's slot, -1 when it is not held: its hint when that holds, else the table.
+    std::int32_t FindSlot(const MapObject& object) const;
     Span SpanOf(const GroundRect& rect) const;
     std::int32_t Column(float x) const;
     std::int32_t Row(float z) const;

@@ -15,6 +15,8 @@ namespace {
 // that the box tests stay finite.
 constexpr float kObjectMapAnyHalfHeight = 1.0e7f;
 constexpr std::size_t kObjectMapReservedResults = 16;
+// Results up to this many are sorted in place.
+constexpr std::size_t kObjectMapInsertionSortUpTo = 32;
 // Object leaves RefreshObjectLeaves examines per call.
 constexpr int kObjectMapLeavesPerRefresh = 5;
 
@@ -30,6 +32,24 @@ math::box ObjectMapWorldBox(const MapObject& object, const math::mat4x4& placeme
 // Objects in the fog leave the cells alone, ruins aside.
 bool ObjectMapCoversCells(const MapObject& object) {
     return !object.IsFogged() || object.GetLeafId() == descs::kRuinLeaf;
+}
+
+// Sorts the entries from start on by id, stably, and keeps the first of each id: what
+// inserting them one by one into a list sorted by id gives, without moving the list each time.
+void ObjectMapSortById(GameMap::ObjectList& out, std::size_t start) {
+    const auto first = out.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto byId = [](const MapObjectPtr& a, const MapObjectPtr& b) { return a->Id < b->Id; };
+    if (out.size() - start <= kObjectMapInsertionSortUpTo) {
+        for (auto next = first; next != out.end(); ++next)
+            for (auto at = next; at != first && byId(*at, *(at - 1)); --at)
+                std::iter_swap(at, at - 1);
+    } else {
+        std::stable_sort(first, out.end(), byId);
+    }
+    out.erase(
+        std::unique(first, out.end(),
+                    [](const MapObjectPtr& a, const MapObjectPtr& b) { return a->Id == b->Id; }),
+        out.end());
 }
 
 void ObjectMapStartResults(GameMap::ObjectList& out) {
@@ -253,8 +273,9 @@ MapObjectPtr GameMap::GetObject(std::int32_t id) const {
 void GameMap::CollectAllFogged(FoggedBuckets::EntryList& out) const {
     out.clear();
     out.reserve(foggedObjects_.GetSize());
-    for (const MapObjectPtr& object : foggedObjects_.GetObjects())
-        out.push_back({object.get(), object->Category, object->Id});
+    foggedObjects_.ForEachInCategories(kAllCategories, kAllCategories, [&out](MapObject& object) {
+        out.push_back({&object, object.Category, object.Id});
+    });
 }
 
 void GameMap::CollectFoggedUnder(const GroundRect& rect, FoggedBuckets::EntryList& out) const {
@@ -272,9 +293,11 @@ template <class Test>
 void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, const GroundRect& rect,
                              std::int32_t first, std::int32_t last, const Test& test,
                              ObjectList& out) const {
-    // Objects in several leaves are tested again; the result keeps one entry each.
+    // Objects in several leaves are tested again; the result keeps one entry each: the first
+    // found of an id, sorted by id at the end.
+    const std::size_t start = out.size();
     auto visit = [&](MapObject& object) {
-        if (test(object)) objects::InsertById(out, MapObjectPtr(&object));
+        if (test(object)) out.emplace_back(&object);
     };
     for (const ObjectLeaf* leaf : leaves)
         leaf->Objects.ForEachInCategories(first, last, visit);
@@ -282,6 +305,7 @@ void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, const GroundRec
     CollectFoggedUnder(rect, near);
     for (const FoggedBuckets::Entry& entry : near)
         if (objects::ObjectSet::InCategories(first, last, entry.Category)) visit(*entry.Object);
+    ObjectMapSortById(out, start);
 }
 
 void GameMap::FindObjects(const math::vec3& centre, float radius, ObjectList& out,
@@ -431,8 +455,10 @@ void GameMap::RefreshObjectsOnLeaf(const MapLeaf& mapLeaf) {
     objectTree_.QueryBox(ObjectMapAnyHeight(mapLeaf.Box), leaves);
     ObjectList standing;
     for (const ObjectLeaf* leaf : leaves)
-        for (const MapObjectPtr& object : leaf->Objects.GetObjects())
-            objects::InsertById(standing, object);
+        leaf->Objects.ForEachInCategories(kAllCategories, kAllCategories, [&](MapObject& object) {
+            standing.emplace_back(&object);
+        });
+    ObjectMapSortById(standing, 0);
     for (const MapObjectPtr& object : standing) {
         object->FixPlacement();
         object->ApplyChanges();

@@ -139,6 +139,10 @@ public:
     // map; null when the object has none.
     VisibilityContour* GetVisibilityContour() const { return visibilityContour_; }
     void SetVisibilityContour(VisibilityContour* contour) { visibilityContour_ = contour; }
+    // Where the map's fogged buckets last put the object: a hint they check before using it
+    // (-1 for none), written only by them.
+    std::int32_t GetFoggedSlotHint() const { return foggedSlotHint_; }
+    void SetFoggedSlotHint(std::int32_t slot) { foggedSlotHint_ = slot; }
 
     std::int32_t Category = 7;
     std::int32_t Id = 0;
@@ -146,6 +150,7 @@ public:
 
 private:
     VisibilityContour* visibilityContour_ = nullptr;
+    std::int32_t foggedSlotHint_ = -1;
 };
 
 // The null game object: what a query that finds nothing answers. The object world sets the

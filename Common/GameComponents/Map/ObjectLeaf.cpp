@@ -30,12 +30,13 @@ bool ObjectLeaf::Insert(const MapObjectPtr& object, float minY, float maxY) {
 bool ObjectLeaf::RefreshHeight() {
     float low = math::MAX_FLOAT;
     float high = -math::MAX_FLOAT;
-    for (const MapObjectPtr& object : Objects.GetObjects()) {
-        const math::box world =
-            math::box::Transform(object->GetBoundingBox(), object->GetCurrentMatrix());
-        low = std::min(low, world.Origin.y - world.Size.y);
-        high = std::max(high, world.Origin.y + world.Size.y);
-    }
+    Objects.ForEachInCategories(objects::ObjectSet::kAllCategories,
+                                objects::ObjectSet::kAllCategories, [&](const MapObject& object) {
+                                    const math::box world = math::box::Transform(
+                                        object.GetBoundingBox(), object.GetCurrentMatrix());
+                                    low = std::min(low, world.Origin.y - world.Size.y);
+                                    high = std::max(high, world.Origin.y + world.Size.y);
+                                });
     if (Objects.IsEmpty()) low = high = MapInfo::Instance().SeaLevel();
     const float oldLow = Box.Origin.y - Box.Size.y;
     const float oldHigh = Box.Origin.y + Box.Size.y;

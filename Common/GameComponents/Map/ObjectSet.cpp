@@ -1,17 +1,17 @@
 #include "Common/GameComponents/Map/ObjectSet.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace objects {
 
 namespace {
 
+// From this many objects on, a set keeps room behind its runs.
+constexpr std::size_t kObjectSetRoomFrom = 32;
+
 bool ObjectSetIdBelow(const map::MapObjectPtr& object, std::int32_t id) {
     return object->Id < id;
-}
-
-bool ObjectSetIdAbove(std::int32_t id, const map::MapObjectPtr& object) {
-    return id < object->Id;
 }
 
 bool ObjectSetStoresCategory(std::int32_t category) {
@@ -20,33 +20,97 @@ bool ObjectSetStoresCategory(std::int32_t category) {
 
 } // namespace
 
-std::size_t ObjectSet::RunBegin(std::int32_t category) const {
-    if (category < 0 || category >= kCategoryCount) return 0;
-    return static_cast<std::size_t>(runStart_[category]);
-}
-
-std::size_t ObjectSet::RunEnd(std::int32_t category) const {
-    if (category < 0 || category >= kCategoryCount - 1) return objects_.size();
-    return static_cast<std::size_t>(runStart_[category + 1]);
-}
-
 std::size_t ObjectSet::FindInRun(std::int32_t category, std::int32_t id) const {
-    const auto begin = objects_.begin() + static_cast<std::ptrdiff_t>(RunBegin(category));
-    const auto end = objects_.begin() + static_cast<std::ptrdiff_t>(RunEnd(category));
-    return static_cast<std::size_t>(std::lower_bound(begin, end, id, ObjectSetIdBelow) -
-                                    objects_.begin());
+    const auto first = slots_.begin() + static_cast<std::ptrdiff_t>(begin_[category]);
+    const auto last = slots_.begin() + static_cast<std::ptrdiff_t>(end_[category]);
+    return static_cast<std::size_t>(
+        std::lower_bound(first, last, id,
+                         [](const Slot& slot, std::int32_t key) { return slot.Id < key; }) -
+        slots_.begin());
+}
+
+void ObjectSet::MakeRoom(std::int32_t category) {
+    if (GetSize() + 1 < kObjectSetRoomFrom) {
+        // A small set stays packed: the later runs move up by one.
+        const std::size_t from = RoomEnd(category);
+        slots_.emplace_back();
+        std::move_backward(slots_.begin() + static_cast<std::ptrdiff_t>(from), slots_.end() - 1,
+                           slots_.end());
+        for (std::int32_t k = category + 1; k < kStoredCategories; ++k) {
+            ++begin_[k];
+            ++end_[k];
+        }
+        return;
+    }
+    // Laid out afresh: every run keeps its room, the full one gets half its size more, so that
+    // a run growing one by one is laid out again only each time it has grown by half.
+    std::vector<Slot> laid;
+    Bounds begin{};
+    Bounds end{};
+    std::size_t at = 0;
+    for (std::int32_t k = 0; k < kStoredCategories; ++k) {
+        const std::size_t size = end_[k] - begin_[k];
+        std::size_t room = RoomEnd(k) - begin_[k];
+        if (k == category) room = size + std::max<std::size_t>(8, size / 2);
+        begin[k] = static_cast<std::uint32_t>(at);
+        end[k] = static_cast<std::uint32_t>(at + size);
+        at += room;
+    }
+    laid.resize(at);
+    for (std::int32_t k = 0; k < kStoredCategories; ++k)
+        std::move(slots_.begin() + static_cast<std::ptrdiff_t>(begin_[k]),
+                  slots_.begin() + static_cast<std::ptrdiff_t>(end_[k]),
+                  laid.begin() + static_cast<std::ptrdiff_t>(begin[k]));
+    slots_.swap(laid);
+    begin_ = begin;
+    end_ = end;
+}
+
+std::int32_t ObjectSet::GetRunStart(std::int32_t category) const {
+    std::size_t start = 0;
+    for (std::int32_t k = 0; k < category && k < kStoredCategories; ++k)
+        start += end_[k] - begin_[k];
+    return static_cast<std::int32_t>(start);
+}
+
+const MapObjectList& ObjectSet::GetObjects() const {
+    if (!objectsStale_) return objects_;
+    objects_.clear();
+    objects_.reserve(GetSize());
+    ForEachInCategories(kAllCategories, kAllCategories,
+                        [this](map::MapObject& object) { objects_.emplace_back(&object); });
+    objectsStale_ = false;
+    return objects_;
+}
+
+void ObjectSet::MarkChanged() {
+    // The copy lets go of its references at once: a removed object must not outlive its set.
+    if (objectsStale_) return;
+    objects_.clear();
+    objectsStale_ = true;
 }
 
 bool ObjectSet::Insert(const map::MapObjectPtr& object) {
     const std::int32_t category = object->Category;
     if (!ObjectSetStoresCategory(category)) return false;
-    const std::size_t at = FindInRun(category, object->Id);
-    if (at < RunEnd(category) && objects_[at]->Id == object->Id) return false;
-    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(at), object);
-    for (std::int32_t k = category + 1; k < kCategoryCount; ++k)
-        ++runStart_[k];
-    byId_.insert(std::upper_bound(byId_.begin(), byId_.end(), object->Id, ObjectSetIdAbove),
-                 object);
+    const std::int32_t id = object->Id;
+    std::size_t at = FindInRun(category, id);
+    if (at < end_[category] && slots_[at].Id == id) return false;
+    if (end_[category] == RoomEnd(category)) {
+        const std::size_t offset = at - begin_[category];
+        MakeRoom(category);
+        at = begin_[category] + offset;
+    }
+    const auto place = slots_.begin() + static_cast<std::ptrdiff_t>(at);
+    std::move_backward(place, slots_.begin() + static_cast<std::ptrdiff_t>(end_[category]),
+                       slots_.begin() + static_cast<std::ptrdiff_t>(end_[category] + 1));
+    *place = Slot{id, object};
+    ++end_[category];
+    // After the entries of an equal id: the earlier insertion stays first.
+    const auto key = std::upper_bound(byIdKeys_.begin(), byIdKeys_.end(), id);
+    byId_.insert(byId_.begin() + (key - byIdKeys_.begin()), object);
+    byIdKeys_.insert(key, id);
+    MarkChanged();
     return true;
 }
 
@@ -66,31 +130,39 @@ std::size_t ObjectSet::InsertAll(const MapObjectList& objects) {
     };
     std::stable_sort(order.begin(), order.end(), byRun);
     std::vector<bool> kept(all.size(), false);
-    MapObjectList runs;
-    runs.reserve(all.size());
+    std::vector<Slot> slots;
+    slots.reserve(all.size());
+    Bounds begin{};
+    Bounds end{};
+    std::int32_t run = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && !byRun(order[i - 1], order[i])) continue;
         kept[order[i]] = true;
-        runs.push_back(all[order[i]]);
+        const map::MapObjectPtr& object = all[order[i]];
+        for (; run <= object->Category; ++run)
+            begin[run] = end[run] = static_cast<std::uint32_t>(slots.size());
+        slots.push_back(Slot{object->Id, object});
+        ++end[object->Category];
     }
+    for (; run < kStoredCategories; ++run)
+        begin[run] = end[run] = static_cast<std::uint32_t>(slots.size());
     MapObjectList byId;
-    byId.reserve(runs.size());
+    byId.reserve(slots.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         if (kept[i]) byId.push_back(all[i]);
     std::stable_sort(
         byId.begin(), byId.end(),
         [](const map::MapObjectPtr& a, const map::MapObjectPtr& b) { return a->Id < b->Id; });
-    for (std::int32_t k = 0; k < kCategoryCount; ++k) {
-        runStart_[k] =
-            static_cast<std::int32_t>(std::partition_point(runs.begin(), runs.end(),
-                                                           [k](const map::MapObjectPtr& object) {
-                                                               return object->Category < k;
-                                                           }) -
-                                      runs.begin());
-    }
-    const std::size_t inserted = runs.size() - held;
-    objects_.swap(runs);
+    byIdKeys_.clear();
+    byIdKeys_.reserve(byId.size());
+    for (const map::MapObjectPtr& object : byId)
+        byIdKeys_.push_back(object->Id);
+    const std::size_t inserted = slots.size() - held;
+    slots_.swap(slots);
+    begin_ = begin;
+    end_ = end;
     byId_.swap(byId);
+    MarkChanged();
     return inserted;
 }
 
@@ -98,36 +170,46 @@ bool ObjectSet::Remove(const map::MapObject& object) {
     const std::int32_t category = object.Category;
     if (!ObjectSetStoresCategory(category)) return false;
     const std::size_t at = FindInRun(category, object.Id);
-    if (at >= RunEnd(category) || objects_[at].get() != &object) return false;
-    objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(at));
-    for (std::int32_t k = category + 1; k < kCategoryCount; ++k)
-        --runStart_[k];
+    if (at >= end_[category] || slots_[at].Object.get() != &object) return false;
+    const std::size_t last = end_[category] - 1u;
+    std::move(slots_.begin() + static_cast<std::ptrdiff_t>(at + 1),
+              slots_.begin() + static_cast<std::ptrdiff_t>(end_[category]),
+              slots_.begin() + static_cast<std::ptrdiff_t>(at));
+    slots_[last] = Slot();
+    --end_[category];
     // Objects of other categories may share the id.
-    const auto first = std::lower_bound(byId_.begin(), byId_.end(), object.Id, ObjectSetIdBelow);
-    const auto last = std::upper_bound(first, byId_.end(), object.Id, ObjectSetIdAbove);
-    byId_.erase(std::find_if(
-        first, last, [&](const map::MapObjectPtr& entry) { return entry.get() == &object; }));
+    const auto first = std::lower_bound(byIdKeys_.begin(), byIdKeys_.end(), object.Id);
+    auto entry = byId_.begin() + (first - byIdKeys_.begin());
+    while (entry->get() != &object)
+        ++entry;
+    byIdKeys_.erase(byIdKeys_.begin() + (entry - byId_.begin()));
+    byId_.erase(entry);
+    MarkChanged();
     return true;
 }
 
 bool ObjectSet::Contains(const map::MapObject& object) const {
     if (!ObjectSetStoresCategory(object.Category)) return false;
     const std::size_t at = FindInRun(object.Category, object.Id);
-    return at < RunEnd(object.Category) && objects_[at].get() == &object;
+    return at < end_[object.Category] && slots_[at].Object.get() == &object;
 }
 
 map::MapObjectPtr ObjectSet::GetById(std::int32_t id) const {
     if (id >= 1) {
-        const auto found = std::lower_bound(byId_.begin(), byId_.end(), id, ObjectSetIdBelow);
-        if (found != byId_.end() && (*found)->Id == id) return *found;
+        const auto found = std::lower_bound(byIdKeys_.begin(), byIdKeys_.end(), id);
+        if (found != byIdKeys_.end() && *found == id) return byId_[found - byIdKeys_.begin()];
     }
     return map::GetNullObject();
 }
 
 void ObjectSet::Clear() {
-    objects_.clear();
+    slots_.clear();
+    begin_.fill(0);
+    end_.fill(0);
     byId_.clear();
-    runStart_.fill(0);
+    byIdKeys_.clear();
+    objects_.clear();
+    objectsStale_ = false;
 }
 
 void InsertById(MapObjectList& list, const map::MapObjectPtr& object) {

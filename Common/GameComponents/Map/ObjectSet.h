@@ -11,8 +11,12 @@ namespace objects {
 using MapObjectList = std::vector<map::MapObjectPtr>;
 
 // Objects in runs by category code (0..6), each run sorted by id, and all of them again by id.
-// A category's run is one contiguous block, so a query for a range of categories walks one
-// stretch of the vector.
+// The runs lie one after another in one vector, each with the ids beside its objects, so that a
+// search reads no object and a query for a range of categories walks one stretch of memory. A
+// large set leaves room behind each run, so that an object coming or going moves only the
+// entries of its run that follow it (none for the newest object, whose id is the largest): the
+// all-objects set of a large mission changes every tick. The whole set in run order is put
+// together when it is asked for.
 class ObjectSet {
 public:
     static constexpr std::int32_t kCategoryCount = 8;
@@ -22,9 +26,8 @@ public:
     // False, with nothing changed, when the object's run already holds its id, or for a
     // category that is never stored (the null object's 7, or none of 0..6).
     bool Insert(const map::MapObjectPtr& object);
-    // The same as inserting each object in turn, in one sort instead of one vector insertion
-    // each (which moves every later run's entries: quadratic over a loaded mission's mixed
-    // categories). Gives how many were inserted.
+    // The same as inserting each object in turn, in one sort instead of one insertion each.
+    // Gives how many were inserted.
     std::size_t InsertAll(const MapObjectList& objects);
     // False when this very object is not in its run.
     bool Remove(const map::MapObject& object);
@@ -33,12 +36,12 @@ public:
     bool Contains(const map::MapObject& object) const;
     void Clear();
 
-    bool IsEmpty() const { return objects_.empty(); }
-    std::size_t GetSize() const { return objects_.size(); }
-    // The objects in category runs, and by id.
-    const MapObjectList& GetObjects() const { return objects_; }
+    bool IsEmpty() const { return byId_.empty(); }
+    std::size_t GetSize() const { return byId_.size(); }
+    // The objects in category runs (valid until the set changes), and by id.
+    const MapObjectList& GetObjects() const;
     const MapObjectList& GetObjectsById() const { return byId_; }
-    std::int32_t GetRunStart(std::int32_t category) const { return runStart_[category]; }
+    std::int32_t GetRunStart(std::int32_t category) const;
 
     // Whether a category lies in first..last as ForEachInCategories reads the range.
     static bool InCategories(std::int32_t first, std::int32_t last, std::int32_t category) {
@@ -47,24 +50,43 @@ public:
     }
 
     // Calls visit(MapObject&) for the objects of the categories first..last (inclusive;
-    // kAllCategories, or a value outside 0..7, opens that end).
+    // kAllCategories, or a value outside 0..7, opens that end), in run order.
     template <class Visit>
     void ForEachInCategories(std::int32_t first, std::int32_t last, Visit&& visit) const {
-        const std::size_t begin = RunBegin(first);
-        const std::size_t end = RunEnd(last);
-        for (std::size_t i = begin; i < end; ++i)
-            visit(*objects_[i]);
+        for (std::int32_t category = 0; category < kStoredCategories; ++category) {
+            if (!InCategories(first, last, category)) continue;
+            for (std::uint32_t i = begin_[category]; i < end_[category]; ++i)
+                visit(*slots_[i].Object);
+        }
     }
 
 private:
-    std::size_t RunBegin(std::int32_t category) const;
-    std::size_t RunEnd(std::int32_t category) const;
-    // Index in objects_ of the first entry of the run whose id is not below id.
-    std::size_t FindInRun(std::int32_t category, std::int32_t id) const;
+    static constexpr std::int32_t kStoredCategories = kCategoryCount - 1;
+    struct Slot {
+        std::int32_t Id = 0;
+        map::MapObjectPtr Object;
+    };
+    using Bounds = std::array<std::uint32_t, kStoredCategories>;
 
-    MapObjectList objects_;
+    // Where the run's free room ends: the next run's first slot, or the end of the vector.
+    std::size_t RoomEnd(std::int32_t category) const {
+        return category + 1 < kStoredCategories ? begin_[category + 1] : slots_.size();
+    }
+    // The first slot of the run whose id is not below id.
+    std::size_t FindInRun(std::int32_t category, std::int32_t id) const;
+    // At least one free slot behind the run.
+    void MakeRoom(std::int32_t category);
+    void MarkChanged();
+
+    // Run k is slots_[begin_[k], end_[k]); the slots from there to RoomEnd(k) are empty.
+    std::vector<Slot> slots_;
+    Bounds begin_{};
+    Bounds end_{};
     MapObjectList byId_;
-    std::array<std::int32_t, kCategoryCount> runStart_{};
+    std::vector<std::int32_t> byIdKeys_;
+    // The runs one after another, made again after a change when asked for.
+    mutable MapObjectList objects_;
+    mutable bool objectsStale_ = false;
 };
 
 // Adds the object to a result list kept sorted by id; an id already in the list is not added

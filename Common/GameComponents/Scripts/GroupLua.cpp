@@ -238,12 +238,14 @@ std::vector<GameObjectPtr> LivingInSphere(const std::vector<GameObjectPtr>& list
     return found;
 }
 
-// GetEnemyList (point, radius) and GetAllyList (point, radius).
-template <std::vector<GameObjectPtr> objects::Player::*List>
+// GetEnemyList (point, radius) and GetAllyList (point, radius). List: a member of the player
+// that reads as a list of objects.
+template <auto List>
 int OwnerListQuery(Lua& lua) {
     const GroupRef group = GroupSelf(lua);
     const ScriptSphere sphere = ReadGroupSphere(lua, 3);
-    return objects::PushObjectListToLua(lua, LivingInSphere((*group->GetPlayer()).*List, sphere));
+    const std::vector<GameObjectPtr>& list = (*group->GetPlayer()).*List;
+    return objects::PushObjectListToLua(lua, LivingInSphere(list, sphere));
 }
 
 // GroupGetHowitzerTargets (point, radius, safety radius): the enemies near no ally of the group's

@@ -128,16 +128,16 @@ void Airplane::SearchAndAttack() {
     GameObjectPtr best;
     std::int32_t bestGun = -1;
     float bestScore = 0.0f;
-    for (const GameObjectPtr& object : owner.VisibleEnemies) {
+    owner.ForEachVisibleEnemyNear(position, range, false, [&](const GameObjectPtr& object) {
         if (!object || object->IsDyingOrDead() ||
             (object->GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)) ||
             !object->IsEnemyOf(owner))
-            continue;
+            return;
         const math::vec3 offset = object->GetPosition() - position;
         const float distanceSquared = offset.LengthSquared();
-        if (distanceSquared > range * range) continue;
+        if (distanceSquared > range * range) return;
         const float score = ScoreTarget(*object, distanceSquared);
-        if (!(score > bestScore)) continue;
+        if (!(score > bestScore)) return;
         const math::vec3 toward = math::Normalized(math::vec3(offset.x, 0.0f, offset.z));
         for (const Armament::Gun& gun : Armament.Guns) {
             if (gun.Index == bombGun) continue;
@@ -150,7 +150,7 @@ void Airplane::SearchAndAttack() {
             bestScore = score;
             break;
         }
-    }
+    });
     if (!best) {
         MicroAITarget.reset();
         return;

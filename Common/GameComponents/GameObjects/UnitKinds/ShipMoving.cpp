@@ -123,18 +123,16 @@ std::int32_t Ship::GetPathStepCost(const map::Cell& from, const map::Cell& to,
     const float sphere =
         start ? radius : std::min(radius + kShipSphereMargin, kShipSphereGrowth * radius);
     const math::vec3 cellPoint(place.x, 0.0f, place.y);
-    for (const GameObjectPtr& listed : NearbyUnits) {
-        const Unit* other = AsUnit(listed.get());
-        if (other == nullptr || other->IsInfantry()) continue;
-        if (!(other->GameObjectFlags & object_flags::kNaval) && !other->GetUnitDesc().IsAmphibian)
-            continue;
-        if (other->GetBoundingBox().OverlapsSphere(
-                cellPoint.Transformed(other->GetCurrentInverse()), sphere)) {
+    PathNeighbours local;
+    for (const PathNeighbour& near : GetPathNeighbours(local)) {
+        const Unit* other = near.Other;
+        if (other == nullptr || near.Infantry || !near.Afloat) continue;
+        if (near.BoxMeets(cellPoint, sphere)) {
             const std::int32_t state = other->NextUnitState().MovingState;
             cost += state == UMS_Stopped || state == UMS_Braking ? kShipHaltedInWayCost
                                                                  : kShipMovingInWayCost;
         }
-        if (other->GetPathRef() && other->IsAlly(*this) &&
+        if (near.PathMayReach(to, 2 * cellSize) && other->IsAlly(*this) &&
             FindPathNodeWithin(*other->GetPathRef(), to, 2 * cellSize))
             cost += kShipAllyPathCost;
     }

@@ -204,10 +204,10 @@ GameObjectPtr Soldier::SelectHouseTarget() {
     const Player& owner = *GetPlayer();
     HouseFriends = 0;
     constexpr std::uint32_t kInside = object_flags::kCrew | object_flags::kPassenger;
-    for (const GameObjectPtr& object : owner.GetObjects()) {
-        if (object->GameObjectFlags & kInside) continue;
+    owner.ForEachObjectNear(position, desc.AlarmRange, [&](const GameObjectPtr& object) {
+        if (object->GameObjectFlags & kInside) return;
         if ((object->GetPosition() - position).LengthSquared() <= alarm) ++HouseFriends;
-    }
+    });
     const ArmamentDesc* armament = Armament.GetDesc();
     const bool choosing = CanFire() && !(MicroAIFlags & microai_flags::kAutoFireOff) &&
                           armament != nullptr && !armament->GunDescs.empty();
@@ -223,24 +223,25 @@ GameObjectPtr Soldier::SelectHouseTarget() {
     GameObjectPtr best = GetNullGameObject();
     float bestScore = 0.0f;
     bool found = false;
-    for (const GameObjectPtr& object : owner.VisibleEnemies) {
-        if (object->IsDyingOrDead() || (object->GameObjectFlags & kInside)) continue;
-        const std::int32_t alliance = object->GetPlayer()->AllianceId;
-        if (alliance == 0 || owner.AllianceId == 0 || alliance == owner.AllianceId) continue;
-        const float distance = (object->GetPosition() - position).LengthSquared();
-        if (distance > alarm) continue;
-        ++HouseEnemies;
-        if (!choosing || distance < nearest || distance > farthest) continue;
-        const float value = static_cast<float>(object->TargetCost) *
-                            armament->GetTargetPriority(object->GetDesc().TargetType);
-        const float score = value * value / distance;
-        // Of equal scores the first stays.
-        if (!found || score > bestScore) {
-            found = true;
-            bestScore = score;
-            best = object;
-        }
-    }
+    owner.ForEachVisibleEnemyNear(
+        position, desc.AlarmRange, false, [&](const GameObjectPtr& object) {
+            if (object->IsDyingOrDead() || (object->GameObjectFlags & kInside)) return;
+            const std::int32_t alliance = object->GetPlayer()->AllianceId;
+            if (alliance == 0 || owner.AllianceId == 0 || alliance == owner.AllianceId) return;
+            const float distance = (object->GetPosition() - position).LengthSquared();
+            if (distance > alarm) return;
+            ++HouseEnemies;
+            if (!choosing || distance < nearest || distance > farthest) return;
+            const float value = static_cast<float>(object->TargetCost) *
+                                armament->GetTargetPriority(object->GetDesc().TargetType);
+            const float score = value * value / distance;
+            // Of equal scores the first stays.
+            if (!found || score > bestScore) {
+                found = true;
+                bestScore = score;
+                best = object;
+            }
+        });
     return best;
 }
 

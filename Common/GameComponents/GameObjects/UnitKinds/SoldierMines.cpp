@@ -201,17 +201,17 @@ GameObjectPtr Soldier::ChooseMineToClear() const {
     const math::vec3 position = GetPosition();
     GameObjectPtr nearest;
     float best = 0.0f;
-    for (const GameObjectPtr& object : GetPlayer()->GetKnownMines()) {
+    GetPlayer()->ForEachKnownMineNear(position, radius, [&](const GameObjectPtr& object) {
         const auto* mine = dynamic_cast<const Mine*>(object.get());
         // A mine that went off meanwhile would be chosen again and again.
-        if (mine == nullptr || mine->Claimed || mine->IsDyingOrDead()) continue;
+        if (mine == nullptr || mine->Claimed || mine->IsDyingOrDead()) return;
         const float distance = (mine->GetPosition() - position).LengthSquared();
         // Of equal distances the later mine of the list wins.
         if (distance <= reach && (!nearest || distance <= best)) {
             nearest = object;
             best = distance;
         }
-    }
+    });
     return nearest;
 }
 

@@ -14,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/Cargo.h"
 #include "Common/GameComponents/GameObjects/Units/GunShots.h"
+#include "Common/GameComponents/GameObjects/Units/PathNeighbours.h"
 #include "Common/GameComponents/GameObjects/Units/UnitDamageParts.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitGroup.h"
@@ -958,6 +959,10 @@ public:
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
 
 protected:
+    // The units around as the path search in progress read them once; outside a search they
+    // are read into local for the call.
+    const std::vector<PathNeighbour>& GetPathNeighbours(PathNeighbours& local) const;
+
     // The score of a target at the squared distance, with the bonus of the current target.
     float ScoreTarget(const GameObject& target, float distanceSquared) const;
     // A shot of the gun: its animation, burst count and shell.
@@ -967,6 +972,8 @@ protected:
     virtual void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform);
 
 private:
+    // The units around for the path search in progress; null outside FindPath.
+    const PathNeighbours* searchNeighbours_ = nullptr;
     // The steps of a gun's firing.
     void UpdateGunFiring(Armament::Gun& gun);
     bool UpdateBurst(Armament::Gun& gun);

@@ -199,20 +199,20 @@ void Unit::SearchZenithTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
     const float radius = desc->GunDescs.front().ZenithMaxRadius;
     const math::vec3 position = NextState().Transformation.GetPosition();
     const Player& owner = *GetPlayer();
-    for (const GameObjectPtr& object : owner.ZenithTargets) {
-        if (!object || !IsSearchCandidate(*object, owner)) continue;
+    owner.ForEachZenithTargetNear(position, radius, [&](const GameObjectPtr& object) {
+        if (!object || !IsSearchCandidate(*object, owner)) return;
         const float distanceSquared = (object->GetPosition() - position).LengthSquared();
-        if (distanceSquared > radius * radius) continue;
+        if (distanceSquared > radius * radius) return;
         ++VisibleEnemyCount;
-        if (!mayFire) continue;
+        if (!mayFire) return;
         const float score = ScoreTarget(*object, distanceSquared);
-        if (!(score > bestScore)) continue;
+        if (!(score > bestScore)) return;
         const std::int32_t gun = ChooseZenithGun(*object, BoundingCentreInWorld(*object), false);
-        if (gun < 0) continue;
+        if (gun < 0) return;
         best = object;
         bestGun = gun;
         bestScore = score;
-    }
+    });
 }
 
 void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& bestGun,
@@ -229,21 +229,22 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
     test.RangeFactor = experience;
     test.SkipSectorTest = CanRotate();
     test.ReportRequiredRange = GetMoveAbility() == kMoveAbilityFree;
-    for (const GameObjectPtr& object : owner.VisibleEnemies) {
-        if (!object || !IsSearchCandidate(*object, owner)) continue;
+    // Only the enemies whose aims lie within the range pass the range test.
+    owner.ForEachVisibleEnemyNear(position, range, true, [&](const GameObjectPtr& object) {
+        if (!object || !IsSearchCandidate(*object, owner)) return;
         const math::vec3 aim = BoundingCentreInWorld(*object);
         // Both tests only skip; the cheap one runs first.
         const float distanceSquared = (aim - position).LengthSquared();
-        if (distanceSquared > range * range) continue;
+        if (distanceSquared > range * range) return;
         int zone = -1;
         math::vec3 hit;
-        if (!object->HitTestParts(eye, aim, zone, hit)) continue;
+        if (!object->HitTestParts(eye, aim, zone, hit)) return;
         ++VisibleEnemyCount;
-        if (!mayFire) continue;
+        if (!mayFire) return;
         float score = ScoreTarget(*object, distanceSquared);
         const std::int32_t gun =
             Armament.ChooseGun(*object, ToOwnerFrame(aim, transform), ApproachRange, false, test);
-        if (gun < 0) continue;
+        if (gun < 0) return;
         // Facing: a turret gun by where its muzzle points now, a hull gun by the unit's front.
         const math::vec2 toward = Normalize2D(math::vec2(aim.x - position.x, aim.z - position.z));
         math::vec3 facing;
@@ -253,12 +254,12 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
         else
             facing = GetForwardDirection(CurrentUnitState());
         score *= 0.4f * (toward.x * facing.x + toward.y * facing.z) + 0.6f;
-        if (!(score > bestScore)) continue;
-        if (!HasLineOfFire(eye, aim)) continue;
+        if (!(score > bestScore)) return;
+        if (!HasLineOfFire(eye, aim)) return;
         best = object;
         bestGun = gun;
         bestScore = score;
-    }
+    });
 }
 
 void Unit::SearchAndAttack() {

@@ -165,19 +165,20 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
     const bool infantry = IsInfantry();
     const math::vec3 forward = GetForwardDirection(NextUnitState());
     float cost = 0.0f;
-    for (const GameObjectPtr& listed : NearbyUnits) {
-        const Unit* other = AsUnit(listed.get());
+    PathNeighbours local;
+    for (const PathNeighbour& near : GetPathNeighbours(local)) {
+        const Unit* other = near.Other;
         if (other == nullptr) continue;
-        const bool otherInfantry = other->IsInfantry();
+        const bool otherInfantry = near.Infantry;
         const float weight = otherInfantry ? kPathSoldierCost : kPathVehicleCost;
-        const float distance = PathGroundDistanceSquared(other->LastPosition, place);
+        const float distance = PathGroundDistanceSquared(near.LastPosition, place);
         if (infantry) {
-            const float reach = other->ObstacleRadius + ObstacleRadius + kPathInfantryGap;
+            const float reach = near.ObstacleRadius + ObstacleRadius + kPathInfantryGap;
             if (distance < reach * reach) cost += weight;
         } else if (!otherInfantry) {
             // A vehicle plans around vehicles only; a gun may be passed close.
-            const float reach = other->ObstacleRadius + ObstacleRadius +
-                                (other->IsCannon() ? 0.0f : kPathVehicleGap);
+            const float reach =
+                near.ObstacleRadius + ObstacleRadius + (near.Cannon ? 0.0f : kPathVehicleGap);
             if (distance < reach * reach) {
                 const UnitState& state = other->NextUnitState();
                 if (ContainsById(PathObstacles, *other)) {
@@ -194,9 +195,9 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
             }
         }
         // Keeps off the way a friend is about to take.
-        if (MovingStyle == 0 && other->Path && !(other->GameObjectFlags & object_flags::kAir) &&
-            other->GetPlayer() == GetPlayer() && (infantry || !otherInfantry) &&
-            FindPathNodeWithin(*other->Path, to, cellSize))
+        if (MovingStyle == 0 && near.PathMayReach(to, cellSize) &&
+            !(other->GameObjectFlags & object_flags::kAir) && other->GetPlayer() == GetPlayer() &&
+            (infantry || !otherInfantry) && FindPathNodeWithin(*other->Path, to, cellSize))
             cost += weight;
     }
     return cost;
@@ -208,10 +209,11 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
     const math::vec2 place = CellGroundPlace(to, grid);
     if (PathManhattan(LastPosition, place) > kPathNearReach) return true;
     const bool firstStep = LeavesStart(from);
-    for (const GameObjectPtr& listed : NearbyUnits) {
-        const Unit* other = AsUnit(listed.get());
+    PathNeighbours local;
+    for (const PathNeighbour& near : GetPathNeighbours(local)) {
+        const Unit* other = near.Other;
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.
-        if (other == nullptr || other->IsInfantry()) continue;
+        if (other == nullptr || near.Infantry) continue;
         // Past the first step only what stands still blocks: the others move on meanwhile.
         const bool standing =
             (other->MovingFlags & (moving_flags::kSuspending | moving_flags::kSuspended)) ||
@@ -219,8 +221,8 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
             PathIsHalted(other->NextUnitState().MovingState);
         if (!firstStep && !standing) continue;
         if (ContainsById(IgnoredUnits, *other)) continue;
-        const float reach = ObstacleRadius + other->ObstacleRadius;
-        if (reach * reach > PathGroundDistanceSquared(other->LastPosition, place)) return false;
+        const float reach = ObstacleRadius + near.ObstacleRadius;
+        if (reach * reach > PathGroundDistanceSquared(near.LastPosition, place)) return false;
     }
     return true;
 }

@@ -36,8 +36,22 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
     } else {
         PathCostFactor = std::min(length * kPathFactorPerUnit, kPathFactorCap);
     }
+    // Every step of the search asks about the units around: they are read once.
+    PathNeighbours neighbours;
+    neighbours.Read(NearbyUnits);
+    searchNeighbours_ = &neighbours;
+    struct SearchEnd {
+        const PathNeighbours*& neighbours;
+        ~SearchEnd() { neighbours = nullptr; }
+    } end{searchNeighbours_};
     return map::GameMap::Instance().GetGridMap().FindPath(
         from, to, *this, force ? map::PathRequest::Forced : map::PathRequest::Budgeted);
+}
+
+const std::vector<PathNeighbour>& Unit::GetPathNeighbours(PathNeighbours& local) const {
+    if (searchNeighbours_ != nullptr) return searchNeighbours_->Get();
+    local.Read(NearbyUnits);
+    return local.Get();
 }
 
 bool Unit::RequestPath(bool force) {

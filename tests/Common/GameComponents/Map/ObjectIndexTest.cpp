@@ -166,6 +166,69 @@ TEST_F(ObjectSetTest, InsertAllMatchesInsertingEachInTurn) {
     }
 }
 
+// A set large enough to keep room behind its runs stays what a plain sorted list says through
+// objects coming and going in every run, the newest and the oldest, with ids shared across
+// categories: runs, id order, lookups and the references it holds.
+TEST_F(ObjectSetTest, ALargeSetMatchesSortedListsThroughInsertsAndRemovals) {
+    std::vector<FakeMapObjectPtr> held;
+    const auto check = [&](const char* step) {
+        std::vector<FakeMapObjectPtr> runs = held;
+        std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+            return a->Category != b->Category ? a->Category < b->Category : a->Id < b->Id;
+        });
+        ASSERT_EQ(set_.GetSize(), held.size()) << step;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(set_.GetObjects()[i], runs[i]) << step << ", entry " << i;
+        std::vector<std::int32_t> seen;
+        set_.ForEachInCategories(2, 4, [&](map::MapObject& object) { seen.push_back(object.Id); });
+        std::vector<std::int32_t> expected;
+        for (const auto& object : runs)
+            if (object->Category >= 2 && object->Category <= 4) expected.push_back(object->Id);
+        EXPECT_EQ(seen, expected) << step;
+        for (std::int32_t k = 0; k < objects::ObjectSet::kCategoryCount; ++k)
+            EXPECT_EQ(set_.GetRunStart(k),
+                      std::count_if(runs.begin(), runs.end(),
+                                    [k](const auto& object) { return object->Category < k; }))
+                << step << ", category " << k;
+        for (const auto& object : held) {
+            EXPECT_TRUE(set_.Contains(*object)) << step;
+            const map::MapObjectPtr byId = set_.GetById(object->Id);
+            EXPECT_EQ(byId->Id, object->Id) << step;
+        }
+    };
+    // Ids 1..300 in a scrambled order over the categories 0..6, then the newest ones.
+    for (std::int32_t i = 0; i < 300; ++i) {
+        const std::int32_t id = (i * 7919) % 300 + 1;
+        held.push_back(MakeIndexObject((id * 13) % 7, id, {}));
+        ASSERT_TRUE(set_.Insert(held.back()));
+    }
+    check("after the scrambled inserts");
+    for (std::int32_t id = 301; id <= 400; ++id) {
+        held.push_back(MakeIndexObject(id % 2 == 0 ? 1 : 0, id, {}));
+        ASSERT_TRUE(set_.Insert(held.back()));
+    }
+    check("after the newest");
+    // The oldest, every third and the newest go; an object sharing a gone object's id comes.
+    for (std::size_t i = held.size(); i-- > 0;) {
+        const std::int32_t id = held[i]->Id;
+        if (id > 380 || id % 3 == 0 || id < 20) {
+            ASSERT_TRUE(set_.Remove(*held[i])) << id;
+            EXPECT_FALSE(set_.Contains(*held[i])) << id;
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    check("after the removals");
+    const FakeMapObjectPtr alone = MakeIndexObject(5, 3, {});
+    const std::int32_t before = alone->GetRefCount();
+    ASSERT_TRUE(set_.Insert(alone));
+    held.push_back(alone);
+    check("after an id shared anew");
+    ASSERT_TRUE(set_.Remove(*alone));
+    held.pop_back();
+    EXPECT_EQ(alone->GetRefCount(), before) << "no copy of the set keeps the removed object";
+    check("at the end");
+}
+
 // The index on the map ----------------------------------------------------------------------
 
 // A map of 128 m: 4 x 4 object leaves of 32 m, sea level 0, default ground 2.

@@ -2,6 +2,7 @@
 // with the units around and its heading, the factor a request sets, and which steps it takes.
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "PathWorld.h"
 
@@ -414,6 +415,78 @@ TEST_F(PathCallbacks, OnlyUnitsStandingNearTheUnitBlockItsLaterSteps) {
     const auto unit = Place<PwVehicle>(CellPoint(0, 5));
     unit->NearbyUnits = {Place<PwVehicle>(CellPoint(2, 5))};
     EXPECT_TRUE(Passes(*unit, 1, 5, 2, 5));
+}
+
+// A search reads the units around once and skips a friend's path by the span of its cells: the
+// skip must never hide a point the walk of the path finds.
+TEST_F(PathCallbacks, TheSpanOfAFriendsPathHidesNoPointTheWalkFinds) {
+    const std::vector<std::vector<math::vec3>> paths = {
+        {CellPoint(0, 0)},
+        {CellPoint(1, 1), CellPoint(2, 1), CellPoint(3, 2)},
+        {CellPoint(5, 5), CellPoint(5, 0), CellPoint(0, 0), CellPoint(2, 3)},
+        {CellPoint(4, 2), {1000.0f, 0.0f, 1000.0f}, CellPoint(4, 3)},
+        {}};
+    std::vector<objects::GameObjectPtr> nearby;
+    for (const auto& points : paths) {
+        const auto friendly = Other(CellPoint(3, 3), objects::UMS_Moving);
+        Drive(*friendly, objects::UMS_Moving, points);
+        nearby.push_back(friendly);
+    }
+    nearby.push_back(PlaceThing<path_testing::PwMine>(CellPoint(1, 4)));
+    objects::PathNeighbours neighbours;
+    neighbours.Read(nearby);
+    ASSERT_EQ(neighbours.Get().size(), nearby.size());
+    EXPECT_EQ(neighbours.Get().back().Other, nullptr);
+    for (std::size_t i = 0; i + 1 < nearby.size(); ++i) {
+        const auto& unit = static_cast<const objects::Unit&>(*nearby[i]);
+        const objects::PathNeighbour& near = neighbours.Get()[i];
+        EXPECT_EQ(near.Other, &unit);
+        for (int column = 0; column < 6; ++column)
+            for (int row = 0; row < 6; ++row)
+                for (const std::int32_t range : {-1, 0, 1, 2, 3}) {
+                    const bool found =
+                        unit.GetPathRef() && objects::Unit::FindPathNodeWithin(
+                                                 *unit.GetPathRef(), CellAt(column, row), range);
+                    if (found)
+                        EXPECT_TRUE(near.PathMayReach(CellAt(column, row), range))
+                            << "path " << i << " cell " << column << "," << row << " range "
+                            << range;
+                }
+    }
+    EXPECT_FALSE(neighbours.Get()[4].PathMayReach(CellAt(0, 0), 5)) << "an empty path";
+}
+
+// The box test on what the search read answers as the test on the unit itself, wherever the
+// unit is turned and however large the sphere.
+TEST_F(PathCallbacks, TheBoxTestOnWhatASearchReadAnswersAsTheUnit) {
+    std::vector<objects::GameObjectPtr> nearby;
+    for (const float heading : {0.0f, 0.3f, 1.0f, 2.5f, -2.0f})
+        nearby.push_back(
+            Place<PwVehicle>(CellPoint(2, 3) + math::vec3(heading, 0.0f, 0.0f), heading));
+    objects::PathNeighbours neighbours;
+    neighbours.Read(nearby);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> around(-40.0f, 40.0f);
+    std::uniform_real_distribution<float> radius(0.0f, 12.0f);
+    int met = 0;
+    int missed = 0;
+    for (std::size_t i = 0; i < nearby.size(); ++i) {
+        const auto& unit = static_cast<const objects::Unit&>(*nearby[i]);
+        for (int n = 0; n < 2000; ++n) {
+            const math::vec3 centre =
+                unit.GetPosition() +
+                math::vec3(around(random), around(random) * 0.1f, around(random));
+            const float r = n % 10 == 0 ? 0.0f : radius(random);
+            const bool live = unit.GetBoundingBox().OverlapsSphere(
+                centre.Transformed(unit.GetCurrentInverse()), r);
+            EXPECT_EQ(neighbours.Get()[i].BoxMeets(centre, r), live)
+                << "unit " << i << " at " << centre.x << "," << centre.y << "," << centre.z
+                << " radius " << r;
+            (live ? met : missed) += 1;
+        }
+    }
+    EXPECT_GT(met, 100);
+    EXPECT_GT(missed, 100);
 }
 
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {

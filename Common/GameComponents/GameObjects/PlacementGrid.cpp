@@ -1,0 +1,283 @@
+#include "Common/GameComponents/GameObjects/PlacementGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/BaseComponents/Math/Matrix.h"
+
+namespace objects {
+
+namespace {
+
+// The objects whose placements changed, by address only: an object may be gone by the time a
+// grid reads its note, and a grid only compares the address with those of its list's objects,
+// which its list holds. Past the limit the journal starts a new generation, and every grid
+// reads its list afresh.
+struct PlacementJournal {
+    std::vector<const GameObject*> Moved;
+    std::uint64_t Generation = 1;
+};
+
+constexpr std::size_t kPlacementJournalLimit = std::size_t(1) << 15;
+// Lists shorter than this are walked whole: a walk costs less than the grid.
+constexpr std::size_t kPlacementGridMinList = 24;
+constexpr float kPlacementGridMinBucket = 8.0f;
+// Buckets per object at most.
+constexpr std::size_t kPlacementGridBucketsPerObject = 4;
+constexpr std::int32_t kPlacementAlways = -1;
+
+// Never destroyed: objects let go at exit still note their last changes.
+PlacementJournal& Journal() {
+    static PlacementJournal* const journal = new PlacementJournal;
+    return *journal;
+}
+
+bool PlacementIsFinite(const math::vec3& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+// Where the target search aims at the object: its box's centre in the world.
+math::vec3 PlacementAim(const GameObject& object) {
+    return math::TransformCoord(object.GetBoundingBox().Origin,
+                                object.CurrentState().Transformation.GetMatrix());
+}
+
+} // namespace
+
+void NotePlacementChanged(const GameObject& object) {
+    PlacementJournal& journal = Journal();
+    if (journal.Moved.size() >= kPlacementJournalLimit) {
+        journal.Moved.clear();
+        ++journal.Generation;
+    }
+    journal.Moved.push_back(&object);
+}
+
+void NoteAllPlacementsChanged() {
+    PlacementJournal& journal = Journal();
+    journal.Moved.clear();
+    ++journal.Generation;
+}
+
+std::uint64_t NewListStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+std::int32_t PlacementGrid::Column(float x) const {
+    const float column = std::floor((x - minX_) / size_);
+    return static_cast<std::int32_t>(std::clamp(column, 0.0f, static_cast<float>(columns_ - 1)));
+}
+
+std::int32_t PlacementGrid::Row(float z) const {
+    const float row = std::floor((z - minZ_) / size_);
+    return static_cast<std::int32_t>(std::clamp(row, 0.0f, static_cast<float>(rows_ - 1)));
+}
+
+std::int32_t PlacementGrid::BucketOf(float x, float z) const {
+    return Row(z) * columns_ + Column(x);
+}
+
+void PlacementGrid::Read(Entry& entry, const GameObject* object) const {
+    entry.Bucket = kPlacementAlways;
+    if (object == nullptr) return;
+    const math::vec3 position = object->GetPosition();
+    // A distance that is not a number passes the searches' range tests.
+    if (!PlacementIsFinite(position) || columns_ == 0) return;
+    entry.X = position.x;
+    entry.Z = position.z;
+    entry.Bucket = BucketOf(position.x, position.z);
+}
+
+void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_t stamp) {
+    const PlacementJournal& journal = Journal();
+    stamp_ = stamp;
+    generation_ = journal.Generation;
+    journalRead_ = journal.Moved.size();
+    moved_.clear();
+    firstIndex_.clear();
+    sameObject_.clear();
+    aimsMeasured_ = false;
+    aimReach_ = 0.0f;
+    const std::size_t count = list.size();
+    entries_.assign(count, Entry());
+
+    // The ground the finite places span.
+    columns_ = rows_ = 0;
+    float minX = 0.0f;
+    float minZ = 0.0f;
+    float maxX = 0.0f;
+    float maxZ = 0.0f;
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& entry = entries_[i];
+        entry.Bucket = kPlacementAlways;
+        if (!list[i]) continue;
+        const math::vec3 place = list[i]->GetPosition();
+        // A distance that is not a number passes the searches' range tests.
+        if (!PlacementIsFinite(place)) continue;
+        entry.X = place.x;
+        entry.Z = place.z;
+        entry.Bucket = 0;
+        minX = any ? std::min(minX, place.x) : place.x;
+        minZ = any ? std::min(minZ, place.z) : place.z;
+        maxX = any ? std::max(maxX, place.x) : place.x;
+        maxZ = any ? std::max(maxZ, place.z) : place.z;
+        any = true;
+    }
+    const float width = maxX - minX;
+    const float depth = maxZ - minZ;
+    if (any && std::isfinite(width) && std::isfinite(depth)) {
+        minX_ = minX;
+        minZ_ = minZ;
+        const double area = std::max(double(width) * depth, 1.0);
+        size_ = std::max(kPlacementGridMinBucket,
+                         static_cast<float>(2.0 * std::sqrt(area / double(count))));
+        const double most = double(kPlacementGridBucketsPerObject * count + 16);
+        while (std::floor(width / size_ + 1.0) * std::floor(depth / size_ + 1.0) > most)
+            size_ *= 2.0f;
+        columns_ = static_cast<std::int32_t>(width / size_) + 1;
+        rows_ = static_cast<std::int32_t>(depth / size_) + 1;
+    }
+
+    // The buckets in index order, each ascending; the objects at no finite place last.
+    const std::int32_t always = columns_ * rows_;
+    starts_.assign(static_cast<std::size_t>(always) + 2, 0);
+    for (Entry& entry : entries_) {
+        if (entry.Bucket != kPlacementAlways)
+            entry.Bucket = columns_ > 0 ? BucketOf(entry.X, entry.Z) : kPlacementAlways;
+        ++starts_[static_cast<std::size_t>(entry.Bucket < 0 ? always : entry.Bucket) + 1];
+    }
+    for (std::size_t b = 1; b < starts_.size(); ++b)
+        starts_[b] += starts_[b - 1];
+    bucketed_.assign(count, 0);
+    std::vector<std::int32_t> fill(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t bucket = entries_[i].Bucket < 0 ? always : entries_[i].Bucket;
+        bucketed_[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucket)]++)] =
+            static_cast<std::int32_t>(i);
+    }
+}
+
+void PlacementGrid::CatchUp(const std::vector<GameObjectPtr>& list) {
+    const PlacementJournal& journal = Journal();
+    if (journalRead_ == journal.Moved.size()) return;
+    // After many notes (a whole tick's moves) the list is read afresh at once.
+    if (journal.Moved.size() - journalRead_ > entries_.size() / 4 + 16) {
+        Rebuild(list, stamp_);
+        return;
+    }
+    if (sameObject_.size() != entries_.size()) {
+        firstIndex_.clear();
+        firstIndex_.reserve(entries_.size());
+        sameObject_.assign(entries_.size(), -1);
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (!list[i]) continue;
+            const auto [at, fresh] =
+                firstIndex_.try_emplace(list[i].get(), static_cast<std::int32_t>(i));
+            if (!fresh) {
+                sameObject_[i] = at->second;
+                at->second = static_cast<std::int32_t>(i);
+            }
+        }
+    }
+    for (std::size_t n = journalRead_; n < journal.Moved.size(); ++n) {
+        const auto found = firstIndex_.find(journal.Moved[n]);
+        if (found == firstIndex_.end()) continue;
+        for (std::int32_t index = found->second; index >= 0;
+             index = sameObject_[static_cast<std::size_t>(index)]) {
+            Entry& entry = entries_[static_cast<std::size_t>(index)];
+            const GameObject* object = list[static_cast<std::size_t>(index)].get();
+            Read(entry, object);
+            if (aimsMeasured_) {
+                const math::vec3 aim = PlacementAim(*object);
+                if (PlacementIsFinite(aim) && entry.Bucket != kPlacementAlways) {
+                    entry.AimReach = std::hypot(aim.x - entry.X, aim.z - entry.Z);
+                    aimReach_ = std::max(aimReach_, entry.AimReach);
+                } else {
+                    entry.Bucket = kPlacementAlways;
+                }
+            }
+            if (!entry.Moved) {
+                entry.Moved = true;
+                moved_.push_back(index);
+            }
+        }
+    }
+    journalRead_ = journal.Moved.size();
+    // Many moved entries make every answer long: the buckets are read afresh.
+    if (moved_.size() > entries_.size() / 4 + 16) Rebuild(list, stamp_);
+}
+
+void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
+    aimsMeasured_ = true;
+    aimReach_ = 0.0f;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (entry.Bucket == kPlacementAlways) continue;
+        const math::vec3 aim = PlacementAim(*list[i]);
+        if (PlacementIsFinite(aim)) {
+            entry.AimReach = std::hypot(aim.x - entry.X, aim.z - entry.Z);
+            aimReach_ = std::max(aimReach_, entry.AimReach);
+            continue;
+        }
+        // Found by every search, wherever its position is.
+        entry.Bucket = kPlacementAlways;
+        if (!entry.Moved) {
+            entry.Moved = true;
+            moved_.push_back(static_cast<std::int32_t>(i));
+        }
+    }
+}
+
+bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_t stamp,
+                            const math::vec3& centre, float radius, bool aims,
+                            std::vector<std::int32_t>& out) {
+    if (list.size() < kPlacementGridMinList || !PlacementIsFinite(centre) || !std::isfinite(radius))
+        return false;
+    if (stamp != stamp_ || Journal().Generation != generation_ || entries_.size() != list.size()) {
+        Rebuild(list, stamp);
+    } else {
+        CatchUp(list);
+    }
+    if (columns_ == 0) return false;
+    if (aims && !aimsMeasured_) MeasureAims(list);
+    float reach = std::fabs(radius) + (aims ? aimReach_ : 0.0f);
+    // Beyond the rounding of the searches' own distances.
+    reach += 0.5f + 1.0e-3f * reach + 1.0e-5f * (std::fabs(centre.x) + std::fabs(centre.z));
+    if (!std::isfinite(reach)) return false;
+    const std::int32_t c0 = Column(centre.x - reach);
+    const std::int32_t c1 = Column(centre.x + reach);
+    const std::int32_t r0 = Row(centre.z - reach);
+    const std::int32_t r1 = Row(centre.z + reach);
+    if (2 * std::int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > std::int64_t(columns_) * rows_)
+        return false;
+    out.clear();
+    // The objects of the buckets whose places lie within the reach, on the entries alone.
+    const double reachSquared = double(reach) * reach;
+    const auto near = [&](const Entry& entry) {
+        const double dx = double(entry.X) - centre.x;
+        const double dz = double(entry.Z) - centre.z;
+        return dx * dx + dz * dz <= reachSquared;
+    };
+    const auto take = [&](std::int32_t bucket, bool always) {
+        const std::size_t b = static_cast<std::size_t>(bucket);
+        for (std::int32_t k = starts_[b]; k < starts_[b + 1]; ++k) {
+            const std::int32_t index = bucketed_[static_cast<std::size_t>(k)];
+            const Entry& entry = entries_[static_cast<std::size_t>(index)];
+            if (!entry.Moved && (always || near(entry))) out.push_back(index);
+        }
+    };
+    for (std::int32_t row = r0; row <= r1; ++row)
+        for (std::int32_t column = c0; column <= c1; ++column)
+            take(row * columns_ + column, false);
+    take(columns_ * rows_, true);
+    for (const std::int32_t index : moved_) {
+        const Entry& entry = entries_[static_cast<std::size_t>(index)];
+        if (entry.Bucket == kPlacementAlways || near(entry)) out.push_back(index);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+} // namespace objects

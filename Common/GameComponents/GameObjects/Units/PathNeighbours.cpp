@@ -1,0 +1,128 @@
+#include "Common/GameComponents/GameObjects/Units/PathNeighbours.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+
+namespace objects {
+
+namespace {
+
+// How far the rows of a turn may stray from unit length and from square to one another.
+constexpr double kPathNeighbourTurnTolerance = 1.0e-5;
+// The share of the distances the box test's rounding and a turn's straying can take, and its
+// least.
+constexpr double kPathNeighbourSlack = 1.0e-4;
+constexpr double kPathNeighbourLeastSlack = 0.01;
+
+double PathNeighbourRowDot(const math::mat4x4& m, int a, int b) {
+    return double(m.data[a][0]) * m.data[b][0] + double(m.data[a][1]) * m.data[b][1] +
+           double(m.data[a][2]) * m.data[b][2];
+}
+
+// Whether the turn part of the placement keeps distances; every entry finite.
+bool PathNeighbourIsTurn(const math::mat4x4& m) {
+    for (const auto& row : m.data)
+        for (const float entry : row)
+            if (!std::isfinite(entry)) return false;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b)
+            if (std::fabs(PathNeighbourRowDot(m, a, b) - (a == b ? 1.0 : 0.0)) >
+                kPathNeighbourTurnTolerance)
+                return false;
+    return true;
+}
+
+double PathNeighbourLength(double x, double y, double z) {
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+} // namespace
+
+bool PathNeighbour::PathMayReach(const map::Cell& cell, std::int32_t range) const {
+    if (!HasPathCells) return false;
+    // The point in the very cell counts whatever the range.
+    const std::int64_t reach = std::max<std::int64_t>(range, 0);
+    return cell.X >= MinX - reach && cell.X <= MaxX + reach && cell.Y >= MinY - reach &&
+           cell.Y <= MaxY + reach;
+}
+
+bool PathNeighbour::BoxMeets(const math::vec3& centre, float radius) const {
+    if (Rigid) {
+        // The box test passes only within the box's half extents and the radius on every axis
+        // of the unit's frame, that is within the box's half diagonal and 1.74 radii of its
+        // centre; a turn keeps that distance in the world.
+        const double dx = double(centre.x) - WorldCentre.x;
+        const double dy = double(centre.y) - WorldCentre.y;
+        const double dz = double(centre.z) - WorldCentre.z;
+        // The rounding of the test grows with the distances and the sizes; the sum of the
+        // coordinates' sizes is no less than the distance.
+        const double r = std::fabs(double(radius));
+        const double slack =
+            Slack + kPathNeighbourLeastSlack +
+            kPathNeighbourSlack * (std::fabs(dx) + std::fabs(dy) + std::fabs(dz) + r + Reach);
+        const double reach = Reach + 1.74 * (r + math::EPSILON) + slack;
+        if (dx * dx + dy * dy + dz * dz > reach * reach) return false;
+    }
+    return Box.OverlapsSphere(centre.Transformed(Inverse), radius);
+}
+
+void PathNeighbours::ReadWorldBox(PathNeighbour& near) {
+    const math::mat4x4& m = near.Inverse;
+    if (!PathNeighbourIsTurn(m)) return;
+    // A local point is p = w M + t; the world point of the box's centre c is (c - t) M^T.
+    const double v[3] = {double(near.Box.Origin.x) - m.data[3][0],
+                         double(near.Box.Origin.y) - m.data[3][1],
+                         double(near.Box.Origin.z) - m.data[3][2]};
+    double world[3];
+    for (int j = 0; j < 3; ++j)
+        world[j] = v[0] * m.data[j][0] + v[1] * m.data[j][1] + v[2] * m.data[j][2];
+    const double size = PathNeighbourLength(near.Box.Size.x, near.Box.Size.y, near.Box.Size.z);
+    const double shift = PathNeighbourLength(v[0], v[1], v[2]);
+    if (!std::isfinite(size) || !std::isfinite(shift)) return;
+    near.WorldCentre = math::vec3(float(world[0]), float(world[1]), float(world[2]));
+    near.Reach = size;
+    // The centre's rounding to floats and a turn's straying over the shift.
+    near.Slack = kPathNeighbourSlack * (shift + PathNeighbourLength(world[0], world[1], world[2]));
+    near.Rigid = true;
+}
+
+void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
+    neighbours_.clear();
+    neighbours_.reserve(nearby.size());
+    for (const GameObjectPtr& listed : nearby) {
+        PathNeighbour& near = neighbours_.emplace_back();
+        const Unit* other = AsUnit(listed.get());
+        near.Other = other;
+        if (other == nullptr) continue;
+        near.Infantry = other->IsInfantry();
+        near.Cannon = other->IsCannon();
+        near.Afloat =
+            (other->GameObjectFlags & object_flags::kNaval) || other->GetUnitDesc().IsAmphibian;
+        near.LastPosition = other->LastPosition;
+        near.ObstacleRadius = other->ObstacleRadius;
+        near.Box = other->GetBoundingBox();
+        near.Inverse = other->GetCurrentInverse();
+        ReadWorldBox(near);
+        if (!other->GetPathRef()) continue;
+        for (const map::PathPoint& point : other->GetPathRef()->GetPoints()) {
+            if (!point.Cell) continue;
+            const map::Cell& cell = *point.Cell;
+            if (!near.HasPathCells) {
+                near.MinX = near.MaxX = cell.X;
+                near.MinY = near.MaxY = cell.Y;
+                near.HasPathCells = true;
+                continue;
+            }
+            near.MinX = std::min<std::int32_t>(near.MinX, cell.X);
+            near.MaxX = std::max<std::int32_t>(near.MaxX, cell.X);
+            near.MinY = std::min<std::int32_t>(near.MinY, cell.Y);
+            near.MaxY = std::max<std::int32_t>(near.MaxY, cell.Y);
+        }
+    }
+}
+
+} // namespace objects
