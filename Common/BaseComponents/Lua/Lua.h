@@ -192,7 +192,7 @@ public:
     // (whatever its metatable says now), one whose reference the script let go ("__gc").
     template <class T>
     boost::intrusive_ptr<T> ToObjectOf(int index, int level) {
-        boost::intrusive_ptr<T> object(dynamic_cast<T*>(ToObject(index).get()));
+        boost::intrusive_ptr<T> object(common::CountedCast<T>(ToObject(index).get()));
         if (!object) RaiseError("incorrect object", level);
         return object;
     }

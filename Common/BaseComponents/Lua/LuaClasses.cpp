@@ -1,8 +1,10 @@
 // Script classes: counted program objects held by full userdata.
 #include "Common/BaseComponents/Lua/Lua.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <lua.hpp>
 
@@ -22,6 +24,22 @@ struct HeldObject {
 };
 const char heldMark = 0;
 
+// The key "_Class" as a Lua string, kept in the registry under this address: every object a
+// script hands back is checked for it, and finding it so costs less than making it from its
+// letters.
+const char kClassFieldRegistryKey = 0;
+
+void PushClassFieldName(lua_State* state) {
+    lua_pushlightuserdata(state, const_cast<char*>(&kClassFieldRegistryKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (lua_type(state, -1) == LUA_TSTRING) return;
+    lua_pop(state, 1);
+    lua_pushstring(state, "_Class");
+    lua_pushlightuserdata(state, const_cast<char*>(&kClassFieldRegistryKey));
+    lua_pushvalue(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+}
+
 // The counted pointer of a userdata made by PushObject or PushPointer, or null for any other
 // value. The metamethods are reachable from scripts, so they never trust their argument.
 Held* ToHeld(lua_State* state, int index) {
@@ -36,7 +54,7 @@ Held* ToHeld(lua_State* state, int index) {
 Held* ToNamedHeld(lua_State* state, int index) {
     Held* held = ToHeld(state, index);
     if (held == nullptr || lua_getmetatable(state, index) == 0) return nullptr;
-    lua_pushstring(state, "_Class");
+    PushClassFieldName(state);
     lua_rawget(state, -2);
     const bool named = lua_type(state, -1) == LUA_TSTRING;
     lua_pop(state, 2);
@@ -64,10 +82,16 @@ const char* KeyText(lua_State* state, int index) {
     return text;
 }
 
+// The metamethods "__index" and "__newindex" hold the names they read as upvalues: made into
+// Lua strings once, not on every access.
+constexpr int kStaticName = 1;
+constexpr int kHookName = 2;
+
 // Pushes the class's method table ("Static" of the object's metatable); false when none.
 bool PushMethods(lua_State* state, int objectIndex) {
     if (lua_getmetatable(state, objectIndex) == 0) return false;
-    lua_getfield(state, -1, "Static");
+    lua_pushvalue(state, lua_upvalueindex(kStaticName));
+    lua_gettable(state, -2);
     lua_remove(state, -2);
     if (lua_type(state, -1) == LUA_TTABLE) return true;
     lua_pop(state, 1);
@@ -104,7 +128,8 @@ int Index(lua_State* state) {
         if (!lua_isnil(state, -1)) return 1;
         lua_pop(state, 2);
     }
-    lua_getfield(state, 3, "__GetValue");
+    lua_pushvalue(state, lua_upvalueindex(kHookName)); // "__GetValue"
+    lua_gettable(state, 3);
     if (lua_type(state, -1) != LUA_TFUNCTION) return 0;
     lua_pushvalue(state, 1);
     lua_pushvalue(state, 2);
@@ -123,7 +148,8 @@ int NewIndex(lua_State* state) {
         if (!lua_isnil(state, -1))
             return luaL_error(state, "write protected field(%s)", KeyText(state, 2));
         lua_pop(state, 1);
-        lua_getfield(state, 4, "__SetValue");
+        lua_pushvalue(state, lua_upvalueindex(kHookName)); // "__SetValue"
+        lua_gettable(state, 4);
         if (lua_type(state, -1) == LUA_TFUNCTION) {
             lua_pushvalue(state, 1);
             lua_pushvalue(state, 2);
@@ -164,23 +190,40 @@ int ToText(lua_State* state) {
     return 1;
 }
 
+// A class's name as the registry keys it: in the ANSI code page. Every ANSI code page keeps
+// ASCII as it is, so a plain ASCII name (as every class name is) is taken without asking
+// which code page is set.
+std::string ClassKey(const std::wstring& className) {
+    const bool ascii = std::all_of(className.begin(), className.end(),
+                                   [](wchar_t c) { return c > 0 && c < 0x80; });
+    return ascii ? std::string(className.begin(), className.end()) : common::ToAnsi(className);
+}
+
 void SetFunction(lua_State* state, const char* name, lua_CFunction function) {
     lua_pushcfunction(state, function);
+    lua_setfield(state, -2, name);
+}
+
+// A field of the table on top: the metamethod with its names "Static" and the hook's.
+void SetAccessor(lua_State* state, const char* name, lua_CFunction function, const char* hook) {
+    lua_pushstring(state, "Static");
+    lua_pushstring(state, hook);
+    lua_pushcclosure(state, function, 2);
     lua_setfield(state, -2, name);
 }
 
 } // namespace
 
 void Lua::RegisterClass(const std::wstring& className, int expectedMethods) {
-    const std::string name = common::ToAnsi(className);
+    const std::string name = ClassKey(className);
     lua_createtable(state_, 0, expectedMethods); // the method table, left for the caller
     lua_getfield(state_, LUA_REGISTRYINDEX, "_Classes");
     lua_createtable(state_, 0, 6);
     lua_pushvalue(state_, -3);
     lua_setfield(state_, -2, "Static");
     SetFunction(state_, "__gc", &lua_host::Protected<Collect>);
-    SetFunction(state_, "__index", &lua_host::Protected<Index>);
-    SetFunction(state_, "__newindex", &lua_host::Protected<NewIndex>);
+    SetAccessor(state_, "__index", &lua_host::Protected<Index>, "__GetValue");
+    SetAccessor(state_, "__newindex", &lua_host::Protected<NewIndex>, "__SetValue");
     SetFunction(state_, "__tostring", &lua_host::Protected<ToText>);
     lua_pushlstring(state_, name.data(), name.size());
     lua_setfield(state_, -2, "_Class");
@@ -191,7 +234,7 @@ void Lua::RegisterClass(const std::wstring& className, int expectedMethods) {
 bool Lua::PushObject(const boost::intrusive_ptr<common::basic_counted>& object,
                      const std::wstring& className) {
     lua_getfield(state_, LUA_REGISTRYINDEX, "_Classes");
-    lua_getfield(state_, -1, common::ToAnsi(className).c_str());
+    lua_getfield(state_, -1, ClassKey(className).c_str());
     if (lua_type(state_, -1) != LUA_TTABLE) {
         lua_pop(state_, 2);
         return false;
@@ -208,7 +251,7 @@ bool Lua::PushObject(const boost::intrusive_ptr<common::basic_counted>& object,
 
 int Lua::PushPointer(const boost::intrusive_ptr<common::basic_counted>& object,
                      const std::wstring& className) {
-    const std::string name = common::ToAnsi(className);
+    const std::string name = ClassKey(className);
     NewHeld(state_, object);
     lua_createtable(state_, 0, 4);
     SetFunction(state_, "__gc", &lua_host::Protected<Collect>);

@@ -9,6 +9,7 @@
 
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
+#include "Common/BaseComponents/Common/Counted.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/Singleton.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
@@ -296,7 +297,7 @@ objects::GameObjectPtr objects::AsGameObject(const map::MapObjectPtr& object) {
 }
 
 objects::GameObject& objects::AsGameObject(map::MapObject& object) {
-    auto* gameObject = dynamic_cast<GameObject*>(&object);
+    auto* gameObject = common::CountedCast<GameObject>(&object);
     if (gameObject == nullptr) throw std::logic_error("A map object that is no game object");
     return *gameObject;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/BaseComponents/Lua/Lua.h"
@@ -73,7 +74,8 @@ inline double ScriptPercent(double value, double maximum) {
 // property without writer is read-only.
 template <class Holder>
 struct ScriptProperty {
-    const char* key;
+    // A view, so that a lookup compares lengths before letters.
+    std::string_view key;
     int (*read)(Lua& lua, Holder& holder);
     int (*write)(Lua& lua, Holder& holder);
 };

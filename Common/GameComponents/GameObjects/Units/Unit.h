@@ -1136,7 +1136,7 @@ float GetTerrainRockFactor(std::int32_t terrainType);
 
 // The unit an object is, or null.
 inline Unit* AsUnit(GameObject* object) {
-    return object != nullptr && object->Category == 0 ? dynamic_cast<Unit*>(object) : nullptr;
+    return object != nullptr && object->Category == 0 ? common::CountedCast<Unit>(object) : nullptr;
 }
 inline UnitPtr AsUnitPtr(const GameObjectPtr& object) {
     return UnitPtr(AsUnit(object.get()));
