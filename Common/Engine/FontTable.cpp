@@ -15,7 +15,9 @@ FontEntry& FontTable::GetFont(const std::wstring& name) {
     const auto found = entries_.find(name);
     if (found != entries_.end()) return found->second;
     try {
-        return entries_.emplace(name, FontEntry(FontResource(name))).first->second;
+        FontEntry& loaded = entries_.emplace(name, FontEntry(FontResource(name))).first->second;
+        ++changeStamp_;
+        return loaded;
     } catch (const std::exception&) {
         debug::Log(boost::wformat(L"Error loading font %s, used default") % name);
     }
@@ -24,11 +26,15 @@ FontEntry& FontTable::GetFont(const std::wstring& name) {
     // The console back end never resets the table, so the default font may not be loaded
     // yet although its file is there.
     try {
-        return entries_.emplace(kDefaultFont, FontEntry(FontResource(kDefaultFont))).first->second;
+        FontEntry& loaded =
+            entries_.emplace(kDefaultFont, FontEntry(FontResource(kDefaultFont))).first->second;
+        ++changeStamp_;
+        return loaded;
     } catch (const std::exception&) { throw COMMON_FAILURE(L"Default font not found"); }
 }
 
 void FontTable::Reset() {
+    ++changeStamp_;
     entries_.clear();
     entries_.emplace(kDefaultFont, FontEntry(FontResource()));
 }

@@ -69,11 +69,24 @@ public:
     static void ListFontNames(std::vector<std::wstring>& names);
 
     const Entries& GetEntries() const { return entries_; }
-    Entries& GetEntries() { return entries_; }
+    // For changes: counted as one (GetChangeStamp).
+    Entries& GetEntries() {
+        ++changeStamp_;
+        return entries_;
+    }
     // Releases every font.
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        ++changeStamp_;
+        entries_.clear();
+    }
+
+    // A number that changes with every change of the fonts of any table: a font loaded, a
+    // table emptied or reset, its entries handed out for changing. A text measured with a font
+    // measures the same while the number stays (nothing changes a loaded font in place).
+    static std::uint64_t GetChangeStamp() { return changeStamp_; }
 
 private:
+    static inline std::uint64_t changeStamp_ = 0;
     Entries entries_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Common/StringHelpers.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/Engine/FontTable.h"
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GUI/BufferManager.h"
@@ -58,11 +59,20 @@ const StateImage* ListBox::ImageOf(const ListItem& item) const {
     return &images_[item.Image];
 }
 
+float ListBox::HeightsBefore(std::int32_t index) const {
+    if (index <= 0) return 0.0f;
+    const auto end = static_cast<std::size_t>(std::min(index, GetCount()));
+    while (offsets_.size() <= end)
+        offsets_.push_back(offsets_.back() + items_[offsets_.size() - 1].Height);
+    return offsets_[end];
+}
+
+void ListBox::HeightsChangedFrom(std::int32_t index) {
+    offsets_.resize(std::min(offsets_.size(), static_cast<std::size_t>(std::max(index, 0)) + 1));
+}
+
 std::int32_t ListBox::ContentOffsetOfFirst() const {
-    float sum = 0.0f;
-    for (std::int32_t i = 0; i < first_ && i < GetCount(); ++i)
-        sum += items_[i].Height;
-    return static_cast<std::int32_t>(sum);
+    return static_cast<std::int32_t>(HeightsBefore(first_));
 }
 
 std::int32_t ListBox::IndexAtOffset(std::int32_t pixels) const {
@@ -97,13 +107,7 @@ std::int32_t ListBox::FirstIndexToShow(std::int32_t a) const {
 }
 
 Rect ListBox::GetItemRect(std::int32_t index) const {
-    const auto sumBefore = [this](std::int32_t n) {
-        float sum = 0.0f;
-        for (std::int32_t i = 0; i < n && i < GetCount(); ++i)
-            sum += items_[i].Height;
-        return sum;
-    };
-    const float y = sumBefore(index) - sumBefore(first_);
+    const float y = HeightsBefore(index) - HeightsBefore(first_);
     if (!IsValid(index)) return Rect(0.0f, y, 0.0f, y);
     return Rect(0.0f, y, items_[index].Width, y + items_[index].Height);
 }
@@ -171,6 +175,8 @@ void ListBox::MeasureItem(ListItem& item, float available, float textX) {
 
 void ListBox::MeasureAll() {
     contentSize_ = math::vec2();
+    measured_ = false;
+    HeightsChangedFrom(0);
     const float cw = GetClientWidth();
     if (HasStyle(ListOwnerDraw)) {
         for (std::int32_t j = 0; j < GetCount(); ++j) {
@@ -188,20 +194,102 @@ void ListBox::MeasureAll() {
         }
         const float textX = static_cast<float>(itemIndent_) + iw;
         const float available = cw - textX - static_cast<float>(itemIndent_);
+        highestImage_ = -1;
         for (ListItem& item : items_) {
             MeasureItem(item, available, textX);
             contentSize_.x = std::max(contentSize_.x, item.Width);
             contentSize_.y += item.Height;
+            highestImage_ = std::max(highestImage_, item.Image);
         }
+        measured_ = GetMeasureContext(measuredWith_, textX, available);
+        measuredImages_ = images_.size();
+        imageWidth_ = iw;
+        heightSum_ = contentSize_.y;
     }
+    float tallest = 0.0f;
+    for (const ListItem& item : items_)
+        tallest = std::max(tallest, item.Height);
+    tallest_ = tallest;
     if (!HasStyle(ListVariableHeight) && !items_.empty()) {
-        float tallest = 0.0f;
-        for (const ListItem& item : items_)
-            tallest = std::max(tallest, item.Height);
         for (ListItem& item : items_)
             item.Height = tallest;
         contentSize_.y = tallest * static_cast<float>(items_.size());
     }
+}
+
+bool ListBox::MeasureContext::operator==(const MeasureContext& other) const {
+    return renderer == other.renderer && fontStamp == other.fontStamp && font == other.font &&
+           styles == other.styles && interval == other.interval && indent == other.indent &&
+           available == other.available && textX == other.textX;
+}
+
+bool ListBox::GetMeasureContext(MeasureContext& context, float textX, float available) const {
+    if (HasStyle(ListOwnerDraw)) return false;
+    render::Renderer* renderer = ::GetRenderer();
+    if (renderer != nullptr) {
+        const render::FontTable& fonts = renderer->GetFontTable();
+        if (fonts.GetEntries().count(GetFontName()) == 0) return false;
+    }
+    context.renderer = renderer;
+    context.fontStamp = render::FontTable::GetChangeStamp();
+    context.font = GetFontName();
+    context.styles =
+        GetStyle() & (ListAutoWidth | ListWrapText | ListOwnerDraw | ListVariableHeight);
+    context.interval = itemInterval_;
+    context.indent = itemIndent_;
+    context.available = available;
+    context.textX = textX;
+    return true;
+}
+
+void ListBox::MeasureInserted(std::int32_t index) {
+    ListItem& item = items_[index];
+    const StateImage* image = ImageOf(item);
+    // Images added since name none of the other items; the new item's is no wider than theirs.
+    const bool others = measured_ && highestImage_ < static_cast<std::int32_t>(measuredImages_) &&
+                        (image == nullptr || image->GetWidth() <= imageWidth_) &&
+                        !std::isnan(contentSize_.x);
+    const float textX = static_cast<float>(itemIndent_) + imageWidth_;
+    const float available = GetClientWidth() - textX - static_cast<float>(itemIndent_);
+    MeasureContext now;
+    if (!others || !GetMeasureContext(now, textX, available) || !(now == measuredWith_)) {
+        MeasureAll();
+        return;
+    }
+    MeasureItem(item, available, textX);
+    if (std::isnan(item.Width) || std::isnan(item.Height)) {
+        MeasureAll();
+        return;
+    }
+    measuredImages_ = images_.size();
+    highestImage_ = std::max(highestImage_, item.Image);
+    contentSize_.x = std::max(contentSize_.x, item.Width);
+    const float tallest = std::max(tallest_, item.Height);
+    if (HasStyle(ListVariableHeight)) {
+        // Added in order, as measuring them all adds them.
+        if (index == GetCount() - 1) {
+            heightSum_ += item.Height;
+        } else {
+            heightSum_ = 0.0f;
+            for (const ListItem& each : items_)
+                heightSum_ += each.Height;
+        }
+        contentSize_.y = heightSum_;
+        tallest_ = tallest;
+        HeightsChangedFrom(index);
+        return;
+    }
+    // Every item as tall as the tallest.
+    if (tallest != tallest_) {
+        tallest_ = tallest;
+        for (ListItem& each : items_)
+            each.Height = tallest;
+        HeightsChangedFrom(0);
+    } else {
+        item.Height = tallest;
+        HeightsChangedFrom(index);
+    }
+    contentSize_.y = tallest * static_cast<float>(items_.size());
 }
 
 void ListBox::AutoSize() {
@@ -293,7 +381,8 @@ std::int32_t ListBox::InsertAt(std::int32_t index, const std::wstring& text, std
     item.Image = image;
     item.Text = text;
     items_.insert(items_.begin() + index, item);
-    MeasureAll();
+    NoteItemInserted(index);
+    MeasureInserted(index);
     AutoSize();
     if (curSel_ >= index) ++curSel_;
     UpdateVisibleRange();
@@ -306,6 +395,7 @@ void ListBox::AddItems(const std::vector<std::wstring>& texts) {
         ListItem item;
         item.Text = text;
         items_.insert(items_.begin() + index, item);
+        NoteItemInserted(index);
         if (curSel_ >= index) ++curSel_;
     }
     MeasureAll();
@@ -338,6 +428,7 @@ void ListBox::RemoveItem(const std::wstring& text) {
     if (it == items_.end()) return;
     const auto i = static_cast<std::int32_t>(it - items_.begin());
     items_.erase(it);
+    NoteItemRemoved(i);
     MeasureAll();
     AutoSize();
     first_ = std::min(first_, FirstIndexToShow(-1));
@@ -352,6 +443,7 @@ void ListBox::RemoveItem(const std::wstring& text) {
 
 void ListBox::Clear() {
     items_.clear();
+    flaggedAlone_ = -1;
     curSel_ = -1;
     first_ = 0;
     MeasureAll();
@@ -415,6 +507,11 @@ void ListBox::SetCurSel(std::int32_t index) {
     if (!IsMulti()) {
         if (IsValid(old)) items_[old].Flags &= ~kItemSelected;
         if (IsValid(index)) items_[index].Flags |= kItemSelected;
+        if (flaggedAlone_ == -1 || flaggedAlone_ == old) {
+            flaggedAlone_ = IsValid(index) ? index : -1;
+        } else if (IsValid(index) && index != flaggedAlone_) {
+            flaggedAlone_ = kFlagsUnknown;
+        }
     }
     if (HasStyle(ListOwnerDraw)) MeasureAll();
     UpdateVisibleRange();
@@ -438,6 +535,13 @@ void ListBox::SelectWithModifiers(std::uint32_t flags) {
         if (!(flags & ModShift)) anchor_ = curSel_;
         if (flags & ModControl) {
             items_[curSel_].Flags ^= kItemSelected;
+            if (flaggedAlone_ == -1) {
+                flaggedAlone_ = curSel_;
+            } else if (flaggedAlone_ == curSel_) {
+                flaggedAlone_ = -1;
+            } else {
+                flaggedAlone_ = kFlagsUnknown;
+            }
             return;
         }
         if (flags & ModShift) {
@@ -450,12 +554,35 @@ void ListBox::SelectWithModifiers(std::uint32_t flags) {
                     items_[i].Flags &= ~kItemSelected;
                 }
             }
+            flaggedAlone_ = low == high ? low : kFlagsUnknown;
             return;
         }
     }
-    for (ListItem& item : items_)
-        item.Flags &= ~kItemSelected;
+    ClearSelectedFlags();
     items_[curSel_].Flags |= kItemSelected;
+    flaggedAlone_ = curSel_;
+}
+
+void ListBox::ClearSelectedFlags() {
+    if (flaggedAlone_ == kFlagsUnknown) {
+        for (ListItem& item : items_)
+            item.Flags &= ~kItemSelected;
+    } else if (flaggedAlone_ >= 0) {
+        items_[flaggedAlone_].Flags &= ~kItemSelected;
+    }
+    flaggedAlone_ = -1;
+}
+
+void ListBox::NoteItemInserted(std::int32_t index) {
+    if (flaggedAlone_ >= index) ++flaggedAlone_;
+}
+
+void ListBox::NoteItemRemoved(std::int32_t index) {
+    if (flaggedAlone_ == index) {
+        flaggedAlone_ = -1;
+    } else if (flaggedAlone_ > index) {
+        --flaggedAlone_;
+    }
 }
 
 void ListBox::KeyNavigate(const Message& message, bool startRepeat) {

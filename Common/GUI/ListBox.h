@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -165,6 +166,34 @@ public:
     static const ClassInfo kClassInfo;
 
 private:
+    // What the items were measured with. While it stays the same, an item added is measured
+    // alone: the others would measure as they did.
+    struct MeasureContext {
+        const void* renderer = nullptr;
+        std::uint64_t fontStamp = 0;
+        std::wstring font;
+        std::uint32_t styles = 0;
+        std::int32_t interval = 0;
+        std::int32_t indent = 0;
+        float available = 0.0f;
+        float textX = 0.0f;
+        bool operator==(const MeasureContext& other) const;
+    };
+    // The context measuring now would have; false when an item cannot be measured alone: its
+    // font is not loaded yet (each measuring tries to load it again) or the owner measures.
+    bool GetMeasureContext(MeasureContext& context, float textX, float available) const;
+    // After the item at the index was inserted: it is measured, and the list's sizes follow, as
+    // MeasureAll would have them.
+    void MeasureInserted(std::int32_t index);
+    // The heights of the items before the index (clamped to the items), added in order.
+    float HeightsBefore(std::int32_t index) const;
+    // The heights from the item at the index on changed (or items came or went there).
+    void HeightsChangedFrom(std::int32_t index);
+    // The selected flags of single selection: only the item left with one changes.
+    void ClearSelectedFlags();
+    void NoteItemInserted(std::int32_t index);
+    void NoteItemRemoved(std::int32_t index);
+
     std::int32_t InsertAt(std::int32_t index, const std::wstring& text, std::int32_t image);
     // The item's image, or null when it has none (or names none).
     const StateImage* ImageOf(const ListItem& item) const;
@@ -198,6 +227,20 @@ private:
     math::color4 selectTextColor_{1.0f, 1.0f, 1.0f, 1.0f};
     std::int32_t itemInterval_ = 2;
     std::int32_t itemIndent_ = 2;
+
+    // The last measuring of every item, while measuredWith_ holds for it.
+    bool measured_ = false;
+    MeasureContext measuredWith_;
+    std::size_t measuredImages_ = 0; // the images there were
+    float imageWidth_ = 0.0f;        // the widest image of an item
+    std::int32_t highestImage_ = -1; // no item names a higher image (an upper bound)
+    float tallest_ = 0.0f;           // the tallest item's own height, from 0
+    float heightSum_ = 0.0f;         // the items' own heights, added in order
+    // offsets_[i]: the heights of the items before i, added in order; as far as known.
+    mutable std::vector<float> offsets_{0.0f};
+    // The only item with the selected flag, -1 for none, kFlagsUnknown when not known.
+    static constexpr std::int32_t kFlagsUnknown = -2;
+    std::int32_t flaggedAlone_ = -1;
 };
 
 } // namespace gui

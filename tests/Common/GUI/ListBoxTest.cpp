@@ -472,3 +472,91 @@ TEST_F(ListBoxTest, ACopyTakesBarsColoursAndAMaximumSizeButNoItems) {
 }
 
 } // namespace
+
+namespace {
+
+// Items added one by one (with images, some naming images added only later, and a font
+// changed half-way) measure as measuring the whole list after each addition measures them.
+TEST_F(ListBoxTest, ItemsAddedOneByOneMeasureAsTheWholeListDoes) {
+    const render::TexturePtr texture = gui_test::MakeSizedTexture(100, 40);
+    const auto same = [](const gui::ListItem& a, const gui::ListItem& b) {
+        return a.Text == b.Text && a.DisplayText == b.DisplayText && a.Image == b.Image &&
+               a.Width == b.Width && a.Height == b.Height && a.TextX == b.TextX &&
+               a.TextY == b.TextY && a.ImageX == b.ImageX && a.ImageY == b.ImageY;
+    };
+    for (const std::uint32_t style :
+         {0u, std::uint32_t{gui::ListVariableHeight}, std::uint32_t{gui::ListAutoWidth},
+          gui::ListSort | gui::ListVariableHeight, gui::ListWrapText | gui::ListVariableHeight}) {
+        SCOPED_TRACE(style);
+        gui_test::InstallFixedFont(*renderer_);
+        ListBox added;
+        ListBox whole;
+        Make(added, style);
+        Make(whole, style);
+        for (std::int32_t i = 0; i < 24; ++i) {
+            const std::wstring text(static_cast<std::size_t>(1 + (i * 7) % 23), L'a' + i % 26);
+            if (i == 12) {
+                // A taller, wider font under the same name.
+                render::FontResource font = render::FontResource::MakeEmpty();
+                font.Glyphs = {math::vec4(0, 0, 10, 30)};
+                font.Tables.resize(1);
+                font.SizeFactor = 1.0f;
+                renderer_->GetFontTable().GetEntries().erase(L"Default");
+                renderer_->GetFontTable().GetEntries().emplace(L"Default", render::FontEntry(font));
+            }
+            for (ListBox* list : {&added, &whole}) {
+                if (i % 5 == 3) {
+                    list->AddItemWithImage(text,
+                                           gui::StateImage(texture, Rect(0, 0, 4 * i, 2 * i)));
+                } else {
+                    // Items 0 .. 8 name images that come only later.
+                    list->InsertItem(i % 3 == 0 ? 0 : -1, text, i < 9 ? 2 : -1);
+                }
+            }
+            whole.MeasureAll();
+            ASSERT_EQ(added.GetCount(), whole.GetCount());
+            for (std::int32_t k = 0; k < added.GetCount(); ++k)
+                ASSERT_TRUE(same(added.GetItems()[k], whole.GetItems()[k])) << i << " " << k;
+            ASSERT_EQ(added.GetContentSize().x, whole.GetContentSize().x) << i;
+            ASSERT_EQ(added.GetContentSize().y, whole.GetContentSize().y) << i;
+            ASSERT_EQ(added.GetItemRect(i).Top, whole.GetItemRect(i).Top) << i;
+        }
+    }
+}
+
+// The keys move the selection flag however long the list: it stays on the current item only,
+// also after items came and went in front of it.
+TEST_F(ListBoxTest, SingleSelectionKeepsOneFlagAsItemsComeAndGo) {
+    ListBox list;
+    Make(list, 0, 30);
+    const auto flagged = [&list] {
+        std::vector<std::int32_t> flags;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i)
+            if (list.GetItems()[i].Flags & gui::kItemSelected) flags.push_back(i);
+        return flags;
+    };
+    const auto key = [&list](std::int32_t code) {
+        list.KeyNavigate(gui::Message{gui::MsgKeyDown, 0, 0, new gui::DefKeyData(0, 0, code, 0)},
+                         false);
+    };
+    key(kListEnd);
+    EXPECT_EQ(flagged(), Codes({29}));
+    list.InsertItem(0, L"first", -1);
+    list.RemoveItem(L"item3");
+    EXPECT_EQ(flagged(), Codes({29}));
+    list.SetCurSel(4);
+    EXPECT_EQ(flagged(), Codes({4}));
+    key(kListHome);
+    EXPECT_EQ(flagged(), Codes({0}));
+    list.RemoveItem(L"first"); // the current item: none is current now
+    EXPECT_EQ(flagged(), Codes());
+    key(kListDown);
+    EXPECT_EQ(flagged(), Codes({0}));
+    EXPECT_EQ(list.GetFirst(), 0);
+    key(kListEnd);
+    EXPECT_EQ(flagged(), Codes({28}));
+    EXPECT_EQ(list.GetFirst(), 24);
+    EXPECT_EQ(list.GetItemRect(28).Top, 80.0f);
+}
+
+} // namespace
