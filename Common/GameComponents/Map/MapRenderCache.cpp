@@ -139,7 +139,7 @@ MapRenderCache::MapRenderCache(GameMap& map, const render::WaterSettings& water)
     for (int i = 0; i < 5; ++i)
         decalBuffers_.push_back(MakeDecalBuffer());
     for (int i = 0; i < 5; ++i)
-        grassBuffers_.push_back(MakeGrassBuffer());
+        AddGrassBuffer();
     if (IsShoreSurfOn()) surfBuffers_.push_back(MakeSurfBuffer());
 }
 

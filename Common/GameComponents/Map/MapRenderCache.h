@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/BaseComponents/Containers/PodVector.h"
@@ -231,11 +233,15 @@ private:
     DecalBuffer& TakeDecalBuffer(const Decal& decal, std::int32_t vertices, bool freePartOnly);
     GrassBuffer& TakeGrassBuffer(const render::TexturePtr& texture, std::int32_t key,
                                  std::int32_t vertices);
+    // A new empty grass buffer at the end, free.
+    void AddGrassBuffer();
+    // The grass buffer at the index under another key (and its texture, null: free).
+    void RekeyGrass(std::size_t index, std::int32_t key);
     // Copies the decal into a buffer; false (nothing added) for a mesh over 500 vertices.
     bool PlaceDecal(const Decal& decal, bool freePartOnly);
     void BuildDecalGeometry();
     static void UnlockDecal(DecalBuffer& buffer);
-    static void ReleaseGrass(GrassBuffer& buffer);
+    void ReleaseGrass(std::size_t index);
     static void UnlockGrass(GrassBuffer& buffer);
     // Logs a texture the data lack, once per name for the cache's life.
     void ReportMissingTexture(const render::TexturePtr& texture, const wchar_t* kind);
@@ -248,6 +254,10 @@ private:
     std::size_t modifierCursor_ = 0;
     std::vector<DecalBuffer> decalBuffers_;
     std::vector<GrassBuffer> grassBuffers_;
+    // The grass buffers by key (free ones under -1), and those without a texture (free), each
+    // in the order of the buffers: a leaf finds its own without a walk through every leaf's.
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> grassByKey_;
+    std::set<std::size_t> freeGrass_;
     std::vector<SurfBuffer> surfBuffers_;
     std::array<std::unique_ptr<BufferProxy>, BufferKindCount> proxies_;
     render::WaterSettings waterSettings_;

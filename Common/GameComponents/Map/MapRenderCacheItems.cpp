@@ -114,21 +114,34 @@ void MapRenderCache::UnlockDecalBuffers() {
 MapRenderCache::GrassBuffer& MapRenderCache::TakeGrassBuffer(const render::TexturePtr& texture,
                                                              std::int32_t key,
                                                              std::int32_t vertices) {
-    auto found =
-        std::find_if(grassBuffers_.begin(), grassBuffers_.end(), [&](const GrassBuffer& b) {
-            const render::TexturePtr& own = b.Instance->GetTexture();
-            const bool free = !own;
-            const bool same = own && render::SameTexture(own, texture) && b.Key == key;
-            return (free || same) && b.Range.VertexCount + vertices < kGrassVertices + 1;
-        });
-    if (found == grassBuffers_.end()) {
-        grassBuffers_.push_back(MakeGrassBuffer());
-        found = grassBuffers_.end() - 1;
+    // The first buffer, in order, that is free or the key's of the same texture, with room.
+    const auto takes = [&](const GrassBuffer& b) {
+        const render::TexturePtr& own = b.Instance->GetTexture();
+        const bool free = !own;
+        const bool same = own && render::SameTexture(own, texture) && b.Key == key;
+        return (free || same) && b.Range.VertexCount + vertices < kGrassVertices + 1;
+    };
+    std::size_t found = grassBuffers_.size();
+    if (!freeGrass_.empty()) found = *freeGrass_.begin();
+    // A free buffer is empty: it has room for any chunk.
+    if (found < grassBuffers_.size() && !takes(grassBuffers_[found])) {
+        found = static_cast<std::size_t>(
+            std::find_if(grassBuffers_.begin(), grassBuffers_.end(), takes) -
+            grassBuffers_.begin());
+    } else if (const auto keyed = grassByKey_.find(key); keyed != grassByKey_.end()) {
+        for (const std::size_t index : keyed->second) {
+            if (index >= found) break;
+            if (takes(grassBuffers_[index])) {
+                found = index;
+                break;
+            }
+        }
     }
-    GrassBuffer& buffer = *found;
+    if (found == grassBuffers_.size()) AddGrassBuffer();
+    GrassBuffer& buffer = grassBuffers_[found];
     if (!buffer.Instance->GetTexture()) {
         buffer.Instance->SetTexture(texture);
-        buffer.Key = key;
+        RekeyGrass(found, key);
     }
     buffer.Stale = 0;
     if (buffer.Vertices == nullptr) {
@@ -136,6 +149,27 @@ MapRenderCache::GrassBuffer& MapRenderCache::TakeGrassBuffer(const render::Textu
         buffer.Indices = buffer.Mesh->LockIndices(0, 0).Data + buffer.Range.PrimitiveCount * 3;
     }
     return buffer;
+}
+
+void MapRenderCache::AddGrassBuffer() {
+    grassBuffers_.push_back(MakeGrassBuffer());
+    const std::size_t index = grassBuffers_.size() - 1;
+    grassByKey_[grassBuffers_[index].Key].push_back(index);
+    freeGrass_.insert(index);
+}
+
+void MapRenderCache::RekeyGrass(std::size_t index, std::int32_t key) {
+    GrassBuffer& buffer = grassBuffers_[index];
+    std::vector<std::size_t>& old = grassByKey_[buffer.Key];
+    old.erase(std::lower_bound(old.begin(), old.end(), index));
+    std::vector<std::size_t>& now = grassByKey_[key];
+    now.insert(std::lower_bound(now.begin(), now.end(), index), index);
+    buffer.Key = key;
+    if (buffer.Instance->GetTexture()) {
+        freeGrass_.erase(index);
+    } else {
+        freeGrass_.insert(index);
+    }
 }
 
 namespace {
@@ -193,19 +227,19 @@ void MapRenderCache::AddGrass(std::int32_t leafIndex, const GrassPatchContainer&
 }
 
 bool MapRenderCache::HasLeafGrass(std::int32_t leafIndex) {
-    bool found = false;
-    for (GrassBuffer& buffer : grassBuffers_) {
-        if (buffer.Key != leafIndex) continue;
-        buffer.Stale = 0;
-        found = true;
-    }
-    return found;
+    const auto keyed = grassByKey_.find(leafIndex);
+    if (keyed == grassByKey_.end()) return false;
+    for (const std::size_t index : keyed->second)
+        grassBuffers_[index].Stale = 0;
+    return !keyed->second.empty();
 }
 
 void MapRenderCache::DropLeafGrass(std::int32_t leafIndex) {
-    for (GrassBuffer& buffer : grassBuffers_) {
-        if (buffer.Key == leafIndex) ReleaseGrass(buffer);
-    }
+    const auto keyed = grassByKey_.find(leafIndex);
+    if (keyed == grassByKey_.end()) return;
+    const std::vector<std::size_t> dropped = keyed->second;
+    for (const std::size_t index : dropped)
+        ReleaseGrass(index);
 }
 
 void MapRenderCache::MarkGrassStale() {
@@ -214,11 +248,11 @@ void MapRenderCache::MarkGrassStale() {
 }
 
 void MapRenderCache::FinishGrass() {
-    for (GrassBuffer& buffer : grassBuffers_) {
-        if (buffer.Stale != 0) {
-            ReleaseGrass(buffer);
+    for (std::size_t index = 0; index < grassBuffers_.size(); ++index) {
+        if (grassBuffers_[index].Stale != 0) {
+            ReleaseGrass(index);
         } else {
-            UnlockGrass(buffer);
+            UnlockGrass(grassBuffers_[index]);
         }
     }
 }
@@ -232,11 +266,12 @@ void MapRenderCache::UnlockGrass(GrassBuffer& buffer) {
     buffer.Indices = nullptr;
 }
 
-void MapRenderCache::ReleaseGrass(GrassBuffer& buffer) {
+void MapRenderCache::ReleaseGrass(std::size_t index) {
+    GrassBuffer& buffer = grassBuffers_[index];
     UnlockGrass(buffer);
     buffer.Range = TriangleRange();
     buffer.Instance->SetTexture(nullptr);
-    buffer.Key = -1;
+    RekeyGrass(index, -1);
     buffer.Stale = 0;
 }
 

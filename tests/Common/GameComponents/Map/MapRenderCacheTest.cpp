@@ -425,4 +425,64 @@ TEST_F(MapRenderCacheTest, GrassOfALeafStaysWhileTheLeafIsVisible) {
         EXPECT_EQ(buffer.Key, -1);
 }
 
+// Each leaf's grass goes to the first buffer, in order, that is free or already that leaf's
+// for the texture with room left; freed buffers are taken again first, new ones made last.
+TEST_F(MapRenderCacheTest, GrassTakesTheFirstFreeOrOwnBufferAcrossManyLeaves) {
+    const auto kindOf = [] {
+        const map::GrassDescPtr kind(new map::GrassDesc);
+        kind->TextureObject = CacheTexture();
+        return kind;
+    };
+    const map::GrassDescPtr first = kindOf();
+    const map::GrassDescPtr second = kindOf();
+    map::Grass tuft;
+    const auto patch = [&](const map::GrassDescPtr& kind, std::size_t tufts) {
+        map::GrassPatchContainer grass;
+        grass.Add(kind).Elements.assign(tufts, tuft);
+        return grass;
+    };
+    const auto& grass = cache_->GetGrassBuffers();
+    const auto keys = [&grass] {
+        std::vector<std::int32_t> all;
+        for (const MapRenderCache::GrassBuffer& buffer : grass)
+            all.push_back(buffer.Key);
+        return all;
+    };
+
+    cache_->Begin();
+    for (std::int32_t leaf = 0; leaf < 7; ++leaf)
+        cache_->AddGrass(leaf, patch(first, 1));
+    cache_->End();
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
+
+    // Leaves 2 and 4 leave the view; then leaf 9 comes with two kinds, the second one's tufts
+    // more than a buffer holds.
+    const auto keep = [&] {
+        for (const std::int32_t leaf : {0, 1, 3, 5, 6})
+            cache_->AddGrass(leaf, patch(first, 1));
+    };
+    cache_->Begin();
+    keep();
+    cache_->End();
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{0, 1, -1, 3, -1, 5, 6}));
+    cache_->Begin();
+    keep();
+    map::GrassPatchContainer mixed = patch(first, 1);
+    mixed.Add(second).Elements.assign(MapRenderCache::kGrassVertices / 8 + 1, tuft);
+    cache_->AddGrass(9, mixed);
+    cache_->End();
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{0, 1, 9, 3, 9, 5, 6, 9}));
+    EXPECT_EQ(grass[2].Instance->GetTexture(), first->TextureObject);
+    EXPECT_EQ(grass[4].Instance->GetTexture(), second->TextureObject);
+    EXPECT_EQ(grass[4].Range.VertexCount, MapRenderCache::kGrassVertices);
+    EXPECT_EQ(grass[7].Range.VertexCount, 8);
+
+    // Dropped and gathered again in one rebuild: leaf 9's buffers are refilled where they are.
+    cache_->MarkGrassStale();
+    cache_->DropLeafGrass(9);
+    cache_->AddGrass(9, mixed);
+    cache_->FinishGrass();
+    EXPECT_EQ(keys(), (std::vector<std::int32_t>{-1, -1, 9, -1, 9, -1, -1, 9}));
+}
+
 } // namespace
