@@ -127,8 +127,15 @@ const ScriptSphere* ReadPlayerSphere(Lua& lua, ScriptSphere& sphere) {
 int CountPlayerObjects(const Player& player, const ScriptSphere* sphere,
                        bool (*kind)(const GameObject&), int limit) {
     int count = 0;
+    if (sphere != nullptr) {
+        // Only the objects standing near the sphere, in list order.
+        player.ForEachObjectNear(sphere->Centre, sphere->Radius, [&](const GameObjectPtr& object) {
+            if (count != limit && object && kind(*object) && sphere->Contains(*object)) ++count;
+        });
+        return count;
+    }
     for (const GameObjectPtr& object : player.GetObjects()) {
-        if (!kind(*object) || (sphere != nullptr && !sphere->Contains(*object))) continue;
+        if (!kind(*object)) continue;
         if (++count == limit) break;
     }
     return count;

@@ -1,8 +1,9 @@
 // The script classes as mission scripts call them over 5,000 mixed units (half of them, with
 // half of the crews, the first player's, all of those in one group): an object's "Health", a
-// group's "GetCount" and a player's "GetUnitCount" in a sphere, each from a Lua loop against a
-// plain Lua function that reads a table field. Prints nanoseconds per call and the ratio to the
-// plain function.
+// group's "GetCount" and a player's "GetUnitCount" in a sphere of 200 m and in one of 20 m, each
+// from a Lua loop against a plain Lua function that reads a table field. Prints nanoseconds per
+// call and the ratio to the plain function; a sphere's count costs in proportion to what stands
+// in it.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kObjectCount = 5000;
-// Calls per run of a loop: the player's count walks its whole object list.
+// Calls per run of a loop: a count in a sphere looks at the objects in it.
 constexpr int kCallsPerRun = 10000;
 constexpr int kUnitCountCallsPerRun = 100;
 constexpr float kMapSize = 1024.0f;
@@ -39,6 +40,7 @@ local at = {100, 0, 100}
 function health(n) for i = 1, n do local h = object.Health end end
 function count(n) for i = 1, n do group:GetCount() end end
 function unitCount(n) for i = 1, n do player:GetUnitCount(at, 200) end end
+function unitCountNear(n) for i = 1, n do player:GetUnitCount(at, 20) end end
 local plain = {Health = 1}
 local function field(t) return t.Health end
 function plainField(n) for i = 1, n do field(plain) end end
@@ -73,10 +75,11 @@ public:
         Bind("player", [&] { return first->PushToLua(lua_); });
         if (!lua_.DoString(common::FromUtf8(kLoops), L"loops"))
             throw std::runtime_error("the benchmark's loops did not load");
-        std::printf("%d objects listed, %d in the player's list (%d units in the sphere), %d in "
-                    "the group\n",
+        std::printf("%d objects listed, %d in the player's list (%d units in the sphere of 200 m, "
+                    "%d in that of 20 m), %d in the group\n",
                     static_cast<int>(list_.size()), static_cast<int>(first->GetObjects().size()),
                     Count("return player:GetUnitCount({100, 0, 100}, 200)"),
+                    Count("return player:GetUnitCount({100, 0, 100}, 20)"),
                     static_cast<int>(group_->GetUnits().size()));
     }
     ~ScriptScene() {
@@ -141,6 +144,7 @@ const ScriptLoop kScriptLoops[] = {
     {"health", kCallsPerRun},
     {"count", kCallsPerRun},
     {"unitCount", kUnitCountCallsPerRun},
+    {"unitCountNear", kUnitCountCallsPerRun},
     {"plainField", kCallsPerRun},
 };
 
@@ -152,7 +156,8 @@ void BM_ScriptCall(benchmark::State& state, ScriptLoop loop) {
 BENCHMARK_CAPTURE(BM_ScriptCall, health, kScriptLoops[0]);
 BENCHMARK_CAPTURE(BM_ScriptCall, count, kScriptLoops[1]);
 BENCHMARK_CAPTURE(BM_ScriptCall, unitCount, kScriptLoops[2]);
-BENCHMARK_CAPTURE(BM_ScriptCall, plainField, kScriptLoops[3]);
+BENCHMARK_CAPTURE(BM_ScriptCall, unitCountNear, kScriptLoops[3]);
+BENCHMARK_CAPTURE(BM_ScriptCall, plainField, kScriptLoops[4]);
 
 } // namespace
 
@@ -170,11 +175,11 @@ int main(int argc, char** argv) {
             if (!time) return std::nullopt;
             return *time / loop.calls;
         };
-        const auto plain = perCall(kScriptLoops[3]);
+        const auto plain = perCall(kScriptLoops[4]);
         for (const ScriptLoop& loop : kScriptLoops) {
             const auto time = perCall(loop);
             if (!time) continue;
-            std::printf("  %-10s %12.1f ns", loop.name, *time);
+            std::printf("  %-13s %12.1f ns", loop.name, *time);
             if (plain) std::printf("   x %.1f", *time / *plain);
             std::printf("\n");
         }

@@ -188,6 +188,42 @@ TEST_F(PlayerScript, CountsAndPresenceOverThePlayersObjects) {
         EXPECT_EQ(state_.Eval(inert), "nil") << inert;
 }
 
+// A sphere counts the objects where they stand now: moved by their next state made current
+// (ApplyChanges, CopyLeafState), far off the map, or handed to the player after it moved.
+TEST_F(PlayerScript, CountsInASphereFollowTheObjectsWhereTheyNowStand) {
+    const auto runner = Soldier({0.0f, 0.0f, 0.0f}, axis_);
+    const auto jumper = Soldier({1.0f, 0.0f, 0.0f}, axis_);
+    const auto late = Soldier({2.0f, 0.0f, 0.0f}, reds_);
+    const auto place = [](objects::GameObject& object, const math::vec3& at) {
+        math::mat4x4 matrix = object.NextState().Transformation.GetMatrix();
+        matrix.SetTranslation(at);
+        object.SetTransform(matrix);
+    };
+    place(*runner, {100.0f, 0.0f, -70.0f});
+    runner->ApplyChanges();
+    place(*jumper, {2.0e9f, 0.0f, 5.0f});
+    jumper->CopyLeafState();
+    place(*late, {-300.0f, 0.0f, 300.0f});
+    late->ApplyChanges();
+    late->SetPlayer(axis_);
+
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"axis:GetUnitCount({0, 0, 0}, 10)", "0"},
+        {"axis:GetUnitCount({100, 0, -70}, 1)", "1"},
+        {"axis:IsUnitPresent({99, 0, -69}, 2)", "true"},
+        {"axis:GetUnitCount({2.0e9, 0, 5}, 1)", "1"},
+        {"axis:GetUnitCount({-300, 0, 300}, 1)", "1"},
+        {"reds:GetUnitCount({-300, 0, 300}, 1)", "0"},
+        {"axis:GetActiveCount({0, 0, 0}, -450)", "2"}, // the radius taken as its size
+        {"axis:GetUnitCount({0, 0, 0}, 1.0e30)", "3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(state_.Eval(c.expression), c.value) << c.expression;
+}
+
 TEST_F(PlayerScript, TypeTablesSortTheLivingObjectsOfAListByTargetType) {
     HouseWorld::Desc(HouseWorld::kLuTank).TargetType = 2;
     HouseWorld::Desc(HouseWorld::kRifleman).TargetType = 15;
