@@ -213,14 +213,16 @@ TEST_F(CannonOrders, AtAQuarterOfItsRoundsTheGunLooksForAmmunitionItself) {
         std::int32_t ammo1;
         float boxDistance;
         std::int32_t crew;
+        std::int32_t boxAmmo;
         bool starts;
     };
     const std::int32_t quarter = GunDesc().Armament.Ammo1 / 4;
     const Case cases[] = {
-        {"a quarter left, a box beside", quarter, 4.0f, 3, true},
-        {"more than a quarter left", quarter + 1, 4.0f, 3, false},
-        {"the box beyond three radii", 0, 3.0f * kGunRadius + 0.5f, 3, false},
-        {"one crew member aboard", 0, 4.0f, 1, false},
+        {"a quarter left, a box beside", quarter, 4.0f, 3, 100, true},
+        {"more than a quarter left", quarter + 1, 4.0f, 3, 100, false},
+        {"the box beyond three radii", 0, 3.0f * kGunRadius + 0.5f, 3, 100, false},
+        {"one crew member aboard", 0, 4.0f, 1, 100, false},
+        {"an empty box beside", 0, 4.0f, 3, 0, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -229,7 +231,7 @@ TEST_F(CannonOrders, AtAQuarterOfItsRoundsTheGunLooksForAmmunitionItself) {
         gun->Crew.RemoveLast(3 - test.crew);
         gun->CheckSupplyTimeout = 0;
         const auto box = Box(kAmmoBox, here + math::vec3(test.boxDistance, 0.0f, 0.0f));
-        box->Ammo = 100;
+        box->Ammo = test.boxAmmo;
         gun->UpdateSupplyAI();
         EXPECT_EQ(gun->SupplySource == box, test.starts);
         EXPECT_EQ((gun->Callbacks & objects::callback_kinds::kSupply) != 0, test.starts);
@@ -261,6 +263,7 @@ TEST_F(CannonOrders, AnEnemyBehindTheGunResetsItsCrewsOrders) {
         {"an enemy behind", {-10.0f, 0.0f, 0.0f}, true},
         {"an enemy in front", {10.0f, 0.0f, 0.0f}, false},
         {"an enemy beside", {0.0f, 0.0f, 10.0f}, false},
+        {"an enemy behind within 20", {-18.0f, 0.0f, 0.0f}, true},
         {"an enemy behind beyond 20", {-30.0f, 0.0f, 0.0f}, false},
     };
     for (const Case& test : cases) {
