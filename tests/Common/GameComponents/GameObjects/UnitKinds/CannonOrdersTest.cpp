@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "CannonWorld.h"
+#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -11,12 +12,13 @@
 #include <gtest/gtest.h>
 
 // A cannon's orders on the tick driver (game generator at state 1): dragged by its crew within
-// reach, given ammunition by a crew member who walks to the supplier and back, looking for
-// rounds by itself, its crew turned against an enemy behind it.
+// reach, given ammunition by a crew member who walks to the supplier and back (a full gun only says
+// it has all), looking for rounds by itself, its crew turned against an enemy behind it.
 namespace {
 
 using cannon_testing::Cannon;
 using State = objects::GameObjectCommand::State;
+using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
 namespace of = objects::object_flags;
 namespace af = objects::ability_flags;
 
@@ -189,6 +191,37 @@ TEST_F(CannonOrders, ACrewMemberFetchesRoundsFromAnAmmunitionSupplierBeside) {
         EXPECT_FALSE(gun->GetUnloadedCrewRef()) << "and back";
         EXPECT_EQ(gun->Crew.GetCount(), 3);
         EXPECT_EQ(PositionOf(*gun), here) << "the gun itself never moves";
+        Remove(gun);
+        Remove(box);
+    }
+    {
+        SCOPED_TRACE("a full gun");
+        SoundManager& sounds = SoundManager::Instance();
+        SoundScheme scheme;
+        scheme.name = L"germany.supplied";
+        sounds.AddScheme(scheme);
+        const float volume = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
+        sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
+        sounds.Reset(SoundManager::ResetScope::Everything);
+        own_->Country = 1;
+        object_testing::ObjectWorld::MakeCurrent(own_);
+        auto& voices = GunDesc().Acknowledges.Sounds;
+        voices[Voice::BeginSupply] = L"supplying";
+        voices[Voice::EndSupply] = L"supplied";
+        const auto gun = Gun(here);
+        const auto box = Box(kAmmoBox, here + math::vec3(4.0f, 0.0f, 0.0f));
+        box->Ammo = 100;
+        const auto order = Fetch(*gun, box);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Done) << "done at once";
+        EXPECT_EQ(gun->Crew.GetCount(), 3) << "nobody sent";
+        const std::vector<SoundRequest> requests = sounds.GetPendingRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(sounds.GetScheme(requests[0].scheme).name, L"germany.supplied");
+        sounds.Reset(SoundManager::ResetScope::Everything);
+        sounds.SetVolumeFactor(SoundManager::VoiceVolume, volume);
+        voices[Voice::BeginSupply].clear();
+        voices[Voice::EndSupply].clear();
         Remove(gun);
         Remove(box);
     }
