@@ -173,7 +173,13 @@ bool DecalContainer::LoadEntry(Archive& ar, const std::wstring& fileName, std::w
     }
     if (desc == nullptr) return true;
     loaded_.push_back(std::move(decal));
-    map_.RegisterDecal(*loaded_.back());
+    // A decal saved before it was ever cut is cut once its leaf is seen, as when placed.
+    Decal& read = *loaded_.back();
+    if (read.Mesh.GetVertexBuffer().GetSize() == 0) {
+        map_.QueueDecal(read);
+    } else {
+        map_.RegisterDecal(read);
+    }
     return true;
 }
 
@@ -201,7 +207,7 @@ void DecalContainer::Load(const poly::PolyContext& folder, const std::wstring& n
 }
 
 void DecalContainer::Save(const poly::PolyContext& folder, const std::wstring& name) const {
-    if (loaded_.empty()) {
+    if (loaded_.empty() && added_.empty()) {
         try {
             RemoveFileIfExists(folder, name);
         } catch (const std::exception&) {
@@ -211,12 +217,14 @@ void DecalContainer::Save(const poly::PolyContext& folder, const std::wstring& n
     }
     poly::BinaryOutputArchive out(folder, name);
     poly::BinaryOArchive& ar = out.GetArchive();
-    const std::int32_t count = static_cast<std::int32_t>(loaded_.size());
+    const std::int32_t count = static_cast<std::int32_t>(loaded_.size() + added_.size());
     ar << boost::serialization::make_nvp("Count", count);
-    for (const std::unique_ptr<Decal>& decal : loaded_) {
-        const std::wstring& descName = decal->GetDesc()->Name;
-        ar << descName;
-        ar << boost::serialization::make_nvp("Decal", static_cast<const Decal&>(*decal));
+    for (const auto* decals : {&loaded_, &added_}) {
+        for (const std::unique_ptr<Decal>& decal : *decals) {
+            const std::wstring& descName = decal->GetDesc()->Name;
+            ar << descName;
+            ar << boost::serialization::make_nvp("Decal", static_cast<const Decal&>(*decal));
+        }
     }
     out.Close();
 }

@@ -22,11 +22,13 @@ class MapRenderCache;
 // Whether the leaf of a decal queued for cutting is seen by a view.
 enum class LeafVisibility : bool { Hidden, Visible };
 
-// The map's ground decals: their descs by name, the decals read from the map folder (the only
-// ones saved), the decals placed while running, the list of decals per leaf that the render
-// cache draws from, and the queue of placed decals still to be cut onto the terrain.
+// The map's ground decals: their descs by name, the decals read from the map folder, the
+// decals placed while running, the list of decals per leaf that the render cache draws from,
+// and the queue of decals still to be cut onto the terrain.
 //
-// "decals.dat": "Count", then per decal its desc name (a bare wide string) and the decal.
+// "decals.dat": "Count", then per decal its desc name (a bare wide string) and the decal. The
+// placed decals are saved after the ones read, so that a mission saved after a battle keeps its
+// craters: read back, they are among the read ones.
 class DecalContainer {
 public:
     static constexpr const wchar_t* kFileName = L"decals.dat";
@@ -73,12 +75,14 @@ public:
     // list.
     void AddLeafDecalsToCache(std::int32_t leafIndex, MapRenderCache& cache) const;
 
-    // Reads the decals of the folder's file. A missing file gives none. An entry whose desc
-    // cannot be read is logged and dropped; any other error ends loading with a log line,
-    // keeps the decals read before it and marks the file unreadable (see IsFileUnreadable).
+    // Reads the decals of the folder's file onto their leaves; one saved uncut (an empty mesh)
+    // is queued to be cut. A missing file gives none. An entry whose desc cannot be read is
+    // logged and dropped; any other error ends loading with a log line, keeps the decals read
+    // before it and marks the file unreadable (see IsFileUnreadable).
     void Load(const poly::PolyContext& folder, const std::wstring& name);
-    // Writes the loaded decals; without any, removes the file (a failed removal is ignored).
-    // Write errors pass to the caller and leave the previous file in place.
+    // Writes the loaded decals, then the placed ones; without any, removes the file (a failed
+    // removal is ignored). Write errors pass to the caller and leave the previous file in
+    // place.
     void Save(const poly::PolyContext& folder, const std::wstring& name) const;
     // Forgets descs, leaf lists and the queue, deletes every decal, suspends cutting steps (the
     // budget stays).

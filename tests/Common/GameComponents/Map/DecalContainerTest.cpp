@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -179,13 +181,45 @@ TEST_F(DecalContainerTest, DamagedFilesKeepTheDecalsReadBefore) {
     EXPECT_TRUE(Decals().IsFileUnreadable());
 }
 
-TEST_F(DecalContainerTest, SavingWithoutLoadedDecalsRemovesTheFile) {
+TEST_F(DecalContainerTest, SavingWithoutDecalsRemovesTheFile) {
     PutDecalsFile("old");
-    Decals().CreateDecal(L"crater.dcd", math::vec3(1, 0, 1), 3.0f, 0.0f);
-    Decals().Save(folder_, DecalContainer::kFileName);
-    EXPECT_FALSE(HasDecalsFile()); // placed decals are never saved
     Decals().Save(folder_, DecalContainer::kFileName);
     EXPECT_FALSE(HasDecalsFile());
+    Decals().Save(folder_, DecalContainer::kFileName);
+    EXPECT_FALSE(HasDecalsFile());
+}
+
+TEST_F(DecalContainerTest, PlacedDecalsAreSavedAfterTheReadOnesAndReadBackWithThem) {
+    PutDecalsFile(map_test::ReadHexFixture("decals.hex"));
+    Decals().PreloadDescs();
+    Decals().Load(folder_, DecalContainer::kFileName);
+    // One placed decal still waiting to be cut, one cut already.
+    Decals().CreateDecal(L"crater.dcd", math::vec3(20, 0, 20), 3.0f, 0.25f);
+    Decal& cut = Decals().CreateDecal(L"sub/scorch.dcd", math::vec3(-20, 0, 20), 2.0f, 0.0f);
+    cut.Mesh.GetVertexBuffer().Grow(3);
+    Decals().Save(folder_, DecalContainer::kFileName);
+    const std::string saved = DecalsFile();
+
+    Decals().Clear();
+    Decals().Load(folder_, DecalContainer::kFileName);
+    ASSERT_EQ(Decals().GetLoaded().size(), 4u);
+    EXPECT_TRUE(Decals().GetAdded().empty());
+    const Decal& uncut = *Decals().GetLoaded()[2];
+    EXPECT_EQ(uncut.GetDesc()->Name, L"crater.dcd");
+    EXPECT_EQ(uncut.Position, math::vec3(20, 0, 20));
+    EXPECT_EQ(uncut.Rotation, 0.25f);
+    // Uncut, it waits to be cut as a placed one does; the cut one lies on its leaf.
+    ASSERT_EQ(Decals().GetPending().size(), 1u);
+    EXPECT_EQ(Decals().GetPending().front(),
+              std::make_pair(Decals().GetLoaded()[2].get(), LeafAt(20, 20)));
+    EXPECT_EQ(Decals().LeafDecals(LeafAt(20, 20)).Size(), 0u);
+    const DecalContainer::DecalList& scorchLeaf = Decals().LeafDecals(LeafAt(-20, 20));
+    ASSERT_EQ(scorchLeaf.Size(), 1u);
+    EXPECT_EQ(scorchLeaf[0], Decals().GetLoaded()[3].get());
+    EXPECT_EQ(scorchLeaf[0]->Mesh.GetVertexBuffer().GetSize(), 3u);
+
+    Decals().Save(folder_, DecalContainer::kFileName);
+    EXPECT_EQ(DecalsFile(), saved);
 }
 
 TEST_F(DecalContainerTest, DescsAreReadOnFirstUseAndUnreadableOnesLeaveNoEntry) {

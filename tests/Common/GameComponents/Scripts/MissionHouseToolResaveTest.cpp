@@ -136,6 +136,8 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
     EXPECT_EQ(broken, (std::vector<bool>{true, false, false, true, false}));
     EXPECT_EQ(barn->IntactZones, 3);
     EXPECT_EQ(barn->AssaultGroup.size(), 2u);
+    EXPECT_EQ(map::GameMap::Instance().GetDecals().GetLoaded().size(), 1u)
+        << "the ruin decal placed before the save";
     // Driven on: the stormers fight on, the second wall brings the barn down, no new decal.
     testing_support::TickDriver again;
     barn->DecisionCountdown = barn->OccupationCountdown = 1000;
