@@ -1,8 +1,9 @@
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "../VoiceCapture.h"
 #include "CannonWorld.h"
-#include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -196,13 +197,7 @@ TEST_F(CannonOrders, ACrewMemberFetchesRoundsFromAnAmmunitionSupplierBeside) {
     }
     {
         SCOPED_TRACE("a full gun");
-        SoundManager& sounds = SoundManager::Instance();
-        SoundScheme scheme;
-        scheme.name = L"germany.supplied";
-        sounds.AddScheme(scheme);
-        const float volume = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
-        sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
-        sounds.Reset(SoundManager::ResetScope::Everything);
+        object_testing::VoiceCapture capture({L"germany.supplied"});
         own_->Country = 1;
         object_testing::ObjectWorld::MakeCurrent(own_);
         auto& voices = GunDesc().Acknowledges.Sounds;
@@ -215,11 +210,7 @@ TEST_F(CannonOrders, ACrewMemberFetchesRoundsFromAnAmmunitionSupplierBeside) {
         driver_.Step();
         EXPECT_EQ(order->GetState(), State::Done) << "done at once";
         EXPECT_EQ(gun->Crew.GetCount(), 3) << "nobody sent";
-        const std::vector<SoundRequest> requests = sounds.GetPendingRequests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(sounds.GetScheme(requests[0].scheme).name, L"germany.supplied");
-        sounds.Reset(SoundManager::ResetScope::Everything);
-        sounds.SetVolumeFactor(SoundManager::VoiceVolume, volume);
+        EXPECT_EQ(capture.Voices(), std::vector<std::wstring>{L"germany.supplied"});
         voices[Voice::BeginSupply].clear();
         voices[Voice::EndSupply].clear();
         Remove(gun);
