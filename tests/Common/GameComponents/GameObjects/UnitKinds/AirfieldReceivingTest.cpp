@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../VoiceCapture.h"
 #include "AirplaneWorld.h"
 #include "Common/Engine/Sound/SoundManager.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
@@ -74,13 +75,7 @@ TEST_F(AirfieldReceiving, AFullAirfieldSaysSoAndRefuses) {
         ParkPlane(*field);
     std::wstring& voice = FieldDesc().Acknowledges.Sounds[Voice::OutOfSpace];
     voice = L"no_room";
-    SoundManager& sounds = SoundManager::Instance();
-    SoundScheme scheme;
-    scheme.name = L"germany.no_room";
-    sounds.AddScheme(scheme);
-    const float volume = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
-    sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
-    sounds.Reset(SoundManager::ResetScope::Everything);
+    object_testing::VoiceCapture capture({L"germany.no_room"});
     owner_->Country = 1;
     object_testing::ObjectWorld::MakeCurrent(owner_);
     field->UpdateVisibilityFlags();
@@ -89,12 +84,10 @@ TEST_F(AirfieldReceiving, AFullAirfieldSaysSoAndRefuses) {
     EXPECT_EQ(Load(*field, landed), State::Failed);
     EXPECT_EQ(SeatOf(*field, landed.get()), -1);
     EXPECT_FALSE(landed->GetHolder());
-    const std::vector<SoundRequest> requests = sounds.GetPendingRequests();
+    EXPECT_EQ(capture.Voices(), std::vector<std::wstring>{L"germany.no_room"});
+    const std::vector<SoundRequest> requests = capture.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(sounds.GetScheme(requests[0].scheme).name, L"germany.no_room");
     EXPECT_EQ(requests[0].object.get(), field.get());
-    sounds.Reset(SoundManager::ResetScope::Everything);
-    sounds.SetVolumeFactor(SoundManager::VoiceVolume, volume);
     voice.clear();
 }
 

@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 
@@ -102,6 +103,10 @@ TEST_F(CannonLife, ADeathWithoutAnimationIsTheUnitsAtOnce) {
     gun->Die(Remains::Without);
     EXPECT_TRUE(gun->GameObjectFlags & of::kDying);
     EXPECT_EQ(gun->GetNextActionState(), CannonState::CAS_Idle);
+    // Out of play: its ticks do nothing more.
+    const std::int32_t epoch = gun->NextState().Epoch;
+    gun->Live(epoch + 1);
+    EXPECT_EQ(gun->NextState().Epoch, epoch);
 }
 
 TEST_F(CannonLife, TheTransitionsPlayTheirTracksAndTheStockAimsDirectAgain) {
@@ -174,6 +179,9 @@ TEST_F(CannonLife, AHitchedGunStandsBehindTheTractorItsCrewOnTheFreeSeats) {
     EXPECT_EQ(tractor->Passengers.GetCount(), 2);
     EXPECT_EQ(tractor->CannonCrew, (std::vector<objects::GameObjectPtr>{crew[0], crew[1]}));
     EXPECT_EQ(crew[0]->GetHolder(), tractor);
+    // The one left behind leaves the battle: no container, no side.
+    EXPECT_FALSE(crew[2]->GetHolder());
+    EXPECT_EQ(crew[2]->GetPlayer(), managers::ObjectManager::Instance().GetNullPlayer());
     EXPECT_EQ(log.Lines(),
               std::vector<std::string>{"1 crew man left (" +
                                        std::string(gun->Name.begin(), gun->Name.end()) + ")!"});

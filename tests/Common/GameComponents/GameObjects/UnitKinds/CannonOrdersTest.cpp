@@ -1,6 +1,8 @@
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "../VoiceCapture.h"
 #include "CannonWorld.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -11,12 +13,13 @@
 #include <gtest/gtest.h>
 
 // A cannon's orders on the tick driver (game generator at state 1): dragged by its crew within
-// reach, given ammunition by a crew member who walks to the supplier and back, looking for
-// rounds by itself, its crew turned against an enemy behind it.
+// reach, given ammunition by a crew member who walks to the supplier and back (a full gun only says
+// it has all), looking for rounds by itself, its crew turned against an enemy behind it.
 namespace {
 
 using cannon_testing::Cannon;
 using State = objects::GameObjectCommand::State;
+using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
 namespace of = objects::object_flags;
 namespace af = objects::ability_flags;
 
@@ -193,6 +196,27 @@ TEST_F(CannonOrders, ACrewMemberFetchesRoundsFromAnAmmunitionSupplierBeside) {
         Remove(box);
     }
     {
+        SCOPED_TRACE("a full gun");
+        object_testing::VoiceCapture capture({L"germany.supplied"});
+        own_->Country = 1;
+        object_testing::ObjectWorld::MakeCurrent(own_);
+        auto& voices = GunDesc().Acknowledges.Sounds;
+        voices[Voice::BeginSupply] = L"supplying";
+        voices[Voice::EndSupply] = L"supplied";
+        const auto gun = Gun(here);
+        const auto box = Box(kAmmoBox, here + math::vec3(4.0f, 0.0f, 0.0f));
+        box->Ammo = 100;
+        const auto order = Fetch(*gun, box);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Done) << "done at once";
+        EXPECT_EQ(gun->Crew.GetCount(), 3) << "nobody sent";
+        EXPECT_EQ(capture.Voices(), std::vector<std::wstring>{L"germany.supplied"});
+        voices[Voice::BeginSupply].clear();
+        voices[Voice::EndSupply].clear();
+        Remove(gun);
+        Remove(box);
+    }
+    {
         SCOPED_TRACE("no crew to send");
         const auto gun = Gun(here);
         Empty(*gun, 0);
@@ -213,14 +237,16 @@ TEST_F(CannonOrders, AtAQuarterOfItsRoundsTheGunLooksForAmmunitionItself) {
         std::int32_t ammo1;
         float boxDistance;
         std::int32_t crew;
+        std::int32_t boxAmmo;
         bool starts;
     };
     const std::int32_t quarter = GunDesc().Armament.Ammo1 / 4;
     const Case cases[] = {
-        {"a quarter left, a box beside", quarter, 4.0f, 3, true},
-        {"more than a quarter left", quarter + 1, 4.0f, 3, false},
-        {"the box beyond three radii", 0, 3.0f * kGunRadius + 0.5f, 3, false},
-        {"one crew member aboard", 0, 4.0f, 1, false},
+        {"a quarter left, a box beside", quarter, 4.0f, 3, 100, true},
+        {"more than a quarter left", quarter + 1, 4.0f, 3, 100, false},
+        {"the box beyond three radii", 0, 3.0f * kGunRadius + 0.5f, 3, 100, false},
+        {"one crew member aboard", 0, 4.0f, 1, 100, false},
+        {"an empty box beside", 0, 4.0f, 3, 0, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -229,7 +255,7 @@ TEST_F(CannonOrders, AtAQuarterOfItsRoundsTheGunLooksForAmmunitionItself) {
         gun->Crew.RemoveLast(3 - test.crew);
         gun->CheckSupplyTimeout = 0;
         const auto box = Box(kAmmoBox, here + math::vec3(test.boxDistance, 0.0f, 0.0f));
-        box->Ammo = 100;
+        box->Ammo = test.boxAmmo;
         gun->UpdateSupplyAI();
         EXPECT_EQ(gun->SupplySource == box, test.starts);
         EXPECT_EQ((gun->Callbacks & objects::callback_kinds::kSupply) != 0, test.starts);
@@ -261,6 +287,7 @@ TEST_F(CannonOrders, AnEnemyBehindTheGunResetsItsCrewsOrders) {
         {"an enemy behind", {-10.0f, 0.0f, 0.0f}, true},
         {"an enemy in front", {10.0f, 0.0f, 0.0f}, false},
         {"an enemy beside", {0.0f, 0.0f, 10.0f}, false},
+        {"an enemy behind within 20", {-18.0f, 0.0f, 0.0f}, true},
         {"an enemy behind beyond 20", {-30.0f, 0.0f, 0.0f}, false},
     };
     for (const Case& test : cases) {

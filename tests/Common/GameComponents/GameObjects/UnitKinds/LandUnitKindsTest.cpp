@@ -268,10 +268,12 @@ TEST_F(LandUnitKinds, ACannonTakesThePoseOfItsSavedBattleState) {
         std::int32_t battleState;
         bool marchShown;
         bool battleShown;
+        std::int32_t track; // the transition whose first key is the pose; -1 none
     };
+    // Tracks: 0 "march_to_battle", 1 "battle_to_march".
     const Case cases[] = {
-        {0, 0, true, true}, {1, 1, false, true}, {2, 1, false, true},
-        {3, 0, true, true}, {7, 0, true, true},  {-1, 0, true, true},
+        {0, 0, true, true, 1}, {1, 1, false, true, 0}, {2, 1, false, true, 0},
+        {3, 0, true, true, 1}, {7, 0, true, true, -1}, {-1, 0, true, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -288,6 +290,7 @@ TEST_F(LandUnitKinds, ACannonTakesThePoseOfItsSavedBattleState) {
         // Groups: 0 "battle", 1 "march".
         EXPECT_EQ(cannon->GetModel().IsGroupVisible(1), c.marchShown);
         EXPECT_EQ(cannon->GetModel().IsGroupVisible(0), c.battleShown);
+        EXPECT_EQ(cannon->GetModel().GetLastPlayedTrack(), c.track);
         EXPECT_EQ(cannon->LeafCurrentState().ActionState, 0);
     }
 

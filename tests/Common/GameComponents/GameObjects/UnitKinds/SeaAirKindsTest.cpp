@@ -235,7 +235,13 @@ TEST_F(SeaAirKinds, AShipMakesItsTurretsAndFollowsThemThroughItsLife) {
     // Ammunition sums over the turrets.
     EXPECT_EQ(ship->GetAmmo1(), 80);
     EXPECT_EQ(ship->GetMaxAmmo2(), 12);
-    // The turrets' fire abilities join the ship's; nothing is taken away.
+    // The turrets' fire abilities join the ship's; nothing is taken away, and without a
+    // turret that fires nothing is given.
+    for (const GameObjectPtr& member : ship->Turrets.Members)
+        dynamic_cast<objects::Unit&>(*member).AbilityFlags &= ~af::kCanFire;
+    ship->AbilityFlags &= ~af::kCanFire;
+    ship->UpdateTurretAbilities();
+    EXPECT_FALSE(ship->AbilityFlags & af::kCanFire);
     auto& turret = dynamic_cast<objects::Unit&>(*ship->Turrets.Members[0]);
     turret.AbilityFlags |= af::kCanFire | af::kZenithFireGun;
     ship->UpdateTurretAbilities();

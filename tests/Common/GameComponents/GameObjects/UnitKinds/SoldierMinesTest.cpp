@@ -4,6 +4,7 @@
 // binoculars, by order and on the soldier's own.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Common/BaseComponents/Math/Random.h"
@@ -254,10 +255,11 @@ TEST_F(SoldierMines, ClearingByChance) {
         float tank;
         float personnel;
         bool exploded;
+        std::int32_t carried; // of the two the sapper holds; at 1 there is room for just one
     };
-    const Case cases[] = {{"anti-tank, certain", kTankMine, 1.0f, 0.0f, false},
-                          {"anti-tank, hopeless", kTankMine, 0.0f, 1.0f, true},
-                          {"anti-personnel, certain", kPersonalMine, 0.0f, 1.0f, false}};
+    const Case cases[] = {{"anti-tank, certain", kTankMine, 1.0f, 0.0f, false, 0},
+                          {"anti-tank, hopeless", kTankMine, 0.0f, 1.0f, true, 0},
+                          {"anti-personnel, certain", kPersonalMine, 0.0f, 1.0f, false, 1}};
     int column = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +269,7 @@ TEST_F(SoldierMines, ClearingByChance) {
         SapperDesc().SapperDesc.DisarmChance.PersonnelDisarmChance = c.personnel;
         static_cast<objects::UnitDesc&>(SapperDesc()).Armament.Ammo2 = 2;
         const auto sapper = Sapper(here);
-        sapper->Armament.Ammo2 = 0;
+        sapper->Armament.Ammo2 = c.carried;
         // The side's own mine: an enemy's would go off under the sapper's feet.
         const auto mine = MineAt(here + math::vec3(0.5f, 0.0f, 0.0f), owner_, c.mine);
         driver_.Step();
@@ -284,7 +286,7 @@ TEST_F(SoldierMines, ClearingByChance) {
         EXPECT_TRUE(mine->IsDyingOrDead());
         EXPECT_EQ(MadeOf<objects::Detonation>() - blasts, c.exploded ? 1u : 0u);
         EXPECT_FALSE(Knows(mine));
-        EXPECT_EQ(sapper->GetAmmo2(), 1) << "the stock given back";
+        EXPECT_EQ(sapper->GetAmmo2(), c.carried + 1) << "the stock given back";
         driver_.Run(20);
         EXPECT_FALSE(map_.GetGridMap().GetCellAtPoint(mine->GetPosition())->Flags &
                      Mine::kCellMark);

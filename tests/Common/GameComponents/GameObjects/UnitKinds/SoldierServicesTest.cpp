@@ -1,14 +1,16 @@
 // Serving soldiers: the pace of a service step by cost, rate and experience (and a rate of 0),
-// the heal and repair orders that end at once or run until the target is whole or leaves, the
-// supply callback's repair count, and what a soldier offers the interface under the cursor and
-// on a click.
+// a bridge's price named by its own desc, the heal and repair orders that end at once or run
+// until the target is whole or leaves, the supply callback's repair count, and what a soldier
+// offers the interface under the cursor and on a click.
 #include <vector>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/World/Bridge.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "SoldierWorld.h"
 
@@ -93,6 +95,25 @@ TEST_F(SoldierServices, TheStepGivesAPointPerCostOverRateTicksOrTheAmountEachTic
         Remove(medic);
         Remove(patient);
     }
+}
+
+TEST_F(SoldierServices, ABridgesOwnDescNamesThePriceOfItsRepair) {
+    const wchar_t* const span = L"Bridges/span.dsc";
+    boost::intrusive_ptr<objects::BridgeDesc> desc(new objects::BridgeDesc);
+    desc->ModelFile = L"span.xmdl";
+    desc->Health = 100.0f;
+    desc->SupplyRepairCost = 10;
+    world_.WriteDesc(span, desc);
+    object_testing::LandUnitWorld::GiveLuModel(span, {});
+    const auto engineer = Serviceman(kEngineer, CellPoint(2, 2));
+    const auto bridge = Place<objects::Bridge>(CellPoint(2, 3), 0.0f, span);
+    bridge->Health = 10.0f;
+    // Cost 10 at rate 2: a point every fifth step.
+    for (int call = 0; call < 4; ++call)
+        EXPECT_FALSE(engineer->ServiceStep(*bridge));
+    EXPECT_FLOAT_EQ(bridge->Health, 10.0f);
+    engineer->ServiceStep(*bridge);
+    EXPECT_FLOAT_EQ(bridge->Health, 11.0f);
 }
 
 TEST_F(SoldierServices, HealOrdersThatEndAtOnce) {

@@ -567,6 +567,9 @@ TEST_F(BattlefieldKinds, ACollapsingBridgeKillsOnlyWhatStandsOnItsBrokenPart) {
         units.push_back(RiflemanOrPanzer(stander.soldier, stander.at));
         map.RegisterObject(units.back());
     }
+    // A span that goes on from the broken part is no stander.
+    auto next = WorldKinds::Make<objects::Bridge>(WorldKinds::kBridge, {0, 0, 5});
+    map.RegisterObject(next);
 
     bridge->TakeDamage(nullptr, 150.0f);
     EXPECT_EQ(bridge->BridgeDamageState, objects::Bridge::Collapsed);
@@ -577,6 +580,7 @@ TEST_F(BattlefieldKinds, ACollapsingBridgeKillsOnlyWhatStandsOnItsBrokenPart) {
         SCOPED_TRACE(standers[i].name);
         EXPECT_EQ(units[i]->IsDyingOrDead(), standers[i].dies);
     }
+    EXPECT_FALSE(next->IsDyingOrDead());
     const auto detonations = WorldKinds::CreatedOf<objects::Detonation>();
     ASSERT_EQ(detonations.size(), 1u) << "the desc's effect";
     EXPECT_EQ(detonations.front()->Attacker, bridge);

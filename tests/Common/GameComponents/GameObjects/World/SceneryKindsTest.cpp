@@ -1,6 +1,7 @@
 // Stands, supply depots, trees and ruins as the game drives them: hits, stock changes,
 // deaths and their remains, ticked by Live then ApplyChanges.
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,29 @@ TEST_F(SceneryKinds, ADestroyedDepotExplodesOnlyWithFiveOrMoreFuelLeft) {
             EXPECT_EQ(detonations.back()->Attacker, nullptr); // the depot has no alliance
         }
         EXPECT_TRUE(depot->GameObjectFlags & of::kDying);
+    }
+}
+
+TEST_F(SceneryKinds, TheRemainsOfADepotWithAnyStockLeftBurstInItsOwnExplosion) {
+    WorldKinds::GiveModel(WorldKinds::kSupply, SkDepotModel(kSkFullDepot));
+    struct Case {
+        const char* what;
+        std::int32_t ammo;
+        float fuel;
+        bool bursts;
+    };
+    const Case cases[] = {{"rounds but no fuel", 10, 0.0f, true},
+                          {"fuel but no rounds", 0, 10.0f, true},
+                          {"nothing left", 0, 0.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto depot = WorldKinds::Make<objects::Supply>(WorldKinds::kSupply);
+        depot->Ammo = c.ammo;
+        depot->SetFuel(c.fuel);
+        const std::size_t before = WorldKinds::CreatedOf<objects::Detonation>().size();
+        depot->CreateRemains(false, math::vec3::ZERO);
+        EXPECT_EQ(WorldKinds::CreatedOf<objects::Detonation>().size(),
+                  before + (c.bursts ? 1u : 0u));
     }
 }
 
