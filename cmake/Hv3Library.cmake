@@ -8,6 +8,15 @@ else()
   set(HV3_LIBRARY_TYPE STATIC)
 endif()
 
+# hv3_note_shared_library(<library>)
+# Keeps the names of the layout's libraries built shared in the global property
+# HV3_SHARED_LIBRARIES: the end-to-end tests run a copy of the tool with them.
+function(hv3_note_shared_library name)
+  if(HV3_LIBRARY_TYPE STREQUAL "SHARED")
+    set_property(GLOBAL APPEND PROPERTY HV3_SHARED_LIBRARIES ${name})
+  endif()
+endfunction()
+
 # hv3_library(<name> [EXCLUDE <subfolder>...] [DEPS <target>...])
 # One static library per layout folder: every .cpp below the current source folder,
 # except those in sub-folders that are libraries of their own.
@@ -27,6 +36,7 @@ function(hv3_library name)
   endforeach()
   if(sources)
     add_library(${name} ${HV3_LIBRARY_TYPE} ${sources})
+    hv3_note_shared_library(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     hv3_precompile_headers(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
