@@ -102,6 +102,23 @@ function(hv3_add_gtest name label)
   endforeach()
 endfunction()
 
+# hv3_add_benchmark_smoke_tests(<folder>)
+# Every program the folder defines runs once under CTest with HV3_BENCHMARK_SMOKE set: each of
+# its benchmarks once, at its smallest size (benchmarks/Support/Smoke.h). One that crashes,
+# throws, reports an error or hangs fails the test command. A program added to the folder is
+# picked up with no more to do.
+function(hv3_add_benchmark_smoke_tests folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      add_test(NAME ${target}.smoke COMMAND ${target})
+      set_tests_properties(${target}.smoke PROPERTIES LABELS benchmark TIMEOUT 300
+        ENVIRONMENT HV3_BENCHMARK_SMOKE=1)
+    endif()
+  endforeach()
+endfunction()
+
 # hv3_precompile_headers(<target> [TESTS])
 # Parsing the standard library, boost and GoogleTest took a third of each compile; with
 # HV3_PRECOMPILE every target reads them from a precompiled header instead. Only third-party headers that

@@ -27,6 +27,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
 #include "benchmarks/Common/GameComponents/Scripts/Support/BenchmarkMissions.h"
 #include "benchmarks/Support/ProcessRuns.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -147,15 +148,16 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--time-load") return TimeLoads(std::atoi(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--time-stock")
         return TimeStockReads(std::atoi(argv[2]));
-    const int runs = RunCount(argc, argv);
+    const int runs = benchmarks::SmokeRun() ? 1 : RunCount(argc, argv);
     const std::string self = fs::absolute(argv[0]).string();
+    const std::vector<int> counts = benchmarks::Sizes(kCounts);
     const benchmarks::BenchmarkMissions missions({{"Triggers", benchmarks::MakeMissionTriggers}},
-                                                 kCounts);
+                                                 counts);
     const fs::path& root = missions.Root();
     std::vector<double> loadFirst, loadAgain, stockFirst, stockAgain;
     std::vector<double> loadFirstFaults, loadAgainFaults, stockFirstFaults, stockAgainFaults;
     bool failed = false;
-    for (int count : kCounts) {
+    for (int count : counts) {
         {
             std::ofstream out(root / StockFile(count), std::ios::binary);
             benchmarks::WriteStockTriggers(benchmarks::ArchiveForm::Binary,
