@@ -554,24 +554,17 @@ Lookup FindNoCase(const std::wstring& folder, const std::wstring& name, std::wst
     return NameCache().Find(folder, name, match, use, seen);
 }
 
-// A path resolved so far, and whether every component of it exists.
-struct ResolvedPath {
-    std::wstring path;
-    bool found = true;
-};
+// An empty component, "." or "..": no name of a folder.
+bool IsSpecialComponent(const std::wstring& component) {
+    return component.empty() || component == L"." || component == L"..";
+}
 
-// The path resolved from its last component back: the folder as given is looked in first, and
-// only a folder not there as spelled is resolved in turn, since every folder above one that is
-// there is there as spelled too; a new file in an existing folder costs one look at the folder.
-// Only the last component is looked up for the use; the folders above it are read.
-// A path known missing as given (just looked at) is not looked at again. What the looks at the
-// path as given and at its folder saw is told to seen, when given.
 // A name to be written, resolved by its folder's kept names alone when they tell (see
 // FolderNameCache::FindNew): a new file in a folder saved into before costs no look at it.
-std::optional<ResolvedPath> ResolveNewName(const std::wstring& path, DiskLook* seen) {
+std::optional<std::wstring> ResolveNewName(const std::wstring& path, DiskLook* seen) {
     const std::wstring::size_type slash = path.rfind(L'/');
     const std::wstring component = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (component.empty() || component == L"." || component == L"..") return std::nullopt;
+    if (IsSpecialComponent(component)) return std::nullopt;
     const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
     std::wstring match;
     std::optional<Lookup> look;
@@ -580,19 +573,75 @@ std::optional<ResolvedPath> ResolveNewName(const std::wstring& path, DiskLook* s
         look = NameCache().FindNew(folder, component, match, seen);
     }
     if (!look) return std::nullopt;
-    if (*look == Lookup::Found) return ResolvedPath{folder + match, true};
+    if (*look == Lookup::Found) return folder + match;
     if (seen != nullptr) {
         seen->pathSeen = true;
         seen->pathExists = false;
     }
-    return ResolvedPath{path, false};
+    return path;
 }
 
-ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = false,
+// A name split at its separators, with its native bytes: the name up to the end of any of its
+// components is looked at without being copied. The native separators stand where the wide ones
+// do, since each character is encoded alone and only '/' gives the byte '/'.
+class NameParts {
+public:
+    explicit NameParts(const std::wstring& name) : name_(name), native_(ToNativePath(name)) {
+        for (std::size_t at = name.find(L'/'); at != std::wstring::npos;
+             at = name.find(L'/', at + 1))
+            ends_.push_back(at);
+        ends_.push_back(name.size());
+        for (std::size_t at = native_.find('/'); at != std::string::npos;
+             at = native_.find('/', at + 1))
+            nativeEnds_.push_back(at);
+        nativeEnds_.push_back(native_.size());
+    }
+
+    std::size_t Count() const { return ends_.size(); }
+    std::wstring Component(std::size_t index) const {
+        return name_.substr(Start(index), ends_[index] - Start(index));
+    }
+    // The name before the component, with its separator ("" before the first).
+    std::wstring Folder(std::size_t index) const { return name_.substr(0, Start(index)); }
+    // The name from the separator before the component (not the first) on.
+    std::wstring Rest(std::size_t index) const { return name_.substr(Start(index) - 1); }
+
+    // Whether the name up to the end of the component is there, a last link not followed. The
+    // empty name before a leading separator is the root, which is.
+    bool IsThere(std::size_t index) {
+        const std::size_t end = nativeEnds_[index];
+        if (end == 0) return true;
+        struct stat status;
+        if (end == native_.size()) return ::lstat(native_.c_str(), &status) == 0;
+        native_[end] = '\0';
+        const bool there = ::lstat(native_.c_str(), &status) == 0;
+        native_[end] = '/';
+        return there;
+    }
+
+private:
+    std::size_t Start(std::size_t index) const { return index == 0 ? 0 : ends_[index - 1] + 1; }
+
+    const std::wstring& name_;
+    std::string native_;
+    std::vector<std::size_t> ends_;
+    std::vector<std::size_t> nativeEnds_;
+};
+
+// The path with the components not there as spelled looked up ignoring case, in time linear in
+// its length however deep it is. Nothing is there below a name that is not, so the first
+// component not there as spelled is found by halving; it is looked up in its folder, which is
+// there. Only when it takes another spelling are the components below it looked at, one by one
+// (each there as given, or looked up in turn), up to the length the system takes. The first
+// one found nowhere keeps the rest as given, and so does "." or ".." below a new spelling.
+// Only the last component is looked up for the use; the folders above it are read. A path known
+// missing as given (just looked at) is not looked at again. What the looks at the path as given
+// and at its folder saw is told to seen, when given.
+std::wstring Resolve(const std::wstring& path, NameUse use, bool knownMissing = false,
                      DiskLook* seen = nullptr) {
-    if (path.empty()) return {path, true};
+    if (path.empty()) return path;
     if (!knownMissing && use == NameUse::Write) {
-        if (std::optional<ResolvedPath> resolved = ResolveNewName(path, seen)) return *resolved;
+        if (std::optional<std::wstring> resolved = ResolveNewName(path, seen)) return *resolved;
     }
     if (!knownMissing) {
         struct stat status;
@@ -602,44 +651,50 @@ ResolvedPath Resolve(const std::wstring& path, NameUse use, bool knownMissing = 
             seen->pathExists = exists;
             if (exists) seen->status = status;
         }
-        if (exists) return {path, true};
+        if (exists) return path;
     }
-    const std::wstring::size_type slash = path.rfind(L'/');
-    const std::wstring component = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (component.empty() || component == L"." || component == L"..") {
-        if (slash == std::wstring::npos) return {path, false};
-        ResolvedPath resolved = Resolve(path.substr(0, slash), NameUse::Read);
-        resolved.path += L'/' + component;
-        resolved.found = resolved.found && component.empty();
-        return resolved;
+    NameParts parts(path);
+    const std::size_t last = parts.Count() - 1;
+    // The first `there` components are there as spelled; the first `missing` are not.
+    std::size_t there = 0;
+    std::size_t missing = parts.Count();
+    while (missing - there > 1) {
+        const std::size_t middle = there + (missing - there) / 2;
+        (parts.IsThere(middle - 1) ? there : missing) = middle;
     }
-    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    const std::size_t first = there;
+    const std::wstring component = parts.Component(first);
+    if (IsSpecialComponent(component)) return path;
+    const bool isLast = first == last;
     std::wstring match;
-    const Lookup look = FindNoCase(folder, component, match, use, seen);
-    if (look == Lookup::Found) return {folder + match, true};
-    if (look == Lookup::NoName || slash == std::wstring::npos) return {path, false};
-    // The folder cannot be read as spelled: another spelling of it may be there.
-    const std::wstring given = path.substr(0, slash);
-    ResolvedPath resolved = Resolve(given, NameUse::Read);
-    const bool spelledAsGiven = resolved.path == given;
-    resolved.path += L'/';
-    if (!resolved.found || spelledAsGiven) {
-        resolved.path += component;
-        resolved.found = false;
-        return resolved;
+    if (FindNoCase(parts.Folder(first), component, match, isLast ? use : NameUse::Read,
+                   isLast ? seen : nullptr) != Lookup::Found)
+        return path;
+    if (match == component) return path;
+
+    std::wstring resolved = parts.Folder(first) + match;
+    std::size_t next = first + 1;
+    for (; next <= last; ++next) {
+        const std::wstring below = parts.Component(next);
+        if (IsSpecialComponent(below)) {
+            resolved += L'/' + below;
+            if (below.empty()) continue;
+            ++next;
+            break;
+        }
+        // Each character takes a byte at least: no longer name can be looked at.
+        if (resolved.size() + 1 >= PATH_MAX) break;
+        std::wstring given = resolved + L'/' + below;
+        if (Exists(given)) {
+            resolved = std::move(given);
+            continue;
+        }
+        if (FindNoCase(resolved + L'/', below, match, next == last ? use : NameUse::Read) !=
+            Lookup::Found)
+            break;
+        resolved += L'/' + match;
     }
-    // The path as given is known to be missing; one whose folders took another spelling may
-    // exist as it stands.
-    if (Exists(resolved.path + component)) {
-        resolved.path += component;
-        return resolved;
-    }
-    if (FindNoCase(resolved.path, component, match, use) == Lookup::Found) {
-        resolved.path += match;
-    } else {
-        resolved.path += component;
-        resolved.found = false;
-    }
+    if (next <= last) resolved += parts.Rest(next);
     return resolved;
 }
 
@@ -654,16 +709,16 @@ std::string ToNativePath(const std::wstring& path) {
 }
 
 std::wstring ResolveDiskPath(const std::wstring& path, NameUse use) {
-    return Resolve(path, use).path;
+    return Resolve(path, use);
 }
 
 std::wstring ResolveMissingDiskPath(const std::wstring& path, NameUse use) {
-    return Resolve(path, use, true).path;
+    return Resolve(path, use, true);
 }
 
 DiskLook LookUpDiskPath(const std::wstring& path, NameUse use) {
     DiskLook look;
-    look.path = Resolve(path, use, false, &look).path;
+    look.path = Resolve(path, use, false, &look);
     // What was seen of the path as given says nothing of another spelling of it.
     if (look.path != path) look.pathSeen = look.pathExists = false;
     return look;

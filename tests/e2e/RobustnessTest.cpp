@@ -157,4 +157,62 @@ TEST_F(ConsoleTool, FilesThatAreNotRegularAreRefusedAtOnce) {
     EXPECT_NE(log.find("\n after\n"), std::string::npos) << log;
 }
 
+// A name below ten thousand folders that are not there: each command refuses it with the lines
+// a name below two such folders gets (the system's reason aside: the name is too long for it),
+// and the script goes on; a package mounted from such a folder ends the start as a short one
+// does.
+TEST_F(ConsoleTool, NamesBelowManyMissingFoldersAreRefusedAsShortOnesAre) {
+    struct DeepName {
+        const char* ini;    // "HV3Console.ini"; <deep> stands for the folders
+        const char* script; // the same
+        int exitCode;
+    };
+    const DeepName cases[] = {
+        {"",
+         "console.CreateDesc('Trigger'):Save('<deep>x.dsc')\n"
+         "console.LoadDesc('<deep>x.dsc')\n"
+         "console.ResaveDesc('<deep>x.dsc')\n"
+         "console.LoadModel('<deep>x.xmdl')\n"
+         "console.ResaveModel('<deep>x.xmdl')\n"
+         "console.LoadPartSys('<deep>x.psy')\n"
+         "console.ResavePartSys('<deep>x.psy')\n"
+         "EnumerateFiles('Descs/<deep>x')\n"
+         "_ALERT(tostring(IsFileExists('Descs/<deep>x.dsc')))\n"
+         "_ALERT(select(2, pcall(dofile, '<deep>x.lua')))\n"
+         "_ALERT('after')\n",
+         0},
+        {"[Mounts]\r\nDeep=<deep>x.pack\r\n", "_ALERT('after')\n", 1},
+    };
+    const std::string shallow = "a/a/";
+    std::string deep;
+    for (int level = 0; level < 10000; ++level)
+        deep += "a/";
+    auto spelled = [](std::string text, const std::string& folders) {
+        for (std::size_t at; (at = text.find("<deep>")) != std::string::npos;)
+            text.replace(at, 6, folders);
+        return text;
+    };
+    for (const DeepName& name : cases) {
+        SCOPED_TRACE(name.script);
+        auto run = [&](const std::string& folders) {
+            Write("HV3Console.ini", spelled(name.ini, folders));
+            Write("t.lua", spelled(name.script, folders));
+            EXPECT_EQ(name.exitCode, Run({"./t.lua"})) << ReadFileBytes(dir_ / "stderr.txt");
+            std::string log = Log();
+            for (std::size_t at; (at = log.find(deep)) != std::string::npos;)
+                log.replace(at, deep.size(), shallow);
+            return log;
+        };
+        std::string expected = run(shallow);
+        EXPECT_NE(expected.find("a/a/x."), std::string::npos) << expected;
+        if (name.exitCode == 0) EXPECT_NE(expected.find(" after\n"), std::string::npos);
+        // The system's own reason: the name is longer than it takes.
+        const std::string missing = "No such file or directory\n  (2)";
+        const std::size_t reason = expected.find(missing);
+        ASSERT_NE(reason, std::string::npos) << expected;
+        expected.replace(reason, missing.size(), "File name too long\n  (36)");
+        EXPECT_EQ(run(deep), expected);
+    }
+}
+
 } // namespace

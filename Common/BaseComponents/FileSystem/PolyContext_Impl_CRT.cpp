@@ -282,7 +282,9 @@ PolyContext::ImplPtr PolyContext_Impl_CRT::OpenListedDirectory(const std::wstrin
 
 PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, bool create) {
     if (path.Empty()) return this;
-    // One level at a time, so that creation makes every missing folder along the path.
+    // One level at a time, so that creation makes every missing folder along the path. Nothing
+    // is there below a folder that is not (nor can be made there): the first one ends the walk,
+    // however deep the path.
     std::wstring folder = root_;
     bool found = false;
     for (const std::wstring& component : path) {
@@ -292,6 +294,7 @@ PolyContext::ImplPtr PolyContext_Impl_CRT::OpenDirectory(const PolyPath& path, b
             ::mkdir(ToNativePath(folder).c_str(), 0777);
             found = IsDirectoryOnDisk(folder);
         }
+        if (!found) break;
         folder += L'/';
     }
     if (!found) throw common::path_not_found_error(path.Join(L"/"), 0);

@@ -41,6 +41,18 @@ int RunAlert(lua_State* state) {
     return 1;
 }
 
+int FullCollection(lua_State* state) {
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// The rest of a collection that a finalizer's error broke off: each finalizer still waiting
+// runs once, up to the end of the cycle (one made meanwhile waits for the next).
+int FinishCollection(lua_State* state) {
+    while (lua_gc(state, LUA_GCSTEP, 0) == 0) {}
+    return 0;
+}
+
 void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
     lua_pushcfunction(state, open);
     lua_pushstring(state, name);
@@ -350,6 +362,18 @@ void Lua::SetMetatable(int index) {
 }
 void Lua::CollectGarbage() {
     lua_gc(state_, LUA_GCCOLLECT, 0);
+}
+
+bool Lua::CollectGarbageProtected() {
+    bool clean = true;
+    // lua_cpcall allocates inside the protection: nothing here runs a finalizer unprotected.
+    for (lua_CFunction collect = &FullCollection; lua_cpcall(state_, collect, nullptr) != 0;
+         collect = &FinishCollection) {
+        clean = false;
+        CallAlert(state_);
+        lua_pop(state_, 1);
+    }
+    return clean;
 }
 
 Lua::StackTopGuard::~StackTopGuard() {

@@ -117,6 +117,10 @@ public:
     bool Next(int tableIndex);
     void SetMetatable(int index);
     void CollectGarbage();
+    // The same in a protected call, for a state whose scripts have run: an error of a script's
+    // finalizer ("__gc") goes to "_ALERT" like any other script error, and the finalizers still
+    // waiting run after it. Returns false when one failed.
+    bool CollectGarbageProtected();
 
     // Restores the stack top it found when it goes out of scope. Inside a native function, while
     // an exception leaves the scope, the value on top is kept just above that height instead: a

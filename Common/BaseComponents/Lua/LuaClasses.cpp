@@ -13,23 +13,39 @@ namespace {
 
 using Held = boost::intrusive_ptr<common::basic_counted>;
 
+// The userdata of a script object: the counted pointer after a mark that only NewHeld writes.
+// Scripts reach the metatables (getmetatable) and may change anything in them, but never the
+// bytes of a userdata: the mark is what tells ours from any other value.
+struct HeldObject {
+    const void* mark;
+    Held object;
+};
+const char heldMark = 0;
+
 // The counted pointer of a userdata made by PushObject or PushPointer, or null for any other
-// value: both kinds of metatable name their class in "_Class". The metamethods are reachable
-// from scripts (getmetatable), so they never trust their argument.
+// value. The metamethods are reachable from scripts, so they never trust their argument.
 Held* ToHeld(lua_State* state, int index) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(Held))
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(HeldObject))
         return nullptr;
-    if (lua_getmetatable(state, index) == 0) return nullptr;
+    auto* held = static_cast<HeldObject*>(lua_touserdata(state, index));
+    return held->mark == &heldMark ? &held->object : nullptr;
+}
+
+// The same, only while the metatable names the class in "_Class" (a script may have changed
+// it): what scripts hand back to the program and what tostring shows.
+Held* ToNamedHeld(lua_State* state, int index) {
+    Held* held = ToHeld(state, index);
+    if (held == nullptr || lua_getmetatable(state, index) == 0) return nullptr;
     lua_pushstring(state, "_Class");
     lua_rawget(state, -2);
-    const bool ours = lua_type(state, -1) == LUA_TSTRING;
+    const bool named = lua_type(state, -1) == LUA_TSTRING;
     lua_pop(state, 2);
-    return ours ? static_cast<Held*>(lua_touserdata(state, index)) : nullptr;
+    return named ? held : nullptr;
 }
 
 void NewHeld(lua_State* state, const Held& object) {
-    void* memory = lua_newuserdata(state, sizeof(Held));
-    new (memory) Held(object);
+    void* memory = lua_newuserdata(state, sizeof(HeldObject));
+    new (memory) HeldObject{&heldMark, object};
 }
 
 bool IsHookName(lua_State* state, int index) {
@@ -131,7 +147,8 @@ int NewIndex(lua_State* state) {
     return 0;
 }
 
-// __gc (userdata): releases the held reference once; a second call finds it empty.
+// __gc (userdata): releases the held reference once, whatever the script did to the
+// metatable; a second call finds it empty.
 int Collect(lua_State* state) {
     if (Held* held = ToHeld(state, 1)) held->reset();
     return 0;
@@ -139,7 +156,7 @@ int Collect(lua_State* state) {
 
 // __tostring (userdata): "<class>: <pointer>"
 int ToText(lua_State* state) {
-    Held* held = ToHeld(state, 1);
+    Held* held = ToNamedHeld(state, 1);
     if (held == nullptr) return 0;
     lua_getmetatable(state, 1);
     lua_getfield(state, -1, "_Class");
@@ -207,7 +224,7 @@ int Lua::PushPointer(const boost::intrusive_ptr<common::basic_counted>& object,
 }
 
 boost::intrusive_ptr<common::basic_counted> Lua::ToObject(int index) const {
-    const Held* held = ToHeld(state_, index);
+    const Held* held = ToNamedHeld(state_, index);
     return held != nullptr ? *held : Held();
 }
 

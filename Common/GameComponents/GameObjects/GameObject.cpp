@@ -394,6 +394,10 @@ void GameObject::Deactivate() {
     killer_.reset();
     AvailableOrders = 0;
     EnabledOrders = 0;
+    // Each queued order holds its target: objects ordered at each other (or one at itself)
+    // would hold each other for good once out of play.
+    MicroAICommands.clear();
+    StateCommands.clear();
     StopAllSounds();
 }
 

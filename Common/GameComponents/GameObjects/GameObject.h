@@ -288,8 +288,9 @@ public:
     virtual void OnCollision(GameObject& unit);
     // One effect of the desc's list, at the effect locator when there is one.
     virtual void SpawnEffect(bool falling, const math::vec3& direction);
-    // The last step of a death: the die event (value: the id), the loss, the dead bit.
-    void CompleteDeath();
+    // The last step of a death: the die event (value: the id), the loss, the dead bit. A
+    // later Die of the object (its remains) counts no loss again.
+    virtual void CompleteDeath();
     // The die event alone: the script event of the die-event name, valued with the id.
     void RaiseDieEvent();
     // The effect, the decal and the ruin (falling along the direction) of a destroyed object.

@@ -30,9 +30,12 @@ constexpr std::int32_t kDeathLocatorTerrain = 14;
 void GameObject::Die(Remains) {
     if (DebugFlags() & debug_flags::kLogDeaths)
         debug::Log(boost::wformat(L"ObjectDie: %i,\"%s\"") % Id % Name);
+    // A death completed before (sinking, falling, played out) counted its loss then: whoever
+    // owns the wreck by now loses nothing more.
+    const bool completed = (GameObjectFlags & object_flags::kDead) != 0;
     GameObjectFlags &= ~object_flags::kDead;
     GameObjectFlags |= object_flags::kDying;
-    ReportLoss();
+    if (!completed) ReportLoss();
     Deactivate();
     map::GameMap::Instance().RemoveObject(this);
     GameObjectFlags |= object_flags::kValuesChanged;

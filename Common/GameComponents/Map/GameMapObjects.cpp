@@ -71,12 +71,11 @@ GroundRect ObjectMapBoxRect(const math::box& box) {
     return rect;
 }
 
-constexpr std::uint32_t kObjectMapGone =
-    objects::object_flags::kDying | objects::object_flags::kDead;
-
-// A queued object that stays on the map: added, alive, and not carried (flying ones aside).
+// A queued object that stays on the map: added, not yet gone for good, and not carried (flying
+// ones aside). A dead one that is not dying is a body still playing out its death there: a
+// member killed at its seat comes out dead.
 bool ObjectMapStaysIndexed(const MapObject& object, bool added) {
-    return added && !(object.GameObjectFlags & kObjectMapGone) &&
+    return added && !(object.GameObjectFlags & objects::object_flags::kDying) &&
            (object.GetHolderObject() == nullptr ||
             (object.GameObjectFlags & objects::object_flags::kAir));
 }

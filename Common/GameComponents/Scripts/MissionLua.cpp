@@ -14,6 +14,14 @@ int ReleaseLua(Lua& lua) {
     return 0;
 }
 
+// Calls "PostCreate" when the script defined it. The lookup runs in the same protected call: a
+// metatable on the script's globals makes it run script code too.
+int CallPostCreate(Lua& lua) {
+    lua.GetGlobal("PostCreate");
+    if (lua.IsFunction(-1)) lua.Call(0, 0);
+    return 0;
+}
+
 } // namespace
 
 void Mission::InitLua() {
@@ -35,17 +43,17 @@ void Mission::InitLua() {
 
     lua_.DoString(scriptText_, L"Mission");
     lua_.SetTop(top);
-    lua_.CollectGarbage();
+    lua_.CollectGarbageProtected();
 }
 
 void Mission::RunScript() {
     InitLua();
     if (lua_.IsOpen()) {
         const int top = lua_.GetTop();
-        lua_.GetGlobal("PostCreate");
-        if (lua_.IsFunction(-1)) lua_.Call(0, 0);
+        lua_.PushFunction("PostCreate", &CallPostCreate);
+        lua_.Call(0, 0);
         lua_.SetTop(top);
-        lua_.CollectGarbage();
+        lua_.CollectGarbageProtected();
     }
     savedLuaData_.reset();
 }

@@ -81,6 +81,9 @@ void Train::Live(std::int32_t tick) {
     LeafBase::Live(tick);
     if (!wrecked || !(GameObjectFlags & object_flags::kDead)) return;
     ResetOrders();
+    // The dead bit only marked the wreck: no death was completed, so the unit's death below
+    // raises the die event and counts the loss.
+    GameObjectFlags &= ~object_flags::kDead;
     Die(Remains::With);
 }
 

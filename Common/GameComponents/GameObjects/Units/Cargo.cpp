@@ -156,6 +156,10 @@ void Cargo::PlaceMembers(const ObjectModel& model, const std::vector<CargoDescri
         const math::mat4x4 world = math::Multiply(local, transform);
         members[seat]->SetTransform(world);
         members[seat]->SetRenderTransform(fixedSeats_ ? world : local);
+        // A member on a fixed seat stands on the map as an object of its own, and a save
+        // stores its current state: it stands on its seat at once, even when it was seated
+        // outside a tick (the carrier's own changes publish it again then).
+        if (fixedSeats_) members[seat]->CopyLeafState();
     }
 }
 

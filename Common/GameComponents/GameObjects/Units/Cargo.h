@@ -71,7 +71,8 @@ public:
     void FillMembersSaveState();
     // Every member placed on its seat: its state at the seat locator's transform (in the model
     // state) on the given transform, the transform itself for a seat without locator; drawn
-    // relative to the carrier, or at the world transform with fixed seats.
+    // relative to the carrier, or at the world transform with fixed seats, where the current
+    // state takes the seat as well.
     void PlaceMembers(const ObjectModel& model, const std::vector<CargoDescription>& seats,
                       const math::mat4x4& transform);
     // Live, Render, RenderShadow and RenderEditor of the members on visible seats (locator 0

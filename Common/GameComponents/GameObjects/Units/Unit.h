@@ -293,6 +293,9 @@ public:
     // Orders dropped, a connected gun released, the members killed or put out, the parts
     // wrecked, the cargo exploding while stock is left; then the object's death.
     void Die(Remains remains) override;
+    // Whoever is aboard dies at their seat first: nobody gets out of a death completed at once
+    // (sinking, falling, the cargo blowing up, a death played out).
+    void CompleteDeath() override;
     // A unit with stock left spawns its death explosion; one with nothing left the desc's
     // effect.
     void SpawnEffect(bool falling, const math::vec3& direction) override;
@@ -1109,6 +1112,8 @@ private:
     void SpawnEngineFire();
     // A towed unit let go: selectable again when manned, ready to fire, near this unit.
     void ReleaseTowed(Unit& unit);
+    // The passengers die at their seats, which then show no one.
+    void KillPassengersAtSeats();
     // A view contour with the view range at the position.
     void AddViewContour(const math::vec3& position);
 

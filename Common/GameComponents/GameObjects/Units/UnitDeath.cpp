@@ -47,23 +47,22 @@ void Unit::Die(Remains remains) {
     }
 
     const UnitDesc& desc = GetUnitDesc();
-    const GameObjectPtr self(this);
     // Nobody gets off a sinking ship or a burning deck.
     if ((GameObjectFlags & object_flags::kNaval) || HasAirfieldDeck()) {
-        Passengers.KillMembersAtSeats(self, desc.PassengersDescriptors);
-        UpdateSeatEffects();
+        KillPassengersAtSeats();
     } else {
         UnloadAllPassengers();
     }
     const float health = desc.Health;
     DamageParts(health * kDeathPartsBase +
                 static_cast<float>(math::GetGameRandom().Next(32767)) * health * kDeathPartsDraw);
-    Crew.KillMembersAtSeats(self, desc.CrewDescriptors);
+    Crew.KillMembersAtSeats(GameObjectPtr(this), desc.CrewDescriptors);
 
     if (!desc.CargoExplosionDesc.empty() &&
         (Ammo > 0 || Fuel > static_cast<float>(desc.Fuel) * kDeathFuelShare)) {
         SetAmmo(0);
         SetFuel(0.0f);
+        UpdateCargoLevelVisual();
         DamageParts(health);
         SpawnExplosion(desc.CargoExplosionDesc, CurrentState().Transformation, kDeathUnitTerrain,
                        L"Incorrect CargoExplosionDesc(%s) in %s!");
@@ -72,6 +71,19 @@ void Unit::Die(Remains remains) {
     // The object's death: dying, the loss, off the map, the death sound.
     GameObject::Die(remains);
     if (!completed) RaiseDieEvent();
+}
+
+void Unit::CompleteDeath() {
+    // Before the deactivation, which would let them go: each dies once, counted with this
+    // unit's side.
+    KillPassengersAtSeats();
+    Crew.KillMembersAtSeats(GameObjectPtr(this), GetUnitDesc().CrewDescriptors);
+    GameObject::CompleteDeath();
+}
+
+void Unit::KillPassengersAtSeats() {
+    Passengers.KillMembersAtSeats(GameObjectPtr(this), GetUnitDesc().PassengersDescriptors);
+    UpdateSeatEffects();
 }
 
 GameObjectPtr Unit::SpawnExplosion(const std::wstring& descName, const Transformation& place,

@@ -134,9 +134,10 @@ std::int32_t Unit::GetMicroAIBehaviourCoef() const {
 
 void Unit::ReactToAttack(const GameObjectPtr& attacker, const math::vec3&) {
     LastAttackedTick = GameTimer::Instance().GetTick();
-    if (!attacker || IsInvulnerable() || IsCrew() || MovingBehaviour != 2 ||
-        MicroAIState != MAS_Free || !MicroAICommands.empty() || attacker->Category == 1 ||
-        !attacker->IsEnemyOf(*GetPlayer()) || VisibleEnemyCount != 0 ||
+    // The owner's flag alone holds the unit, whatever the script events say.
+    if (!attacker || (GetPlayer()->Flags & player_flags::kHealthKept) || IsCrew() ||
+        MovingBehaviour != 2 || MicroAIState != MAS_Free || !MicroAICommands.empty() ||
+        attacker->Category == 1 || !attacker->IsEnemyOf(*GetPlayer()) || VisibleEnemyCount != 0 ||
         GetMoveAbility() != kMoveAbilityFree || IsCannon() ||
         (GameObjectFlags & object_flags::kAir))
         return;

@@ -82,12 +82,9 @@ void House::Deactivate() {
     LeafBase::Deactivate();
     Garrison.ForEachMember([](GameObject& member) { member.Deactivate(); });
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
-    for (const boost::intrusive_ptr<Unit>& member : assault) {
+    // Their storm orders name the house, which holds them: deactivated, they let go of them.
+    for (const boost::intrusive_ptr<Unit>& member : assault)
         member->Deactivate();
-        // Their storm orders name the house and the house holds them: both let go, or house
-        // and stormers hold each other.
-        member->MicroAICommands.clear();
-    }
     AssaultGroup.clear();
 }
 

@@ -1,8 +1,10 @@
-// The script classes as mission scripts call them over 5,000 mixed units (half of them the
-// first player's, all of those in one group): an object's "Health", a group's "GetCount" and a
-// player's "GetUnitCount" in a sphere, each from a Lua loop against a plain Lua function that
-// reads a table field. Prints nanoseconds per call and the ratio to the plain function.
+// The script classes as mission scripts call them over 5,000 mixed units (half of them, with
+// half of the crews, the first player's, all of those in one group): an object's "Health", a
+// group's "GetCount" and a player's "GetUnitCount" in a sphere, each from a Lua loop against a
+// plain Lua function that reads a table field. Prints nanoseconds per call and the ratio to the
+// plain function.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,6 +59,7 @@ public:
         map::GameMap::Instance().RegisterObjects(list_.begin(), list_.end());
         const boost::intrusive_ptr<objects::Player> first =
             managers::ObjectManager::Instance().GetPlayer(1);
+        CheckSides(*first, *managers::ObjectManager::Instance().GetPlayer(2));
         group_->Name = L"Alpha";
         group_->Owner = first;
         for (const objects::GameObjectPtr& object : list_) {
@@ -93,6 +96,24 @@ public:
     }
 
 private:
+    // The scene the figures are for: every member owned as its unit is, and the first player's
+    // objects (units, crews, parked airplanes, turrets) about half of all.
+    void CheckSides(const objects::Player& first, const objects::Player& second) const {
+        for (const objects::GameObjectPtr& object : list_) {
+            const objects::Unit* unit = objects::AsUnit(object.get());
+            if (unit == nullptr) continue;
+            for (const objects::Cargo* cargo : {&unit->Crew, &unit->Passengers})
+                for (const objects::GameObjectPtr& member : cargo->Members)
+                    if (member && member->GetPlayer() != object->GetPlayer())
+                        throw std::runtime_error("a member owned apart from its unit");
+        }
+        const int ours = static_cast<int>(first.GetObjects().size());
+        const int theirs = static_cast<int>(second.GetObjects().size());
+        std::printf("the first player holds %d objects, the second %d\n", ours, theirs);
+        if (std::abs(ours - theirs) * 100 > ours + theirs)
+            throw std::runtime_error("the sides do not hold half of the objects each");
+    }
+
     template <class Push>
     void Bind(const char* name, Push push) {
         if (push() != 1) throw std::runtime_error(std::string("no script object for ") + name);

@@ -1,5 +1,6 @@
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/FileSystem/DiskNames.h"
 #include "FileSystemFixture.h"
 
 #include <sys/stat.h>
@@ -143,6 +144,18 @@ TEST_F(DiskFolderTest, OpenDirectoryProbesAndCreatesEachLevel) {
                                               L"file\nPath not found");
     ExpectError<common::path_not_found_error>([&] { disk.OpenDirectory(L"file/sub", true); },
                                               L"file/sub\nPath not found");
+
+    // Nothing is looked for below the first folder that is not there, however deep the path.
+    std::wstring deep = L"a/missing";
+    for (int level = 0; level < 1000; ++level)
+        deep += L"/a";
+    for (const bool create : {false, true}) {
+        const std::size_t readsBefore = poly::GetDiskFolderReadCount();
+        ExpectError<common::path_not_found_error>(
+            [&] { disk.OpenDirectory(create ? L"file/" + deep : deep, create); },
+            (create ? L"file/" + deep : deep) + L"\nPath not found");
+        EXPECT_LE(poly::GetDiskFolderReadCount() - readsBefore, 2u);
+    }
 }
 
 TEST_F(DiskFolderTest, RemovalErrorsTellWhatWentWrong) {

@@ -142,6 +142,18 @@ TEST_F(LuaClasses, ClosingTheStateReleasesHeldObjects) {
     EXPECT_EQ(deletedUnits, 1);
 }
 
+// Scripts may change anything in the metatables, but not what the finalizer goes by.
+TEST_F(LuaClasses, ObjectsWhoseMetatablesAScriptChangedAreReleased) {
+    EXPECT_EQ(lua.PushPointer(new Unit, L"Model"), 1);
+    lua.SetGlobal("model");
+    unit.reset();
+    RunScript(lua, "getmetatable(unit)._Class = false\n"
+                   "getmetatable(model)._Class, getmetatable(model)._IntrusivePtr = nil, nil\n"
+                   "unit, model = nil, nil");
+    lua.CollectGarbage();
+    EXPECT_EQ(deletedUnits, 2);
+}
+
 TEST_F(LuaClasses, PointerObjectsNameTheirClass) {
     boost::intrusive_ptr<Unit> model(new Unit);
     EXPECT_EQ(lua.PushPointer(model, L"Model"), 1);

@@ -1,5 +1,6 @@
 // An object between two ticks: the clock's part of the tick, the drawn placement between its
-// states, a frame that moves it only after a change, and its spinning parts.
+// states, a frame that moves it only after a change, its spinning parts and its particle
+// systems that have finished.
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +10,8 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/PartSys/Emitter.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "ObjectWorld.h"
 #include "PoseSupport.h"
 
@@ -121,6 +124,16 @@ TEST_F(GameObjectAnimation, SpinningPartsTurnFrameByFrameAndALocatorTheModelLack
         SCOPED_TRACE(i);
         ExpectMatrixNear(expected.GetState().Bones[i].Local, bones[i].Local);
     }
+}
+
+TEST_F(GameObjectAnimation, AFrameLetsGoOfTheParticleSystemsThatHaveFinished) {
+    const partsys::ParticleSystemPtr burning(new partsys::ParticleSystem);
+    burning->AddEmitter(new partsys::Emitter(L"Smoke"));
+    object_->AttachParticleSystem(new partsys::ParticleSystem); // no emitter alive
+    object_->AttachParticleSystem(burning);
+    object_->DoUpdateAnimation(0.0f);
+    ASSERT_EQ(object_->GetParticleSystems().size(), 1u);
+    EXPECT_EQ(object_->GetParticleSystems()[0], burning);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/World/Trigger.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -124,6 +125,42 @@ TEST_F(GameObjectWorld, DescChecksNameTheirFault) {
     } catch (const common::failure& error) {
         EXPECT_NE(error.GetText().find(L"Incorrect Desc(Triggers/mark.dsc) for Tank"),
                   std::wstring::npos);
+    }
+}
+
+TEST_F(GameObjectWorld, PivotsAndRotationsTheModelCannotCarryNameTheirLocator) {
+    objects::GameObjectDesc& desc = ObjectWorld::Desc(ObjectWorld::kTank);
+    desc.ModelFile = L"tank.xmdl";
+    desc.TakeModel(desc_testing::MakeFramedModel({L"tank.xmdl", {{L"locator_loose"}}}));
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"a pivot the model lacks",
+         [&] {
+             desc.PivotCount = 1;
+             desc.PivotLocators[0] = 7;
+         },
+         L"Incorrect PivotLocator(7) in Units/tank.dsc"},
+        {"a rotation on a locator without a bone",
+         [&] {
+             desc.Rotations = {{L"spin", 0, 1.0f}};
+         },
+         L"Incorrect RotationLocator(0) in Units/tank.dsc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        try {
+            ObjectWorld::MakeUnit();
+            ADD_FAILURE() << "made";
+        } catch (const common::failure& error) {
+            EXPECT_NE(error.GetText().find(c.text), std::wstring::npos);
+        }
+        desc.PivotCount = 0;
+        desc.Rotations.clear();
     }
 }
 

@@ -15,7 +15,10 @@
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
 #include "Common/GameComponents/Models/InstanceMesh.h"
 #include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
@@ -413,6 +416,26 @@ TEST_F(ShipDrawing, TheTurretsAreDrawnWithTheShipUnlessItIsOffTheMap) {
     ship->RenderShadow();
     EXPECT_EQ(0u, queue.GetDrawItemCount()) << "off the map, nothing of it";
     ship->Turrets.Clear();
+}
+
+// The same world: a rail car is drawn only while it stands on the map (of 32 m round the
+// origin).
+class RailDrawing : public ShipDrawing {};
+
+TEST_F(RailDrawing, ARailCarIsDrawnOnlyInsideTheMap) {
+    const map_test::ScopedMapParameters small(map_test::SmallPatches());
+    map::GameMap::Instance().BuildTrees();
+    const auto wagon =
+        sea_air_testing::SeaAirWorld::Make<objects::Train>(sea_air_testing::SeaAirWorld::kWagon);
+    wagon->GetModel().SetModel(TwoSubsetModel());
+    wagon->RenderFlags |= objects::render_flags::kShown;
+    render::RenderQueue& queue = *renderer_->GetRenderQueue();
+    for (const float x : {15.0f, 17.0f}) {
+        wagon->CurrentStateRef().Transformation.SetPosition({x, 0.0f, 0.0f});
+        wagon->Render();
+        EXPECT_EQ(queue.GetDrawItemCount(), x < 16.0f ? 2u : 0u) << x;
+        queue.Clear();
+    }
 }
 
 } // namespace

@@ -302,6 +302,19 @@ struct CacheDecals {
     }
 };
 
+TEST_F(MapRenderCacheTest, AnOceanPatchQueuesItsFanOfFourTriangles) {
+    map::OceanPatch patch;
+    patch.SetOrigin(math::box({192.0f, 0.0f, -64.0f}, {64.0f, 100.0f, 64.0f}));
+    cache_->Begin();
+    patch.AddToRenderCache(*cache_);
+    cache_->End();
+    ASSERT_EQ(cache_->GetOceanBuffers().size(), 1u);
+    const MapRenderCache::OceanBuffer& ocean = cache_->GetOceanBuffers()[0];
+    EXPECT_EQ(ocean.Range, Range(0, 4, 0, 5));
+    const std::vector<std::uint8_t> bytes = VertexBytes(ocean.Mesh, 0, 5);
+    EXPECT_EQ(VertexX(bytes, sizeof(map::WaterVertex), 1), 256.0f) << "the patch's corner";
+}
+
 TEST_F(MapRenderCacheTest, DecalsGoByPriorityAndShareBuffersByTexture) {
     CacheDecals d;
     d.first.TextureObject = CacheTexture();

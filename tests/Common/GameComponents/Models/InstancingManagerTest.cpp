@@ -16,6 +16,7 @@
 #include "Common/Engine/RenderQueue.h"
 #include "Common/Engine/ResourceRegistry.h"
 #include "Common/Engine/d3dInstStream.h"
+#include "Common/Engine/d3dStateManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "Common/GameComponents/Models/SkinInstancingEffects.h"
 #include "InstancingTestSupport.h"
@@ -151,6 +152,19 @@ TEST_F(InstancingBatches, BatchesDrawOncePerInstanceOrOnceWithHardwareInstancing
     const std::vector<std::string> frequencies = InstalledDevice().Calls("SetStreamSourceFreq");
     ASSERT_EQ(2u, frequencies.size());
     EXPECT_EQ("SetStreamSourceFreq(0, 0x40000005)", frequencies[0]) << "indexed data, 5 times";
+}
+
+// The batches' effect set device states behind the state cache: the cache is forgotten after
+// it, and a state set again reaches the device even at the value it had.
+TEST_F(InstancingBatches, DrawingTheBatchesLeavesTheStateCacheForgotten) {
+    ShowMany(RigidModel({{}}), 2);
+    Frame();
+    DrawBatches();
+    render::d3dRender::d3dStateManager& states = installed_->GetStateManager();
+    const std::uint32_t cull = states.GetRenderState(platform::D3DRS_CULLMODE);
+    InstalledDevice().ClearJournal();
+    states.SetRenderState(platform::D3DRS_CULLMODE, cull);
+    EXPECT_EQ(1, InstalledDevice().CountCalls("SetRenderState"));
 }
 
 TEST_F(InstancingBatches, RecordsRoundTheStreamUpTo4096Bytes) {

@@ -254,6 +254,9 @@ TEST_F(GroupScript, MembersNearAPointAndInAZone) {
     tank->JoinGroup(group_); // the tank in, its crew not
     Place<objects::Soldier>(HouseWorld::kRifleman, {-47.0f, 0.0f, -48.0f}, reds_);
     Place<objects::Soldier>(HouseWorld::kRifleman, {-47.0f, 0.0f, -47.0f}, axis_);
+    // A side without an alliance is nobody's enemy.
+    Place<objects::Soldier>(HouseWorld::kRifleman, {-47.0f, 0.0f, -46.0f},
+                            HouseWorld::AddPlayer(3, 0));
 
     const struct {
         const char* expression;
@@ -346,6 +349,11 @@ TEST_F(GroupScript, ContainerListsOfferWhatTheGroupCouldMan) {
     EXPECT_EQ(IdsOf("all.gun") + IdsOf("all.mech"), GsIds({gun, tank}));
     EXPECT_EQ(IdsOf("all.other"), GsIds({barn, held}));
     EXPECT_EQ(state_.Eval("all.count"), "4");
+
+    // A side without an alliance takes over only what nobody mans yet.
+    axis_->AllianceId = 0;
+    EXPECT_EQ(state_.Run("lone = g:GetContainerList({0, 0, 0}, 10, true)"), "");
+    EXPECT_EQ(IdsOf("lone.gun") + IdsOf("lone.mech") + IdsOf("lone.other"), GsIds({tank, held}));
 }
 
 TEST_F(GroupScript, ItsScriptObjectNarrowsTheGroupsUnitsKnow) {

@@ -234,6 +234,7 @@ TEST_F(MissionFunctions, ColourTextsAreReadAsTheCLibraryReadsThem) {
         {"", 0u},
         {"none", 0u},
         {"0x1FFFFFFFF", 0xFFFFFFFFu},
+        {"0x100000000", 0xFFFFFFFFu},
         {"010", 8u},
         {" -1", 0xFFFFFFFFu},
         {"-2", 0xFFFFFFFEu},

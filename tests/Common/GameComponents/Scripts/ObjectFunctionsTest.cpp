@@ -180,6 +180,7 @@ TEST_F(ObjectFunctions, ADetonationStartsAtOnceOwnedByItsPlayer) {
     EXPECT_EQ(detonation->GetPlayer(), axis_);
     EXPECT_EQ(state_.Eval("d.Id"), std::to_string(detonation->Id));
     EXPECT_EQ(detonation->CurrentState().Transformation.GetPosition(), math::vec3(3, 0, 4));
+    EXPECT_EQ(detonation->TerrainType, 2) << "started on the script's terrain type";
 }
 
 // The truck has two listed seats; a third seat its desc does not list sits at the truck.

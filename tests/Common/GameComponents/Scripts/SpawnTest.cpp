@@ -311,6 +311,12 @@ TEST_F(SpawnGlobal, ARadiusFindsTheFirstFreeCandidateOrNothingAfterFive) {
     for (std::size_t i = 0; i < 2; ++i)
         for (std::size_t j = 2; j < candidates.size(); ++j)
             ASSERT_GT((candidates[i] - candidates[j]).Length(), 3.0f) << "blockers apart";
+    // A bus 0.95 aside of the first candidate grazes a full box there, not the shrunk one.
+    Place<objects::Unit>(kSgBus, candidates[0] + math::vec3(0.95f, 0.0f, 0.0f), axis_);
+    math::GetGameRandom().SetState(11);
+    const GameObjectPtr grazing = Spawn(keys);
+    ASSERT_TRUE(grazing);
+    EXPECT_EQ(grazing->CurrentState().Transformation.GetPosition(), candidates[0]);
     for (std::size_t i = 0; i < 2; ++i)
         Place<objects::Unit>(kSgBus, candidates[i], axis_);
     math::GetGameRandom().SetState(11); // making the blockers drew

@@ -24,6 +24,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Models/Bone.h"
@@ -218,11 +219,15 @@ ObjectList MakeMixedUnits(int count, const PlaceOf& place) {
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
         const wchar_t* const kind = kKindTurns[i % kKindTurnCount];
+        // The sides take whole rounds of kinds in turn: each kind, with the crews, airplanes
+        // and turrets it brings, is split between both, and a coupled pair has one owner.
+        const boost::intrusive_ptr<objects::Player> owner =
+            manager.GetPlayer(1 + (i / kKindTurnCount) % 2);
         objects::GameObjectPtr object = MakeKind(kind, place(i));
-        object->SetPlayer(manager.GetPlayer(1 + i % 2));
+        object->SetPlayer(owner);
         if (kind == kKindAirfield) {
             objects::GameObjectPtr parked = MakeKind(kKindAirplane, place(i));
-            parked->SetPlayer(manager.GetPlayer(1 + i % 2));
+            parked->SetPlayer(owner);
             static_cast<objects::Unit&>(*object).AddPassenger(parked, -1);
             if (parked->GetHolder() != object) throw std::runtime_error("no airplane parked");
         }

@@ -18,7 +18,8 @@ void WriteUnitKindDescs();
 
 // Objects of the kinds in turn, made as a mission makes them (crews and turrets with their
 // units, every airfield with an airplane parked on it, the rail cars coupled in pairs) and
-// owned by players 1 and 2 in turn. Only the top-level objects are listed and counted.
+// owned by players 1 and 2 by whole rounds of kinds in turn, so that each side holds about half
+// of every kind. Only the top-level objects are listed and counted.
 ObjectList MakeMixedUnits(int count, const PlaceOf& place);
 ObjectList MakeTrees(int count, const PlaceOf& place);
 // Houses manned by `garrison` soldiers each (at most four), owned by players 1 and 2 in turn.

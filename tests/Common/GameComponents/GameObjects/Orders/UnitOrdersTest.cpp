@@ -355,14 +355,17 @@ TEST_F(UnitOrders, AVehicleLosingItsLastCrewMemberIsAbandoned) {
     // The one who left keeps its side.
     EXPECT_EQ(crew->GetPlayer(), side);
 
-    // A soldier of another side who mans it captures it; the last owner is then settled.
+    // A soldier of another side who mans it captures it; the last owner is then settled: the
+    // vehicle is its loss.
     const auto other = UnitWorld::AddPlayer(2, 2);
     const UoSoldierPtr captor = Soldier();
     captor->SetPlayer(other);
+    ASSERT_EQ(side->LostStat.Total, 0);
     truck->AddCrewMember(captor, -1);
     EXPECT_FALSE(truck->OnCrewChanged());
     EXPECT_EQ(truck->GetPlayer(), other);
     EXPECT_FALSE(truck->LastOwner);
+    EXPECT_EQ(side->LostStat.Total, 1);
 }
 
 TEST_F(UnitOrders, AnUnmannedUnitOfNoSideKeepsNoLastOwner) {

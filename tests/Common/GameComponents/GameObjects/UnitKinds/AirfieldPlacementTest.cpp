@@ -94,6 +94,43 @@ TEST_F(AirfieldPlacement, TheDrawnAirfieldStandsUprightOnThePreciseGround) {
     EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().x, here.x);
 }
 
+// Airplanes parked on seats stand on the map as objects of their own, and a mission stores
+// their current placement: seated outside a tick (as an editor leaves them, or carried along by
+// the airfield set on the ground), they stand on their seats in both states at once.
+TEST_F(AirfieldPlacement, AirplanesSeatedOutsideATickStandOnTheirSeatsInTheStateAMissionStores) {
+    const math::vec3 seats[] = {{-5, 0, -10}, {5, 0, -10}};
+    const math::vec3 here = CellPoint(2, 2);
+    for (const bool setOnGround : {false, true}) {
+        SCOPED_TRACE(setOnGround ? "the airfield set on the ground" : "seated by hand");
+        const auto field = Field(here);
+        std::vector<boost::intrusive_ptr<Airplane>> planes;
+        for (int seat = 0; seat < 2; ++seat) {
+            planes.push_back(SeaAirWorld::Make<Airplane>(kFighter, here));
+            field->AddPassenger(planes.back(), -1);
+        }
+        if (setOnGround) {
+            field->NextStateRef().Transformation.Set(here + math::vec3(0, 3, 0), kFieldSlope, 0.4f);
+            field->GameObjectFlags |= of::kTransformChanged;
+            field->FixPlacement();
+        } else {
+            field->PlaceCargo();
+        }
+        const math::mat4x4& frame = field->NextState().Transformation.GetMatrix();
+        for (std::size_t seat = 0; seat < planes.size(); ++seat) {
+            const math::vec3 expected = seats[seat].Transformed(frame);
+            for (const objects::GameObjectState* state :
+                 {&planes[seat]->NextState(), &planes[seat]->CurrentState()}) {
+                const math::vec3 at = state->Transformation.GetPosition();
+                EXPECT_NEAR((at - expected).Length(), 0.0f, 1e-4f) << seat;
+            }
+        }
+        for (const auto& plane : planes)
+            plane->Deactivate();
+        Remove(field);
+        field->Deactivate();
+    }
+}
+
 // The console back end keeping the lines and circles it is asked to draw, each with the second
 // flag of the auxiliary state at that moment.
 class MarkRecorder : public render::ConsoleRenderer {

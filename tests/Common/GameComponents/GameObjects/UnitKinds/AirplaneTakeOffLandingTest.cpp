@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AirplaneWorld.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
@@ -76,6 +77,17 @@ TEST_F(AirplaneTakeOffLanding, TheStepsOfTheTakeOffHappenWhereTheRunwaySays) {
     EXPECT_NEAR(plane->LeafNextState().RouteDestination.y, PlaneDesc().FlyingHeight, 1e-4f);
     RunUntil(*plane, objects::AAS_Cruising, 600);
     EXPECT_GT(plane->GetPosition().y, 50.0f);
+}
+
+TEST_F(AirplaneTakeOffLanding, AnAirplaneOnASeatWithoutALocatorTaxiesFromTheSpawnPlace) {
+    FieldDesc().PassengersDescriptors[0].Locator = -1;
+    const auto field = PlaceAirfield({100, 0, -50}, math::HALF_PI);
+    const auto plane = ParkPlane(*field);
+    Launch(*field, {600, 0, 600});
+    RunUntil(*plane, objects::AAS_Taxiing, 100);
+    ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Taxiing);
+    EXPECT_FALSE(field->Passengers.Contains(plane.get()));
+    EXPECT_LE(objects::GroundDistance(plane->GetPosition(), World(*field, kSpawn)), kStripSpeed);
 }
 
 TEST_F(AirplaneTakeOffLanding, AReturningAirplaneLandsAndParksOnTheFirstEmptySeat) {

@@ -168,6 +168,8 @@ TEST_F(CannonPlacement, BehindAMovingTractorTheGunJittersByTheGround) {
         random.SetState(77);
         math::RandomGenerator expected(77);
         const float shake = objects::GetTerrainRockFactor(test.terrain);
+        // Turned, so that the drawn placement is built anew with the up vector drawn.
+        gun->NextStateRef().Transformation.SetAngle(0.5f);
         Move(*gun, {here.x, 0.0f, here.z});
         gun->FixPlacementRender();
         EXPECT_FALSE(gun->GameObjectFlags & of::kPlacementRenderPending);
@@ -176,10 +178,8 @@ TEST_F(CannonPlacement, BehindAMovingTractorTheGunJittersByTheGround) {
             const float dy = expected.NextSignedFloat(reach) * shake;
             const float dx = expected.NextSignedFloat(reach) * shake;
             const float dz = expected.NextSignedFloat(reach) * shake;
-            // The up vector's share is too small to turn the drawn placement: its height shows.
-            (void)dx;
-            (void)dz;
             EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().y, 2.0f + dy);
+            EXPECT_EQ(drawn.GetUp(), (math::vec3{dx, 1.0f, dz}));
             EXPECT_EQ(random.GetState(), expected.GetState()) << "three draws";
         } else {
             EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().y, 2.0f);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
@@ -14,7 +15,7 @@
 
 // Docking through the tick driver: to the harbor's first way point, along the way points to
 // the berth with the trap opening there, out astern again; the refusals and the harbor let go
-// on every failure.
+// on every failure, an interruption or the harbor's death.
 namespace {
 
 using objects::GameObjectCommand;
@@ -176,16 +177,29 @@ TEST_F(ShipDocking, AShipStillBrakingGivesUpTheDockingAndTheHarbor) {
     EXPECT_EQ(RunOrder(*ship, *Dock(*ship, harbor), 600).back(), SHS_Docked);
 }
 
-TEST_F(ShipDocking, AnInterruptedDockingFreesBothLinks) {
+TEST_F(ShipDocking, ADockingInterruptedOrLosingItsHarborFreesBothLinks) {
     const auto harbor = PlaceHarbor();
-    for (const math::vec3& start : {math::vec3(-100, 0, -20), math::vec3(25, 0, -20)}) {
-        const auto ship = ShipAt(start);
+    struct Case {
+        const char* what;
+        math::vec3 start;
+        bool harborDies;
+    };
+    const Case cases[] = {{"interrupted on the way in", {-100, 0, -20}, false},
+                          {"interrupted along the way points", {25, 0, -20}, false},
+                          {"the harbor dies", {25, 0, -20}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ship = ShipAt(c.start);
         const auto order = Dock(*ship, harbor);
         driver_.Run(3);
         ASSERT_NE(HarborState(*ship), SHS_Free);
         ASSERT_TRUE(Linked(*ship, *harbor));
-        Give(*ship, new objects::ChangeDislocationCommand(11, {{-60, 0, 60}, 0.0f}, 1),
-             objects::AddMode::Replace);
+        if (c.harborDies) {
+            harbor->GameObjectFlags |= objects::object_flags::kDying;
+        } else {
+            Give(*ship, new objects::ChangeDislocationCommand(11, {{-60, 0, 60}, 0.0f}, 1),
+                 objects::AddMode::Replace);
+        }
         driver_.Step();
         EXPECT_EQ(order->GetState(), State::Failed);
         EXPECT_EQ(HarborState(*ship), SHS_Free);

@@ -13,6 +13,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "ShipHarborWorld.h"
@@ -20,7 +21,8 @@
 #include <gtest/gtest.h>
 
 // A ship's passengers: who may come aboard by "CargoType", the load order, and unloading one
-// passenger per "UnloadDelay" on a shore, onto a harbor's unload places or beside the hull.
+// passenger per "UnloadDelay" anywhere, on a shore or in a dock, onto a harbor's unload places
+// or beside the hull.
 namespace {
 
 using objects::GameObjectCommand;
@@ -252,6 +254,57 @@ TEST_F(ShipLoading, OnAShoreOnePassengerLeavesPerUnloadDelayOnlyWhereTheDestinat
         for (const UnitPtr& unit : {first, second}) {
             EXPECT_TRUE(unit->IsOutside());
             EXPECT_FALSE(unit->GetHolder());
+        }
+        ship->Deactivate();
+    }
+}
+
+// A ship that unloads anywhere goes to the point first and puts its passengers out beside
+// itself there; one that unloads in a dock puts them out where it lies docked, onto the
+// harbor's first unload place.
+TEST_F(ShipLoading, AnywhereTheShipUnloadsAtThePointInADockOntoTheHarbor) {
+    struct Case {
+        const char* what;
+        int unloadType;
+        math::vec3 start;
+        math::vec3 point;
+        math::vec3 leavesNear; // where the ship is when the first passenger leaves
+        math::vec3 placedAt;   // y -1: beside the hull
+    };
+    const Case cases[] = {
+        {"anywhere", 0, {-60, 0, -60}, {-60, 0, 20}, {-60, 0, 20}, {0, -1, 0}},
+        {"in a dock", 2, kHarborAt, {-60, 0, 20}, kHarborAt, {60, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShipDesc().UnloadType = c.unloadType;
+        const auto ship = ShipAt(c.start);
+        if (c.unloadType == 2) {
+            const auto harbor = PlaceHarbor();
+            harbor->SetChild(ship);
+            ship->SetParent(harbor);
+            ship->SetHarborState(objects::SHS_Docked);
+        }
+        const UnitPtr first = UnitOf(UnitWorld::kRifleman);
+        Load(*ship, first);
+        Load(*ship, UnitOf(UnitWorld::kRifleman));
+        ASSERT_EQ(ship->Passengers.GetCount(), 2);
+        const auto order =
+            Give(*ship, new objects::UnloadToCommand(37, {c.point}, 1), objects::AddMode::Replace);
+        math::vec3 leftFrom{0, -1, 0};
+        for (int tick = 0; tick < 300 && !Ended(*order); ++tick) {
+            driver_.Step();
+            if (leftFrom.y < 0.0f && ship->Passengers.GetCount() < 2)
+                leftFrom = ship->GetPosition();
+        }
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(ship->Passengers.GetCount(), 0);
+        EXPECT_LE(objects::GroundDistance(leftFrom, c.leavesNear), kArrival + 2.0f);
+        ASSERT_TRUE(first->IsOutside());
+        if (c.placedAt.y < 0.0f) {
+            EXPECT_GT(objects::GroundDistance(first->GetPosition(), ship->GetPosition()), 25.0f);
+        } else {
+            EXPECT_LT(objects::GroundDistance(first->GetPosition(), c.placedAt), 1e-3f);
         }
         ship->Deactivate();
     }

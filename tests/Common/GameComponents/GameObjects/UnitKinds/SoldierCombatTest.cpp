@@ -60,6 +60,24 @@ TEST_F(SoldierCombat, ACrawlingSoldierTakesAFifthOfASplashsPowerIntoTheFormula) 
     EXPECT_FLOAT_EQ(standing, 100.0f);
 }
 
+// One round of the first ammunition comes back each time the desc's regeneration time runs
+// out, up to the maximum.
+TEST_F(SoldierCombat, TheFirstAmmunitionRegeneratesARoundPerTimeUpToTheMaximum) {
+    TrooperDesc().Armament.Ammo1 = 3;
+    TrooperDesc().RegenerateTimeOut = 4;
+    auto soldier = Trooper();
+    soldier->PostureTimer = 1000;
+    soldier->Armament.Ammo1 = 1;
+    ASSERT_EQ(soldier->RegenerateTimeOut, 4);
+    std::vector<std::int32_t> rounds;
+    for (int tick = 0; tick < 12; ++tick) {
+        driver_.Step();
+        rounds.push_back(soldier->Armament.Ammo1);
+    }
+    EXPECT_EQ(rounds, (std::vector<std::int32_t>{1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(soldier->RegenerateTimeOut, 4) << "the time runs on at the maximum";
+}
+
 TEST_F(SoldierCombat, ExperienceSparesLossesAndWoundsSpeak) {
     SoundManager& sounds = SoundManager::Instance();
     for (const wchar_t* name : {L"germany.wounded", L"germany.dying"}) {

@@ -1,6 +1,6 @@
-// How a soldier moves: turning without a vehicle's inertia, walking at once at its speed and
-// never off the map, the cells a person may enter, running away, the moving report a trench
-// order waits for, and climbing out of a trench over its edge.
+// How a soldier moves: refusing moves aboard, turning without a vehicle's inertia, walking at
+// once at its speed and never off the map, the cells a person may enter, running away, the
+// moving report a trench order waits for, and climbing out of a trench over its edge.
 #include <cmath>
 
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -64,6 +64,40 @@ TEST_F(SoldierMoving, ATurnTakesThreeTenthsOfTheAngleAndLandsOnItOnTheSpot) {
         EXPECT_NEAR(std::fabs(state.Transformation.GetHeading() - heading), c.turned, 1e-4f);
         EXPECT_NEAR(std::fabs(state.RequiredTurnSpeed), c.required, 1e-4f);
         EXPECT_NEAR(std::fabs(state.CurrentTurnSpeed), c.after, 1e-4f);
+    }
+}
+
+// Aboard, a soldier refuses the player's move or turn before it would stand up for it.
+TEST_F(SoldierMoving, ASoldierAboardAsCrewOrCargoRefusesAMoveOrATurnAndStaysSeated) {
+    using State = objects::GameObjectCommand::State;
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* name;
+        std::uint32_t aboard;
+        bool turn;
+    };
+    const Case cases[] = {{"crew, a move", of::kCrew, false},
+                          {"cargo, a turn", of::kPassenger, true},
+                          {"free, a move", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto soldier = Trooper();
+        soldier->SetActionState(Soldier::SAS_Crew);
+        soldier->GameObjectFlags |= c.aboard;
+        const math::vec3 goal = soldier->GetPosition() + math::vec3(10, 0, 0);
+        objects::GameObjectCommandPtr order;
+        if (c.turn) {
+            order = new objects::RotateCommand(14, {goal}, objects::order_types::kInterface);
+        } else {
+            order = new objects::ChangeDislocationCommand(11, {goal, 0.0f},
+                                                          objects::order_types::kInterface);
+        }
+        order->Add(*soldier, objects::AddMode::Replace);
+        order->Execute(*soldier);
+        EXPECT_EQ(order->GetState(), c.aboard != 0 ? State::Failed : State::Running);
+        if (c.aboard != 0) { EXPECT_EQ(soldier->ActionState, Soldier::SAS_Crew); }
+        soldier->GameObjectFlags &= ~c.aboard;
+        Remove(soldier);
     }
 }
 

@@ -19,7 +19,13 @@ namespace {
 using objects::Soldier;
 namespace of = objects::object_flags;
 
-class SoldierStates : public soldier_testing::SoldierWorld {};
+class SoldierStates : public soldier_testing::SoldierWorld {
+protected:
+    // The postures as the tables name them.
+    static constexpr std::int32_t R = Soldier::MP_Running;
+    static constexpr std::int32_t S = Soldier::MP_Sitting;
+    static constexpr std::int32_t C = Soldier::MP_Crawling;
+};
 
 TEST_F(SoldierStates, EachStateStartsItsTrackAndTraceOnlyChangesAreLogged) {
     auto soldier = Trooper();
@@ -127,9 +133,6 @@ TEST_F(SoldierStates, CrawlingIsPlacedAtOnceOtherPosturesOnlyMarkTheState) {
 }
 
 TEST_F(SoldierStates, ThePostureFollowsTheOrderTheBehaviourAndTheFightersAround) {
-    constexpr std::int32_t R = Soldier::MP_Running;
-    constexpr std::int32_t S = Soldier::MP_Sitting;
-    constexpr std::int32_t C = Soldier::MP_Crawling;
     struct Case {
         std::int32_t order;
         std::int32_t behaviour;
@@ -170,10 +173,43 @@ TEST_F(SoldierStates, ThePostureFollowsTheOrderTheBehaviourAndTheFightersAround)
     EXPECT_EQ(soldier->MovementPosture, Soldier::MP_Sitting);
 }
 
+// The soldier behaviour takes its posture at once, when set and again when a walk ends: 1
+// crawling, 2 sitting, 3 running; a fleeing soldier keeps his.
+TEST_F(SoldierStates, TheSoldierBehaviourGivesItsPostureWhenSetAndOnArrival) {
+    struct Case {
+        std::int32_t behaviour;
+        std::int32_t before;
+        bool fleeing;
+        std::int32_t set;
+        std::int32_t arrived;
+    };
+    const Case cases[] = {{1, R, false, C, C},
+                          {2, R, false, S, S},
+                          {3, C, false, R, C},
+                          {1, R, true, R, C},
+                          {4, S, false, S, S}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "behaviour " << c.behaviour << " fleeing " << c.fleeing);
+        auto soldier = Trooper();
+        soldier->PostureTimer = 1000; // no posture decision meanwhile
+        soldier->SetMovementPosture(c.before);
+        if (c.fleeing) soldier->MovingFlags |= Soldier::kFleeing;
+        soldier->SetSoldierBehaviour(c.behaviour);
+        EXPECT_EQ(soldier->MovementPosture, c.set);
+        soldier->MovingFlags &= ~Soldier::kFleeing;
+        // A walk that ends in the posture of the behaviour.
+        soldier->SetMovementPosture(c.before);
+        soldier->StartMoving(soldier->GetPosition() + math::vec3(4, 0, 0), 1.0f, false);
+        for (int tick = 0; tick < 40 && (soldier->MovingFlags & objects::moving_flags::kMoving);
+             ++tick)
+            driver_.Step();
+        ASSERT_FALSE(soldier->MovingFlags & objects::moving_flags::kMoving);
+        EXPECT_EQ(soldier->MovementPosture, c.arrived);
+        Remove(soldier);
+    }
+}
+
 TEST_F(SoldierStates, AnAttackLowersThePostureByBehaviourAndHealth) {
-    constexpr std::int32_t R = Soldier::MP_Running;
-    constexpr std::int32_t S = Soldier::MP_Sitting;
-    constexpr std::int32_t C = Soldier::MP_Crawling;
     struct Case {
         std::int32_t behaviour;
         float health;

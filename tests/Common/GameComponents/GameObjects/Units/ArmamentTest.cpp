@@ -347,6 +347,19 @@ TEST(Armament, ApplyTurretAnglesPublishesTheNextStateAndPosesWhatChanged) {
     EXPECT_EQ(pose.Bones[1].Local, ArmamentTestRotation(math::vec3::UNIT_Y, 0.3f));
 }
 
+TEST(Armament, AnimatePosesAStockBetweenItsTwoStates) {
+    ArmamentTestOwner owner;
+    Armament& armament = owner.armament;
+    armament.Initialize(owner.desc, owner.model);
+    Armament::Gun& main = armament.Guns[0];
+    main.Current.StockTurnAngle = 0.25f;
+    main.Next.StockTurnAngle = 0.75f;
+    armament.Animate(owner.model, 0.5f);
+    const models::ModelState& pose = owner.model.GetState();
+    EXPECT_EQ(pose.Bones[2].Local, ArmamentTestRotation({-1.0f, 0.0f, 0.0f}, 0.5f));
+    EXPECT_EQ(pose.Bones[2].Transform, pose.Bones[2].Local) << "the bones composed again";
+}
+
 TEST(Armament, UpdateModelPosesTheCurrentValuesAndRecomputesLocalTargets) {
     ArmamentTestOwner owner;
     Armament& armament = owner.armament;

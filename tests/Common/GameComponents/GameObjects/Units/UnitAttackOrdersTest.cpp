@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
@@ -21,8 +22,40 @@ namespace ff = objects::fire_flags;
 
 class AttackOrders : public microai_testing::MicroAIWorld {
 protected:
+    using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
+
     // Both sides see the whole map.
     AttackOrders() { map_.GetVisibilityMap().Resize(); }
+    ~AttackOrders() override {
+        if (voiceVolume_ < 0.0f) return;
+        SoundManager& sounds = SoundManager::Instance();
+        sounds.Reset(SoundManager::ResetScope::Everything);
+        sounds.SetVolumeFactor(SoundManager::VoiceVolume, voiceVolume_);
+    }
+
+    // The own side's trucks, of the current player, say the voice as the scheme
+    // "germany.<name>" (no variant is needed to queue a voice); nothing is queued yet.
+    void Say(Voice voice, const std::wstring& name) {
+        SoundManager& sounds = SoundManager::Instance();
+        unit_testing::UnitWorld::TruckDesc().Acknowledges.Sounds[voice] = name;
+        SoundScheme scheme;
+        scheme.name = L"germany." + name;
+        sounds.AddScheme(scheme);
+        if (voiceVolume_ < 0.0f) voiceVolume_ = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
+        sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
+        sounds.Reset(SoundManager::ResetScope::Everything);
+        own_->Country = 1;
+        object_testing::ObjectWorld::MakeCurrent(own_);
+    }
+    // The schemes of the voices queued since the last look, and by whom.
+    std::vector<std::pair<std::wstring, const sound::SoundEmitter*>> TakeVoices() {
+        SoundManager& sounds = SoundManager::Instance();
+        std::vector<std::pair<std::wstring, const sound::SoundEmitter*>> voices;
+        for (const SoundRequest& request : sounds.GetPendingRequests())
+            voices.emplace_back(sounds.GetScheme(request.scheme).name, request.object.get());
+        sounds.Reset(SoundManager::ResetScope::Everything);
+        return voices;
+    }
 
     GameObjectCommandPtr AttackObject(objects::Unit& unit, const objects::GameObjectPtr& target,
                                       std::int32_t origin) {
@@ -62,6 +95,8 @@ protected:
         driver_.Run(ticks);
         return before - unit.Armament.Ammo1;
     }
+
+    float voiceVolume_ = -1.0f;
 };
 
 TEST_F(AttackOrders, ThePlayersAttackGoesOnBurstAfterBurstTheAIsEndsAfterOne) {
@@ -136,19 +171,7 @@ TEST_F(AttackOrders, AnAttackThatCannotStartFails) {
 }
 
 TEST_F(AttackOrders, OnlyThePlayersOwnFailedOrderAnswersWithTheDescsVoice) {
-    using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
-    std::wstring& voice =
-        unit_testing::UnitWorld::TruckDesc().Acknowledges.Sounds[Voice::InvalidTarget];
-    const std::wstring previousVoice = voice;
-    voice = L"bad_target";
-    SoundManager& sounds = SoundManager::Instance();
-    SoundScheme scheme; // no variant is needed to queue a voice
-    scheme.name = L"germany.bad_target";
-    sounds.AddScheme(scheme);
-    const float previousVolume = sounds.GetVolumeFactor(SoundManager::VoiceVolume);
-    sounds.SetVolumeFactor(SoundManager::VoiceVolume, 1.0f);
-    own_->Country = 1;
-    object_testing::ObjectWorld::MakeCurrent(own_);
+    Say(Voice::InvalidTarget, L"bad_target");
     struct Case {
         const char* name;
         std::int32_t origin;
@@ -162,7 +185,7 @@ TEST_F(AttackOrders, OnlyThePlayersOwnFailedOrderAnswersWithTheDescsVoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sounds.Reset(SoundManager::ResetScope::Everything);
+        TakeVoices();
         auto tank = Tank(CellPoint(1, 1), 0.0f, c.ownedByCurrent);
         auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
         MoveTo(*target, {5000.0f, 0.0f, 5000.0f}); // out of sight
@@ -170,20 +193,17 @@ TEST_F(AttackOrders, OnlyThePlayersOwnFailedOrderAnswersWithTheDescsVoice) {
         const GameObjectCommandPtr order = AttackObject(*tank, target, c.origin);
         driver_.Step();
         EXPECT_EQ(order->GetState(), State::Failed);
-        const std::vector<SoundRequest> requests = sounds.GetPendingRequests();
+        const auto voices = TakeVoices();
         if (c.voiced) {
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_EQ(sounds.GetScheme(requests[0].scheme).name, L"germany.bad_target");
-            EXPECT_EQ(requests[0].object.get(), tank.get());
+            ASSERT_EQ(voices.size(), 1u);
+            EXPECT_EQ(voices[0].first, L"germany.bad_target");
+            EXPECT_EQ(voices[0].second, tank.get());
         } else {
-            EXPECT_TRUE(requests.empty());
+            EXPECT_TRUE(voices.empty());
         }
         Remove(target);
         Remove(tank);
     }
-    sounds.Reset(SoundManager::ResetScope::Everything);
-    sounds.SetVolumeFactor(SoundManager::VoiceVolume, previousVolume);
-    voice = previousVoice;
 }
 
 TEST_F(AttackOrders, ATargetOutOfRangeIsFollowedAtTheRangeLessUpToFour) {
@@ -207,13 +227,19 @@ TEST_F(AttackOrders, AFailedFollowOfAUnitThatCannotMoveIsImmobilized) {
 }
 
 TEST_F(AttackOrders, TheRecheckAfterClosingInAnswersOutOfAmmoForADeadZone) {
+    Say(Voice::OutOfAmmo, L"no_ammo");
     auto [tank, target, order] = AttackFarTarget();
     ASSERT_EQ(order->GetState(), State::Running);
+    TakeVoices();
     // Closer than every dead zone: the first choice would say "too close".
     MoveTo(*target, tank->GetPosition() + math::vec3(3, 0, 0));
     // The target's new place reaches its current state on the next tick.
     driver_.Run(2);
     EXPECT_EQ(order->GetState(), State::Failed);
+    const auto voices = TakeVoices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].first, L"germany.no_ammo");
+    EXPECT_EQ(voices[0].second, tank.get());
 }
 
 TEST_F(AttackOrders, ARecheckFindingNoGunWorthFiringFailsInsteadOfWaitingForever) {

@@ -232,6 +232,15 @@ TEST_F(UnitCommandDescs, AClickOffersTheOrderTheTargetAndTheUnitAllow) {
              return onTarget(other);
          },
          {30, 35, 2}},
+        {"an ammunition truck at a towed gun short of ammunition",
+         [&](PwVehicle&) {
+             auto gun = Target<PwVehicle>(open, false);
+             gun->Parent = Target<PwVehicle>(closed, false);
+             truck.SupplyType = objects::kSupplyAmmunition;
+             gun->Ammo = 1;
+             return onTarget(gun);
+         },
+         {11, 22, 4}},
         {"a medic at a damaged vehicle",
          [&](PwVehicle&) {
              auto other = Target<PwVehicle>(open, false);

@@ -23,8 +23,10 @@ protected:
 };
 
 TEST_F(UnitDeath, AFloatingCarrierOrADeckKillsItsPassengersAtTheirSeatsOthersLetThemOut) {
-    // The first seat has a locator: its passenger gets out there before it dies.
+    // The first seat has a locator: its passenger gets out there before it dies, and leaves
+    // its remains; one dying on a seat without a locator leaves none.
     TankDesc().PassengersDescriptors[0].Locator = 2;
+    unit_testing::UnitWorld::RiflemanDesc().RuinDescs = {kRuin};
     enum class Carrier { Vehicle, Ship, Deck };
     struct Case {
         const char* name;
@@ -52,7 +54,9 @@ TEST_F(UnitDeath, AFloatingCarrierOrADeckKillsItsPassengersAtTheirSeatsOthersLet
         Board(*carrier, 2);
         const std::vector<GameObjectPtr> passengers = carrier->Passengers.Members;
         const std::vector<GameObjectPtr> crew = carrier->Crew.Members;
+        const std::size_t ruins = MadeOf<objects::Ruin>();
         carrier->Die(Remains::Without);
+        EXPECT_EQ(MadeOf<objects::Ruin>() - ruins, c.killed ? 3u : 2u) << "the crew's and one";
         EXPECT_TRUE(carrier->IsDyingOrDead());
         EXPECT_EQ(carrier->Passengers.GetCount(), 0);
         for (const GameObjectPtr& passenger : passengers)

@@ -1,5 +1,8 @@
 // Hits on units: the parts they reach, what passes inside and to the hull, the health, ashes,
-// voices and experience they cost, the fire, the tracks and their healing, and repair.
+// voices and experience they cost, the alarm and the crater of a blast, the fire, the tracks and
+// their healing, and repair.
+#include <algorithm>
+
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "DamageWorld.h"
 
@@ -20,6 +23,19 @@ int HtOccurrences(const std::string& text, const std::string& name) {
 
 class UnitHit : public damage_testing::DamageWorld {
 protected:
+    // A detonation of the radius started on the terrain type at the point, gone off at once.
+    static void Blast(const math::vec3& at, float radius, std::int32_t terrain) {
+        static_cast<objects::DetonationDesc&>(object_testing::ObjectWorld::Desc(kDetonation))
+            .Radius = radius;
+        objects::Transformation place;
+        place.SetPosition(at);
+        auto blast = boost::static_pointer_cast<objects::Detonation>(
+            objects::CreateGameObject(kDetonation, place));
+        blast->Start(nullptr, terrain, -1.0f);
+        blast->Activate();
+        blast->SetTimeToDamage(1);
+        blast->Live(1);
+    }
     // A soldier's health after taking a random share of the scale as its carrier's crew.
     static float HtMemberAfter(math::RandomGenerator& draws, float health, float scale) {
         const float share = draws.NextFloat(scale);
@@ -97,6 +113,46 @@ TEST_F(UnitHit, ABlastHitsTheZonesItReachesByTheirClosenessOrElseTheWholeUnit) {
     blast->Live(1);
     EXPECT_LT(tank->Health, kHealth);
     EXPECT_GT(PartOf(*tank, DamagePartKind::Hull).Damage, 0.0f);
+}
+
+// The units whose spheres meet a sphere of the larger of the radius plus 12 and twice the
+// radius hear of the blast.
+TEST_F(UnitHit, ABlastAlarmsTheUnitsTwelveBeyondItsRadiusOrTwiceItsRadiusAway) {
+    struct Case {
+        float radius;
+        float beyond; // from the unit's sphere to the alarm's edge
+        bool alarmed;
+    };
+    const Case cases[] = {
+        {4.0f, -0.5f, true}, {4.0f, 0.5f, false}, {20.0f, -0.5f, true}, {20.0f, 0.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.beyond);
+        const auto tank = Tank();
+        math::vec3 centre;
+        float reach = 0.0f;
+        ASSERT_TRUE(tank->GetBoundingSphere(centre, reach));
+        tank->LastAttackedTick = -1;
+        const float alarm = std::max(c.radius + 12.0f, 2.0f * c.radius);
+        Blast(centre + math::vec3(alarm + reach + c.beyond, 0, 0), c.radius, 14);
+        EXPECT_EQ(tank->LastAttackedTick != -1, c.alarmed);
+        Remove(tank);
+    }
+}
+
+// On terrain types up to 9 a blast leaves a crater of its terrain's decals (here one that does
+// not load, which is logged); on the others none.
+TEST_F(UnitHit, ABlastLeavesACraterOnlyOnTheTerrainTypesUpToNine) {
+    auto& detonation =
+        static_cast<objects::DetonationDesc&>(object_testing::ObjectWorld::Desc(kDetonation));
+    for (const std::int32_t terrain : {9, 10}) {
+        SCOPED_TRACE(terrain);
+        detonation.Terrains[static_cast<std::size_t>(terrain)].DecalDescs = {L"none.dcd"};
+        testing_support::LogCapture log;
+        Blast(CellPoint(2, 2), 0.0f, terrain);
+        EXPECT_EQ(
+            HtOccurrences(log.Text(), "Incorrect DecalDesc(none.dcd) in Detonations/blast.dsc!"),
+            terrain <= 9 ? 1 : 0);
+    }
 }
 
 TEST_F(UnitHit, ATrackHitPassesAShareToTheCrewAndHalfToTheHullAsASplash) {

@@ -8,6 +8,7 @@
 
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "MicroAIWorld.h"
 
 namespace {
@@ -236,6 +237,9 @@ TEST_F(MicroAI, NoReactionToAFriendOrWhileBusy) {
          false},
         {"enemies in sight", [](objects::Unit& unit) { unit.VisibleEnemyCount = 1; }, false},
         {"moving only by order", [](objects::Unit& unit) { unit.MovingBehaviour = 1; }, false},
+        // The owner's flag alone: no script event "mcloud" is needed.
+        {"an owner whose units keep their health",
+         [this](objects::Unit&) { own_->Flags |= objects::player_flags::kHealthKept; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +249,7 @@ TEST_F(MicroAI, NoReactionToAFriendOrWhileBusy) {
         auto attacker = Target<PwVehicle>(at + math::vec3(40, 0, 0), !c.friendly);
         unit->ReactToAttack(attacker, attacker->GetPosition());
         EXPECT_FALSE(unit->MovingFlags & objects::moving_flags::kMoving);
+        own_->Flags &= ~objects::player_flags::kHealthKept;
         Remove(attacker);
         Remove(unit);
     }

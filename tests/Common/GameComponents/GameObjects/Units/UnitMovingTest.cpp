@@ -234,6 +234,10 @@ TEST_F(UnitMoving, RunningDryStopsTheUnitOnce) {
     EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
     EXPECT_FALSE(unit->AbilityFlags & objects::ability_flags::kCanMove);
     EXPECT_TRUE(unit->FireFlags & objects::fire_flags::kOutOfFuelHandled);
+    // Dry again: handled already, the unit is not stopped a second time.
+    unit->AbilityFlags |= objects::ability_flags::kCanMove;
+    EXPECT_FALSE(unit->ConsumeFuel(1.0f));
+    EXPECT_TRUE(unit->AbilityFlags & objects::ability_flags::kCanMove);
 }
 
 TEST_F(UnitMoving, ABlockedUnitRechecksOnItsTicksAndGivesUp) {

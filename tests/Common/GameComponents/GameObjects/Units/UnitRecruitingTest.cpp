@@ -90,6 +90,8 @@ TEST_F(Recruiting, IdleSoldiersAroundManTheFreeSeats) {
          {{5, 0, false, true}, {10, -1, false, false}, {15, 1, false, false}, {20, 0, false, true}},
          {}},
         {"beyond the radius", false, 1, {{40, -1, false, false}}, {}},
+        // The soldier's sphere (radius 1) within 30 of the recruiter.
+        {"at the radius", false, 2, {{30.5f, -1, false, true}, {31.5f, -1, false, false}}, {}},
         {"a cannon refuses those fit to man vehicles",
          false,
          2,

@@ -487,6 +487,11 @@ protected:
 
 TEST_F(UnitScriptLaunch, TheCarrierStartsItsFirstAirplaneOfTheKind) {
     EXPECT_EQ(state_.Eval("select('#', field:SendScout({1, 0, 2}))"), "0") << "none parked";
+    const auto grounded = Make<objects::Airplane>(kScoutDesc);
+    grounded->GameObjectFlags &= ~objects::object_flags::kAir;
+    airfield_->AddPassenger(grounded, -1);
+    EXPECT_EQ(state_.Eval("select('#', field:SendScout({1, 0, 2}))"), "0")
+        << "a scout without the air mark is none";
     airfield_->AddPassenger(Make<objects::Airplane>(kBomberDesc), -1);
     airfield_->AddPassenger(Make<objects::Airplane>(kScoutDesc), -1);
     EXPECT_EQ(state_.Eval("select('#', field:SendInterceptor({1, 0, 2}))"), "0");

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/World/Supply.h"
+#include "Common/GameComponents/GameObjects/World/WorldKinds.h"
 #include "ServiceWorld.h"
 
 namespace {
@@ -250,6 +253,31 @@ TEST_F(Services, ABoxThatCannotBeMadeFailsTheOrder) {
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(
         log.Lines().back().rfind("Incorrect AmmoBoxesDesc(Supplies/missing.dsc) for Unit(", 0), 0u);
+}
+
+// The boxes on the truck show its stock: when its cargo blows up with it, they are gone.
+TEST_F(Services, AnAmmunitionTruckWhoseCargoBlowsUpShowsNoBoxes) {
+    constexpr const wchar_t* kBlast = L"Detonations/cargo.dsc";
+    world_.WriteDesc(kBlast, new objects::DetonationDesc);
+    objects::VehicleDesc& desc = SupplierOf(kAmmoTruck);
+    desc.CargoExplosionDesc = kBlast;
+    desc.ModelFile = L"ammotruck.xmdl";
+    desc_testing::ModelShape shape;
+    shape.groups = {L"boxes_01", L"boxes_02", L"boxes_03", L"boxes_04"};
+    object_testing::WorldKinds::GiveModel(kAmmoTruck, shape);
+    auto truck = Supplier(kAmmoTruck, {0, 0, 0});
+    const auto boxesShown = [&] {
+        int shown = 0;
+        for (const int group : desc.AmmoBoxGroups)
+            shown += truck->GetModel().IsGroupVisible(group) ? 1 : 0;
+        return shown;
+    };
+    ASSERT_EQ(truck->CargoLevel, 4);
+    ASSERT_EQ(boxesShown(), 4);
+    truck->Die(objects::GameObject::Remains::Without);
+    EXPECT_EQ(truck->Ammo, 0);
+    EXPECT_EQ(truck->CargoLevel, 0);
+    EXPECT_EQ(boxesShown(), 0);
 }
 
 } // namespace

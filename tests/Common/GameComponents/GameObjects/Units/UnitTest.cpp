@@ -276,6 +276,40 @@ TEST_F(UnitCore, AFuelTruckOffersFuelOnlyAboveOneTransfer) {
     }
 }
 
+TEST_F(UnitCore, AResetRefillsEachAmmunitionOfTheArmamentByItsMaskBit) {
+    UnitWorld::TruckDesc().Armament.Ammo1 = 7;
+    UnitWorld::TruckDesc().Armament.Ammo2 = 9;
+    DeactivateOnExit exit;
+    const auto truck = UnitWorld::MakeTruck();
+    exit.objects.push_back(truck);
+    struct Case {
+        std::uint32_t mask;
+        std::int32_t ammo1, ammo2;
+    };
+    for (const Case& c : {Case{0, 1, 2}, Case{0x80, 7, 2}, Case{0x100, 1, 9}, Case{0x180, 7, 9}}) {
+        truck->Armament.Ammo1 = 1;
+        truck->Armament.Ammo2 = 2;
+        truck->ResetFromDesc(c.mask);
+        EXPECT_EQ(truck->Armament.Ammo1, c.ammo1) << c.mask;
+        EXPECT_EQ(truck->Armament.Ammo2, c.ammo2) << c.mask;
+    }
+}
+
+// Without supplies of its own, a unit offers the unload while anybody rides in it.
+TEST_F(UnitCore, AUnitThatSuppliesNothingOffersTheUnloadWhileItCarriesPassengers) {
+    DeactivateOnExit exit;
+    const auto truck = UnitWorld::MakeTruck();
+    exit.objects.push_back(truck);
+    ASSERT_TRUE(truck->AvailableOrders & ob::kUnload);
+    truck->EnabledOrders = ob::kUnload;
+    truck->UpdateStatusFlags();
+    EXPECT_FALSE(truck->EnabledOrders & ob::kUnload);
+    truck->AddPassenger(UnitWorld::MakeSoldier(), -1);
+    truck->EnabledOrders = ob::kBase;
+    truck->UpdateStatusFlags();
+    EXPECT_TRUE(truck->EnabledOrders & ob::kUnload);
+}
+
 TEST_F(UnitCore, ASoldierMannningAnAbandonedUnitCapturesIt) {
     const auto side = UnitWorld::AddPlayer(1, 1);
     const auto other = UnitWorld::AddPlayer(2, 2);

@@ -194,6 +194,44 @@ TEST_F(Towing, TheTractorMakesRoomForTheGunCrewOrRefuses) {
     }
 }
 
+// A unit hooked to a connector rolls with its engine on; let go while it cannot move by
+// itself, its tracks stop.
+TEST_F(Towing, AUnitHookedToAConnectorRunsItsEngineAndLetGoStillLosesItsTracks) {
+    namespace mf = objects::moving_flags;
+    struct Case {
+        const char* name;
+        bool connector;
+        bool moves;
+        bool engine;
+        bool tracksKept;
+    };
+    const Case cases[] = {
+        {"a connector, a gun that cannot move", true, false, true, false},
+        {"a connector, a unit that moves by itself", true, true, true, true},
+        {"no connector", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr hauler =
+            c.connector ? objects::UnitPtr(Tractor(CellPoint(1, 1)))
+                        : objects::UnitPtr(Place<PwVehicle>(CellPoint(1, 1), 0.0f, kAmmoTruck));
+        const auto gun = Gun(CellPoint(2, 1));
+        if (c.moves) {
+            gun->AbilityFlags |= objects::ability_flags::kCanMove;
+        } else {
+            gun->AbilityFlags &= ~objects::ability_flags::kCanMove;
+        }
+        gun->MovingFlags &= ~mf::kEngineOn;
+        hauler->Connect(gun);
+        EXPECT_EQ((gun->MovingFlags & mf::kEngineOn) != 0, c.engine);
+        gun->MovingFlags |= mf::kTracks;
+        hauler->Disconnect();
+        EXPECT_EQ((gun->MovingFlags & mf::kTracks) != 0, c.tracksKept);
+        Remove(gun);
+        Remove(hauler);
+    }
+}
+
 TEST_F(Towing, AnInterruptedHitchLeavesBothUnitsFree) {
     auto tractor = Tractor({30, 0, 0});
     auto gun = Gun({0, 0, 0});

@@ -1,10 +1,12 @@
 // Detonations, effects and shells as the game drives them, ticked by Live then ApplyChanges.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Common/BaseComponents/Common/Exception.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
@@ -16,6 +18,8 @@
 #include "Common/GameComponents/GameObjects/World/Stand.h"
 #include "Common/GameComponents/GameObjects/World/Trigger.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
+#include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "WorldKinds.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +270,34 @@ TEST_F(TransientKinds, ADetonatingShellStartsItsExplosionByWhatItHit) {
         EXPECT_EQ(detonation->TerrainType, c.kind);
         EXPECT_EQ(detonation->GetPosition(), (math::vec3{1.0f, 2.0f, 3.0f}));
     }
+}
+
+// Each trace of a shell's desc drags a trail at its locator; traces need a model that has the
+// locators.
+TEST_F(TransientKinds, AShellDragsATrailAtEachTracesLocatorOfItsModel) {
+    auto& desc = static_cast<objects::ShellDesc&>(WorldKinds::Desc(WorldKinds::kShell));
+    desc.Traces = {{0, L"trail.ps", L"locator_trail"}};
+    const auto failure = [] {
+        try {
+            WorldKinds::Make<objects::Shell>(WorldKinds::kShell);
+        } catch (const common::failure& error) { return common::ToUtf8(error.GetText()); }
+        return std::string("(made)");
+    };
+    EXPECT_NE(failure().find("Shells/shell.dsc should be model object"), std::string::npos);
+    desc.ModelFile = L"shell.xmdl";
+    WorldKinds::GiveModel(WorldKinds::kShell, {});
+    EXPECT_NE(failure().find("Incorrect TraceLocator(0) in Shells/shell.dsc"), std::string::npos);
+
+    WorldKinds::GiveModel(WorldKinds::kShell, {L"", {{L"locator_trail", -1, {0.0f, 0.0f, -1.0f}}}});
+    std::filesystem::create_directories(world_.Root() / "Media/Particles");
+    partsys::SaveParticleSystemFile(partsys::ParticleSystem(), L"trail.ps");
+    auto shell = WorldKinds::Make<objects::Shell>(WorldKinds::kShell);
+    ASSERT_EQ(shell->GetTrails().size(), 1u);
+    math::mat4x4 pose;
+    pose.SetTranslation({5.0f, 0.0f, 0.0f});
+    shell->UpdateAttachedParticles(pose);
+    EXPECT_EQ(shell->GetTrails()[0]->GetTransform().GetTranslation(),
+              (math::vec3{5.0f, 0.0f, -1.0f}));
 }
 
 TEST_F(TransientKinds, ShellExplosionErrorsAreLogged) {

@@ -1,0 +1,292 @@
+// Every way a unit dies, driven tick by tick to its remains: shot by the other side at once (a
+// tank), with its cargo blowing up (a lorry), flooded in deep water (an amphibian), sinking (a
+// ship), shot down in flight (an airplane) and with a death animation (a gun, a soldier); and a
+// rail car wrecked by what it ran into. Whoever sits aboard dies with it and leaves a body at
+// its seat; the side loses the unit and each of them once, the shooter's side kills each once,
+// and each raises its die event once: also when a script hands the wreck back to its side while
+// the death plays out.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AirplaneFighter.h"
+#include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+#include "LandUnitWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using LU = object_testing::LandUnitWorld;
+using objects::GameObjectPtr;
+namespace of = objects::object_flags;
+
+constexpr const wchar_t* kUdLorry = L"Units/lorry.dsc";         // cargo: the blast
+constexpr const wchar_t* kUdAmphibian = L"Units/amphibian.dsc"; // floods in deep water
+constexpr const wchar_t* kUdShip = L"Units/gunboat.dsc";
+constexpr const wchar_t* kUdPlane = L"Units/bomber.dsc";
+constexpr const wchar_t* kUdWagon = L"Units/flatcar.dsc";
+constexpr const wchar_t* kUdBlast = L"Detonations/blast.dsc";
+constexpr int kUdCells = 30;
+constexpr int kUdCellSize = 40;
+// The first columns are deep water (2 under the surface), the rest grass.
+constexpr int kUdWaterColumns = 3;
+constexpr float kUdWaterX = -560.0f;
+
+// Two riflemen as crew and that many passenger seats.
+void GiveSeats(objects::UnitDesc& desc, std::int32_t passengers) {
+    desc.Crew = 2;
+    desc.CrewDescName = LU::kLuRifleman;
+    desc.CrewDescriptors.resize(2);
+    desc.Passengers = passengers;
+    desc.PassengersDescriptors.resize(static_cast<std::size_t>(passengers));
+}
+
+// A unit desc of the name, model file and health with those seats (GiveSeats).
+template <class Desc>
+boost::intrusive_ptr<Desc> UdDesc(const wchar_t* name, const wchar_t* modelFile, float health,
+                                  std::int32_t passengers) {
+    boost::intrusive_ptr<Desc> desc(new Desc);
+    desc->Name = name;
+    desc->ModelFile = modelFile;
+    desc->Health = health;
+    GiveSeats(*desc, passengers);
+    return desc;
+}
+
+// The cached desc's model: the shape with a locator for each seat, the seats on them.
+void GiveSeatModel(const std::wstring& name, desc_testing::ModelShape shape) {
+    auto& desc = static_cast<objects::UnitDesc&>(LU::Desc(name));
+    const int first = static_cast<int>(shape.locators.size());
+    const std::size_t seats = desc.CrewDescriptors.size() + desc.PassengersDescriptors.size();
+    for (std::size_t seat = 0; seat < seats; ++seat)
+        shape.locators.push_back(
+            {L"seat_" + std::to_wstring(seat), -1, {1.0f, 1.0f, static_cast<float>(seat)}});
+    for (std::size_t seat = 0; seat < desc.CrewDescriptors.size(); ++seat)
+        desc.CrewDescriptors[seat].Locator = first + static_cast<int>(seat);
+    for (std::size_t seat = 0; seat < desc.PassengersDescriptors.size(); ++seat)
+        desc.PassengersDescriptors[seat].Locator =
+            first + static_cast<int>(desc.CrewDescriptors.size() + seat);
+    LU::GiveLuModel(name, shape);
+}
+
+class UnitKindDeaths : public ::testing::Test {
+protected:
+    UnitKindDeaths() {
+        map_.BuildTrees();
+        map_test::BuildGrid(map_.GetGridMap(), kUdCells, kUdCellSize, 0.0f,
+                            [](map::Cell& cell, std::int32_t column, std::int32_t) {
+                                const bool water = column < kUdWaterColumns;
+                                cell.TerrainTypeDecalCount = water ? 9 : 7;
+                                cell.WaterDepth = water ? 200 : 0;
+                            });
+        world_.WriteDesc(kUdBlast, new objects::DetonationDesc);
+
+        auto lorry = UdDesc<objects::VehicleDesc>(L"Lorry", L"lorry.xmdl", 60.0f, 1);
+        lorry->Ammo = 20;
+        lorry->CargoExplosionDesc = kUdBlast;
+        world_.WriteDesc(kUdLorry, lorry);
+        auto amphibian = UdDesc<objects::VehicleDesc>(L"Schwimmer", L"amphibian.xmdl", 60.0f, 1);
+        amphibian->IsAmphibian = true;
+        amphibian->FloodDepth = 0.5f;
+        world_.WriteDesc(kUdAmphibian, amphibian);
+        auto ship = UdDesc<objects::ShipDesc>(L"Gunboat", L"gunboat.xmdl", 300.0f, 1);
+        ship->FloodDepth = 0.5f;
+        world_.WriteDesc(kUdShip, ship);
+        auto plane = UdDesc<objects::AirplaneDesc>(L"Bomber", L"bomber.xmdl", 50.0f, 0);
+        plane->Fuel = 100;
+        plane->Crew = 1;
+        plane->CrewDescriptors.resize(1);
+        world_.WriteDesc(kUdPlane, plane);
+        world_.WriteDesc(kUdWagon,
+                         UdDesc<objects::TrainDesc>(L"Flatcar", L"flatcar.xmdl", 150.0f, 0));
+
+        auto& tank = static_cast<objects::UnitDesc&>(LU::Desc(LU::kLuTank));
+        tank.ModelFile = L"panzer.xmdl";
+        GiveSeatModel(LU::kLuTank, {});
+        GiveSeatModel(kUdLorry, {});
+        GiveSeatModel(kUdAmphibian, {L"", {{L"waterline", -1}}});
+        static_cast<objects::UnitDesc&>(LU::Desc(kUdAmphibian)).WaterlineLocator = 0;
+        GiveSeatModel(kUdShip, {});
+        desc_testing::ModelShape bomber;
+        bomber.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
+        GiveSeatModel(kUdPlane, bomber);
+        GiveSeatModel(kUdWagon, {});
+        airplane_testing::GiveFlight(static_cast<objects::AirplaneDesc&>(LU::Desc(kUdPlane)),
+                                     airplane_testing::kAirSpeed);
+        auto& gun = static_cast<objects::CannonDesc&>(LU::Desc(LU::kLuCannon));
+        gun.DeadAnimation = 2;
+        desc_testing::ModelShape pak;
+        pak.groups = {L"battle", L"march"};
+        pak.tracks = {L"march_to_battle", L"battle_to_march", L"death"};
+        GiveSeatModel(LU::kLuCannon, pak);
+
+        ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
+        theirs_ = object_testing::ObjectWorld::AddPlayer(2, 2);
+        testing_support::TickDriver::SetRandomState(1);
+        ScriptEventStore::Instance().Clear();
+    }
+    ~UnitKindDeaths() override {
+        for (const GameObjectPtr& object : placed_)
+            object->Deactivate();
+        ScriptEventStore::Instance().Clear();
+        map_.Clear();
+    }
+
+    // A unit of the desc of the side at the point, in the game.
+    objects::UnitPtr Place(const wchar_t* desc, const math::vec3& at,
+                           const boost::intrusive_ptr<objects::Player>& side) {
+        objects::Transformation place;
+        place.SetPosition(at);
+        const objects::UnitPtr unit = objects::AsUnitPtr(objects::CreateGameObject(desc, place));
+        map_.RegisterObject(unit);
+        unit->SetPlayer(side);
+        unit->Activate();
+        placed_.push_back(unit);
+        return unit;
+    }
+    // Soldiers of the unit's side aboard as passengers.
+    void Board(objects::Unit& carrier, std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const objects::UnitPtr soldier =
+                Place(LU::kLuRifleman, carrier.GetPosition(), carrier.GetPlayer());
+            carrier.InsertPassenger(soldier);
+            soldier->EnterContainer(carrier.GetPassengerSeatTransform(i), &carrier);
+        }
+    }
+
+    map_test::ScopedMapParameters parameters_{MapParameters()};
+    LU world_;
+    map::GameMap& map_ = map::GameMap::Instance();
+    boost::intrusive_ptr<objects::Player> ours_, theirs_;
+    std::vector<GameObjectPtr> placed_;
+
+private:
+    static map::MapInfoData MapParameters() {
+        map::MapInfoData data;
+        data.MapSize = static_cast<float>(kUdCells * kUdCellSize);
+        data.PatchSize = 100.0f;
+        return data;
+    }
+};
+
+// What one death counts for: the unit, then each member aboard.
+struct UdDead {
+    GameObjectPtr object;
+    int events = 0;
+    bool onMap = false;
+};
+
+TEST_F(UnitKindDeaths, EveryDeathCountsTheUnitAndEachOneAboardOnce) {
+    struct Case {
+        const char* name;
+        const wchar_t* desc;
+        math::vec3 at;
+        std::int32_t passengers;
+        bool shot = true;        // else wrecked by a collision, which has no killer
+        bool wreckStays = false; // on the bottom, dead for good (no dying, no remains death)
+    };
+    const Case cases[] = {
+        {"a tank, at once", LU::kLuTank, {0, 0, 0}, 0},
+        {"a lorry whose cargo blows up", kUdLorry, {0, 0, 0}, 1},
+        {"an amphibian flooded in deep water", kUdAmphibian, {kUdWaterX, 0, 0}, 1},
+        {"a ship sinking", kUdShip, {kUdWaterX, 0, 0}, 1, true, true},
+        {"an airplane shot down in flight", kUdPlane, {-200, 30, 0}, 0},
+        {"a gun with its death animation", LU::kLuCannon, {0, 0, 0}, 0},
+        {"a soldier with its death animation", LU::kLuRifleman, {0, 0, 0}, 0},
+        {"a rail car wrecked", kUdWagon, {0, 0, 0}, 0, false},
+    };
+    const testing_support::LogCapture log; // the rail car stands on no rails
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TickDriver driver;
+        ours_->LostStat = {};
+        theirs_->KilledStat = {};
+        const objects::UnitPtr shooter = Place(LU::kLuRifleman, {200, 0, 200}, theirs_);
+        const objects::UnitPtr unit = Place(c.desc, c.at, ours_);
+        Board(*unit, c.passengers);
+        std::vector<UdDead> dead = {{unit}};
+        for (objects::Cargo* cargo : {&unit->Crew, &unit->Passengers})
+            cargo->ForEachMember(
+                [&dead](objects::GameObject& member) { dead.push_back({GameObjectPtr(&member)}); });
+        ASSERT_EQ(static_cast<std::int32_t>(dead.size()), 1 + unit->Crew.Capacity + c.passengers);
+        for (UdDead& d : dead)
+            d.object->DieEventName = L"died" + std::to_wstring(d.object->Id);
+        driver.Run(2);
+
+        const auto look = [&] {
+            for (UdDead& d : dead) {
+                if (ScriptEventStore::Instance().TakeEvent(d.object->DieEventName)) ++d.events;
+                d.onMap = d.onMap || map_.GetObject(d.object->Id) == d.object;
+            }
+        };
+        if (c.shot) {
+            unit->TakeDamage(shooter, 100000.0f);
+        } else {
+            unit->GameObjectFlags |= of::kDead;
+            driver.Step();
+        }
+        look();
+        unit->SetPlayer(ours_);
+        const auto isWreck = [&](const UdDead& d) { return c.wreckStays && d.object == unit; };
+        const auto over = [&] {
+            for (const UdDead& d : dead) {
+                const bool done = isWreck(d)
+                                      ? !(unit->RuntimeFlags & objects::runtime_flags::kSinking)
+                                      : (d.object->GameObjectFlags & of::kDying) != 0;
+                if (!done) return false;
+            }
+            return true;
+        };
+        for (int tick = 0; tick < 600 && !over(); ++tick) {
+            driver.Step();
+            look();
+        }
+        driver.Run(3);
+        look();
+
+        const int aboard = static_cast<int>(dead.size()) - 1;
+        const bool soldier = (unit->GameObjectFlags & of::kSoldier) != 0;
+        EXPECT_EQ(ours_->LostStat.Total, 1 + aboard);
+        EXPECT_EQ(ours_->LostStat.Soldiers, aboard + (soldier ? 1 : 0));
+        EXPECT_EQ(theirs_->KilledStat.Total, c.shot ? 1 + aboard : 0)
+            << "the shooter killed them all";
+        EXPECT_EQ(theirs_->LostStat.Total, 0);
+        for (const UdDead& d : dead) {
+            SCOPED_TRACE(d.object->Id);
+            if (isWreck(d)) {
+                EXPECT_TRUE(d.object->GameObjectFlags & of::kDead) << "on the bottom";
+            } else {
+                EXPECT_TRUE(d.object->GameObjectFlags & of::kDying) << "its death is over";
+                EXPECT_TRUE(d.object->GameObjectFlags & of::kRemoved) << "off the map";
+            }
+            EXPECT_EQ(d.events, 1) << "its die event, once";
+            EXPECT_FALSE(d.object->GetHolder());
+        }
+        // Those aboard got out at their seats to die there: each body lay on the map.
+        for (std::size_t i = 1; i < dead.size(); ++i)
+            EXPECT_TRUE(dead[i].onMap) << dead[i].object->Id;
+        shooter->Deactivate();
+    }
+}
+
+} // namespace
