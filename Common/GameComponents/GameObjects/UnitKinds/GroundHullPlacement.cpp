@@ -125,9 +125,16 @@ void PlaceHullOnGround(Unit& unit) {
 bool PlaceHullRender(Unit& unit, const HullGround& ground) {
     math::vec3 pivots[kHullPivotCount];
     if (!HullPivotGround(unit, ground, pivots)) return false;
-    math::vec3 normal = math::Normalized(math::Cross(pivots[2] - pivots[0], pivots[3] - pivots[1]));
-    if (normal.y < 0.0f) normal = -normal;
     UnitState& next = unit.NextUnitStateRef();
+    math::vec3 normal = math::Cross(pivots[2] - pivots[0], pivots[3] - pivots[1]);
+    if (normal.Length() <= math::EPSILON) {
+        // Pivots that span no ground (a model without them) tilt nothing: the hull is drawn
+        // upright as it stands.
+        normal = next.Transformation.GetUp();
+    } else {
+        normal.Normalize();
+        if (normal.y < 0.0f) normal = -normal;
+    }
     math::vec3 position = next.Transformation.GetPosition();
     if (!ground.KeepHeight)
         position.y = (pivots[0].y + pivots[1].y + pivots[2].y + pivots[3].y) * 0.25f;

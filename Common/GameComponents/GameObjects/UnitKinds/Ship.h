@@ -146,6 +146,8 @@ public:
 
     // Moored at a harbor (its Parent), the trap open.
     bool IsDocked() const { return LeafNextState().ShipHarborState == SHS_Docked; }
+    // Docked and still lying at the harbor's berth (its last way point).
+    bool IsAtBerth() const;
     // Passengers get on and off only while docked ("UnloadType" 2).
     bool UnloadsInDockOnly() const;
 
@@ -245,6 +247,8 @@ private:
     void StartUndocking(GameObjectCommand& command);
     void EndDocking(GameObjectCommand& command, bool failed);
     void ReleaseHarbor();
+    // A docked ship off its berth, by its own move or any other, lets the harbor go.
+    void KeepBerth();
     // Unloading on a shore or in a dock: whether it may start now.
     bool MayStartUnloading(const math::vec3& point) const;
 

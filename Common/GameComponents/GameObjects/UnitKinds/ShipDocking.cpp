@@ -61,6 +61,29 @@ void Ship::ReleaseHarbor() {
     Parent.reset();
 }
 
+bool Ship::IsAtBerth() const {
+    if (!IsDocked()) return false;
+    const Harbor* harbor = dynamic_cast<const Harbor*>(Parent.get());
+    if (harbor == nullptr) return false;
+    const HarborDesc& desc = harbor->GetHarborDesc();
+    // A harbor without way points has no berth to measure from: the link alone tells.
+    if (desc.WaypointCount <= 0) return true;
+    const math::vec3 berth = harbor->GetWorldLocatorPosition(
+        desc.WaypointLocators[static_cast<std::size_t>(desc.WaypointCount - 1)]);
+    const math::vec3 off = NextState().Transformation.GetPosition() - berth;
+    // Moored within the docking's reach of the last way point, the hull's own length aside.
+    const float reach = GetUnitDesc().DistanceToDestination + GetDesc().BoundingRadius;
+    return math::vec2(off.x, off.z).Length() <= reach;
+}
+
+void Ship::KeepBerth() {
+    if (!IsDocked() || IsAtBerth()) return;
+    // Whatever took the ship off its berth, it is docked there no more.
+    SetTrapOpened(false);
+    SetHarborState(SHS_Free);
+    ReleaseHarbor();
+}
+
 void Ship::EndDocking(GameObjectCommand& command, bool failed) {
     MovingFlags &= ~moving_flags::kSwitching;
     if (failed) {

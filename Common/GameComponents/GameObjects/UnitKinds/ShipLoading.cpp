@@ -240,7 +240,8 @@ void Ship::Connect(const GameObjectPtr& object) {
 
 void Ship::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, UnloadSide, const math::vec3&,
                       UnloadTarget) {
-    const Harbor* harbor = IsDocked() ? dynamic_cast<const Harbor*>(Parent.get()) : nullptr;
+    // The harbor's places take the passengers only from a ship lying at its berth.
+    const Harbor* harbor = IsAtBerth() ? dynamic_cast<const Harbor*>(Parent.get()) : nullptr;
     const int place = harbor != nullptr ? harbor->FindUnloadPlace(true) : -1;
     math::mat4x4 matrix;
     if (place >= 0) {

@@ -19,6 +19,7 @@ void Ship::Live(std::int32_t tick) {
         UpdateAttachedParticles(CurrentState().Transformation.GetMatrix());
         UpdateParticleSystems();
     }
+    KeepBerth();
     KeepStation();
 }
 

@@ -213,6 +213,8 @@ private:
     void ContinueCouplingApproach(GameObjectCommand& command, Train& wagon);
     // The coupling order ends: the car stops, follows nobody, and the order takes the state.
     void EndCouplingOrder(GameObjectCommand& command, bool failed);
+    // A coupling order that ends without coupling: the wagon no longer waits for this chain.
+    void LetWagonGo(Train& wagon);
     // The side (0 toward higher rail indices) on which the car stands from this one.
     std::int32_t SideOf(const Train& car) const;
     // The rails ahead of this (front) car, from its next rail point on.

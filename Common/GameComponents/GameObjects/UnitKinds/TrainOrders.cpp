@@ -6,6 +6,7 @@
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 
 namespace objects {
 
@@ -46,6 +47,7 @@ void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targ
     const bool wagonTarget = (wagon->AbilityFlags & ability_flags::kCanBeTowed) != 0;
     if (!IsLocomotive() || !wagonTarget || wagon->IsDyingOrDead() || wagon->GetEngine() ||
         (wagon->Parent && wagon->Child)) {
+        LetWagonGo(*wagon);
         EndCouplingOrder(command, true);
         return;
     }
@@ -57,10 +59,12 @@ void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targ
             if (CanMove() && FollowUnit.get() == wagon) {
                 ContinueCouplingApproach(command, *wagon);
             } else {
+                LetWagonGo(*wagon);
                 EndCouplingOrder(command, false);
             }
             return;
         case TrainOrderState::Interrupted:
+            LetWagonGo(*wagon);
             EndCouplingOrder(command, false);
             return;
         default:
@@ -98,6 +102,15 @@ void Train::ContinueCouplingApproach(GameObjectCommand& command, Train& wagon) {
     NextUnitStateRef().MaxSpeed =
         RailDrive(GetUnitDesc()).MaxSpeed *
         std::min(distance / (kTrainCouplingSlowdown * FollowDistance), 1.0f);
+}
+
+void Train::LetWagonGo(Train& wagon) {
+    const boost::intrusive_ptr<Train>& partner = wagon.CouplingPartner;
+    // A wagon just coupled keeps its partner for the tick that closes the gap.
+    if (!partner || (wagon.MovingFlags & moving_flags::kSwitching)) return;
+    // Another engine's chain on its way to the wagon keeps it waiting.
+    const Train* engine = partner->GetEngine();
+    if (engine == nullptr || engine == this) wagon.CouplingPartner.reset();
 }
 
 void Train::EndCouplingOrder(GameObjectCommand& command, bool failed) {

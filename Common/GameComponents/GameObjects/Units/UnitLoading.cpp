@@ -49,6 +49,13 @@ bool LoadingUnloadDue(std::int32_t& timer) {
     return timer-- <= 1;
 }
 
+// The carrier has seats for the boarder and takes it, and so for a tower and its gun.
+bool LoadingSeatsFor(const Unit& carrier, const Unit& boarder, const Unit* tower) {
+    const std::int32_t seats = tower != nullptr ? 2 : 1;
+    return carrier.Passengers.GetFreeCount() >= seats && carrier.CanBePassenger(boarder) &&
+           (tower == nullptr || carrier.CanBePassenger(*tower));
+}
+
 } // namespace
 
 bool Unit::CanTakeAboard(const Unit& unit) const {
@@ -105,8 +112,9 @@ void Unit::GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance
 }
 
 void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
-    // A towed gun rides as the passenger.
+    // A towed gun rides as a passenger, and its tower with it.
     Unit& boarder = Child ? *Child : *this;
+    const Unit* tower = Child ? this : nullptr;
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
     const UnitPtr carrier = AsUnitPtr(target);
     const Ship* ship = dynamic_cast<const Ship*>(carrier.get());
@@ -122,12 +130,12 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
             FailCommand(command, Voice::CommandFailed);
             return;
         }
-        if (carrier->Passengers.IsFull()) {
+        if (carrier->Passengers.GetFreeCount() < (tower != nullptr ? 2 : 1)) {
             FailCommand(command, Voice::OutOfSpace);
             return;
         }
-        if (!carrier->CanBePassenger(boarder) || !carrier->CanBoard(boarder) ||
-            !LoadingSameOwner(*carrier, *this)) {
+        if (!carrier->CanBePassenger(boarder) || (tower && !carrier->CanBePassenger(*tower)) ||
+            !carrier->CanBoard(boarder) || !LoadingSameOwner(*carrier, *this)) {
             FailCommand(command, Voice::CommandFailed);
             return;
         }
@@ -174,13 +182,15 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
     RuntimeFlags &= ~runtime_flags::kSupplying;
     // An abandoned vehicle of no side: the order waits.
     if (carrier->GetPlayer()->AllianceId == 0 && carrier->IsCrewEmpty()) return;
-    if (!carrier->HasFreePassengerSeat() || !carrier->CanBePassenger(boarder)) {
+    if (!LoadingSeatsFor(*carrier, boarder, tower)) {
         if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
         ClearFollowUnit();
         FailCommand(command, Voice::OutOfSpace);
         return;
     }
+    // The gun takes the next seat, the tower the one after it: both leave the carrier again.
     carrier->TakeAboardAsPassenger(&boarder, boarder);
+    if (tower) carrier->TakeAboardAsPassenger(this, *this);
     ClearFollowUnit();
     if (Child) {
         constexpr std::uint32_t both = class_flags::kSelectable | class_flags::kOwnedByCurrent;

@@ -6,6 +6,7 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
@@ -108,7 +109,9 @@ public:
     void AssignNewId() override;
     void AddViewReference() override;
     void ReleaseViewReference() override;
-    void UpdateParticleSystems() override {}
+    // Nothing rides on a house: its muzzle flashes stay where they were fired. They still show
+    // and hide with the house (the object's UpdateParticleSystems).
+    void UpdateAttachedParticles(const math::mat4x4&) override {}
     // The object's step, then the turrets between their angles.
     void DoUpdateAnimation(float factor) override;
 

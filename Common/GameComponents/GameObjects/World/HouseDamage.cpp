@@ -2,7 +2,9 @@
 // collapse when too few zones stand, the share of each hit the garrison takes, and death.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <string>
 
 #include <boost/format.hpp>
 
@@ -10,11 +12,14 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/GameObjects/UnitTypes.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/Map/Cell.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
 
 namespace objects {
 
@@ -40,6 +45,22 @@ float HouseCloseness(const math::vec3& point, const math::vec3& centre, float ra
 // k / 32767 for a draw k below 32767.
 float HouseDrawShare() {
     return static_cast<float>(math::GetGameRandom().Next(32767)) / 32767.0f;
+}
+
+// The mark of the house's first break. A broken decal desc costs the mark, not the break:
+// logged, and the cell keeps its share (the map counts a decal before it makes it).
+void HousePlaceDeadDecal(const HouseDesc& desc, const Transformation& place,
+                         const std::wstring& owner) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const map::CellPtr cell = gameMap.GetGridMap().GetCellAtPoint(place.GetPosition());
+    const std::uint8_t counted = cell ? cell->TerrainTypeDecalCount : 0;
+    try {
+        gameMap.AddDecal(desc.DeadDecal, place.GetPosition(), math::PI * desc.BoundingRadius,
+                         place.GetHeading());
+    } catch (const std::exception&) {
+        if (cell) cell->TerrainTypeDecalCount = counted;
+        debug::Log(boost::wformat(L"Incorrect DecalDesc(%s) in %s!") % desc.DeadDecal % owner);
+    }
 }
 
 } // namespace
@@ -87,6 +108,8 @@ void House::OnSplashHit(const GameObjectPtr& attacker, float damage, float,
             return;
         }
         TakeDamage(attacker, share);
+        // A house the blast has killed takes no more of it: it dies once.
+        if (IsDyingOrDead()) return;
         HitGarrison(attacker, share * desc.DamageToInside);
     }
     AddDamageLook(desc.AshesPerHit);
@@ -124,8 +147,8 @@ void House::Die(Remains remains) {
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : assault)
         member->Die(remains);
+    // The leaf's death leaves the remains when they are asked for.
     LeafBase::Die(remains);
-    if (remains == Remains::With) CreateStandingRemains();
 }
 
 void House::HitGarrison(const GameObjectPtr& attacker, float amount) {
@@ -176,8 +199,7 @@ void House::BreakZone(std::size_t index) {
     const Transformation& current = CurrentState().Transformation;
     if (static_cast<std::size_t>(IntactZones) == desc.DamageZones.size() &&
         !desc.DeadDecal.empty()) {
-        map::GameMap::Instance().AddDecal(desc.DeadDecal, current.GetPosition(),
-                                          math::PI * desc.BoundingRadius, current.GetHeading());
+        HousePlaceDeadDecal(desc, current, DescName);
     }
     --IntactZones;
     RemoveZoneFirePositions(index);

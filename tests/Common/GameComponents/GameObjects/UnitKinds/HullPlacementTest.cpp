@@ -14,7 +14,8 @@
 // Where tanks and vehicles stand: the state on the cell's height and slope within the bands
 // 0.03 and 0.0001, an amphibian in water at its waterline; the drawn hull across the ground
 // under its four pivots, off the map left pending, on a carrier's deck; the vehicle's pivots
-// shaken by the terrain through the presentation generator.
+// shaken by the terrain through the presentation generator; a hull without pivots drawn as its
+// placement stands.
 namespace {
 
 namespace of = objects::object_flags;
@@ -123,6 +124,37 @@ TEST_F(HullPlacement, TheDrawnHullLiesAcrossTheGroundUnderItsPivots) {
             EXPECT_NEAR(math::Dot(drawn.GetUp(), c.up), 1.0f, 1e-6f);
             EXPECT_EQ(drawn.GetMatrix().GetTranslation().x, c.x);
             SetAmphibian(*unit, false);
+            Remove(unit);
+        }
+    }
+}
+
+TEST_F(HullPlacement, AHullWithoutPivotsIsDrawnAsItsPlacementStands) {
+    ground_ = [](float x, float) { return 0.1f * x + 1.0f; };
+    const math::vec3 at = CellPoint(2, 2);
+    CellAt(2, 2).TerrainTypeDecalCount = 9; // no shake
+    struct Case {
+        const char* what;
+        math::vec3 up;
+    };
+    const Case cases[] = {{"standing upright", math::vec3::UNIT_Y},
+                          {"standing on the cell's slope", kHullSlope}};
+    for (const bool tank : {true, false}) {
+        for (const auto& [what, up] : cases) {
+            SCOPED_TRACE(std::string(tank ? "tank " : "vehicle ") + what);
+            auto unit = Hull(tank, at);
+            for (int pivot = 0; pivot < 4; ++pivot)
+                unit->GetDescPtr()->PivotLocators[pivot] = -1;
+            unit->NextStateRef().Transformation.Set(at, up, 0.4f);
+            unit->GameObjectFlags |= of::kPlacementRenderPending;
+            unit->FixPlacementRender();
+            const objects::RenderTransformation& drawn = unit->NextUnitState().RenderTransform;
+            EXPECT_NEAR(math::Dot(drawn.GetUp(), up), 1.0f, 1e-6f);
+            EXPECT_FLOAT_EQ(drawn.GetMatrix().GetTranslation().y, 0.1f * at.x + 1.0f);
+            EXPECT_FLOAT_EQ(drawn.GetHeading(), 0.4f);
+            EXPECT_FALSE(unit->GameObjectFlags & of::kPlacementRenderPending);
+            for (int pivot = 0; pivot < 4; ++pivot)
+                unit->GetDescPtr()->PivotLocators[pivot] = pivot;
             Remove(unit);
         }
     }

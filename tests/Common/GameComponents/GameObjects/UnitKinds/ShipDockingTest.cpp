@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,15 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "ShipHarborWorld.h"
 
 #include <gtest/gtest.h>
 
 // Docking through the tick driver: to the harbor's first way point, along the way points to
 // the berth with the trap opening there, out astern again; the refusals and the harbor let go
-// on every failure, an interruption or the harbor's death.
+// on every failure, an interruption or the harbor's death, and when the ship leaves its berth
+// by any other way.
 namespace {
 
 using objects::GameObjectCommand;
@@ -207,6 +210,68 @@ TEST_F(ShipDocking, ADockingInterruptedOrLosingItsHarborFreesBothLinks) {
         EXPECT_TRUE(Free(*ship, *harbor));
         map_.UnregisterObject(*ship);
         ship->Deactivate();
+    }
+}
+
+TEST_F(ShipDocking, AShipOffItsBerthLetsTheHarborGoAndPutsNobodyOnItsPlaces) {
+    struct Case {
+        const char* what;
+        std::function<void(Ship&)> takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"sailing away on a move order",
+         [](Ship& ship) {
+             Give(ship, new objects::ChangeDislocationCommand(11, {{-60, 0, 60}, 0.0f}, 1),
+                  objects::AddMode::Replace);
+         }},
+        {"put elsewhere",
+         [](Ship& ship) {
+             objects::Transformation& place = ship.NextStateRef().Transformation;
+             place.MoveTo({-60, 0, 60});
+             ship.MarkTransformChanged();
+         }},
+    };
+    // The passenger waits on the dry cell (0, 5).
+    CellAt(0, 5).WaterDepth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto harbor = PlaceHarbor();
+        const auto ship = ShipAt({25, 0, -20});
+        ASSERT_EQ(RunOrder(*ship, *Dock(*ship, harbor), 600).back(), SHS_Docked);
+        const auto soldier =
+            SeaAirWorld::Make<objects::Unit>(unit_testing::UnitWorld::kRifleman, {-100, 0, 100});
+        map_.RegisterObject(soldier);
+        soldier->Activate();
+        soldier->SetPlayer(owner_);
+        placed_.push_back(soldier);
+        const auto load =
+            Give(*ship, new objects::LoadCommand(24, {soldier}, objects::order_types::kScript),
+                 objects::AddMode::Replace);
+        RunOrder(*ship, *load, 5);
+        ASSERT_TRUE(ship->Passengers.Contains(soldier.get()));
+        // Moored, the ship stays docked however long it lies there.
+        driver_.Run(20);
+        ASSERT_TRUE(Linked(*ship, *harbor));
+
+        c.takeAway(*ship);
+        for (int tick = 0; tick < 300 && HarborState(*ship) == SHS_Docked; ++tick)
+            driver_.Step();
+        EXPECT_EQ(HarborState(*ship), SHS_Free);
+        EXPECT_TRUE(Free(*ship, *harbor)) << "the harbor's place is free";
+        EXPECT_FALSE(ship->TrapOpened);
+        const math::vec3 off = ship->GetPosition() - harbor->GetPosition();
+        EXPECT_GT(math::vec2(off.x, off.z).Length(), kArrival) << "off the berth";
+        // Put ashore only at the berth: the unload waits.
+        const auto unload = Give(*ship, new objects::UnloadToCommand(37, {{60, 0, 10}}, 1),
+                                 objects::AddMode::Replace);
+        driver_.Run(30);
+        EXPECT_FALSE(Ended(*unload));
+        EXPECT_TRUE(ship->Passengers.Contains(soldier.get()));
+        EXPECT_FALSE(soldier->IsOutside());
+        map_.UnregisterObject(*ship);
+        map_.UnregisterObject(*harbor);
+        ship->Deactivate();
+        harbor->Deactivate();
     }
 }
 

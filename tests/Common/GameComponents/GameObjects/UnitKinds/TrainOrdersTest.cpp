@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -9,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-// Orders rail cars carry out their own way, tick by tick: the coupling order.
+// Orders rail cars carry out their own way, tick by tick: the coupling order, and the wagon it
+// leaves free when it ends short.
 namespace {
 
 using objects::GameObjectCommand;
@@ -122,6 +125,42 @@ TEST_F(TrainOrders, ALocomotiveDrivesUpToTheWagonSlowingDownAndCouplesIt) {
     driver_.Run(30);
     EXPECT_NEAR(PositionOf(*wagon).x - PositionOf(*engine).x, 4.0f, 1e-3f);
     EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
+}
+
+TEST_F(TrainOrders, ACouplingOrderEndedShortLetsTheWagonCoupleOnContactLater) {
+    // Sparse rails: a wagon between two points lies out of the look ahead of the engine.
+    LayStraightRails(1, -150.0f, 30.0f, 11);
+    struct Case {
+        const char* what;
+        std::function<void(Train&)> end;
+    };
+    const Case cases[] = {
+        {"interrupted", [](Train& engine) { engine.InterruptCommands(); }},
+        {"its approach lost the wagon", [](Train& engine) { engine.ClearFollowUnit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto engine = Car(kLocomotive, {30, 0, 0});
+        const auto wagon = Car(kWagon, {15, 0, 0}, math::PI);
+        const auto order = Connect(*engine, wagon);
+        driver_.Step();
+        ASSERT_EQ(order->GetState(), State::Running);
+        ASSERT_EQ(wagon->CouplingPartner, engine);
+        c.end(*engine);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        // Backing into the wagon, the engine couples it.
+        engine->StartMoving({-60, 0, 0}, 0.0f, true);
+        for (int tick = 0; tick < 400 && !wagon->GetEngine(); ++tick)
+            driver_.Step();
+        EXPECT_EQ(wagon->GetEngine(), engine.get());
+        EXPECT_FALSE(wagon->IsDyingOrDead());
+        wagon->DetachFromParent();
+        engine->DetachChild();
+        Remove(wagon);
+        Remove(engine);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Carrying through the tick driver (game generator at state 1): boarding a ship that takes
-// passengers only while docked at a quay, and where a unit goes when it leaves its carrier.
+// passengers only while docked at a quay, a tower boarding with the gun it tows, and where a
+// unit goes when it leaves its carrier.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
@@ -168,6 +171,59 @@ TEST_F(Carrying, LeavingAShipWalksAwayAndAnUnloadLocatorSendsToThePoint) {
         if (!c.naval) { EXPECT_EQ(rider->GetPosition(), math::vec3(0, 0, 0)); }
         Remove(rider);
         Remove(carrier);
+    }
+}
+
+TEST_F(Carrying, ATowerBoardsWithItsGunBothAsPassengers) {
+    dynamic_cast<objects::UnitDesc&>(object_testing::ObjectWorld::Desc(kShip)).CargoType = 1;
+    struct Case {
+        const char* what;
+        bool towing;
+        std::int32_t seats;
+        State end;
+        std::vector<std::string> aboard; // of "tower", "gun", in seat order
+    };
+    const Case cases[] = {
+        {"alone", false, 2, State::Done, {"tower"}},
+        {"towing a gun", true, 2, State::Done, {"gun", "tower"}},
+        {"towing a gun, one seat free", true, 1, State::Failed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ship = Ferry({0, 0, 0});
+        auto quay = Quay();
+        Dock(*ship, *quay, true);
+        ship->Passengers.Capacity = c.seats;
+        auto tower = Truck({20, 0, 8});
+        tower->SetPlayer(own_);
+        auto gun = Place<path_testing::PwCannon>({24, 0, 8});
+        gun->SetPlayer(own_);
+        if (c.towing) {
+            tower->SetChild(gun);
+            gun->SetParent(tower);
+        }
+        const auto order = Board(*tower, ship);
+        driver_.Step();
+        RunWhile(*order, 50);
+        EXPECT_EQ(order->GetState(), c.end);
+        std::vector<std::string> aboard;
+        for (const objects::GameObjectPtr& member : ship->Passengers.Members)
+            aboard.push_back(member == tower ? "tower" : member == gun ? "gun" : "other");
+        EXPECT_EQ(aboard, c.aboard);
+        for (const objects::GameObjectPtr& member : ship->Passengers.Members) {
+            EXPECT_EQ(member->GetHolder(), ship);
+            EXPECT_TRUE(member->GameObjectFlags & objects::object_flags::kPassenger);
+            EXPECT_EQ(map_.GetObject(member->Id), objects::GetNullGameObject()) << "off the map";
+        }
+        if (c.end == State::Done) {
+            EXPECT_FALSE(tower->Child) << "the tow link dropped";
+            EXPECT_FALSE(gun->Parent);
+        }
+        Dock(*ship, *quay, false);
+        tower->DetachChild();
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{tower, gun, ship, quay})
+            Remove(object);
     }
 }
 

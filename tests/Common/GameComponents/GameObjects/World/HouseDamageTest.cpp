@@ -1,15 +1,27 @@
 // The house under fire: zones breaking and bringing the roofs down, the one decal, the collapse,
 // the garrison's share of each hit, the garrison leaving a ruin, death, and a reloaded house
-// that remembers which zones are gone.
+// that remembers which zones are gone; on a map with leaves and an object index, a blast
+// driven tick by tick that leaves the remains once, and a decal desc that cannot be read.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/EffectDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitTypes.h"
+#include "Common/GameComponents/GameObjects/World/Detonation.h"
+#include "Common/GameComponents/GameObjects/World/Effect.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/MapTestSupport.h"
 #include "HouseWorld.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +347,142 @@ TEST_F(HouseDamage, ABrokenEffectDescIsLoggedAndTheZoneBreaksAllTheSame) {
     EXPECT_TRUE(barn->Zones[kHdRoof].Broken);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{
                                "Incorrect EffectDesc(Effects/missing.dsc) in Houses/barn.dsc!"});
+}
+
+// A mill: the barn's model and health, and remains of every kind (its own ruin decal aside).
+constexpr const wchar_t* kHdMill = L"Houses/mill.dsc";
+constexpr const wchar_t* kHdDust = L"Effects/dust.dsc";
+constexpr const wchar_t* kHdMillRuin = L"Ruins/mill.dsc";
+constexpr const wchar_t* kHdBlast = L"Detonations/blast.dsc";
+// The one decal desc the map can read.
+constexpr const wchar_t* kHdCrater = L"crater.dcd";
+
+// The houses on a map of 128 m with its leaves, where decals are made and counted, and its
+// object index, in the grid of the fixture above.
+class HouseOnMap : public ::testing::Test {
+protected:
+    HouseOnMap() {
+        map_.BuildTrees();
+        map_test::BuildGrid(map_.GetGridMap(), 16, 8);
+        std::filesystem::create_directories(world_.Root() / "Media/Decals");
+        std::filesystem::copy_file(HV3_TEST_DATA_DIR "/map/decals/crater.dcd",
+                                   world_.Root() / "Media/Decals/crater.dcd");
+        objects::HouseDesc& barn = HouseWorld::HouseDescOf(HouseWorld::kBarn);
+        barn.WallBreakEffect = barn.RoofBreakEffect = barn.SmokeHouseEffect = HouseWorld::kTrigger;
+
+        boost::intrusive_ptr<objects::HouseDesc> mill(new objects::HouseDesc);
+        mill->Name = L"Mill";
+        mill->Health = 1000.0f;
+        mill->ModelFile = L"mill.xmdl";
+        mill->DeadDecal.clear();
+        mill->WallBreakEffect = mill->RoofBreakEffect = mill->SmokeHouseEffect =
+            HouseWorld::kTrigger;
+        mill->EffectDescs = {kHdDust};
+        mill->DecalDescs = {kHdCrater};
+        mill->RuinDescs = {kHdMillRuin};
+        // Its remains are read with it.
+        world_.WriteDesc(kHdDust, new objects::EffectDesc);
+        world_.WriteDesc(kHdMillRuin, new objects::RuinDesc);
+        world_.WriteDesc(kHdMill, mill);
+        HouseWorld::GiveHouseModel(kHdMill, HouseWorld::BarnShape());
+        boost::intrusive_ptr<objects::DetonationDesc> blast(new objects::DetonationDesc);
+        blast->Damage = 1.0e6f;
+        blast->Radius = 12.0f;
+        world_.WriteDesc(kHdBlast, blast);
+    }
+
+    static map::MapInfoData Parameters() {
+        map::MapInfoData data;
+        data.MapSize = 128.0f;
+        data.PatchSize = 32.0f;
+        return data;
+    }
+    // A house of the desc on the map at (20, 0, 20), in cell (10, 10).
+    boost::intrusive_ptr<House> Place(const std::wstring& name) {
+        const auto house = HouseWorld::MakeHouse(name, kHdAt);
+        map_.RegisterObject(house);
+        house->Activate();
+        cleanup_.objects.push_back(house);
+        return house;
+    }
+    int CellDecals() {
+        return map_test::GridCell(map_.GetGridMap(), 10, 10).TerrainTypeDecalCount >> 4;
+    }
+    // The objects of the kind the map holds around the house.
+    template <class Kind>
+    std::size_t OnMap() {
+        objects::MapObjectList found;
+        map_.FindObjects(kHdAt, 30.0f, found, map::GameMap::kAllCategories,
+                         map::GameMap::kAllCategories);
+        return static_cast<std::size_t>(
+            std::count_if(found.begin(), found.end(), [](const map::MapObjectPtr& object) {
+                return dynamic_cast<const Kind*>(object.get()) != nullptr;
+            }));
+    }
+
+    static inline const math::vec3 kHdAt{20.0f, 0.0f, 20.0f};
+    map_test::ScopedMapParameters parameters_{Parameters()};
+    HouseWorld world_;
+    HouseCleanup cleanup_;
+    map::GameMap& map_ = map::GameMap::Instance();
+};
+
+TEST_F(HouseOnMap, ABlastThatBringsTheHouseDownLeavesItsRemainsOnce) {
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    const auto mill = Place(kHdMill);
+    objects::Transformation place;
+    place.SetPosition(kHdAt);
+    const auto blast =
+        boost::static_pointer_cast<objects::Detonation>(objects::CreateGameObject(kHdBlast, place));
+    blast->Start(nullptr, -1, -1.0f);
+    blast->Activate();
+    map_.RegisterObject(blast);
+    cleanup_.objects.push_back(blast);
+    driver.Run(4);
+
+    ASSERT_TRUE(mill->IsDyingOrDead());
+    EXPECT_EQ(map_.GetObject(mill->Id), objects::GetNullGameObject());
+    EXPECT_EQ(OnMap<objects::Effect>(), 1u);
+    EXPECT_EQ(OnMap<objects::Ruin>(), 1u);
+    EXPECT_EQ(map_.GetDecals().GetAdded().size(), 1u);
+    EXPECT_EQ(CellDecals(), 1);
+}
+
+TEST_F(HouseOnMap, ADeadDecalThatCannotBeMadeIsLoggedOnceAndTheZonesBreakAllTheSame) {
+    struct Case {
+        const char* name;
+        const wchar_t* decal;
+        int decals;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a decal desc the map reads", kHdCrater, 1, {}},
+        {"one it cannot read",
+         L"missing.dcd",
+         0,
+         {"Incorrect DecalDesc(missing.dcd) in Houses/barn.dsc!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map_test::GridCell(map_.GetGridMap(), 10, 10).TerrainTypeDecalCount = 0;
+        map_.GetDecals().Clear();
+        HouseWorld::HouseDescOf(HouseWorld::kBarn).DeadDecal = c.decal;
+        const auto barn = Place(HouseWorld::kBarn);
+        testing_support::LogCapture log;
+        // Each hit on a broken wall, and the next wall, leave it at that.
+        for (const std::size_t zone : {kHdWall1, kHdWall1, kHdWall2}) {
+            bool collapsed = false;
+            EXPECT_NO_THROW(collapsed = barn->DamageZone(zone, 400.0f));
+            EXPECT_EQ(collapsed, zone == kHdWall2);
+        }
+        EXPECT_TRUE(barn->Zones[kHdWall1].Broken);
+        EXPECT_TRUE(barn->Zones[kHdWall2].Broken);
+        EXPECT_EQ(CellDecals(), c.decals);
+        EXPECT_EQ(map_.GetDecals().GetAdded().size(), static_cast<std::size_t>(c.decals));
+        EXPECT_EQ(log.Lines(), c.log);
+        map_.UnregisterObject(*barn);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The house: its zones and order bits from the desc, manning and taking over garrisons, the
 // owner following the garrison, visibility points, "Room", the save record's zone healths and
-// the radar targets of a house leaving its owner.
+// the radar targets of a house leaving its owner, and its muzzle flashes showing with it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapTestSupport.h"
+#include "Common/GameComponents/PartSys/Emitter.h"
+#include "Common/GameComponents/PartSys/ParticleSystem.h"
 #include "HouseWorld.h"
 
 #include <gtest/gtest.h>
@@ -513,6 +516,33 @@ TEST_F(HouseCore, AFrameTurnsTheHousesTurretsBetweenTheirAngles) {
         for (int column = 0; column < 4; ++column)
             EXPECT_NEAR(turned.data[row][column], local.data[row][column], 1e-5f);
     house->Armament.Turrets.clear();
+}
+
+TEST_F(HouseCore, ItsMuzzleFlashesShowAndHideWithTheHouse) {
+    const auto house = Barn();
+    const partsys::ParticleSystemPtr flash(new partsys::ParticleSystem);
+    const partsys::EmitterPtr fire(new partsys::Emitter(L"Fire"));
+    flash->AddEmitter(fire);
+    house->RenderFlags = objects::render_flags::kShown | objects::render_flags::kInView;
+    house->KeepParticleSystem(flash);
+    ASSERT_TRUE(fire->IsVisible());
+    namespace rf = objects::render_flags;
+    struct Case {
+        const char* what;
+        std::uint32_t objectFlags, renderFlags;
+        bool visible;
+    };
+    const Case cases[] = {{"out of every view", 0, rf::kShown, false},
+                          {"shown in a view", 0, rf::kShown | rf::kInView, true},
+                          {"hidden by the fog", 0, rf::kInView, false},
+                          {"removed", of::kRemoved, rf::kShown | rf::kInView, false}};
+    for (const Case& c : cases) {
+        house->GameObjectFlags = (house->GameObjectFlags & ~of::kRemoved) | c.objectFlags;
+        house->RenderFlags = c.renderFlags;
+        house->OnVisibilityChanged();
+        EXPECT_EQ(fire->IsVisible(), c.visible) << c.what;
+    }
+    house->GameObjectFlags &= ~of::kRemoved;
 }
 
 } // namespace
