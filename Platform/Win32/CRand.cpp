@@ -10,8 +10,12 @@ void crt_srand(unsigned seed) {
 }
 
 int crt_rand() {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7fffu);
+    state = crt_rand_step(state);
+    return crt_rand_value(state);
+}
+
+unsigned crt_state() {
+    return state;
 }
 
 } // namespace platform

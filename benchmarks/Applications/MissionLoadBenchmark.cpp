@@ -7,8 +7,11 @@
 // --runs=<n> processes (5 by default). Prints microseconds per trigger, each against the
 // library's read, and the growth from 5,000 (1: linear); and the page faults per trigger of
 // each (fresh memory touched first: on a virtual machine each fault costs tens of
-// microseconds, and unlike time their count stays the same on a busy machine).
-// Aim: the first load within 2 times the library's first read.
+// microseconds, and unlike time their count stays the same on a busy machine). Last, what the
+// map's noise texture, which every load builds, costs of a load: its build timed alone in the
+// same processes, in milliseconds and against the load again.
+// Aim: the first load within 2 times the library's first read; the noise texture within a
+// tenth of the load again.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +61,16 @@ void AppendCosts(const std::string& file, const Cost (&costs)[2]) {
                                        << costs[0].faults << " " << costs[1].faults << "\n";
 }
 
+// The least number of a file of one number a line.
+double LeastOf(const fs::path& file) {
+    std::ifstream in(file);
+    double least = 0.0;
+    bool any = false;
+    for (double value; in >> value; any = true)
+        least = any ? std::min(least, value) : value;
+    return least;
+}
+
 // The least of each figure over the runs of a file of "<ms> <ms again> <faults> <faults
 // again>" lines.
 CostPair LeastCosts(const fs::path& file) {
@@ -73,6 +86,9 @@ CostPair LeastCosts(const fs::path& file) {
 
 std::string LoadTimesFile(int count) {
     return "load" + std::to_string(count) + ".times";
+}
+std::string NoiseTimesFile(int count) {
+    return "noise" + std::to_string(count) + ".times";
 }
 std::string StockFile(int count) {
     return "stock" + std::to_string(count) + ".dat";
@@ -99,6 +115,12 @@ int TimeLoads(int count) {
             return 1;
     }
     AppendCosts(LoadTimesFile(count), costs);
+    // The noise texture as a load builds it, once its memory is the process's.
+    map::GameMap& gameMap = map::GameMap::Instance();
+    double noise = CostOf([&] { gameMap.BuildNoiseTexture(); }).ms;
+    for (int i = 0; i < 4; ++i)
+        noise = std::min(noise, CostOf([&] { gameMap.BuildNoiseTexture(); }).ms);
+    std::ofstream(NoiseTimesFile(count), std::ios::app) << noise << "\n";
     return application.Finish();
 }
 
@@ -156,6 +178,7 @@ int main(int argc, char** argv) {
     const fs::path& root = missions.Root();
     std::vector<double> loadFirst, loadAgain, stockFirst, stockAgain;
     std::vector<double> loadFirstFaults, loadAgainFaults, stockFirstFaults, stockAgainFaults;
+    std::vector<double> noiseMs, loadAgainMs;
     bool failed = false;
     for (int count : counts) {
         {
@@ -178,6 +201,8 @@ int main(int argc, char** argv) {
         loadAgainFaults.push_back(load.second.faults / count);
         stockFirstFaults.push_back(stock.first.faults / count);
         stockAgainFaults.push_back(stock.second.faults / count);
+        noiseMs.push_back(LeastOf(root / NoiseTimesFile(count)));
+        loadAgainMs.push_back(load.second.ms);
     }
     std::printf("microseconds per trigger (processor time), least of %d fresh processes%s\n", runs,
                 failed ? " (A RUN FAILED)" : "");
@@ -196,5 +221,8 @@ int main(int argc, char** argv) {
     PrintRow("library's read, first in the process", stockFirstFaults);
     PrintRow("library's read again", stockAgainFaults);
     PrintRatio("first load against the library's", loadFirstFaults, stockFirstFaults);
+    std::printf("the map's noise texture, built alone, least of the runs\n");
+    std::printf("  %-36s%10.3f%10.3f%10.3f\n", "milliseconds", noiseMs[0], noiseMs[1], noiseMs[2]);
+    PrintRatio("of the load again (aim: below 0.1)", noiseMs, loadAgainMs);
     return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace math {
@@ -41,5 +42,27 @@ float RandomGaussian();
 // Drops a pending second value, so the next RandomGaussian draws a new pair (after reseeding
 // the C runtime generator, a replay starts from a known point).
 void ClearRandomGaussianCache();
+
+// Where RandomGaussian stands (the C runtime generator's state and the pending second value),
+// copied: a run of many values is drawn from a copy several times faster than call by call,
+// and a copy can be put back, so that a run taken now is drawn later.
+class GaussianSource {
+public:
+    // Where RandomGaussian stands now.
+    static GaussianSource Current();
+    // RandomGaussian goes on from here.
+    void MakeCurrent() const;
+    // The next count values into out, as that many calls of RandomGaussian from here would
+    // give them, and the source moves past them; with a null out it only moves past them.
+    void Draw(float* out, std::size_t count);
+
+private:
+    GaussianSource() = default;
+
+    std::uint32_t state_ = 1;
+    bool pending_ = false;
+    float multiplier_ = 0.0f;
+    float uniform_ = 0.0f;
+};
 
 } // namespace math

@@ -83,8 +83,8 @@ void ObjectModel::SetTrack(int track) {
     if (model_) state_->SetTrack(track);
 }
 
-void ObjectModel::PlayAnimation(int track, float start) {
-    if (model_) model_->PlayAnimation(*state_, track, start);
+void ObjectModel::ResumeAnimation(int track, float start) {
+    if (model_) model_->ResumeAnimation(*state_, track, start);
 }
 
 void ObjectModel::SetAnimationTrack(int track) {

@@ -63,8 +63,9 @@ public:
     int GetAnimationTrack() const { return GetState().Track; }
     float GetAnimationStart() const { return GetState().StartTime; }
     int GetLastPlayedTrack() const { return GetState().LastTrack; }
-    // Plays a track from a start time; an index outside the tracks plays nothing.
-    void PlayAnimation(int track, float start);
+    // A saved running track again, from its saved start and in the pose the state holds
+    // (Model::ResumeAnimation); an index outside the tracks plays nothing.
+    void ResumeAnimation(int track, float start);
     // Poses the bones at the end of a track (an index outside the tracks changes nothing).
     void SetAnimationTrack(int track);
 

@@ -121,15 +121,17 @@ public:
     static float GetObjectLeafSize() { return 32.0f; }
     // Object leaves per map side.
     static std::int32_t GetObjectLeafCount();
+    // The noise texture for the map parameters, made by every load: its draws of the runtime
+    // library's generator come before whatever draws from it after the load.
     void BuildNoiseTexture();
 
     // Deletes the leaf's patch and clears its temporary mark.
     void DeletePatch(MapLeaf& leaf);
 
     // ---- Map files (GameMapFiles.cpp) ----
-    // Reads "map.dat", the decals and the grass of the folder; patches are read when their
-    // leaves are first needed. The name and the flag are not used (kept for the exported
-    // signature). Errors of "map.dat" pass to the caller with the map cleared.
+    // Reads "map.dat", the decals and the grass of the folder, then builds the noise texture;
+    // patches are read when their leaves are first needed. The name and the flag are not used (kept
+    // for the exported signature). Errors of "map.dat" pass to the caller with the map cleared.
     void Load(poly::PolyContext folder, const std::wstring& name = std::wstring(),
               bool unused = false);
     // Writes every patch that needs it and then the map files into the target folder.
@@ -241,6 +243,9 @@ public:
     GrassMapContainer& GetGrass() { return grass_; }
     // Puts the decal on the list of the leaf under its centre, if any.
     void RegisterDecal(Decal& decal);
+    // Queues the decal to be cut on the leaf under its centre, if any: ahead of the decals of
+    // unseen leaves when a view sees that leaf.
+    void QueueDecal(Decal& decal);
     // Fills the decal's mesh with the terrain under its rectangle, loading the patches it
     // needs for a while.
     void CutDecal(Decal& decal);

@@ -47,11 +47,8 @@ void GameMap::AddDecal(const std::wstring& name, const math::vec3& point, float 
     // Counted before anything is placed, so a cell never takes more than its share.
     cell->TerrainTypeDecalCount =
         static_cast<std::uint8_t>(((count + 1) << 4) | (cell->TerrainTypeDecalCount & 0x0F));
-    MapLeaf* leaf = patchTree_.FindLeaf(point.x, point.z);
-    if (leaf == nullptr) return;
-    Decal& decal = decals_.CreateDecal(name, point, size, rotation);
-    decals_.AddPending(decal, GetLeafIndex(*leaf),
-                       leaf->ViewCount != 0 ? LeafVisibility::Visible : LeafVisibility::Hidden);
+    if (patchTree_.FindLeaf(point.x, point.z) == nullptr) return;
+    QueueDecal(decals_.CreateDecal(name, point, size, rotation));
     if (size <= kDecalsGrassSize) return;
     const float radius = size * 0.5f;
     PatchTree::LeafList leaves;

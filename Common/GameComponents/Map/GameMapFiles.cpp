@@ -144,6 +144,7 @@ void GameMap::Load(poly::PolyContext folder, const std::wstring&, bool) {
         ReleaseRenderResources();
         throw;
     }
+    BuildNoiseTexture();
     SetFlags(MapLoaded);
 }
 

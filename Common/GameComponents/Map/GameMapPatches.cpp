@@ -368,6 +368,13 @@ void GameMap::RegisterDecal(Decal& decal) {
     if (leaf != nullptr) decals_.AddToLeaf(decal, GetLeafIndex(*leaf));
 }
 
+void GameMap::QueueDecal(Decal& decal) {
+    const MapLeaf* leaf = patchTree_.FindLeaf(decal.Position.x, decal.Position.z);
+    if (leaf == nullptr) return;
+    decals_.AddPending(decal, GetLeafIndex(*leaf),
+                       leaf->ViewCount != 0 ? LeafVisibility::Visible : LeafVisibility::Hidden);
+}
+
 void GameMap::CutDecal(Decal& decal) {
     DecalCutter cutter(decal);
     PatchTree::LeafList leaves;

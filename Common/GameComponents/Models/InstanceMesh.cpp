@@ -82,9 +82,11 @@ void InstanceMesh::RemoveInstance(models::ModelEffectInstance* instance, bool de
     models::ModelEffectInstance** end = std::remove(instances_.begin(), instances_.end(), instance);
     while (instances_.end() != end)
         instances_.PopBack();
-    // The placeholder must not reach an instance that went.
+    // The placeholder must not reach an instance that went; the group's other batches share
+    // it, so when this one is empty an instance of theirs stands for the material.
     if (placeholder_ != nullptr && placeholder_->GetInstance() == instance)
-        placeholder_->SetInstance(instances_.Empty() ? nullptr : instances_[0]);
+        placeholder_->SetInstance(instances_.Empty() ? placeholder_->FindGroupInstance()
+                                                     : instances_[0]);
 }
 
 render::InstanceStreamImpl* InstanceMesh::GetStream() const {

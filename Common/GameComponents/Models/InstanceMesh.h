@@ -51,7 +51,8 @@ public:
     void Reset();
     // Drops an instance from the queue at once, marking InstanceLeft, and InstanceDestroyed
     // when it is being destroyed; an instance that is not queued changes nothing but the
-    // flags. The records left are written again before the batch draws next.
+    // flags. The records left are written again before the batch draws next. A placeholder
+    // that wrapped the instance wraps another one of its group (null when the group is empty).
     void RemoveInstance(models::ModelEffectInstance* instance, bool destroyed = true);
 
     // The render queue's draw: with hardware instancing one draw of every record, otherwise

@@ -127,6 +127,17 @@ InstancingEffectProxy& EffectInstanceProxy::GetProxy() const {
     return static_cast<InstancingEffectProxy&>(*effect_);
 }
 
+models::ModelEffectInstance* EffectInstanceProxy::FindGroupInstance() const {
+    for (const InstanceGroup& group : GetProxy().GetGroups()) {
+        if (group.Placeholder != this) continue;
+        for (std::int32_t m = 0; m < group.MeshCount; ++m) {
+            const InstanceMesh::InstanceList& queued = group.Meshes[m]->GetInstances();
+            if (!queued.Empty()) return queued[0];
+        }
+    }
+    return nullptr;
+}
+
 models::SkinInstancingEffectBase* EffectInstanceProxy::GetTarget() const {
     return GetProxy().GetTarget();
 }

@@ -103,6 +103,9 @@ public:
     void SetPassParameters(std::int32_t pass) override;
 
     models::ModelEffectInstance* GetInstance() const { return instance_; }
+    // The first instance queued in a batch of the group drawn under this placeholder; null
+    // when every batch of it is empty.
+    models::ModelEffectInstance* FindGroupInstance() const;
     InstancingEffectProxy& GetProxy() const;
     // The proxy's target.
     models::SkinInstancingEffectBase* GetTarget() const;

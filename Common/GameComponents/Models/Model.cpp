@@ -132,6 +132,13 @@ void Model::InitState(ModelState& state) const {
 }
 
 void Model::PlayAnimation(ModelState& state, std::int32_t track, float startTime) const {
+    ResumeAnimation(state, track, startTime);
+    if (state.Track < 0) return;
+    state.AdvanceAnimation(Animation, AnimationGameTime());
+    if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
+}
+
+void Model::ResumeAnimation(ModelState& state, std::int32_t track, float startTime) const {
     if (track < 0 || static_cast<std::size_t>(track) >= Animation.Tracks.size()) {
         state.SetTrack(-1);
         return;
@@ -140,8 +147,6 @@ void Model::PlayAnimation(ModelState& state, std::int32_t track, float startTime
     // restored animation must continue from its saved start.
     state.SetTrack(track);
     state.StartTime = startTime;
-    state.AdvanceAnimation(Animation, AnimationGameTime());
-    if (state.Flags & ModelState::BonesChanged) ComposeBones(state);
 }
 
 void Model::SetAnimationTrack(ModelState& state, std::int32_t track) const {

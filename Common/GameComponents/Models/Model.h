@@ -73,6 +73,11 @@ public:
     // Starts a track at a start time (a restored animation continues from its saved start);
     // an index outside the tracks stops the animation.
     void PlayAnimation(ModelState& state, std::int32_t track, float startTime) const;
+    // A saved running track set again with its saved start, the pose left as the state holds
+    // it; an index outside the tracks stops the animation. The track is not stepped: the
+    // game clock of the load is not the one its start was taken on, so the game's next step
+    // judges where it is and whether it ended.
+    void ResumeAnimation(ModelState& state, std::int32_t track, float startTime) const;
     // Poses the bones at the end of a track; no track runs afterwards.
     void SetAnimationTrack(ModelState& state, std::int32_t track) const;
     // Steps the running track to the current game time, composes the bones when they changed

@@ -286,7 +286,7 @@ void Soldier::RestoreFromSaveState() {
         if (record->AnimationTrack < 0) {
             model.SetAnimationTrack(record->LastPlayedTrack);
         } else {
-            model.PlayAnimation(record->AnimationTrack, record->AnimationStart);
+            model.ResumeAnimation(record->AnimationTrack, record->AnimationStart);
         }
         SetAnimationEndTick(record->AnimationEnd);
         IdleTimer = record->IdleTimer;

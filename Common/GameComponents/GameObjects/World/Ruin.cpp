@@ -50,10 +50,15 @@ void Ruin::Live(std::int32_t tick) {
         if (TimeToLive > 0 && --TimeToLive == 0) Die(Remains::With);
         return;
     }
+    // While it tips over its model leaves the instancing batches and is drawn on its own.
     MarkTransformChanged();
+    GetModel().UpdateSkin();
     Transformation& next = NextStateRef().Transformation;
     next.SetUpVector(math::TransformNormal(next.GetUp(), *rotation_));
-    if (next.GetUp().y <= kLyingUp) rotation_.reset();
+    if (next.GetUp().y <= kLyingUp) {
+        GetModel().ClearSkinUpdated();
+        rotation_.reset();
+    }
 }
 
 void Ruin::FixPlacement() {
@@ -80,7 +85,7 @@ void Ruin::RestoreFromSaveState() {
         if (record->AnimationTrack < 0) {
             GetModel().SetAnimationTrack(record->LastPlayedTrack);
         } else {
-            GetModel().PlayAnimation(record->AnimationTrack, record->AnimationStart);
+            GetModel().ResumeAnimation(record->AnimationTrack, record->AnimationStart);
         }
     }
     if (rotation_) GameObjectFlags |= object_flags::kNoHealth;

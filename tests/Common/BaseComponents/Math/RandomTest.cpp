@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace math {
 namespace {
@@ -110,6 +112,51 @@ TEST(RandomTest, GaussianPairsShareOneDraw) {
     ClearRandomGaussianCache();
     EXPECT_FLOAT_EQ(m * b, RandomGaussian());
     EXPECT_FLOAT_EQ(m * a, RandomGaussian());
+}
+
+TEST(RandomTest, AGaussianSourceDrawsWhatSingleDrawsGiveAndMovesOnAsTheyDo) {
+    struct Case {
+        const char* name;
+        bool pending; // a second value waits from an earlier draw
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"none", false, 0},          {"none, one waiting", true, 0},
+        {"one", false, 1},           {"one waiting only", true, 1},
+        {"an odd run", false, 1001}, {"an odd run after one waiting", true, 1001},
+        {"an even run", false, 600}, {"an even run after one waiting", true, 600},
+    };
+    const auto start = [](bool pending) {
+        platform::crt_srand(99);
+        ClearRandomGaussianCache();
+        if (pending) RandomGaussian();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The single draws, then one more of each generator: where they were left.
+        start(c.pending);
+        std::vector<float> expected(c.count + 1);
+        for (float& value : expected)
+            value = RandomGaussian();
+        const int expectedNext = platform::crt_rand();
+
+        start(c.pending);
+        GaussianSource source = GaussianSource::Current();
+        std::vector<float> drawn(c.count + 1);
+        source.Draw(drawn.data(), c.count);
+        source.MakeCurrent();
+        drawn[c.count] = RandomGaussian();
+        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(platform::crt_rand(), expectedNext);
+
+        // Moved past the run without its values: the same place.
+        start(c.pending);
+        GaussianSource past = GaussianSource::Current();
+        past.Draw(nullptr, c.count);
+        past.MakeCurrent();
+        EXPECT_EQ(RandomGaussian(), expected[c.count]);
+        EXPECT_EQ(platform::crt_rand(), expectedNext);
+    }
 }
 
 TEST(RandomTest, GaussianHasMeanZeroAndUnitDeviation) {

@@ -101,7 +101,7 @@ TEST(GameMapMembers, NewAndClearedNeverLoadedMap) {
         EXPECT_TRUE(map.GetSplines().GetSplines().empty());
         EXPECT_FALSE(map.IsPrepared());
         EXPECT_EQ(map.GetUnloadDelay(), 60.0f);
-        EXPECT_FALSE(map.GetNoiseTexture().Texture);
+        EXPECT_FALSE(map.GetNoiseTexture().GetTexture());
         EXPECT_FALSE(map.GetSourceFolder());
         map.Clear();
     }
@@ -222,7 +222,7 @@ TEST_F(GameMapTest, ClearEmptiesEverythingAndTheEditCopies) {
     EXPECT_EQ(map_.GetWaterSettings(), render::WaterSettings());
     EXPECT_TRUE(map_.GetPatchTypes().Empty());
     EXPECT_TRUE(map_.GetDistance().Empty());
-    EXPECT_FALSE(map_.GetNoiseTexture().Texture);
+    EXPECT_FALSE(map_.GetNoiseTexture().GetTexture());
     EXPECT_FALSE(map_.GetSourceFolder());
     EXPECT_FALSE(map_.GetTargetFolder());
     EXPECT_FALSE(map_.IsInside(math::vec3()));

@@ -1,5 +1,6 @@
-// The files of a map folder: "map.dat" against hand-made bytes, the folder fixture saved as a
-// new folder and again in place, the older layout, the patch loaders and failed saves.
+// The files of a map folder: "map.dat" against hand-made bytes, the noise texture a load
+// builds, the folder fixture saved as a new folder and again in place, the older layout, the
+// patch loaders and failed saves.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,14 +11,18 @@
 #include "Common/BaseComponents/Common/Progress.h"
 #include "Common/BaseComponents/FileSystem/PolyContext_Impl_CRT.h"
 #include "Common/BaseComponents/FileSystem/PolyFileSystem.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/Engine/Texture.h"
 #include "Common/Engine/TextureData.h"
+#include "Common/Engine/TextureDesc.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapCamera.h"
 #include "Common/GameComponents/Map/MapInfo.h"
 #include "Common/GameComponents/Map/ReliefPatch.h"
+#include "Common/GameComponents/Map/TextureTexels.h"
 #include "LogCapture.h"
 #include "MapTestSupport.h"
+#include "Platform/Win32/CRand.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
@@ -134,6 +139,43 @@ TEST_F(MapFilesTest, MapFileReadsTheFixtureAndWritesItAgain) {
     // An empty grass container still makes its file; no decals make none.
     EXPECT_TRUE(fs::exists(out / "grass.dat"));
     EXPECT_FALSE(fs::exists(out / "decals.dat"));
+}
+
+TEST_F(MapFilesTest, ALoadBuildsTheNoiseTextureFromTheRuntimeGenerator) {
+    const fs::path dir = Dir("map");
+    testing_support::WriteFileBytes(dir / "map.dat", map_test::ReadHexFixture("map.hex"));
+    platform::crt_srand(7);
+    math::ClearRandomGaussianCache();
+    map_.Load(Folder(dir));
+
+    // Where the load leaves the generator: past every value of the texture.
+    EXPECT_EQ(platform::crt_rand(), 6193);
+    const map::NoiseTexture& noise = map_.GetNoiseTexture();
+    ASSERT_TRUE(noise.GetTexture());
+    const render::TextureDesc desc = noise.GetTexture()->GetData()->GetDesc();
+    EXPECT_EQ(desc.Width, 512);
+    EXPECT_EQ(desc.Height, 512);
+    EXPECT_EQ(desc.MipLevels, 1);
+    EXPECT_EQ(desc.Format, render::FormatV8U8);
+    const float cells = static_cast<float>(map::MapInfo::Instance().TerrainCellsPerPatch());
+    EXPECT_FLOAT_EQ(noise.Scale, (cells - 2.0f) / (cells * 16.0f));
+    const map::TextureTexels texels(*noise.GetTexture(), render::LockRead);
+    ASSERT_TRUE(texels.IsValid());
+    ASSERT_EQ(texels.BytesPerTexel(), 2);
+    // The first and the last texel and a digest of every byte, fixed by the generator's seed.
+    EXPECT_EQ(texels.Texel(0, 0)[0], 246);
+    EXPECT_EQ(texels.Texel(0, 0)[1], 0);
+    EXPECT_EQ(texels.Texel(511, 511)[0], 179);
+    EXPECT_EQ(texels.Texel(511, 511)[1], 59);
+    std::uint32_t digest = 2166136261u;
+    for (std::int32_t y = 0; y < 512; ++y) {
+        for (std::int32_t x = 0; x < 512; ++x) {
+            for (std::int32_t b = 0; b < 2; ++b)
+                digest = (digest ^ texels.Texel(x, y)[b]) * 16777619u;
+        }
+    }
+    EXPECT_EQ(digest, 3478301121u);
+    EXPECT_EQ(platform::crt_rand(), 5352) << "writing the texels draws nothing more";
 }
 
 TEST_F(MapFilesTest, DamagedMapFilesFailTheLoad) {

@@ -4,9 +4,11 @@
 #include "Common/GameComponents/Models/InstancingManager.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Engine/Camera.h"
@@ -15,12 +17,14 @@
 #include "Common/Engine/Light.h"
 #include "Common/Engine/RenderQueue.h"
 #include "Common/Engine/ResourceRegistry.h"
+#include "Common/Engine/d3dEffect.h"
 #include "Common/Engine/d3dInstStream.h"
 #include "Common/Engine/d3dStateManager.h"
 #include "Common/GameComponents/Models/ModelEffectInstance.h"
 #include "Common/GameComponents/Models/SkinInstancingEffects.h"
 #include "InstancingTestSupport.h"
 #include "ModelTestSupport.h"
+#include "Platform/D3DX9/FakeD3DX9.h"
 
 namespace {
 
@@ -29,13 +33,31 @@ using managers::InstanceMesh;
 using managers::InstancingManager;
 using models::ModelState;
 
+// The Direct3D back end noting each draw's render mesh with the diffuse red that the
+// one-frame instancing effect holds then (its material).
+class MaterialDrawRecorder : public render::d3dRender::d3dRenderer {
+public:
+    void DrawSubset(render::RenderMesh& mesh, const render::MeshSubset& subset) override {
+        d3dRenderer::DrawSubset(mesh, subset);
+        const auto* effect =
+            dynamic_cast<render::BasicEffect*>(GetResourceRegistry().Find(L"MSkin1"));
+        const auto* impl =
+            effect != nullptr ? dynamic_cast<render::d3dRender::d3dEffect*>(effect->GetImpl().get())
+                              : nullptr;
+        const auto* fake =
+            impl != nullptr ? dynamic_cast<platform::FakeEffect*>(impl->GetD3DEffect()) : nullptr;
+        Draws.emplace_back(&mesh, fake != nullptr ? fake->Floats("cMatDiffuse").at(0) : -1.0f);
+    }
+    std::vector<std::pair<const render::RenderMesh*, float>> Draws;
+};
+
 class InstancingBatches : public d3d_test::InstalledRendererTest {
 protected:
     void SetUp() override {
         InstalledRendererTest::SetUp();
         WriteEffect("mskin.fx", instancing_test::SkinEffectFileText());
         WriteEffect("bbskin.fx", instancing_test::SkinEffectFileText());
-        render::Renderer& renderer = Install();
+        render::Renderer& renderer = Install<MaterialDrawRecorder>();
         renderer.SetCamera(&camera_);
         renderer.SetLightCamera(&light_);
         manager_.emplace();
@@ -239,6 +261,37 @@ TEST_F(InstancingBatches, AnInstanceDestroyedBeforeTheFlushIsNotWritten) {
     EXPECT_EQ(1.0f, FloatAt(StreamBytes(mesh), 12));
     DrawBatches();
     EXPECT_EQ(2, InstalledDevice().CountCalls("DrawIndexedPrimitive"));
+}
+
+TEST_F(InstancingBatches, EachBatchDrawsWithItsGroupsMaterialWhenTheGroupsFirstBatchEmpties) {
+    // Two models of one material share a group (its first batch the first model's), a third of
+    // another material has a group of its own.
+    const auto first = RigidModel({{}}, L"first");
+    const auto second = RigidModel({{}}, L"second");
+    second->Subsets[0].Material.Texture = first->Subsets[0].Material.Texture;
+    second->Subsets[0].DamageTexture = first->Subsets[0].DamageTexture;
+    const auto other = RigidModel({{1, 0.25f}}, L"other");
+    for (const auto& model : {first, second, other})
+        ShowMany(model, 2);
+    Frame();
+    const auto& groups = Manager().GetProxies().at(0)->GetGroups();
+    ASSERT_EQ(2u, groups.Size());
+    ASSERT_EQ(2, groups[0].MeshCount);
+    // Both objects of the first batch go: the group's placeholder needs another instance.
+    objects_.Remove(0);
+    objects_.Remove(0);
+    EXPECT_EQ(objects_.State(0).GetEffectInstance(0), groups[0].Placeholder->GetInstance());
+    auto& recorder = static_cast<MaterialDrawRecorder&>(Renderer());
+    recorder.Draws.clear();
+    DrawBatches();
+    const std::map<const render::RenderMesh*, float> reds = {
+        {second->Meshes[0]->GetRenderMesh().get(), 1.0f},
+        {other->Meshes[0]->GetRenderMesh().get(), 0.25f}};
+    ASSERT_EQ(4u, recorder.Draws.size());
+    for (const auto& [mesh, red] : recorder.Draws) {
+        ASSERT_EQ(1u, reds.count(mesh));
+        EXPECT_EQ(reds.at(mesh), red);
+    }
 }
 
 TEST_F(InstancingBatches, NothingIsBatchedWithTheInstancingSwitchOff) {

@@ -136,6 +136,8 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
     EXPECT_EQ(broken, (std::vector<bool>{true, false, false, true, false}));
     EXPECT_EQ(barn->IntactZones, 3);
     EXPECT_EQ(barn->AssaultGroup.size(), 2u);
+    // Decals placed while the mission ran are not kept in "decals.dat": the ruin decal is gone.
+    EXPECT_EQ(Decals(), 0u);
     // Driven on: the stormers fight on, the second wall brings the barn down, no new decal.
     testing_support::TickDriver again;
     barn->DecisionCountdown = barn->OccupationCountdown = 1000;
@@ -143,8 +145,8 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
     EXPECT_FALSE(barn->IsDyingOrDead());
     EXPECT_FALSE(barn->Zones[kMhWall2].Broken);
     EXPECT_TRUE(barn->DamageZone(kMhWall2, 400.0f)) << "too few zones stand: it collapses";
-    // The ruin decal lies on the map from before the save: no second one.
-    EXPECT_TRUE(map::GameMap::Instance().GetDecals().GetAdded().empty());
+    // Only the first zone to break places the ruin decal: the house makes none now.
+    EXPECT_EQ(Decals(), 0u);
 }
 
 } // namespace

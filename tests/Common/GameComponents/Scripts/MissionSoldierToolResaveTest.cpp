@@ -2,8 +2,7 @@
 // soldiers and a trench without room, and reads and writes the soldier's own properties, run by
 // the built tool: every logged line is compared; loaded here again, the soldiers hold the orders
 // the script queued, the tool keeps them byte for byte, and a soldier driven here onto its way
-// into the trench is kept too.
-#include <algorithm>
+// into the trench is kept too, as is one saved while his move track plays.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +22,7 @@
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "Platform/Win32/CRand.h"
 #include "Support/FolderFiles.h"
 #include "ToolResaveWorld.h"
 
@@ -101,12 +101,10 @@ protected:
         WriteDesc(kMstTrench, trench);
         WriteDesc(kMstMark, new objects::TriggerDesc);
         std::filesystem::create_directories(world_.Root() / "Media/Models");
-        // Idle and seat tracks only: a walk plays no timed track, whose end the tool, running
-        // no clock of this test, would judge otherwise.
-        desc_testing::ModelShape shape = object_testing::LandUnitWorld::SoldierModelShape();
-        shape.tracks.erase(std::remove(shape.tracks.begin(), shape.tracks.end(), L"move_running"),
-                           shape.tracks.end());
-        const boost::intrusive_ptr<models::Model> model = desc_testing::MakeModel(shape);
+        // Idle, seat and move tracks, of no length: one ends as soon as the game plays it on,
+        // so a walk saved while its track runs shows whether a load keeps the track.
+        const boost::intrusive_ptr<models::Model> model =
+            desc_testing::MakeModel(object_testing::LandUnitWorld::SoldierModelShape());
         model->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
         models::SaveModelFile(model, L"soldier.xmdl");
     }
@@ -215,6 +213,33 @@ TEST_F(MissionSoldierToolResave, ASoldierOnItsWayIntoATrenchIsKeptByteForByteAnd
     for (int tick = 0; tick < 200 && !loaded->IsInTrench(); ++tick)
         again.Step();
     EXPECT_TRUE(loaded->IsInTrench()) << "it goes on into its place";
+}
+
+TEST_F(MissionSoldierToolResave, ASoldierSavedWhileHisMoveTrackPlaysKeepsItThroughTheTool) {
+    WriteMstMission(false);
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    // The walk's track starts a little early, by a draw of the runtime library's generator.
+    platform::crt_srand(1);
+    testing_support::TickDriver driver;
+    const auto walker = boost::dynamic_pointer_cast<objects::Soldier>(UnitById(ids_.rider));
+    ASSERT_TRUE(walker);
+    walker->StartMoving({4, 0, 25}, 0.0f, false);
+    driver.Run(3);
+    const std::int32_t moveTrack = walker->GetSoldierDesc().MoveTracks[walker->MovementPosture];
+    ASSERT_GE(moveTrack, 0);
+    ASSERT_EQ(walker->GetModel().GetAnimationTrack(), moveTrack) << "saved mid-track";
+    const float start = walker->GetModel().GetAnimationStart();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    // Loaded again here, the track plays on from the start it was saved with.
+    Reload();
+    const auto loaded = boost::dynamic_pointer_cast<objects::Soldier>(UnitById(ids_.rider));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetModel().GetAnimationTrack(), moveTrack);
+    EXPECT_EQ(loaded->GetModel().GetAnimationStart(), start);
 }
 
 } // namespace

@@ -307,7 +307,7 @@ TEST_F(LandUnitKinds, ASoldierRestoresItsSavedPostureOrTakesOneFromItsBehaviour)
     soldier->Experience = 900.0f;
     soldier->IdleTimer = 77;
     soldier->SetAnimationEndTick(55);
-    soldier->GetModel().PlayAnimation(4, 1.5f);
+    soldier->GetModel().ResumeAnimation(4, 1.5f);
     soldier->GetModel().SetMarks(objects::ObjectModel::DamageZonesChanged);
     soldier->FillSaveState();
     const auto* record = dynamic_cast<const objects::SoldierSaveState*>(soldier->GetSaveState());

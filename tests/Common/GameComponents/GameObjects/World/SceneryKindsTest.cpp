@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Common/Timer.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
@@ -15,7 +16,9 @@
 #include "Common/GameComponents/GameObjects/World/Stand.h"
 #include "Common/GameComponents/GameObjects/World/Supply.h"
 #include "Common/GameComponents/GameObjects/World/Tree.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Models/ModelState.h"
 #include "WorldKinds.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,16 @@ namespace of = objects::object_flags;
 
 class SceneryKinds : public ::testing::Test {
 protected:
+    // A ruin set up to fall along +x from a crate that falls when run into.
+    static boost::intrusive_ptr<objects::Ruin> FallingRuin() {
+        WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
+        WorldKinds::Desc(WorldKinds::kStand).CollisionType = 1;
+        const auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
+        auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
+        ruin->SetupFalling(*stand, {1.0f, 0.0f, 0.0f});
+        return ruin;
+    }
+
     WorldKinds world_;
 };
 
@@ -321,11 +334,7 @@ TEST_F(SceneryKinds, AStandingRuinDiesOnTheTenthTickOfOneSecondAndForeverAtZero)
 }
 
 TEST_F(SceneryKinds, AFallingRuinTipsTwentyFiveTicksThenStandsAndOnlyThenCountsDown) {
-    WorldKinds::GiveModel(WorldKinds::kStand, {L"", {}, {L"all"}});
-    WorldKinds::Desc(WorldKinds::kStand).CollisionType = 1;
-    auto stand = WorldKinds::Make<objects::Stand>(WorldKinds::kStand);
-    auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
-    ruin->SetupFalling(*stand, {1.0f, 0.0f, 0.0f});
+    const auto ruin = FallingRuin();
     ASSERT_TRUE(ruin->IsFalling());
     EXPECT_TRUE(ruin->GameObjectFlags & of::kNoHealth);
     EXPECT_EQ(ruin->GetModelName(), L"crate.xmdl");
@@ -339,6 +348,21 @@ TEST_F(SceneryKinds, AFallingRuinTipsTwentyFiveTicksThenStandsAndOnlyThenCountsD
     for (int i = 0; i < 10; ++i)
         WorldKinds::Tick(++tick, {ruin.get()});
     EXPECT_TRUE(ruin->GameObjectFlags & of::kDying);
+}
+
+TEST_F(SceneryKinds, AFallingRuinIsDrawnOnItsOwnUntilItLies) {
+    const auto ruin = FallingRuin();
+    using models::ModelState;
+    const ModelState& state = ruin->GetModel().GetState();
+    // A view batched it before it started to fall.
+    ruin->GetModel().GetStateRef().Flags |= ModelState::Batched;
+    WorldKinds::Tick(1, {ruin.get()});
+    EXPECT_EQ(state.Flags & (ModelState::Batched | ModelState::DrawnSingly),
+              ModelState::DrawnSingly);
+    int tick = 1;
+    while (ruin->IsFalling() && tick < 100)
+        WorldKinds::Tick(++tick, {ruin.get()});
+    EXPECT_EQ(state.Flags & ModelState::DrawnSingly, 0u) << "lying, it may be batched again";
 }
 
 TEST_F(SceneryKinds, ARuinPushedStraightUpOrOnlyStandingGetsNoRotation) {
@@ -387,15 +411,21 @@ TEST_F(SceneryKinds, ARestoredRuinPlaysItsSavedTrackFromItsSavedStart) {
         std::int32_t lastPlayed;
         std::int32_t playing;
         std::int32_t last;
+        // The game clock when it is restored: the load's, not the one the start was taken on.
+        float now = 0.0f;
     };
     const Case cases[] = {
         {"a running track", 1, -1, 1, 1},
+        {"a running track whose end the loading clock passed", 1, -1, 1, 1, 5000.0f},
         {"the track it stopped on", -1, 0, -1, 0},
         {"a running track the model lacks", 7, -1, -1, -1},
         {"a stopped track the model lacks", -1, 9, -1, -1},
     };
+    common::Timer& clock = GameTimer::Instance().GetClock();
+    const float before = clock.GetGameTime();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        clock.SetTime(c.now);
         auto ruin = WorldKinds::Make<objects::Ruin>(WorldKinds::kRuin);
         ruin->ModelName = L"crate.xmdl";
         auto record = std::make_unique<objects::RuinSaveState>();
@@ -418,6 +448,7 @@ TEST_F(SceneryKinds, ARestoredRuinPlaysItsSavedTrackFromItsSavedStart) {
             EXPECT_EQ(again->AnimationStart, 0.75f);
         }
     }
+    clock.SetTime(before);
 }
 
 // Remains ---------------------------------------------------------------------------------
