@@ -222,7 +222,10 @@ int main(int argc, char** argv) {
     PrintRow("library's read again", stockAgainFaults);
     PrintRatio("first load against the library's", loadFirstFaults, stockFirstFaults);
     std::printf("the map's noise texture, built alone, least of the runs\n");
-    std::printf("  %-36s%10.3f%10.3f%10.3f\n", "milliseconds", noiseMs[0], noiseMs[1], noiseMs[2]);
+    std::printf("  %-36s", "milliseconds");
+    for (double ms : noiseMs)
+        std::printf("%10.3f", ms);
+    std::printf("\n");
     PrintRatio("of the load again (aim: below 0.1)", noiseMs, loadAgainMs);
     return failed ? 1 : 0;
 }
