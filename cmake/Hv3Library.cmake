@@ -8,6 +8,15 @@ else()
   set(HV3_LIBRARY_TYPE STATIC)
 endif()
 
+# hv3_note_shared_library(<library>)
+# Keeps the names of the layout's libraries built shared in the global property
+# HV3_SHARED_LIBRARIES: the end-to-end tests run a copy of the tool with them.
+function(hv3_note_shared_library name)
+  if(HV3_LIBRARY_TYPE STREQUAL "SHARED")
+    set_property(GLOBAL APPEND PROPERTY HV3_SHARED_LIBRARIES ${name})
+  endif()
+endfunction()
+
 # hv3_library(<name> [EXCLUDE <subfolder>...] [DEPS <target>...])
 # One static library per layout folder: every .cpp below the current source folder,
 # except those in sub-folders that are libraries of their own.
@@ -27,6 +36,7 @@ function(hv3_library name)
   endforeach()
   if(sources)
     add_library(${name} ${HV3_LIBRARY_TYPE} ${sources})
+    hv3_note_shared_library(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     hv3_precompile_headers(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -89,6 +99,23 @@ function(hv3_add_gtest name label)
     set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
       COST ${ARG_COST}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${HV3_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
+# hv3_add_benchmark_smoke_tests(<folder>)
+# Every program the folder defines runs once under CTest with HV3_BENCHMARK_SMOKE set: each of
+# its benchmarks once, at its smallest size (benchmarks/Support/Smoke.h). One that crashes,
+# throws, reports an error or hangs fails the test command. A program added to the folder is
+# picked up with no more to do.
+function(hv3_add_benchmark_smoke_tests folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      add_test(NAME ${target}.smoke COMMAND ${target})
+      set_tests_properties(${target}.smoke PROPERTIES LABELS benchmark TIMEOUT 300
+        ENVIRONMENT HV3_BENCHMARK_SMOKE=1)
+    endif()
   endforeach()
 endfunction()
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds everything once under
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that build: the unit
-# tests, the end-to-end tests of the built tool and the example run. The benchmarks are built
-# too (run them by hand from a plain build, see README.md).
+# tests, the end-to-end tests of the built tool and the example run, and each benchmark program
+# once at its smallest size (measure with a plain build, see README.md).
 #
 # The build is the cheap one that still shows where a fault is: clang (half gcc's compile time
 # here) linking with lld, no optimisation, line tables only for debug information, the engine's

@@ -50,9 +50,15 @@ void SelectorBase::CopyProperties(Window* source) {
     list_.SetOwner(this);
 }
 
+// The list is a part of the selector, never given AutoDelete (the resources apply it with
+// AutoDelete::No and CopyProperties does not copy the flag), so its Close never deletes it. An
+// optimising gcc inlines Close here and, unable to see that, warns of the delete of a member.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 void SelectorBase::ReleaseResources() {
     list_.Close();
 }
+#pragma GCC diagnostic pop
 
 void SelectorBase::OnMouseDown(const Message&) {
     if (list_.IsVisible()) {

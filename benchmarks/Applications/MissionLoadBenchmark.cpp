@@ -30,6 +30,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
 #include "benchmarks/Common/GameComponents/Scripts/Support/BenchmarkMissions.h"
 #include "benchmarks/Support/ProcessRuns.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -169,16 +170,17 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--time-load") return TimeLoads(std::atoi(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--time-stock")
         return TimeStockReads(std::atoi(argv[2]));
-    const int runs = RunCount(argc, argv);
+    const int runs = benchmarks::SmokeRun() ? 1 : RunCount(argc, argv);
     const std::string self = fs::absolute(argv[0]).string();
+    const std::vector<int> counts = benchmarks::Sizes(kCounts);
     const benchmarks::BenchmarkMissions missions({{"Triggers", benchmarks::MakeMissionTriggers}},
-                                                 kCounts);
+                                                 counts);
     const fs::path& root = missions.Root();
     std::vector<double> loadFirst, loadAgain, stockFirst, stockAgain;
     std::vector<double> loadFirstFaults, loadAgainFaults, stockFirstFaults, stockAgainFaults;
     std::vector<double> noiseMs, loadAgainMs;
     bool failed = false;
-    for (int count : kCounts) {
+    for (int count : counts) {
         {
             std::ofstream out(root / StockFile(count), std::ios::binary);
             benchmarks::WriteStockTriggers(benchmarks::ArchiveForm::Binary,
@@ -220,7 +222,10 @@ int main(int argc, char** argv) {
     PrintRow("library's read again", stockAgainFaults);
     PrintRatio("first load against the library's", loadFirstFaults, stockFirstFaults);
     std::printf("the map's noise texture, built alone, least of the runs\n");
-    std::printf("  %-36s%10.3f%10.3f%10.3f\n", "milliseconds", noiseMs[0], noiseMs[1], noiseMs[2]);
+    std::printf("  %-36s", "milliseconds");
+    for (double ms : noiseMs)
+        std::printf("%10.3f", ms);
+    std::printf("\n");
     PrintRatio("of the load again (aim: below 0.1)", noiseMs, loadAgainMs);
     return failed ? 1 : 0;
 }

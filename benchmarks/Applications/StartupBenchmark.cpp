@@ -24,6 +24,7 @@
 #include "Platform/Win32/ProcessHeap.h"
 #include "Support/TempDir.h"
 #include "benchmarks/Support/ProcessRuns.h"
+#include "benchmarks/Support/Smoke.h"
 #include "e2e/MissionFolderFixture.h"
 
 namespace {
@@ -114,7 +115,9 @@ std::vector<double> LeastLoadFigures(const std::string& file) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--time-loads") return TimeLoads();
-    const int runs = std::max(1, std::atoi(Option(argc, argv, "runs", "20").c_str()));
+    const int runs = benchmarks::SmokeRun()
+                         ? 1
+                         : std::max(1, std::atoi(Option(argc, argv, "runs", "20").c_str()));
     const std::string tool = fs::absolute(Option(argc, argv, "tool", HV3_CONSOLE_PATH)).string();
     const testing_support::TempDir dir;
     MakeTree(dir, tool);
@@ -144,5 +147,6 @@ int main(int argc, char** argv) {
         std::printf(" %.0f", loads[kTimedLoads + i]);
     std::printf("\nfirst load against the second: %.2f (aim: within 1.5)\n",
                 loads[1] > 0 ? loads[0] / loads[1] : 0.0);
-    return 0;
+    const bool failed = !bare.AllSucceeded() || !empty.AllSucceeded() || !timed[0].AllSucceeded();
+    return failed ? 1 : 0;
 }

@@ -36,6 +36,9 @@ public:
     void PrintRatio(const std::string& label, const std::string& measured,
                     const std::string& baseline, std::optional<double> limit = {}) const;
 
+    // Runs that stopped with an error ("objects lost", ...).
+    int Errors() const { return errors_; }
+
 private:
     struct Timing {
         double real = 0;
@@ -45,9 +48,12 @@ private:
 
     Clock clock_;
     std::map<std::string, Timing> timings_;
+    int errors_ = 0;
 };
 
-// The benchmark program's main: runs what the command line selects, then `printRatios`.
+// The benchmark program's main: runs what the command line selects (in a smoke run, see
+// Smoke.h, the smallest case of each), then `printRatios`. Fails when a run stopped with an
+// error.
 int RunBenchmarks(int argc, char** argv, RatioReporter& reporter,
                   const std::function<void(const RatioReporter&)>& printRatios);
 

@@ -128,6 +128,7 @@ TEST_F(GameFolderNames, EveryCommandRefusesNamesThatLeaveTheirFolder) {
     Write("t.lua", script);
     const auto before = Snapshot(dir_.Path());
     RunUnprivileged();
+    if (IsSkipped()) return;
     EXPECT_EQ(0, Run({"./t.lua"}));
 
     const std::vector<std::string> lines = LogLines();
@@ -176,6 +177,7 @@ TEST_F(GameFolderNames, TextureNamesOfAModelStayInTheGameFolders) {
                    "_ALERT(tostring(m:AutoSave('gathered.xmdl')))\n");
     const auto before = Snapshot(dir_.Path());
     RunUnprivileged();
+    if (IsSkipped()) return;
     EXPECT_EQ(0, Run({"./t.lua"}));
     const std::string log = Log();
     for (const std::string& name : {"FS/" + outside, std::string("../outside/secret.dds")}) {

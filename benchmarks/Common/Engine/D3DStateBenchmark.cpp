@@ -110,5 +110,3 @@ void BM_CallRatio(benchmark::State& state) {
 BENCHMARK(BM_CallRatio);
 
 } // namespace
-
-BENCHMARK_MAIN();

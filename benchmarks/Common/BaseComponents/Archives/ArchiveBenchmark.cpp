@@ -22,6 +22,7 @@
 #include "Common/BaseComponents/Archives/XmlIArchive.h"
 #include "Common/BaseComponents/Archives/XmlOArchive.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct SmallRecord {
     }
 };
 
-constexpr std::size_t kRecords = 1000000;
+const std::size_t kRecords = benchmarks::Size(1000000, 10000);
 
 const std::vector<SmallRecord>& Records() {
     static const std::vector<SmallRecord> records = [] {

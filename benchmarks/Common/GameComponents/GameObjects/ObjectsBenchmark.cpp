@@ -20,6 +20,7 @@
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Support/ObjectLists.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -205,12 +206,12 @@ void RegisterSteps() {
                                                    BM_Step, static_cast<Step>(step));
         for (int count : kCounts)
             bench->Arg(count);
-        bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
     }
     auto* plain = benchmark::RegisterBenchmark("BM_WritePlain", BM_WritePlain);
     for (int count : kCounts)
         plain->Arg(count);
-    plain->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    plain->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
 }
 
 } // namespace

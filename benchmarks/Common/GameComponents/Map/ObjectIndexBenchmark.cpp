@@ -35,14 +35,18 @@ struct IndexWorld {
     std::vector<math::vec3> queries;
 };
 
-IndexWorld& World(float mapSize) {
-    static std::map<float, std::unique_ptr<IndexWorld>> worlds;
-    std::unique_ptr<IndexWorld>& world = worlds[mapSize];
+void UseMapSize(float mapSize) {
     map::MapInfoData data;
     data.MapSize = mapSize;
     data.PatchSize = 128.0f;
     map::MapInfo::Instance().SetData(data);
     map::MapInfo::Instance().UpdateDerived();
+}
+
+IndexWorld& World(float mapSize) {
+    static std::map<float, std::unique_ptr<IndexWorld>> worlds;
+    std::unique_ptr<IndexWorld>& world = worlds[mapSize];
+    UseMapSize(mapSize);
     if (world) return *world;
 
     world = std::make_unique<IndexWorld>();
@@ -136,7 +140,7 @@ std::vector<map::MapObjectPtr> RegistrationList(int count) {
 }
 
 void BM_Register(benchmark::State& state, bool asList) {
-    World(4096.0f);
+    UseMapSize(4096.0f);
     const int count = static_cast<int>(state.range(0));
     const std::vector<map::MapObjectPtr> list = RegistrationList(count);
     for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "Common/GameComponents/Models/InstancingManager.h"
 #include "Common/GameComponents/Models/InstancingTestSupport.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void BM_SingleFrame(benchmark::State& state) {
 void Counts(benchmark::internal::Benchmark* benchmark) {
     for (int count : kCounts)
         benchmark->Arg(count);
-    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(3);
+    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(benchmarks::Repetitions(3));
 }
 
 BENCHMARK(BM_InstancedFrame)->Apply(Counts);

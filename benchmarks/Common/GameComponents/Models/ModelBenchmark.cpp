@@ -20,6 +20,7 @@
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Support/TempDir.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -192,8 +193,12 @@ void BM_LoadAndResave(benchmark::State& state, int form) {
     state.counters["file KB"] = double(folder.Size(0, extension)) / 1024.0;
 }
 
-BENCHMARK_CAPTURE(BM_LoadAndResave, binary, 0)->Iterations(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAndResave, xml, 1)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndResave, binary, 0)
+    ->Iterations(benchmarks::Iterations(1000))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndResave, xml, 1)
+    ->Iterations(benchmarks::Iterations(1000))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

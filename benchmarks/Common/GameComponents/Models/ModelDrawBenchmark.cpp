@@ -21,6 +21,7 @@
 #include "Common/GameComponents/Models/ModelState.h"
 #include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ void BM_InitStatesWithoutRenderer(benchmark::State& state) {
 void Counts(benchmark::internal::Benchmark* benchmark) {
     for (int count : kCounts)
         benchmark->Arg(count);
-    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(3);
+    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(benchmarks::Repetitions(3));
 }
 
 BENCHMARK(BM_UpdateAndQueue)->Apply(Counts);

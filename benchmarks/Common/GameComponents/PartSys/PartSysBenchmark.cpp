@@ -115,5 +115,3 @@ void BM_SimulateSystems(benchmark::State& state) {
 BENCHMARK(BM_SimulateSystems)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -24,6 +24,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void BM_MoveToZone(benchmark::State& state) {
 void Counts(benchmark::internal::Benchmark* benchmark) {
     for (int count : kCounts)
         benchmark->Arg(count);
-    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(3);
+    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(benchmarks::Repetitions(3));
 }
 BENCHMARK(BM_ChangeDislocationRadius)->Apply(Counts);
 BENCHMARK(BM_MoveToZone)->Apply(Counts);

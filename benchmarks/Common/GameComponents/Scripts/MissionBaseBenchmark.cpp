@@ -21,6 +21,7 @@
 #include "Common/GameComponents/Scripts/ScriptArchiveTypes.h"
 #include "Support/TempDir.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 #include "benchmarks/Support/StockShape.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using benchmarks::StockShape;
 
-const std::vector<int> kFolderCounts = {2000, 8000, 32000};
+const std::vector<int> kFolderCounts = benchmarks::Sizes({2000, 8000, 32000});
 const char* const kRoots[] = {"Single", "Multi", "Campaign"};
 
 std::string ReadText(const fs::path& path) {
@@ -121,7 +122,7 @@ void RegisterRuns() {
         auto* bench = benchmark::RegisterBenchmark(name, run);
         for (int folders : kFolderCounts)
             bench->Arg(folders);
-        bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
     }
 }
 

@@ -10,6 +10,7 @@
 // subset of a unit's model gets its effect instance; without it there is no renderer.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
 #include "benchmarks/Support/HeapCounter.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -57,12 +59,16 @@ public:
 
 struct RenderedMissions {
     RendererForMissions renderer;
-    BenchmarkMissions missions{kPopulations, kCounts};
+    BenchmarkMissions missions{kPopulations, benchmarks::Sizes(kCounts)};
 };
 
+// Made by the first run that needs them, taken down at the end of main: a static object would
+// go after the fibers' thread state the folder walks of its clearing run on.
+std::unique_ptr<RenderedMissions> g_missions;
+
 BenchmarkMissions& Missions() {
-    static RenderedMissions rendered;
-    return rendered.missions;
+    if (!g_missions) g_missions = std::make_unique<RenderedMissions>();
+    return g_missions->missions;
 }
 
 void BM_LoadMission(benchmark::State& state, const std::string& population) {
@@ -129,7 +135,9 @@ void BM_WriteObjectsFile(benchmark::State& state) {
 void Counts(benchmark::internal::Benchmark* benchmark) {
     for (int count : kCounts)
         benchmark->Arg(count);
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(2);
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(benchmarks::Iterations(3))
+        ->Repetitions(benchmarks::Repetitions(2));
 }
 
 void RegisterMissionRuns() {
@@ -182,5 +190,7 @@ int main(int argc, char** argv) {
     argc = static_cast<int>(end - argv);
     RegisterMissionRuns();
     benchmarks::RatioReporter reporter;
-    return benchmarks::RunBenchmarks(argc, argv, reporter, PrintMissionRatios);
+    const int result = benchmarks::RunBenchmarks(argc, argv, reporter, PrintMissionRatios);
+    g_missions.reset();
+    return result;
 }

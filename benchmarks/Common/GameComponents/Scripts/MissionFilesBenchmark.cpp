@@ -25,6 +25,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/StockTriggers.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ void RegisterBenchmarks() {
                 benchmark::RegisterBenchmark((step + std::string(name)).c_str(), run, form);
             for (int count : kObjectCounts)
                 bench->Arg(count);
-            bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/UnitKinds.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ BENCHMARK(BM_Spawn)
     ->Args({250, 150})
     ->Args({1000, 0})
     ->Args({1000, 150})
-    ->Iterations(20);
+    ->Iterations(benchmarks::Iterations(20));
 
 } // namespace
 

@@ -96,11 +96,15 @@ TEST(BasicCounted, LastReleaseDeletesOnce) {
     int deletions = 0;
     auto* probe = new Probe(deletions);
     EXPECT_EQ(probe->GetRefCount(), 0);
+    boost::intrusive_ptr<Probe> first(probe);
     {
-        boost::intrusive_ptr<Probe> first(probe);
         boost::intrusive_ptr<Probe> second = first;
         EXPECT_EQ(probe->GetRefCount(), 2);
     }
+    // A release that leaves a reference deletes nothing.
+    ASSERT_EQ(deletions, 0);
+    EXPECT_EQ(probe->GetRefCount(), 1);
+    first.reset();
     EXPECT_EQ(deletions, 1);
 }
 

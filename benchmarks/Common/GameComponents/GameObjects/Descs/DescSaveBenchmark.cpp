@@ -24,6 +24,7 @@
 #include "Common/GameComponents/Descs/DescManager.h"
 #include "Common/GameComponents/GameObjects/Descs/DescRegistration.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
 #include "benchmarks/Support/StockShape.h"
 
 namespace {
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 using benchmarks::StockShape;
 
 constexpr int kDescs = 500;
-const std::vector<int> kFolderSizes = {0, 20000};
+const std::vector<int> kFolderSizes = benchmarks::Sizes({0, 20000});
 const wchar_t* const kKind = L"Tank";
 
 // A fresh folder mounted as "Descs/" of the process file system, removed afterwards; the
@@ -208,14 +209,14 @@ void RegisterRuns() {
             for (int size : kFolderSizes)
                 bench->Args({size, 0});
             bench->Args({kFolderSizes.back(), 1});
-            bench->Unit(benchmark::kMillisecond)->MinTime(1.0);
+            bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(1.0));
         }
         benchmark::RegisterBenchmark(("BM_Resave" + name).c_str(), BM_Resave, form)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
+            ->MinTime(benchmarks::MinTime(1.0));
         benchmark::RegisterBenchmark(("BM_StockResave" + name).c_str(), BM_StockResave, form)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
+            ->MinTime(benchmarks::MinTime(1.0));
     }
 }
 

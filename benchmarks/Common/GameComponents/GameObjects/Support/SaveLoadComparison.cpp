@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace benchmarks {
 
@@ -24,6 +25,9 @@ void BM_SaveLoad(benchmark::State& state, const ObjectPopulation& population, Ar
         if (step == SaveLoadStep::Load) {
             FillSaveStates(list);
             bytes = WriteObjects(form, list);
+            // The records hold what the objects' orders aim at: kept, they would keep the
+            // objects alive.
+            ReleaseSaveStates(list);
             DropObjects(list);
         }
         state.ResumeTiming();
@@ -55,7 +59,7 @@ void RegisterSaveLoad(const ObjectPopulation& population, const std::vector<int>
                                              });
             for (int count : counts)
                 bench->Arg(count);
-            bench->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+            bench->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repetitions(3));
         }
     }
 }

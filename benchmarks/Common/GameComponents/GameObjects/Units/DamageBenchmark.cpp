@@ -20,6 +20,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
         auto* bench = benchmark::RegisterBenchmark(kRows[i], BM_Splash, i == 0);
         for (int count : kCounts)
             bench->Arg(count);
-        bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, PrintDamageTable);

@@ -20,6 +20,7 @@
 #include "Common/GameComponents/Models/InstancingTestSupport.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -141,12 +142,13 @@ int main(int argc, char** argv) {
             world.targets.push_back(ArmedTruck(DrawPlace(i), world.players[i % 3]));
         gDrawWorld = &world;
 
-        benchmark::RegisterBenchmark("BM_ContextDesc", BM_ContextDesc)->MinTime(0.5);
+        benchmark::RegisterBenchmark("BM_ContextDesc", BM_ContextDesc)
+            ->MinTime(benchmarks::MinTime(0.5));
         for (auto* bench : {benchmark::RegisterBenchmark("BM_Animate", BM_Animate),
                             benchmark::RegisterBenchmark("BM_RenderToBatch", BM_RenderToBatch)}) {
             for (int count : kDrawCounts)
                 bench->Arg(count);
-            bench->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+            bench->Unit(benchmark::kMicrosecond)->MinTime(benchmarks::MinTime(0.5));
         }
         benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
         result = benchmarks::RunBenchmarks(argc, argv, reporter, PrintDrawing);

@@ -17,6 +17,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
                                          BM_TrenchStep, static_cast<BenchStep>(step));
         for (int count : kBenchCounts)
             bench->Arg(count);
-        bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {

@@ -33,6 +33,7 @@
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/ObjectLists.h"
 #include "benchmarks/Support/PerObjectTable.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ void RegisterSteps() {
                                                    BM_Step, static_cast<Step>(step));
         for (int count : kCounts)
             bench->Arg(count);
-        bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        bench->Unit(benchmark::kMillisecond)->MinTime(benchmarks::MinTime(0.5));
     }
 }
 

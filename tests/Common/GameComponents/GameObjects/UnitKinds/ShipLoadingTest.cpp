@@ -200,7 +200,7 @@ TEST_F(ShipLoading, TheLoadOrderTakesAUnitAboardWhereItStandsOrSaysWhyNot) {
         const auto order = Load(*ship, unit);
         EXPECT_EQ(order->GetState(), c.end);
         EXPECT_EQ(Aboard(*ship, *unit), c.aboard);
-        if (c.aboard) EXPECT_EQ(unit->GetHolder().get(), ship.get());
+        if (c.aboard) { EXPECT_EQ(unit->GetHolder().get(), ship.get()); }
     }
 }
 

@@ -319,8 +319,9 @@ TEST_F(SoldierBuildings, BoardingACrewSeatByTheUnitsOwnerAndRoom) {
             EXPECT_EQ(unit->MovingBehaviour, 3);
             EXPECT_EQ(unit->FiringBehaviour, 1);
         }
-        if (c.kind == Kind::MarchingGun)
+        if (c.kind == Kind::MarchingGun) {
             EXPECT_EQ(unit->UnitBattleState, objects::Unit::UBS_ToBattle);
+        }
         unit->ClearCrew();
         soldier->SetGroup(nullptr);
     }

@@ -160,7 +160,7 @@ TEST_F(SoldierCombat, OnlyAnEnemyTankOrVehicleRunsASoldierOverOutsideATrench) {
         EXPECT_EQ(soldier->IsDyingOrDead(), c.dies);
         EXPECT_EQ(soldier->Health == 0.0f, c.dies);
         EXPECT_EQ(enemy->KilledStat.Total, kills + (c.dies ? 1 : 0)) << "the driver's side";
-        if (c.dies) EXPECT_TRUE(soldier->GameObjectFlags & of::kValuesChanged);
+        if (c.dies) { EXPECT_TRUE(soldier->GameObjectFlags & of::kValuesChanged); }
         soldier->SetContainer(nullptr);
     }
 }

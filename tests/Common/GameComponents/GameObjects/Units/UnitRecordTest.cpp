@@ -90,7 +90,7 @@ std::string ReloadCargo(Form form, const std::string& bytes, std::int32_t capaci
             continue;
         }
         EXPECT_NE(dynamic_cast<Trigger*>(loaded.Members[i].get()), nullptr);
-        if (loaded.Members[i]) EXPECT_EQ(loaded.Members[i]->Id, ids[i]);
+        if (loaded.Members[i]) { EXPECT_EQ(loaded.Members[i]->Id, ids[i]); }
     }
     return SaveCargo(form, loaded);
 }
@@ -285,7 +285,7 @@ const UnitRecordCase kUnitSaveMovingSupplier{
         EXPECT_EQ(loaded.SuspendCount, 2);
         const auto* supplied = dynamic_cast<const Trigger*>(loaded.SuppliedObject.get());
         EXPECT_NE(supplied, nullptr);
-        if (supplied != nullptr) EXPECT_EQ(supplied->Id, 5);
+        if (supplied != nullptr) { EXPECT_EQ(supplied->Id, 5); }
         EXPECT_EQ(loaded.UnloadedCrew, nullptr);
         EXPECT_EQ(loaded.Callbacks, 0x4u);
         EXPECT_EQ(loaded.FollowDistance, 5.0f);

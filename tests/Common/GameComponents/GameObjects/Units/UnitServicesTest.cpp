@@ -141,7 +141,7 @@ TEST_F(Services, TheSupplyAIServesTheNearestCustomerInItsReach) {
         tank->Fuel = 1.0f;
         truck->UpdateSupplyAI();
         EXPECT_EQ(truck->SuppliedObject.get() == tank.get(), c.served);
-        if (c.served) EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Service);
+        if (c.served) { EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Service); }
         truck->StopSupplying();
         truck->MicroAIState = objects::Unit::MAS_Free;
         tank->Health = tank->GetMaxHealth();
