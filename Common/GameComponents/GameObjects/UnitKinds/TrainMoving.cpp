@@ -304,12 +304,13 @@ bool Train::QueryNearbyObjects() {
     const UnitDesc& desc = GetUnitDesc();
     NearbyObjectsTick = tick + desc.MovementTuningInts[UnitDesc::NearbyObjectsInterval];
     map::GameMap::ObjectList found;
-    map::GameMap::Instance().FindObjectsInSphere(GetPosition(), kTrainObstacleReach, found);
+    // The obstacle things themselves: the map's sphere query only returns units.
+    map::GameMap::Instance().FindObjects(GetPosition(), kTrainObstacleReach, found,
+                                         kTrainObstacleCategory, kTrainObstacleCategory);
     NearbyObjects.clear();
     for (const map::MapObjectPtr& object : found) {
         auto* gameObject = dynamic_cast<GameObject*>(object.get());
-        if (gameObject && gameObject->Category == kTrainObstacleCategory &&
-            gameObject->GetDesc().VehiclePassability >= desc.MaxPassability)
+        if (gameObject && gameObject->GetDesc().VehiclePassability >= desc.MaxPassability)
             NearbyObjects.emplace_back(gameObject);
     }
     return true;

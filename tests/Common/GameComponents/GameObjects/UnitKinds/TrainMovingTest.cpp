@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Obstacle.h"
 #include "TrainWorld.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,36 @@ TEST_F(TrainMoving, ACoupledWagonClosesTheGapOnceThenRunsWithItsEngine) {
         EXPECT_EQ(RailState(*wagon).RailDirection, 0);
     }
     EXPECT_GT(PositionOf(*wagon).x, 5.0f);
+}
+
+TEST_F(TrainMoving, AnObstacleOnTheRailsStopsTheCarFromItsPassabilityLimitUp) {
+    LayLine();
+    constexpr const wchar_t* kBarrier = L"Obstacles/barrier.dsc";
+    boost::intrusive_ptr<objects::ObstacleDesc> barrierDesc(new objects::ObstacleDesc);
+    barrierDesc->BoundingRadius = 1.0f;
+    barrierDesc->BoundingBox = math::box(math::vec3::ZERO, {1.0f, 1.0f, 1.0f});
+    world_.WriteDesc(kBarrier, barrierDesc);
+    static_cast<objects::UnitDesc&>(object_testing::ObjectWorld::Desc(kLocomotive)).MaxPassability =
+        40;
+    struct Case {
+        int passability; // the barrier's, against the car's limit of 40
+        bool stops;
+    };
+    const Case cases[] = {{39, false}, {40, true}, {41, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passability);
+        object_testing::ObjectWorld::Desc(kBarrier).VehiclePassability = c.passability;
+        // Beyond the car's first look ahead (rail points up to x = 50) on the way to x = 90.
+        const auto barrier = Place<objects::Obstacle>({60, 0, 0}, 0.0f, kBarrier);
+        const auto car = Car(kLocomotive, {0, 0, 0});
+        car->StartMoving({90, 0, 0}, 0.0f, true);
+        driver_.Run(400);
+        EXPECT_EQ(Arrived(*car), !c.stops);
+        EXPECT_EQ(StateOf(*car) == objects::UMS_PathBlocked, c.stops);
+        EXPECT_EQ(PositionOf(*car).x < 55.0f, c.stops) << PositionOf(*car).x;
+        Remove(car);
+        Remove(barrier);
+    }
 }
 
 TEST_F(TrainMoving, RailsTurnTheCarAndPointsAtOnePlaceGiveNoBrokenHeading) {
