@@ -205,7 +205,7 @@ TEST_F(ConsoleTool, NamesBelowManyMissingFoldersAreRefusedAsShortOnesAre) {
         };
         std::string expected = run(shallow);
         EXPECT_NE(expected.find("a/a/x."), std::string::npos) << expected;
-        if (name.exitCode == 0) EXPECT_NE(expected.find(" after\n"), std::string::npos);
+        if (name.exitCode == 0) { EXPECT_NE(expected.find(" after\n"), std::string::npos); }
         // The system's own reason: the name is longer than it takes.
         const std::string missing = "No such file or directory\n  (2)";
         const std::size_t reason = expected.find(missing);

@@ -447,10 +447,11 @@ TEST_F(PathCallbacks, TheSpanOfAFriendsPathHidesNoPointTheWalkFinds) {
                     const bool found =
                         unit.GetPathRef() && objects::Unit::FindPathNodeWithin(
                                                  *unit.GetPathRef(), CellAt(column, row), range);
-                    if (found)
+                    if (found) {
                         EXPECT_TRUE(near.PathMayReach(CellAt(column, row), range))
                             << "path " << i << " cell " << column << "," << row << " range "
                             << range;
+                    }
                 }
     }
     EXPECT_FALSE(neighbours.Get()[4].PathMayReach(CellAt(0, 0), 5)) << "an empty path";
