@@ -3,8 +3,13 @@
 // harm, so the battle stays): the houses decide, call soldiers in or have them storm, and their
 // garrisons fire from the windows. Prints microseconds per tick, the growth from the smallest
 // battle (4 per step: linear in the objects) and the ratio to the soldiers alone in the same
-// run.
+// run; then per object and tick with its growth per step (1: linear), and the median and worst
+// tick. Every run builds its battle afresh, so that each size times the same ticks of its
+// battle, and every tick is timed on its own (processor time).
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
 
 namespace {
 
@@ -33,6 +39,7 @@ constexpr float kHbAreaPerObject = 400.0f;
 constexpr int kHbCellSize = 8;
 constexpr int kHbWarmTicks = 10;
 constexpr int kHbTicks = 50;
+constexpr int kHbRepetitions = 3;
 
 struct HouseBattle : benchmarks::TwoSides {
     int soldiers = 0;
@@ -42,6 +49,32 @@ struct HouseBattle : benchmarks::TwoSides {
 };
 
 HouseBattle gHbBattle;
+
+// The median and the worst tick of a run, in microseconds of processor time.
+struct HbTickSpread {
+    double total = 0.0;
+    double median = 0.0;
+    double worst = 0.0;
+};
+// Of each run's repetitions the fastest, as the reporter keeps it.
+std::map<std::string, HbTickSpread> gHbSpreads;
+
+double HbProcessorMicros() {
+    return 1e6 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+void RecordHbTicks(const std::string& run, std::vector<double> ticks) {
+    if (ticks.empty()) return;
+    HbTickSpread spread;
+    for (const double tick : ticks)
+        spread.total += tick;
+    spread.worst = *std::max_element(ticks.begin(), ticks.end());
+    const auto middle = ticks.begin() + static_cast<std::ptrdiff_t>(ticks.size() / 2);
+    std::nth_element(ticks.begin(), middle, ticks.end());
+    spread.median = *middle;
+    const auto known = gHbSpreads.find(run);
+    if (known == gHbSpreads.end() || spread.total < known->second.total) gHbSpreads[run] = spread;
+}
 
 void ReleaseHouseBattle() {
     benchmarks::TakeOffMap(gHbBattle.objects, true);
@@ -83,9 +116,19 @@ HouseBattle& Battle(int soldiers, int houses, testing_support::TickDriver& drive
 void RunBattle(benchmark::State& state, bool withHouses) {
     testing_support::TickDriver driver;
     const HbScale& scale = kHbScales[static_cast<std::size_t>(state.range(0))];
+    ReleaseHouseBattle();
     Battle(scale.soldiers, withHouses ? scale.houses : 0, driver);
-    for (auto _ : state)
-        driver.Run(kHbTicks);
+    std::vector<double> ticks;
+    for (auto _ : state) {
+        for (int tick = 0; tick < kHbTicks; ++tick) {
+            const double start = HbProcessorMicros();
+            driver.Step();
+            ticks.push_back(HbProcessorMicros() - start);
+        }
+    }
+    RecordHbTicks((withHouses ? "BM_HousesAmongSoldiers/" : "BM_SoldiersAlone/") +
+                      std::to_string(state.range(0)),
+                  std::move(ticks));
     driver.SetPlayerListsHook({});
 }
 
@@ -110,10 +153,12 @@ int main(int argc, char** argv) {
     gHbBattle.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
     gHbBattle.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
     for (std::size_t i = 0; i < kHbScales.size(); ++i) {
-        benchmark::RegisterBenchmark("BM_HousesAmongSoldiers", BM_HousesAmongSoldiers)
-            ->Arg(static_cast<std::int64_t>(i));
-        benchmark::RegisterBenchmark("BM_SoldiersAlone", BM_SoldiersAlone)
-            ->Arg(static_cast<std::int64_t>(i));
+        for (auto* run :
+             {benchmark::RegisterBenchmark("BM_HousesAmongSoldiers", BM_HousesAmongSoldiers),
+              benchmark::RegisterBenchmark("BM_SoldiersAlone", BM_SoldiersAlone)})
+            run->Arg(static_cast<std::int64_t>(i))
+                ->Iterations(1)
+                ->Repetitions(benchmarks::Repetitions(kHbRepetitions));
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
@@ -130,6 +175,30 @@ int main(int argc, char** argv) {
                         kHbScales[i].houses, kHbScales[i].soldiers, *battle / 1000.0 / kHbTicks,
                         *battle / *first, *alone / 1000.0 / kHbTicks, *alone / *firstAlone,
                         *battle / *alone);
+        }
+        std::printf("per object and tick (growth per step, 1: linear), median and worst tick:\n");
+        for (const char* run : {"BM_HousesAmongSoldiers", "BM_SoldiersAlone"}) {
+            std::printf("  %s:\n", run);
+            for (std::size_t i = 0; i < kHbScales.size(); ++i) {
+                const std::string name = run + ("/" + std::to_string(i));
+                const auto spread = gHbSpreads.find(name);
+                if (spread == gHbSpreads.end()) continue;
+                const bool alone = std::string(run) == "BM_SoldiersAlone";
+                const int objects = kHbScales[i].soldiers + (alone ? 0 : kHbScales[i].houses);
+                const double perObject = spread->second.total / kHbTicks / objects;
+                std::printf("    %5d objects: %.3f us", objects, perObject);
+                const auto before =
+                    i > 0 ? gHbSpreads.find(run + ("/" + std::to_string(i - 1))) : gHbSpreads.end();
+                if (before != gHbSpreads.end()) {
+                    const int fewer =
+                        kHbScales[i - 1].soldiers + (alone ? 0 : kHbScales[i - 1].houses);
+                    std::printf(" (growth %.2f)",
+                                perObject / (before->second.total / kHbTicks / fewer));
+                }
+                std::printf("; median tick %.0f us, worst %.0f us (%.2f x the median)\n",
+                            spread->second.median, spread->second.worst,
+                            spread->second.worst / spread->second.median);
+            }
         }
     });
     ReleaseHouseBattle();
