@@ -89,9 +89,28 @@ void PlacementGrid::Read(Entry& entry, const GameObject* object) const {
     entry.Bucket = BucketOf(position.x, position.z);
 }
 
+void PlacementGrid::ReadMoved(std::int32_t index, const GameObject* object) {
+    Entry& entry = entries_[static_cast<std::size_t>(index)];
+    Read(entry, object);
+    if (aimsMeasured_ && entry.Bucket != kPlacementAlways) {
+        const math::vec3 aim = PlacementAim(*object);
+        if (PlacementIsFinite(aim)) {
+            entry.AimReach = std::hypot(aim.x - entry.X, aim.z - entry.Z);
+            aimReach_ = std::max(aimReach_, entry.AimReach);
+        } else {
+            entry.Bucket = kPlacementAlways;
+        }
+    }
+    if (!entry.Moved) {
+        entry.Moved = true;
+        moved_.push_back(index);
+    }
+}
+
 void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_t stamp) {
     const PlacementJournal& journal = Journal();
     stamp_ = stamp;
+    edits_ = 0;
     generation_ = journal.Generation;
     journalRead_ = journal.Moved.size();
     moved_.clear();
@@ -185,28 +204,96 @@ void PlacementGrid::CatchUp(const std::vector<GameObjectPtr>& list) {
         const auto found = firstIndex_.find(journal.Moved[n]);
         if (found == firstIndex_.end()) continue;
         for (std::int32_t index = found->second; index >= 0;
-             index = sameObject_[static_cast<std::size_t>(index)]) {
-            Entry& entry = entries_[static_cast<std::size_t>(index)];
-            const GameObject* object = list[static_cast<std::size_t>(index)].get();
-            Read(entry, object);
-            if (aimsMeasured_) {
-                const math::vec3 aim = PlacementAim(*object);
-                if (PlacementIsFinite(aim) && entry.Bucket != kPlacementAlways) {
-                    entry.AimReach = std::hypot(aim.x - entry.X, aim.z - entry.Z);
-                    aimReach_ = std::max(aimReach_, entry.AimReach);
-                } else {
-                    entry.Bucket = kPlacementAlways;
-                }
-            }
-            if (!entry.Moved) {
-                entry.Moved = true;
-                moved_.push_back(index);
-            }
-        }
+             index = sameObject_[static_cast<std::size_t>(index)])
+            ReadMoved(index, list[static_cast<std::size_t>(index)].get());
     }
     journalRead_ = journal.Moved.size();
     // Many moved entries make every answer long: the buckets are read afresh.
     if (moved_.size() > entries_.size() / 4 + 16) Rebuild(list, stamp_);
+}
+
+bool PlacementGrid::FollowsEdit(std::uint64_t before, std::size_t count) const {
+    // Past a quarter of the list's worth of edits reading it again costs less.
+    return stamp_ == before && generation_ == Journal().Generation && entries_.size() == count &&
+           columns_ > 0 && edits_ <= count / 4 + 16;
+}
+
+void PlacementGrid::ShiftIndices(std::int32_t from, std::int32_t by) {
+    const auto shift = [from, by](std::int32_t& index) {
+        if (index >= from) index += by;
+    };
+    std::for_each(bucketed_.begin(), bucketed_.end(), shift);
+    std::for_each(moved_.begin(), moved_.end(), shift);
+    std::for_each(sameObject_.begin(), sameObject_.end(), shift);
+    for (auto& object : firstIndex_)
+        shift(object.second);
+}
+
+void PlacementGrid::ListInserted(const std::vector<GameObjectPtr>& list, std::size_t index,
+                                 std::uint64_t before, std::uint64_t after) {
+    if (index >= list.size() || !FollowsEdit(before, list.size() - 1)) return;
+    const auto at = static_cast<std::int32_t>(index);
+    ShiftIndices(at, 1);
+    entries_.insert(entries_.begin() + at, Entry());
+    const GameObject* object = list[index].get();
+    if (sameObject_.size() + 1 == entries_.size()) {
+        sameObject_.insert(sameObject_.begin() + at, -1);
+        if (object != nullptr) {
+            const auto [first, fresh] = firstIndex_.try_emplace(object, at);
+            if (!fresh) {
+                sameObject_[index] = first->second;
+                first->second = at;
+            }
+        }
+    }
+    // Visited through the moved entries until the list is read again.
+    ReadMoved(at, object);
+    stamp_ = after;
+    ++edits_;
+}
+
+void PlacementGrid::ListErased(const std::vector<GameObjectPtr>& list, std::size_t index,
+                               const GameObject* erased, std::uint64_t before,
+                               std::uint64_t after) {
+    if (index > list.size() || !FollowsEdit(before, list.size() + 1)) return;
+    const auto at = static_cast<std::int32_t>(index);
+    const Entry& entry = entries_[index];
+    if (entry.Moved) {
+        moved_.erase(std::find(moved_.begin(), moved_.end(), at));
+    } else {
+        const std::size_t bucket =
+            static_cast<std::size_t>(entry.Bucket < 0 ? columns_ * rows_ : entry.Bucket);
+        const auto first = bucketed_.begin() + starts_[bucket];
+        bucketed_.erase(std::find(first, bucketed_.begin() + starts_[bucket + 1], at));
+        for (std::size_t b = bucket + 1; b < starts_.size(); ++b)
+            --starts_[b];
+    }
+    entries_.erase(entries_.begin() + at);
+    if (sameObject_.size() == entries_.size() + 1) {
+        // Out of the chain of its object's indices.
+        const auto first = erased != nullptr ? firstIndex_.find(erased) : firstIndex_.end();
+        if (first != firstIndex_.end()) {
+            const std::int32_t next = sameObject_[index];
+            if (first->second == at) {
+                if (next >= 0)
+                    first->second = next;
+                else
+                    firstIndex_.erase(first);
+            } else {
+                for (std::int32_t link = first->second; link >= 0;
+                     link = sameObject_[static_cast<std::size_t>(link)]) {
+                    if (sameObject_[static_cast<std::size_t>(link)] == at) {
+                        sameObject_[static_cast<std::size_t>(link)] = next;
+                        break;
+                    }
+                }
+            }
+        }
+        sameObject_.erase(sameObject_.begin() + at);
+    }
+    ShiftIndices(at + 1, -1);
+    stamp_ = after;
+    ++edits_;
 }
 
 void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {

@@ -87,6 +87,15 @@ public:
             visit(list[static_cast<std::size_t>(index)]);
     }
 
+    // The list took an object at the index (ListInserted) or lost the one that was there
+    // (ListErased), and its stamp went from `before` to `after`: a grid that read the list as it
+    // was at `before` follows the edit in place, in steps over its index arrays, rather than
+    // reading the whole list again at its next answer.
+    void ListInserted(const std::vector<GameObjectPtr>& list, std::size_t index,
+                      std::uint64_t before, std::uint64_t after);
+    void ListErased(const std::vector<GameObjectPtr>& list, std::size_t index,
+                    const GameObject* erased, std::uint64_t before, std::uint64_t after);
+
 private:
     struct Entry {
         float X = 0.0f;
@@ -105,6 +114,12 @@ private:
     void MeasureAims(const std::vector<GameObjectPtr>& list);
     // The entry's place and bucket from its object.
     void Read(Entry& entry, const GameObject* object) const;
+    // The entry read again, its aim too once aims were asked, and moved out of its bucket.
+    void ReadMoved(std::int32_t index, const GameObject* object);
+    // Whether an edit of the list at `before`, of that many objects, can be followed in place.
+    bool FollowsEdit(std::uint64_t before, std::size_t count) const;
+    // Every index at or past `from` in the grid's arrays moves by `by`.
+    void ShiftIndices(std::int32_t from, std::int32_t by);
     std::int32_t BucketOf(float x, float z) const;
     std::int32_t Column(float x) const;
     std::int32_t Row(float z) const;
@@ -112,6 +127,8 @@ private:
     std::uint64_t stamp_ = 0;
     std::uint64_t generation_ = 0;
     std::size_t journalRead_ = 0;
+    // List edits followed in place since the list was read.
+    std::size_t edits_ = 0;
     std::vector<Entry> entries_;
     // The buckets as read: the list indices of bucket b are bucketed_[starts_[b] ..
     // starts_[b + 1]); the last bucket holds the objects at no finite place (and null ones).

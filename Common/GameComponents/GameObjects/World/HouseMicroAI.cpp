@@ -127,35 +127,36 @@ void House::ChooseGunTarget() {
     GameObjectPtr best;
     std::int32_t bestGun = -1;
     float bestValue = 0.0f;
-    for (const GameObjectPtr& object : owner.VisibleEnemies) {
-        if (!object || object->IsDyingOrDead() || (object->GameObjectFlags & kHouseOutsideMarks) ||
-            !object->IsEnemyOf(owner))
-            continue;
-        const float d2 = (object->GetPosition() - position).LengthSquared();
-        if (d2 > alarm) continue;
-        ++AlarmCount;
-        const float k = static_cast<float>(object->TargetCost) *
-                        armament.GetTargetPriority(object->GetDesc().TargetType);
-        float score = d2 > 0.0f ? k * k / d2 : 0.0f;
-        if (object == CurrentTarget) score *= kHouseTargetBonus;
-        const math::vec3 local = ToOwnerFrame(WorldBoundingCentre(*object), placement);
-        Armament::FireRangeTest test;
-        float required = 0.0f;
-        const std::int32_t gun = Armament.ChooseGun(*object, local, required, false, test);
-        if (gun < 0) continue;
-        math::vec2 v(local.x, local.z);
-        const float length = std::sqrt(v.x * v.x + v.y * v.y);
-        v = length > math::EPSILON ? math::vec2(v.x / length, v.y / length) : math::vec2();
-        const math::vec3 muzzle = GetGunMuzzle(gun);
-        const float value =
-            ((v.x * muzzle.x + v.y * muzzle.z) * kHouseFacingWeight + (1.0f - kHouseFacingWeight)) *
-            score;
-        if (value > bestValue) {
-            bestValue = value;
-            best = object;
-            bestGun = gun;
-        }
-    }
+    owner.ForEachVisibleEnemyNear(
+        position, desc.AlarmRange, false, [&](const GameObjectPtr& object) {
+            if (!object || object->IsDyingOrDead() ||
+                (object->GameObjectFlags & kHouseOutsideMarks) || !object->IsEnemyOf(owner))
+                return;
+            const float d2 = (object->GetPosition() - position).LengthSquared();
+            if (d2 > alarm) return;
+            ++AlarmCount;
+            const float k = static_cast<float>(object->TargetCost) *
+                            armament.GetTargetPriority(object->GetDesc().TargetType);
+            float score = d2 > 0.0f ? k * k / d2 : 0.0f;
+            if (object == CurrentTarget) score *= kHouseTargetBonus;
+            const math::vec3 local = ToOwnerFrame(WorldBoundingCentre(*object), placement);
+            Armament::FireRangeTest test;
+            float required = 0.0f;
+            const std::int32_t gun = Armament.ChooseGun(*object, local, required, false, test);
+            if (gun < 0) return;
+            math::vec2 v(local.x, local.z);
+            const float length = std::sqrt(v.x * v.x + v.y * v.y);
+            v = length > math::EPSILON ? math::vec2(v.x / length, v.y / length) : math::vec2();
+            const math::vec3 muzzle = GetGunMuzzle(gun);
+            const float value = ((v.x * muzzle.x + v.y * muzzle.z) * kHouseFacingWeight +
+                                 (1.0f - kHouseFacingWeight)) *
+                                score;
+            if (value > bestValue) {
+                bestValue = value;
+                best = object;
+                bestGun = gun;
+            }
+        });
     if (!best) return;
     CurrentTarget = best;
     FireAt(best, best->GetBoundingBox().Origin, bestGun);

@@ -45,24 +45,28 @@ protected:
         return !((point - centre).LengthSquared() > radius * radius);
     }
 
+    // The list the queries search: the stamped list, or the one edited in place.
+    const std::vector<GameObjectPtr>& Listed() const { return editing_ ? edited_ : list_.Get(); }
+
     // Checks one query; gives how many objects were visited.
     std::size_t Check(const math::vec3& centre, float radius, bool aims, const char* when) {
+        const std::vector<GameObjectPtr>& list = Listed();
         std::vector<GameObjectPtr> visited;
-        grid_.ForEachNear(list_.Get(), list_.GetStamp(), centre, radius, aims,
+        grid_.ForEachNear(list, editing_ ? editedStamp_ : list_.GetStamp(), centre, radius, aims,
                           [&](const GameObjectPtr& object) { visited.push_back(object); });
         // The visits are the list's entries in order.
         std::size_t next = 0;
         for (const GameObjectPtr& object : visited) {
-            while (next < list_.size() && list_[next] != object)
+            while (next < list.size() && list[next] != object)
                 ++next;
-            EXPECT_LT(next, list_.size()) << when << ": a visit out of list order";
+            EXPECT_LT(next, list.size()) << when << ": a visit out of list order";
             ++next;
         }
         std::vector<GameObjectPtr> kept;
         std::vector<GameObjectPtr> expected;
         for (const GameObjectPtr& object : visited)
             if (InRange(object, centre, radius, aims)) kept.push_back(object);
-        for (const GameObjectPtr& object : list_)
+        for (const GameObjectPtr& object : list)
             if (InRange(object, centre, radius, aims)) expected.push_back(object);
         EXPECT_EQ(kept, expected) << when << " at (" << centre.x << ", " << centre.z << ") within "
                                   << radius;
@@ -77,7 +81,7 @@ protected:
             const std::size_t visited =
                 Check({anywhere(random_), anywhere(random_) * 0.01f, anywhere(random_)},
                       radius(random_), aims, when);
-            EXPECT_LT(visited, list_.size() / 2) << when;
+            EXPECT_LT(visited, Listed().size() / 2) << when;
         }
     }
 
@@ -87,10 +91,32 @@ protected:
         unit.ApplyChanges();
     }
 
+    // Edits the list in place at a random index, as the players' lists sorted by id are
+    // edited, and tells the grid: inserts the object, or erases an entry when it is none.
+    void Edit(const GameObjectPtr& inserted, bool erase) {
+        const std::uint64_t before = editedStamp_;
+        editedStamp_ = objects::NewListStamp();
+        if (erase) {
+            const std::size_t index =
+                std::uniform_int_distribution<std::size_t>(0, edited_.size() - 1)(random_);
+            const GameObjectPtr erased = edited_[index];
+            edited_.erase(edited_.begin() + static_cast<std::ptrdiff_t>(index));
+            grid_.ListErased(edited_, index, erased.get(), before, editedStamp_);
+            return;
+        }
+        const std::size_t index =
+            std::uniform_int_distribution<std::size_t>(0, edited_.size())(random_);
+        edited_.insert(edited_.begin() + static_cast<std::ptrdiff_t>(index), inserted);
+        grid_.ListInserted(edited_, index, before, editedStamp_);
+    }
+
     ObjectWorld world_;
     std::mt19937 random_{17};
     std::vector<boost::intrusive_ptr<TestUnit>> units_;
     objects::StampedObjectList list_;
+    bool editing_ = false;
+    std::vector<GameObjectPtr> edited_;
+    std::uint64_t editedStamp_ = 0;
     objects::PlacementGrid grid_;
 };
 
@@ -144,6 +170,41 @@ TEST_F(PlacementGridTest, FollowsTheListAndTheBoxesItsAimsComeFrom) {
         units_[i]->GetModel().SetModel(offset);
     CheckQueries("after models changed", true);
     CheckQueries("by positions", false);
+}
+
+TEST_F(PlacementGridTest, FollowsEditsOfTheListInPlace) {
+    editing_ = true;
+    edited_ = list_.Get();
+    editedStamp_ = objects::NewListStamp();
+    CheckQueries("as read");
+    std::uniform_real_distribution<float> anywhere(-1000.0f, 1000.0f);
+    std::uniform_int_distribution<int> kind(0, 5);
+    // Rounds of edits anywhere, each followed by a few moves read from the journal through the
+    // edited indices: new objects, ones listed already, empty entries, objects at no place.
+    for (int round = 0; round < 16; ++round) {
+        for (int edit = 0; edit < 6; ++edit) {
+            const int what = kind(random_);
+            GameObjectPtr inserted;
+            if (what == 1) {
+                inserted = edited_[edited_.size() / 3];
+            } else if (what == 2) {
+                inserted = ObjectWorld::MakeUnit({kNaN, 0.0f, 0.0f});
+            } else if (what == 3) {
+                units_.push_back(ObjectWorld::MakeUnit({anywhere(random_), 0, anywhere(random_)}));
+                inserted = units_.back();
+            }
+            Edit(inserted, what >= 4);
+        }
+        for (int move = 0; move < 4; ++move)
+            Publish(
+                *units_[std::uniform_int_distribution<std::size_t>(0, units_.size() - 1)(random_)],
+                {anywhere(random_), 0.0f, anywhere(random_)});
+        CheckQueries(round % 2 == 0 ? "after edits" : "after edits, by aims", round % 2 == 1);
+    }
+    // More edits than the grid follows in place before it is asked again.
+    for (int edit = 0; edit < 150; ++edit)
+        Edit(GameObjectPtr(), true);
+    CheckQueries("after many erasures");
 }
 
 } // namespace

@@ -164,27 +164,43 @@ TEST_F(HouseMicroAI, TheGunsTakeTheBestEnemyWithinTheAlarmRange) {
         {"a tie goes to the first listed", {{30, 0, 0}, {0, 0, 30}}, -1, 100.0f, 2, 0},
         {"the current target wins the tie", {{30, 0, 0}, {0, 0, 30}}, 1, 100.0f, 2, 1},
         {"the nearer outweighs its place in the list", {{40, 0, 0}, {0, 0, 30}}, -1, 100.0f, 2, 1},
+        {"at 49.9 counted, at 50.1 not", {{0, 0, -50.1f}, {0, 0, 49.9f}}, -1, 100.0f, 1, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HouseDesc(kHmBunker).Armament.GunDescs[0].DirectMaxRadius = c.reach;
-        const auto house = Manned(owner_, 2);
-        seen_.clear();
-        for (const math::vec3& offset : c.enemies)
-            seen_.push_back(Enemy(offset));
-        if (c.current >= 0) house->CurrentTarget = seen_[c.current];
-        Decide(*house);
-        EXPECT_EQ(house->AlarmCount, c.alarms);
-        if (c.chosen < 0) {
-            EXPECT_EQ(house->CurrentTarget, c.current >= 0 ? seen_[c.current] : nullptr);
-            EXPECT_TRUE(house->Armament.Guns[0].GunFlags & objects::Armament::GunReleased);
-        } else {
-            EXPECT_EQ(house->CurrentTarget, seen_[c.chosen]);
-            EXPECT_EQ(house->Armament.Guns[0].TargetObject, seen_[c.chosen]);
+    // Each case alone, then among a crowd of enemies just beyond the alarm range all around,
+    // the case's own listed among them: a search that looks only near the house must find what
+    // the walk of the whole list finds, in the list's order.
+    for (const int crowd : {0, 240}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + std::string(crowd > 0 ? ", in a crowd" : ""));
+            HouseDesc(kHmBunker).Armament.GunDescs[0].DirectMaxRadius = c.reach;
+            const auto house = Manned(owner_, 2);
+            std::vector<GameObjectPtr> named;
+            for (const math::vec3& offset : c.enemies)
+                named.push_back(Enemy(offset));
+            seen_.clear();
+            for (int i = 0; i < crowd; ++i) {
+                const std::size_t slot = static_cast<std::size_t>(i / 100);
+                if (i % 100 == 0 && slot < named.size()) seen_.push_back(named[slot]);
+                const float angle = 2.4f * static_cast<float>(i);
+                const float distance = 51.0f + 4.5f * static_cast<float>(i % 13);
+                seen_.push_back(
+                    Enemy({distance * std::cos(angle), 0.0f, distance * std::sin(angle)}));
+            }
+            if (crowd == 0) seen_ = named;
+            if (c.current >= 0) house->CurrentTarget = named[c.current];
+            Decide(*house);
+            EXPECT_EQ(house->AlarmCount, c.alarms);
+            if (c.chosen < 0) {
+                EXPECT_EQ(house->CurrentTarget, c.current >= 0 ? named[c.current] : nullptr);
+                EXPECT_TRUE(house->Armament.Guns[0].GunFlags & objects::Armament::GunReleased);
+            } else {
+                EXPECT_EQ(house->CurrentTarget, named[c.chosen]);
+                EXPECT_EQ(house->Armament.Guns[0].TargetObject, named[c.chosen]);
+            }
+            for (const GameObjectPtr& enemy : seen_)
+                Remove(enemy);
+            Remove(house);
         }
-        for (const GameObjectPtr& enemy : seen_)
-            Remove(enemy);
-        Remove(house);
     }
 }
 
