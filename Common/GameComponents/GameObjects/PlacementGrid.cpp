@@ -258,15 +258,23 @@ void PlacementGrid::ListErased(const std::vector<GameObjectPtr>& list, std::size
     if (index > list.size() || !FollowsEdit(before, list.size() + 1)) return;
     const auto at = static_cast<std::int32_t>(index);
     const Entry& entry = entries_[index];
+    // A moved entry that was read with the list keeps its place in the bucket it was read in.
+    auto bucketedFirst = bucketed_.begin();
+    auto bucketedLast = bucketed_.end();
     if (entry.Moved) {
         moved_.erase(std::find(moved_.begin(), moved_.end(), at));
     } else {
         const std::size_t bucket =
             static_cast<std::size_t>(entry.Bucket < 0 ? columns_ * rows_ : entry.Bucket);
-        const auto first = bucketed_.begin() + starts_[bucket];
-        bucketed_.erase(std::find(first, bucketed_.begin() + starts_[bucket + 1], at));
-        for (std::size_t b = bucket + 1; b < starts_.size(); ++b)
-            --starts_[b];
+        bucketedFirst += starts_[bucket];
+        bucketedLast = bucketed_.begin() + starts_[bucket + 1];
+    }
+    const auto place = std::find(bucketedFirst, bucketedLast, at);
+    if (place != bucketedLast) {
+        const auto offset = static_cast<std::int32_t>(place - bucketed_.begin());
+        bucketed_.erase(place);
+        for (std::int32_t& start : starts_)
+            if (start > offset) --start;
     }
     entries_.erase(entries_.begin() + at);
     if (sameObject_.size() == entries_.size() + 1) {

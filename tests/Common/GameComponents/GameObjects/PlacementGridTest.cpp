@@ -1,5 +1,6 @@
 #include "Common/GameComponents/GameObjects/PlacementGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -94,20 +95,23 @@ protected:
     // Edits the list in place at a random index, as the players' lists sorted by id are
     // edited, and tells the grid: inserts the object, or erases an entry when it is none.
     void Edit(const GameObjectPtr& inserted, bool erase) {
-        const std::uint64_t before = editedStamp_;
-        editedStamp_ = objects::NewListStamp();
         if (erase) {
-            const std::size_t index =
-                std::uniform_int_distribution<std::size_t>(0, edited_.size() - 1)(random_);
-            const GameObjectPtr erased = edited_[index];
-            edited_.erase(edited_.begin() + static_cast<std::ptrdiff_t>(index));
-            grid_.ListErased(edited_, index, erased.get(), before, editedStamp_);
+            EraseAt(std::uniform_int_distribution<std::size_t>(0, edited_.size() - 1)(random_));
             return;
         }
+        const std::uint64_t before = editedStamp_;
+        editedStamp_ = objects::NewListStamp();
         const std::size_t index =
             std::uniform_int_distribution<std::size_t>(0, edited_.size())(random_);
         edited_.insert(edited_.begin() + static_cast<std::ptrdiff_t>(index), inserted);
         grid_.ListInserted(edited_, index, before, editedStamp_);
+    }
+    void EraseAt(std::size_t index) {
+        const std::uint64_t before = editedStamp_;
+        editedStamp_ = objects::NewListStamp();
+        const GameObjectPtr erased = edited_[index];
+        edited_.erase(edited_.begin() + static_cast<std::ptrdiff_t>(index));
+        grid_.ListErased(edited_, index, erased.get(), before, editedStamp_);
     }
 
     ObjectWorld world_;
@@ -200,6 +204,21 @@ TEST_F(PlacementGridTest, FollowsEditsOfTheListInPlace) {
                 *units_[std::uniform_int_distribution<std::size_t>(0, units_.size() - 1)(random_)],
                 {anywhere(random_), 0.0f, anywhere(random_)});
         CheckQueries(round % 2 == 0 ? "after edits" : "after edits, by aims", round % 2 == 1);
+    }
+    // An object moved since the list was read, then erased, leaves nothing behind in the bucket
+    // it was read in: its list successor, read beside it, is visited once, in its place.
+    for (std::size_t i = 0; i + 1 < edited_.size() / 2; i += 20) {
+        auto* moving = dynamic_cast<TestUnit*>(edited_[i].get());
+        auto* next = dynamic_cast<TestUnit*>(edited_[i + 1].get());
+        if (moving == nullptr || next == nullptr || next == moving) continue;
+        const math::vec3 there = moving->GetPosition();
+        Publish(*next, there + math::vec3(0.5f, 0.0f, 0.5f));
+        editedStamp_ = objects::NewListStamp(); // read afresh, the two side by side
+        Check(there, 5.0f, false, "side by side");
+        Publish(*moving, {anywhere(random_), 0.0f, anywhere(random_)});
+        Check(there, 5.0f, false, "one moved away");
+        EraseAt(i);
+        Check(there, 5.0f, false, "the moved one erased");
     }
     // More edits than the grid follows in place before it is asked again.
     for (int edit = 0; edit < 150; ++edit)
