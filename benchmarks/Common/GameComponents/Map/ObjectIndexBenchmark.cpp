@@ -4,6 +4,11 @@
 // and the fogged buckets near them, so at one density they should not grow with the map.
 // MoveObject of a fogged unit against a standing object's, on the same map. Also registering
 // 5,000 to 80,000 objects as one list against one at a time.
+//
+// The same queries and moves kept to the middle 1024 m of the larger map touch as many objects
+// as they do on the smaller map: whatever still grows there comes from the index itself (the
+// tree's depth, arrays the size of the map), what grows only over the whole map comes from
+// the memory the scattered objects take.
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -27,13 +32,23 @@ using map_test::FakeMapObjectPtr;
 constexpr int kObjectsPer1024 = 5000;
 constexpr double kFoggedShare = 0.3;
 constexpr int kQueries = 1024;
+// The middle square the local series keep to.
+constexpr float kMiddleHalf = 512.0f - 4.0f;
 
 struct IndexWorld {
     map::GameMap map;
     std::vector<FakeMapObjectPtr> standing; // in the leaves
     std::vector<FakeMapObjectPtr> fogged;   // units in the fogged set and its buckets
     std::vector<math::vec3> queries;
+    // The same within the middle square.
+    std::vector<FakeMapObjectPtr> middleStanding;
+    std::vector<FakeMapObjectPtr> middleFogged;
+    std::vector<math::vec3> middleQueries;
 };
+
+bool InMiddle(const math::vec3& at) {
+    return std::fabs(at.x) <= kMiddleHalf && std::fabs(at.z) <= kMiddleHalf;
+}
 
 void UseMapSize(float mapSize) {
     map::MapInfoData data;
@@ -67,34 +82,49 @@ IndexWorld& World(float mapSize) {
         object->SphereRadius = 2.0f;
         world->map.RegisterObject(object);
         (fogged ? world->fogged : world->standing).push_back(object);
+        if (InMiddle(object->GetCurrentMatrix().GetTranslation()))
+            (fogged ? world->middleFogged : world->middleStanding).push_back(object);
     }
     for (int i = 0; i < kQueries; ++i)
         world->queries.emplace_back(anywhere(random), 0.0f, anywhere(random));
+    std::uniform_real_distribution<float> middle(-kMiddleHalf, kMiddleHalf);
+    for (int i = 0; i < kQueries; ++i)
+        world->middleQueries.emplace_back(middle(random), 0.0f, middle(random));
     return *world;
+}
+
+void FindAround(benchmark::State& state, map::GameMap& map,
+                const std::vector<math::vec3>& queries) {
+    objects::MapObjectList found;
+    std::size_t i = 0, total = 0;
+    for (auto _ : state) {
+        map.FindObjects(queries[i++ % kQueries], 20.0f, found, map::GameMap::kAllCategories,
+                        map::GameMap::kAllCategories);
+        total += found.size();
+    }
+    state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+}
+
+void FindInBoxes(benchmark::State& state, map::GameMap& map,
+                 const std::vector<math::vec3>& queries) {
+    objects::MapObjectList found;
+    std::size_t i = 0, total = 0;
+    for (auto _ : state) {
+        map.FindObjectsInBox(math::box(queries[i++ % kQueries], {20, 50, 20}), found,
+                             map::GameMap::kAllCategories, map::GameMap::kAllCategories);
+        total += found.size();
+    }
+    state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
 void BM_FindObjects(benchmark::State& state) {
     IndexWorld& world = World(static_cast<float>(state.range(0)));
-    objects::MapObjectList found;
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) {
-        world.map.FindObjects(world.queries[i++ % kQueries], 20.0f, found,
-                              map::GameMap::kAllCategories, map::GameMap::kAllCategories);
-        total += found.size();
-    }
-    state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+    FindAround(state, world.map, world.queries);
 }
 
 void BM_FindObjectsInBox(benchmark::State& state) {
     IndexWorld& world = World(static_cast<float>(state.range(0)));
-    objects::MapObjectList found;
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) {
-        world.map.FindObjectsInBox(math::box(world.queries[i++ % kQueries], {20, 50, 20}), found,
-                                   map::GameMap::kAllCategories, map::GameMap::kAllCategories);
-        total += found.size();
-    }
-    state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+    FindInBoxes(state, world.map, world.queries);
 }
 
 // An object steps 3 m and back, through the index as an object's ApplyChanges does.
@@ -119,6 +149,26 @@ void BM_MoveObject(benchmark::State& state) {
 void BM_MoveFoggedObject(benchmark::State& state) {
     IndexWorld& world = World(static_cast<float>(state.range(0)));
     MoveEach(state, world.fogged, world.map);
+}
+
+void BM_FindObjectsInMiddle(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    FindAround(state, world.map, world.middleQueries);
+}
+
+void BM_FindObjectsInBoxInMiddle(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    FindInBoxes(state, world.map, world.middleQueries);
+}
+
+void BM_MoveObjectInMiddle(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    MoveEach(state, world.middleStanding, world.map);
+}
+
+void BM_MoveFoggedObjectInMiddle(benchmark::State& state) {
+    IndexWorld& world = World(static_cast<float>(state.range(0)));
+    MoveEach(state, world.middleFogged, world.map);
 }
 
 // A loaded mission's objects registered as one list against the same objects registered one at
@@ -167,6 +217,10 @@ BENCHMARK(BM_FindObjects)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_FindObjectsInBox)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_MoveObject)->Arg(1024)->Arg(4096);
 BENCHMARK(BM_MoveFoggedObject)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_FindObjectsInMiddle)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_FindObjectsInBoxInMiddle)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_MoveObjectInMiddle)->Arg(1024)->Arg(4096);
+BENCHMARK(BM_MoveFoggedObjectInMiddle)->Arg(1024)->Arg(4096);
 
 } // namespace
 
@@ -180,6 +234,13 @@ int main(int argc, char** argv) {
         times.PrintRatio("MoveObject", "BM_MoveObject/4096", "BM_MoveObject/1024");
         times.PrintRatio("MoveObject of a fogged unit", "BM_MoveFoggedObject/4096",
                          "BM_MoveFoggedObject/1024");
+        std::cout
+            << "the same kept to the middle 1024 m (as many objects touched on either map):\n";
+        for (const char* name :
+             {"FindObjects", "FindObjectsInBox", "MoveObject", "MoveFoggedObject"}) {
+            const std::string series = std::string("BM_") + name + "InMiddle";
+            times.PrintRatio(name, series + "/4096", series + "/1024");
+        }
         std::cout << "MoveObject of a fogged unit against a standing object's, same map:\n";
         times.PrintRatio("1024 m", "BM_MoveFoggedObject/1024", "BM_MoveObject/1024");
         times.PrintRatio("4096 m", "BM_MoveFoggedObject/4096", "BM_MoveObject/4096");
