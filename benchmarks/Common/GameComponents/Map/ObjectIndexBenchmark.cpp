@@ -93,38 +93,31 @@ IndexWorld& World(float mapSize) {
     return *world;
 }
 
-void FindAround(benchmark::State& state, map::GameMap& map,
-                const std::vector<math::vec3>& queries) {
+const std::vector<math::vec3>& Queries(const IndexWorld& world, bool middle) {
+    return middle ? world.middleQueries : world.queries;
+}
+
+void FindAround(benchmark::State& state, IndexWorld& world, bool middle) {
     objects::MapObjectList found;
     std::size_t i = 0, total = 0;
     for (auto _ : state) {
-        map.FindObjects(queries[i++ % kQueries], 20.0f, found, map::GameMap::kAllCategories,
-                        map::GameMap::kAllCategories);
+        world.map.FindObjects(Queries(world, middle)[i++ % kQueries], 20.0f, found,
+                              map::GameMap::kAllCategories, map::GameMap::kAllCategories);
         total += found.size();
     }
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
-void FindInBoxes(benchmark::State& state, map::GameMap& map,
-                 const std::vector<math::vec3>& queries) {
+void FindInBoxes(benchmark::State& state, IndexWorld& world, bool middle) {
     objects::MapObjectList found;
     std::size_t i = 0, total = 0;
     for (auto _ : state) {
-        map.FindObjectsInBox(math::box(queries[i++ % kQueries], {20, 50, 20}), found,
-                             map::GameMap::kAllCategories, map::GameMap::kAllCategories);
+        world.map.FindObjectsInBox(math::box(Queries(world, middle)[i++ % kQueries], {20, 50, 20}),
+                                   found, map::GameMap::kAllCategories,
+                                   map::GameMap::kAllCategories);
         total += found.size();
     }
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
-}
-
-void BM_FindObjects(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    FindAround(state, world.map, world.queries);
-}
-
-void BM_FindObjectsInBox(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    FindInBoxes(state, world.map, world.queries);
 }
 
 // An object steps 3 m and back, through the index as an object's ApplyChanges does.
@@ -141,34 +134,44 @@ void MoveEach(benchmark::State& state, const std::vector<FakeMapObjectPtr>& move
     }
 }
 
-void BM_MoveObject(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    MoveEach(state, world.standing, world.map);
+void MoveStanding(benchmark::State& state, IndexWorld& world, bool middle) {
+    MoveEach(state, middle ? world.middleStanding : world.standing, world.map);
 }
 
-void BM_MoveFoggedObject(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    MoveEach(state, world.fogged, world.map);
+void MoveFogged(benchmark::State& state, IndexWorld& world, bool middle) {
+    MoveEach(state, middle ? world.middleFogged : world.fogged, world.map);
 }
 
-void BM_FindObjectsInMiddle(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    FindAround(state, world.map, world.middleQueries);
+// The series over the whole map ("BM_<name>/<map size>") and kept to its middle
+// ("BM_<name>InMiddle/<map size>").
+const struct IndexSeries {
+    const char* name;
+    const char* label;
+    void (*run)(benchmark::State&, IndexWorld&, bool middle);
+} kIndexSeries[] = {
+    {"FindObjects", "FindObjects", FindAround},
+    {"FindObjectsInBox", "FindObjectsInBox", FindInBoxes},
+    {"MoveObject", "MoveObject", MoveStanding},
+    {"MoveFoggedObject", "MoveObject of a fogged unit", MoveFogged},
+};
+
+std::string SeriesName(const IndexSeries& series, bool middle) {
+    return std::string("BM_") + series.name + (middle ? "InMiddle" : "");
 }
 
-void BM_FindObjectsInBoxInMiddle(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    FindInBoxes(state, world.map, world.middleQueries);
-}
-
-void BM_MoveObjectInMiddle(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    MoveEach(state, world.middleStanding, world.map);
-}
-
-void BM_MoveFoggedObjectInMiddle(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    MoveEach(state, world.middleFogged, world.map);
+void RegisterIndexSeries() {
+    for (const bool middle : {false, true}) {
+        for (const IndexSeries& series : kIndexSeries) {
+            benchmark::RegisterBenchmark(
+                SeriesName(series, middle).c_str(),
+                [](benchmark::State& state, const IndexSeries* run, bool inMiddle) {
+                    run->run(state, World(static_cast<float>(state.range(0))), inMiddle);
+                },
+                &series, middle)
+                ->Arg(1024)
+                ->Arg(4096);
+        }
+    }
 }
 
 // A loaded mission's objects registered as one list against the same objects registered one at
@@ -213,33 +216,21 @@ void BM_Register(benchmark::State& state, bool asList) {
 
 BENCHMARK_CAPTURE(BM_Register, List, true)->Arg(5000)->Arg(20000)->Arg(80000);
 BENCHMARK_CAPTURE(BM_Register, Each, false)->Arg(5000)->Arg(20000)->Arg(80000);
-BENCHMARK(BM_FindObjects)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_FindObjectsInBox)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_MoveObject)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_MoveFoggedObject)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_FindObjectsInMiddle)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_FindObjectsInBoxInMiddle)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_MoveObjectInMiddle)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_MoveFoggedObjectInMiddle)->Arg(1024)->Arg(4096);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterIndexSeries();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\ngrowth from the map of 1024 m to the map of 4096 m (16 x the objects):\n";
-        times.PrintRatio("FindObjects", "BM_FindObjects/4096", "BM_FindObjects/1024");
-        times.PrintRatio("FindObjectsInBox", "BM_FindObjectsInBox/4096",
-                         "BM_FindObjectsInBox/1024");
-        times.PrintRatio("MoveObject", "BM_MoveObject/4096", "BM_MoveObject/1024");
-        times.PrintRatio("MoveObject of a fogged unit", "BM_MoveFoggedObject/4096",
-                         "BM_MoveFoggedObject/1024");
-        std::cout
-            << "the same kept to the middle 1024 m (as many objects touched on either map):\n";
-        for (const char* name :
-             {"FindObjects", "FindObjectsInBox", "MoveObject", "MoveFoggedObject"}) {
-            const std::string series = std::string("BM_") + name + "InMiddle";
-            times.PrintRatio(name, series + "/4096", series + "/1024");
+        for (const bool middle : {false, true}) {
+            std::cout << (middle ? "the same kept to the middle 1024 m (as many objects touched on "
+                                   "either map):\n"
+                                 : "\ngrowth from the map of 1024 m to the map of 4096 m (16 x "
+                                   "the objects):\n");
+            for (const IndexSeries& series : kIndexSeries)
+                times.PrintRatio(series.label, SeriesName(series, middle) + "/4096",
+                                 SeriesName(series, middle) + "/1024");
         }
         std::cout << "MoveObject of a fogged unit against a standing object's, same map:\n";
         times.PrintRatio("1024 m", "BM_MoveFoggedObject/1024", "BM_MoveObject/1024");
