@@ -1,6 +1,7 @@
 #include "Common/GameComponents/Map/ObjectSet.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace objects {
@@ -16,6 +17,24 @@ bool ObjectSetIdBelow(const map::MapObjectPtr& object, std::int32_t id) {
 
 bool ObjectSetStoresCategory(std::int32_t category) {
     return category >= 0 && category < ObjectSet::kCategoryCount - 1;
+}
+
+bool ObjectSetIdLess(const map::MapObjectPtr& a, const map::MapObjectPtr& b) {
+    return a->Id < b->Id;
+}
+
+// The positions of the objects (of stored categories) by category, in list order within each:
+// a stable sort by category in one pass.
+std::vector<std::size_t> ObjectSetOrderByCategory(const MapObjectList& objects) {
+    std::array<std::size_t, ObjectSet::kCategoryCount> start{};
+    for (const map::MapObjectPtr& object : objects)
+        ++start[static_cast<std::size_t>(object->Category) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<std::size_t> order(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        order[start[static_cast<std::size_t>(objects[i]->Category)]++] = i;
+    return order;
 }
 
 } // namespace
@@ -121,14 +140,22 @@ std::size_t ObjectSet::InsertAll(const MapObjectList& objects) {
     const std::size_t held = all.size();
     for (const map::MapObjectPtr& object : objects)
         if (ObjectSetStoresCategory(object->Category)) all.push_back(object);
-    std::vector<std::size_t> order(all.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
     const auto byRun = [&](std::size_t a, std::size_t b) {
         if (all[a]->Category != all[b]->Category) return all[a]->Category < all[b]->Category;
         return all[a]->Id < all[b]->Id;
     };
-    std::stable_sort(order.begin(), order.end(), byRun);
+    // A loaded list comes in id order (and a fresh set holds nothing): then the runs are the
+    // objects of each category in list order, and the list is its own id order.
+    const bool inIdOrder = std::is_sorted(all.begin(), all.end(), ObjectSetIdLess);
+    std::vector<std::size_t> order;
+    if (inIdOrder) {
+        order = ObjectSetOrderByCategory(all);
+    } else {
+        order.resize(all.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), byRun);
+    }
     std::vector<bool> kept(all.size(), false);
     std::vector<Slot> slots;
     slots.reserve(all.size());
@@ -150,9 +177,7 @@ std::size_t ObjectSet::InsertAll(const MapObjectList& objects) {
     byId.reserve(slots.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         if (kept[i]) byId.push_back(all[i]);
-    std::stable_sort(
-        byId.begin(), byId.end(),
-        [](const map::MapObjectPtr& a, const map::MapObjectPtr& b) { return a->Id < b->Id; });
+    if (!inIdOrder) std::stable_sort(byId.begin(), byId.end(), ObjectSetIdLess);
     byIdKeys_.clear();
     byIdKeys_.reserve(byId.size());
     for (const map::MapObjectPtr& object : byId)

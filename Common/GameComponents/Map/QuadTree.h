@@ -71,10 +71,12 @@ public:
     // The leaves whose boxes meet the shape, in the order of a walk from the root through the
     // children 0..3; out is emptied first.
     void Query(const math::vec3& centre, float radius, LeafList& out) {
-        Collect(out, [&](const math::box& b) { return b.OverlapsSphere(centre, radius); });
+        const float reach = std::fabs(radius);
+        CollectWithin(out, math::box(centre, math::vec3(reach, reach, reach)),
+                      [&](const math::box& b) { return b.OverlapsSphere(centre, radius); });
     }
     void QueryBox(const math::box& shape, LeafList& out) {
-        Collect(out, [&](const math::box& b) { return b.Overlaps(shape); });
+        CollectWithin(out, shape, [&](const math::box& b) { return b.Overlaps(shape); });
     }
     void QueryOrientedBox(const math::box& shape, const math::mat4x4& transform, LeafList& out) {
         Collect(out, [&](const math::box& b) { return b.OverlapsTransformed(shape, transform); });
@@ -133,6 +135,10 @@ public:
     }
 
 private:
+    // Room between a shape and the square a query starts from: far above the tests' tolerance
+    // and the rounding of node boxes anywhere in the tree.
+    static constexpr float kDescentRoomPerSize = 1.0e-5f;
+    static constexpr float kDescentRoom = 1.0e-3f;
     static bool ContainsXZ(const math::box& b, float x, float z) {
         return x >= b.Origin.x - b.Size.x && x <= b.Origin.x + b.Size.x &&
                z >= b.Origin.z - b.Size.z && z <= b.Origin.z + b.Size.z;
@@ -174,6 +180,42 @@ private:
         out.Clear();
         out.Reserve(kReservedLeaves);
         if (!leaves_.empty()) CollectFrom(0, out, test);
+    }
+
+    // Collect for a shape that lies within reach (a box that may have negative half sizes).
+    // A small shape is looked for from the deepest node whose square holds its reach with room
+    // to spare, after testing that node's ancestors: every node off that path lies apart from
+    // the shape by more than the tests' tolerance and rounding, so the walk from the root would
+    // find nothing there either, and the answer and its order are the same.
+    template <class Test>
+    void CollectWithin(LeafList& out, const math::box& reach, const Test& test) {
+        out.Clear();
+        out.Reserve(kReservedLeaves);
+        if (leaves_.empty()) return;
+        const math::box& root = GetNodeBox(0);
+        const float room = kDescentRoomPerSize * std::fabs(root.Size.x) + kDescentRoom;
+        const math::vec3 a = reach.GetMin();
+        const math::vec3 b = reach.GetMax();
+        const float lowX = std::fmin(a.x, b.x) - room;
+        const float highX = std::fmax(a.x, b.x) + room;
+        const float lowZ = std::fmin(a.z, b.z) - room;
+        const float highZ = std::fmax(a.z, b.z) + room;
+        std::int32_t node = 0;
+        while (node < firstLeaf_) {
+            const math::box& here = GetNodeBox(node);
+            // The quadrant the reach would lie in: 0 low x high z, 1 high x high z, 2 low x
+            // low z, 3 high x low z.
+            const std::int32_t quadrant =
+                (lowX >= here.Origin.x ? 1 : 0) + (highZ <= here.Origin.z ? 2 : 0);
+            const std::int32_t child = 4 * node + 1 + quadrant;
+            const math::box& square = GetNodeBox(child);
+            const math::vec3 min = square.GetMin();
+            const math::vec3 max = square.GetMax();
+            if (!(lowX >= min.x && highX <= max.x && lowZ >= min.z && highZ <= max.z)) break;
+            if (!test(here)) return;
+            node = child;
+        }
+        CollectFrom(node, out, test);
     }
 
     template <class Test>

@@ -4,6 +4,11 @@
 // and the fogged buckets near them, so at one density they should not grow with the map.
 // MoveObject of a fogged unit against a standing object's, on the same map. Also registering
 // 5,000 to 80,000 objects as one list against one at a time.
+//
+// The same queries and moves kept to the middle 1024 m of the larger map touch as many objects
+// as they do on the smaller map: whatever still grows there comes from the index itself (the
+// tree's depth, arrays the size of the map), what grows only over the whole map comes from
+// the memory the scattered objects take.
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -27,13 +32,23 @@ using map_test::FakeMapObjectPtr;
 constexpr int kObjectsPer1024 = 5000;
 constexpr double kFoggedShare = 0.3;
 constexpr int kQueries = 1024;
+// The middle square the local series keep to.
+constexpr float kMiddleHalf = 512.0f - 4.0f;
 
 struct IndexWorld {
     map::GameMap map;
     std::vector<FakeMapObjectPtr> standing; // in the leaves
     std::vector<FakeMapObjectPtr> fogged;   // units in the fogged set and its buckets
     std::vector<math::vec3> queries;
+    // The same within the middle square.
+    std::vector<FakeMapObjectPtr> middleStanding;
+    std::vector<FakeMapObjectPtr> middleFogged;
+    std::vector<math::vec3> middleQueries;
 };
+
+bool InMiddle(const math::vec3& at) {
+    return std::fabs(at.x) <= kMiddleHalf && std::fabs(at.z) <= kMiddleHalf;
+}
 
 void UseMapSize(float mapSize) {
     map::MapInfoData data;
@@ -67,31 +82,39 @@ IndexWorld& World(float mapSize) {
         object->SphereRadius = 2.0f;
         world->map.RegisterObject(object);
         (fogged ? world->fogged : world->standing).push_back(object);
+        if (InMiddle(object->GetCurrentMatrix().GetTranslation()))
+            (fogged ? world->middleFogged : world->middleStanding).push_back(object);
     }
     for (int i = 0; i < kQueries; ++i)
         world->queries.emplace_back(anywhere(random), 0.0f, anywhere(random));
+    std::uniform_real_distribution<float> middle(-kMiddleHalf, kMiddleHalf);
+    for (int i = 0; i < kQueries; ++i)
+        world->middleQueries.emplace_back(middle(random), 0.0f, middle(random));
     return *world;
 }
 
-void BM_FindObjects(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
+const std::vector<math::vec3>& Queries(const IndexWorld& world, bool middle) {
+    return middle ? world.middleQueries : world.queries;
+}
+
+void FindAround(benchmark::State& state, IndexWorld& world, bool middle) {
     objects::MapObjectList found;
     std::size_t i = 0, total = 0;
     for (auto _ : state) {
-        world.map.FindObjects(world.queries[i++ % kQueries], 20.0f, found,
+        world.map.FindObjects(Queries(world, middle)[i++ % kQueries], 20.0f, found,
                               map::GameMap::kAllCategories, map::GameMap::kAllCategories);
         total += found.size();
     }
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
-void BM_FindObjectsInBox(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
+void FindInBoxes(benchmark::State& state, IndexWorld& world, bool middle) {
     objects::MapObjectList found;
     std::size_t i = 0, total = 0;
     for (auto _ : state) {
-        world.map.FindObjectsInBox(math::box(world.queries[i++ % kQueries], {20, 50, 20}), found,
-                                   map::GameMap::kAllCategories, map::GameMap::kAllCategories);
+        world.map.FindObjectsInBox(math::box(Queries(world, middle)[i++ % kQueries], {20, 50, 20}),
+                                   found, map::GameMap::kAllCategories,
+                                   map::GameMap::kAllCategories);
         total += found.size();
     }
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
@@ -111,14 +134,44 @@ void MoveEach(benchmark::State& state, const std::vector<FakeMapObjectPtr>& move
     }
 }
 
-void BM_MoveObject(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    MoveEach(state, world.standing, world.map);
+void MoveStanding(benchmark::State& state, IndexWorld& world, bool middle) {
+    MoveEach(state, middle ? world.middleStanding : world.standing, world.map);
 }
 
-void BM_MoveFoggedObject(benchmark::State& state) {
-    IndexWorld& world = World(static_cast<float>(state.range(0)));
-    MoveEach(state, world.fogged, world.map);
+void MoveFogged(benchmark::State& state, IndexWorld& world, bool middle) {
+    MoveEach(state, middle ? world.middleFogged : world.fogged, world.map);
+}
+
+// The series over the whole map ("BM_<name>/<map size>") and kept to its middle
+// ("BM_<name>InMiddle/<map size>").
+const struct IndexSeries {
+    const char* name;
+    const char* label;
+    void (*run)(benchmark::State&, IndexWorld&, bool middle);
+} kIndexSeries[] = {
+    {"FindObjects", "FindObjects", FindAround},
+    {"FindObjectsInBox", "FindObjectsInBox", FindInBoxes},
+    {"MoveObject", "MoveObject", MoveStanding},
+    {"MoveFoggedObject", "MoveObject of a fogged unit", MoveFogged},
+};
+
+std::string SeriesName(const IndexSeries& series, bool middle) {
+    return std::string("BM_") + series.name + (middle ? "InMiddle" : "");
+}
+
+void RegisterIndexSeries() {
+    for (const bool middle : {false, true}) {
+        for (const IndexSeries& series : kIndexSeries) {
+            benchmark::RegisterBenchmark(
+                SeriesName(series, middle).c_str(),
+                [](benchmark::State& state, const IndexSeries* run, bool inMiddle) {
+                    run->run(state, World(static_cast<float>(state.range(0))), inMiddle);
+                },
+                &series, middle)
+                ->Arg(1024)
+                ->Arg(4096);
+        }
+    }
 }
 
 // A loaded mission's objects registered as one list against the same objects registered one at
@@ -163,23 +216,22 @@ void BM_Register(benchmark::State& state, bool asList) {
 
 BENCHMARK_CAPTURE(BM_Register, List, true)->Arg(5000)->Arg(20000)->Arg(80000);
 BENCHMARK_CAPTURE(BM_Register, Each, false)->Arg(5000)->Arg(20000)->Arg(80000);
-BENCHMARK(BM_FindObjects)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_FindObjectsInBox)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_MoveObject)->Arg(1024)->Arg(4096);
-BENCHMARK(BM_MoveFoggedObject)->Arg(1024)->Arg(4096);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterIndexSeries();
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::cout << "\ngrowth from the map of 1024 m to the map of 4096 m (16 x the objects):\n";
-        times.PrintRatio("FindObjects", "BM_FindObjects/4096", "BM_FindObjects/1024");
-        times.PrintRatio("FindObjectsInBox", "BM_FindObjectsInBox/4096",
-                         "BM_FindObjectsInBox/1024");
-        times.PrintRatio("MoveObject", "BM_MoveObject/4096", "BM_MoveObject/1024");
-        times.PrintRatio("MoveObject of a fogged unit", "BM_MoveFoggedObject/4096",
-                         "BM_MoveFoggedObject/1024");
+        for (const bool middle : {false, true}) {
+            std::cout << (middle ? "the same kept to the middle 1024 m (as many objects touched on "
+                                   "either map):\n"
+                                 : "\ngrowth from the map of 1024 m to the map of 4096 m (16 x "
+                                   "the objects):\n");
+            for (const IndexSeries& series : kIndexSeries)
+                times.PrintRatio(series.label, SeriesName(series, middle) + "/4096",
+                                 SeriesName(series, middle) + "/1024");
+        }
         std::cout << "MoveObject of a fogged unit against a standing object's, same map:\n";
         times.PrintRatio("1024 m", "BM_MoveFoggedObject/1024", "BM_MoveObject/1024");
         times.PrintRatio("4096 m", "BM_MoveFoggedObject/4096", "BM_MoveObject/4096");

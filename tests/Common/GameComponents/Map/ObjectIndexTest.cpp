@@ -143,6 +143,11 @@ TEST_F(ObjectSetTest, InsertAllMatchesInsertingEachInTurn) {
          {{1, 3}, {0, 7}, {6, 2}},
          {{1, 3}, {6, 5}, {0, 1}, {4, 3}, {0, 7}, {6, 2}, {2, 3}}},
         {"nothing added", {{0, 1}, {3, 2}}, {}},
+        // A loaded list in id order takes the one-pass path.
+        {"in id order",
+         {},
+         {{0, 1}, {4, 1}, {6, 2}, {0, 3}, {2, 3}, {0, 3}, {7, 4}, {1, 5}, {2, 5}, {0, 8}}},
+        {"in id order after the held ones", {{1, 1}, {0, 2}}, {{0, 2}, {6, 3}, {1, 4}, {4, 4}}},
     };
     for (const auto& c : cases) {
         objects::ObjectSet one;

@@ -3,6 +3,8 @@
 #include "Common/GameComponents/Map/QuadTree.h"
 
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -162,6 +164,84 @@ TEST(QuadTree, ShapeQueriesReturnThePassingLeavesInLeafOrder) {
     EXPECT_GT(partial, 100) << "the shapes should mostly cut the map";
 }
 
+void SetLeafRange(TestLeaf& leaf, float low, float high) {
+    leaf.Box.Origin.y = (low + high) / 2;
+    leaf.Box.Size.y = (high - low) / 2;
+}
+
+// The leaves a walk from the root finds: every node on the way passes the test.
+void WalkFromTheRoot(const LeafTree& tree, int node,
+                     const std::function<bool(const math::box&)>& test,
+                     std::vector<const TestLeaf*>& out) {
+    if (!test(tree.GetNodeBox(node))) return;
+    if (node >= tree.GetFirstLeaf()) {
+        out.push_back(&tree.GetLeaf(node - tree.GetFirstLeaf()));
+        return;
+    }
+    for (int k = 1; k <= 4; ++k)
+        WalkFromTheRoot(tree, 4 * node + k, test, out);
+}
+
+// Sphere and box queries start below the root for small shapes; they must find what the walk
+// from the root finds, in its order: shapes on and beside node edges, leaves standing above
+// or below ancestors that were never told (so that an ancestor's test fails where the leaf's
+// passes), negative, zero, huge and NaN sizes, shapes off the map.
+TEST(QuadTree, SmallShapesFindWhatAWalkFromTheRootFinds) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int partial = 0;
+    for (const float leafSize : {32.0f, 128.0f, 1024.0f}) {
+        LeafTree tree = PatchTree(1024.0f, leafSize);
+        for (TestLeaf& leaf : tree.GetLeaves())
+            SetLeafRange(leaf, -5.0f * unit(random), 5.0f * unit(random));
+        tree.ComputeHeights();
+        // Some leaves rise above their ancestors unannounced, some with their ancestors told.
+        for (int i = 0; i < tree.GetLeafCount(); i += 3) {
+            SetLeafRange(tree.GetLeaf(i), 40.0f, 60.0f);
+            if (i % 2 == 0) tree.PropagateHeight(tree.GetFirstLeaf() + i);
+        }
+        const float steps[] = {0.0f, 1.0e-6f, -1.0e-6f, 1.0e-5f, 1.0e-3f, -1.0e-3f, 0.5f};
+        const float sizes[] = {0.0f, 0.5f, 3.0f, 16.0f, 40.0f, -2.0f, 1.0e30f, nan};
+        const float heights[] = {0.0f, 50.0f, 30.0f, 200.0f, nan};
+        for (int n = 0; n < 2000; ++n) {
+            SCOPED_TRACE(n);
+            // Near a node edge: a multiple of the leaf size, or of a smaller step, off by a
+            // little; sometimes off the map.
+            const auto coordinate = [&] {
+                const float grid = unit(random) < 0.5f ? leafSize : 8.0f;
+                const int line = static_cast<int>(unit(random) * 1200.0f / grid) -
+                                 static_cast<int>(600.0f / grid);
+                return grid * static_cast<float>(line) + steps[random() % std::size(steps)];
+            };
+            const float size = sizes[random() % std::size(sizes)];
+            const math::vec3 centre(coordinate(), heights[random() % std::size(heights)],
+                                    coordinate());
+            const math::box shape(centre, math::vec3(size, 1.0f, n % 5 == 0 ? -size : size));
+            for (int query = 0; query < 2; ++query) {
+                const std::function<bool(const math::box&)> test =
+                    query == 0 ? std::function<bool(const math::box&)>([&](const math::box& b) {
+                        return b.OverlapsSphere(centre, size);
+                    })
+                               : [&](const math::box& b) { return b.Overlaps(shape); };
+                LeafTree::LeafList found;
+                if (query == 0) {
+                    tree.Query(centre, size, found);
+                } else {
+                    tree.QueryBox(shape, found);
+                }
+                std::vector<const TestLeaf*> expected;
+                WalkFromTheRoot(tree, 0, test, expected);
+                ASSERT_EQ(std::vector<const TestLeaf*>(found.begin(), found.end()), expected)
+                    << "query " << query << " at " << centre.x << ", " << centre.y << ", "
+                    << centre.z << " size " << size << " leaves of " << leafSize;
+                partial += !expected.empty() && expected.size() < tree.GetLeaves().size();
+            }
+        }
+    }
+    EXPECT_GT(partial, 1500) << "many shapes should find a part of the tree";
+}
+
 TEST(QuadTree, FrustumQueryKeepsTheLeavesInView) {
     LeafTree tree = PatchTree();
     math::frustrum view;
@@ -197,11 +277,6 @@ TEST(QuadTree, ShapesMissingTheRootFindNothing) {
     empty.Query(math::vec3(), 10.0f, found);
     EXPECT_TRUE(found.Empty());
     EXPECT_EQ(empty.FindLeaf(0.0f, 0.0f), nullptr);
-}
-
-void SetLeafRange(TestLeaf& leaf, float low, float high) {
-    leaf.Box.Origin.y = (low + high) / 2;
-    leaf.Box.Size.y = (high - low) / 2;
 }
 
 void ExpectRange(const math::box& box, float low, float high) {
