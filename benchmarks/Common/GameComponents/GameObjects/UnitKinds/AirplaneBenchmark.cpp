@@ -1,8 +1,8 @@
 // Airplanes at war. The free fire of an airplane on an attack pass among 100, 1,000 and 10,000
 // enemies its side sees, a tenth of them in reach: microseconds per search and the ratio to
 // the search among 100; the same among 625, 2,500 and 10,000 at one density (the sky grows with
-// them, about 100 in reach at each step). And 200 airplanes flying sorties (a bombing run of two attack passes
-// on a random place, then the next) through the tests' tick driver: microseconds per
+// them, about 100 in reach at each step). And 200 airplanes flying sorties (a bombing run of two
+// attack passes on a random place, then the next) through the tests' tick driver: microseconds per
 // airplane-tick and the ratio to as many tanks driving to random places over the same open
 // ground, in the same run.
 #include <cmath>
