@@ -82,6 +82,8 @@ private:
 void BM_Spawn(benchmark::State& state) {
     math::GetGameRandom().SetState(1);
     SpawnScene scene(static_cast<int>(state.range(0)));
+    // The first spawn of a run reads the soldier's desc and model: not what is measured.
+    scene.Spawn(static_cast<float>(state.range(1)));
     for (auto _ : state)
         scene.Spawn(static_cast<float>(state.range(1)));
     state.SetItemsProcessed(state.iterations() * kSpawnsPerRun);
