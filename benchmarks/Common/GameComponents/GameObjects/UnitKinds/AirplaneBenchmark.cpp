@@ -24,6 +24,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/SearchSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -203,22 +204,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_TanksDriving", BM_TanksDriving);
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        const auto report = [&times](const char* title, const char* name,
-                                     const std::vector<int>& counts) {
-            std::printf("%s, microseconds per search:\n", title);
-            const std::string prefix = std::string(name) + "/";
-            const auto smallest = times.Time(prefix + std::to_string(counts.front()));
-            for (const int count : counts) {
-                const auto time = times.Time(prefix + std::to_string(count));
-                if (!time || !smallest) continue;
-                std::printf("  %5d enemies: %.2f (ratio to %d %.2f)\n", count, *time / 1000.0,
-                            counts.front(), *time / *smallest);
-            }
-        };
-        report("free fire of an airplane among the enemies its side sees", "BM_FreeFire",
-               kAbCandidateCounts);
-        report("the same at one density (about 100 in reach)", "BM_FreeFireOneDensity",
-               kAbSpreadCounts);
+        benchmarks::PrintSearchSeries(times,
+                                      "free fire of an airplane among the enemies its side sees",
+                                      "BM_FreeFire", kAbCandidateCounts);
+        benchmarks::PrintSearchSeries(times, "the same at one density (about 100 in reach)",
+                                      "BM_FreeFireOneDensity", kAbSpreadCounts);
         const auto sorties = times.Time("BM_Sorties");
         const auto tanks = times.Time("BM_TanksDriving");
         if (!sorties || !tanks) return;

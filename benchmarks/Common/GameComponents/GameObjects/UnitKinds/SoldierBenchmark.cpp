@@ -20,6 +20,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/SearchSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -165,21 +166,11 @@ int main(int argc, char** argv) {
                         count, perTick, perTick / (*first / 1000.0 / 100 / kSbTicks),
                         *soldiers / *tanks);
         }
-        const auto report = [&times](const char* title, const char* name,
-                                     const std::vector<int>& counts) {
-            std::printf("%s:\n", title);
-            const std::string prefix = std::string(name) + "/";
-            const auto fewest = times.Time(prefix + std::to_string(counts.front()));
-            for (const int count : counts) {
-                const auto choice = times.Time(prefix + std::to_string(count));
-                if (!choice || !fewest) continue;
-                std::printf("  %5d enemies: %.2f us (%.2f x the choice among %d)\n", count,
-                            *choice / 1000.0, *choice / *fewest, counts.front());
-            }
-        };
-        report("a garrisoned soldier's target choice", "BM_HouseTarget", kSbEnemyCounts);
-        report("the same at one density (about 100 within the alarm range)",
-               "BM_HouseTargetOneDensity", kSbSpreadCounts);
+        benchmarks::PrintSearchSeries(times, "a garrisoned soldier's target choice",
+                                      "BM_HouseTarget", kSbEnemyCounts);
+        benchmarks::PrintSearchSeries(times,
+                                      "the same at one density (about 100 within the alarm range)",
+                                      "BM_HouseTargetOneDensity", kSbSpreadCounts);
     });
     ReleaseSoldierCrowd();
     gSbCrowd.players[0].reset();

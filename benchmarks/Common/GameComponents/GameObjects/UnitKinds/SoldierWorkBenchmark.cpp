@@ -25,6 +25,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/SearchSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -175,24 +176,16 @@ int main(int argc, char** argv) {
             ->Arg(count);
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        const auto report = [&times](const char* title, const char* name,
-                                     const std::vector<int>& counts) {
-            std::printf("%s:\n", title);
-            const auto first = times.Time(std::string(name) + "/" + std::to_string(counts[0]));
-            for (const int count : counts) {
-                const auto time = times.Time(std::string(name) + "/" + std::to_string(count));
-                if (!time || !first) continue;
-                std::printf("  %6d: %10.2f us, %.1f x the smallest\n", count, *time / 1000.0,
-                            *time / *first);
-            }
-        };
-        report("the next mine to clear among the known mines", "BM_DemineChoice", kSwMineCounts);
-        report("a trench's search among the soldiers around it", "BM_TrenchRecruit",
-               kSwSoldierCounts);
-        report("the next mine at one density (about 100 within the scan radius)",
-               "BM_DemineChoiceOneDensity", kSwSpreadMineCounts);
-        report("a trench's search at one density (about 10 within its reach)",
-               "BM_TrenchRecruitOneDensity", kSwSpreadSoldierCounts);
+        benchmarks::PrintSearchSeries(times, "the next mine to clear among the known mines",
+                                      "BM_DemineChoice", kSwMineCounts);
+        benchmarks::PrintSearchSeries(times, "a trench's search among the soldiers around it",
+                                      "BM_TrenchRecruit", kSwSoldierCounts);
+        benchmarks::PrintSearchSeries(
+            times, "the next mine at one density (about 100 within the scan radius)",
+            "BM_DemineChoiceOneDensity", kSwSpreadMineCounts);
+        benchmarks::PrintSearchSeries(
+            times, "a trench's search at one density (about 10 within its reach)",
+            "BM_TrenchRecruitOneDensity", kSwSpreadSoldierCounts);
     });
     gSwSide.reset();
     return result;
