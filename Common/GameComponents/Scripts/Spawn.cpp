@@ -154,20 +154,27 @@ bool SpawnRequest::FindFreePlace(objects::Transformation& placement) const {
     }
     math::box box = model->Box;
     box.Size = box.Size * kFreeBoxScale;
-    map::GameMap::ObjectList found;
-    map::GameMap::Instance().CollectObjectsNear(position_, radius_, found);
-    std::vector<SpawnNeighbour> neighbours;
-    neighbours.reserve(found.size());
-    for (const map::MapObjectPtr& object : found)
-        neighbours.push_back(SpawnNeighbour(object));
     const float boxRadius = box.Size.Length();
+    const float nearReach = boxRadius + kSpawnNearMargin;
+    map::GameMap& gameMap = map::GameMap::Instance();
+    // The map's leaves list only what lies on the map: where a candidate's surroundings may
+    // reach past its edge, the circle's objects are read whole, as the leaves it meets list
+    // them.
+    const bool local = OnTheMap(gameMap, radius_ + nearReach);
+    map::GameMap::ObjectList near;
+    if (!local) gameMap.CollectObjectsNear(position_, radius_, near);
     for (int attempt = 0; attempt < kPlaceCandidates; ++attempt) {
         objects::Transformation tried = placement;
         tried.MoveTo(candidate());
         const math::vec3 centre = math::TransformCoord(box.Origin, tried.GetMatrix());
+        // Elsewhere only what stands near the candidate is read: an object that meets the box
+        // lies within the box's sphere, and the margin keeps what rounding or the box test's
+        // tolerance would let meet. Of those, the ones the circle's search finds count.
+        if (local) gameMap.CollectObjectsNear(centre, nearReach, near);
         bool free = true;
-        for (const SpawnNeighbour& neighbour : neighbours) {
-            if (neighbour.Meets(box, boxRadius, centre, tried.GetMatrix())) {
+        for (const map::MapObjectPtr& object : near) {
+            if (local && !InSpawnCircle(*object)) continue;
+            if (SpawnNeighbour(object).Meets(box, boxRadius, centre, tried.GetMatrix())) {
                 free = false;
                 break;
             }
@@ -178,6 +185,19 @@ bool SpawnRequest::FindFreePlace(objects::Transformation& placement) const {
         }
     }
     return false;
+}
+
+bool SpawnRequest::OnTheMap(map::GameMap& gameMap, float reach) const {
+    for (const float dx : {-reach, reach})
+        for (const float dz : {-reach, reach})
+            if (gameMap.FindObjectLeafIndex(position_.x + dx, position_.z + dz) < 0) return false;
+    return true;
+}
+
+// The test of the circle's search (GameMap::CollectObjectsNear) on an object it would visit.
+bool SpawnRequest::InSpawnCircle(const map::MapObject& object) const {
+    return object.GetBoundingBox().OverlapsSphere(position_.Transformed(object.GetCurrentInverse()),
+                                                  radius_);
 }
 
 objects::GameObjectPtr SpawnRequest::Create() const {

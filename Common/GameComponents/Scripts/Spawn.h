@@ -19,6 +19,10 @@
 
 class Lua;
 
+namespace map {
+class GameMap;
+class MapObject;
+} // namespace map
 namespace objects {
 class Unit;
 }
@@ -29,6 +33,8 @@ namespace scripts {
 // before the object could be left on the map half made.
 class SpawnRequest {
 public:
+    // Beyond the box's sphere, what the search near a free place reads.
+    static constexpr float kSpawnNearMargin = 0.5f;
     // Tries a free place this often before giving up.
     static constexpr int kPlaceCandidates = 5;
     // The share of the model's box that must be free: neighbours may overlap its rim.
@@ -52,6 +58,10 @@ private:
     // The placement at a free place within the radius; false when five candidates all meet a
     // neighbour.
     bool FindFreePlace(objects::Transformation& placement) const;
+    // The square of the reach around the position lies on the map.
+    bool OnTheMap(map::GameMap& gameMap, float reach) const;
+    // The object's own box meets the circle of the radius around the position.
+    bool InSpawnCircle(const map::MapObject& object) const;
     void Equip(objects::Unit& unit) const;
     void Connect(objects::Unit& unit) const;
     void Order(objects::Unit& unit) const;

@@ -1,8 +1,10 @@
 // "Spawn" with a radius, as reinforcement scripts call it: a soldier placed at a free place
-// within 150 m of a point among 250 and among 1,000 trees standing around it (every tree a
-// neighbour the free-place search tests), against the same spawn without a radius. Prints
-// microseconds per spawn, the cost of the search, and its growth from 250 to 1,000 objects.
+// within 150 m of a point among 250, 1,000 and 4,000 trees standing around it in rows 8 m
+// apart (at one density: the rows reach past the radius from 1,000 on), against the same spawn
+// without a radius. Prints microseconds per spawn, the cost of the search, and its growth per
+// step.
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +25,8 @@
 
 namespace {
 
-constexpr float kSpawnMapSize = 2048.0f;
+// Wide enough for the longest rows of trees.
+constexpr float kSpawnMapSize = 4096.0f;
 constexpr int kSpawnsPerRun = 200;
 // The soldier of the benchmarks' unit kinds: a model with a box of 2 m.
 const char* const kSpawnLoops = R"(
@@ -79,6 +82,8 @@ private:
 void BM_Spawn(benchmark::State& state) {
     math::GetGameRandom().SetState(1);
     SpawnScene scene(static_cast<int>(state.range(0)));
+    // The first spawn of a run reads the soldier's desc and model: not what is measured.
+    scene.Spawn(static_cast<float>(state.range(1)));
     for (auto _ : state)
         scene.Spawn(static_cast<float>(state.range(1)));
     state.SetItemsProcessed(state.iterations() * kSpawnsPerRun);
@@ -88,6 +93,8 @@ BENCHMARK(BM_Spawn)
     ->Args({250, 150})
     ->Args({1000, 0})
     ->Args({1000, 150})
+    ->Args({4000, 0})
+    ->Args({4000, 150})
     ->Iterations(benchmarks::Iterations(20));
 
 } // namespace
@@ -98,21 +105,21 @@ int main(int argc, char** argv) {
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         std::printf("\nmicroseconds per spawn (processor time):\n");
-        double search[2] = {0.0, 0.0};
-        int at = 0;
-        for (const char* trees : {"250", "1000"}) {
+        std::optional<double> previous;
+        for (const char* trees : {"250", "1000", "4000"}) {
             const auto plain = times.Time(std::string("BM_Spawn/") + trees + "/0");
             const auto radius = times.Time(std::string("BM_Spawn/") + trees + "/150");
             if (!plain || !radius) continue;
             const double plainUs = *plain / kSpawnsPerRun / 1000.0;
             const double radiusUs = *radius / kSpawnsPerRun / 1000.0;
-            search[at++] = radiusUs - plainUs;
+            const double search = radiusUs - plainUs;
             std::printf("  among %5s trees: %8.2f us with a radius, %8.2f us without; the search "
-                        "%8.2f us\n",
-                        trees, radiusUs, plainUs, radiusUs - plainUs);
+                        "%8.2f us",
+                        trees, radiusUs, plainUs, search);
+            if (previous && *previous > 0.0)
+                std::printf(" (x %.2f the step before, objects x 4)", search / *previous);
+            std::printf("\n");
+            previous = search;
         }
-        if (at == 2 && search[0] > 0.0)
-            std::printf("  growth of the search from 250 to 1,000 objects: x %.2f (objects x 4)\n",
-                        search[1] / search[0]);
     });
 }

@@ -3,10 +3,13 @@
 // and first orders; the errors a script gets at its own line, before anything is made; and the
 // tables a hostile script may hand it.
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
@@ -16,6 +19,7 @@
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Common/GameComponents/Scripts/ObjectFunctions.h"
 #include "Common/GameComponents/Scripts/ScriptClasses.h"
+#include "Common/GameComponents/Scripts/Spawn.h"
 #include "Common/GameComponents/Scripts/WayPoint.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +338,90 @@ TEST_F(SpawnGlobal, ARadiusFindsTheFirstFreeCandidateOrNothingAfterFive) {
     EXPECT_EQ(ObjectIds(), ids);
     EXPECT_TRUE(map_.GetAddedObjects().empty());
     EXPECT_EQ(math::GetGameRandom().GetState(), StateAfterCandidates(11, 5)) << "ten draws";
+}
+
+// The free place read near each candidate is the one a walk over the circle's objects (as the
+// map finds them) gives: buses, trucks and barns (boxes of 40 m, reaching far from their
+// centres) turned every way, some reaching past the map's edge, around random circles (some
+// past the edge too, where the map finds only what its leaves list; some passing just by an
+// object) of random generator states.
+TEST_F(SpawnGlobal, TheFreePlaceIsTheOneAWalkOverTheCirclesObjectsFinds) {
+    std::mt19937 random(5);
+    // The map spans -64 to 64.
+    std::uniform_real_distribution<float> onTheMap(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> anywhere(-75.0f, 75.0f);
+    std::uniform_real_distribution<float> turn(-math::PI, math::PI);
+    std::vector<GameObjectPtr> standing;
+    for (int i = 0; i < 300; ++i) {
+        const auto object =
+            HouseWorld::Make<objects::GameObject>(i % 50 == 0  ? HouseWorld::kBarn
+                                                  : i % 2 == 0 ? kSgBus
+                                                               : HouseWorld::kTruck,
+                                                  {onTheMap(random), 0.0f, onTheMap(random)});
+        object->CurrentStateRef().Transformation.SetAngle(turn(random));
+        object->SetPlayer(axis_);
+        map_.RegisterObject(object);
+        made_.push_back(object);
+        standing.push_back(object);
+    }
+    math::box box = objects::GetDesc(kSgBus)->GetModel()->Box;
+    box.Size = box.Size * scripts::SpawnRequest::kFreeBoxScale;
+    // The first of the candidates whose box meets none of the circle's objects' boxes.
+    const auto walk = [&](std::uint32_t state, const math::vec3& around, float radius) {
+        map::GameMap::ObjectList circle;
+        map_.CollectObjectsNear(around, radius, circle);
+        int index = 0;
+        for (const math::vec3& candidate : Candidates(state, around, radius)) {
+            objects::Transformation tried;
+            tried.Set(around, math::vec3::UNIT_Y, 0.0f);
+            tried.MoveTo(candidate);
+            bool free = true;
+            for (const map::MapObjectPtr& object : circle)
+                free = free &&
+                       !object->GetBoundingBox().OverlapsTransformed(
+                           box, math::Multiply(tried.GetMatrix(), object->GetCurrentInverse()));
+            if (free) return index;
+            ++index;
+        }
+        return -1;
+    };
+    std::uniform_real_distribution<float> radii(0.5f, 30.0f);
+    // Circles passing just by an object, which only the candidates at their rims may meet:
+    // tiny ones, whose candidates' boxes reach far past them, and small ones.
+    std::uniform_real_distribution<float> tinyRadii(0.1f, 1.0f);
+    std::uniform_real_distribution<float> smallRadii(0.5f, 4.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int outcomes[3] = {0, 0, 0}; // the first candidate, a later one, none
+    for (std::uint32_t state = 1; state <= 400; ++state) {
+        const int kind = static_cast<int>(state % 4);
+        const float radius = kind == 0   ? tinyRadii(random)
+                             : kind == 3 ? radii(random)
+                                         : smallRadii(random);
+        math::vec3 around(anywhere(random), 0.0f, anywhere(random));
+        if (kind < 2) {
+            const float heading = turn(random);
+            const float distance = radius + unit(random) * (kind == 0 ? 1.2f : 3.0f);
+            around = standing[state % standing.size()]->GetPosition() +
+                     math::vec3(std::cos(heading) * distance, 0.0f, std::sin(heading) * distance);
+        }
+        const int expected = walk(state, around, radius);
+        ++outcomes[expected < 0 ? 2 : expected == 0 ? 0 : 1];
+        char keys[160];
+        std::snprintf(keys, sizeof keys,
+                      "desc = 'Units/bus.dsc', position = {%.9g, 0, %.9g}, radius = %.9g", around.x,
+                      around.z, radius);
+        math::GetGameRandom().SetState(state);
+        const GameObjectPtr spawned = Spawn(keys);
+        EXPECT_EQ(spawned != nullptr, expected >= 0) << keys;
+        if (spawned && expected >= 0)
+            EXPECT_EQ(spawned->CurrentState().Transformation.GetPosition(),
+                      Candidates(state, around, radius)[static_cast<std::size_t>(expected)])
+                << keys;
+        if (expected < 0)
+            EXPECT_EQ(math::GetGameRandom().GetState(), StateAfterCandidates(state, 5)) << keys;
+    }
+    for (const int seen : outcomes)
+        EXPECT_GT(seen, 5) << "each outcome is tried";
 }
 
 TEST_F(SpawnGlobal, CargoFillsTheFreeSeatsOfItsOwnersGroup) {

@@ -1,9 +1,11 @@
 // Airplanes at war. The free fire of an airplane on an attack pass among 100, 1,000 and 10,000
 // enemies its side sees, a tenth of them in reach: microseconds per search and the ratio to
-// the search among 100. And 200 airplanes flying sorties (a bombing run of two attack passes
-// on a random place, then the next) through the tests' tick driver: microseconds per
+// the search among 100; the same among 625, 2,500 and 10,000 at one density (the sky grows with
+// them, about 100 in reach at each step). And 200 airplanes flying sorties (a bombing run of two
+// attack passes on a random place, then the next) through the tests' tick driver: microseconds per
 // airplane-tick and the ratio to as many tanks driving to random places over the same open
 // ground, in the same run.
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -22,6 +24,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/SearchSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -31,9 +34,13 @@ using sea_air_testing::SeaAirWorld;
 const std::vector<int> kAbCandidateCounts = {100, 1000, 10000};
 // Three alarm ranges of the fighter are 300: a tenth of a square this wide lies within it.
 constexpr float kAbSpread = 840.0f;
+const std::vector<int> kAbSpreadCounts = {625, 2500, 10000};
+// The ground of one enemy at one density: about 100 lie within the reach of 300.
+constexpr float kAbAreaPerEnemy = 2827.0f;
 
 struct AbSky {
     int count = -1;
+    float spread = 0.0f;
     boost::intrusive_ptr<objects::Airplane> plane;
     boost::intrusive_ptr<objects::Player> ours;
     boost::intrusive_ptr<objects::Player> theirs;
@@ -52,11 +59,12 @@ void AbReleaseSky() {
     gAbSky.count = -1;
 }
 
-AbSky& AbSkyOf(int count) {
-    if (gAbSky.count == count) return gAbSky;
+// The enemies over a square of the width around the airplane.
+AbSky& AbSkyOf(int count, float spread) {
+    if (gAbSky.count == count && gAbSky.spread == spread) return gAbSky;
     AbReleaseSky();
     std::mt19937 random(17);
-    std::uniform_real_distribution<float> anywhere(-kAbSpread * 0.5f, kAbSpread * 0.5f);
+    std::uniform_real_distribution<float> anywhere(-spread * 0.5f, spread * 0.5f);
     for (int i = 0; i < count; ++i) {
         const auto truck =
             unit_testing::UnitWorld::MakeTruck({anywhere(random), 0.0f, anywhere(random)});
@@ -70,17 +78,26 @@ AbSky& AbSkyOf(int count) {
     static_cast<objects::AirplaneState&>(gAbSky.plane->NextStateRef()).ActionState =
         objects::AAS_Attack;
     gAbSky.count = count;
+    gAbSky.spread = spread;
     return gAbSky;
 }
 
-void BM_FreeFire(benchmark::State& state) {
-    AbSky& sky = AbSkyOf(static_cast<int>(state.range(0)));
+void SearchFreeFire(benchmark::State& state, float spread) {
+    AbSky& sky = AbSkyOf(static_cast<int>(state.range(0)), spread);
     for (auto _ : state) {
         sky.plane->CheckMicroAITimeout = 0;
         sky.plane->SearchAndAttack();
         benchmark::DoNotOptimize(sky.plane->MicroAITarget.get());
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FreeFire(benchmark::State& state) {
+    SearchFreeFire(state, kAbSpread);
+}
+
+void BM_FreeFireOneDensity(benchmark::State& state) {
+    SearchFreeFire(state, std::sqrt(kAbAreaPerEnemy * static_cast<float>(state.range(0))));
 }
 
 // --- sorties against tanks driving ---
@@ -181,19 +198,17 @@ int main(int argc, char** argv) {
     tank.TerrainDescriptors[0].MaxAcceleration = 0.1f;
     for (const int count : kAbCandidateCounts)
         benchmark::RegisterBenchmark("BM_FreeFire", BM_FreeFire)->Arg(count);
+    for (const int count : kAbSpreadCounts)
+        benchmark::RegisterBenchmark("BM_FreeFireOneDensity", BM_FreeFireOneDensity)->Arg(count);
     benchmark::RegisterBenchmark("BM_Sorties", BM_Sorties);
     benchmark::RegisterBenchmark("BM_TanksDriving", BM_TanksDriving);
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::printf("free fire of an airplane among the enemies its side sees, "
-                    "microseconds per search:\n");
-        const auto smallest = times.Time("BM_FreeFire/100");
-        for (const int count : kAbCandidateCounts) {
-            const auto time = times.Time("BM_FreeFire/" + std::to_string(count));
-            if (!time || !smallest) continue;
-            std::printf("  %5d enemies: %.2f (ratio to 100 %.1f)\n", count, *time / 1000.0,
-                        *time / *smallest);
-        }
+        benchmarks::PrintSearchSeries(times,
+                                      "free fire of an airplane among the enemies its side sees",
+                                      "BM_FreeFire", kAbCandidateCounts);
+        benchmarks::PrintSearchSeries(times, "the same at one density (about 100 in reach)",
+                                      "BM_FreeFireOneDensity", kAbSpreadCounts);
         const auto sorties = times.Time("BM_Sorties");
         const auto tanks = times.Time("BM_TanksDriving");
         if (!sorties || !tanks) return;

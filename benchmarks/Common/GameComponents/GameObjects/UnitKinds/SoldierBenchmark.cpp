@@ -2,7 +2,8 @@
 // sees every soldier of the other (their rifles do no harm, so the crowd stays): microseconds
 // per soldier and tick, the growth from 100 (1: flat) and the ratio to as many tanks of the
 // same sides in the same run. Then a garrisoned soldier's target choice among 100, 1,000 and
-// 10,000 visible enemies within its alarm range.
+// 10,000 visible enemies within its alarm range, and among 625, 2,500 and 10,000 at one density
+// (the ground grows with them, about 100 within the alarm range at each step).
 #include <cstdio>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/SearchSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 
 namespace {
@@ -27,6 +29,9 @@ using object_testing::LandUnitWorld;
 
 const std::vector<int> kSbCounts = {100, 400, 1600};
 const std::vector<int> kSbEnemyCounts = {100, 1000, 10000};
+const std::vector<int> kSbSpreadCounts = {625, 2500, 10000};
+// The ground of one enemy at one density: about 100 lie within the alarm range of 100.
+constexpr float kSbAreaPerEnemy = 314.0f;
 constexpr float kSbAreaPerUnit = 400.0f;
 constexpr int kSbCellSize = 8;
 constexpr int kSbWarmTicks = 20;
@@ -92,17 +97,20 @@ void BM_TankTicks(benchmark::State& state) {
     RunTicks(state, false);
 }
 
-// A garrisoned soldier's choice among the enemies spread within its alarm range.
-void BM_HouseTarget(benchmark::State& state) {
+// A garrisoned soldier's choice at the origin among the enemies spread over the square of the
+// half-width, on a map built for the units.
+void ChooseHouseTarget(benchmark::State& state, int mapUnits, float areaPerUnit, float spread) {
     ReleaseSoldierCrowd();
     SoldierCrowd& crowd = gSbCrowd;
-    SbBuildMap(4000, crowd);
+    const float half = benchmarks::BuildOpenGround(mapUnits, areaPerUnit, kSbCellSize);
+    crowd.random.seed(11);
     const auto chooser = boost::static_pointer_cast<objects::Soldier>(
         benchmarks::PlaceOnOpenGround(LandUnitWorld::kLuRifleman, {0, 0, 0}, crowd.players[0]));
     crowd.units.push_back(chooser);
     for (int i = 0; i < state.range(0); ++i) {
         const objects::GameObjectPtr enemy = benchmarks::PlaceOnOpenGround(
-            LandUnitWorld::kLuRifleman, benchmarks::RandomGroundPoint(crowd.random, 70.0f, 4.0f),
+            LandUnitWorld::kLuRifleman,
+            benchmarks::RandomGroundPoint(crowd.random, spread > 0.0f ? spread : half, 4.0f),
             crowd.players[1]);
         enemy->TargetCost = 1 + i % 7;
         crowd.sides[1].push_back(enemy);
@@ -113,6 +121,16 @@ void BM_HouseTarget(benchmark::State& state) {
         benchmark::DoNotOptimize(chooser->SelectHouseTarget().get());
     crowd.players[0]->VisibleEnemies.clear();
     ReleaseSoldierCrowd();
+}
+
+// Every enemy within the alarm range.
+void BM_HouseTarget(benchmark::State& state) {
+    ChooseHouseTarget(state, 4000, kSbAreaPerUnit, 70.0f);
+}
+
+// The enemies over the whole ground, which grows with them.
+void BM_HouseTargetOneDensity(benchmark::State& state) {
+    ChooseHouseTarget(state, static_cast<int>(state.range(0)), kSbAreaPerEnemy, 0.0f);
 }
 
 } // namespace
@@ -130,6 +148,9 @@ int main(int argc, char** argv) {
     }
     for (const int count : kSbEnemyCounts)
         benchmark::RegisterBenchmark("BM_HouseTarget", BM_HouseTarget)->Arg(count);
+    for (const int count : kSbSpreadCounts)
+        benchmark::RegisterBenchmark("BM_HouseTargetOneDensity", BM_HouseTargetOneDensity)
+            ->Arg(count);
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         std::printf("%d ticks of soldiers of two sides fighting:\n", kSbTicks);
@@ -145,14 +166,11 @@ int main(int argc, char** argv) {
                         count, perTick, perTick / (*first / 1000.0 / 100 / kSbTicks),
                         *soldiers / *tanks);
         }
-        std::printf("a garrisoned soldier's target choice:\n");
-        const auto fewest = times.Time("BM_HouseTarget/100");
-        for (const int count : kSbEnemyCounts) {
-            const auto choice = times.Time("BM_HouseTarget/" + std::to_string(count));
-            if (!choice || !fewest) continue;
-            std::printf("  %5d enemies: %.2f us (%.2f x the choice among 100)\n", count,
-                        *choice / 1000.0, *choice / *fewest);
-        }
+        benchmarks::PrintSearchSeries(times, "a garrisoned soldier's target choice",
+                                      "BM_HouseTarget", kSbEnemyCounts);
+        benchmarks::PrintSearchSeries(times,
+                                      "the same at one density (about 100 within the alarm range)",
+                                      "BM_HouseTargetOneDensity", kSbSpreadCounts);
     });
     ReleaseSoldierCrowd();
     gSbCrowd.players[0].reset();
