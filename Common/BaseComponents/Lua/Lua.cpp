@@ -160,6 +160,10 @@ void Lua::Close() {
 }
 
 Lua* Lua::FromState(lua_State* state) {
+    // Every state Open makes passes its wrapper to the allocator: found so without a lookup,
+    // which each native function call would pay for.
+    void* wrapper = nullptr;
+    if (lua_getallocf(state, &wrapper) == &Lua::Allocate) return static_cast<Lua*>(wrapper);
     lua_pushlightuserdata(state, const_cast<char*>(&wrapperKey));
     lua_rawget(state, LUA_REGISTRYINDEX);
     Lua* lua = static_cast<Lua*>(lua_touserdata(state, -1));
@@ -252,6 +256,13 @@ bool Lua::ToBoolean(int index) const {
 
 std::wstring Lua::ToString(int index) const {
     return common::FromAnsi(ToAnsiString(index));
+}
+
+std::string_view Lua::ToStringView(int index) const {
+    if (lua_type(state_, index) != LUA_TSTRING) return std::string_view();
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state_, index, &length);
+    return std::string_view(text, length);
 }
 
 std::string Lua::ToAnsiString(int index) const {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -89,6 +90,9 @@ public:
     std::wstring ToString(int index) const;
     // The same text in the ANSI code page, as the state holds it (no conversion).
     std::string ToAnsiString(int index) const;
+    // The text of a string value, where the state holds it: valid while the value stays on
+    // the stack. Empty for any other value (numbers included).
+    std::string_view ToStringView(int index) const;
     void* ToUserData(int index) const;
     // Exact type tests: a numeric string is not a number, a number is not a string.
     bool IsNil(int index) const;

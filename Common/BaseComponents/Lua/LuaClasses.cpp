@@ -43,9 +43,9 @@ void PushClassFieldName(lua_State* state) {
 // The counted pointer of a userdata made by PushObject or PushPointer, or null for any other
 // value. The metamethods are reachable from scripts, so they never trust their argument.
 Held* ToHeld(lua_State* state, int index) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) != sizeof(HeldObject))
-        return nullptr;
+    // Null for any value but a userdata; a light one has no length.
     auto* held = static_cast<HeldObject*>(lua_touserdata(state, index));
+    if (held == nullptr || lua_objlen(state, index) != sizeof(HeldObject)) return nullptr;
     return held->mark == &heldMark ? &held->object : nullptr;
 }
 
@@ -66,10 +66,20 @@ void NewHeld(lua_State* state, const Held& object) {
     new (memory) HeldObject{&heldMark, object};
 }
 
+// The hooks' names, both of this length: a key of another length is told apart at once.
+const char* const kGetValueName = "__GetValue";
+const char* const kSetValueName = "__SetValue";
+constexpr std::size_t kHookNameLength = 10;
+
+// A key whose text, up to its first zero byte, is a hook's name.
 bool IsHookName(lua_State* state, int index) {
     if (lua_type(state, index) != LUA_TSTRING) return false;
-    const char* key = lua_tostring(state, index);
-    return std::strcmp(key, "__GetValue") == 0 || std::strcmp(key, "__SetValue") == 0;
+    std::size_t length = 0;
+    const char* key = lua_tolstring(state, index, &length);
+    // Lua ends every string with a zero byte, so key[kHookNameLength] is there to read.
+    return length >= kHookNameLength && key[kHookNameLength] == '\0' &&
+           (std::memcmp(key, kGetValueName, kHookNameLength) == 0 ||
+            std::memcmp(key, kSetValueName, kHookNameLength) == 0);
 }
 
 // The key as error messages show it, without touching the key on the stack.
@@ -222,8 +232,8 @@ void Lua::RegisterClass(const std::wstring& className, int expectedMethods) {
     lua_pushvalue(state_, -3);
     lua_setfield(state_, -2, "Static");
     SetFunction(state_, "__gc", &lua_host::Protected<Collect>);
-    SetAccessor(state_, "__index", &lua_host::Protected<Index>, "__GetValue");
-    SetAccessor(state_, "__newindex", &lua_host::Protected<NewIndex>, "__SetValue");
+    SetAccessor(state_, "__index", &lua_host::Protected<Index>, kGetValueName);
+    SetAccessor(state_, "__newindex", &lua_host::Protected<NewIndex>, kSetValueName);
     SetFunction(state_, "__tostring", &lua_host::Protected<ToText>);
     lua_pushlstring(state_, name.data(), name.size());
     lua_setfield(state_, -2, "_Class");

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -253,7 +254,7 @@ public:
         kValueDone = 2,
         kValueUnknown = 3
     };
-    virtual int GetValue(Lua& lua, const std::string& key);
+    virtual int GetValue(Lua& lua, std::string_view key);
     virtual int SetValue(Lua& lua, const std::string& key);
     // Makes the script class of that name with what every object type has: "__GetValue",
     // "__SetValue", "Die", "Disappear", "SetSelectable", "SetStrategic".

@@ -116,6 +116,9 @@ const ScriptProperty<GameObject> kObjectProperties[] = {
 // __GetValue (object, key)
 int ObjectGetValue(Lua& lua) {
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 2);
+    // A string key is read where the state holds it (it stays at 2 meanwhile); a number key
+    // is looked up by its text.
+    if (lua.IsString(2)) return object->GetValue(lua, lua.ToStringView(2));
     return object->GetValue(lua, lua.ToAnsiString(2));
 }
 
@@ -186,7 +189,7 @@ int ObjectSetStrategic(Lua& lua) {
 
 } // namespace
 
-int GameObject::GetValue(Lua& lua, const std::string& key) {
+int GameObject::GetValue(Lua& lua, std::string_view key) {
     return ReadScriptProperty(kObjectProperties, lua, *this, key);
 }
 

@@ -2,6 +2,7 @@
 // What the script classes of objects, players and groups share: the object classes they count,
 // spheres given as a point and a radius, tables of objects and of counters, their tables of
 // properties and methods, and the outcome of a property write.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -74,16 +75,60 @@ inline double ScriptPercent(double value, double maximum) {
 // property without writer is read-only.
 template <class Holder>
 struct ScriptProperty {
-    // A view, so that a lookup compares lengths before letters.
     std::string_view key;
     int (*read)(Lua& lua, Holder& holder);
     int (*write)(Lua& lua, Holder& holder);
 };
 
+// A class's table of properties by the length of their keys, each length in the table's
+// order: a lookup compares the letters of the keys as long as the one asked for only, as a
+// read passes on through the tables of its object's classes.
+template <class Holder, std::size_t Count>
+class ScriptPropertiesByLength {
+public:
+    explicit ScriptPropertiesByLength(const ScriptProperty<Holder> (&table)[Count])
+        : table_(table) {
+        std::size_t longest = 0;
+        for (const ScriptProperty<Holder>& property : table)
+            longest = std::max(longest, property.key.size());
+        starts_.assign(longest + 2, 0);
+        for (const ScriptProperty<Holder>& property : table)
+            ++starts_[property.key.size() + 1];
+        for (std::size_t length = 1; length < starts_.size(); ++length)
+            starts_[length] += starts_[length - 1];
+        std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+        for (std::size_t i = 0; i < Count; ++i)
+            order_[next[table[i].key.size()]++] = i;
+    }
+
+    bool Holds(const ScriptProperty<Holder> (&table)[Count]) const { return table == table_; }
+
+    // The first property of the key in the table; null when none.
+    const ScriptProperty<Holder>* Find(std::string_view key) const {
+        if (key.size() + 1 >= starts_.size()) return nullptr;
+        for (std::size_t at = starts_[key.size()]; at != starts_[key.size() + 1]; ++at) {
+            const ScriptProperty<Holder>& property = table_[order_[at]];
+            // The first letters first: most keys of a length differ there already.
+            if (key.empty() || (property.key[0] == key[0] && property.key == key)) return &property;
+        }
+        return nullptr;
+    }
+
+private:
+    const ScriptProperty<Holder>* table_;
+    // starts_[n]: where the keys n long begin in order_.
+    std::vector<std::size_t> starts_;
+    std::size_t order_[Count];
+};
+
 // The property of the key in a class's table; null for a key that is none of them.
 template <class Holder, std::size_t Count>
 const ScriptProperty<Holder>* FindScriptProperty(const ScriptProperty<Holder> (&table)[Count],
-                                                 const std::string& key) {
+                                                 std::string_view key) {
+    // Made for the first table of its type that is looked into, as each class has one; any
+    // other of the same type is walked.
+    static const ScriptPropertiesByLength<Holder, Count> byLength(table);
+    if (byLength.Holds(table)) return byLength.Find(key);
     for (const ScriptProperty<Holder>& property : table)
         if (key == property.key) return &property;
     return nullptr;
@@ -92,7 +137,7 @@ const ScriptProperty<Holder>* FindScriptProperty(const ScriptProperty<Holder> (&
 // A read through the table: nothing for a key that is none of them.
 template <class Holder, std::size_t Count>
 int ReadScriptProperty(const ScriptProperty<Holder> (&table)[Count], Lua& lua, Holder& holder,
-                       const std::string& key) {
+                       std::string_view key) {
     const ScriptProperty<Holder>* property = FindScriptProperty(table, key);
     return property != nullptr ? property->read(lua, holder) : 0;
 }
@@ -100,7 +145,7 @@ int ReadScriptProperty(const ScriptProperty<Holder> (&table)[Count], Lua& lua, H
 // A write through the table, as a GameObject::ValueResult.
 template <class Holder, std::size_t Count>
 int WriteScriptProperty(const ScriptProperty<Holder> (&table)[Count], Lua& lua, Holder& holder,
-                        const std::string& key) {
+                        std::string_view key) {
     const ScriptProperty<Holder>* property = FindScriptProperty(table, key);
     if (property == nullptr) return GameObject::kValueUnknown;
     if (property->write == nullptr) return GameObject::kValueWriteProtected;

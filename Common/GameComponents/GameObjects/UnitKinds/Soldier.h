@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/serialization/access.hpp>
@@ -397,7 +398,7 @@ public:
 
     // --- script (SoldierScript.cpp) ---
     // "CanBeCrew", "IsInTrench", "IsCrew" (read only), then the unit's keys.
-    int GetValue(Lua& lua, const std::string& key) override;
+    int GetValue(Lua& lua, std::string_view key) override;
     int SetValue(Lua& lua, const std::string& key) override;
 
     const SoldierDesc& GetSoldierDesc() const;

@@ -58,7 +58,7 @@ void Soldier::RegisterLuaClass(Lua& lua, const std::wstring& className) {
     lua.Pop(1);
 }
 
-int Soldier::GetValue(Lua& lua, const std::string& key) {
+int Soldier::GetValue(Lua& lua, std::string_view key) {
     if (const ScriptProperty<Soldier>* property = FindScriptProperty(kSoldierProperties, key))
         return property->read(lua, *this);
     return LeafBase::GetValue(lua, key);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -424,7 +425,7 @@ public:
     // "incorrect object" at the level.
     static UnitPtr LuaGetUnit(Lua& lua, int index, int level);
     // The unit's keys ("UnitTypeName" … "Group"), then the keys of every object.
-    int GetValue(Lua& lua, const std::string& key) override;
+    int GetValue(Lua& lua, std::string_view key) override;
     int SetValue(Lua& lua, const std::string& key) override;
     // The lines of every object, then the ammunition and first gun, the moving state and the
     // flag words, on the screen log as errors.

@@ -59,7 +59,7 @@ const ScriptProperty<Unit> kUnitProperties[] = {
 
 } // namespace
 
-int Unit::GetValue(Lua& lua, const std::string& key) {
+int Unit::GetValue(Lua& lua, std::string_view key) {
     if (const ScriptProperty<Unit>* property = FindScriptProperty(kUnitProperties, key))
         return property->read(lua, *this);
     return GameObject::GetValue(lua, key);

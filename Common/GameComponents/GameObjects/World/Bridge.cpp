@@ -215,7 +215,7 @@ bool Bridge::IntersectRay(const math::ray& ray, math::vec3& point) const {
     return HitDeck(ray, point);
 }
 
-int Bridge::GetValue(Lua& lua, const std::string& key) {
+int Bridge::GetValue(Lua& lua, std::string_view key) {
     if (key == "IsBroken") return lua.PushBoolean(BridgeDamageState == Collapsed);
     return LeafBase::GetValue(lua, key);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
@@ -58,7 +59,7 @@ public:
     // mended in full stands again, repaired.
     bool Repair(float amount) override;
     // "IsBroken": collapsed.
-    int GetValue(Lua& lua, const std::string& key) override;
+    int GetValue(Lua& lua, std::string_view key) override;
 
     // The map's view: the damage state is the bridge kind (collapsed: path surface 2 is a
     // third deck); the decks' values from the desc.

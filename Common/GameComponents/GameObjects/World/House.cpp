@@ -291,7 +291,7 @@ bool House::IsVisibleTo(std::int32_t alliance) const {
         [&](const math::vec3& point) { return visibility.IsVisible(point, alliance); });
 }
 
-int House::GetValue(Lua& lua, const std::string& key) {
+int House::GetValue(Lua& lua, std::string_view key) {
     if (key != "Room") return LeafBase::GetValue(lua, key);
     lua.PushInteger(GetFreePlaces());
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/serialization/access.hpp>
@@ -199,7 +200,7 @@ public:
     // Whether the alliance sees any of the visibility points.
     bool IsVisibleTo(std::int32_t alliance) const override;
     // "Room": the free garrison places, read only.
-    int GetValue(Lua& lua, const std::string& key) override;
+    int GetValue(Lua& lua, std::string_view key) override;
     int SetValue(Lua& lua, const std::string& key) override;
 
     // --- garrison ---

@@ -145,7 +145,7 @@ void Trench::ResetFromDesc(std::uint32_t mask) {
     LeafBase::ResetFromDesc(mask & ~ResetName);
 }
 
-int Trench::GetValue(Lua& lua, const std::string& key) {
+int Trench::GetValue(Lua& lua, std::string_view key) {
     if (key == "Room") return lua.PushInteger(CountFreePositions());
     return LeafBase::GetValue(lua, key);
 }

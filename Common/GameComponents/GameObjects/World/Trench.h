@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/serialization/access.hpp>
@@ -112,7 +113,7 @@ public:
     // The desc's name is never taken.
     void ResetFromDesc(std::uint32_t mask) override;
     // "Room": the free places, read only.
-    int GetValue(Lua& lua, const std::string& key) override;
+    int GetValue(Lua& lua, std::string_view key) override;
     int SetValue(Lua& lua, const std::string& key) override;
 
     // Every 10 to 19 ticks, while places are free: the nearest idle soldier around (crew and

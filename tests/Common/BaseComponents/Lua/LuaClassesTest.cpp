@@ -81,6 +81,20 @@ TEST_F(LuaClasses, HookNamesAndMethodsAreProtected) {
     EXPECT_EQ(ErrorOf("unit.Id = 1"), "[string \"test\"]:2: write protected value(Id)");
 }
 
+// A key is a hook's name when its text up to a zero byte is one; a key spelled otherwise, or
+// longer or shorter, is a field of the object like any other.
+TEST_F(LuaClasses, OnlyTheHooksNamesAreProtected) {
+    EXPECT_EQ(ErrorOf("unit['__GetValue\\0x'] = 1"),
+              "[string \"test\"]:2: protected field(__GetValue)");
+    EXPECT_EQ(ErrorOf("local x = unit['__SetValue\\0']"),
+              "[string \"test\"]:2: protected field(__SetValue)");
+    for (const char* key :
+         {"__GetValueX", "__GetValu", "__getValue", "__SetValue_", "_GetValue", "x__SetValue"}) {
+        RunScript(lua, std::string("unit['") + key + "'] = 5  v = unit['" + key + "']");
+        EXPECT_EQ(lua_test::GlobalNumber(lua, "v"), 5) << key;
+    }
+}
+
 TEST_F(LuaClasses, MethodsAndPropertiesReachTheObject) {
     RunScript(lua,
               "unit:Heal(5)  h = unit.Health  crew = unit.MaxCrew  unit.Health = 12  id = unit.Id\n"
