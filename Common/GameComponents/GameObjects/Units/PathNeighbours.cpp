@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Matrix.h"
@@ -44,6 +46,8 @@ double PathNeighbourLength(double x, double y, double z) {
 
 bool PathNeighbour::PathMayReach(const map::Cell& cell, std::int32_t range) const {
     if (!HasPathCells) return false;
+    // A span cut for a smaller range may leave out what this one reaches.
+    if (SpanCut && range > SpanRange) return true;
     // The point in the very cell counts whatever the range.
     const std::int64_t reach = std::max<std::int64_t>(range, 0);
     return cell.X >= MinX - reach && cell.X <= MaxX + reach && cell.Y >= MinY - reach &&
@@ -90,7 +94,45 @@ void PathNeighbours::ReadWorldBox(PathNeighbour& near) {
     near.Rigid = true;
 }
 
+void PathNeighbours::ReadPathSpan(PathNeighbour& near, const map::Path& path, std::int64_t cut) {
+    for (const map::PathPoint& point : path.GetPoints()) {
+        if (!point.Cell) continue;
+        const map::Cell& cell = *point.Cell;
+        if (!near.HasPathCells) {
+            near.MinX = near.MaxX = near.FirstX = cell.X;
+            near.MinY = near.MaxY = near.FirstY = cell.Y;
+            near.HasPathCells = true;
+            continue;
+        }
+        if (cut >= 0 && (std::llabs(std::int64_t(cell.X) - near.FirstX) > cut ||
+                         std::llabs(std::int64_t(cell.Y) - near.FirstY) > cut))
+            return;
+        near.MinX = std::min<std::int32_t>(near.MinX, cell.X);
+        near.MaxX = std::max<std::int32_t>(near.MaxX, cell.X);
+        near.MinY = std::min<std::int32_t>(near.MinY, cell.Y);
+        near.MaxY = std::max<std::int32_t>(near.MaxY, cell.Y);
+    }
+}
+
 void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
+    ReadAll(nearby, -1);
+}
+
+void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby, std::int32_t range) {
+    // The walk for a cell goes on only while the points stay within its give-up reach of the
+    // cell, which must then lie within that reach of the first point: a point twice as far from
+    // the first ends every walk.
+    const std::int64_t walk = std::max<std::int64_t>(
+        {std::int64_t(range), Unit::PathNodeWalkReach(range), std::int64_t(0)});
+    ReadAll(nearby, 2 * walk);
+    for (PathNeighbour& near : neighbours_) {
+        near.SpanCut = true;
+        near.SpanRange = range;
+    }
+}
+
+void PathNeighbours::ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut) {
+    bounded_ = false;
     neighbours_.clear();
     neighbours_.reserve(nearby.size());
     for (const GameObjectPtr& listed : nearby) {
@@ -100,6 +142,7 @@ void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
         if (other == nullptr) continue;
         near.Infantry = other->IsInfantry();
         near.Cannon = other->IsCannon();
+        near.Standing = other->BlocksLaterPathSteps();
         near.Afloat =
             (other->GameObjectFlags & object_flags::kNaval) || other->GetUnitDesc().IsAmphibian;
         near.LastPosition = other->LastPosition;
@@ -107,22 +150,68 @@ void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
         near.Box = other->GetBoundingBox();
         near.Inverse = other->GetCurrentInverse();
         ReadWorldBox(near);
-        if (!other->GetPathRef()) continue;
-        for (const map::PathPoint& point : other->GetPathRef()->GetPoints()) {
-            if (!point.Cell) continue;
-            const map::Cell& cell = *point.Cell;
-            if (!near.HasPathCells) {
-                near.MinX = near.MaxX = cell.X;
-                near.MinY = near.MaxY = cell.Y;
-                near.HasPathCells = true;
-                continue;
-            }
-            near.MinX = std::min<std::int32_t>(near.MinX, cell.X);
-            near.MaxX = std::max<std::int32_t>(near.MaxX, cell.X);
-            near.MinY = std::min<std::int32_t>(near.MinY, cell.Y);
-            near.MaxY = std::max<std::int32_t>(near.MaxY, cell.Y);
-        }
+        if (other->GetPathRef()) ReadPathSpan(near, *other->GetPathRef(), cut);
     }
+}
+
+void PathNeighbours::Bound(float ownReach, std::int32_t range) {
+    bounded_ = true;
+    boundRange_ = range;
+    placeMinX_ = placeMinZ_ = std::numeric_limits<double>::infinity();
+    placeMaxX_ = placeMaxZ_ = -std::numeric_limits<double>::infinity();
+    cellMinX_ = cellMinY_ = std::numeric_limits<std::int64_t>::max();
+    cellMaxX_ = cellMaxY_ = std::numeric_limits<std::int64_t>::min();
+    // A cell within range of a path point on both axes; the walk of a path ends at the first
+    // point beyond 8 x range, so only cells that near the first point count.
+    const std::int64_t pathReach = std::max<std::int64_t>(range, 0);
+    const std::int64_t walkReach =
+        std::max<std::int64_t>(pathReach, Unit::PathNodeWalkReach(range));
+    for (const PathNeighbour& near : neighbours_) {
+        if (near.Other == nullptr) continue;
+        // A step is weighed within the other's radius and the own reach; a distance that is not
+        // finite never comes within it.
+        const double reach = std::fabs(double(near.ObstacleRadius)) + std::fabs(double(ownReach));
+        if (!std::isfinite(reach)) {
+            bounded_ = false;
+            return;
+        }
+        const double x = near.LastPosition.x;
+        const double z = near.LastPosition.z;
+        if (std::isfinite(x) && std::isfinite(z)) {
+            // Room for the rounding of the distances in floats.
+            const double slack = kPathNeighbourLeastSlack +
+                                 kPathNeighbourSlack * (std::fabs(x) + std::fabs(z) + reach);
+            placeMinX_ = std::min(placeMinX_, x - reach - slack);
+            placeMaxX_ = std::max(placeMaxX_, x + reach + slack);
+            placeMinZ_ = std::min(placeMinZ_, z - reach - slack);
+            placeMaxZ_ = std::max(placeMaxZ_, z + reach + slack);
+        }
+        if (!near.HasPathCells) continue;
+        const std::int64_t minX = std::max<std::int64_t>(std::int64_t(near.MinX) - pathReach,
+                                                         std::int64_t(near.FirstX) - walkReach);
+        const std::int64_t maxX = std::min<std::int64_t>(std::int64_t(near.MaxX) + pathReach,
+                                                         std::int64_t(near.FirstX) + walkReach);
+        const std::int64_t minY = std::max<std::int64_t>(std::int64_t(near.MinY) - pathReach,
+                                                         std::int64_t(near.FirstY) - walkReach);
+        const std::int64_t maxY = std::min<std::int64_t>(std::int64_t(near.MaxY) + pathReach,
+                                                         std::int64_t(near.FirstY) + walkReach);
+        if (minX > maxX || minY > maxY) continue;
+        cellMinX_ = std::min(cellMinX_, minX);
+        cellMaxX_ = std::max(cellMaxX_, maxX);
+        cellMinY_ = std::min(cellMinY_, minY);
+        cellMaxY_ = std::max(cellMaxY_, maxY);
+    }
+}
+
+bool PathNeighbours::MayWeighOn(const map::Cell& cell, const math::vec2& place,
+                                std::int32_t range) const {
+    if (!bounded_ || range != boundRange_) return true;
+    // A place that is not a number may be anywhere.
+    const bool nearPositions = !(place.x < placeMinX_ || place.x > placeMaxX_ ||
+                                 place.y < placeMinZ_ || place.y > placeMaxZ_);
+    const bool nearPaths =
+        cell.X >= cellMinX_ && cell.X <= cellMaxX_ && cell.Y >= cellMinY_ && cell.Y <= cellMaxY_;
+    return nearPositions || nearPaths;
 }
 
 } // namespace objects

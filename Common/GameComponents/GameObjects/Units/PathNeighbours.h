@@ -7,6 +7,7 @@
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/Map/Cell.h"
+#include "Common/GameComponents/Map/Path.h"
 
 namespace objects {
 
@@ -19,6 +20,8 @@ struct PathNeighbour {
     const Unit* Other = nullptr;
     bool Infantry = false;
     bool Cannon = false;
+    // It blocks the later steps of a path too (Unit::BlocksLaterPathSteps).
+    bool Standing = false;
     // Naval or amphibian: in the way of a ship.
     bool Afloat = false;
     math::vec3 LastPosition;
@@ -32,12 +35,17 @@ struct PathNeighbour {
     math::vec3 WorldCentre;
     double Reach = 0.0;
     double Slack = 0.0;
-    // The cells of the unit's path points span these columns and rows.
+    // The cells of the unit's path points span these columns and rows; the first of them. When
+    // read for a range, the span ends where the walk of the path gives up for every cell.
     bool HasPathCells = false;
+    bool SpanCut = false;
+    std::int32_t SpanRange = 0;
     std::int32_t MinX = 0;
     std::int32_t MinY = 0;
     std::int32_t MaxX = 0;
     std::int32_t MaxY = 0;
+    std::int32_t FirstX = 0;
+    std::int32_t FirstY = 0;
 
     // Whether a point of the unit's path may lie within range cells of the cell, along both
     // axes: false when none does.
@@ -49,13 +57,41 @@ struct PathNeighbour {
 // The units around (Unit::NearbyUnits) in their order, read for a path search.
 class PathNeighbours {
 public:
+    // Spans of whole paths.
     void Read(const std::vector<GameObjectPtr>& nearby);
+    // For a search whose steps ask about paths within the range or less: long paths are read no
+    // farther than the walk of a path (Unit::FindPathNodeWithin) can go.
+    void Read(const std::vector<GameObjectPtr>& nearby, std::int32_t range);
     const std::vector<PathNeighbour>& Get() const { return neighbours_; }
+
+    // Bounds where the units read may weigh on a step over cells of the range (their size) of a
+    // unit whose own reach (its radius and the largest gap it keeps) is given: near their
+    // positions, and along their paths near the first point, as far as the walk of a path goes
+    // before it gives up (Unit::GetNearbyUnitsCost). A long search steps mostly beyond them.
+    void Bound(float ownReach, std::int32_t range);
+    // False only when no unit read adds to the cost of a step to the cell at the ground place;
+    // true whenever nothing was bounded for the range.
+    bool MayWeighOn(const map::Cell& cell, const math::vec2& place, std::int32_t range) const;
 
 private:
     static void ReadWorldBox(PathNeighbour& near);
+    // The span of the path's cells, up to the first point farther than cut from the first on
+    // either axis; the whole path when cut is negative.
+    static void ReadPathSpan(PathNeighbour& near, const map::Path& path, std::int64_t cut);
+    void ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut);
 
     std::vector<PathNeighbour> neighbours_;
+    bool bounded_ = false;
+    std::int32_t boundRange_ = 0;
+    // The ground places near the positions, and the cells near the paths; empty when min > max.
+    double placeMinX_ = 0.0;
+    double placeMaxX_ = -1.0;
+    double placeMinZ_ = 0.0;
+    double placeMaxZ_ = -1.0;
+    std::int64_t cellMinX_ = 0;
+    std::int64_t cellMaxX_ = -1;
+    std::int64_t cellMinY_ = 0;
+    std::int64_t cellMaxY_ = -1;
 };
 
 } // namespace objects

@@ -281,18 +281,20 @@ void Unit::UpdateSupplyAI() {
         if (type == supply_types::kRepair) radius = reach.RepairRadius;
         if (type == supply_types::kMedical) radius = desc.AlarmRange;
         float bestDistance = radius * radius;
-        for (const GameObjectPtr& object : GetPlayer()->GetObjects()) {
+        // Only the player's units near the dislocation can be chosen; they are visited in list
+        // order, so the nearest first listed wins as in a walk of the whole list.
+        GetPlayer()->ForEachObjectNear(Dislocation, radius, [&](const GameObjectPtr& object) {
             const Unit* unit = AsUnit(object.get());
             if (unit == nullptr || unit == this || unit->IsDyingOrDead() || !unit->IsOutside() ||
                 unit->Parent || (unit->MovingFlags & moving_flags::kEngineOn) ||
                 !SupplyingNeeds(*unit, type))
-                continue;
+                return;
             const float distance = (unit->GetPosition() - Dislocation).LengthSquared();
             if (distance + math::EPSILON < bestDistance) {
                 bestDistance = distance;
                 best = object;
             }
-        }
+        });
     }
     if (best) StartSupplyWith(best);
 }

@@ -809,6 +809,13 @@ public:
     // axes; the walk gives up past 8 x range.
     static bool FindPathNodeWithin(const map::Path& path, const map::Cell& cell,
                                    std::int32_t range);
+    // How far from its first point the walk above goes before it gives up: 8 x range.
+    static std::int64_t PathNodeWalkReach(std::int32_t range);
+    // Halted, suspended, dying or a gun: it blocks the later steps of a path, not only the first.
+    bool BlocksLaterPathSteps() const;
+    // Bounds, for a path search over cells of the size, where the units read (NearbyUnits) may
+    // add to the cost of a step (GetNearbyUnitsCost).
+    void BoundNearbyUnitsCost(PathNeighbours& neighbours, std::int32_t cellSize) const;
     // A naval object by its placed box, any other unit by its obstacle sphere.
     static bool IsNearSphere(const Unit& unit, const math::vec3& centre, float radius);
     const map::PathPtr& GetPathRef() const { return Path; }

@@ -160,8 +160,21 @@ float Unit::GetHeadingCost(const map::Cell& from, const math::vec2& place,
     return cost;
 }
 
+bool Unit::BlocksLaterPathSteps() const {
+    return (MovingFlags & (moving_flags::kSuspending | moving_flags::kSuspended)) ||
+           IsDyingOrDead() || IsCannon() || PathIsHalted(NextUnitState().MovingState);
+}
+
+void Unit::BoundNearbyUnitsCost(PathNeighbours& neighbours, std::int32_t cellSize) const {
+    neighbours.Bound(std::fabs(ObstacleRadius) + std::max(kPathInfantryGap, kPathVehicleGap),
+                     cellSize);
+}
+
 float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
                                std::int32_t cellSize) const {
+    // Most steps of a long search lie beyond every unit around.
+    if (searchNeighbours_ != nullptr && !searchNeighbours_->MayWeighOn(to, place, cellSize))
+        return 0.0f;
     const bool infantry = IsInfantry();
     const math::vec3 forward = GetForwardDirection(NextUnitState());
     float cost = 0.0f;
@@ -215,11 +228,7 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.
         if (other == nullptr || near.Infantry) continue;
         // Past the first step only what stands still blocks: the others move on meanwhile.
-        const bool standing =
-            (other->MovingFlags & (moving_flags::kSuspending | moving_flags::kSuspended)) ||
-            other->IsDyingOrDead() || other->IsCannon() ||
-            PathIsHalted(other->NextUnitState().MovingState);
-        if (!firstStep && !standing) continue;
+        if (!firstStep && !near.Standing) continue;
         if (ContainsById(IgnoredUnits, *other)) continue;
         const float reach = ObstacleRadius + near.ObstacleRadius;
         if (reach * reach > PathGroundDistanceSquared(near.LastPosition, place)) return false;

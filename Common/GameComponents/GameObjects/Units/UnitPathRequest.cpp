@@ -37,15 +37,18 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
         PathCostFactor = std::min(length * kPathFactorPerUnit, kPathFactorCap);
     }
     // Every step of the search asks about the units around: they are read once.
+    map::GridMap& grid = map::GameMap::Instance().GetGridMap();
     PathNeighbours neighbours;
-    neighbours.Read(NearbyUnits);
+    // A ship's steps ask about friends' paths within two cells, any other unit's within one.
+    neighbours.Read(NearbyUnits, 2 * grid.GetGrid().CellSize);
+    BoundNearbyUnitsCost(neighbours, grid.GetGrid().CellSize);
     searchNeighbours_ = &neighbours;
     struct SearchEnd {
         const PathNeighbours*& neighbours;
         ~SearchEnd() { neighbours = nullptr; }
     } end{searchNeighbours_};
-    return map::GameMap::Instance().GetGridMap().FindPath(
-        from, to, *this, force ? map::PathRequest::Forced : map::PathRequest::Budgeted);
+    return grid.FindPath(from, to, *this,
+                         force ? map::PathRequest::Forced : map::PathRequest::Budgeted);
 }
 
 const std::vector<PathNeighbour>& Unit::GetPathNeighbours(PathNeighbours& local) const {

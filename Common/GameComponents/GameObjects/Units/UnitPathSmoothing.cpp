@@ -107,8 +107,12 @@ bool Unit::AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passabilit
     return true;
 }
 
+std::int64_t Unit::PathNodeWalkReach(std::int32_t range) {
+    return kPathNodeGiveUp * range;
+}
+
 bool Unit::FindPathNodeWithin(const map::Path& path, const map::Cell& cell, std::int32_t range) {
-    const std::int64_t limit = kPathNodeGiveUp * range;
+    const std::int64_t limit = PathNodeWalkReach(range);
     for (const map::PathPoint& point : path.GetPoints()) {
         if (!point.Cell) continue;
         if (point.Cell.get() == &cell) return true;

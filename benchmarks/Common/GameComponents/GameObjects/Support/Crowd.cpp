@@ -1,8 +1,5 @@
 #include "Crowd.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
@@ -25,23 +22,6 @@ void TwoSides::ShowEachOther(testing_support::TickDriver& driver) {
 void TwoSides::ClearSides() {
     sides[0].clear();
     sides[1].clear();
-}
-
-double TimedStep(testing_support::TickDriver& driver) {
-    const auto start = std::chrono::steady_clock::now();
-    driver.Step();
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    return took.count();
-}
-
-void WorstTicks::Record(const std::string& run, double micros) {
-    double& worst = worst_[run];
-    worst = std::max(worst, micros);
-}
-
-double WorstTicks::Of(const std::string& run) const {
-    const auto found = worst_.find(run);
-    return found == worst_.end() ? 0.0 : found->second;
 }
 
 void ArmHarmlessRifleman(objects::SoldierDesc& rifleman) {

@@ -1,10 +1,8 @@
 #pragma once
 // What the crowd benchmarks share: random places on the open ground, two sides that see each
-// other, the timed tick with the worst one kept, and the harmless rifleman.
+// other, and the harmless rifleman.
 
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -49,19 +47,6 @@ void TakeOffMap(std::vector<ObjectPtr>& objects, bool deactivate) {
     }
     objects.clear();
 }
-
-// One tick of the driver; returns its wall-clock time in microseconds.
-double TimedStep(testing_support::TickDriver& driver);
-
-// The worst tick of each measured run, in microseconds, by the run's name.
-class WorstTicks {
-public:
-    void Record(const std::string& run, double micros);
-    double Of(const std::string& run) const;
-
-private:
-    std::map<std::string, double> worst_;
-};
 
 // The crowds' rifleman: quick to decide, alarmed within 100, slow on foot, and armed with a
 // rifle that does no harm (so the crowd stays) with ammunition for every run.

@@ -1,9 +1,8 @@
 // The tick of 500, 2,000 and 8,000 armed trucks of two alliances driving to random points and
 // fighting (each side sees every unit of the other; the guns do no harm, so the crowd stays),
 // driven by the tests' tick driver: microseconds per unit and tick, the growth from 500 (1:
-// flat), the worst tick, and the ratio to as many units only driving in the same run. Then the
-// target search alone of one unit with 10, 100 and 500 visible enemies around it.
-#include <algorithm>
+// flat), the median and the worst tick, and the ratio to as many units only driving in the same
+// run. Then the target search alone of one unit with 10, 100 and 500 visible enemies around it.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -20,6 +19,8 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
+#include "benchmarks/Support/TickTimes.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const std::vector<int> kFbEnemyCounts = {10, 100, 500};
 constexpr float kFbAreaPerUnit = 400.0f;
 constexpr int kFbCellSize = 8;
 constexpr int kFbWarmTicks = 20;
+// Every count runs as many ticks, so that each measures the same stretch of the game.
+constexpr int kFbMeasuredTicks = 30;
 
 using Truck = boost::intrusive_ptr<unit_testing::TestVehicle>;
 
@@ -40,7 +43,7 @@ struct FightingCrowd : benchmarks::TwoSides {
 };
 
 FightingCrowd gFbCrowd;
-benchmarks::WorstTicks gFbWorst;
+benchmarks::TickTimes gFbTicks;
 
 void ReleaseFightingCrowd() {
     benchmarks::TakeOffMap(gFbCrowd.units, false);
@@ -109,14 +112,12 @@ FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driv
 void RunTicks(benchmark::State& state, bool fighting) {
     testing_support::TickDriver driver;
     FightingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), fighting, driver);
-    double worst = 0.0;
-    for (auto _ : state) {
-        FbSendOnTheirWay(crowd);
-        worst = std::max(worst, benchmarks::TimedStep(driver));
-    }
     const std::string name =
         (fighting ? "BM_FightingTick/" : "BM_DrivingTick/") + std::to_string(crowd.count);
-    gFbWorst.Record(name, worst);
+    for (auto _ : state) {
+        FbSendOnTheirWay(crowd);
+        gFbTicks.Time(name, [&driver] { driver.Step(); });
+    }
     driver.SetPlayerListsHook({});
     state.SetItemsProcessed(state.iterations() * crowd.count);
 }
@@ -179,8 +180,12 @@ int main(int argc, char** argv) {
     gFbCrowd.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
     gFbCrowd.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
     for (const int count : kFbUnitCounts) {
-        benchmark::RegisterBenchmark("BM_FightingTick", BM_FightingTick)->Arg(count);
-        benchmark::RegisterBenchmark("BM_DrivingTick", BM_DrivingTick)->Arg(count);
+        benchmark::RegisterBenchmark("BM_FightingTick", BM_FightingTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kFbMeasuredTicks));
+        benchmark::RegisterBenchmark("BM_DrivingTick", BM_DrivingTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kFbMeasuredTicks));
     }
     for (const int count : kFbEnemyCounts)
         benchmark::RegisterBenchmark("BM_Search", BM_Search)->Arg(count);
@@ -194,10 +199,10 @@ int main(int argc, char** argv) {
             const auto driving = times.Time("BM_DrivingTick" + arg);
             if (!fighting || !driving || !first) continue;
             const double perUnit = *fighting / 1000.0 / count;
-            std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), worst tick %.0f us, "
+            std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), %s, "
                         "fighting / only driving %.2f\n",
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
-                        gFbWorst.Of("BM_FightingTick" + arg), *fighting / *driving);
+                        gFbTicks.Describe("BM_FightingTick" + arg).c_str(), *fighting / *driving);
         }
         std::printf("the target search of one unit:\n");
         const auto fewest = times.Time("BM_Search/10");

@@ -1,7 +1,7 @@
 // The moving tick of 500, 2,000 and 8,000 trucks driving to random points at one density
 // (one unit per 20 x 20 on a flat grid of 8-unit cells), driven by the tests' tick driver:
-// microseconds per unit and tick, the growth from 500 (1: flat), and the ratio to as many
-// standing units in the same run.
+// microseconds per unit and tick, the growth from 500 (1: flat), the median and the worst tick,
+// and the ratio to as many standing units in the same run.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -16,6 +16,8 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
+#include "benchmarks/Support/TickTimes.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ constexpr float kMbAreaPerUnit = 400.0f;
 constexpr int kMbCellSize = 8;
 // Ticks run before measuring, so that the drivers are under way.
 constexpr int kMbWarmTicks = 20;
+// Every count runs as many ticks, so that each measures the same stretch of the game.
+constexpr int kMbMeasuredTicks = 30;
 
 struct MovingCrowd {
     int count = 0;
@@ -34,6 +38,7 @@ struct MovingCrowd {
 };
 
 MovingCrowd gMbCrowd;
+benchmarks::TickTimes gMbTicks;
 
 void ReleaseMovingCrowd() {
     benchmarks::TakeOffMap(gMbCrowd.units, false);
@@ -79,9 +84,11 @@ MovingCrowd& Crowd(int count, bool driving, testing_support::TickDriver& driver)
 void RunTicks(benchmark::State& state, bool driving) {
     testing_support::TickDriver driver;
     MovingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), driving, driver);
+    const std::string name =
+        (driving ? "BM_DrivingTick/" : "BM_StandingTick/") + std::to_string(crowd.count);
     for (auto _ : state) {
         SendOnTheirWay(crowd);
-        driver.Step();
+        gMbTicks.Time(name, [&driver] { driver.Step(); });
     }
     state.SetItemsProcessed(state.iterations() * crowd.count);
 }
@@ -106,8 +113,12 @@ int main(int argc, char** argv) {
     truck.TerrainDescriptors[0].MaxSpeed = 0.5f;
     truck.TerrainDescriptors[0].MaxAcceleration = 0.1f;
     for (const int count : kMbUnitCounts) {
-        benchmark::RegisterBenchmark("BM_DrivingTick", BM_DrivingTick)->Arg(count);
-        benchmark::RegisterBenchmark("BM_StandingTick", BM_StandingTick)->Arg(count);
+        benchmark::RegisterBenchmark("BM_DrivingTick", BM_DrivingTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kMbMeasuredTicks));
+        benchmark::RegisterBenchmark("BM_StandingTick", BM_StandingTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kMbMeasuredTicks));
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
@@ -119,8 +130,10 @@ int main(int argc, char** argv) {
             const auto standing = times.Time("BM_StandingTick" + arg);
             if (!driving || !standing || !first) continue;
             const double perUnit = *driving / 1000.0 / count;
-            std::printf("  %5d units: %.3f per unit-tick (growth %.2f), driving / standing %.2f\n",
-                        count, perUnit, perUnit / (*first / 1000.0 / 500), *driving / *standing);
+            std::printf("  %5d units: %.3f per unit-tick (growth %.2f), %s, driving / standing "
+                        "%.2f\n",
+                        count, perUnit, perUnit / (*first / 1000.0 / 500),
+                        gMbTicks.Describe("BM_DrivingTick" + arg).c_str(), *driving / *standing);
         }
     });
     ReleaseMovingCrowd();

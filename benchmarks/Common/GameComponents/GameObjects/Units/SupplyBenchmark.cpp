@@ -1,9 +1,8 @@
 // The tick of 500, 2,000 and 8,000 trucks of two players driving to random points, one in
 // twenty a repair truck whose supply micro-AI looks among its player's units for damaged ones
 // (a third of them are) and serves them, driven by the tests' tick driver: microseconds per
-// unit and tick, the growth from 500 (1: flat), the worst tick, and the ratio to the same
-// units without supply trucks in the same run.
-#include <algorithm>
+// unit and tick, the growth from 500 (1: flat), the median and the worst tick, and the ratio
+// to the same units without supply trucks in the same run.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -20,6 +19,8 @@
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Support/RatioReporter.h"
+#include "benchmarks/Support/Smoke.h"
+#include "benchmarks/Support/TickTimes.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr const wchar_t* kSbRepairTruck = L"Units/repairtruck.dsc";
 constexpr float kSbAreaPerUnit = 400.0f;
 constexpr int kSbCellSize = 8;
 constexpr int kSbWarmTicks = 20;
+// Every count runs as many ticks, so that each measures the same stretch of the game.
+constexpr int kSbMeasuredTicks = 30;
 constexpr int kSbSupplierEvery = 20;
 
 using Unit = boost::intrusive_ptr<objects::Unit>;
@@ -42,7 +45,7 @@ struct SupplyCrowd {
 };
 
 SupplyCrowd gSbCrowd;
-benchmarks::WorstTicks gSbWorst;
+benchmarks::TickTimes gSbTicks;
 
 void ReleaseSupplyCrowd() {
     for (const auto& unit : gSbCrowd.units)
@@ -106,14 +109,12 @@ SupplyCrowd& Crowd(int count, bool suppliers, testing_support::TickDriver& drive
 void RunTicks(benchmark::State& state, bool suppliers) {
     testing_support::TickDriver driver;
     SupplyCrowd& crowd = Crowd(static_cast<int>(state.range(0)), suppliers, driver);
-    double worst = 0.0;
-    for (auto _ : state) {
-        SbSendOnTheirWay(crowd);
-        worst = std::max(worst, benchmarks::TimedStep(driver));
-    }
     const std::string name =
         (suppliers ? "BM_SupplyTick/" : "BM_PlainTick/") + std::to_string(crowd.count);
-    gSbWorst.Record(name, worst);
+    for (auto _ : state) {
+        SbSendOnTheirWay(crowd);
+        gSbTicks.Time(name, [&driver] { driver.Step(); });
+    }
     state.SetItemsProcessed(state.iterations() * crowd.count);
 }
 
@@ -155,8 +156,12 @@ int main(int argc, char** argv) {
     gSbCrowd.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
     gSbCrowd.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
     for (const int count : kSbUnitCounts) {
-        benchmark::RegisterBenchmark("BM_SupplyTick", BM_SupplyTick)->Arg(count);
-        benchmark::RegisterBenchmark("BM_PlainTick", BM_PlainTick)->Arg(count);
+        benchmark::RegisterBenchmark("BM_SupplyTick", BM_SupplyTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kSbMeasuredTicks));
+        benchmark::RegisterBenchmark("BM_PlainTick", BM_PlainTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kSbMeasuredTicks));
     }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
@@ -169,10 +174,10 @@ int main(int argc, char** argv) {
             const auto plain = times.Time("BM_PlainTick" + arg);
             if (!supplied || !plain || !first) continue;
             const double perUnit = *supplied / 1000.0 / count;
-            std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), worst tick %.0f us, "
+            std::printf("  %5d units: %.3f us per unit-tick (growth %.2f), %s, "
                         "with supply trucks / without %.2f\n",
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
-                        gSbWorst.Of("BM_SupplyTick" + arg), *supplied / *plain);
+                        gSbTicks.Describe("BM_SupplyTick" + arg).c_str(), *supplied / *plain);
         }
     });
     ReleaseSupplyCrowd();

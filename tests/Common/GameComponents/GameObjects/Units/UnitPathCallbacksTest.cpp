@@ -3,7 +3,11 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "PathWorld.h"
 
 namespace {
@@ -433,28 +437,38 @@ TEST_F(PathCallbacks, TheSpanOfAFriendsPathHidesNoPointTheWalkFinds) {
         nearby.push_back(friendly);
     }
     nearby.push_back(PlaceThing<path_testing::PwMine>(CellPoint(1, 4)));
-    objects::PathNeighbours neighbours;
-    neighbours.Read(nearby);
-    ASSERT_EQ(neighbours.Get().size(), nearby.size());
-    EXPECT_EQ(neighbours.Get().back().Other, nullptr);
-    for (std::size_t i = 0; i + 1 < nearby.size(); ++i) {
-        const auto& unit = static_cast<const objects::Unit&>(*nearby[i]);
-        const objects::PathNeighbour& near = neighbours.Get()[i];
-        EXPECT_EQ(near.Other, &unit);
-        for (int column = 0; column < 6; ++column)
-            for (int row = 0; row < 6; ++row)
-                for (const std::int32_t range : {-1, 0, 1, 2, 3}) {
-                    const bool found =
-                        unit.GetPathRef() && objects::Unit::FindPathNodeWithin(
-                                                 *unit.GetPathRef(), CellAt(column, row), range);
-                    if (found) {
-                        EXPECT_TRUE(near.PathMayReach(CellAt(column, row), range))
-                            << "path " << i << " cell " << column << "," << row << " range "
-                            << range;
-                    }
-                }
+    // Whole paths, and paths read for a search of a range: no farther than any walk goes.
+    const std::vector<std::int32_t> ranges = {-1, 0, 1, 2, 3, 40};
+    std::vector<std::pair<std::string, objects::PathNeighbours>> reads(1);
+    reads[0].first = "whole paths";
+    reads[0].second.Read(nearby);
+    for (const std::int32_t range : ranges) {
+        reads.emplace_back("read for range " + std::to_string(range), objects::PathNeighbours());
+        reads.back().second.Read(nearby, range);
     }
-    EXPECT_FALSE(neighbours.Get()[4].PathMayReach(CellAt(0, 0), 5)) << "an empty path";
+    for (const auto& [read, neighbours] : reads) {
+        ASSERT_EQ(neighbours.Get().size(), nearby.size());
+        EXPECT_EQ(neighbours.Get().back().Other, nullptr);
+        for (std::size_t i = 0; i + 1 < nearby.size(); ++i) {
+            const auto& unit = static_cast<const objects::Unit&>(*nearby[i]);
+            const objects::PathNeighbour& near = neighbours.Get()[i];
+            EXPECT_EQ(near.Other, &unit);
+            for (int column = 0; column < 6; ++column)
+                for (int row = 0; row < 6; ++row)
+                    for (const std::int32_t range : ranges) {
+                        const bool found = unit.GetPathRef() &&
+                                           objects::Unit::FindPathNodeWithin(
+                                               *unit.GetPathRef(), CellAt(column, row), range);
+                        if (found) {
+                            EXPECT_TRUE(near.PathMayReach(CellAt(column, row), range))
+                                << read << ": path " << i << " cell " << column << "," << row
+                                << " range " << range;
+                        }
+                    }
+        }
+        EXPECT_FALSE(neighbours.Get()[4].PathMayReach(CellAt(0, 0), 5))
+            << read << ": an empty path";
+    }
 }
 
 // The box test on what the search read answers as the test on the unit itself, wherever the
@@ -488,6 +502,86 @@ TEST_F(PathCallbacks, TheBoxTestOnWhatASearchReadAnswersAsTheUnit) {
     }
     EXPECT_GT(met, 100);
     EXPECT_GT(missed, 100);
+}
+
+// A search reads the paths of the units around no farther than a walk goes, and skips the units
+// on the cells their bound leaves out: none of them may add to the cost of a step to such a
+// cell, whatever they are, wherever they stand and drive.
+TEST_F(PathCallbacks, TheBoundOfTheUnitsAroundLeavesOutNoCellTheyWeighOn) {
+    constexpr int kFineCell = 4;
+    constexpr int kFineCells = 60;
+    map::GridMap& grid = map_.GetGridMap();
+    map_test::BuildGrid(grid, kFineCells, kFineCell, 0.0f,
+                        [](map::Cell& cell, std::int32_t, std::int32_t) {
+                            cell.VehiclePassability = 10;
+                            cell.HumanPassability = 10;
+                        });
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> anywhere(-110.0f, 110.0f);
+    std::uniform_real_distribution<float> turn(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> stride(-6.0f, 6.0f);
+    const auto point = [&] { return math::vec3(anywhere(random), 0.0f, anywhere(random)); };
+    int weighed = 0;
+    int skipped = 0;
+    for (int trial = 0; trial < 6; ++trial) {
+        // Vehicles and soldiers plan, from a corner or the middle.
+        const math::vec3 from = trial % 2 == 0 ? math::vec3(-115.0f, 0.0f, -115.0f) : point();
+        objects::UnitPtr unit;
+        if (trial % 3 == 2) {
+            unit = PlaceSoldier(from);
+        } else {
+            unit = Planner(from);
+        }
+        unit->PathCostFactor = 0.2f;
+        std::vector<objects::GameObjectPtr> nearby;
+        for (int i = 0; i < 10; ++i) {
+            const auto other = Other(
+                point(), i % 2 == 0 ? objects::UMS_Moving : objects::UMS_Stopped, turn(random));
+            if (i % 3 != 2) {
+                // A friend on its way: a winding path from where it stands.
+                std::vector<math::vec3> points = {other->GetPosition()};
+                for (int step = 0; step < 8; ++step)
+                    points.push_back(points.back() +
+                                     math::vec3(stride(random), 0.0f, stride(random)));
+                Drive(*other, objects::UMS_Moving, points);
+            }
+            nearby.push_back(other);
+        }
+        nearby.push_back(PlaceSoldier(point()));
+        nearby.push_back(Place<PwCannon>(point()));
+        nearby.push_back(PlaceThing<path_testing::PwMine>(point()));
+        // As a search reads them: the paths no farther than any walk goes.
+        objects::PathNeighbours neighbours;
+        neighbours.Read(nearby, kFineCell);
+        unit->BoundNearbyUnitsCost(neighbours, kFineCell);
+        for (int column = 0; column < kFineCells; ++column)
+            for (int row = 0; row < kFineCells; ++row) {
+                map::Cell& cell = map_test::GridCell(grid, column, row);
+                for (std::size_t i = 0; i < nearby.size(); ++i) {
+                    const objects::Unit* other = objects::AsUnit(nearby[i].get());
+                    if (other && other->GetPathRef() &&
+                        objects::Unit::FindPathNodeWithin(*other->GetPathRef(), cell, kFineCell)) {
+                        EXPECT_TRUE(neighbours.Get()[i].PathMayReach(cell, kFineCell))
+                            << "trial " << trial << " path " << i << " cell " << column << ","
+                            << row;
+                    }
+                }
+                unit->NearbyUnits.clear();
+                const std::int32_t alone = unit->GetPathStepCost(cell, cell, grid);
+                unit->NearbyUnits = nearby;
+                const std::int32_t among = unit->GetPathStepCost(cell, cell, grid);
+                const bool may =
+                    neighbours.MayWeighOn(cell, objects::CellGroundPlace(cell, grid), kFineCell);
+                if (among != alone) {
+                    ++weighed;
+                    EXPECT_TRUE(may) << "trial " << trial << " cell " << column << "," << row;
+                }
+                skipped += may ? 0 : 1;
+            }
+    }
+    // The units weighed on many cells, and the bound left out many more.
+    EXPECT_GT(weighed, 100);
+    EXPECT_GT(skipped, 1000);
 }
 
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {

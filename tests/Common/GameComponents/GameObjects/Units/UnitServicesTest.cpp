@@ -1,9 +1,13 @@
 // The service orders and the supply micro-AI through the tick driver (game generator at state
 // 1): who serves whom, the crew member who carries the goods, the boxes a truck puts down.
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -147,6 +151,63 @@ TEST_F(Services, TheSupplyAIServesTheNearestCustomerInItsReach) {
         tank->Health = tank->GetMaxHealth();
         tank->Fuel = tank->GetMaxFuel();
     }
+}
+
+// The search visits only the player's units near its home, through the list's placement grid:
+// among many customers, a few moved or damaged since it last looked and many at equal
+// distances, it chooses what a walk of the whole list chooses, the nearest customer in need
+// within reach and the first listed of equals.
+TEST_F(Services, TheSupplyAIChoosesAsAWalkOfThePlayersWholeList) {
+    auto truck = Supplier(kRepairTruck, {0, 0, 0});
+    truck->MicroAIBehaviour = 2;
+    const float reach = 50.0f;
+    std::mt19937 random(23);
+    // Mirrored points on a coarse lattice, so that equal distances are common.
+    std::uniform_int_distribution<int> step(-6, 6);
+    const auto anyPoint = [&] {
+        return math::vec3(10.0f * static_cast<float>(step(random)), 0.0f,
+                          10.0f * static_cast<float>(step(random)));
+    };
+    std::vector<objects::UnitPtr> customers;
+    for (int i = 0; i < 60; ++i)
+        customers.push_back(Customer(anyPoint()));
+    const auto walkChoice = [&] {
+        objects::GameObjectPtr best;
+        float bestDistance = reach * reach;
+        for (const objects::GameObjectPtr& object : own_->GetObjects()) {
+            const bool customer =
+                std::find(customers.begin(), customers.end(), object) != customers.end();
+            if (!customer || !(object->Health < 0.9f * object->GetMaxHealth())) continue;
+            const float distance = (object->GetPosition() - truck->Dislocation).LengthSquared();
+            if (distance + math::EPSILON < bestDistance) {
+                bestDistance = distance;
+                best = object;
+            }
+        }
+        return best;
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, customers.size() - 1);
+    std::bernoulli_distribution damaged(0.3);
+    int served = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        for (int i = 0; i < 4; ++i) {
+            objects::Unit& customer = *customers[pick(random)];
+            customer.NextStateRef().Transformation.SetPosition(anyPoint());
+            customer.MarkStateChanged();
+            customer.ApplyChanges();
+            customer.Health = damaged(random) ? 10.0f : customer.GetMaxHealth();
+        }
+        const objects::GameObjectPtr expected = walkChoice();
+        truck->CheckSupplyTimeout = 0;
+        truck->UpdateSupplyAI();
+        EXPECT_EQ(truck->SuppliedObject, expected) << "trial " << trial;
+        served += truck->SuppliedObject ? 1 : 0;
+        truck->StopSupplying();
+        truck->MicroAIState = objects::Unit::MAS_Free;
+    }
+    // The trials chose someone often, and not always.
+    EXPECT_GT(served, 20);
+    EXPECT_LT(served, 150);
 }
 
 TEST_F(Services, TheSupplyAIGoesHomeAndRefillsBeforeServing) {
