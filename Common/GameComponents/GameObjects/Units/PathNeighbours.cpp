@@ -90,7 +90,7 @@ void PathNeighbours::ReadWorldBox(PathNeighbour& near) {
     near.Rigid = true;
 }
 
-void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
+void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby, double pathRange) {
     neighbours_.clear();
     neighbours_.reserve(nearby.size());
     for (const GameObjectPtr& listed : nearby) {
@@ -123,6 +123,62 @@ void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
             near.MaxY = std::max<std::int32_t>(near.MaxY, cell.Y);
         }
     }
+    SortByPlace(pathRange);
+}
+
+void PathNeighbours::SortByPlace(double pathRange) {
+    std::vector<PointBuckets::Point> boxes;
+    std::vector<PointBuckets::Point> cells;
+    boxReach_ = 0.0;
+    for (std::size_t i = 0; i < neighbours_.size(); ++i) {
+        const PathNeighbour& near = neighbours_[i];
+        if (near.Other == nullptr) continue;
+        const auto index = static_cast<std::uint32_t>(i);
+        if (near.Rigid) {
+            boxes.push_back({near.WorldCentre.x, near.WorldCentre.z, index});
+            boxReach_ = std::max(boxReach_, near.Reach * (1.0 + kPathNeighbourSlack) + near.Slack);
+        } else {
+            // Placed otherwise, the box may lie anywhere: every lookup meets it.
+            boxes.push_back({std::nan(""), 0.0, index});
+        }
+        if (!near.HasPathCells) continue;
+        for (const map::PathPoint& point : near.Other->GetPathRef()->GetPoints())
+            if (point.Cell) cells.push_back({double(point.Cell->X), double(point.Cell->Y), index});
+    }
+    boxes_.Sort(boxes);
+    pathCells_.Sort(cells, pathRange);
+    around_.clear();
+    aroundCall_.assign(neighbours_.size(), 0);
+    calls_ = 0;
+}
+
+const std::vector<std::uint32_t>& PathNeighbours::Around(const math::vec3& centre, float radius,
+                                                         const map::Cell& cell,
+                                                         std::int32_t range) const {
+    around_.clear();
+    if (++calls_ == 0) {
+        std::fill(aroundCall_.begin(), aroundCall_.end(), 0);
+        calls_ = 1;
+    }
+    const auto take = [this](std::uint32_t index) {
+        if (aroundCall_[index] == calls_) return;
+        aroundCall_[index] = calls_;
+        around_.push_back(index);
+    };
+    // BoxMeets passes within its reach of a box's centre, which grows with the distance by at
+    // most a share of 1.74 times the slack; the bound widens that for the rounding here.
+    const double r = std::fabs(double(radius));
+    const double reach = (boxReach_ + kPathNeighbourLeastSlack + (1.74 + kPathNeighbourSlack) * r +
+                          1.74 * math::EPSILON) /
+                             (1.0 - 2.0 * kPathNeighbourSlack) * (1.0 + 1.0e-6) +
+                         1.0e-3;
+    boxes_.ForEachWithin(double(centre.x) - reach, double(centre.z) - reach,
+                         double(centre.x) + reach, double(centre.z) + reach, take);
+    // A point in the very cell counts whatever the range.
+    const double cells = double(std::max<std::int32_t>(range, 0));
+    pathCells_.ForEachWithin(cell.X - cells, cell.Y - cells, cell.X + cells, cell.Y + cells, take);
+    std::sort(around_.begin(), around_.end());
+    return around_;
 }
 
 } // namespace objects

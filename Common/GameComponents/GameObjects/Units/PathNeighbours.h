@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/Units/PointBuckets.h"
 #include "Common/GameComponents/Map/Cell.h"
 
 namespace objects {
@@ -46,16 +47,35 @@ struct PathNeighbour {
     bool BoxMeets(const math::vec3& centre, float radius) const;
 };
 
-// The units around (Unit::NearbyUnits) in their order, read for a path search.
+// The units around (Unit::NearbyUnits) in their order, read for a path search, with their boxes
+// and path cells sorted by place, so that a step looks only at the units near its cell.
 class PathNeighbours {
 public:
-    void Read(const std::vector<GameObjectPtr>& nearby);
+    // The path lookups to come look about this far around a cell.
+    void Read(const std::vector<GameObjectPtr>& nearby, double pathRange = 0.0);
     const std::vector<PathNeighbour>& Get() const { return neighbours_; }
+
+    // The indices, in order, of the units whose box may meet the sphere (BoxMeets) or whose path
+    // may have a point within range of the cell (Unit::FindPathNodeWithin), and perhaps a few
+    // more: every unit left out meets neither. Valid until the next call.
+    const std::vector<std::uint32_t>& Around(const math::vec3& centre, float radius,
+                                             const map::Cell& cell, std::int32_t range) const;
 
 private:
     static void ReadWorldBox(PathNeighbour& near);
+    void SortByPlace(double pathRange);
 
     std::vector<PathNeighbour> neighbours_;
+    // The rigid boxes by their centres on the ground (x, z), and the largest distance from a
+    // centre at which BoxMeets may pass for a sphere of no size; the other boxes everywhere.
+    PointBuckets boxes_;
+    double boxReach_ = 0.0;
+    // The cells (X, Y) of every point of the units' paths, each numbered by its unit.
+    PointBuckets pathCells_;
+    // The answer of Around, and for each unit the call that last put it there.
+    mutable std::vector<std::uint32_t> around_;
+    mutable std::vector<std::uint32_t> aroundCall_;
+    mutable std::uint32_t calls_ = 0;
 };
 
 } // namespace objects

@@ -24,6 +24,12 @@ constexpr float kPathFactorCap = 2.0f;
 constexpr int kObstacleShipPoints = 5;
 constexpr int kObstaclePoints = 2;
 
+// How far around a cell a step looks for the paths of others, at most (a ship's two cells): it
+// sizes the buckets of their path cells.
+double PathLookupRange() {
+    return 2.0 * map::GameMap::Instance().GetGridMap().GetGrid().CellSize;
+}
+
 } // namespace
 
 map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool force) {
@@ -38,7 +44,7 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
     }
     // Every step of the search asks about the units around: they are read once.
     PathNeighbours neighbours;
-    neighbours.Read(NearbyUnits);
+    neighbours.Read(NearbyUnits, PathLookupRange());
     searchNeighbours_ = &neighbours;
     struct SearchEnd {
         const PathNeighbours*& neighbours;
@@ -48,10 +54,10 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
         from, to, *this, force ? map::PathRequest::Forced : map::PathRequest::Budgeted);
 }
 
-const std::vector<PathNeighbour>& Unit::GetPathNeighbours(PathNeighbours& local) const {
-    if (searchNeighbours_ != nullptr) return searchNeighbours_->Get();
-    local.Read(NearbyUnits);
-    return local.Get();
+const PathNeighbours& Unit::GetPathNeighbours(PathNeighbours& local) const {
+    if (searchNeighbours_ != nullptr) return *searchNeighbours_;
+    local.Read(NearbyUnits, PathLookupRange());
+    return local;
 }
 
 bool Unit::RequestPath(bool force) {
