@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -224,6 +226,9 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
     const math::vec3 position = NextState().Transformation.GetPosition();
     const math::vec3 eye = GetEyePosition();
     const math::mat4x4& transform = CurrentState().Transformation.GetMatrix();
+    // Inverted once for all candidates: each one's aim is taken into the unit's frame.
+    math::mat4x4 toOwner;
+    math::mat4x4::FastInverse(toOwner, transform);
     const Player& owner = *GetPlayer();
     Armament::FireRangeTest test;
     test.RangeFactor = experience;
@@ -242,8 +247,8 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
         ++VisibleEnemyCount;
         if (!mayFire) return;
         float score = ScoreTarget(*object, distanceSquared);
-        const std::int32_t gun =
-            Armament.ChooseGun(*object, ToOwnerFrame(aim, transform), ApproachRange, false, test);
+        const std::int32_t gun = Armament.ChooseGun(*object, math::TransformCoord(aim, toOwner),
+                                                    ApproachRange, false, test);
         if (gun < 0) return;
         // Facing: a turret gun by where its muzzle points now, a hull gun by the unit's front.
         const math::vec2 toward = Normalize2D(math::vec2(aim.x - position.x, aim.z - position.z));

@@ -3,7 +3,9 @@
 // neutral objects in turn): nanoseconds per call. Then one frame of 500, 2,000 and 8,000
 // objects in view: DoUpdateAnimation of armed trucks that moved and turn their turrets, and
 // RenderToBatch of trucks wearing an instanced model into the frame's instancing batch;
-// microseconds per object and the growth from 500 (1: linear).
+// microseconds per object and the growth from 500 (1: linear). The animated trucks wear a
+// model each, as the tests make them, and in a second row one model for all, as a game's trucks
+// of one kind do: the difference is what the private models add to the memory a frame walks.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,10 +36,11 @@ math::vec3 DrawPlace(int i) {
             static_cast<float>(i / 100) * 8.0f - 400.0f};
 }
 
-// A truck of the player armed with the tests' turret and hull guns on their model.
-Truck ArmedTruck(const math::vec3& place, const boost::intrusive_ptr<objects::Player>& owner) {
+// A truck of the player armed with the tests' turret and hull guns on the given model.
+Truck ArmedTruck(const math::vec3& place, const boost::intrusive_ptr<objects::Player>& owner,
+                 const boost::intrusive_ptr<models::Model>& model) {
     Truck truck = unit_testing::UnitWorld::MakeTruck(place);
-    truck->GetModel().SetModel(armament_testing::ArmamentTestModelWithHull());
+    truck->GetModel().SetModel(model);
     const objects::ArmamentDesc& guns = unit_testing::UnitWorld::TruckDesc().Armament;
     const objects::ArmamentBones bones =
         objects::BuildArmament(truck->Armament, guns, truck->GetModel(), truck->DescName);
@@ -70,11 +73,16 @@ void BM_ContextDesc(benchmark::State& state) {
 }
 
 // Trucks that moved since the last frame, their turrets half way through a turn.
-void BM_Animate(benchmark::State& state) {
+void AnimateTrucks(benchmark::State& state, bool oneModel) {
     const int count = static_cast<int>(state.range(0));
+    const boost::intrusive_ptr<models::Model> shared =
+        armament_testing::ArmamentTestModelWithHull();
     std::vector<Truck> trucks;
-    for (int i = 0; i < count; ++i)
-        trucks.push_back(ArmedTruck(DrawPlace(i), gDrawWorld->players[0]));
+    for (int i = 0; i < count; ++i) {
+        trucks.push_back(
+            ArmedTruck(DrawPlace(i), gDrawWorld->players[0],
+                       oneModel ? shared : armament_testing::ArmamentTestModelWithHull()));
+    }
     for (auto _ : state) {
         for (const Truck& truck : trucks) {
             truck->RenderFlags |= objects::render_flags::kApplied;
@@ -85,6 +93,14 @@ void BM_Animate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     for (const Truck& truck : trucks)
         truck->Deactivate();
+}
+
+void BM_Animate(benchmark::State& state) {
+    AnimateTrucks(state, false);
+}
+
+void BM_AnimateOneModel(benchmark::State& state) {
+    AnimateTrucks(state, true);
 }
 
 // Trucks shown with a model whose two subsets are rigid: both join the batch.
@@ -115,9 +131,10 @@ void BM_RenderToBatch(benchmark::State& state) {
 void PrintDrawing(const benchmarks::RatioReporter& reporter) {
     if (const auto time = reporter.Time("BM_ContextDesc"))
         std::printf("GetContextCommandDesc over %d targets: %.0f ns per call\n", kTargets, *time);
-    benchmarks::PrintPerObjectTable(reporter, "microseconds per object and frame (processor time)",
-                                    benchmarks::PlainRows({"BM_Animate", "BM_RenderToBatch"}),
-                                    kDrawCounts);
+    benchmarks::PrintPerObjectTable(
+        reporter, "microseconds per object and frame (processor time)",
+        benchmarks::PlainRows({"BM_Animate", "BM_AnimateOneModel", "BM_RenderToBatch"}),
+        kDrawCounts);
 }
 
 } // namespace
@@ -137,14 +154,19 @@ int main(int argc, char** argv) {
         world.players[0] = object_testing::ObjectWorld::AddPlayer(1, 1);
         world.players[1] = object_testing::ObjectWorld::AddPlayer(2, 2);
         world.players[2] = object_testing::ObjectWorld::AddPlayer(3, 0);
-        world.clicker = ArmedTruck({}, world.players[0]);
+        const auto armed = [](const math::vec3& place,
+                              const boost::intrusive_ptr<objects::Player>& owner) {
+            return ArmedTruck(place, owner, armament_testing::ArmamentTestModelWithHull());
+        };
+        world.clicker = armed({}, world.players[0]);
         for (int i = 0; i < kTargets; ++i)
-            world.targets.push_back(ArmedTruck(DrawPlace(i), world.players[i % 3]));
+            world.targets.push_back(armed(DrawPlace(i), world.players[i % 3]));
         gDrawWorld = &world;
 
         benchmark::RegisterBenchmark("BM_ContextDesc", BM_ContextDesc)
             ->MinTime(benchmarks::MinTime(0.5));
         for (auto* bench : {benchmark::RegisterBenchmark("BM_Animate", BM_Animate),
+                            benchmark::RegisterBenchmark("BM_AnimateOneModel", BM_AnimateOneModel),
                             benchmark::RegisterBenchmark("BM_RenderToBatch", BM_RenderToBatch)}) {
             for (int count : kDrawCounts)
                 bench->Arg(count);
