@@ -123,8 +123,11 @@ std::int32_t Ship::GetPathStepCost(const map::Cell& from, const map::Cell& to,
     const float sphere =
         start ? radius : std::min(radius + kShipSphereMargin, kShipSphereGrowth * radius);
     const math::vec3 cellPoint(place.x, 0.0f, place.y);
+    // Only the units near the cell can add to the cost, and they add it in their order.
     PathNeighbours local;
-    for (const PathNeighbour& near : GetPathNeighbours(local)) {
+    const PathNeighbours& neighbours = GetPathNeighbours(local);
+    for (const std::uint32_t index : neighbours.Around(cellPoint, sphere, to, 2 * cellSize)) {
+        const PathNeighbour& near = neighbours.Get()[index];
         const Unit* other = near.Other;
         if (other == nullptr || near.Infantry || !near.Afloat) continue;
         if (near.BoxMeets(cellPoint, sphere)) {

@@ -94,7 +94,8 @@ void PathNeighbours::ReadWorldBox(PathNeighbour& near) {
     near.Rigid = true;
 }
 
-void PathNeighbours::ReadPathSpan(PathNeighbour& near, const map::Path& path, std::int64_t cut) {
+void PathNeighbours::ReadPathSpan(PathNeighbour& near, const map::Path& path, std::int64_t cut,
+                                  std::uint32_t index, std::vector<PointBuckets::Point>& cells) {
     for (const map::PathPoint& point : path.GetPoints()) {
         if (!point.Cell) continue;
         const map::Cell& cell = *point.Cell;
@@ -102,6 +103,7 @@ void PathNeighbours::ReadPathSpan(PathNeighbour& near, const map::Path& path, st
             near.MinX = near.MaxX = near.FirstX = cell.X;
             near.MinY = near.MaxY = near.FirstY = cell.Y;
             near.HasPathCells = true;
+            cells.push_back({double(cell.X), double(cell.Y), index});
             continue;
         }
         if (cut >= 0 && (std::llabs(std::int64_t(cell.X) - near.FirstX) > cut ||
@@ -111,11 +113,13 @@ void PathNeighbours::ReadPathSpan(PathNeighbour& near, const map::Path& path, st
         near.MaxX = std::max<std::int32_t>(near.MaxX, cell.X);
         near.MinY = std::min<std::int32_t>(near.MinY, cell.Y);
         near.MaxY = std::max<std::int32_t>(near.MaxY, cell.Y);
+        cells.push_back({double(cell.X), double(cell.Y), index});
     }
 }
 
 void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
-    ReadAll(nearby, -1);
+    cutRange_ = -1;
+    ReadAll(nearby, -1, 0.0);
 }
 
 void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby, std::int32_t range) {
@@ -124,17 +128,20 @@ void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby, std::int32_t
     // the first ends every walk.
     const std::int64_t walk = std::max<std::int64_t>(
         {std::int64_t(range), Unit::PathNodeWalkReach(range), std::int64_t(0)});
-    ReadAll(nearby, 2 * walk);
+    cutRange_ = std::max<std::int32_t>(range, 0);
+    ReadAll(nearby, 2 * walk, double(cutRange_));
     for (PathNeighbour& near : neighbours_) {
         near.SpanCut = true;
         near.SpanRange = range;
     }
 }
 
-void PathNeighbours::ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut) {
+void PathNeighbours::ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut,
+                             double pathRange) {
     bounded_ = false;
     neighbours_.clear();
     neighbours_.reserve(nearby.size());
+    std::vector<PointBuckets::Point> cells;
     for (const GameObjectPtr& listed : nearby) {
         PathNeighbour& near = neighbours_.emplace_back();
         const Unit* other = AsUnit(listed.get());
@@ -150,8 +157,69 @@ void PathNeighbours::ReadAll(const std::vector<GameObjectPtr>& nearby, std::int6
         near.Box = other->GetBoundingBox();
         near.Inverse = other->GetCurrentInverse();
         ReadWorldBox(near);
-        if (other->GetPathRef()) ReadPathSpan(near, *other->GetPathRef(), cut);
+        if (other->GetPathRef())
+            ReadPathSpan(near, *other->GetPathRef(), cut,
+                         static_cast<std::uint32_t>(neighbours_.size() - 1), cells);
     }
+    SortByPlace(cells, pathRange);
+}
+
+void PathNeighbours::SortByPlace(const std::vector<PointBuckets::Point>& cells, double pathRange) {
+    std::vector<PointBuckets::Point> boxes;
+    boxReach_ = 0.0;
+    for (std::size_t i = 0; i < neighbours_.size(); ++i) {
+        const PathNeighbour& near = neighbours_[i];
+        if (near.Other == nullptr) continue;
+        const auto index = static_cast<std::uint32_t>(i);
+        if (near.Rigid) {
+            boxes.push_back({near.WorldCentre.x, near.WorldCentre.z, index});
+            boxReach_ = std::max(boxReach_, near.Reach * (1.0 + kPathNeighbourSlack) + near.Slack);
+        } else {
+            // Placed otherwise, the box may lie anywhere: every lookup meets it.
+            boxes.push_back({std::nan(""), 0.0, index});
+        }
+    }
+    boxes_.Sort(boxes);
+    pathCells_.Sort(cells, pathRange);
+    around_.clear();
+    aroundCall_.assign(neighbours_.size(), 0);
+    calls_ = 0;
+}
+
+const std::vector<std::uint32_t>& PathNeighbours::Around(const math::vec3& centre, float radius,
+                                                         const map::Cell& cell,
+                                                         std::int32_t range) const {
+    around_.clear();
+    if (++calls_ == 0) {
+        std::fill(aroundCall_.begin(), aroundCall_.end(), 0);
+        calls_ = 1;
+    }
+    const auto take = [this](std::uint32_t index) {
+        if (aroundCall_[index] == calls_) return;
+        aroundCall_[index] = calls_;
+        around_.push_back(index);
+    };
+    // BoxMeets passes within its reach of a box's centre, which grows with the distance by at
+    // most a share of 1.74 times the slack; the bound widens that for the rounding here.
+    const double r = std::fabs(double(radius));
+    const double reach = (boxReach_ + kPathNeighbourLeastSlack + (1.74 + kPathNeighbourSlack) * r +
+                          1.74 * math::EPSILON) /
+                             (1.0 - 2.0 * kPathNeighbourSlack) * (1.0 + 1.0e-6) +
+                         1.0e-3;
+    boxes_.ForEachWithin(double(centre.x) - reach, double(centre.z) - reach,
+                         double(centre.x) + reach, double(centre.z) + reach, take);
+    if (cutRange_ >= 0 && range > cutRange_) {
+        // The paths were read only as far as a walk within the smaller range goes.
+        for (std::size_t i = 0; i < neighbours_.size(); ++i)
+            if (neighbours_[i].HasPathCells) take(static_cast<std::uint32_t>(i));
+    } else {
+        // A point in the very cell counts whatever the range.
+        const double cells = double(std::max<std::int32_t>(range, 0));
+        pathCells_.ForEachWithin(cell.X - cells, cell.Y - cells, cell.X + cells, cell.Y + cells,
+                                 take);
+    }
+    std::sort(around_.begin(), around_.end());
+    return around_;
 }
 
 void PathNeighbours::Bound(float ownReach, std::int32_t range) {

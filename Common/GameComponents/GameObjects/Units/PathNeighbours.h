@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/Units/PointBuckets.h"
 #include "Common/GameComponents/Map/Cell.h"
 #include "Common/GameComponents/Map/Path.h"
 
@@ -54,7 +55,8 @@ struct PathNeighbour {
     bool BoxMeets(const math::vec3& centre, float radius) const;
 };
 
-// The units around (Unit::NearbyUnits) in their order, read for a path search.
+// The units around (Unit::NearbyUnits) in their order, read for a path search, with their boxes
+// and path cells sorted by place, so that a step looks only at the units near its cell.
 class PathNeighbours {
 public:
     // Spans of whole paths.
@@ -63,6 +65,12 @@ public:
     // farther than the walk of a path (Unit::FindPathNodeWithin) can go.
     void Read(const std::vector<GameObjectPtr>& nearby, std::int32_t range);
     const std::vector<PathNeighbour>& Get() const { return neighbours_; }
+
+    // The indices, in order, of the units whose box may meet the sphere (BoxMeets) or whose path
+    // may have a point within range of the cell (Unit::FindPathNodeWithin), and perhaps a few
+    // more: every unit left out meets neither. Valid until the next call.
+    const std::vector<std::uint32_t>& Around(const math::vec3& centre, float radius,
+                                             const map::Cell& cell, std::int32_t range) const;
 
     // Bounds where the units read may weigh on a step over cells of the range (their size) of a
     // unit whose own reach (its radius and the largest gap it keeps) is given: near their
@@ -76,11 +84,25 @@ public:
 private:
     static void ReadWorldBox(PathNeighbour& near);
     // The span of the path's cells, up to the first point farther than cut from the first on
-    // either axis; the whole path when cut is negative.
-    static void ReadPathSpan(PathNeighbour& near, const map::Path& path, std::int64_t cut);
-    void ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut);
+    // either axis; the whole path when cut is negative. The cells read go to cells, numbered.
+    static void ReadPathSpan(PathNeighbour& near, const map::Path& path, std::int64_t cut,
+                             std::uint32_t index, std::vector<PointBuckets::Point>& cells);
+    void ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut, double pathRange);
+    void SortByPlace(const std::vector<PointBuckets::Point>& cells, double pathRange);
 
     std::vector<PathNeighbour> neighbours_;
+    // The range the paths were cut for; negative when they were read whole.
+    std::int32_t cutRange_ = -1;
+    // The rigid boxes by their centres on the ground (x, z), and the largest distance from a
+    // centre at which BoxMeets may pass for a sphere of no size; the other boxes everywhere.
+    PointBuckets boxes_;
+    double boxReach_ = 0.0;
+    // The cells (X, Y) of the points of the units' paths as read, each numbered by its unit.
+    PointBuckets pathCells_;
+    // The answer of Around, and for each unit the call that last put it there.
+    mutable std::vector<std::uint32_t> around_;
+    mutable std::vector<std::uint32_t> aroundCall_;
+    mutable std::uint32_t calls_ = 0;
     bool bounded_ = false;
     std::int32_t boundRange_ = 0;
     // The ground places near the positions, and the cells near the paths; empty when min > max.

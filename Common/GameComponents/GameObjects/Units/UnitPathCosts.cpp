@@ -179,7 +179,7 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
     const math::vec3 forward = GetForwardDirection(NextUnitState());
     float cost = 0.0f;
     PathNeighbours local;
-    for (const PathNeighbour& near : GetPathNeighbours(local)) {
+    for (const PathNeighbour& near : GetPathNeighbours(local).Get()) {
         const Unit* other = near.Other;
         if (other == nullptr) continue;
         const bool otherInfantry = near.Infantry;
@@ -223,7 +223,7 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
     if (PathManhattan(LastPosition, place) > kPathNearReach) return true;
     const bool firstStep = LeavesStart(from);
     PathNeighbours local;
-    for (const PathNeighbour& near : GetPathNeighbours(local)) {
+    for (const PathNeighbour& near : GetPathNeighbours(local).Get()) {
         const Unit* other = near.Other;
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.
         if (other == nullptr || near.Infantry) continue;

@@ -51,10 +51,10 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
                          force ? map::PathRequest::Forced : map::PathRequest::Budgeted);
 }
 
-const std::vector<PathNeighbour>& Unit::GetPathNeighbours(PathNeighbours& local) const {
-    if (searchNeighbours_ != nullptr) return searchNeighbours_->Get();
+const PathNeighbours& Unit::GetPathNeighbours(PathNeighbours& local) const {
+    if (searchNeighbours_ != nullptr) return *searchNeighbours_;
     local.Read(NearbyUnits);
-    return local.Get();
+    return local;
 }
 
 bool Unit::RequestPath(bool force) {

@@ -1,6 +1,8 @@
 // What a unit answers the path search on a hand-made grid: the estimate and the cost of a step
 // with the units around and its heading, the factor a request sets, and which steps it takes.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -582,6 +584,72 @@ TEST_F(PathCallbacks, TheBoundOfTheUnitsAroundLeavesOutNoCellTheyWeighOn) {
     // The units weighed on many cells, and the bound left out many more.
     EXPECT_GT(weighed, 100);
     EXPECT_GT(skipped, 1000);
+}
+
+// A step looks only at the units around its cell: over many random spheres, cells and ranges,
+// every unit whose box meets the sphere or whose path comes within range is among them, and they
+// come in their order.
+TEST_F(PathCallbacks, TheUnitsAroundACellHoldEveryUnitAWalkFinds) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> onGrid(-115.0f, 115.0f);
+    std::uniform_real_distribution<float> heading(-3.2f, 3.2f);
+    std::uniform_int_distribution<int> points(1, 6);
+    std::vector<objects::GameObjectPtr> nearby;
+    for (int i = 0; i < 60; ++i) {
+        const math::vec3 at{onGrid(random), 0.0f, onGrid(random)};
+        const float turn = heading(random);
+        const objects::UnitPtr unit =
+            i % 5 == 0 ? objects::UnitPtr(PlaceSoldier(at, turn)) : Place<PwVehicle>(at, turn);
+        if (i % 3 == 0) {
+            std::vector<math::vec3> path;
+            for (int n = points(random); n > 0; --n)
+                path.push_back({onGrid(random), 0.0f, onGrid(random)});
+            Drive(*unit, objects::UMS_Moving, path);
+        }
+        if (i % 7 == 0) nearby.push_back(PlaceThing<path_testing::PwMine>(at));
+        nearby.push_back(unit);
+    }
+    std::uniform_real_distribution<float> around(-140.0f, 140.0f);
+    std::uniform_real_distribution<float> radius(0.0f, 30.0f);
+    std::uniform_int_distribution<int> cellIndex(0, kDimension - 1);
+    const std::int32_t ranges[] = {-1, 0, 39, 40, 80, 200};
+    int boxes = 0;
+    int paths = 0;
+    // Read whole, and cut for a search whose walks stay in the very cell or within 40 cells: a
+    // larger range then looks at every path.
+    for (const std::int32_t cut : {-1, 0, 40}) {
+        objects::PathNeighbours neighbours;
+        if (cut < 0)
+            neighbours.Read(nearby);
+        else
+            neighbours.Read(nearby, cut);
+        for (int n = 0; n < 20000; ++n) {
+            const math::vec3 centre{around(random), around(random) * 0.05f, around(random)};
+            const float r = n % 10 == 0 ? 0.0f : n % 10 == 1 ? -radius(random) : radius(random);
+            const map::Cell& cell = CellAt(cellIndex(random), cellIndex(random));
+            const std::int32_t range = ranges[std::size_t(n) % std::size(ranges)];
+            const std::vector<std::uint32_t>& found = neighbours.Around(centre, r, cell, range);
+            ASSERT_TRUE(std::adjacent_find(found.begin(), found.end(), std::greater_equal<>()) ==
+                        found.end())
+                << "in order, each once";
+            for (std::size_t i = 0; i < nearby.size(); ++i) {
+                const objects::PathNeighbour& near = neighbours.Get()[i];
+                if (near.Other == nullptr) continue;
+                const bool meets = near.BoxMeets(centre, r);
+                const bool onPath =
+                    near.Other->GetPathRef() &&
+                    objects::Unit::FindPathNodeWithin(*near.Other->GetPathRef(), cell, range);
+                boxes += meets;
+                paths += onPath;
+                if (meets || onPath)
+                    ASSERT_TRUE(std::binary_search(found.begin(), found.end(), std::uint32_t(i)))
+                        << "unit " << i << " at " << centre.x << "," << centre.z << " radius " << r
+                        << " cell " << cell.X << "," << cell.Y << " range " << range;
+            }
+        }
+    }
+    EXPECT_GT(boxes, 100);
+    EXPECT_GT(paths, 100);
 }
 
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {
