@@ -413,12 +413,14 @@ TEST_F(SpawnGlobal, TheFreePlaceIsTheOneAWalkOverTheCirclesObjectsFinds) {
         math::GetGameRandom().SetState(state);
         const GameObjectPtr spawned = Spawn(keys);
         EXPECT_EQ(spawned != nullptr, expected >= 0) << keys;
-        if (spawned && expected >= 0)
+        if (spawned && expected >= 0) {
             EXPECT_EQ(spawned->CurrentState().Transformation.GetPosition(),
                       Candidates(state, around, radius)[static_cast<std::size_t>(expected)])
                 << keys;
-        if (expected < 0)
+        }
+        if (expected < 0) {
             EXPECT_EQ(math::GetGameRandom().GetState(), StateAfterCandidates(state, 5)) << keys;
+        }
     }
     for (const int seen : outcomes)
         EXPECT_GT(seen, 5) << "each outcome is tried";

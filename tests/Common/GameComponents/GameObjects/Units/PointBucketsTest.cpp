@@ -95,10 +95,11 @@ TEST(PointBuckets, ALookupVisitsEveryPointWithinTheRectangle) {
                                       std::isfinite(maxX) && std::isfinite(maxY));
             for (const PointBuckets::Point& point : test.points) {
                 const bool finite = std::isfinite(point.X) && std::isfinite(point.Y);
-                if (everything || !finite || PbWithin(point, minX, minY, maxX, maxY))
+                if (everything || !finite || PbWithin(point, minX, minY, maxX, maxY)) {
                     ASSERT_GT(visits[point.Index], 0)
                         << "point " << point.Index << " in " << minX << ".." << maxX << " x "
                         << minY << ".." << maxY;
+                }
             }
         }
     }

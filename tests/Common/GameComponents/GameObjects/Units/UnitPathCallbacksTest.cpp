@@ -641,10 +641,11 @@ TEST_F(PathCallbacks, TheUnitsAroundACellHoldEveryUnitAWalkFinds) {
                     objects::Unit::FindPathNodeWithin(*near.Other->GetPathRef(), cell, range);
                 boxes += meets;
                 paths += onPath;
-                if (meets || onPath)
+                if (meets || onPath) {
                     ASSERT_TRUE(std::binary_search(found.begin(), found.end(), std::uint32_t(i)))
                         << "unit " << i << " at " << centre.x << "," << centre.z << " radius " << r
                         << " cell " << cell.X << "," << cell.Y << " range " << range;
+                }
             }
         }
     }
