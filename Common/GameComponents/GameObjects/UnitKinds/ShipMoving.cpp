@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "Common/BaseComponents/Math/Box.h"
@@ -124,7 +125,7 @@ std::int32_t Ship::GetPathStepCost(const map::Cell& from, const map::Cell& to,
         start ? radius : std::min(radius + kShipSphereMargin, kShipSphereGrowth * radius);
     const math::vec3 cellPoint(place.x, 0.0f, place.y);
     // Only the units near the cell can add to the cost, and they add it in their order.
-    PathNeighbours local;
+    std::optional<PathNeighbours> local;
     const PathNeighbours& neighbours = GetPathNeighbours(local);
     for (const std::uint32_t index : neighbours.Around(cellPoint, sphere, to, 2 * cellSize)) {
         const PathNeighbour& near = neighbours.Get()[index];

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -969,7 +970,7 @@ public:
 protected:
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
-    const PathNeighbours& GetPathNeighbours(PathNeighbours& local) const;
+    const PathNeighbours& GetPathNeighbours(std::optional<PathNeighbours>& local) const;
 
     // The score of a target at the squared distance, with the bonus of the current target.
     float ScoreTarget(const GameObject& target, float distanceSquared) const;

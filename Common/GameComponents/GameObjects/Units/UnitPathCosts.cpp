@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
@@ -178,7 +179,7 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
     const bool infantry = IsInfantry();
     const math::vec3 forward = GetForwardDirection(NextUnitState());
     float cost = 0.0f;
-    PathNeighbours local;
+    std::optional<PathNeighbours> local;
     for (const PathNeighbour& near : GetPathNeighbours(local).Get()) {
         const Unit* other = near.Other;
         if (other == nullptr) continue;
@@ -222,7 +223,7 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
     const math::vec2 place = CellGroundPlace(to, grid);
     if (PathManhattan(LastPosition, place) > kPathNearReach) return true;
     const bool firstStep = LeavesStart(from);
-    PathNeighbours local;
+    std::optional<PathNeighbours> local;
     for (const PathNeighbour& near : GetPathNeighbours(local).Get()) {
         const Unit* other = near.Other;
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.

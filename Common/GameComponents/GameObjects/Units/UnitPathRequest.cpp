@@ -1,6 +1,7 @@
 // A unit's requests to the map's path search, and the look along its path for units in the way
 // that makes it plan round them or halt.
 #include <algorithm>
+#include <optional>
 
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
@@ -51,10 +52,10 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
                          force ? map::PathRequest::Forced : map::PathRequest::Budgeted);
 }
 
-const PathNeighbours& Unit::GetPathNeighbours(PathNeighbours& local) const {
+const PathNeighbours& Unit::GetPathNeighbours(std::optional<PathNeighbours>& local) const {
     if (searchNeighbours_ != nullptr) return *searchNeighbours_;
-    local.Read(NearbyUnits);
-    return local;
+    local.emplace().Read(NearbyUnits);
+    return *local;
 }
 
 bool Unit::RequestPath(bool force) {
