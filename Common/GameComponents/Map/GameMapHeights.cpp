@@ -1,6 +1,7 @@
 // The map's height and terrain queries: each answers from the cheapest source at hand, the
 // resident patch of the point's leaf first, then the cell grid, last the sea level.
 #include <algorithm>
+#include <cstdint>
 
 #include <boost/format.hpp>
 
@@ -176,6 +177,13 @@ namespace {
 
 // Rays for deck heights start this high above the map.
 constexpr float kBridgeRayHeight = 1000.0f;
+constexpr std::int32_t kHeightsBridgeCategory = 3;
+
+// Every object of the object leaves is in the all-objects set: a set without a bridge means
+// leaves without one, and most maps have none.
+bool HoldsBridges(const objects::ObjectSet& all) {
+    return all.GetRunStart(kHeightsBridgeCategory + 1) != all.GetRunStart(kHeightsBridgeCategory);
+}
 
 math::ray BridgeRayDown(float x, float z) {
     return math::ray(math::vec3(x, kBridgeRayHeight, z), math::vec3(0.0f, -1.0f, 0.0f));
@@ -197,6 +205,7 @@ bool GameMap::BridgeDeckHeight(const MapObject& bridge, const math::ray& r, floa
 }
 
 const MapObject* GameMap::FindBridge(const math::ray& r) {
+    if (!HoldsBridges(allObjects_)) return nullptr;
     ObjectTree::LeafList leaves;
     objectTree_.QueryRay(r, leaves);
     const MapObject* nearest = nullptr;

@@ -3,6 +3,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -384,6 +385,45 @@ TEST_F(GameMapBridgeTest, DecksAnswerTheBridgeSourceAndRaiseTheGround) {
     patch.Precomputed = 2.0f;
     EXPECT_TRUE(map_.GetGroundHeight(math::vec3(-13, 0, -12), height));
     EXPECT_FLOAT_EQ(height, 2.0f) << "precomputed heights hold the decks already";
+}
+
+// The ground answers the decks of the bridges the map holds now: none once the bridge has
+// left (other objects on its place are no bridge), the deck again when it comes back or a
+// second bridge takes its place.
+TEST_F(GameMapBridgeTest, TheGroundFollowsTheBridgesComingAndGoing) {
+    PutPatch(math::vec3(-12, 0, -12), map::StateResident).Ground = 3.0f;
+    map_test::FakeMapObjectPtr house{new map_test::FakeMapObject(4, 2)};
+    house->At({-12, 0, -12}).WithBox({2, 8, 2});
+    map_.RegisterObject(house);
+    map_test::FakeMapObjectPtr second{new map_test::FakeMapObject(3, 3)};
+    second->At({-12, 0, -12}).WithBox({2, 1, 2}, {0, 5.5f, 0});
+    second->LeafId = 3;
+    second->Model = &model_;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        float ground;
+        bool deck;
+    } steps[] = {
+        {"the bridge beside a house", [] {}, 5.0f, true},
+        {"the bridge gone", [&] { map_.UnregisterObject(*bridge_); }, 3.0f, false},
+        {"the bridge back", [&] { map_.RegisterObject(bridge_); }, 5.0f, true},
+        {"a second bridge, then the first gone",
+         [&] {
+             map_.RegisterObject(second);
+             map_.UnregisterObject(*bridge_);
+         },
+         5.0f, true},
+        {"no bridge left", [&] { map_.UnregisterObject(*second); }, 3.0f, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        float height = 0.0f;
+        EXPECT_TRUE(map_.GetGroundHeight(math::vec3(-13, 0, -12), height));
+        EXPECT_FLOAT_EQ(height, step.ground);
+        EXPECT_EQ(map_.GetHeight(math::vec3(-13, 0, -12), height, 8), step.deck);
+    }
 }
 
 TEST_F(GameMapBridgeTest, BridgeHeightsForPrecomputingPatches) {
