@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Common/BaseComponents/Common/Counted.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
@@ -16,12 +17,14 @@ namespace testing_support {
 
 namespace {
 
-// The indexed objects in id order, held while the tick runs over them.
+// The indexed objects in id order, held while the tick runs over them. The cast remembers each
+// kind: a walk of the class tree for every object was half of a standing unit's tick.
 std::vector<objects::GameObjectPtr> IndexedObjects() {
+    const auto& indexed = map::GameMap::Instance().GetAllObjects().GetObjectsById();
     std::vector<objects::GameObjectPtr> objects;
-    for (const map::MapObjectPtr& object :
-         map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
-        if (auto* game = dynamic_cast<objects::GameObject*>(object.get()))
+    objects.reserve(indexed.size());
+    for (const map::MapObjectPtr& object : indexed) {
+        if (auto* game = common::CountedCast<objects::GameObject>(object.get()))
             objects.emplace_back(game);
     }
     return objects;
@@ -32,7 +35,7 @@ std::vector<objects::GameObjectPtr> IndexedObjects() {
 // airplanes: parked on fixed seats or rolling on the runway, they stay on the map.
 bool IsInsideContainer(const objects::GameObject& object) {
     const objects::GameObjectPtr& holder = object.GetHolder();
-    return holder && dynamic_cast<const objects::Trench*>(holder.get()) == nullptr &&
+    return holder && common::CountedCast<objects::Trench>(holder.get()) == nullptr &&
            !(object.GameObjectFlags & objects::object_flags::kAir);
 }
 
