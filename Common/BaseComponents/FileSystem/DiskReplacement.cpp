@@ -245,6 +245,14 @@ void RemoveStaleTemporaries(const std::string& folder, const DiskLook* seen) {
     }
 }
 
+// Whether the file's status alone gives the answer the system would give asked whether this
+// process may write it: its owner may write it, and this process's real user (the one such a
+// question is answered for) is its owner. A file resaved by its owner, the usual case, is then
+// not looked up by its path once more. The user is asked each time: a process may change it.
+bool OwnerMayWrite(const struct stat& status) {
+    return (status.st_mode & S_IWUSR) != 0 && status.st_uid == ::getuid();
+}
+
 // Files without a name can be given one in this system: a new file is written as one and
 // named only once complete.
 bool CanNameAnonymousFiles() {
@@ -322,7 +330,8 @@ void DiskReplacement::Open(const DiskLook* seen) {
         }
         // Checked by the bits too: root may write anything, but a read-only file is kept.
         if ((status.st_mode & 0222) == 0) throw common::file_open_error(shownPath_, EACCES);
-        if (::access(target_.c_str(), W_OK) != 0) throw common::file_open_error(shownPath_, errno);
+        if (!OwnerMayWrite(status) && ::access(target_.c_str(), W_OK) != 0)
+            throw common::file_open_error(shownPath_, errno);
     }
 
     RemoveStaleTemporaries(folder_, seen);

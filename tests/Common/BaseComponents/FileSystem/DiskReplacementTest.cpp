@@ -84,6 +84,50 @@ TEST_F(DiskReplacementTest, ASavedFileKeepsItsPermissions) {
     EXPECT_EQ(fs::status(Dir() / "shared.dsc").permissions(), mode);
 }
 
+// Whether a user other than root may write a file: its owner by the owner's bits alone, anyone
+// else by the bits that apply to them. Saved by a child that runs as that user, in a folder
+// anyone may write into, so that only the file's own permissions can refuse the save.
+TEST_F(DiskReplacementTest, AFileIsSavedOnlyByAUserTheBitsForThemLetWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+    constexpr uid_t Nobody = 65534;
+    struct Case {
+        const char* name;
+        uid_t owner;
+        fs::perms mode;
+        bool saved;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"theirs-readable.dsc", 0, P::owner_all | P::group_read | P::others_read, false},
+        {"theirs-shared.dsc", 0, P::owner_all | P::others_read | P::others_write, true},
+        {"own.dsc", Nobody, P::owner_read | P::owner_write | P::others_read, true},
+        // Others may write, the owner may not: the owner's bits are the ones that apply.
+        {"own-locked.dsc", Nobody, P::owner_read | P::group_all | P::others_all, false},
+    };
+    fs::permissions(Dir(), P::all);
+    for (const Case& c : cases) {
+        Write(c.name, "old");
+        fs::permissions(Dir() / c.name, c.mode);
+        ASSERT_EQ(0, ::chown((Dir() / c.name).c_str(), c.owner, c.owner));
+    }
+    const testing_support::ChildResult child = testing_support::RunInChild(
+        [&] {
+            if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) return 2;
+            for (const Case& c : cases) {
+                try {
+                    Save(common::FromUtf8(c.name), "new");
+                } catch (const common::file_open_error& error) {
+                    if (error.GetCode() != EACCES) return 3;
+                }
+            }
+            return 0;
+        },
+        Dir() / "child.log");
+    ASSERT_EQ(child.ExitCode(), 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.name), c.saved ? "new" : "old") << c.name;
+}
+
 TEST_F(DiskReplacementTest, ALinkStaysALinkAndItsFileIsWritten) {
     struct Case {
         const char* name;
