@@ -2,6 +2,7 @@
 // buckets, the queues of objects coming and going, and the queries over them.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
@@ -382,20 +383,28 @@ std::int32_t GameMap::CountAlliedUnits(const math::vec3& centre, float radius,
                                        const MapObject& unit) {
     const std::int32_t alliance = unit.GetAllianceId();
     if (alliance == 0) return 0;
-    ObjectList found;
+    // Counted by id, as a search's result holds them: an object in several leaves counts once,
+    // and so do objects that share an id. Only the ids are kept, not the objects.
+    std::vector<std::int32_t> ids;
+    ids.reserve(kObjectMapReservedResults);
+    const float reach = radius * radius;
+    const auto count = [&](const MapObject& object) {
+        if (object.GetId() == unit.GetId() || object.GetAllianceId() != alliance) return;
+        const math::vec3 position = object.GetPosition();
+        const float dx = position.x - centre.x;
+        const float dz = position.z - centre.z;
+        if (dx * dx + dz * dz < reach) ids.push_back(object.GetId());
+    };
     ObjectTree::LeafList leaves;
     objectTree_.Query(centre, radius, leaves);
-    CollectObjects(
-        leaves, ObjectMapSphereRect(centre, radius), kAllCategories, kAllCategories,
-        [&](const MapObject& object) {
-            if (object.GetId() == unit.GetId() || object.GetAllianceId() != alliance) return false;
-            const math::vec3 position = object.GetPosition();
-            const float dx = position.x - centre.x;
-            const float dz = position.z - centre.z;
-            return dx * dx + dz * dz < radius * radius;
-        },
-        found);
-    return static_cast<std::int32_t>(found.size());
+    for (const ObjectLeaf* leaf : leaves)
+        leaf->Objects.ForEachInCategories(kAllCategories, kAllCategories, count);
+    FoggedBuckets::EntryList near;
+    CollectFoggedUnder(ObjectMapSphereRect(centre, radius), near);
+    for (const FoggedBuckets::Entry& entry : near)
+        count(*entry.Object);
+    std::sort(ids.begin(), ids.end());
+    return static_cast<std::int32_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
 
 void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radius, ObjectList& out,

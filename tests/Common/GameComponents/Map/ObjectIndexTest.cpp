@@ -1,5 +1,6 @@
 // The map's object index: the category-run set, the object leaves and the queries over them.
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -379,6 +380,56 @@ TEST_F(ObjectIndexTest, SphereQueriesFindUnitsOnly) {
     EXPECT_EQ(IndexIds(found_), (std::vector<std::int32_t>{1})) << "spheres touching";
     map_.FindObjectsInSphere({5, 0, 3.1f}, 0.89f, found_);
     EXPECT_TRUE(found_.empty());
+}
+
+TEST_F(ObjectIndexTest, AlliesAroundCountAsAWalkOverEveryObjectFindsThem) {
+    // Units in the fog and wide buildings in the leaves, many of them across leaf edges, of
+    // three alliances (0: none); ids shared between a unit and a building count once, as in
+    // every search's result.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> half(0.5f, 20.0f);
+    std::vector<FakeMapObjectPtr> objects;
+    // Units 1..100 and buildings 91..140.
+    for (std::int32_t n = 1; n <= 150; ++n) {
+        const bool unit = n <= 100;
+        const auto object =
+            MakeIndexObject(unit ? 0 : 4, unit ? n : n - 10, {place(random), 0, place(random)},
+                            unit ? of::kFogged : 0u);
+        if (!unit) object->WithBox({half(random), 0.5f, half(random)});
+        object->Alliance = static_cast<std::int32_t>(random() % 3);
+        map_.RegisterObject(object);
+        objects.push_back(object);
+    }
+    const struct {
+        const char* name;
+        math::vec3 centre;
+    } centres[] = {{"the map's middle, where four leaves meet", {0, 0, 0}},
+                   {"on a leaf edge", {32, 0, 10}},
+                   {"in a corner leaf", {-50, 0, 50}},
+                   {"an object's own place", objects[4]->GetPosition()}};
+    for (const auto& c : centres) {
+        for (const float radius : {0.0f, 3.0f, 15.0f, 40.0f, 300.0f}) {
+            for (const std::int32_t alliance : {1, 2, 0}) {
+                const auto asking = MakeIndexObject(0, objects[4]->Id, {}, of::kFogged);
+                asking->Alliance = alliance;
+                std::vector<std::int32_t> expected;
+                for (const FakeMapObjectPtr& object : objects) {
+                    const math::vec3 at = object->GetPosition();
+                    const float dx = at.x - c.centre.x;
+                    const float dz = at.z - c.centre.z;
+                    if (alliance != 0 && object->Alliance == alliance && object->Id != asking->Id &&
+                        dx * dx + dz * dz < radius * radius)
+                        expected.push_back(object->Id);
+                }
+                std::sort(expected.begin(), expected.end());
+                expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+                EXPECT_EQ(map_.CountAlliedUnits(c.centre, radius, *asking),
+                          static_cast<std::int32_t>(expected.size()))
+                    << c.name << ", radius " << radius << ", alliance " << alliance;
+            }
+        }
+    }
 }
 
 TEST_F(ObjectIndexTest, MovingChangesLeavesButLeafHeightsWaitForTheRefresh) {
