@@ -101,6 +101,34 @@ bool ObjectMapStaysIndexed(const MapObject& object, bool added) {
             (object.GameObjectFlags & objects::object_flags::kAir));
 }
 
+// The lists a query fills on the way, kept from one query to the next so that a query
+// allocates nothing once they have grown. A query asked while another holds them (a test that
+// asks the map again) takes lists of its own.
+thread_local GameMap::ObjectTree::LeafList gObjectMapLeaves;
+thread_local FoggedBuckets::EntryList gObjectMapFogged;
+
+template <class List>
+class ObjectMapScratch {
+public:
+    explicit ObjectMapScratch(List& home) : home_(home), list_(std::move(home)) {}
+    ObjectMapScratch(const ObjectMapScratch&) = delete;
+    ObjectMapScratch& operator=(const ObjectMapScratch&) = delete;
+    ~ObjectMapScratch() { home_ = std::move(list_); }
+    List& Get() { return list_; }
+
+private:
+    List& home_;
+    List list_;
+};
+
+using ObjectMapLeaves = ObjectMapScratch<GameMap::ObjectTree::LeafList>;
+
+// Asks memory for an object the query is about to test: a search tests objects scattered over
+// the heap, and asking for all of them first lets their reads overlap.
+void ObjectMapPrefetch(const MapObject& object) {
+    __builtin_prefetch(&object);
+}
+
 } // namespace
 
 void GameMap::AddObject(const MapObjectPtr& object) {
@@ -226,7 +254,8 @@ void GameMap::TakeOutOfIndex(MapObject& object) {
 
 void GameMap::RemoveFromObjectLeaves(MapObject& object) {
     const math::box world = ObjectMapWorldBox(object, object.GetCurrentMatrix());
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(ObjectMapAnyHeight(world), leaves);
     for (ObjectLeaf* leaf : leaves)
         leaf->Objects.Remove(object);
@@ -234,7 +263,8 @@ void GameMap::RemoveFromObjectLeaves(MapObject& object) {
 }
 
 void GameMap::InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& world) {
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(ObjectMapAnyHeight(world), leaves);
     for (ObjectLeaf* leaf : leaves) {
         if (leaf->Insert(object, world.Origin.y - world.Size.y, world.Origin.y + world.Size.y))
@@ -301,9 +331,15 @@ void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, const GroundRec
         if (test(object)) out.emplace_back(&object);
     };
     for (const ObjectLeaf* leaf : leaves)
+        leaf->Objects.ForEachInCategories(first, last, ObjectMapPrefetch);
+    for (const ObjectLeaf* leaf : leaves)
         leaf->Objects.ForEachInCategories(first, last, visit);
-    FoggedBuckets::EntryList near;
+    ObjectMapScratch<FoggedBuckets::EntryList> fogged(gObjectMapFogged);
+    FoggedBuckets::EntryList& near = fogged.Get();
     CollectFoggedUnder(rect, near);
+    for (const FoggedBuckets::Entry& entry : near)
+        if (objects::ObjectSet::InCategories(first, last, entry.Category))
+            ObjectMapPrefetch(*entry.Object);
     for (const FoggedBuckets::Entry& entry : near)
         if (objects::ObjectSet::InCategories(first, last, entry.Category)) visit(*entry.Object);
     ObjectMapSortById(out, start);
@@ -312,7 +348,8 @@ void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, const GroundRec
 void GameMap::FindObjects(const math::vec3& centre, float radius, ObjectList& out,
                           std::int32_t first, std::int32_t last) {
     ObjectMapStartResults(out);
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
         leaves, ObjectMapSphereRect(centre, radius), first, last,
@@ -326,7 +363,8 @@ void GameMap::FindObjects(const math::vec3& centre, float radius, ObjectList& ou
 void GameMap::FindObjectsInBox(const math::box& box, ObjectList& out, std::int32_t first,
                                std::int32_t last) {
     ObjectMapStartResults(out);
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(box, leaves);
     CollectObjects(
         leaves, ObjectMapBoxRect(box), first, last,
@@ -339,7 +377,8 @@ void GameMap::FindObjectsInBox(const math::box& box, ObjectList& out, std::int32
 void GameMap::FindObjectsTouchingSphere(const math::vec3& centre, float radius, ObjectList& out,
                                         ObjectExclusion excluded) {
     ObjectMapStartResults(out);
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
         leaves, ObjectMapSphereRect(centre, radius), kAllCategories, kAllCategories,
@@ -364,7 +403,8 @@ void GameMap::FindObjectsInSphere(const math::vec3& centre, float radius, Object
 void GameMap::CollectUnits(const math::vec3& centre, float radius, ObjectList& out,
                            const UnitTest& test) {
     ObjectMapStartResults(out);
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.Query(centre, radius, leaves);
     CollectObjects(
         leaves, ObjectMapSphereRect(centre, radius), 0, 0,
@@ -414,7 +454,8 @@ void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radi
     constexpr std::int32_t kCollidableLast = 6;
     constexpr std::int32_t kBridgeCategory = 3;
     ObjectMapStartResults(out);
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     const float extent = std::fabs(radius);
     objectTree_.QueryBox(math::box(centre, {extent, extent, extent}), leaves);
     CollectObjects(
@@ -430,7 +471,8 @@ void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radi
 
 void GameMap::FindObjectsFiltered(const ObjectCoverFilter& filter, ObjectList& out) {
     ObjectMapStartResults(out);
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(filter.Box, leaves);
     CollectObjects(
         leaves, ObjectMapBoxRect(filter.Box), kAllCategories, kAllCategories,
@@ -460,7 +502,8 @@ void GameMap::RefreshObjectLeaves() {
 }
 
 void GameMap::RefreshObjectsOnLeaf(const MapLeaf& mapLeaf) {
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(ObjectMapAnyHeight(mapLeaf.Box), leaves);
     ObjectList standing;
     for (const ObjectLeaf* leaf : leaves)
@@ -483,7 +526,8 @@ void GameMap::FinishObjectsOnLeaf(const MapLeaf& mapLeaf) {
     const auto pending = [](const MapObject& object) {
         return (object.GameObjectFlags & objects::object_flags::kPlacementRenderPending) != 0;
     };
-    ObjectTree::LeafList leaves;
+    ObjectMapLeaves scratch(gObjectMapLeaves);
+    ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(ObjectMapAnyHeight(mapLeaf.Box), leaves);
     for (const ObjectLeaf* leaf : leaves) {
         // Placing may move the object out of this leaf's set: walk a copy of the run.

@@ -175,15 +175,22 @@ protected:
             map_.FindObjectsInSphere(centre, radius, found);
             for (const map::MapObjectPtr& object : found)
                 EXPECT_EQ(object->Category, 0) << "FindObjectsInSphere gave object " << object->Id;
-            EXPECT_EQ(FiIds(found), Scan(0, 0,
-                                         [&](const map::MapObject& object) {
-                                             math::vec3 c;
-                                             float r = 0.0f;
-                                             if (!object.GetBoundingSphere(c, r)) return false;
-                                             return (c - centre).LengthSquared() <=
-                                                    (r + radius) * (r + radius) + math::EPSILON;
-                                         }))
-                << "FindObjectsInSphere";
+            const std::vector<std::int32_t> units = Scan(0, 0, [&](const map::MapObject& object) {
+                math::vec3 c;
+                float r = 0.0f;
+                if (!object.GetBoundingSphere(c, r)) return false;
+                return (c - centre).LengthSquared() <= (r + radius) * (r + radius) + math::EPSILON;
+            });
+            EXPECT_EQ(FiIds(found), units) << "FindObjectsInSphere";
+
+            // A test that asks the map again, around each unit, while the query walks its lists.
+            objects::MapObjectList inner;
+            map_.CollectUnits(centre, radius, found, [&](const map::MapObject& unit) {
+                map_.FindObjects(unit.GetCurrentMatrix().GetTranslation(), 30.0f, inner,
+                                 GameMap::kAllCategories, GameMap::kAllCategories);
+                return true;
+            });
+            EXPECT_EQ(FiIds(found), units) << "CollectUnits asking the map again";
 
             const math::box box(
                 centre, {Uniform(0.0f, 30.0f), Uniform(0.0f, 200.0f), Uniform(0.0f, 30.0f)});
