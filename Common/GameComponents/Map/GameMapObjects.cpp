@@ -2,6 +2,7 @@
 // buckets, the queues of objects coming and going, and the queries over them.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Common/BaseComponents/Math/Matrix.h"
