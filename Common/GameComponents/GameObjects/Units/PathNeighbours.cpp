@@ -166,11 +166,17 @@ void PathNeighbours::ReadAll(const std::vector<GameObjectPtr>& nearby, std::int6
 
 void PathNeighbours::SortByPlace(const std::vector<PointBuckets::Point>& cells, double pathRange) {
     std::vector<PointBuckets::Point> boxes;
+    std::vector<PointBuckets::Point> positions;
     boxReach_ = 0.0;
+    positionReach_ = 0.0;
     for (std::size_t i = 0; i < neighbours_.size(); ++i) {
         const PathNeighbour& near = neighbours_[i];
         if (near.Other == nullptr) continue;
         const auto index = static_cast<std::uint32_t>(i);
+        positions.push_back({near.LastPosition.x, near.LastPosition.z, index});
+        // A radius that is not a number makes every lookup's rectangle none.
+        const double radius = std::fabs(double(near.ObstacleRadius));
+        positionReach_ = std::isnan(radius) ? radius : std::max(positionReach_, radius);
         if (near.Rigid) {
             boxes.push_back({near.WorldCentre.x, near.WorldCentre.z, index});
             boxReach_ = std::max(boxReach_, near.Reach * (1.0 + kPathNeighbourSlack) + near.Slack);
@@ -181,24 +187,49 @@ void PathNeighbours::SortByPlace(const std::vector<PointBuckets::Point>& cells, 
     }
     boxes_.Sort(boxes);
     pathCells_.Sort(cells, pathRange);
+    positions_.Sort(positions);
     around_.clear();
     aroundCall_.assign(neighbours_.size(), 0);
     calls_ = 0;
 }
 
-const std::vector<std::uint32_t>& PathNeighbours::Around(const math::vec3& centre, float radius,
-                                                         const map::Cell& cell,
-                                                         std::int32_t range) const {
+void PathNeighbours::BeginAnswer() const {
     around_.clear();
     if (++calls_ == 0) {
         std::fill(aroundCall_.begin(), aroundCall_.end(), 0);
         calls_ = 1;
     }
-    const auto take = [this](std::uint32_t index) {
-        if (aroundCall_[index] == calls_) return;
-        aroundCall_[index] = calls_;
-        around_.push_back(index);
-    };
+}
+
+void PathNeighbours::Take(std::uint32_t index) const {
+    if (aroundCall_[index] == calls_) return;
+    aroundCall_[index] = calls_;
+    around_.push_back(index);
+}
+
+void PathNeighbours::TakePathsNear(const map::Cell& cell, std::int32_t range) const {
+    if (cutRange_ >= 0 && range > cutRange_) {
+        // The paths were read only as far as a walk within the smaller range goes.
+        for (std::size_t i = 0; i < neighbours_.size(); ++i)
+            if (neighbours_[i].HasPathCells) Take(static_cast<std::uint32_t>(i));
+        return;
+    }
+    // A point in the very cell counts whatever the range.
+    const double cells = double(std::max<std::int32_t>(range, 0));
+    pathCells_.ForEachWithin(cell.X - cells, cell.Y - cells, cell.X + cells, cell.Y + cells,
+                             [this](std::uint32_t index) { Take(index); });
+}
+
+const std::vector<std::uint32_t>& PathNeighbours::EndAnswer() const {
+    // Mostly none or one, or already in order.
+    if (!std::is_sorted(around_.begin(), around_.end())) std::sort(around_.begin(), around_.end());
+    return around_;
+}
+
+const std::vector<std::uint32_t>& PathNeighbours::Around(const math::vec3& centre, float radius,
+                                                         const map::Cell& cell,
+                                                         std::int32_t range) const {
+    BeginAnswer();
     // BoxMeets passes within its reach of a box's centre, which grows with the distance by at
     // most a share of 1.74 times the slack; the bound widens that for the rounding here.
     const double r = std::fabs(double(radius));
@@ -207,19 +238,27 @@ const std::vector<std::uint32_t>& PathNeighbours::Around(const math::vec3& centr
                              (1.0 - 2.0 * kPathNeighbourSlack) * (1.0 + 1.0e-6) +
                          1.0e-3;
     boxes_.ForEachWithin(double(centre.x) - reach, double(centre.z) - reach,
-                         double(centre.x) + reach, double(centre.z) + reach, take);
-    if (cutRange_ >= 0 && range > cutRange_) {
-        // The paths were read only as far as a walk within the smaller range goes.
-        for (std::size_t i = 0; i < neighbours_.size(); ++i)
-            if (neighbours_[i].HasPathCells) take(static_cast<std::uint32_t>(i));
-    } else {
-        // A point in the very cell counts whatever the range.
-        const double cells = double(std::max<std::int32_t>(range, 0));
-        pathCells_.ForEachWithin(cell.X - cells, cell.Y - cells, cell.X + cells, cell.Y + cells,
-                                 take);
-    }
-    std::sort(around_.begin(), around_.end());
-    return around_;
+                         double(centre.x) + reach, double(centre.z) + reach,
+                         [this](std::uint32_t index) { Take(index); });
+    TakePathsNear(cell, range);
+    return EndAnswer();
+}
+
+const std::vector<std::uint32_t>& PathNeighbours::Near(const math::vec2& place, float reach,
+                                                       const map::Cell* cell,
+                                                       std::int32_t range) const {
+    BeginAnswer();
+    // A step weighs a unit while the ground distance, in floats, is below the sum of the radii
+    // and the reach; room for the rounding of that sum and of the distance. A rectangle that is
+    // not finite takes every unit.
+    const double within = positionReach_ + std::fabs(double(reach));
+    const double slack = kPathNeighbourLeastSlack +
+                         kPathNeighbourSlack * (std::fabs(place.x) + std::fabs(place.y) + within);
+    positions_.ForEachWithin(place.x - within - slack, place.y - within - slack,
+                             place.x + within + slack, place.y + within + slack,
+                             [this](std::uint32_t index) { Take(index); });
+    if (cell != nullptr) TakePathsNear(*cell, range);
+    return EndAnswer();
 }
 
 void PathNeighbours::Bound(float ownReach, std::int32_t range) {

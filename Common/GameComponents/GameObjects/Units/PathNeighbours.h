@@ -71,6 +71,13 @@ public:
     // more: every unit left out meets neither. Valid until the next call.
     const std::vector<std::uint32_t>& Around(const math::vec3& centre, float radius,
                                              const map::Cell& cell, std::int32_t range) const;
+    // The indices, in order, of the units whose last position may lie within their obstacle
+    // radius and the reach of the ground place (x, z), and perhaps a few more: every unit left
+    // out stands farther. Given a cell, also those whose path may have a point within range of
+    // it (PathMayReach). Valid until the next call.
+    const std::vector<std::uint32_t>& Near(const math::vec2& place, float reach,
+                                           const map::Cell* cell = nullptr,
+                                           std::int32_t range = 0) const;
 
     // Bounds where the units read may weigh on a step over cells of the range (their size) of a
     // unit whose own reach (its radius and the largest gap it keeps) is given: near their
@@ -89,6 +96,11 @@ private:
                              std::uint32_t index, std::vector<PointBuckets::Point>& cells);
     void ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut, double pathRange);
     void SortByPlace(const std::vector<PointBuckets::Point>& cells, double pathRange);
+    // An answer of Around or Near: begun empty, each unit taken once, and sorted into order.
+    void BeginAnswer() const;
+    void Take(std::uint32_t index) const;
+    void TakePathsNear(const map::Cell& cell, std::int32_t range) const;
+    const std::vector<std::uint32_t>& EndAnswer() const;
 
     std::vector<PathNeighbour> neighbours_;
     // The range the paths were cut for; negative when they were read whole.
@@ -99,6 +111,9 @@ private:
     double boxReach_ = 0.0;
     // The cells (X, Y) of the points of the units' paths as read, each numbered by its unit.
     PointBuckets pathCells_;
+    // The units' last positions on the ground (x, z), and their largest obstacle radius.
+    PointBuckets positions_;
+    double positionReach_ = 0.0;
     // The answer of Around, and for each unit the call that last put it there.
     mutable std::vector<std::uint32_t> around_;
     mutable std::vector<std::uint32_t> aroundCall_;

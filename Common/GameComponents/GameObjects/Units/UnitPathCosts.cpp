@@ -76,6 +76,12 @@ bool PathIsHalted(std::int32_t movingState) {
     return movingState == UMS_Stopped || movingState == UMS_Braking;
 }
 
+// How far beyond another unit's radius the units around may weigh on or block a step of a unit
+// of the radius: its radius and the larger gap.
+float PathOwnReach(float radius) {
+    return std::fabs(radius) + std::max(kPathInfantryGap, kPathVehicleGap);
+}
+
 } // namespace
 
 bool Unit::IsCannon() const {
@@ -167,8 +173,7 @@ bool Unit::BlocksLaterPathSteps() const {
 }
 
 void Unit::BoundNearbyUnitsCost(PathNeighbours& neighbours, std::int32_t cellSize) const {
-    neighbours.Bound(std::fabs(ObstacleRadius) + std::max(kPathInfantryGap, kPathVehicleGap),
-                     cellSize);
+    neighbours.Bound(PathOwnReach(ObstacleRadius), cellSize);
 }
 
 float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
@@ -180,7 +185,12 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
     const math::vec3 forward = GetForwardDirection(NextUnitState());
     float cost = 0.0f;
     std::optional<PathNeighbours> local;
-    for (const PathNeighbour& near : GetPathNeighbours(local).Get()) {
+    const PathNeighbours& neighbours = GetPathNeighbours(local);
+    // Only the units standing near the place or driving near the cell add to the cost, and
+    // they add it in their order.
+    for (const std::uint32_t index :
+         neighbours.Near(place, PathOwnReach(ObstacleRadius), &to, cellSize)) {
+        const PathNeighbour& near = neighbours.Get()[index];
         const Unit* other = near.Other;
         if (other == nullptr) continue;
         const bool otherInfantry = near.Infantry;
@@ -224,7 +234,9 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
     if (PathManhattan(LastPosition, place) > kPathNearReach) return true;
     const bool firstStep = LeavesStart(from);
     std::optional<PathNeighbours> local;
-    for (const PathNeighbour& near : GetPathNeighbours(local).Get()) {
+    const PathNeighbours& neighbours = GetPathNeighbours(local);
+    for (const std::uint32_t index : neighbours.Near(place, PathOwnReach(ObstacleRadius))) {
+        const PathNeighbour& near = neighbours.Get()[index];
         const Unit* other = near.Other;
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.
         if (other == nullptr || near.Infantry) continue;

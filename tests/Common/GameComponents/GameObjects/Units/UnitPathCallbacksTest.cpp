@@ -1,6 +1,7 @@
 // What a unit answers the path search on a hand-made grid: the estimate and the cost of a step
 // with the units around and its heading, the factor a request sets, and which steps it takes.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -65,6 +66,29 @@ protected:
         const auto other = Place<PwVehicle>(at, heading);
         other->NextUnitStateRef().MovingState = state;
         return other;
+    }
+    // Soldiers and vehicles all over the grid at random headings, a third of them driving
+    // random paths, and mines among them.
+    std::vector<objects::GameObjectPtr> RandomCrowd(std::mt19937& random) {
+        std::uniform_real_distribution<float> onGrid(-115.0f, 115.0f);
+        std::uniform_real_distribution<float> heading(-3.2f, 3.2f);
+        std::uniform_int_distribution<int> points(1, 6);
+        std::vector<objects::GameObjectPtr> nearby;
+        for (int i = 0; i < 60; ++i) {
+            const math::vec3 at{onGrid(random), 0.0f, onGrid(random)};
+            const float turn = heading(random);
+            const objects::UnitPtr unit =
+                i % 5 == 0 ? objects::UnitPtr(PlaceSoldier(at, turn)) : Place<PwVehicle>(at, turn);
+            if (i % 3 == 0) {
+                std::vector<math::vec3> path;
+                for (int n = points(random); n > 0; --n)
+                    path.push_back({onGrid(random), 0.0f, onGrid(random)});
+                Drive(*unit, objects::UMS_Moving, path);
+            }
+            if (i % 7 == 0) nearby.push_back(PlaceThing<path_testing::PwMine>(at));
+            nearby.push_back(unit);
+        }
+        return nearby;
     }
     // The desc of every truck turns all round for the test.
     struct AllRound {
@@ -591,24 +615,7 @@ TEST_F(PathCallbacks, TheBoundOfTheUnitsAroundLeavesOutNoCellTheyWeighOn) {
 // come in their order.
 TEST_F(PathCallbacks, TheUnitsAroundACellHoldEveryUnitAWalkFinds) {
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> onGrid(-115.0f, 115.0f);
-    std::uniform_real_distribution<float> heading(-3.2f, 3.2f);
-    std::uniform_int_distribution<int> points(1, 6);
-    std::vector<objects::GameObjectPtr> nearby;
-    for (int i = 0; i < 60; ++i) {
-        const math::vec3 at{onGrid(random), 0.0f, onGrid(random)};
-        const float turn = heading(random);
-        const objects::UnitPtr unit =
-            i % 5 == 0 ? objects::UnitPtr(PlaceSoldier(at, turn)) : Place<PwVehicle>(at, turn);
-        if (i % 3 == 0) {
-            std::vector<math::vec3> path;
-            for (int n = points(random); n > 0; --n)
-                path.push_back({onGrid(random), 0.0f, onGrid(random)});
-            Drive(*unit, objects::UMS_Moving, path);
-        }
-        if (i % 7 == 0) nearby.push_back(PlaceThing<path_testing::PwMine>(at));
-        nearby.push_back(unit);
-    }
+    const std::vector<objects::GameObjectPtr> nearby = RandomCrowd(random);
     std::uniform_real_distribution<float> around(-140.0f, 140.0f);
     std::uniform_real_distribution<float> radius(0.0f, 30.0f);
     std::uniform_int_distribution<int> cellIndex(0, kDimension - 1);
@@ -651,6 +658,91 @@ TEST_F(PathCallbacks, TheUnitsAroundACellHoldEveryUnitAWalkFinds) {
     }
     EXPECT_GT(boxes, 100);
     EXPECT_GT(paths, 100);
+}
+
+// A step's cost and test look only at the units near its place or driving near its cell: over
+// many random places, cells and reaches, every unit within the reach and both radii of the place
+// (in floats, as a step weighs it) or with a path point within range is among them, in order.
+TEST_F(PathCallbacks, TheUnitsNearAPlaceHoldEveryUnitAStepWeighs) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kEndless = std::numeric_limits<float>::infinity();
+    struct Scene {
+        const char* what;
+        // The radii of the units in turn.
+        std::vector<float> radii;
+        // A unit standing at no number.
+        bool lost = false;
+    };
+    const Scene scenes[] = {
+        {"ordinary radii", {0.5f, 3.0f, 6.0f, 12.0f}},
+        {"a negative radius and one of no size", {3.0f, -9.0f, 0.0f, 2.0f}},
+        {"a radius of no number", {3.0f, kNaN, 4.0f}},
+        {"an endless radius", {3.0f, 6.0f, 5.0f, 2.0f, kEndless}},
+        {"a unit standing at no number", {3.0f, 6.0f}, true},
+    };
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> around(-140.0f, 140.0f);
+    std::uniform_real_distribution<float> ownRadius(-8.0f, 8.0f);
+    std::uniform_int_distribution<int> cellIndex(0, kDimension - 1);
+    const std::int32_t ranges[] = {-1, 0, 8, 80};
+    int weighed = 0;
+    int skipped = 0;
+    for (const Scene& scene : scenes) {
+        const std::vector<objects::GameObjectPtr> nearby = RandomCrowd(random);
+        for (std::size_t i = 0; i < nearby.size(); ++i)
+            if (auto* unit = objects::AsUnit(nearby[i].get()))
+                unit->ObstacleRadius = scene.radii[i % scene.radii.size()];
+        if (scene.lost) static_cast<objects::Unit&>(*nearby[1]).LastPosition.x = kNaN;
+        for (const std::int32_t cut : {-1, 8}) {
+            objects::PathNeighbours neighbours;
+            if (cut < 0)
+                neighbours.Read(nearby);
+            else
+                neighbours.Read(nearby, cut);
+            for (int n = 0; n < 3000; ++n) {
+                const math::vec2 place{around(random), around(random)};
+                const float own = n % 10 == 0 ? 0.0f : ownRadius(random);
+                const map::Cell& cell = CellAt(cellIndex(random), cellIndex(random));
+                const std::int32_t range = ranges[std::size_t(n) % std::size(ranges)];
+                const bool withCell = n % 2 == 0;
+                const float reach = std::fabs(own) + 2.0f;
+                const std::vector<std::uint32_t> found =
+                    withCell ? neighbours.Near(place, reach, &cell, range)
+                             : neighbours.Near(place, reach);
+                ASSERT_TRUE(std::adjacent_find(found.begin(), found.end(),
+                                               std::greater_equal<>()) == found.end())
+                    << scene.what << ": in order, each once";
+                skipped += int(neighbours.Get().size() - found.size());
+                for (std::size_t i = 0; i < nearby.size(); ++i) {
+                    const objects::PathNeighbour& near = neighbours.Get()[i];
+                    if (near.Other == nullptr) continue;
+                    const float distance =
+                        math::vec2(near.LastPosition.x - place.x, near.LastPosition.z - place.y)
+                            .LengthSquared();
+                    bool weighs = false;
+                    // No gap (a step's test), a soldier's gap and a vehicle's.
+                    for (const float gap : {0.0f, 1.0f, 2.0f}) {
+                        const float sum = near.ObstacleRadius + own + gap;
+                        weighs = weighs || distance < sum * sum;
+                    }
+                    const bool onPath =
+                        withCell && near.Other->GetPathRef() &&
+                        objects::Unit::FindPathNodeWithin(*near.Other->GetPathRef(), cell, range);
+                    weighed += weighs;
+                    if (weighs || onPath) {
+                        ASSERT_TRUE(
+                            std::binary_search(found.begin(), found.end(), std::uint32_t(i)))
+                            << scene.what << ": unit " << i << " at place " << place.x << ","
+                            << place.y << " own radius " << own << " cell " << cell.X << ","
+                            << cell.Y << " range " << range;
+                    }
+                }
+            }
+        }
+    }
+    // Many units weighed, and the lookups left out many more.
+    EXPECT_GT(weighed, 1000);
+    EXPECT_GT(skipped, 100000);
 }
 
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {
