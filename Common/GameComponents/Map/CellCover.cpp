@@ -5,15 +5,13 @@
 #include "Common/BaseComponents/Geometry/Mesh.h"
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 #include "Common/GameComponents/Models/Model.h"
 
 namespace map {
 
 namespace {
 
-// Leaf ids of the kinds that are fogged yet stay where they are.
-constexpr std::int32_t kCoverBridgeCategory = 3;
-constexpr std::int32_t kCoverTreeCategory = 6;
 constexpr float kCoverTrunkHalfSize = 0.5f;
 
 math::vec2 CoverGroundPosition(const math::mat4x4& placement) {
@@ -36,12 +34,12 @@ bool CountsInCells(const MapObject& object) {
     if (object.IsFogged() && object.GetLeafId() != descs::kRuinLeaf &&
         object.GetLeafId() != descs::kSupplyLeaf)
         return false;
-    return object.GetCategory() != kCoverBridgeCategory;
+    return object.GetCategory() != kBridgeCategory;
 }
 
 bool ObjectCoverFilter::Accepts(const MapObject& object) const {
     if (!CountsInCells(object)) return false;
-    if (object.GetCategory() == kCoverTreeCategory)
+    if (object.GetCategory() == kTreeCategory)
         return math::box(PlacementOf(object).GetTranslation(), TreeExtents).Overlaps(Box);
     return true;
 }
@@ -64,7 +62,7 @@ float CellCoverAccumulator::CoveredArea(const MapObject& object, const math::vec
         local.InverseTransform(position, heading);
         return local.MeshOverlapArea(*roof);
     }
-    if (object.GetCategory() == kCoverTreeCategory)
+    if (object.GetCategory() == kTreeCategory)
         return cell_.OverlapArea(
             math::ConvexPolygon::FromRect(position, {kCoverTrunkHalfSize, kCoverTrunkHalfSize}));
     return cell_.OverlapArea(

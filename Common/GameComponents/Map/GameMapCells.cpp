@@ -9,12 +9,12 @@
 #include "Common/GameComponents/Map/CellCover.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 
 namespace map {
 
 namespace {
 
-constexpr std::int32_t kCellsBridgeCategory = 3;
 // Half height of a cell's box when it reaches every object above and below.
 constexpr float kCellsAnyHeight = 1.0e7f;
 // Share of the sample square (4 s^2) a deck must cover to count: 1.2 s^2.
@@ -130,7 +130,7 @@ void GameMap::UpdateBridgeCells(const math::box& box) {
 bool GameMap::SampleBridge(float x, float z, float half, BridgeDeck& out) {
     ObjectList bridges;
     FindObjectsInBox(math::box({x, 0.0f, z}, {half, kCellsAnyHeight, half}), bridges,
-                     kCellsBridgeCategory, kCellsBridgeCategory);
+                     kBridgeCategory, kBridgeCategory);
     if (bridges.empty()) return false;
     const float limit = kCellsDeckShare * half * half;
     float best = 0.0f;

@@ -12,6 +12,7 @@
 #include "Common/BaseComponents/Math/Plane.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 
 namespace map {
 
@@ -177,12 +178,11 @@ namespace {
 
 // Rays for deck heights start this high above the map.
 constexpr float kBridgeRayHeight = 1000.0f;
-constexpr std::int32_t kHeightsBridgeCategory = 3;
 
 // Every object of the object leaves is in the all-objects set: a set without a bridge means
 // leaves without one, and most maps have none.
 bool HoldsBridges(const objects::ObjectSet& all) {
-    return all.GetRunStart(kHeightsBridgeCategory + 1) != all.GetRunStart(kHeightsBridgeCategory);
+    return all.GetRunStart(kBridgeCategory + 1) != all.GetRunStart(kBridgeCategory);
 }
 
 math::ray BridgeRayDown(float x, float z) {

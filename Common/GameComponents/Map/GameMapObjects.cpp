@@ -8,6 +8,7 @@
 #include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 
 namespace map {
 
@@ -453,7 +454,6 @@ void GameMap::FindCollidableObjectsInSphere(const math::vec3& centre, float radi
     constexpr std::int32_t kCollidableFirst = 2;
     constexpr std::int32_t kCollidableLastForInfantry = 2;
     constexpr std::int32_t kCollidableLast = 6;
-    constexpr std::int32_t kBridgeCategory = 3;
     ObjectMapStartResults(out);
     ObjectMapLeaves scratch(gObjectMapLeaves);
     ObjectTree::LeafList& leaves = scratch.Get();

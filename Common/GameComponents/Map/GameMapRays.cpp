@@ -6,13 +6,13 @@
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/MapInfo.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 
 namespace map {
 
 namespace {
 
 constexpr std::int32_t kRaysHouseCategory = 4;
-constexpr std::int32_t kRaysTreeCategory = 6;
 // Trees closer than this to the shooter are its own cover, not an obstacle.
 constexpr float kRaysNearTreeDistance = 15.0f;
 
@@ -60,7 +60,7 @@ bool GameMap::IsRayObstacle(const RayQuery& query, const MapObject& object) cons
         if (&object == &shooter || &object == shooter.GetHolderObject()) return false;
         if (object.GetCategory() != kRaysHouseCategory && object.IsAlly(shooter)) return false;
         if (query.KeepNearTrees == NearTrees::PassThrough &&
-            object.GetCategory() == kRaysTreeCategory &&
+            object.GetCategory() == kTreeCategory &&
             (object.GetCurrentMatrix().GetTranslation() - query.IgnoredPosition).Length() <
                 kRaysNearTreeDistance)
             return false;

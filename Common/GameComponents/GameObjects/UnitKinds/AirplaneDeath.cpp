@@ -15,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 #include "Common/GameComponents/PartSys/ParticleSystem.h"
 
 namespace objects {
@@ -26,7 +27,6 @@ constexpr std::int32_t kAirplaneSeaTerrain = 9;
 // The wreck touches the ground this far below its position; it rests within the band.
 constexpr float kAirplaneContactDepth = 1.0f;
 constexpr float kAirplaneGroundBand = 0.03f;
-constexpr std::int32_t kAirplaneBridgeCategory = 3;
 constexpr std::uint32_t kAirplaneCargoFlags = object_flags::kCrew | object_flags::kPassenger;
 
 // An airfield or carrier of the airplane's own side: it lands there rather than crashing.
@@ -131,7 +131,7 @@ void Airplane::CheckCollisions() {
     // A collision may end the other object: the lists are walked as they were.
     const std::vector<GameObjectPtr> objects = NearbyObjects;
     for (const GameObjectPtr& object : objects) {
-        if (object->Category == kAirplaneBridgeCategory) continue;
+        if (object->Category == map::kBridgeCategory) continue;
         if (object->GetWorldBoundingBox().OverlapsTransformed(box, placement)) collide(*object);
     }
     const std::vector<GameObjectPtr> units = NearbyUnits;

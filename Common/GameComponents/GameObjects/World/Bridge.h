@@ -10,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 
 namespace objects {
 
@@ -30,7 +31,7 @@ public:
 class Bridge : public GameObjectLeaf<Bridge, StandingObject, BridgeState, BridgeSaveState,
                                      BridgeDesc, descs::kBridgeLeaf> {
 public:
-    static constexpr std::int32_t kCategory = 3;
+    static constexpr std::int32_t kCategory = map::kBridgeCategory;
     static constexpr std::uint32_t kObjectFlags = object_flags::kUpright;
     static constexpr std::uint32_t kClassFlags = class_flags::kSpecial;
 

@@ -9,6 +9,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TreeDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeaf.h"
 #include "Common/GameComponents/GameObjects/World/StandingObject.h"
+#include "Common/GameComponents/Map/ObjectCategories.h"
 
 namespace objects {
 
@@ -28,7 +29,7 @@ public:
 class Tree : public GameObjectLeaf<Tree, StandingObject, TreeState, TreeSaveState, TreeDesc,
                                    descs::kTreeLeaf> {
 public:
-    static constexpr std::int32_t kCategory = 6;
+    static constexpr std::int32_t kCategory = map::kTreeCategory;
     static constexpr std::uint32_t kObjectFlags = object_flags::kUpright;
     static constexpr std::uint32_t kClassFlags = class_flags::kAlwaysVisible;
     // Direct hits up to this do nothing; what passes counts a third.
