@@ -4,7 +4,6 @@
 
 #include "Common/BaseComponents/Archives/CollectionItems.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
-#include "Common/GameComponents/Models/ModelState.h"
 
 namespace models {
 
@@ -82,19 +81,6 @@ const Bone* Bone::FindById(std::int32_t id) const {
         }
     }
     return nullptr;
-}
-
-void Bone::UpdateTransforms(ModelState& state, const math::mat4x4& parent) const {
-    ModelState::BoneTransformState& bone = state.Bones[static_cast<std::size_t>(Id)];
-    if (Animated) {
-        math::MultiplyTo(bone.Transform, bone.Local, parent);
-    } else {
-        math::MultiplyTo(bone.Transform, bone.Local, DefTransform);
-        bone.Transform.Multiply(parent);
-    }
-    math::mat4x4::FastInverse(bone.Inverse, bone.Transform);
-    for (const std::unique_ptr<Bone>& child : Childs)
-        child->UpdateTransforms(state, bone.Transform);
 }
 
 template <class Archive>

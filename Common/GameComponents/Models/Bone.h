@@ -10,9 +10,8 @@
 
 namespace models {
 
-class ModelState;
-
-// A node of a model's bone hierarchy; it owns its children.
+// A node of a model's bone hierarchy, as files store it; it owns its children. The model
+// poses its states from a flat copy (BoneTable).
 class Bone {
 public:
     // The deepest hierarchy a file may hold: far beyond any real skeleton, and shallow enough
@@ -28,10 +27,6 @@ public:
     // descends only into the child whose subtree can hold the id.
     Bone* FindById(std::int32_t id);
     const Bone* FindById(std::int32_t id) const;
-
-    // Composes the model-space transforms of the subtree into the state's bones, parent being
-    // the transform of this bone's parent (the identity at the root).
-    void UpdateTransforms(ModelState& state, const math::mat4x4& parent) const;
 
     // Calls visit(bone) for every bone of the subtree, parents before children.
     template <class Visit>

@@ -1,5 +1,7 @@
 #include "Common/GameComponents/Models/Model.h"
 
+#include <cassert>
+
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/BaseComponents/Common/StringHelpers.h"
 #include "Common/GameComponents/GameTimer.h"
@@ -104,7 +106,17 @@ void Model::ComputeDefaultBox() {
 }
 
 void Model::ComposeBones(ModelState& state) const {
-    if (RootBone) RootBone->UpdateTransforms(state, math::mat4x4());
+    GetBoneTable().Compose(state);
+}
+
+const BoneTable& Model::GetBoneTable() const {
+    if (boneTableRoot_ != RootBone.get() || boneTableCount_ != BoneCount) {
+        boneTable_ = BoneTable(RootBone.get());
+        boneTableRoot_ = RootBone.get();
+        boneTableCount_ = BoneCount;
+    }
+    assert(boneTable_ == BoneTable(RootBone.get()));
+    return boneTable_;
 }
 
 void Model::InitPose(ModelState& state) const {

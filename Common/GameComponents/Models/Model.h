@@ -13,6 +13,7 @@
 #include "Common/Engine/Mesh.h"
 #include "Common/GameComponents/Models/Animation.h"
 #include "Common/GameComponents/Models/Bone.h"
+#include "Common/GameComponents/Models/BoneTable.h"
 #include "Common/GameComponents/Models/ModelParts.h"
 #include "Common/GameComponents/Models/Subset.h"
 
@@ -151,6 +152,10 @@ public:
 private:
     // Composes every bone from the root.
     void ComposeBones(ModelState& state) const;
+    // The bones as one table. It is taken from RootBone when first needed, and again once
+    // RootBone or BoneCount has been replaced: a hierarchy is not edited in place after the
+    // model has posed a state (builds with assertions check that it was not).
+    const BoneTable& GetBoneTable() const;
     // The state sized for the model in the default pose, its effect instances dropped; a
     // state already sized keeps its bone and frame states.
     void InitPose(ModelState& state) const;
@@ -163,6 +168,9 @@ private:
     void serialize(Archive& ar, const unsigned int version);
 
     std::wstring name_;
+    mutable BoneTable boneTable_;
+    mutable const Bone* boneTableRoot_ = nullptr;
+    mutable std::int32_t boneTableCount_ = -1;
 };
 
 } // namespace models
