@@ -131,6 +131,15 @@ public:
                                float radius) const;
 
     std::unique_ptr<Bone> RootBone; // null only in a model without bones
+    std::int32_t BoneCount = 0;     // bone ids run from 0 to BoneCount - 1
+
+private:
+    // Beside the hierarchy and count they are taken from: posing a state reads all five.
+    mutable std::int32_t boneTableCount_ = -1;
+    mutable const Bone* boneTableRoot_ = nullptr;
+    mutable BoneTable boneTable_;
+
+public:
     std::vector<Frame> Frames;
     // Device meshes refer back to their mesh, so the meshes stay where they were made.
     std::vector<std::unique_ptr<render::Mesh>> Meshes;
@@ -138,8 +147,7 @@ public:
     std::vector<FrameGroup> Groups;
     std::vector<DamageZone> DamageZones;
     models::Animation Animation;
-    std::int32_t BoneCount = 0; // bone ids run from 0 to BoneCount - 1
-    math::box Box;              // in model space
+    math::box Box; // in model space
     // Each -1 until loaded; descs copy them when they bind.
     float MaxSquare = -1.0f;
     float FullSquare = -1.0f;
@@ -168,9 +176,6 @@ private:
     void serialize(Archive& ar, const unsigned int version);
 
     std::wstring name_;
-    mutable BoneTable boneTable_;
-    mutable const Bone* boneTableRoot_ = nullptr;
-    mutable std::int32_t boneTableCount_ = -1;
 };
 
 } // namespace models
