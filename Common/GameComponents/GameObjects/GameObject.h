@@ -501,17 +501,19 @@ private:
     void AnimateModel();
 
     // Declared in the order the object releases them backwards: the save record goes last.
+    // The plain values stand where the tick wants them: what every tick reads last, next to a
+    // unit's own fields.
     std::unique_ptr<GameObjectSaveState> saveState_;
     mutable common::CompactRecursiveLock lock_;
     boost::intrusive_ptr<GameObjectDesc> desc_;
     ObjectModel model_;
     boost::intrusive_ptr<Player> owner_;
     boost::intrusive_ptr<Player> killer_;
-    std::int32_t viewReferences_ = 0;
-    std::int32_t visibilityCountdown_ = 0;
     math::mat4x4 renderTransform_;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> particleSystems_;
     GameObjectPtr container_;
+    std::int32_t viewReferences_ = 0;
+    std::int32_t visibilityCountdown_ = 0;
     std::int32_t animationEndTick_ = 0;
     std::int32_t idleSoundTimer_ = 0;
     std::int32_t ownerListIndex_ = -1;

@@ -13,10 +13,11 @@
 
 namespace objects {
 
-// One of the two states of an object: where it stands and the tick the state belongs to.
+// One of the two states of an object: where it stands and the tick the state belongs to. Every
+// tick writes the tick and reads the place: the tick stands next to the placement's position.
 struct GameObjectState {
-    objects::Transformation Transformation;
     std::int32_t Epoch = 0;
+    objects::Transformation Transformation;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

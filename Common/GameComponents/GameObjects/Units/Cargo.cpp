@@ -164,15 +164,17 @@ void Cargo::PlaceMembers(const ObjectModel& model, const std::vector<CargoDescri
 }
 
 void Cargo::ForEachMember(const std::function<void(GameObject&)>& operation) const {
+    if (Members.empty()) return;
     const std::vector<GameObjectPtr> members = Members;
     for (const GameObjectPtr& member : members) {
         if (member) operation(*member);
     }
 }
 
+template <class Operation>
 void Cargo::ForEachOnVisibleSeat(const std::vector<CargoDescription>& seats,
-                                 const std::function<void(GameObject&)>& operation) const {
-    if (fixedSeats_) return;
+                                 const Operation& operation) const {
+    if (fixedSeats_ || Members.empty()) return;
     const std::vector<GameObjectPtr> members = Members;
     for (std::size_t seat = 0; seat < members.size() && seat < seats.size(); ++seat) {
         if (members[seat] && seats[seat].Locator >= 0) operation(*members[seat]);

@@ -89,8 +89,11 @@ public:
     void ForEachMember(const std::function<void(GameObject&)>& operation) const;
 
 private:
+    // The operation on the members on visible seats, walking a copy so that a member may leave
+    // on the way. Carriers tick every tick and most carry nobody: an empty list is not copied.
+    template <class Operation>
     void ForEachOnVisibleSeat(const std::vector<CargoDescription>& seats,
-                              const std::function<void(GameObject&)>& operation) const;
+                              const Operation& operation) const;
 
     bool fixedSeats_ = false;
 

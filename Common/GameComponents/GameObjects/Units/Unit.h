@@ -870,17 +870,15 @@ public:
         math::vec3 BoxPosition;
     };
 
-    // Fields, in the order the unit releases them backwards.
+    // Fields. Those holding references are released backwards in this order. The plain values
+    // and the vectors of plain records, whose release does nothing else, stand where the tick
+    // wants them: what a standing unit's tick reads comes first, next to the object's own
+    // fields, so that the tick touches few cache lines.
     UnitPtr FollowUnit;
-    float FollowDistance = 0.0f;
-    std::int32_t FollowTimer = -1;
     UnitPtr Parent;
     UnitPtr Child;
     GameObjectPtr SuppliedObject;
-    math::vec3 SuppliedObjectPosition;
     std::uint32_t Callbacks = 0;
-    UnitDamageParts PartDamage;
-    objects::Armament Armament;
     std::uint32_t AbilityFlags = 0;
     std::uint32_t MovingFlags = 0;
     std::uint32_t FireFlags = 0;
@@ -889,26 +887,41 @@ public:
     std::uint32_t MicroAIFlags = 0;
     std::int32_t VisibleEnemyCount = 0;
     std::int32_t NearbyAllyCount = 0;
-    GameObjectPtr MicroAITarget;
-    math::vec3 Dislocation;
-    float DistanceToDest = 0.0f;
     std::int32_t CheckMicroAITimeout = 0;
     std::int32_t CheckSupplyTimeout = 0;
     std::int32_t CheckGroupMAITimeout = 10;
     std::int32_t SuspendCount = 0;
+    std::int32_t FuelCountdown = 0;
+    std::int32_t RegenerationCountdown = 0;
+    std::int32_t MovingBehaviour = 2;
+    std::int32_t FiringBehaviour = 2;
+    std::int32_t MicroAIBehaviour = MAIB_Normal;
+    std::int32_t AimingWholeUnitState = 0;
     RockImpulse Rocking;
+    math::vec3 LastPosition;
+    objects::Armament Armament;
+    GameObjectPtr MicroAITarget;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> TraceSystems;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> ExhaustSystems;
+    boost::intrusive_ptr<map::Path> Path;
+    UnitGroupPtr Group;
+    Cargo Crew;
+    Cargo Passengers;
+    UnitPtr UnloadedCrew;
+    UnitDamageParts PartDamage;
+    // The rest is read when something happens.
+    float FollowDistance = 0.0f;
+    std::int32_t FollowTimer = -1;
+    math::vec3 SuppliedObjectPosition;
+    math::vec3 Dislocation;
+    float DistanceToDest = 0.0f;
     // The locator of each exhaust system (an exhaust whose system failed to load has none).
     std::vector<int> ExhaustLocators;
     std::int32_t PathRetryCount = 0;
-    boost::intrusive_ptr<map::Path> Path;
     std::int32_t NextObstacleTick = 0;
     std::int32_t BlockedUntilTick = 0;
     std::int32_t PathRetryTick = 0;
     std::int32_t NextSmoothTick = 0;
-    std::int32_t FuelCountdown = 0;
-    std::int32_t RegenerationCountdown = 0;
     std::int32_t HealCountdown = 0;
     UnloadAllRecord UnloadAll;
     std::int32_t AmmoReserve = 0;
@@ -919,13 +932,9 @@ public:
     std::int32_t MovingStyle = 0;
     std::int32_t TrackHitCount = 0;
     std::int32_t CargoLevel = 0;
-    UnitGroupPtr Group;
     float ApproachRange = 0.0f;
     float PathCostFactor = 1.0f;
-    std::int32_t MovingBehaviour = 2;
-    std::int32_t FiringBehaviour = 2;
     std::int32_t SoldierBehaviour = 3;
-    std::int32_t MicroAIBehaviour = MAIB_Normal;
     std::int32_t FiringTimer = 0;
     std::int32_t GunIndex = 0;
     std::int32_t GunEffectCount = 0;
@@ -933,26 +942,21 @@ public:
     std::int32_t AutoFireCountdown = 0;
     std::int32_t CrewTransferIndex = 0;
     std::int32_t RepairCount = 0;
-    std::int32_t AimingWholeUnitState = 0;
     std::int32_t UnitBattleState = UBS_Battle;
     std::vector<std::int32_t> TurretBaseBones;
     std::vector<std::int32_t> BarrelBones;
     std::vector<std::int32_t> StockBones;
-    Cargo Crew;
-    Cargo Passengers;
     float WaterlineHeight = 0.0f;
     float FloodTurnAngle = 0.0f;
     float SinkingStep = 0.0f;
     float ExperienceViewFactor = 1.0f;
     float ContainerViewFactor = 1.0f;
-    UnitPtr UnloadedCrew;
     std::vector<GameObjectPtr> CannonCrew;
     std::uint8_t CarriesSuppliedObject = 0;
     boost::intrusive_ptr<Player> LastOwner;
     UnitPtr StateChanger;
     std::int32_t LastAttackedTick = 0;
     std::int32_t NearbyObjectsTick = 0;
-    math::vec3 LastPosition;
     float ObstacleRadius = 0.0f;
     std::vector<GameObjectPtr> PathObstacles;
     std::vector<GameObjectPtr> NearbyUnits;

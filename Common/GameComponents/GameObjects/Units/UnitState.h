@@ -32,7 +32,6 @@ enum UnitMovingState : std::int32_t {
 // A unit's current or next state: the placement, the drawn placement and the movement. Only
 // the placement and the drawn placement are stored; the save record carries the movement.
 struct UnitState : GameObjectState {
-    RenderTransformation RenderTransform;
     std::int32_t MovingState = UMS_Stopped;
     // The final point of the movement, the point driven to now and the point turned to.
     math::vec3 RouteDestination;
@@ -48,6 +47,8 @@ struct UnitState : GameObjectState {
     float RequiredSpeed = 0.0f;
     float MaxSpeed = 0.0f;
     float Acceleration = 0.0f;
+    // Last: a standing unit's tick reads the movement above, not the drawn placement.
+    RenderTransformation RenderTransform;
 
     // The point driven to and turned to.
     void SetWaypoint(const math::vec3& point) {

@@ -24,7 +24,7 @@ void TwoSides::ClearSides() {
     sides[1].clear();
 }
 
-void ArmHarmlessRifleman(objects::SoldierDesc& rifleman) {
+void ArmCrowdRifleman(objects::SoldierDesc& rifleman) {
     rifleman.AlarmRange = 100.0f;
     rifleman.MicroAIMinTimeout = 5;
     rifleman.BoundingRadius = 1.0f;

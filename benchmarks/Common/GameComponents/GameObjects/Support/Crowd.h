@@ -1,6 +1,6 @@
 #pragma once
 // What the crowd benchmarks share: random places on the open ground, two sides that see each
-// other, and the harmless rifleman.
+// other, and the crowd's rifleman.
 
 #include <random>
 #include <vector>
@@ -49,7 +49,9 @@ void TakeOffMap(std::vector<ObjectPtr>& objects, bool deactivate) {
 }
 
 // The crowds' rifleman: quick to decide, alarmed within 100, slow on foot, and armed with a
-// rifle that does no harm (so the crowd stays) with ammunition for every run.
-void ArmHarmlessRifleman(objects::SoldierDesc& rifleman);
+// rifle of no power with ammunition for every run. Its hits still kill: a soldier takes 50 more
+// on most direct hits whatever the weapon, so the crowds thin out and their ticks include
+// deaths and removals.
+void ArmCrowdRifleman(objects::SoldierDesc& rifleman);
 
 } // namespace benchmarks

@@ -1,5 +1,6 @@
 // The tick of 100, 400 and 1,600 armed soldiers of two sides standing in a crowd where each side
-// sees every soldier of the other (their rifles do no harm, so the crowd stays): microseconds
+// sees every soldier of the other (their rifles have no power, but most direct hits on a soldier
+// still wound it by 50, so soldiers die and the ticks include their removal): microseconds
 // per soldier and tick, the growth from 100 (1: flat) and the ratio to as many tanks of the
 // same sides in the same run. Then a garrisoned soldier's target choice among 100, 1,000 and
 // 10,000 visible enemies within its alarm range, and among 625, 2,500 and 10,000 at one density
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     const LandUnitWorld world;
     auto& rifleman =
         static_cast<objects::SoldierDesc&>(LandUnitWorld::Desc(LandUnitWorld::kLuRifleman));
-    benchmarks::ArmHarmlessRifleman(rifleman);
+    benchmarks::ArmCrowdRifleman(rifleman);
     gSbCrowd.players[0] = object_testing::ObjectWorld::AddPlayer(3, 1);
     gSbCrowd.players[1] = object_testing::ObjectWorld::AddPlayer(4, 2);
     for (const int count : kSbCounts) {

@@ -1,6 +1,7 @@
 // The tick of 100, 400 and 1,600 houses, each held by two riflemen of one of two sides, among
-// 500, 2,000 and 8,000 armed soldiers of both sides that see every enemy (their rifles do no
-// harm, so the battle stays): the houses decide, call soldiers in or have them storm, and their
+// 500, 2,000 and 8,000 armed soldiers of both sides that see every enemy (their rifles have no
+// power, but most direct hits on a soldier still wound it by 50, so soldiers die and the ticks
+// include their removal): the houses decide, call soldiers in or have them storm, and their
 // garrisons fire from the windows. Prints microseconds per tick, the growth from the smallest
 // battle (4 per step: linear in the objects) and the ratio to the soldiers alone in the same
 // run; then per object and tick with its growth per step (1: linear), and the median and worst
@@ -145,7 +146,7 @@ void BM_SoldiersAlone(benchmark::State& state) {
 int main(int argc, char** argv) {
     const HouseWorld world;
     auto& rifleman = static_cast<objects::SoldierDesc&>(HouseWorld::Desc(HouseWorld::kRifleman));
-    benchmarks::ArmHarmlessRifleman(rifleman);
+    benchmarks::ArmCrowdRifleman(rifleman);
     objects::HouseDesc& barn = HouseWorld::HouseDescOf(HouseWorld::kBarn);
     barn.MicroAIMinTimeout = 5;
     barn.MicroAIMaxTimeout = 20;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
+#include "Common/GameComponents/Map/MapObjectFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,42 @@ TEST_F(CargoOperations, WalkingTheMembersSurvivesAnOperationThatEmptiesTheList) 
         cargo.Members.clear();
     });
     EXPECT_EQ(calls, 3);
+}
+
+// A carrier's tick makes the members on seats with a locator live, and nobody else: not a
+// member beyond the seats, not one on a seat without a locator, nobody on fixed seats (they
+// stand on the map and live on their own).
+TEST_F(CargoOperations, MembersLiveOnlyOnVisibleSeats) {
+    struct Case {
+        const char* name;
+        std::vector<int> locators;
+        int members;
+        bool fixed;
+        std::vector<bool> lived;
+    };
+    const Case cases[] = {
+        {"nobody aboard", {0, 1}, 0, false, {}},
+        {"every seat visible", {0, 3}, 2, false, {true, true}},
+        {"a seat without a locator", {-1, 0, 1}, 3, false, {false, true, true}},
+        {"more members than seats", {2}, 3, false, {true, false, false}},
+        {"no seats", {}, 2, false, {false, false}},
+        {"fixed seats", {0, 1}, 2, true, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto u = MakeCargoUnits(c.members);
+        Cargo cargo;
+        cargo.SetFixedSeats(c.fixed);
+        for (const auto& member : u)
+            cargo.Members.push_back(member);
+        std::vector<objects::CargoDescription> seats(c.locators.size());
+        for (std::size_t i = 0; i < seats.size(); ++i)
+            seats[i].Locator = c.locators[i];
+        cargo.LiveMembers(seats, 7);
+        for (std::size_t i = 0; i < u.size(); ++i)
+            EXPECT_EQ((u[i]->GameObjectFlags & objects::object_flags::kLived) != 0, c.lived[i])
+                << "member " << i;
+    }
 }
 
 } // namespace
