@@ -102,6 +102,8 @@ inline void* TakeRecycledBlock(std::size_t bytes) {
         Unpoison(block, blockBytes);
         lists.heads[size] = lists.heads[size]->next;
         --lists.counts[size];
+        // The next block of the size is asked for soon, and was last touched when it was freed.
+        if (lists.heads[size] != nullptr) __builtin_prefetch(lists.heads[size], 1);
     }
     // The rest of the block is no part of the object.
     Poison(static_cast<char*>(block) + bytes, blockBytes - bytes);
