@@ -140,6 +140,8 @@ void Lua::Open(Profile profile) {
 
     lua_newtable(state_);
     lua_setfield(state_, LUA_REGISTRYINDEX, "_Classes");
+    lua_pushliteral(state_, "_Class");
+    classFieldSlot_ = luaL_ref(state_, LUA_REGISTRYINDEX);
 
     lua_gc(state_, LUA_GCRESTART, 0);
     lua_settop(state_, top);
@@ -153,6 +155,7 @@ void Lua::Close() {
     profilingLog_.reset();
     if (owned_ && state_ != nullptr) lua_close(state_);
     state_ = nullptr;
+    classFieldSlot_ = 0;
     allocatedBytes_ = 0;
     peakBytes_ = 0;
     owned_ = false;

@@ -196,9 +196,9 @@ public:
     // (whatever its metatable says now), one whose reference the script let go ("__gc").
     template <class T>
     boost::intrusive_ptr<T> ToObjectOf(int index, int level) {
-        boost::intrusive_ptr<T> object(common::CountedCast<T>(ToObject(index).get()));
-        if (!object) RaiseError("incorrect object", level);
-        return object;
+        T* const object = common::CountedCast<T>(HeldObjectAt(index));
+        if (object == nullptr) RaiseError("incorrect object", level);
+        return boost::intrusive_ptr<T>(object);
     }
     // The class of a pointer object (PushPointer); empty for anything else.
     std::wstring GetObjectClass(int index) const;
@@ -212,6 +212,10 @@ private:
     friend class LuaProfiler;
     friend class LuaDispatchScope;
 
+    // What ToObject holds, without counting a reference: the value at the index stays on the
+    // stack and holds the object meanwhile.
+    common::basic_counted* HeldObjectAt(int index) const;
+
     void ReplaceLoaders();
     void RestrictPackages();
     void RegisterProfiler();
@@ -224,6 +228,9 @@ private:
     std::int32_t depth_ = 0;
     // Native functions running now, on any of the state's threads.
     std::int32_t nativeCalls_ = 0;
+    // The registry's slot of the key "_Class" (a Lua string), which every object a script hands
+    // back is checked for: an integer slot is the registry's quickest lookup.
+    int classFieldSlot_ = 0;
     bool owned_ = false;
     Profile profile_ = Profile::Full;
     void* owner_ = nullptr;

@@ -24,20 +24,15 @@ struct HeldObject {
 };
 const char heldMark = 0;
 
-// The key "_Class" as a Lua string, kept in the registry under this address: every object a
-// script hands back is checked for it, and finding it so costs less than making it from its
-// letters.
-const char kClassFieldRegistryKey = 0;
-
-void PushClassFieldName(lua_State* state) {
-    lua_pushlightuserdata(state, const_cast<char*>(&kClassFieldRegistryKey));
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    if (lua_type(state, -1) == LUA_TSTRING) return;
-    lua_pop(state, 1);
-    lua_pushstring(state, "_Class");
-    lua_pushlightuserdata(state, const_cast<char*>(&kClassFieldRegistryKey));
-    lua_pushvalue(state, -2);
-    lua_rawset(state, LUA_REGISTRYINDEX);
+// Pushes the key "_Class": the Lua string the wrapper keeps at its registry slot (0: none),
+// found so at less cost than making it from its letters.
+void PushClassFieldName(lua_State* state, int slot) {
+    if (slot != 0) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, slot);
+        if (lua_type(state, -1) == LUA_TSTRING) return;
+        lua_pop(state, 1);
+    }
+    lua_pushliteral(state, "_Class");
 }
 
 // The counted pointer of a userdata made by PushObject or PushPointer, or null for any other
@@ -51,10 +46,10 @@ Held* ToHeld(lua_State* state, int index) {
 
 // The same, only while the metatable names the class in "_Class" (a script may have changed
 // it): what scripts hand back to the program and what tostring shows.
-Held* ToNamedHeld(lua_State* state, int index) {
+Held* ToNamedHeld(lua_State* state, int index, int classFieldSlot) {
     Held* held = ToHeld(state, index);
     if (held == nullptr || lua_getmetatable(state, index) == 0) return nullptr;
-    PushClassFieldName(state);
+    PushClassFieldName(state, classFieldSlot);
     lua_rawget(state, -2);
     const bool named = lua_type(state, -1) == LUA_TSTRING;
     lua_pop(state, 2);
@@ -97,15 +92,21 @@ const char* KeyText(lua_State* state, int index) {
 constexpr int kStaticName = 1;
 constexpr int kHookName = 2;
 
-// Pushes the class's method table ("Static" of the object's metatable); false when none.
-bool PushMethods(lua_State* state, int objectIndex) {
-    if (lua_getmetatable(state, objectIndex) == 0) return false;
+// Pushes the class's method table ("Static" of the metatable at the index); false when none.
+bool PushMethodsOf(lua_State* state, int metatableIndex) {
     lua_pushvalue(state, lua_upvalueindex(kStaticName));
-    lua_gettable(state, -2);
-    lua_remove(state, -2);
+    lua_gettable(state, metatableIndex);
     if (lua_type(state, -1) == LUA_TTABLE) return true;
     lua_pop(state, 1);
     return false;
+}
+
+// The same for the object's metatable.
+bool PushMethods(lua_State* state, int objectIndex) {
+    if (lua_getmetatable(state, objectIndex) == 0) return false;
+    const bool found = PushMethodsOf(state, lua_gettop(state));
+    lua_remove(state, found ? -2 : -1);
+    return found;
 }
 
 // Fields that scripts store in an object live in the userdata's environment table. A new
@@ -122,24 +123,36 @@ bool PushOwnFields(lua_State* state, int objectIndex) {
     return false;
 }
 
+// The same for an object whose metatable is at the index.
+bool PushOwnFieldsBeside(lua_State* state, int objectIndex, int metatableIndex) {
+    lua_getfenv(state, objectIndex);
+    if (lua_type(state, -1) == LUA_TTABLE && lua_rawequal(state, -1, metatableIndex) == 0)
+        return true;
+    lua_pop(state, 1);
+    return false;
+}
+
 // __index (object, key)
 int Index(lua_State* state) {
     lua_settop(state, 2);
     if (IsHookName(state, 2))
         return luaL_error(state, "protected field(%s)", lua_tostring(state, 2));
-    if (!PushMethods(state, 1)) return 0; // 3: method table
+    // 3: the metatable, read once: scripts have no means to give a userdata another one, and
+    // the fields are looked for only in a userdata's environment.
+    if (lua_getmetatable(state, 1) == 0) return 0;
+    if (!PushMethodsOf(state, 3)) return 0; // 4: method table
     lua_pushvalue(state, 2);
-    lua_gettable(state, 3);
+    lua_gettable(state, 4);
     if (!lua_isnil(state, -1)) return 1;
     lua_pop(state, 1);
-    if (PushOwnFields(state, 1)) {
+    if (PushOwnFieldsBeside(state, 1, 3)) {
         lua_pushvalue(state, 2);
         lua_rawget(state, -2);
         if (!lua_isnil(state, -1)) return 1;
         lua_pop(state, 2);
     }
     lua_pushvalue(state, lua_upvalueindex(kHookName)); // "__GetValue"
-    lua_gettable(state, 3);
+    lua_gettable(state, 4);
     if (lua_type(state, -1) != LUA_TFUNCTION) return 0;
     lua_pushvalue(state, 1);
     lua_pushvalue(state, 2);
@@ -192,7 +205,7 @@ int Collect(lua_State* state) {
 
 // __tostring (userdata): "<class>: <pointer>"
 int ToText(lua_State* state) {
-    Held* held = ToNamedHeld(state, 1);
+    Held* held = ToNamedHeld(state, 1, 0);
     if (held == nullptr) return 0;
     lua_getmetatable(state, 1);
     lua_getfield(state, -1, "_Class");
@@ -277,8 +290,12 @@ int Lua::PushPointer(const boost::intrusive_ptr<common::basic_counted>& object,
 }
 
 boost::intrusive_ptr<common::basic_counted> Lua::ToObject(int index) const {
-    const Held* held = ToNamedHeld(state_, index);
-    return held != nullptr ? *held : Held();
+    return Held(HeldObjectAt(index));
+}
+
+common::basic_counted* Lua::HeldObjectAt(int index) const {
+    const Held* held = ToNamedHeld(state_, index, classFieldSlot_);
+    return held != nullptr ? held->get() : nullptr;
 }
 
 std::wstring Lua::GetObjectClass(int index) const {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <lua.hpp>
+
 #include "Common/BaseComponents/Lua/Lua.h"
 
 namespace scripts {
@@ -42,13 +44,24 @@ int AbsoluteIndex(const Lua& lua, int index) {
     return index < 0 ? lua.GetTop() + index + 1 : index;
 }
 
-// The finite numbers at the keys 1, 2, 3 of the table at the (absolute) index.
+// The number as a float when both are finite.
+bool NarrowFinite(double number, float& value) {
+    const float narrowed = static_cast<float>(number);
+    if (!std::isfinite(number) || !std::isfinite(narrowed)) return false;
+    value = narrowed;
+    return true;
+}
+
+// The finite numbers at the keys 1, 2, 3 of the table at the (absolute) index. Read straight
+// from the state: nearly every order a script gives carries a point.
 bool ReadPointTable(Lua& lua, int table, math::vec3& point) {
+    lua_State* const state = lua.GetState();
     float coordinates[3];
     for (int key = 1; key <= 3; ++key) {
-        lua.RawGetI(key, table);
-        const bool read = ReadFiniteNumber(lua, -1, coordinates[key - 1]);
-        lua.Pop(1);
+        lua_rawgeti(state, table, key);
+        const bool read = lua_type(state, -1) == LUA_TNUMBER &&
+                          NarrowFinite(lua_tonumber(state, -1), coordinates[key - 1]);
+        lua_settop(state, -2);
         if (!read) return false;
     }
     point = math::vec3(coordinates[0], coordinates[1], coordinates[2]);
@@ -66,12 +79,7 @@ bool ReadFiniteNumber(const Lua& lua, int index, double& value) {
 }
 
 bool ReadFiniteNumber(const Lua& lua, int index, float& value) {
-    double number = 0.0;
-    if (!ReadFiniteNumber(lua, index, number)) return false;
-    const float narrowed = static_cast<float>(number);
-    if (!std::isfinite(narrowed)) return false;
-    value = narrowed;
-    return true;
+    return lua.IsNumber(index) && NarrowFinite(lua.ToNumber(index), value);
 }
 
 bool ReadFiniteInteger(const Lua& lua, int index, int& value) {

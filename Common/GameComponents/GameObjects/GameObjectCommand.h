@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -7,13 +8,16 @@
 #include <boost/serialization/assume_abstract.hpp>
 
 #include "Common/BaseComponents/Common/Counted.h"
+#include "Common/BaseComponents/Common/RecycledBlocks.h"
 
 namespace objects {
 
 class GameObject;
 class GameObjectCommand;
 
-using CommandQueue = std::list<boost::intrusive_ptr<GameObjectCommand>>;
+// Orders come and go by the thousand: their nodes, as the orders themselves, are recycled.
+using CommandQueue = std::list<boost::intrusive_ptr<GameObjectCommand>,
+                               common::RecycledAllocator<boost::intrusive_ptr<GameObjectCommand>>>;
 
 // Who gave an order (OrderType); the trace lines print the letter at this index of "HAIMS".
 namespace order_types {
@@ -37,6 +41,13 @@ public:
     enum class State : std::int32_t { New = 0, Running = 1, Interrupted = 2, Done = 3, Failed = 4 };
 
     ~GameObjectCommand() override;
+
+    // Orders are made and dropped by the thousand (a script orders every unit of a side):
+    // their memory is recycled. The sized release gets the size of the order's own class.
+    static void* operator new(std::size_t bytes) { return common::TakeRecycledBlock(bytes); }
+    static void operator delete(void* memory, std::size_t bytes) {
+        common::GiveRecycledBlock(memory, bytes);
+    }
 
     // Queues the order on the object: refuses the null object with a failure; ignores a dying
     // or dead object, a script order under the order lock and (units) an interface order while

@@ -2,6 +2,8 @@
 // "Die", "Disappear", "SetSelectable" and "SetStrategic".
 #include "Common/GameComponents/GameObjects/GameObject.h"
 
+#include <string_view>
+
 #include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/BaseComponents/Lua/LuaFunctions.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -117,8 +119,9 @@ const ScriptProperty<GameObject> kObjectProperties[] = {
 int ObjectGetValue(Lua& lua) {
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 2);
     // A string key is read where the state holds it (it stays at 2 meanwhile); a number key
-    // is looked up by its text.
-    if (lua.IsString(2)) return object->GetValue(lua, lua.ToStringView(2));
+    // is looked up by its text. Only a string gives a view that is not empty.
+    const std::string_view key = lua.ToStringView(2);
+    if (!key.empty() || lua.IsString(2)) return object->GetValue(lua, key);
     return object->GetValue(lua, lua.ToAnsiString(2));
 }
 

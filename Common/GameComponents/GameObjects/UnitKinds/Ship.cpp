@@ -155,9 +155,11 @@ template <class Getter>
 std::int32_t Ship::SumOverTurrets(Getter getter) const {
     // Summed wide: a turret count times a capacity can pass the 32-bit range.
     std::int64_t sum = 0;
-    ForEachTurret([&](GameObject& object) {
-        if (object.IsUnit()) sum += getter(object);
-    });
+    // A plain walk: the getters only read, so the list cannot change under it, and scripts read
+    // these sums of every ship in turn.
+    for (const GameObjectPtr& turret : Turrets.Members) {
+        if (turret && turret->IsUnit()) sum += getter(*turret);
+    }
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 

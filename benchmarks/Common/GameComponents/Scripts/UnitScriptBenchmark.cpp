@@ -1,7 +1,9 @@
 // The unit functions of the script classes as mission scripts call them over 5,000 mixed units:
 // a read of "Ammo1Percent" and a "ChangeDislocation" order on each unit in turn, from a Lua loop,
 // against a plain Lua function that reads a table field. Prints nanoseconds per call and the
-// ratio to the plain function.
+// ratio to the plain function. Two more lines tell the memory apart from the work: the same
+// read of one unit over and over, and the plain function over as many tables as there are
+// units, each read once a loop.
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,11 @@ function move() for i = 1, count do units[i]:ChangeDislocation(at) end end
 local plain = {Ammo1Percent = 1}
 local function field(t) return t.Ammo1Percent end
 function plainField() for i = 1, count do field(plain) end end
+local one = {units[1]}
+function ammoOfOne() for i = 1, count do local a = one[1].Ammo1Percent end end
+local spread = {}
+for i = 1, count do spread[i] = {Ammo1Percent = i} end
+function plainSpread() for i = 1, count do field(spread[i]) end end
 )";
 
 math::vec3 UnitScriptPlace(int i) {
@@ -89,7 +96,8 @@ private:
 
 UnitScriptScene* unitScene = nullptr;
 
-const char* const kUnitLoopNames[] = {"ammo", "move", "plainField"};
+// The plain function is the reference, the spread one the second reference.
+const char* const kUnitLoopNames[] = {"ammo", "move", "plainField", "ammoOfOne", "plainSpread"};
 
 void BM_UnitScriptCall(benchmark::State& state, const char* loop) {
     for (auto _ : state) {
@@ -103,6 +111,8 @@ void BM_UnitScriptCall(benchmark::State& state, const char* loop) {
 BENCHMARK_CAPTURE(BM_UnitScriptCall, ammo, kUnitLoopNames[0]);
 BENCHMARK_CAPTURE(BM_UnitScriptCall, move, kUnitLoopNames[1]);
 BENCHMARK_CAPTURE(BM_UnitScriptCall, plainField, kUnitLoopNames[2]);
+BENCHMARK_CAPTURE(BM_UnitScriptCall, ammoOfOne, kUnitLoopNames[3]);
+BENCHMARK_CAPTURE(BM_UnitScriptCall, plainSpread, kUnitLoopNames[4]);
 
 } // namespace
 
@@ -114,18 +124,21 @@ int main(int argc, char** argv) {
     unitScene = &made;
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     return benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
-        std::printf("\nnanoseconds per call (processor time), and against the plain function:\n");
+        std::printf("\nnanoseconds per call (processor time), against the plain function and "
+                    "against it spread over as many tables:\n");
         const auto perCall = [&times](const char* loop) -> std::optional<double> {
             const auto time = times.Time(std::string("BM_UnitScriptCall/") + loop);
             if (!time) return std::nullopt;
             return *time / unitScene->GetCount();
         };
         const auto plain = perCall(kUnitLoopNames[2]);
+        const auto spread = perCall(kUnitLoopNames[4]);
         for (const char* loop : kUnitLoopNames) {
             const auto time = perCall(loop);
             if (!time) continue;
-            std::printf("  %-10s %12.1f ns", loop, *time);
+            std::printf("  %-11s %12.1f ns", loop, *time);
             if (plain) std::printf("   x %.1f", *time / *plain);
+            if (spread) std::printf("   x %.1f spread", *time / *spread);
             std::printf("\n");
         }
     });

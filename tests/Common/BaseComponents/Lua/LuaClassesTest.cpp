@@ -215,4 +215,84 @@ TEST_F(LuaClasses, RegisteringAgainReplacesTheClassForNewObjectsOnly) {
     EXPECT_EQ(lua_test::GlobalString(lua, "text").rfind("Unit: ", 0), 0u);
 }
 
+// A class whose hooks never trust the object: "Weight" reads 5 and any other key is none of
+// the class's; an object that fails the "_Class" check reads "unnamed". Every key a script
+// sets is kept on the object.
+class Crate : public common::basic_counted {};
+
+int CrateGetValue(Lua& lua) {
+    if (!lua.ToObject(1)) return lua.PushString(L"unnamed");
+    return lua.ToString(2) == L"Weight" ? lua.PushInteger(5) : 0;
+}
+
+int CrateSetValue(Lua& lua) {
+    return lua.PushBoolean(true);
+}
+
+// Check (object): true, or the error "incorrect object" for anything that is no Crate.
+int CheckCrate(Lua& lua) {
+    lua.ToObjectOf<Crate>(1, 1);
+    return lua.PushBoolean(true);
+}
+
+// A read goes through the metatable's "Static", the class's methods, the object's own fields,
+// the property hook and the "_Class" check of the native functions. After each edit a script
+// can make to the metatable, every step answers as it always has: what a script saw before is
+// what it sees now.
+TEST(LuaClassReads, FollowWhatAScriptDidToTheMetatable) {
+    const struct {
+        const char* edit; // `mt` is the objects' metatable, `o` the object read
+        const char* seen; // Weight, MaxCrew, note, missing, a fresh object's _Class, check, text
+    } cases[] = {
+        {"", "5 3 own nil nil true Crate"},
+        {"mt._Class = 5", "unnamed 3 own unnamed unnamed incorrect none"},
+        {"mt._Class = nil", "unnamed 3 own unnamed unnamed incorrect none"},
+        {"mt._Class = 'Other'", "5 3 own nil nil true Other"},
+        // The class's name counts only as the metatable holds it itself.
+        {"setmetatable(mt, {__index = {_Class = 'Crate'}})  mt._Class = nil",
+         "unnamed 3 own unnamed unnamed incorrect none"},
+        // Without a method table nothing is read, not even the object's own fields.
+        {"mt.Static = nil", "nil nil nil nil nil true Crate"},
+        {"mt.Static = 5", "nil nil nil nil nil true Crate"},
+        {"setmetatable(mt, {__index = {Static = mt.Static}})  mt.Static = nil",
+         "5 3 own nil nil true Crate"},
+        {"mt.Static = {MaxCrew = 9}", "nil 9 own nil nil true Crate"},
+        {"setmetatable(mt.Static, {__index = function(t, k)\n"
+         "  if k == 'missing' or k == 'note' then return 'class' end end})",
+         "5 3 class class nil true Crate"},
+        {"rawset(mt.Static, 'note', 'method')", "5 3 method nil nil true Crate"},
+        {"mt.Static.__GetValue = function(o, k) return 'lua ' .. k end",
+         "lua Weight 3 own lua missing lua _Class true Crate"},
+        // The metamethods called by hand on a table that borrows the metatable: it has no
+        // fields of its own and fails the "_Class" check.
+        {"o = setmetatable({}, mt)  o.note = 'own'",
+         "unnamed 3 unnamed unnamed nil incorrect none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        lua_test::AlertingLua lua;
+        lua.RegisterClass(L"Crate", 3);
+        lua.RegisterFunction("__GetValue", &CrateGetValue);
+        lua.RegisterFunction("__SetValue", &CrateSetValue);
+        lua.PushInteger(3);
+        lua.SetField("MaxCrew", -2);
+        lua.Pop(1);
+        lua.RegisterGlobalFunction("Check", &CheckCrate);
+        const boost::intrusive_ptr<Crate> crate(new Crate);
+        for (const char* name : {"o", "fresh"}) {
+            ASSERT_TRUE(lua.PushObject(crate, L"Crate"));
+            lua.SetGlobal(name);
+        }
+        RunScript(lua,
+                  std::string("o.note = 'own'  mt = getmetatable(o)\n") + c.edit +
+                      "\nlocal ok, e = pcall(Check, o)\n"
+                      "local text = tostring(o)\n"
+                      "seen = table.concat({tostring(o.Weight), tostring(o.MaxCrew),\n"
+                      "  tostring(o.note), tostring(o.missing), tostring(fresh._Class),\n"
+                      "  ok and 'true' or e:match('incorrect'), text and text:match('^%a+') or "
+                      "'none'}, ' ')");
+        EXPECT_EQ(lua_test::GlobalString(lua, "seen"), c.seen);
+    }
+}
+
 } // namespace

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,34 @@ TEST_F(SeaAirKinds, AShipMakesItsTurretsAndFollowsThemThroughItsLife) {
     copy->Deactivate();
     EXPECT_TRUE(ship->Turrets.Members.empty());
     EXPECT_EQ(first->GetHolder(), nullptr);
+}
+
+// A ship's ammunition sums over the turrets on its seats; an empty seat adds nothing.
+TEST_F(SeaAirKinds, AShipsAmmunitionSumsOverTheTurretsOnItsSeats) {
+    const struct {
+        const char* name;
+        std::vector<std::size_t> emptied;
+        std::int32_t ammo1, maxAmmo1, ammo2, maxAmmo2;
+    } cases[] = {
+        {"both turrets", {}, 80, 80, 12, 12},
+        {"the first seat empty", {0}, 40, 40, 6, 6},
+        {"the second seat empty", {1}, 40, 40, 6, 6},
+        {"both seats empty", {0, 1}, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ship = SeaAirWorld::Make<Ship>(SeaAirWorld::kShip, {10, 0, 0});
+        first_.push_back(ship); // taken down with the fixture
+        ASSERT_EQ(ship->Turrets.Members.size(), 2u);
+        std::vector<GameObjectPtr> kept = ship->Turrets.Members;
+        for (std::size_t seat : c.emptied)
+            ship->Turrets.Members[seat].reset();
+        EXPECT_EQ(ship->GetAmmo1(), c.ammo1);
+        EXPECT_EQ(ship->GetMaxAmmo1(), c.maxAmmo1);
+        EXPECT_EQ(ship->GetAmmo2(), c.ammo2);
+        EXPECT_EQ(ship->GetMaxAmmo2(), c.maxAmmo2);
+        ship->Turrets.Members = kept;
+    }
 }
 
 TEST_F(SeaAirKinds, BindingSetsWhatEachKindNeedsEveryTime) {
