@@ -128,15 +128,15 @@ std::int32_t Ship::GetPathStepCost(const map::Cell& from, const map::Cell& to,
     std::optional<PathNeighbours> local;
     const PathNeighbours& neighbours = GetPathNeighbours(local);
     for (const std::uint32_t index : neighbours.Around(cellPoint, sphere, to, 2 * cellSize)) {
-        const PathNeighbour& near = neighbours.Get()[index];
+        const PathNeighbour& near = neighbours.At(index);
         const Unit* other = near.Other;
         if (other == nullptr || near.Infantry || !near.Afloat) continue;
-        if (near.BoxMeets(cellPoint, sphere)) {
+        if (neighbours.BoxMeets(index, cellPoint, sphere)) {
             const std::int32_t state = other->NextUnitState().MovingState;
             cost += state == UMS_Stopped || state == UMS_Braking ? kShipHaltedInWayCost
                                                                  : kShipMovingInWayCost;
         }
-        if (near.PathMayReach(to, 2 * cellSize) && other->IsAlly(*this) &&
+        if (neighbours.PathMayReach(index, to, 2 * cellSize) && other->IsAlly(*this) &&
             FindPathNodeWithin(*other->GetPathRef(), to, 2 * cellSize))
             cost += kShipAllyPathCost;
     }

@@ -119,7 +119,8 @@ void PathNeighbours::ReadPathSpan(PathNeighbour& near, const map::Path& path, st
 
 void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby) {
     cutRange_ = -1;
-    ReadAll(nearby, -1, 0.0);
+    spanRange_ = 0;
+    ReadPlaces(nearby, -1, 0.0);
 }
 
 void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby, std::int32_t range) {
@@ -129,54 +130,95 @@ void PathNeighbours::Read(const std::vector<GameObjectPtr>& nearby, std::int32_t
     const std::int64_t walk = std::max<std::int64_t>(
         {std::int64_t(range), Unit::PathNodeWalkReach(range), std::int64_t(0)});
     cutRange_ = std::max<std::int32_t>(range, 0);
-    ReadAll(nearby, 2 * walk, double(cutRange_));
-    for (PathNeighbour& near : neighbours_) {
-        near.SpanCut = true;
-        near.SpanRange = range;
-    }
+    spanRange_ = range;
+    ReadPlaces(nearby, 2 * walk, double(cutRange_));
 }
 
-void PathNeighbours::ReadAll(const std::vector<GameObjectPtr>& nearby, std::int64_t cut,
-                             double pathRange) {
+void PathNeighbours::ReadPlaces(const std::vector<GameObjectPtr>& nearby, std::int64_t cut,
+                                double pathRange) {
     bounded_ = false;
+    pathsBounded_ = false;
+    pathsRead_ = false;
+    boxesSorted_ = false;
+    wholeRead_ = false;
+    cut_ = cut;
+    pathRange_ = pathRange;
     neighbours_.clear();
     neighbours_.reserve(nearby.size());
-    std::vector<PointBuckets::Point> cells;
+    kindRead_.assign(nearby.size(), false);
+    boxRead_.assign(nearby.size(), false);
+    std::vector<PointBuckets::Point> positions;
+    positionReach_ = 0.0;
     for (const GameObjectPtr& listed : nearby) {
         PathNeighbour& near = neighbours_.emplace_back();
         const Unit* other = AsUnit(listed.get());
         near.Other = other;
         if (other == nullptr) continue;
-        near.Infantry = other->IsInfantry();
-        near.Cannon = other->IsCannon();
-        near.Standing = other->BlocksLaterPathSteps();
-        near.Afloat =
-            (other->GameObjectFlags & object_flags::kNaval) || other->GetUnitDesc().IsAmphibian;
         near.LastPosition = other->LastPosition;
         near.ObstacleRadius = other->ObstacleRadius;
-        near.Box = other->GetBoundingBox();
-        near.Inverse = other->GetCurrentInverse();
-        ReadWorldBox(near);
-        if (other->GetPathRef())
-            ReadPathSpan(near, *other->GetPathRef(), cut,
-                         static_cast<std::uint32_t>(neighbours_.size() - 1), cells);
-    }
-    SortByPlace(cells, pathRange);
-}
-
-void PathNeighbours::SortByPlace(const std::vector<PointBuckets::Point>& cells, double pathRange) {
-    std::vector<PointBuckets::Point> boxes;
-    std::vector<PointBuckets::Point> positions;
-    boxReach_ = 0.0;
-    positionReach_ = 0.0;
-    for (std::size_t i = 0; i < neighbours_.size(); ++i) {
-        const PathNeighbour& near = neighbours_[i];
-        if (near.Other == nullptr) continue;
-        const auto index = static_cast<std::uint32_t>(i);
-        positions.push_back({near.LastPosition.x, near.LastPosition.z, index});
+        positions.push_back({near.LastPosition.x, near.LastPosition.z,
+                             static_cast<std::uint32_t>(neighbours_.size() - 1)});
         // A radius that is not a number makes every lookup's rectangle none.
         const double radius = std::fabs(double(near.ObstacleRadius));
         positionReach_ = std::isnan(radius) ? radius : std::max(positionReach_, radius);
+    }
+    positions_.Sort(positions);
+    around_.clear();
+    aroundCall_.assign(neighbours_.size(), 0);
+    calls_ = 0;
+}
+
+void PathNeighbours::ReadKind(std::uint32_t index) const {
+    if (kindRead_[index]) return;
+    kindRead_[index] = true;
+    PathNeighbour& near = neighbours_[index];
+    const Unit* other = near.Other;
+    if (other == nullptr) return;
+    near.Infantry = other->IsInfantry();
+    near.Cannon = other->IsCannon();
+    near.Standing = other->BlocksLaterPathSteps();
+    near.Afloat =
+        (other->GameObjectFlags & object_flags::kNaval) || other->GetUnitDesc().IsAmphibian;
+}
+
+void PathNeighbours::ReadBox(std::uint32_t index) const {
+    if (boxRead_[index]) return;
+    boxRead_[index] = true;
+    PathNeighbour& near = neighbours_[index];
+    const Unit* other = near.Other;
+    if (other == nullptr) return;
+    near.Box = other->GetBoundingBox();
+    near.Inverse = other->GetCurrentInverse();
+    ReadWorldBox(near);
+}
+
+void PathNeighbours::ReadPaths() const {
+    if (pathsRead_) return;
+    pathsRead_ = true;
+    std::vector<PointBuckets::Point> cells;
+    for (std::size_t i = 0; i < neighbours_.size(); ++i) {
+        PathNeighbour& near = neighbours_[i];
+        if (cutRange_ >= 0) {
+            near.SpanCut = true;
+            near.SpanRange = spanRange_;
+        }
+        if (near.Other != nullptr && near.Other->GetPathRef())
+            ReadPathSpan(near, *near.Other->GetPathRef(), cut_, static_cast<std::uint32_t>(i),
+                         cells);
+    }
+    pathCells_.Sort(cells, pathRange_);
+}
+
+void PathNeighbours::SortBoxes() const {
+    if (boxesSorted_) return;
+    boxesSorted_ = true;
+    std::vector<PointBuckets::Point> boxes;
+    boxReach_ = 0.0;
+    for (std::size_t i = 0; i < neighbours_.size(); ++i) {
+        const auto index = static_cast<std::uint32_t>(i);
+        ReadBox(index);
+        const PathNeighbour& near = neighbours_[i];
+        if (near.Other == nullptr) continue;
         if (near.Rigid) {
             boxes.push_back({near.WorldCentre.x, near.WorldCentre.z, index});
             boxReach_ = std::max(boxReach_, near.Reach * (1.0 + kPathNeighbourSlack) + near.Slack);
@@ -186,11 +228,33 @@ void PathNeighbours::SortByPlace(const std::vector<PointBuckets::Point>& cells, 
         }
     }
     boxes_.Sort(boxes);
-    pathCells_.Sort(cells, pathRange);
-    positions_.Sort(positions);
-    around_.clear();
-    aroundCall_.assign(neighbours_.size(), 0);
-    calls_ = 0;
+}
+
+const std::vector<PathNeighbour>& PathNeighbours::Get() const {
+    if (wholeRead_) return neighbours_;
+    wholeRead_ = true;
+    for (std::size_t i = 0; i < neighbours_.size(); ++i) {
+        ReadKind(static_cast<std::uint32_t>(i));
+        ReadBox(static_cast<std::uint32_t>(i));
+    }
+    ReadPaths();
+    return neighbours_;
+}
+
+const PathNeighbour& PathNeighbours::At(std::uint32_t index) const {
+    ReadKind(index);
+    return neighbours_[index];
+}
+
+bool PathNeighbours::PathMayReach(std::uint32_t index, const map::Cell& cell,
+                                  std::int32_t range) const {
+    ReadPaths();
+    return neighbours_[index].PathMayReach(cell, range);
+}
+
+bool PathNeighbours::BoxMeets(std::uint32_t index, const math::vec3& centre, float radius) const {
+    ReadBox(index);
+    return neighbours_[index].BoxMeets(centre, radius);
 }
 
 void PathNeighbours::BeginAnswer() const {
@@ -208,6 +272,7 @@ void PathNeighbours::Take(std::uint32_t index) const {
 }
 
 void PathNeighbours::TakePathsNear(const map::Cell& cell, std::int32_t range) const {
+    ReadPaths();
     if (cutRange_ >= 0 && range > cutRange_) {
         // The paths were read only as far as a walk within the smaller range goes.
         for (std::size_t i = 0; i < neighbours_.size(); ++i)
@@ -229,6 +294,7 @@ const std::vector<std::uint32_t>& PathNeighbours::EndAnswer() const {
 const std::vector<std::uint32_t>& PathNeighbours::Around(const math::vec3& centre, float radius,
                                                          const map::Cell& cell,
                                                          std::int32_t range) const {
+    SortBoxes();
     BeginAnswer();
     // BoxMeets passes within its reach of a box's centre, which grows with the distance by at
     // most a share of 1.74 times the slack; the bound widens that for the rounding here.
@@ -263,16 +329,10 @@ const std::vector<std::uint32_t>& PathNeighbours::Near(const math::vec2& place, 
 
 void PathNeighbours::Bound(float ownReach, std::int32_t range) {
     bounded_ = true;
+    pathsBounded_ = false;
     boundRange_ = range;
     placeMinX_ = placeMinZ_ = std::numeric_limits<double>::infinity();
     placeMaxX_ = placeMaxZ_ = -std::numeric_limits<double>::infinity();
-    cellMinX_ = cellMinY_ = std::numeric_limits<std::int64_t>::max();
-    cellMaxX_ = cellMaxY_ = std::numeric_limits<std::int64_t>::min();
-    // A cell within range of a path point on both axes; the walk of a path ends at the first
-    // point beyond 8 x range, so only cells that near the first point count.
-    const std::int64_t pathReach = std::max<std::int64_t>(range, 0);
-    const std::int64_t walkReach =
-        std::max<std::int64_t>(pathReach, Unit::PathNodeWalkReach(range));
     for (const PathNeighbour& near : neighbours_) {
         if (near.Other == nullptr) continue;
         // A step is weighed within the other's radius and the own reach; a distance that is not
@@ -293,7 +353,22 @@ void PathNeighbours::Bound(float ownReach, std::int32_t range) {
             placeMinZ_ = std::min(placeMinZ_, z - reach - slack);
             placeMaxZ_ = std::max(placeMaxZ_, z + reach + slack);
         }
-        if (!near.HasPathCells) continue;
+    }
+}
+
+void PathNeighbours::BoundPaths() const {
+    if (pathsBounded_) return;
+    pathsBounded_ = true;
+    ReadPaths();
+    cellMinX_ = cellMinY_ = std::numeric_limits<std::int64_t>::max();
+    cellMaxX_ = cellMaxY_ = std::numeric_limits<std::int64_t>::min();
+    // A cell within range of a path point on both axes; the walk of a path ends at the first
+    // point beyond 8 x range, so only cells that near the first point count.
+    const std::int64_t pathReach = std::max<std::int64_t>(boundRange_, 0);
+    const std::int64_t walkReach =
+        std::max<std::int64_t>(pathReach, Unit::PathNodeWalkReach(boundRange_));
+    for (const PathNeighbour& near : neighbours_) {
+        if (near.Other == nullptr || !near.HasPathCells) continue;
         const std::int64_t minX = std::max<std::int64_t>(std::int64_t(near.MinX) - pathReach,
                                                          std::int64_t(near.FirstX) - walkReach);
         const std::int64_t maxX = std::min<std::int64_t>(std::int64_t(near.MaxX) + pathReach,
@@ -316,9 +391,10 @@ bool PathNeighbours::MayWeighOn(const map::Cell& cell, const math::vec2& place,
     // A place that is not a number may be anywhere.
     const bool nearPositions = !(place.x < placeMinX_ || place.x > placeMaxX_ ||
                                  place.y < placeMinZ_ || place.y > placeMaxZ_);
-    const bool nearPaths =
-        cell.X >= cellMinX_ && cell.X <= cellMaxX_ && cell.Y >= cellMinY_ && cell.Y <= cellMaxY_;
-    return nearPositions || nearPaths;
+    if (nearPositions) return true;
+    // Only now are the paths needed.
+    BoundPaths();
+    return cell.X >= cellMinX_ && cell.X <= cellMaxX_ && cell.Y >= cellMinY_ && cell.Y <= cellMaxY_;
 }
 
 } // namespace objects

@@ -36,6 +36,12 @@ PathObstacleCheck::PathObstacleCheck(Unit& unit, const math::vec3& position, flo
       reach_(std::min(radius + kObstacleReachMargin, kObstacleReachRadii * radius)),
       point_(position) {}
 
+bool PathObstacleCheck::MayMeet(const Unit& other) const {
+    // Every test of Check that finds a soldier or a vehicle in a vehicle's way asks for this
+    // nearness.
+    return unit_.IsInfantry() || Unit::IsNearSphere(other, point_, radius_);
+}
+
 void PathObstacleCheck::Check(GameObject& object) {
     Unit* other = AsUnit(&object);
     if (other == nullptr) return;

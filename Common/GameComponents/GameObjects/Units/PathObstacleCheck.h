@@ -19,6 +19,10 @@ public:
 
     // The path point examined next.
     void SetPoint(const math::vec3& point) { point_ = point; }
+    // False when Check would find the unit nowhere in the way at the point and send it nowhere,
+    // whatever else it is: a unit that is no soldier meets only what comes within its radius of
+    // the point. Cheaper than Check, which reads much more of the unit.
+    bool MayMeet(const Unit& other) const;
     // Whether the object (only units count) stands in the way at the point.
     void Check(GameObject& object);
 

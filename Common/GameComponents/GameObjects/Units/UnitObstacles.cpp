@@ -2,6 +2,7 @@
 // and what it touches once it has moved. The map is asked only every few ticks.
 #include <algorithm>
 
+#include "Common/BaseComponents/Common/Counted.h"
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
@@ -50,7 +51,8 @@ bool Unit::CollectObstacles() {
     NearbyUnits.clear();
     IgnoredUnits.clear();
     for (const map::MapObjectPtr& object : found) {
-        Unit* other = dynamic_cast<Unit*>(object.get());
+        // The cast remembers each kind's answer: the map finds the same few kinds every time.
+        Unit* other = common::CountedCast<Unit>(object.get());
         if (other == nullptr ||
             std::find(std::begin(linked), std::end(linked), other) != std::end(linked))
             continue;

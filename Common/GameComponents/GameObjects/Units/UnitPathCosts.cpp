@@ -190,7 +190,7 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
     // they add it in their order.
     for (const std::uint32_t index :
          neighbours.Near(place, PathOwnReach(ObstacleRadius), &to, cellSize)) {
-        const PathNeighbour& near = neighbours.Get()[index];
+        const PathNeighbour& near = neighbours.At(index);
         const Unit* other = near.Other;
         if (other == nullptr) continue;
         const bool otherInfantry = near.Infantry;
@@ -219,7 +219,7 @@ float Unit::GetNearbyUnitsCost(const map::Cell& to, const math::vec2& place,
             }
         }
         // Keeps off the way a friend is about to take.
-        if (MovingStyle == 0 && near.PathMayReach(to, cellSize) &&
+        if (MovingStyle == 0 && neighbours.PathMayReach(index, to, cellSize) &&
             !(other->GameObjectFlags & object_flags::kAir) && other->GetPlayer() == GetPlayer() &&
             (infantry || !otherInfantry) && FindPathNodeWithin(*other->Path, to, cellSize))
             cost += weight;
@@ -236,7 +236,7 @@ bool Unit::CheckPathStep(const map::Cell& from, const map::Cell& to, const map::
     std::optional<PathNeighbours> local;
     const PathNeighbours& neighbours = GetPathNeighbours(local);
     for (const std::uint32_t index : neighbours.Near(place, PathOwnReach(ObstacleRadius))) {
-        const PathNeighbour& near = neighbours.Get()[index];
+        const PathNeighbour& near = neighbours.At(index);
         const Unit* other = near.Other;
         // Soldiers never stand in a path: vehicles drive through, soldiers pass each other.
         if (other == nullptr || near.Infantry) continue;

@@ -70,9 +70,12 @@ bool Unit::RequestPath(bool force) {
             if (examined++ == points) break;
             check.SetPoint(point.Position);
             for (const GameObjectPtr& object : NearbyUnits) {
-                if (ContainsById(IgnoredUnits, *object)) continue;
+                // What is no unit or cannot meet the point is no obstacle: the other tests are
+                // left for the few units near it.
                 const Unit* other = AsUnit(object.get());
-                if (other != nullptr && other->IsInWaterMode() != waterMode) continue;
+                if (other == nullptr || !check.MayMeet(*other)) continue;
+                if (ContainsById(IgnoredUnits, *object)) continue;
+                if (other->IsInWaterMode() != waterMode) continue;
                 check.Check(*object);
                 if (check.IsHardBlock()) break;
             }

@@ -25,6 +25,15 @@ namespace benchmarks {
 // A point of the open ground of the half-width (it is centred on the origin), the margin
 // inside its edge.
 math::vec3 RandomGroundPoint(std::mt19937& random, float half, float margin);
+// A point of the same ground within the distance of the start (on the ground, over x and z),
+// spread evenly over the part of that circle inside the margin. A trip of the same length on
+// every size of map, where a random point anywhere lies farther as the map grows.
+math::vec3 RandomGroundPointNear(std::mt19937& random, const math::vec3& start, float distance,
+                                 float half, float margin);
+// Where a unit at the start drives next: anywhere on the ground for a trip of 0, or else
+// within the trip of the start.
+math::vec3 RandomTripEnd(std::mt19937& random, const math::vec3& start, float trip, float half,
+                         float margin);
 
 // Two players whose units see every unit of the other side.
 struct TwoSides {

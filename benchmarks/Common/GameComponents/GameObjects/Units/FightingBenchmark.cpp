@@ -2,7 +2,9 @@
 // fighting (each side sees every unit of the other; the guns do no harm, so the crowd stays),
 // driven by the tests' tick driver: microseconds per unit and tick, the growth from 500 (1:
 // flat), the median and the worst tick, and the ratio to as many units only driving in the same
-// run. Then the target search alone of one unit with 10, 100 and 500 visible enemies around it.
+// run. Then the same with trips of one length: each unit drives to a random point within 100 of
+// where it stands, so that a path search expands about as many cells on every size of map. Then
+// the target search alone of one unit with 10, 100 and 500 visible enemies around it.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/TickSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 #include "benchmarks/Support/Smoke.h"
 #include "benchmarks/Support/TickTimes.h"
@@ -31,12 +34,16 @@ constexpr int kFbCellSize = 8;
 constexpr int kFbWarmTicks = 20;
 // Every count runs as many ticks, so that each measures the same stretch of the game.
 constexpr int kFbMeasuredTicks = 30;
+// The length of a trip of the series of one trip length, at most.
+constexpr float kFbTrip = 100.0f;
 
 using Truck = boost::intrusive_ptr<unit_testing::TestVehicle>;
 
 struct FightingCrowd : benchmarks::TwoSides {
     int count = 0;
     bool fighting = false;
+    // Trips end within this of where they start; 0: anywhere on the map.
+    float trip = 0.0f;
     float half = 0.0f;
     std::vector<Truck> units;
     std::mt19937 random{11};
@@ -58,7 +65,9 @@ math::vec3 FbRandomPoint(FightingCrowd& crowd) {
 void FbSendOnTheirWay(FightingCrowd& crowd) {
     for (const auto& unit : crowd.units) {
         if (!(unit->MovingFlags & objects::moving_flags::kMoving))
-            unit->StartMoving(FbRandomPoint(crowd), 0.0f, false);
+            unit->StartMoving(benchmarks::RandomTripEnd(crowd.random, unit->GetPosition(),
+                                                        crowd.trip, crowd.half, 4.0f),
+                              0.0f, false);
     }
 }
 
@@ -87,9 +96,9 @@ void FbBuildMap(int count, FightingCrowd& crowd) {
     crowd.random.seed(11);
 }
 
-FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driver) {
+FightingCrowd& Crowd(int count, bool fighting, float trip, testing_support::TickDriver& driver) {
     FightingCrowd& crowd = gFbCrowd;
-    if (crowd.count == count && crowd.fighting == fighting) return crowd;
+    if (crowd.count == count && crowd.fighting == fighting && crowd.trip == trip) return crowd;
     ReleaseFightingCrowd();
     FbBuildMap(count, crowd);
     for (int i = 0; i < count; ++i) {
@@ -100,6 +109,7 @@ FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driv
     }
     crowd.count = count;
     crowd.fighting = fighting;
+    crowd.trip = trip;
     crowd.ShowEachOther(driver);
     testing_support::TickDriver::SetRandomState(1);
     for (int tick = 0; tick < kFbWarmTicks; ++tick) {
@@ -109,11 +119,10 @@ FightingCrowd& Crowd(int count, bool fighting, testing_support::TickDriver& driv
     return crowd;
 }
 
-void RunTicks(benchmark::State& state, bool fighting) {
+void RunTicks(benchmark::State& state, const char* run, bool fighting, float trip = 0.0f) {
     testing_support::TickDriver driver;
-    FightingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), fighting, driver);
-    const std::string name =
-        (fighting ? "BM_FightingTick/" : "BM_DrivingTick/") + std::to_string(crowd.count);
+    FightingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), fighting, trip, driver);
+    const std::string name = std::string(run) + "/" + std::to_string(crowd.count);
     for (auto _ : state) {
         FbSendOnTheirWay(crowd);
         gFbTicks.Time(name, [&driver] { driver.Step(); });
@@ -123,11 +132,19 @@ void RunTicks(benchmark::State& state, bool fighting) {
 }
 
 void BM_FightingTick(benchmark::State& state) {
-    RunTicks(state, true);
+    RunTicks(state, "BM_FightingTick", true);
 }
 
 void BM_DrivingTick(benchmark::State& state) {
-    RunTicks(state, false);
+    RunTicks(state, "BM_DrivingTick", false);
+}
+
+void BM_FightingShortTripTick(benchmark::State& state) {
+    RunTicks(state, "BM_FightingShortTripTick", true, kFbTrip);
+}
+
+void BM_DrivingShortTripTick(benchmark::State& state) {
+    RunTicks(state, "BM_DrivingShortTripTick", false, kFbTrip);
 }
 
 // One unit's target search among the enemies spread within its alarm range.
@@ -189,6 +206,15 @@ int main(int argc, char** argv) {
     }
     for (const int count : kFbEnemyCounts)
         benchmark::RegisterBenchmark("BM_Search", BM_Search)->Arg(count);
+    // After the runs above, so that theirs run as they always did.
+    for (const int count : kFbUnitCounts) {
+        benchmark::RegisterBenchmark("BM_FightingShortTripTick", BM_FightingShortTripTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kFbMeasuredTicks));
+        benchmark::RegisterBenchmark("BM_DrivingShortTripTick", BM_DrivingShortTripTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kFbMeasuredTicks));
+    }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         std::printf("one tick of armed units of two sides driving and fighting:\n");
@@ -204,6 +230,10 @@ int main(int argc, char** argv) {
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
                         gFbTicks.Describe("BM_FightingTick" + arg).c_str(), *fighting / *driving);
         }
+        benchmarks::PrintTickSeries(times, gFbTicks,
+                                    "the same, each unit driving to points within 100 of it",
+                                    "BM_FightingShortTripTick", "BM_DrivingShortTripTick",
+                                    "fighting / only driving", kFbUnitCounts);
         std::printf("the target search of one unit:\n");
         const auto fewest = times.Time("BM_Search/10");
         for (const int count : kFbEnemyCounts) {

@@ -1,7 +1,9 @@
 // The moving tick of 500, 2,000 and 8,000 trucks driving to random points at one density
 // (one unit per 20 x 20 on a flat grid of 8-unit cells), driven by the tests' tick driver:
 // microseconds per unit and tick, the growth from 500 (1: flat), the median and the worst tick,
-// and the ratio to as many standing units in the same run.
+// and the ratio to as many standing units in the same run. Then the same with trips of one
+// length: each unit drives to a random point within 100 of where it stands, so that a path
+// search expands about as many cells on every size of map.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/TickSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 #include "benchmarks/Support/Smoke.h"
 #include "benchmarks/Support/TickTimes.h"
@@ -28,10 +31,14 @@ constexpr int kMbCellSize = 8;
 constexpr int kMbWarmTicks = 20;
 // Every count runs as many ticks, so that each measures the same stretch of the game.
 constexpr int kMbMeasuredTicks = 30;
+// The length of a trip of the series of one trip length, at most.
+constexpr float kMbTrip = 100.0f;
 
 struct MovingCrowd {
     int count = 0;
     bool driving = false;
+    // Trips end within this of where they start; 0: anywhere on the map.
+    float trip = 0.0f;
     float half = 0.0f;
     std::vector<boost::intrusive_ptr<unit_testing::TestVehicle>> units;
     std::mt19937 random{11};
@@ -54,13 +61,15 @@ void SendOnTheirWay(MovingCrowd& crowd) {
     if (!crowd.driving) return;
     for (const auto& unit : crowd.units) {
         if (!(unit->MovingFlags & objects::moving_flags::kMoving))
-            unit->StartMoving(RandomPoint(crowd), 0.0f, false);
+            unit->StartMoving(benchmarks::RandomTripEnd(crowd.random, unit->GetPosition(),
+                                                        crowd.trip, crowd.half, 4.0f),
+                              0.0f, false);
     }
 }
 
-MovingCrowd& Crowd(int count, bool driving, testing_support::TickDriver& driver) {
+MovingCrowd& Crowd(int count, bool driving, float trip, testing_support::TickDriver& driver) {
     MovingCrowd& crowd = gMbCrowd;
-    if (crowd.count == count && crowd.driving == driving) return crowd;
+    if (crowd.count == count && crowd.driving == driving && crowd.trip == trip) return crowd;
     ReleaseMovingCrowd();
     crowd.half = benchmarks::BuildOpenGround(count, kMbAreaPerUnit, kMbCellSize);
     crowd.random.seed(11);
@@ -73,6 +82,7 @@ MovingCrowd& Crowd(int count, bool driving, testing_support::TickDriver& driver)
     }
     crowd.count = count;
     crowd.driving = driving;
+    crowd.trip = trip;
     testing_support::TickDriver::SetRandomState(1);
     for (int tick = 0; tick < kMbWarmTicks; ++tick) {
         SendOnTheirWay(crowd);
@@ -81,11 +91,10 @@ MovingCrowd& Crowd(int count, bool driving, testing_support::TickDriver& driver)
     return crowd;
 }
 
-void RunTicks(benchmark::State& state, bool driving) {
+void RunTicks(benchmark::State& state, const char* run, bool driving, float trip = 0.0f) {
     testing_support::TickDriver driver;
-    MovingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), driving, driver);
-    const std::string name =
-        (driving ? "BM_DrivingTick/" : "BM_StandingTick/") + std::to_string(crowd.count);
+    MovingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), driving, trip, driver);
+    const std::string name = std::string(run) + "/" + std::to_string(crowd.count);
     for (auto _ : state) {
         SendOnTheirWay(crowd);
         gMbTicks.Time(name, [&driver] { driver.Step(); });
@@ -94,11 +103,15 @@ void RunTicks(benchmark::State& state, bool driving) {
 }
 
 void BM_DrivingTick(benchmark::State& state) {
-    RunTicks(state, true);
+    RunTicks(state, "BM_DrivingTick", true);
 }
 
 void BM_StandingTick(benchmark::State& state) {
-    RunTicks(state, false);
+    RunTicks(state, "BM_StandingTick", false);
+}
+
+void BM_ShortTripTick(benchmark::State& state) {
+    RunTicks(state, "BM_ShortTripTick", true, kMbTrip);
 }
 
 } // namespace
@@ -120,6 +133,11 @@ int main(int argc, char** argv) {
             ->Arg(count)
             ->Iterations(benchmarks::Iterations(kMbMeasuredTicks));
     }
+    // After the series above, so that theirs run as they always did.
+    for (const int count : kMbUnitCounts)
+        benchmark::RegisterBenchmark("BM_ShortTripTick", BM_ShortTripTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kMbMeasuredTicks));
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         std::printf("one tick of units driving to random points, microseconds per unit:\n");
@@ -135,6 +153,9 @@ int main(int argc, char** argv) {
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
                         gMbTicks.Describe("BM_DrivingTick" + arg).c_str(), *driving / *standing);
         }
+        benchmarks::PrintTickSeries(
+            times, gMbTicks, "one tick of units driving to random points within 100 of them",
+            "BM_ShortTripTick", "BM_StandingTick", "driving / standing", kMbUnitCounts);
     });
     ReleaseMovingCrowd();
     map::GameMap::Instance().Clear();

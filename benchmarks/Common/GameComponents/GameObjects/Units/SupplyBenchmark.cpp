@@ -2,7 +2,9 @@
 // twenty a repair truck whose supply micro-AI looks among its player's units for damaged ones
 // (a third of them are) and serves them, driven by the tests' tick driver: microseconds per
 // unit and tick, the growth from 500 (1: flat), the median and the worst tick, and the ratio
-// to the same units without supply trucks in the same run.
+// to the same units without supply trucks in the same run. Then the same with trips of one
+// length: each customer drives to a random point within 100 of where it stands, so that a path
+// search expands about as many cells on every size of map.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
+#include "benchmarks/Common/GameComponents/GameObjects/Support/TickSeries.h"
 #include "benchmarks/Support/RatioReporter.h"
 #include "benchmarks/Support/Smoke.h"
 #include "benchmarks/Support/TickTimes.h"
@@ -32,12 +35,16 @@ constexpr int kSbWarmTicks = 20;
 // Every count runs as many ticks, so that each measures the same stretch of the game.
 constexpr int kSbMeasuredTicks = 30;
 constexpr int kSbSupplierEvery = 20;
+// The length of a trip of the series of one trip length, at most.
+constexpr float kSbTrip = 100.0f;
 
 using Unit = boost::intrusive_ptr<objects::Unit>;
 
 struct SupplyCrowd {
     int count = 0;
     bool suppliers = false;
+    // Trips end within this of where they start; 0: anywhere on the map.
+    float trip = 0.0f;
     float half = 0.0f;
     std::vector<Unit> units;
     boost::intrusive_ptr<objects::Player> players[2];
@@ -63,7 +70,9 @@ void SbSendOnTheirWay(SupplyCrowd& crowd) {
     for (const auto& unit : crowd.units) {
         if (unit->GetDesc().SupplyType == 0 &&
             !(unit->MovingFlags & objects::moving_flags::kMoving))
-            unit->StartMoving(SbRandomPoint(crowd), 0.0f, false);
+            unit->StartMoving(benchmarks::RandomTripEnd(crowd.random, unit->GetPosition(),
+                                                        crowd.trip, crowd.half, 4.0f),
+                              0.0f, false);
     }
 }
 
@@ -84,9 +93,9 @@ void SbBuildMap(int count, SupplyCrowd& crowd) {
     crowd.random.seed(11);
 }
 
-SupplyCrowd& Crowd(int count, bool suppliers, testing_support::TickDriver& driver) {
+SupplyCrowd& Crowd(int count, bool suppliers, float trip, testing_support::TickDriver& driver) {
     SupplyCrowd& crowd = gSbCrowd;
-    if (crowd.count == count && crowd.suppliers == suppliers) return crowd;
+    if (crowd.count == count && crowd.suppliers == suppliers && crowd.trip == trip) return crowd;
     ReleaseSupplyCrowd();
     SbBuildMap(count, crowd);
     for (int i = 0; i < count; ++i) {
@@ -98,6 +107,7 @@ SupplyCrowd& Crowd(int count, bool suppliers, testing_support::TickDriver& drive
     }
     crowd.count = count;
     crowd.suppliers = suppliers;
+    crowd.trip = trip;
     testing_support::TickDriver::SetRandomState(1);
     for (int tick = 0; tick < kSbWarmTicks; ++tick) {
         SbSendOnTheirWay(crowd);
@@ -106,11 +116,10 @@ SupplyCrowd& Crowd(int count, bool suppliers, testing_support::TickDriver& drive
     return crowd;
 }
 
-void RunTicks(benchmark::State& state, bool suppliers) {
+void RunTicks(benchmark::State& state, const char* run, bool suppliers, float trip = 0.0f) {
     testing_support::TickDriver driver;
-    SupplyCrowd& crowd = Crowd(static_cast<int>(state.range(0)), suppliers, driver);
-    const std::string name =
-        (suppliers ? "BM_SupplyTick/" : "BM_PlainTick/") + std::to_string(crowd.count);
+    SupplyCrowd& crowd = Crowd(static_cast<int>(state.range(0)), suppliers, trip, driver);
+    const std::string name = std::string(run) + "/" + std::to_string(crowd.count);
     for (auto _ : state) {
         SbSendOnTheirWay(crowd);
         gSbTicks.Time(name, [&driver] { driver.Step(); });
@@ -119,11 +128,19 @@ void RunTicks(benchmark::State& state, bool suppliers) {
 }
 
 void BM_SupplyTick(benchmark::State& state) {
-    RunTicks(state, true);
+    RunTicks(state, "BM_SupplyTick", true);
 }
 
 void BM_PlainTick(benchmark::State& state) {
-    RunTicks(state, false);
+    RunTicks(state, "BM_PlainTick", false);
+}
+
+void BM_SupplyShortTripTick(benchmark::State& state) {
+    RunTicks(state, "BM_SupplyShortTripTick", true, kSbTrip);
+}
+
+void BM_PlainShortTripTick(benchmark::State& state) {
+    RunTicks(state, "BM_PlainShortTripTick", false, kSbTrip);
 }
 
 } // namespace
@@ -163,6 +180,15 @@ int main(int argc, char** argv) {
             ->Arg(count)
             ->Iterations(benchmarks::Iterations(kSbMeasuredTicks));
     }
+    // After the series above, so that theirs run as they always did.
+    for (const int count : kSbUnitCounts) {
+        benchmark::RegisterBenchmark("BM_SupplyShortTripTick", BM_SupplyShortTripTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kSbMeasuredTicks));
+        benchmark::RegisterBenchmark("BM_PlainShortTripTick", BM_PlainShortTripTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kSbMeasuredTicks));
+    }
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         std::printf("one tick of units of two players, one in %d a repair truck:\n",
@@ -179,6 +205,10 @@ int main(int argc, char** argv) {
                         count, perUnit, perUnit / (*first / 1000.0 / 500),
                         gSbTicks.Describe("BM_SupplyTick" + arg).c_str(), *supplied / *plain);
         }
+        benchmarks::PrintTickSeries(times, gSbTicks,
+                                    "the same, the customers driving to points within 100 of them",
+                                    "BM_SupplyShortTripTick", "BM_PlainShortTripTick",
+                                    "with supply trucks / without", kSbUnitCounts);
     });
     ReleaseSupplyCrowd();
     gSbCrowd.players[0].reset();

@@ -2,7 +2,9 @@
 // into and does, the look along its path that replans or halts it, soldiers sent aside, and
 // the straightening of its path.
 #include <algorithm>
+#include <random>
 
+#include "Common/GameComponents/GameObjects/Units/PathObstacleCheck.h"
 #include "PathWorld.h"
 
 namespace {
@@ -264,6 +266,58 @@ TEST_F(Neighbourhood, ASoldierInTheWayIsSentAsideOrOn) {
         Remove(soldier);
         Remove(truck);
     }
+}
+
+// The look along a path asks the whole check only about the units that may meet the point:
+// over many random lookers, points and units (soldiers, halted trucks, trucks on their way,
+// turned every way), a unit left out is one the whole check finds nowhere in the way and sends
+// nowhere.
+TEST_F(Neighbourhood, TheLookAlongAPathLeavesOutOnlyUnitsTheWholeCheckPassesBy) {
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> around(-90.0f, 90.0f);
+    std::uniform_real_distribution<float> offset(-10.0f, 10.0f);
+    std::uniform_real_distribution<float> turn(-3.0f, 3.0f);
+    const auto near = [&](const math::vec3& point) {
+        return point + math::vec3(offset(random), 0.0f, offset(random));
+    };
+    int found = 0;
+    int leftOut = 0;
+    for (int n = 0; n < 800; ++n) {
+        // A truck, or now and then a soldier, looking at a point of its path.
+        const math::vec3 from{around(random), 0.0f, around(random)};
+        const objects::UnitPtr looker =
+            n % 5 == 4 ? objects::UnitPtr(PlaceSoldier(from)) : Place<PwVehicle>(from);
+        const math::vec3 point = near(from);
+        Drive(*looker, objects::UMS_Moving, {point, near(point)});
+        // A soldier, a halted truck or a truck on its way near the point.
+        boost::intrusive_ptr<path_testing::PwSoldier> soldier;
+        objects::UnitPtr other;
+        if (n % 3 == 0) {
+            soldier = PlaceSoldier(near(point), turn(random));
+            other = soldier;
+        } else {
+            other = Place<PwVehicle>(near(point), turn(random));
+            const math::vec3 next = near(other->GetPosition());
+            if (n % 3 == 2) Drive(*other, objects::UMS_Moving, {next, near(next)});
+        }
+        objects::PathObstacleCheck check(*looker, looker->LastPosition, looker->ObstacleRadius);
+        check.SetPoint(point);
+        const bool may = check.MayMeet(*other);
+        check.Check(*other);
+        const bool met = !check.GetObstacles().empty() || check.IsHardBlock() ||
+                         (soldier && !soldier->Escapes.empty());
+        if (!may) {
+            EXPECT_FALSE(met) << "case " << n << ": the unit at " << other->LastPosition.x << ","
+                              << other->LastPosition.z << " is in the way at " << point.x << ","
+                              << point.z;
+        }
+        found += met;
+        leftOut += !may;
+        Remove(other);
+        Remove(looker);
+    }
+    EXPECT_GT(found, 50);
+    EXPECT_GT(leftOut, 50);
 }
 
 struct SmoothCase {

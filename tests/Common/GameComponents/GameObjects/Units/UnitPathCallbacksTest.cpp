@@ -745,6 +745,160 @@ TEST_F(PathCallbacks, TheUnitsNearAPlaceHoldEveryUnitAStepWeighs) {
     EXPECT_GT(skipped, 100000);
 }
 
+// A search reads the units' places at once and the rest of each unit (its kind, its box, its
+// path) at the first question that needs it: whatever it is asked first, and in whatever order,
+// it answers as a reading of everything before any question. One reading serves every crowd in
+// turn, as a unit's does from search to search.
+TEST_F(PathCallbacks, WhatASearchReadsLateAnswersAsAReadingOfEverythingAtOnce) {
+    constexpr std::int32_t kBound = 8;
+    enum Question { kKind, kPath, kBox, kNear, kAround, kWeighOn, kQuestions };
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> around(-140.0f, 140.0f);
+    std::uniform_real_distribution<float> radius(-4.0f, 30.0f);
+    std::uniform_int_distribution<int> cellIndex(0, kDimension - 1);
+    std::uniform_int_distribution<int> asked(0, kQuestions - 1);
+    const std::int32_t ranges[] = {-1, 0, kBound, 40, 200};
+    objects::PathNeighbours late;
+    // How often each question was answered yes, and no.
+    int yes[kQuestions] = {};
+    int no[kQuestions] = {};
+    for (int trial = 0; trial < 12; ++trial) {
+        // A crowd all over the grid with guns among it, or a few units that leave room beyond
+        // the places and paths they weigh on.
+        std::vector<objects::GameObjectPtr> nearby = RandomCrowd(random);
+        if (trial % 2 == 0) {
+            for (int gun = 0; gun < 4; ++gun)
+                nearby.push_back(Place<PwCannon>({around(random), 0.0f, around(random)}));
+        } else {
+            nearby.resize(6);
+        }
+        // Read whole, and cut for searches of two ranges.
+        const std::int32_t cut = trial % 3 == 0 ? -1 : trial % 3 == 1 ? kBound : 40;
+        const auto read = [cut, &nearby](objects::PathNeighbours& neighbours) {
+            if (cut < 0) {
+                neighbours.Read(nearby);
+            } else {
+                neighbours.Read(nearby, cut);
+            }
+        };
+        objects::PathNeighbours early;
+        read(early);
+        const std::vector<objects::PathNeighbour>& whole = early.Get();
+        read(late);
+        const float ownReach = 2.0f + float(trial % 4);
+        early.Bound(ownReach, kBound);
+        late.Bound(ownReach, kBound);
+        std::uniform_int_distribution<std::uint32_t> unitIndex(
+            0, static_cast<std::uint32_t>(nearby.size() - 1));
+        for (int n = 0; n < 600; ++n) {
+            const std::uint32_t i = unitIndex(random);
+            const map::Cell& cell = CellAt(cellIndex(random), cellIndex(random));
+            const math::vec3 centre{around(random), 0.0f, around(random)};
+            const math::vec2 place{centre.x, centre.z};
+            const float r = radius(random);
+            const std::int32_t range = ranges[std::size_t(n) % std::size(ranges)];
+            const Question question = Question(asked(random));
+            // About the unit, where spheres meet it.
+            const math::vec3 at = whole[i].LastPosition + centre * 0.1f;
+            const auto onPath = [&cell](const objects::Unit& unit, std::int32_t within) {
+                return unit.GetPathRef() &&
+                       objects::Unit::FindPathNodeWithin(*unit.GetPathRef(), cell, within);
+            };
+            const std::string what = "trial " + std::to_string(trial) + ", question " +
+                                     std::to_string(n) + " of kind " + std::to_string(question) +
+                                     ", unit " + std::to_string(i);
+            // The reading carried on from question to question and crowd to crowd, and one read
+            // for this question alone.
+            objects::PathNeighbours alone;
+            read(alone);
+            alone.Bound(ownReach, kBound);
+            bool answer = false;
+            for (objects::PathNeighbours* reading : {&late, &alone}) {
+                objects::PathNeighbours& asking = *reading;
+                const std::string where = what + (reading == &late ? " (carried on)" : " (alone)");
+                switch (question) {
+                    case kKind: {
+                        const objects::PathNeighbour& near = asking.At(i);
+                        const objects::PathNeighbour& expected = whole[i];
+                        EXPECT_EQ(near.Other, expected.Other) << where;
+                        EXPECT_EQ(near.LastPosition, expected.LastPosition) << where;
+                        EXPECT_EQ(near.ObstacleRadius, expected.ObstacleRadius) << where;
+                        EXPECT_EQ(near.Infantry, expected.Infantry) << where;
+                        EXPECT_EQ(near.Cannon, expected.Cannon) << where;
+                        EXPECT_EQ(near.Standing, expected.Standing) << where;
+                        EXPECT_EQ(near.Afloat, expected.Afloat) << where;
+                        answer = expected.Standing;
+                        break;
+                    }
+                    case kPath:
+                        answer = whole[i].PathMayReach(cell, range);
+                        EXPECT_EQ(asking.PathMayReach(i, cell, range), answer) << where;
+                        break;
+                    case kBox: {
+                        answer = whole[i].BoxMeets(at, r);
+                        EXPECT_EQ(asking.BoxMeets(i, at, r), answer) << where;
+                        break;
+                    }
+                    case kNear: {
+                        const float reach = std::fabs(r);
+                        const bool withCell = n % 2 == 0;
+                        const std::vector<std::uint32_t> expected =
+                            withCell ? early.Near(place, reach, &cell, range)
+                                     : early.Near(place, reach);
+                        EXPECT_EQ(withCell ? asking.Near(place, reach, &cell, range)
+                                           : asking.Near(place, reach),
+                                  expected)
+                            << where;
+                        answer = !expected.empty();
+                        break;
+                    }
+                    case kAround: {
+                        const std::vector<std::uint32_t> expected =
+                            early.Around(at, r, cell, range);
+                        EXPECT_EQ(asking.Around(at, r, cell, range), expected) << where;
+                        // Both hold every unit the walk finds.
+                        for (std::size_t u = 0; u < nearby.size(); ++u) {
+                            const objects::Unit* unit = objects::AsUnit(nearby[u].get());
+                            if (unit != nullptr &&
+                                (unit->GetBoundingBox().OverlapsSphere(
+                                     at.Transformed(unit->GetCurrentInverse()), r) ||
+                                 onPath(*unit, range))) {
+                                EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(),
+                                                               std::uint32_t(u)))
+                                    << where << ": unit " << u << " left out";
+                            }
+                        }
+                        answer = !expected.empty();
+                        break;
+                    }
+                    case kWeighOn: {
+                        answer = early.MayWeighOn(cell, place, kBound);
+                        EXPECT_EQ(asking.MayWeighOn(cell, place, kBound), answer) << where;
+                        // Every unit near the place or with a path near the cell weighs on it.
+                        for (const objects::GameObjectPtr& listed : nearby) {
+                            const objects::Unit* unit = objects::AsUnit(listed.get());
+                            if (unit == nullptr) continue;
+                            const float within = std::fabs(unit->ObstacleRadius) + ownReach;
+                            const math::vec2 apart(unit->LastPosition.x - place.x,
+                                                   unit->LastPosition.z - place.y);
+                            if (apart.LengthSquared() < within * within || onPath(*unit, kBound))
+                                EXPECT_TRUE(answer) << where;
+                        }
+                        break;
+                    }
+                    case kQuestions:
+                        break;
+                }
+            }
+            (answer ? yes : no)[question] += 1;
+        }
+    }
+    for (int question = 0; question < kQuestions; ++question) {
+        EXPECT_GT(yes[question], 20) << "question " << question;
+        EXPECT_GT(no[question], 20) << "question " << question;
+    }
+}
+
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {
     const auto unit = Place<PwVehicle>(CellPoint(2, 2));
     EXPECT_TRUE(unit->IsPointPassable(CellPoint(2, 2)));
