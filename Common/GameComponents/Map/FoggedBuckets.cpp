@@ -14,13 +14,6 @@ constexpr std::int32_t kBucketsMaxSpan = 4;
 // Below this the ground track of a segment is taken as a point.
 constexpr float kBucketsFlatTrack = 1.0e-6f;
 
-// The entry of the object in a bucket.
-template <class Bucket>
-auto BucketsFind(Bucket& bucket, const MapObject* object) {
-    return std::find_if(bucket.begin(), bucket.end(),
-                        [object](const auto& held) { return held.Object == object; });
-}
-
 } // namespace
 
 GroundRect GroundRect::Of(const math::box& box) {
@@ -74,12 +67,12 @@ void FoggedBuckets::Reset(const math::box& square, std::int32_t perSide) {
     perSide_ = std::max(perSide, 0);
     leafSize_ = perSide_ > 0 ? (high.x - low.x) / static_cast<float>(perSide_) : 1.0f;
     buckets_.assign(static_cast<std::size_t>(perSide_) * static_cast<std::size_t>(perSide_),
-                    Bucket());
+                    SlotList());
     Clear();
 }
 
 void FoggedBuckets::Clear() {
-    for (Bucket& bucket : buckets_)
+    for (SlotList& bucket : buckets_)
         bucket.clear();
     overflow_.clear();
     records_.clear();
@@ -121,28 +114,30 @@ bool FoggedBuckets::SpansMost(std::int64_t cells) const {
     return 2 * cells > std::int64_t(perSide_) * perSide_;
 }
 
-template <class Visit>
-void FoggedBuckets::ForEachBucket(const Span& span, const Visit& visit) {
+void FoggedBuckets::Insert(std::int32_t slot, const Span& span) {
     if (span.IsOverflow()) {
-        visit(overflow_);
+        overflow_.push_back(slot);
         return;
     }
     for (std::int32_t row = span.Z0; row <= span.Z1; ++row)
         for (std::int32_t column = span.X0; column <= span.X1; ++column)
-            visit(At(column, row));
+            Bucket(column, row).push_back(slot);
 }
 
-void FoggedBuckets::Insert(const Held& held, const Span& span) {
-    ForEachBucket(span, [&held](Bucket& bucket) { bucket.push_back(held); });
-}
-
-void FoggedBuckets::Erase(const MapObject* object, const Span& span) {
-    ForEachBucket(span, [object](Bucket& bucket) {
-        const auto at = BucketsFind(bucket, object);
+void FoggedBuckets::Erase(std::int32_t slot, const Span& span) {
+    const auto take = [slot](SlotList& bucket) {
+        const auto at = std::find(bucket.begin(), bucket.end(), slot);
         if (at == bucket.end()) return;
         *at = bucket.back();
         bucket.pop_back();
-    });
+    };
+    if (span.IsOverflow()) {
+        take(overflow_);
+        return;
+    }
+    for (std::int32_t row = span.Z0; row <= span.Z1; ++row)
+        for (std::int32_t column = span.X0; column <= span.X1; ++column)
+            take(Bucket(column, row));
 }
 
 void FoggedBuckets::Reserve(std::size_t count) {
@@ -171,9 +166,9 @@ void FoggedBuckets::Place(MapObject& object, const GroundRect& rect) {
             slot = freeSlots_.back();
             freeSlots_.pop_back();
         }
-        const Record record{&object, object.GetCategory(), object.GetId(), span};
-        records_[static_cast<std::size_t>(slot)] = record;
-        Insert({rect, record.Object, record.Category, record.Id}, span);
+        records_[static_cast<std::size_t>(slot)] = {&object, object.GetCategory(), object.GetId(),
+                                                    rect, span};
+        Insert(slot, span);
         slots_.emplace(&object, slot);
         object.SetFoggedSlotHint(slot);
         return;
@@ -190,31 +185,29 @@ bool FoggedBuckets::Move(MapObject& object, const GroundRect& rect) {
 
 void FoggedBuckets::Replace(std::int32_t slot, const GroundRect& rect, const Span& span) {
     Record& record = records_[static_cast<std::size_t>(slot)];
-    if (record.Leaves == span) {
-        ForEachBucket(span, [&](Bucket& bucket) {
-            const auto at = BucketsFind(bucket, record.Object);
-            if (at != bucket.end()) at->Rect = rect;
-        });
-        return;
-    }
-    Erase(record.Object, record.Leaves);
-    Insert({rect, record.Object, record.Category, record.Id}, span);
+    record.Rect = rect;
+    if (record.Leaves == span) return;
+    Erase(slot, record.Leaves);
+    Insert(slot, span);
     record.Leaves = span;
 }
 
 void FoggedBuckets::Remove(const MapObject& object) {
     const std::int32_t slot = FindSlot(object);
     if (slot < 0) return;
-    Erase(&object, records_[static_cast<std::size_t>(slot)].Leaves);
+    Erase(slot, records_[static_cast<std::size_t>(slot)].Leaves);
     records_[static_cast<std::size_t>(slot)] = Record();
     freeSlots_.push_back(slot);
     slots_.erase(&object);
 }
 
 template <class Meets>
-void FoggedBuckets::AppendMeeting(const Bucket& bucket, const Meets& meets, EntryList& out) const {
-    for (const Held& held : bucket)
-        if (meets(held.Rect)) out.push_back({held.Object, held.Category, held.Id});
+void FoggedBuckets::AppendMeeting(const SlotList& bucket, const Meets& meets,
+                                  EntryList& out) const {
+    for (const std::int32_t slot : bucket) {
+        const Record& record = records_[static_cast<std::size_t>(slot)];
+        if (meets(record.Rect)) out.push_back({record.Object, record.Category, record.Id});
+    }
 }
 
 void FoggedBuckets::SortUnique(EntryList& out) {
@@ -238,7 +231,7 @@ bool FoggedBuckets::CollectUnder(const GroundRect& rect, EntryList& out) const {
             return false;
         for (std::int32_t row = range.Z0; row <= range.Z1; ++row)
             for (std::int32_t column = range.X0; column <= range.X1; ++column)
-                AppendMeeting(At(column, row), meets, out);
+                AppendMeeting(Bucket(column, row), meets, out);
     }
     AppendMeeting(overflow_, meets, out);
     SortUnique(out);
@@ -290,7 +283,7 @@ bool FoggedBuckets::CollectAlong(const math::vec3& from, const math::vec3& to, f
         for (std::int32_t row = range.Z0; row <= range.Z1; ++row) {
             if (!TrackColumns(from, to, margin, track, row, columns)) continue;
             for (std::int32_t column = columns.X0; column <= columns.X1; ++column)
-                AppendMeeting(At(column, row), meets, out);
+                AppendMeeting(Bucket(column, row), meets, out);
         }
     }
     AppendMeeting(overflow_, meets, out);

@@ -31,8 +31,7 @@ struct GroundRect {
 // of the object leaves, whose vertical extents they would keep stretching; the buckets ignore
 // heights, so a shell high above the ground is found like a unit on it. Each object's
 // rectangle is kept too, so that a query passes on only the objects that may meet it, however
-// crowded the buckets: beside the object in every bucket it lies in, with the object's key, so
-// that a query reads only its buckets. Placing or moving an object writes every copy at once.
+// crowded the buckets.
 //
 // The map's fogged-object set holds the references; the buckets only point at its objects.
 class FoggedBuckets {
@@ -81,38 +80,29 @@ private:
             return X0 == o.X0 && Z0 == o.Z0 && X1 == o.X1 && Z1 == o.Z1;
         }
     };
-    // One held object.
+    // One held object; the buckets list record slots.
     struct Record {
         MapObject* Object = nullptr;
         std::int32_t Category = 0;
         std::int32_t Id = 0;
+        GroundRect Rect;
         Span Leaves;
     };
-    // An object in a bucket, with its rectangle.
-    struct Held {
-        GroundRect Rect;
-        MapObject* Object;
-        std::int32_t Category;
-        std::int32_t Id;
-    };
-    using Bucket = std::vector<Held>;
+    using SlotList = std::vector<std::int32_t>;
 
     // The object's slot, -1 when it is not held: its hint when that holds, else the table.
     std::int32_t FindSlot(const MapObject& object) const;
     Span SpanOf(const GroundRect& rect) const;
     std::int32_t Column(float x) const;
     std::int32_t Row(float z) const;
-    Bucket& At(std::int32_t column, std::int32_t row) {
+    SlotList& Bucket(std::int32_t column, std::int32_t row) {
         return buckets_[static_cast<std::size_t>(row * perSide_ + column)];
     }
-    const Bucket& At(std::int32_t column, std::int32_t row) const {
+    const SlotList& Bucket(std::int32_t column, std::int32_t row) const {
         return buckets_[static_cast<std::size_t>(row * perSide_ + column)];
     }
-    // Calls visit(Bucket&) for the buckets of the span, or the overflow.
-    template <class Visit>
-    void ForEachBucket(const Span& span, const Visit& visit);
-    void Insert(const Held& held, const Span& span);
-    void Erase(const MapObject* object, const Span& span);
+    void Insert(std::int32_t slot, const Span& span);
+    void Erase(std::int32_t slot, const Span& span);
     // A held slot under a new rectangle, moved between buckets only when its leaves change.
     void Replace(std::int32_t slot, const GroundRect& rect, const Span& span);
     // The query's clamped leaf range; false when it misses the map.
@@ -123,7 +113,7 @@ private:
     bool TrackColumns(const math::vec3& from, const math::vec3& to, float margin,
                       const GroundRect& track, std::int32_t row, Span& columns) const;
     template <class Meets>
-    void AppendMeeting(const Bucket& bucket, const Meets& meets, EntryList& out) const;
+    void AppendMeeting(const SlotList& bucket, const Meets& meets, EntryList& out) const;
     static void SortUnique(EntryList& out);
 
     float minX_ = 0.0f;
@@ -132,10 +122,10 @@ private:
     float maxZ_ = 0.0f;
     float leafSize_ = 1.0f;
     std::int32_t perSide_ = 0;
-    std::vector<Bucket> buckets_;
-    Bucket overflow_;
+    std::vector<SlotList> buckets_;
+    SlotList overflow_;
     std::vector<Record> records_;
-    std::vector<std::int32_t> freeSlots_;
+    SlotList freeSlots_;
     std::unordered_map<const MapObject*, std::int32_t> slots_;
 };
 
