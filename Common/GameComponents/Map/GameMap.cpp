@@ -48,6 +48,7 @@ void GameMap::Clear() {
     temporaryLeaves_ = LeafPointers();
     patchTree_.Clear();
     objectTree_.Clear();
+    objectLeafKinds_.clear();
     foggedBuckets_.Reset(math::box(), 0);
     refreshCursor_ = nullptr;
     ReleaseRenderResources();
@@ -129,6 +130,7 @@ void GameMap::BuildTrees() {
     patchTree_.Build(box, MapInfo::Instance().PatchSize(), MapLeaf(SourceSavedFiles));
     ObjectLeaf objectPrototype;
     objectTree_.Build(box, GetObjectLeafSize(), objectPrototype);
+    objectLeafKinds_.assign(objectTree_.GetLeaves().size(), 0);
     refreshCursor_ = objectTree_.GetLeaves().empty() ? nullptr : &objectTree_.GetLeaf(0);
     // One bucket per object leaf.
     foggedBuckets_.Reset(box, GetObjectLeafCount());

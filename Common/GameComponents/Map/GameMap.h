@@ -499,6 +499,8 @@ private:
     void RemoveFromObjectLeaves(MapObject& object);
     // Into the leaves the world box covers, without touching the cells.
     void InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box& worldBox);
+    void NoteObjectLeafKinds(const ObjectLeaf& leaf);
+    bool ObjectLeafHolds(const ObjectLeaf& leaf, std::uint8_t categoryBits) const;
     // Out of the leaves or the fogged set, and out of the all-objects set.
     void TakeOutOfIndex(MapObject& object);
     // Every object of the fogged set into the buckets of its current place.
@@ -521,6 +523,10 @@ private:
     TerrainLayerContainer terrainLayers_;
     PatchTree patchTree_;
     ObjectTree objectTree_;
+    // Per object leaf, the categories its set holds (ObjectSet::GetCategoryBits), written by the
+    // calls that change the sets: a query for some categories passes over the leaves that hold
+    // none of them without reading their records.
+    std::vector<std::uint8_t> objectLeafKinds_;
     LeafPointers temporaryLeaves_;
     LeafPointers residentLeaves_;
     LeafPointers visibleLeaves_;

@@ -46,6 +46,7 @@ public:
                 leaves[i].Box.Origin.y = boxes[i].x;
                 leaves[i].Box.Size.y = boxes[i].y;
             }
+            tree_.SyncLeafBoxes();
         }
     }
 

@@ -259,8 +259,10 @@ void GameMap::RemoveFromObjectLeaves(MapObject& object) {
     ObjectMapLeaves scratch(gObjectMapLeaves);
     ObjectTree::LeafList& leaves = scratch.Get();
     objectTree_.QueryBox(ObjectMapAnyHeight(world), leaves);
-    for (ObjectLeaf* leaf : leaves)
+    for (ObjectLeaf* leaf : leaves) {
         leaf->Objects.Remove(object);
+        NoteObjectLeafKinds(*leaf);
+    }
     if (ObjectMapCoversCells(object)) UpdateCellsFromObjects(world);
 }
 
@@ -272,7 +274,18 @@ void GameMap::InsertIntoObjectLeaves(const MapObjectPtr& object, const math::box
         if (leaf->Insert(object, world.Origin.y - world.Size.y, world.Origin.y + world.Size.y))
             objectTree_.PropagateHeight(objectTree_.GetFirstLeaf() +
                                         objectTree_.GetLeafIndex(*leaf));
+        NoteObjectLeafKinds(*leaf);
     }
+}
+
+void GameMap::NoteObjectLeafKinds(const ObjectLeaf& leaf) {
+    const auto index = static_cast<std::size_t>(objectTree_.GetLeafIndex(leaf));
+    if (index < objectLeafKinds_.size()) objectLeafKinds_[index] = leaf.Objects.GetCategoryBits();
+}
+
+bool GameMap::ObjectLeafHolds(const ObjectLeaf& leaf, std::uint8_t categoryBits) const {
+    const auto index = static_cast<std::size_t>(objectTree_.GetLeafIndex(leaf));
+    return index >= objectLeafKinds_.size() || (objectLeafKinds_[index] & categoryBits) != 0;
 }
 
 void GameMap::MoveObject(MapObject& object) {
@@ -332,10 +345,12 @@ void GameMap::CollectObjects(const ObjectTree::LeafList& leaves, const GroundRec
     auto visit = [&](MapObject& object) {
         if (test(object)) out.emplace_back(&object);
     };
+    const std::uint8_t wanted = objects::ObjectSet::CategoryBits(first, last);
     for (const ObjectLeaf* leaf : leaves)
-        leaf->Objects.ForEachInCategories(first, last, ObjectMapPrefetch);
+        if (ObjectLeafHolds(*leaf, wanted))
+            leaf->Objects.ForEachInCategories(first, last, ObjectMapPrefetch);
     for (const ObjectLeaf* leaf : leaves)
-        leaf->Objects.ForEachInCategories(first, last, visit);
+        if (ObjectLeafHolds(*leaf, wanted)) leaf->Objects.ForEachInCategories(first, last, visit);
     ObjectMapScratch<FoggedBuckets::EntryList> fogged(gObjectMapFogged);
     FoggedBuckets::EntryList& near = fogged.Get();
     CollectFoggedUnder(rect, near);

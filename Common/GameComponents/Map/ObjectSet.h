@@ -43,6 +43,21 @@ public:
     const MapObjectList& GetObjectsById() const { return byId_; }
     std::int32_t GetRunStart(std::int32_t category) const;
 
+    // A bit (1 << category) for each category whose run holds an object.
+    std::uint8_t GetCategoryBits() const {
+        std::uint8_t bits = 0;
+        for (std::int32_t category = 0; category < kStoredCategories; ++category)
+            if (begin_[category] < end_[category]) bits |= std::uint8_t(1u << category);
+        return bits;
+    }
+    // The bits of the stored categories that lie in first..last.
+    static std::uint8_t CategoryBits(std::int32_t first, std::int32_t last) {
+        std::uint8_t bits = 0;
+        for (std::int32_t category = 0; category < kStoredCategories; ++category)
+            if (InCategories(first, last, category)) bits |= std::uint8_t(1u << category);
+        return bits;
+    }
+
     // Whether a category lies in first..last as ForEachInCategories reads the range.
     static bool InCategories(std::int32_t first, std::int32_t last, std::int32_t category) {
         return (first < 0 || first >= kCategoryCount || category >= first) &&

@@ -20,6 +20,10 @@ namespace quadtree {
 // order that follows is the leaf index of the map files.
 //
 // L is a leaf type whose member Box (a math::box) is the leaf's square and vertical extent.
+// The tree keeps every node's box, the leaves' included, in one array by node number, so that
+// a query reads 24 bytes a node rather than the leaf records. A leaf's copy is taken from the
+// leaf when the tree is told that the leaf changed (PropagateHeight, ComputeHeights,
+// SyncLeafBoxes); queries see the leaf as it was then.
 template <class L>
 class QuadTree {
 public:
@@ -45,15 +49,15 @@ public:
                 throw COMMON_FAILURE(L"Quad tree of leaf size %f too large") % leafSize;
             }
         }
-        nodes_.resize(inner);
+        boxes_.resize(inner + leaves);
         leaves_.assign(leaves, prototype);
         firstLeaf_ = static_cast<std::int32_t>(inner);
         AssignBoxes(0, box.Origin - box.Size, box.Origin + box.Size);
     }
 
     void Clear() {
-        nodes_.clear();
-        nodes_.shrink_to_fit();
+        boxes_.clear();
+        boxes_.shrink_to_fit();
         leaves_.clear();
         leaves_.shrink_to_fit();
         firstLeaf_ = 0;
@@ -91,20 +95,30 @@ public:
         Collect(out, [&](const math::box& b) { return f.OverlapsBox(b); });
     }
 
-    // The vertical extent of every inner node from its children, bottom up.
+    // The vertical extent of every inner node from its children, bottom up, after taking every
+    // leaf's box.
     void ComputeHeights() {
+        SyncLeafBoxes();
         if (!leaves_.empty()) ComputeHeight(0);
     }
 
-    // After the vertical extent of a node changed: widens (or narrows) its ancestors' until
-    // one already covers its children.
+    // Takes every leaf's box as it stands, leaving the inner nodes as they are.
+    void SyncLeafBoxes() {
+        for (std::size_t i = 0; i < leaves_.size(); ++i)
+            boxes_[static_cast<std::size_t>(firstLeaf_) + i] = leaves_[i].Box;
+    }
+
+    // After the vertical extent of a node changed (for a leaf: of the leaf's box, whose
+    // brothers are taken again with it): widens (or narrows) its ancestors' until one already
+    // covers its children.
     void PropagateHeight(std::int32_t node) {
+        if (node >= firstLeaf_) SyncBrothers(node);
         while (node != 0) {
             const std::int32_t parent = (node - 1) / 4;
             float low = math::MAX_FLOAT;
             float high = -math::MAX_FLOAT;
             ChildrenRange(parent, low, high);
-            math::box& p = nodes_[parent];
+            math::box& p = boxes_[parent];
             if (low >= p.Origin.y - p.Size.y && high <= p.Origin.y + p.Size.y) return;
             SetVerticalRange(p, low, high);
             node = parent;
@@ -120,7 +134,7 @@ public:
     }
 
     std::int32_t GetFirstLeaf() const { return firstLeaf_; }
-    std::int32_t GetNodeCount() const { return static_cast<std::int32_t>(nodes_.size()); }
+    std::int32_t GetNodeCount() const { return firstLeaf_; }
     std::int32_t GetLeafCount() const { return static_cast<std::int32_t>(leaves_.size()); }
     std::vector<L>& GetLeaves() { return leaves_; }
     const std::vector<L>& GetLeaves() const { return leaves_; }
@@ -129,10 +143,8 @@ public:
     std::int32_t GetLeafIndex(const L& leaf) const {
         return static_cast<std::int32_t>(&leaf - leaves_.data());
     }
-    // The box of node i: an inner node's own, or the leaf's.
-    const math::box& GetNodeBox(std::int32_t i) const {
-        return i < firstLeaf_ ? nodes_[i] : leaves_[i - firstLeaf_].Box;
-    }
+    // The box of node i as queries test it: an inner node's own, or the leaf's as last taken.
+    const math::box& GetNodeBox(std::int32_t i) const { return boxes_[i]; }
 
 private:
     // Room between a shape and the square a query starts from: far above the tests' tolerance
@@ -149,15 +161,22 @@ private:
         b.Size.y = (high - low) / 2.0f;
     }
 
-    math::box& NodeBox(std::int32_t i) {
-        return i < firstLeaf_ ? nodes_[i] : leaves_[i - firstLeaf_].Box;
+    // The leaf's box and those of the leaves sharing its parent.
+    void SyncBrothers(std::int32_t node) {
+        const std::int32_t first = node == 0 ? 0 : 4 * ((node - 1) / 4) + 1;
+        const std::int32_t last = node == 0 ? 0 : first + 3;
+        for (std::int32_t i = first; i <= last; ++i)
+            boxes_[i] = leaves_[i - firstLeaf_].Box;
     }
 
     void AssignBoxes(std::int32_t node, const math::vec3& min, const math::vec3& max) {
         math::box b;
         b.SetFromCorners(min, max);
-        NodeBox(node) = b;
-        if (node >= firstLeaf_) return;
+        boxes_[node] = b;
+        if (node >= firstLeaf_) {
+            leaves_[node - firstLeaf_].Box = b;
+            return;
+        }
         const math::vec3 m = (min + max) * 0.5f;
         const std::int32_t first = 4 * node + 1;
         AssignBoxes(first + 0, math::vec3(min.x, min.y, m.z), math::vec3(m.x, max.y, max.z));
@@ -244,10 +263,11 @@ private:
         float low = math::MAX_FLOAT;
         float high = -math::MAX_FLOAT;
         ChildrenRange(node, low, high);
-        SetVerticalRange(nodes_[node], low, high);
+        SetVerticalRange(boxes_[node], low, high);
     }
 
-    std::vector<math::box> nodes_;
+    // Every node's box by node number: the inner nodes, then the leaves in leaf order.
+    std::vector<math::box> boxes_;
     std::vector<L> leaves_;
     std::int32_t firstLeaf_ = 0;
     L* lastFound_ = nullptr;

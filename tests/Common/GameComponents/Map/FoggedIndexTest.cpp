@@ -132,6 +132,28 @@ protected:
         }
     }
 
+    // Some of every kind step up to reach in x and z; snapped, each lands with x or z on a
+    // leaf edge (a multiple of 32 m), or a hair beside it.
+    void StepSome(float reach, bool snapped) {
+        for (const FakeMapObjectPtr& object : objects_) {
+            if (Pick(0, 2) != 0) continue;
+            math::vec3 to = object->GetCurrentMatrix().GetTranslation() +
+                            math::vec3(Uniform(-reach, reach), 0, Uniform(-reach, reach));
+            if (snapped) {
+                float& along = Pick(0, 1) ? to.x : to.z;
+                along = 32.0f * std::round(along / 32.0f) +
+                        Uniform(-1.0f, 1.0f) * 1.0e-3f * static_cast<float>(Pick(0, 1));
+            }
+            if (!object->IsFogged()) {
+                to.x = std::clamp(to.x, -kFiHalfMap + 10.0f, kFiHalfMap - 10.0f);
+                to.z = std::clamp(to.z, -kFiHalfMap + 10.0f, kFiHalfMap - 10.0f);
+            }
+            object->NextAt(to, object->GetCurrentHeading());
+            map_.MoveObject(*object);
+            object->ApplyChanges();
+        }
+    }
+
     // The plain answer: every indexed object the test admits, by id.
     template <class Test>
     std::vector<std::int32_t> Scan(std::int32_t first, std::int32_t last, const Test& test) {
@@ -279,6 +301,53 @@ TEST_F(FoggedIndexTest, EveryQueryAnswersAsAScanOfAllObjectsBeforeAndAfterMoves)
             map_.UnregisterObject(*objects_[i]);
         CheckBuckets();
         CheckQueries(50);
+    }
+}
+
+// Scenes of moves and removals, each checked against the scan after every round: steps that
+// keep an object within its leaves (the copies of its place the index keeps must follow it),
+// steps onto leaf edges, tall objects raising the leaves and leaves narrowing again once
+// objects left and the refresh came by.
+TEST_F(FoggedIndexTest, ScenesOfMovesAndRemovalsAnswerAsAScan) {
+    const struct {
+        const char* name;
+        unsigned seed;
+        float reach;
+        bool snapped;
+        int leaveEvery; // 0: none leave
+        int refreshes;
+    } scenes[] = {
+        {"small steps within the leaves", 11, 1.5f, false, 0, 0},
+        {"steps onto leaf edges", 12, 24.0f, true, 0, 0},
+        {"long steps, some leave", 13, 90.0f, false, 3, 0},
+        {"some leave, the leaves narrow", 14, 6.0f, true, 2, 400},
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        random_.seed(scene.seed);
+        map_.Clear();
+        map_.BuildTrees();
+        objects_.clear();
+        MakeWorld(300);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            StepSome(scene.reach, scene.snapped);
+            if (scene.leaveEvery > 0) {
+                std::vector<FakeMapObjectPtr> staying;
+                for (std::size_t i = 0; i < objects_.size(); ++i) {
+                    if (i % scene.leaveEvery == 0) {
+                        map_.UnregisterObject(*objects_[i]);
+                    } else {
+                        staying.push_back(objects_[i]);
+                    }
+                }
+                objects_ = staying;
+            }
+            for (int i = 0; i < scene.refreshes; ++i)
+                map_.RefreshObjectLeaves();
+            CheckBuckets();
+            CheckQueries(60);
+        }
     }
 }
 
