@@ -881,8 +881,9 @@ TEST_F(PathCallbacks, WhatASearchReadsLateAnswersAsAReadingOfEverythingAtOnce) {
                             const float within = std::fabs(unit->ObstacleRadius) + ownReach;
                             const math::vec2 apart(unit->LastPosition.x - place.x,
                                                    unit->LastPosition.z - place.y);
-                            if (apart.LengthSquared() < within * within || onPath(*unit, kBound))
+                            if (apart.LengthSquared() < within * within || onPath(*unit, kBound)) {
                                 EXPECT_TRUE(answer) << where;
+                            }
                         }
                         break;
                     }
