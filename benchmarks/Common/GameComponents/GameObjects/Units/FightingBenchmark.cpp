@@ -5,6 +5,7 @@
 // run. Then the same with trips of one length: each unit drives to a random point within 100 of
 // where it stands, so that a path search expands about as many cells on every size of map. Then
 // the target search alone of one unit with 10, 100 and 500 visible enemies around it.
+#include <cstddef>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,6 +19,8 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/TickSeries.h"
@@ -78,6 +81,9 @@ Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::
     unit->Activate();
     unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
     unit->SetPlayer(owner);
+    // The sides see each other through the driver's hook; the map's sight is not what is timed
+    // here, so the unit's contour sees over everything, and laying it traces no lines.
+    map::GameMap::Instance().GetVisibilityMap().SetObjectMode(*unit, map::VisibilityModeFlying);
     if (armed) {
         unit->GetModel().SetModel(armament_testing::ArmamentTestModelWithHull());
         const objects::ArmamentBones bones =
@@ -91,8 +97,23 @@ Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::
     return unit;
 }
 
+// The visibility grid sized for the map and holding a flat, clear cell for each of its places,
+// as a loaded map of open ground has it: the lines of fire are traced over it. Left unsized (two
+// cells), the grid clamps each trace's end into its corner, so that the trace runs from the unit
+// to the map's middle however near its target.
+void FbSizeVisibilityGrid() {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    map::VisibilityMap& visibility = gameMap.GetVisibilityMap();
+    visibility.Resize();
+    const int row = visibility.GetRowLength();
+    map::GridMap::VMData& cells = gameMap.GetGridMap().GetVMData();
+    cells.Data.assign(std::size_t(row) * std::size_t(row), map::GridMap::VMCell{});
+    cells.Size = row * row;
+}
+
 void FbBuildMap(int count, FightingCrowd& crowd) {
     crowd.half = benchmarks::BuildOpenGround(count, kFbAreaPerUnit, kFbCellSize);
+    FbSizeVisibilityGrid();
     crowd.random.seed(11);
 }
 
