@@ -10,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/FireChoice.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameTimer.h"
@@ -53,6 +54,15 @@ math::vec3 BoundingCentreInWorld(const GameObject& object) {
 }
 
 using MicroAIHandler = void (Unit::*)();
+
+// A candidate of the ground target search whose score may win: it is chosen when its line of
+// fire is clear and no higher score's is.
+struct GroundCandidate {
+    GameObject* Object = nullptr; // held by the owner's list of visible enemies
+    std::int32_t Gun = -1;
+    math::vec3 Aim;
+};
+thread_local FireChoice<GroundCandidate>::Entries gGroundCandidates;
 
 } // namespace
 
@@ -234,6 +244,9 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
     test.RangeFactor = experience;
     test.SkipSectorTest = CanRotate();
     test.ReportRequiredRange = GetMoveAbility() == kMoveAbilityFree;
+    // The lines of fire are traced once every candidate is scored, only as far as the choice
+    // needs them.
+    FireChoice<GroundCandidate> choice(gGroundCandidates, bestScore);
     // Only the enemies whose aims lie within the range pass the range test.
     owner.ForEachVisibleEnemyNear(position, range, true, [&](const GameObjectPtr& object) {
         if (!object || !IsSearchCandidate(*object, owner)) return;
@@ -259,12 +272,14 @@ void Unit::SearchGroundTargets(bool mayFire, GameObjectPtr& best, std::int32_t& 
         else
             facing = GetForwardDirection(CurrentUnitState());
         score *= 0.4f * (toward.x * facing.x + toward.y * facing.z) + 0.6f;
-        if (!(score > bestScore)) return;
-        if (!HasLineOfFire(eye, aim)) return;
-        best = object;
-        bestGun = gun;
-        bestScore = score;
+        choice.Offer(score, GroundCandidate{object.get(), gun, aim});
     });
+    const auto* chosen =
+        choice.Choose([&](const GroundCandidate& c) { return HasLineOfFire(eye, c.Aim); });
+    if (chosen == nullptr) return;
+    best = chosen->Value.Object;
+    bestGun = chosen->Value.Gun;
+    bestScore = chosen->Score;
 }
 
 void Unit::SearchAndAttack() {

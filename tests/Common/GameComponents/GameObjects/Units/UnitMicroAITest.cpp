@@ -1,14 +1,18 @@
 // The micro-AI driven tick by tick: its timers, the target search, the reaction to attacks, the
 // firing callbacks and a transport in assault mode.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/Map/GridMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 #include "MicroAIWorld.h"
 
 namespace {
@@ -110,6 +114,8 @@ TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
         int counted;
         bool withoutZones = false;
         bool walled = false;
+        // A wall across the map at this x, as high as the walled map's cells.
+        std::optional<float> wallAtX = std::nullopt;
     };
     const Case cases[] = {
         {"the first of equals", {{60, 0, 0}, {60, 0, 0}}, {}, -1, 0, 2},
@@ -120,6 +126,15 @@ TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
         {"a zenith target ends the search", {{30, 0, 0}}, {{80, 0, 0}}, -1, 1, 1},
         {"no damage zone on the ray: not counted", {{40, 0, 0}}, {}, -1, -1, 0, true},
         {"a blocked line of fire: counted, not fired at", {{40, 0, 0}}, {}, -1, -1, 1, false, true},
+        {"the nearer one behind a wall gives way to a farther one in the open",
+         {{30, 0, 0}, {0, 0, 90}},
+         {},
+         -1,
+         1,
+         2,
+         false,
+         false,
+         -40.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +157,13 @@ TEST_F(MicroAI, TheSearchChoosesTheBestTargetItCanFireAt) {
         if (c.current >= 0) tank->MicroAITarget = all[std::size_t(c.current)];
         auto& cells = map_.GetGridMap().GetVMData();
         if (c.walled) cells.Data.assign(64 * 64, map::GridMap::VMCell{10.0f, 0.0f});
+        if (c.wallAtX) {
+            const map::VisibilityMap& visibility = map_.GetVisibilityMap();
+            const int row = visibility.GetRowLength();
+            cells.Data.assign(std::size_t(row * row), map::GridMap::VMCell{});
+            for (int z = 0; z < row; ++z)
+                cells.Data[std::size_t(z * row + visibility.CellIndex(*c.wallAtX))].Height = 10.0f;
+        }
         SeeEnemies(enemies, zenith);
         SearchNow(*tank);
         driver_.Step();
