@@ -81,9 +81,9 @@ Truck FbArmedTruck(const math::vec3& point, const boost::intrusive_ptr<objects::
     unit->Activate();
     unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
     unit->SetPlayer(owner);
-    // The sides see each other through the driver's hook; the map's sight is not what is timed
-    // here, so the unit's contour sees over everything, and laying it traces no lines.
-    map::GameMap::Instance().GetVisibilityMap().SetObjectMode(*unit, map::VisibilityModeFlying);
+    // The sides see each other through the driver's hook, so the unit keeps no sight of its own
+    // on the map: the map's sight pass is not what is timed here.
+    map::GameMap::Instance().GetVisibilityMap().RemoveObject(*unit, map::VisibilityMark::Unmarked);
     if (armed) {
         unit->GetModel().SetModel(armament_testing::ArmamentTestModelWithHull());
         const objects::ArmamentBones bones =
