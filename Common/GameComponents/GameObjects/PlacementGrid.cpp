@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/GameObjects/ObjectModel.h"
+#include "Common/GameComponents/GameObjects/Transformation.h"
 
 namespace objects {
 
@@ -40,6 +42,49 @@ bool PlacementIsFinite(const math::vec3& point) {
 math::vec3 PlacementAim(const GameObject& object) {
     return math::TransformCoord(object.GetBoundingBox().Origin,
                                 object.CurrentState().Transformation.GetMatrix());
+}
+
+// Asks memory for a line of the object without waiting for it.
+void PrefetchLine(const void* address) {
+    __builtin_prefetch(address);
+}
+
+// Both lines a record of up to a line's size may span.
+template <class Record>
+void PrefetchRecord(const Record& record) {
+    static_assert(sizeof(Record) <= 64, "a record of at most one line");
+    PrefetchLine(&record);
+    PrefetchLine(reinterpret_cast<const char*>(&record) + sizeof(Record) - 1);
+}
+
+// Asks memory at once for what the searches read of every object they are about to visit: its
+// flags and category, its target cost, its model and owner; then, as those arrive, its current
+// placement, its model's state and the state's damage-zone bytes. Each visit reads a few lines of
+// another object; read as the visits reach them, the lines of a crowd arrive one object after the
+// other. Nothing is asked for that a visit does not read.
+void PrefetchVisits(const std::vector<GameObjectPtr>& list,
+                    const std::vector<std::int32_t>& indices) {
+    for (const std::int32_t index : indices) {
+        const GameObject* object = list[static_cast<std::size_t>(index)].get();
+        if (object == nullptr) continue;
+        PrefetchLine(&object->GameObjectFlags);
+        PrefetchLine(&object->TargetCost);
+        PrefetchLine(&object->GetModel());
+        PrefetchLine(&object->GetPlayer());
+    }
+    // These follow the lines asked for above: the kind's placement and the model's state.
+    for (const std::int32_t index : indices) {
+        const GameObject* object = list[static_cast<std::size_t>(index)].get();
+        if (object == nullptr) continue;
+        const Transformation& place = object->CurrentState().Transformation;
+        PrefetchRecord(place.GetMatrix());
+        PrefetchRecord(place.GetInverse());
+        PrefetchLine(&object->GetModel().GetState().DamageZoneFlags);
+    }
+    for (const std::int32_t index : indices) {
+        const GameObject* object = list[static_cast<std::size_t>(index)].get();
+        if (object != nullptr) PrefetchLine(object->GetModel().GetState().DamageZoneFlags.data());
+    }
 }
 
 } // namespace
@@ -372,6 +417,7 @@ bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_
         if (entry.Bucket == kPlacementAlways || near(entry)) out.push_back(index);
     }
     std::sort(out.begin(), out.end());
+    PrefetchVisits(list, out);
     return true;
 }
 
