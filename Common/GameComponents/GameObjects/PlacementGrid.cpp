@@ -87,6 +87,23 @@ void PrefetchVisits(const std::vector<GameObjectPtr>& list,
     }
 }
 
+// How far ahead a reading of the whole list asks memory for the objects it reads next: twice as
+// far for their first lines, so that the kind's placement can be found once they have come.
+constexpr std::size_t kPlacementReadAhead = 8;
+
+// At each index of a reading of the whole list (every object's position or aim): the objects
+// further on asked for.
+void PrefetchReadAhead(const std::vector<GameObjectPtr>& list, std::size_t index) {
+    const std::size_t far = index + 2 * kPlacementReadAhead;
+    if (far < list.size() && list[far]) {
+        PrefetchLine(&list[far]->GameObjectFlags);
+        PrefetchLine(&list[far]->GetModel());
+    }
+    const std::size_t next = index + kPlacementReadAhead;
+    if (next < list.size() && list[next])
+        PrefetchRecord(list[next]->CurrentState().Transformation.GetMatrix());
+}
+
 } // namespace
 
 void NotePlacementChanged(const GameObject& object) {
@@ -174,6 +191,7 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     float maxZ = 0.0f;
     bool any = false;
     for (std::size_t i = 0; i < count; ++i) {
+        PrefetchReadAhead(list, i);
         Entry& entry = entries_[i];
         entry.Bucket = kPlacementAlways;
         if (!list[i]) continue;
@@ -353,6 +371,7 @@ void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
     aimsMeasured_ = true;
     aimReach_ = 0.0f;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
+        PrefetchReadAhead(list, i);
         Entry& entry = entries_[i];
         if (entry.Bucket == kPlacementAlways) continue;
         const math::vec3 aim = PlacementAim(*list[i]);
