@@ -44,46 +44,48 @@ math::vec3 PlacementAim(const GameObject& object) {
                                 object.CurrentState().Transformation.GetMatrix());
 }
 
-// Asks memory for a line of the object without waiting for it.
-void PrefetchLine(const void* address) {
+// Asks memory for the line holding the address, without waiting for it.
+void PlacementPrefetchLine(const void* address) {
     __builtin_prefetch(address);
 }
 
 // Both lines a record of up to a line's size may span.
 template <class Record>
-void PrefetchRecord(const Record& record) {
+void PlacementPrefetchRecord(const Record& record) {
     static_assert(sizeof(Record) <= 64, "a record of at most one line");
-    PrefetchLine(&record);
-    PrefetchLine(reinterpret_cast<const char*>(&record) + sizeof(Record) - 1);
+    PlacementPrefetchLine(&record);
+    PlacementPrefetchLine(reinterpret_cast<const char*>(&record) + sizeof(Record) - 1);
 }
 
 // Asks memory at once for what the searches read of every object they are about to visit: its
 // flags and category, its target cost, its model and owner; then, as those arrive, its current
 // placement, its model's state and the state's damage-zone bytes. Each visit reads a few lines of
 // another object; read as the visits reach them, the lines of a crowd arrive one object after the
-// other. Nothing is asked for that a visit does not read.
-void PrefetchVisits(const std::vector<GameObjectPtr>& list,
-                    const std::vector<std::int32_t>& indices) {
+// other. Only lines the target searches read are asked for; what is visited, and in which order,
+// stays as it was.
+void PlacementPrefetchVisits(const std::vector<GameObjectPtr>& list,
+                             const std::vector<std::int32_t>& indices) {
     for (const std::int32_t index : indices) {
         const GameObject* object = list[static_cast<std::size_t>(index)].get();
         if (object == nullptr) continue;
-        PrefetchLine(&object->GameObjectFlags);
-        PrefetchLine(&object->TargetCost);
-        PrefetchLine(&object->GetModel());
-        PrefetchLine(&object->GetPlayer());
+        PlacementPrefetchLine(&object->GameObjectFlags);
+        PlacementPrefetchLine(&object->TargetCost);
+        PlacementPrefetchLine(&object->GetModel());
+        PlacementPrefetchLine(&object->GetPlayer());
     }
     // These follow the lines asked for above: the kind's placement and the model's state.
     for (const std::int32_t index : indices) {
         const GameObject* object = list[static_cast<std::size_t>(index)].get();
         if (object == nullptr) continue;
         const Transformation& place = object->CurrentState().Transformation;
-        PrefetchRecord(place.GetMatrix());
-        PrefetchRecord(place.GetInverse());
-        PrefetchLine(&object->GetModel().GetState().DamageZoneFlags);
+        PlacementPrefetchRecord(place.GetMatrix());
+        PlacementPrefetchRecord(place.GetInverse());
+        PlacementPrefetchLine(&object->GetModel().GetState().DamageZoneFlags);
     }
     for (const std::int32_t index : indices) {
         const GameObject* object = list[static_cast<std::size_t>(index)].get();
-        if (object != nullptr) PrefetchLine(object->GetModel().GetState().DamageZoneFlags.data());
+        if (object != nullptr)
+            PlacementPrefetchLine(object->GetModel().GetState().DamageZoneFlags.data());
     }
 }
 
@@ -93,15 +95,15 @@ constexpr std::size_t kPlacementReadAhead = 8;
 
 // At each index of a reading of the whole list (every object's position or aim): the objects
 // further on asked for.
-void PrefetchReadAhead(const std::vector<GameObjectPtr>& list, std::size_t index) {
+void PlacementPrefetchAhead(const std::vector<GameObjectPtr>& list, std::size_t index) {
     const std::size_t far = index + 2 * kPlacementReadAhead;
     if (far < list.size() && list[far]) {
-        PrefetchLine(&list[far]->GameObjectFlags);
-        PrefetchLine(&list[far]->GetModel());
+        PlacementPrefetchLine(&list[far]->GameObjectFlags);
+        PlacementPrefetchLine(&list[far]->GetModel());
     }
     const std::size_t next = index + kPlacementReadAhead;
     if (next < list.size() && list[next])
-        PrefetchRecord(list[next]->CurrentState().Transformation.GetMatrix());
+        PlacementPrefetchRecord(list[next]->CurrentState().Transformation.GetMatrix());
 }
 
 } // namespace
@@ -191,7 +193,7 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     float maxZ = 0.0f;
     bool any = false;
     for (std::size_t i = 0; i < count; ++i) {
-        PrefetchReadAhead(list, i);
+        PlacementPrefetchAhead(list, i);
         Entry& entry = entries_[i];
         entry.Bucket = kPlacementAlways;
         if (!list[i]) continue;
@@ -371,7 +373,7 @@ void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
     aimsMeasured_ = true;
     aimReach_ = 0.0f;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        PrefetchReadAhead(list, i);
+        PlacementPrefetchAhead(list, i);
         Entry& entry = entries_[i];
         if (entry.Bucket == kPlacementAlways) continue;
         const math::vec3 aim = PlacementAim(*list[i]);
@@ -436,7 +438,7 @@ bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_
         if (entry.Bucket == kPlacementAlways || near(entry)) out.push_back(index);
     }
     std::sort(out.begin(), out.end());
-    PrefetchVisits(list, out);
+    PlacementPrefetchVisits(list, out);
     return true;
 }
 
