@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Common/BaseComponents/Math/Matrix.h"
+#include "Common/GameComponents/GameObjects/ObjectModel.h"
+#include "Common/GameComponents/GameObjects/Transformation.h"
 
 namespace objects {
 
@@ -40,6 +42,68 @@ bool PlacementIsFinite(const math::vec3& point) {
 math::vec3 PlacementAim(const GameObject& object) {
     return math::TransformCoord(object.GetBoundingBox().Origin,
                                 object.CurrentState().Transformation.GetMatrix());
+}
+
+// Asks memory for the line holding the address, without waiting for it.
+void PlacementPrefetchLine(const void* address) {
+    __builtin_prefetch(address);
+}
+
+// Both lines a record of up to a line's size may span.
+template <class Record>
+void PlacementPrefetchRecord(const Record& record) {
+    static_assert(sizeof(Record) <= 64, "a record of at most one line");
+    PlacementPrefetchLine(&record);
+    PlacementPrefetchLine(reinterpret_cast<const char*>(&record) + sizeof(Record) - 1);
+}
+
+// Asks memory at once for what the searches read of every object they are about to visit: its
+// flags and category, its target cost, its model and owner; then, as those arrive, its current
+// placement, its model's state and the state's damage-zone bytes. Each visit reads a few lines of
+// another object; read as the visits reach them, the lines of a crowd arrive one object after the
+// other. Only lines the target searches read are asked for; what is visited, and in which order,
+// stays as it was.
+void PlacementPrefetchVisits(const std::vector<GameObjectPtr>& list,
+                             const std::vector<std::int32_t>& indices) {
+    for (const std::int32_t index : indices) {
+        const GameObject* object = list[static_cast<std::size_t>(index)].get();
+        if (object == nullptr) continue;
+        PlacementPrefetchLine(&object->GameObjectFlags);
+        PlacementPrefetchLine(&object->TargetCost);
+        PlacementPrefetchLine(&object->GetModel());
+        PlacementPrefetchLine(&object->GetPlayer());
+    }
+    // These follow the lines asked for above: the kind's placement and the model's state.
+    for (const std::int32_t index : indices) {
+        const GameObject* object = list[static_cast<std::size_t>(index)].get();
+        if (object == nullptr) continue;
+        const Transformation& place = object->CurrentState().Transformation;
+        PlacementPrefetchRecord(place.GetMatrix());
+        PlacementPrefetchRecord(place.GetInverse());
+        PlacementPrefetchLine(&object->GetModel().GetState().DamageZoneFlags);
+    }
+    for (const std::int32_t index : indices) {
+        const GameObject* object = list[static_cast<std::size_t>(index)].get();
+        if (object != nullptr)
+            PlacementPrefetchLine(object->GetModel().GetState().DamageZoneFlags.data());
+    }
+}
+
+// How far ahead a reading of the whole list asks memory for the objects it reads next: twice as
+// far for their first lines, so that the kind's placement can be found once they have come.
+constexpr std::size_t kPlacementReadAhead = 8;
+
+// At each index of a reading of the whole list (every object's position or aim): the objects
+// further on asked for.
+void PlacementPrefetchAhead(const std::vector<GameObjectPtr>& list, std::size_t index) {
+    const std::size_t far = index + 2 * kPlacementReadAhead;
+    if (far < list.size() && list[far]) {
+        PlacementPrefetchLine(&list[far]->GameObjectFlags);
+        PlacementPrefetchLine(&list[far]->GetModel());
+    }
+    const std::size_t next = index + kPlacementReadAhead;
+    if (next < list.size() && list[next])
+        PlacementPrefetchRecord(list[next]->CurrentState().Transformation.GetMatrix());
 }
 
 } // namespace
@@ -129,6 +193,7 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     float maxZ = 0.0f;
     bool any = false;
     for (std::size_t i = 0; i < count; ++i) {
+        PlacementPrefetchAhead(list, i);
         Entry& entry = entries_[i];
         entry.Bucket = kPlacementAlways;
         if (!list[i]) continue;
@@ -308,6 +373,7 @@ void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
     aimsMeasured_ = true;
     aimReach_ = 0.0f;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
+        PlacementPrefetchAhead(list, i);
         Entry& entry = entries_[i];
         if (entry.Bucket == kPlacementAlways) continue;
         const math::vec3 aim = PlacementAim(*list[i]);
@@ -372,6 +438,7 @@ bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_
         if (entry.Bucket == kPlacementAlways || near(entry)) out.push_back(index);
     }
     std::sort(out.begin(), out.end());
+    PlacementPrefetchVisits(list, out);
     return true;
 }
 
