@@ -166,6 +166,12 @@ int main(int argc, char** argv) {
         const auto large = perLeaf("BM_RebuildNewGrass/256");
         if (small && large)
             std::cout << "  per-leaf growth from 64 to 256 leaves: " << *large / *small << "\n";
+        const auto keptSmall = perLeaf("BM_RebuildGrassKept/64");
+        const auto keptLarge = perLeaf("BM_RebuildGrassKept/256");
+        if (keptSmall && keptLarge) {
+            std::cout << "  per-leaf growth from 64 to 256 leaves, grass kept: "
+                      << *keptLarge / *keptSmall << "\n";
+        }
         times.PrintRatio("new grass against grass kept, 64 leaves", "BM_RebuildNewGrass/64",
                          "BM_RebuildGrassKept/64");
         times.PrintRatio("new grass against grass kept, 256 leaves", "BM_RebuildNewGrass/256",
