@@ -326,6 +326,23 @@ bool HoldsNext(const MapRenderCache::HeldGeometry& held, std::uint64_t stamp) {
     return stamp != 0 && next < held.Stamps.size() && held.Stamps[next] == stamp;
 }
 
+// Locks a relief or water buffer not locked yet: restart empties its counts, copy writes one
+// mesh behind them. Locking may lose what the buffer held, so the meshes found held in this
+// cycle are copied again; until then nothing counts as held (a lock that fails leaves none).
+template <class Buffer, class Restart, class Copy>
+void LockHeld(Buffer& buffer, const Restart& restart, const Copy& copy) {
+    if (buffer.Vertices != nullptr && buffer.Indices != nullptr) return;
+    const auto found = std::move(buffer.Held.Found);
+    buffer.Held.Found.clear();
+    buffer.Held.Stamps.clear();
+    LockWhole(buffer);
+    restart(buffer);
+    for (const auto& [mesh, stamp] : found) {
+        copy(buffer, *mesh);
+        buffer.Held.Stamps.push_back(stamp);
+    }
+}
+
 // The range a mesh of v vertices and m indices takes behind what the buffer holds, counted in.
 geometry::MeshSubset CountRelative(MapRenderCache::PatchBuffer& buffer, std::int32_t v,
                                    std::int32_t m) {
@@ -371,27 +388,16 @@ render::RenderMeshPtr MapRenderCache::AddPatch(const geometry::Mesh& relief,
         range = CountRelative(buffer, v, m);
         return buffer.Mesh;
     }
-    LockRelief(buffer);
+    LockHeld(
+        buffer,
+        [](PatchBuffer& b) {
+            b.VertexCount = 0;
+            b.IndexCount = 0;
+        },
+        [](PatchBuffer& b, const geometry::Mesh& mesh) { CopyRelative(b, mesh); });
     range = CopyRelative(buffer, relief);
     buffer.Held.Stamps.push_back(stamp);
     return buffer.Mesh;
-}
-
-void MapRenderCache::LockRelief(PatchBuffer& buffer) {
-    if (buffer.Vertices != nullptr && buffer.Indices != nullptr) return;
-    // Known again only once written: a lock that fails or loses the contents leaves nothing
-    // taken for held.
-    const std::vector<std::pair<const geometry::Mesh*, std::uint64_t>> found =
-        std::move(buffer.Held.Found);
-    buffer.Held.Found.clear();
-    buffer.Held.Stamps.clear();
-    LockWhole(buffer);
-    buffer.VertexCount = 0;
-    buffer.IndexCount = 0;
-    for (const auto& [mesh, stamp] : found) {
-        CopyRelative(buffer, *mesh);
-        buffer.Held.Stamps.push_back(stamp);
-    }
 }
 
 void MapRenderCache::AddModifiers(const ReliefPatch& patch, const render::TexturePtr& colorTexture,
@@ -459,6 +465,12 @@ void AppendWater(MapRenderCache::OceanBuffer& buffer, const geometry::Mesh& wate
                  static_cast<std::int32_t>(water.GetIndexBuffer().GetSize() / 3));
 }
 
+void LockWater(MapRenderCache::OceanBuffer& buffer) {
+    LockHeld(
+        buffer, [](MapRenderCache::OceanBuffer& b) { b.Range = MapRenderCache::TriangleRange(); },
+        &AppendWater);
+}
+
 } // namespace
 
 void MapRenderCache::AddOcean(const geometry::Mesh& water, std::uint64_t stamp) {
@@ -477,31 +489,16 @@ void MapRenderCache::AddOcean(const geometry::Mesh& water, std::uint64_t stamp) 
         buffer.Range.VertexCount += v;
         return;
     }
-    LockOcean(buffer);
+    LockWater(buffer);
     AppendWater(buffer, water);
     buffer.Held.Stamps.push_back(stamp);
 }
 
 void MapRenderCache::AddOceanFan(const WaterVertex* vertices, const std::uint16_t* indices) {
     OceanBuffer& buffer = FindOceanBuffer(5, 12);
-    LockOcean(buffer);
+    LockWater(buffer);
     AppendOffset(buffer, vertices, 5, sizeof(WaterVertex), indices, 4);
     buffer.Held.Stamps.push_back(0);
-}
-
-void MapRenderCache::LockOcean(OceanBuffer& buffer) {
-    if (buffer.Vertices != nullptr && buffer.Indices != nullptr) return;
-    // As for the relief.
-    const std::vector<std::pair<const geometry::Mesh*, std::uint64_t>> found =
-        std::move(buffer.Held.Found);
-    buffer.Held.Found.clear();
-    buffer.Held.Stamps.clear();
-    LockWhole(buffer);
-    buffer.Range = TriangleRange();
-    for (const auto& [mesh, stamp] : found) {
-        AppendWater(buffer, *mesh);
-        buffer.Held.Stamps.push_back(stamp);
-    }
 }
 
 void MapRenderCache::ForgetHeldGeometry() {

@@ -250,9 +250,6 @@ private:
     PatchBuffer& TakePatchBuffer(std::vector<PatchBuffer>& buffers, BufferKind kind,
                                  std::int32_t vertices, std::int32_t indices);
     OceanBuffer& FindOceanBuffer(std::int32_t vertices, std::int32_t triangles);
-    // Locks a relief or water buffer not locked yet, copying again the meshes found held.
-    void LockRelief(PatchBuffer& buffer);
-    void LockOcean(OceanBuffer& buffer);
     // Every buffer's content counts as unknown (its render mesh was made anew).
     void ForgetHeldGeometry();
     SurfBuffer& TakeSurfBuffer(const render::TexturePtr& texture, std::int32_t vertices,
