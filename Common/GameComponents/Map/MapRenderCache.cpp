@@ -115,13 +115,14 @@ render::MeshParams MapRenderCache::GetBufferParams(BufferKind kind) {
 }
 
 void MapRenderCache::BufferProxy::FillMesh(render::RenderMesh&) {
+    cache_.ForgetHeldGeometry();
     map_.SetFlags(MapRenderCacheStale);
 }
 
 MapRenderCache::MapRenderCache(GameMap& map, const render::WaterSettings& water)
     : waterSettings_(water), renderer_(render::RequireRenderer()) {
     for (int kind = 0; kind < BufferKindCount; ++kind)
-        proxies_[kind] = std::make_unique<BufferProxy>(map, static_cast<BufferKind>(kind));
+        proxies_[kind] = std::make_unique<BufferProxy>(map, *this, static_cast<BufferKind>(kind));
     deferLight_ =
         std::make_unique<SplineDeferLightEffectInstance>(GetSplineDeferLightEffect(&renderer_));
     for (int i = 0; i < kColoringCount; ++i) {
@@ -228,6 +229,7 @@ void MapRenderCache::Begin() {
     for (OceanBuffer& buffer : oceanBuffers_) {
         UnlockBoth(buffer);
         buffer.Range = TriangleRange();
+        buffer.Held.Found.clear();
     }
     // What a cycle cut short left locked starts again from nothing.
     for (std::vector<PatchBuffer>* buffers : {&patchBuffers_, &modifierBuffers_}) {
@@ -235,6 +237,7 @@ void MapRenderCache::Begin() {
             UnlockBoth(buffer);
             buffer.VertexCount = 0;
             buffer.IndexCount = 0;
+            buffer.Held.Found.clear();
         }
     }
     modifierCursor_ = 0;
@@ -251,15 +254,19 @@ void MapRenderCache::Begin() {
 }
 
 void MapRenderCache::End() {
+    // Unlocking restarts the counts; a buffer kept unlocked ends at 0 the same way.
     for (std::vector<PatchBuffer>* buffers : {&patchBuffers_, &modifierBuffers_}) {
         for (PatchBuffer& buffer : *buffers) {
-            if (buffer.Vertices != nullptr) buffer.VertexCount = 0;
-            if (buffer.Indices != nullptr) buffer.IndexCount = 0;
+            buffer.VertexCount = 0;
+            buffer.IndexCount = 0;
             UnlockBoth(buffer);
+            buffer.Held.Found.clear();
         }
     }
-    for (OceanBuffer& buffer : oceanBuffers_)
+    for (OceanBuffer& buffer : oceanBuffers_) {
         UnlockBoth(buffer);
+        buffer.Held.Found.clear();
+    }
     // The record at the cursor marks the end of this cycle's records.
     if (modifierCursor_ < modifierDraws_.size()) modifierDraws_[modifierCursor_].Mesh = nullptr;
     BuildDecalGeometry();
@@ -279,7 +286,7 @@ std::size_t MapRenderCache::GetModifierDrawCount() const {
 
 // ---- Relief and modifiers ----
 
-MapRenderCache::PatchBuffer& MapRenderCache::TakePatchBuffer(std::vector<PatchBuffer>& buffers,
+MapRenderCache::PatchBuffer& MapRenderCache::FindPatchBuffer(std::vector<PatchBuffer>& buffers,
                                                              BufferKind kind, std::int32_t vertices,
                                                              std::int32_t indices) {
     const BufferFormat& format = kBufferFormats[kind];
@@ -291,7 +298,13 @@ MapRenderCache::PatchBuffer& MapRenderCache::TakePatchBuffer(std::vector<PatchBu
         buffers.push_back({MakeMesh(kind)});
         found = buffers.end() - 1;
     }
-    PatchBuffer& buffer = *found;
+    return *found;
+}
+
+MapRenderCache::PatchBuffer& MapRenderCache::TakePatchBuffer(std::vector<PatchBuffer>& buffers,
+                                                             BufferKind kind, std::int32_t vertices,
+                                                             std::int32_t indices) {
+    PatchBuffer& buffer = FindPatchBuffer(buffers, kind, vertices, indices);
     // Locking restarts the counts of the side it locks.
     if (buffer.Vertices == nullptr) {
         buffer.Vertices = static_cast<std::uint8_t*>(buffer.Mesh->LockVertices(0, 0).Data);
@@ -306,6 +319,43 @@ MapRenderCache::PatchBuffer& MapRenderCache::TakePatchBuffer(std::vector<PatchBu
 
 namespace {
 
+// Whether the buffer holds, at the place the next mesh of this cycle lands in, the mesh of this
+// stamp.
+bool HoldsNext(const MapRenderCache::HeldGeometry& held, std::uint64_t stamp) {
+    const std::size_t next = held.Found.size();
+    return stamp != 0 && next < held.Stamps.size() && held.Stamps[next] == stamp;
+}
+
+// Locks a relief or water buffer not locked yet: restart empties its counts, copy writes one
+// mesh behind them. Locking may lose what the buffer held, so the meshes found held in this
+// cycle are copied again; until then nothing counts as held (a lock that fails leaves none).
+template <class Buffer, class Restart, class Copy>
+void LockHeld(Buffer& buffer, const Restart& restart, const Copy& copy) {
+    if (buffer.Vertices != nullptr && buffer.Indices != nullptr) return;
+    const auto found = std::move(buffer.Held.Found);
+    buffer.Held.Found.clear();
+    buffer.Held.Stamps.clear();
+    LockWhole(buffer);
+    restart(buffer);
+    for (const auto& [mesh, stamp] : found) {
+        copy(buffer, *mesh);
+        buffer.Held.Stamps.push_back(stamp);
+    }
+}
+
+// The range a mesh of v vertices and m indices takes behind what the buffer holds, counted in.
+geometry::MeshSubset CountRelative(MapRenderCache::PatchBuffer& buffer, std::int32_t v,
+                                   std::int32_t m) {
+    geometry::MeshSubset range = MapRenderCache::TriangleRange();
+    range.StartIndex = buffer.IndexCount;
+    range.PrimitiveCount = m / 3;
+    range.StartVertex = buffer.VertexCount;
+    range.VertexCount = v;
+    buffer.VertexCount = static_cast<std::uint16_t>(buffer.VertexCount + v);
+    buffer.IndexCount += m;
+    return range;
+}
+
 // Copies the mesh's vertices and indices unchanged behind what the buffer holds; the range
 // where they landed.
 geometry::MeshSubset CopyRelative(MapRenderCache::PatchBuffer& buffer, const geometry::Mesh& mesh) {
@@ -319,28 +369,34 @@ geometry::MeshSubset CopyRelative(MapRenderCache::PatchBuffer& buffer, const geo
         std::memcpy(buffer.Indices + buffer.IndexCount, mesh.GetIndexBuffer().GetData(),
                     std::size_t(m) * sizeof(std::uint16_t));
     }
-    geometry::MeshSubset range = MapRenderCache::TriangleRange();
-    range.StartIndex = buffer.IndexCount;
-    range.PrimitiveCount = m / 3;
-    range.StartVertex = buffer.VertexCount;
-    range.VertexCount = v;
-    buffer.VertexCount = static_cast<std::uint16_t>(buffer.VertexCount + v);
-    buffer.IndexCount += m;
-    return range;
+    return CountRelative(buffer, v, m);
 }
 
 } // namespace
 
 render::RenderMeshPtr MapRenderCache::AddPatch(const geometry::Mesh& relief,
-                                               geometry::MeshSubset& range) {
+                                               geometry::MeshSubset& range, std::uint64_t stamp) {
     const auto v = static_cast<std::int32_t>(relief.GetVertexBuffer().GetSize());
     const auto m = static_cast<std::int32_t>(relief.GetIndexBuffer().GetSize());
     if (v > kPatchVertices || m > kPatchIndices) {
         debug::Log(boost::wformat(L"patch is large than buffer (%d, %d)") % v % m);
         return nullptr;
     }
-    PatchBuffer& buffer = TakePatchBuffer(patchBuffers_, PatchKindBuffer, v, m);
+    PatchBuffer& buffer = FindPatchBuffer(patchBuffers_, PatchKindBuffer, v, m);
+    if (buffer.Vertices == nullptr && HoldsNext(buffer.Held, stamp)) {
+        buffer.Held.Found.emplace_back(&relief, stamp);
+        range = CountRelative(buffer, v, m);
+        return buffer.Mesh;
+    }
+    LockHeld(
+        buffer,
+        [](PatchBuffer& b) {
+            b.VertexCount = 0;
+            b.IndexCount = 0;
+        },
+        [](PatchBuffer& b, const geometry::Mesh& mesh) { CopyRelative(b, mesh); });
     range = CopyRelative(buffer, relief);
+    buffer.Held.Stamps.push_back(stamp);
     return buffer.Mesh;
 }
 
@@ -371,7 +427,7 @@ void MapRenderCache::AddModifiers(const ReliefPatch& patch, const render::Textur
 
 // ---- Water ----
 
-MapRenderCache::OceanBuffer& MapRenderCache::TakeOceanBuffer(std::int32_t vertices,
+MapRenderCache::OceanBuffer& MapRenderCache::FindOceanBuffer(std::int32_t vertices,
                                                              std::int32_t triangles) {
     auto found =
         std::find_if(oceanBuffers_.begin(), oceanBuffers_.end(), [&](const OceanBuffer& b) {
@@ -382,7 +438,6 @@ MapRenderCache::OceanBuffer& MapRenderCache::TakeOceanBuffer(std::int32_t vertic
         oceanBuffers_.push_back({MakeMesh(OceanKindBuffer), TriangleRange()});
         found = oceanBuffers_.end() - 1;
     }
-    LockWhole(*found);
     return *found;
 }
 
@@ -403,9 +458,22 @@ void AppendOffset(Buffer& buffer, const void* vertices, std::int32_t vertexCount
     range.VertexCount += vertexCount;
 }
 
+void AppendWater(MapRenderCache::OceanBuffer& buffer, const geometry::Mesh& water) {
+    AppendOffset(buffer, water.GetVertexBuffer().GetData(),
+                 static_cast<std::int32_t>(water.GetVertexBuffer().GetSize()), sizeof(WaterVertex),
+                 water.GetIndexBuffer().GetData(),
+                 static_cast<std::int32_t>(water.GetIndexBuffer().GetSize() / 3));
+}
+
+void LockWater(MapRenderCache::OceanBuffer& buffer) {
+    LockHeld(
+        buffer, [](MapRenderCache::OceanBuffer& b) { b.Range = MapRenderCache::TriangleRange(); },
+        &AppendWater);
+}
+
 } // namespace
 
-void MapRenderCache::AddOcean(const geometry::Mesh& water) {
+void MapRenderCache::AddOcean(const geometry::Mesh& water, std::uint64_t stamp) {
     const auto v = static_cast<std::int32_t>(water.GetVertexBuffer().GetSize());
     const auto t = static_cast<std::int32_t>(water.GetIndexBuffer().GetSize() / 3);
     // Checked before a buffer is taken: a mesh no buffer holds must not add one every cycle.
@@ -414,14 +482,30 @@ void MapRenderCache::AddOcean(const geometry::Mesh& water) {
         return;
     }
     if (v == 0 || t == 0) return;
-    OceanBuffer& buffer = TakeOceanBuffer(v, t);
-    AppendOffset(buffer, water.GetVertexBuffer().GetData(), v, sizeof(WaterVertex),
-                 water.GetIndexBuffer().GetData(), t);
+    OceanBuffer& buffer = FindOceanBuffer(v, t);
+    if (buffer.Vertices == nullptr && HoldsNext(buffer.Held, stamp)) {
+        buffer.Held.Found.emplace_back(&water, stamp);
+        buffer.Range.PrimitiveCount += t;
+        buffer.Range.VertexCount += v;
+        return;
+    }
+    LockWater(buffer);
+    AppendWater(buffer, water);
+    buffer.Held.Stamps.push_back(stamp);
 }
 
 void MapRenderCache::AddOceanFan(const WaterVertex* vertices, const std::uint16_t* indices) {
-    OceanBuffer& buffer = TakeOceanBuffer(5, 12);
+    OceanBuffer& buffer = FindOceanBuffer(5, 12);
+    LockWater(buffer);
     AppendOffset(buffer, vertices, 5, sizeof(WaterVertex), indices, 4);
+    buffer.Held.Stamps.push_back(0);
+}
+
+void MapRenderCache::ForgetHeldGeometry() {
+    for (PatchBuffer& buffer : patchBuffers_)
+        buffer.Held.Stamps.clear();
+    for (OceanBuffer& buffer : oceanBuffers_)
+        buffer.Held.Stamps.clear();
 }
 
 // ---- Surf ----

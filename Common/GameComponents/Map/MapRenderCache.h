@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Common/BaseComponents/Containers/PodVector.h"
@@ -54,7 +55,9 @@ static_assert(sizeof(GrassVertex) == 32);
 // modifiers (roads), water, decals, grass and shore surf, each added mesh recorded with the
 // render mesh and the draw range it landed in, together with the effect instance it is drawn
 // with. A gathering cycle runs Begin, the adds, End; buffers stay locked from their first use
-// in a cycle to End. The grass of a leaf that stays visible is kept across cycles.
+// in a cycle to End. The grass of a leaf that stays visible is kept across cycles, and so is
+// a relief or water buffer whose meshes come again, unchanged (by their geometry stamps), in the
+// same order: it is neither locked nor written.
 //
 // Meshes larger than a buffer are refused with a log line ("... is large than buffer"); the
 // limits keep every buffer within 16-bit indices. An empty buffer has room for any mesh that
@@ -92,6 +95,14 @@ public:
     // The draw range of a buffer holding nothing: a triangle list without primitives.
     static geometry::MeshSubset TriangleRange();
 
+    // What a relief or water buffer holds from the cycles before: the geometry stamps of its
+    // meshes in order (0: unknown, never taken for another), and the meshes of this cycle found
+    // there so far, each at its place, while the buffer is not locked. Locking may lose what a
+    // buffer holds, so that those meshes are then copied again.
+    struct HeldGeometry {
+        std::vector<std::uint64_t> Stamps;
+        std::vector<std::pair<const geometry::Mesh*, std::uint64_t>> Found;
+    };
     // Relief or modifier geometry: indices stay relative to each added mesh.
     struct PatchBuffer {
         render::RenderMeshPtr Mesh;
@@ -99,6 +110,7 @@ public:
         std::uint16_t* Indices = nullptr;
         std::uint16_t VertexCount = 0;
         std::int32_t IndexCount = 0;
+        HeldGeometry Held{}; // relief only
     };
     // Water: indices offset while copied, so the whole buffer draws in one range.
     struct OceanBuffer {
@@ -106,6 +118,7 @@ public:
         geometry::MeshSubset Range;
         std::uint8_t* Vertices = nullptr;
         std::uint16_t* Indices = nullptr;
+        HeldGeometry Held{};
     };
     // One modifier of one patch: the buffer it landed in and its own instance.
     struct ModifierDraw {
@@ -144,15 +157,17 @@ public:
 
     // The owner of the cache's render meshes of one kind: it describes them, and when the
     // renderer made one anew (after a device reset) it copies nothing but asks the map for a
-    // new gathering cycle.
+    // new gathering cycle, in which no buffer counts as holding anything.
     class BufferProxy : public render::MeshOwnerProxy {
     public:
-        BufferProxy(GameMap& map, BufferKind kind) : map_(map), kind_(kind) {}
+        BufferProxy(GameMap& map, MapRenderCache& cache, BufferKind kind)
+            : map_(map), cache_(cache), kind_(kind) {}
         void FillMesh(render::RenderMesh& mesh) override;
         render::MeshParams GetMeshParams() const override { return GetBufferParams(kind_); }
 
     private:
         GameMap& map_;
+        MapRenderCache& cache_;
         BufferKind kind_;
     };
 
@@ -167,13 +182,17 @@ public:
     void Begin();
     void End();
 
-    // The render mesh the relief landed in (range: where), or null when it is too large.
-    render::RenderMeshPtr AddPatch(const geometry::Mesh& relief, geometry::MeshSubset& range);
+    // The render mesh the relief landed in (range: where), or null when it is too large. A
+    // stamp (see GeometryStamp.h; 0: none) lets a buffer keep the mesh copied in an earlier
+    // cycle at the same place; the mesh must then live until End.
+    render::RenderMeshPtr AddPatch(const geometry::Mesh& relief, geometry::MeshSubset& range,
+                                   std::uint64_t stamp = 0);
     // The patch's modifiers in order, each drawn with the patch's colour map laid from origin
     // (origin x, origin z, texel scale, cell step); the first too large one ends the list.
     void AddModifiers(const ReliefPatch& patch, const render::TexturePtr& colorTexture,
                       const math::vec4& origin);
-    void AddOcean(const geometry::Mesh& water);
+    // The stamp as for AddPatch.
+    void AddOcean(const geometry::Mesh& water, std::uint64_t stamp = 0);
     // The ocean patch's square: five vertices, twelve indices.
     void AddOceanFan(const WaterVertex* vertices, const std::uint16_t* indices);
     void AddSurf(const render::TexturePtr& texture, const geometry::Mesh& surf);
@@ -225,9 +244,14 @@ private:
     DecalBuffer MakeDecalBuffer();
     GrassBuffer MakeGrassBuffer();
     SurfBuffer MakeSurfBuffer();
+    // The first buffer with room (a new one when none), as it stands; Take also locks it.
+    PatchBuffer& FindPatchBuffer(std::vector<PatchBuffer>& buffers, BufferKind kind,
+                                 std::int32_t vertices, std::int32_t indices);
     PatchBuffer& TakePatchBuffer(std::vector<PatchBuffer>& buffers, BufferKind kind,
                                  std::int32_t vertices, std::int32_t indices);
-    OceanBuffer& TakeOceanBuffer(std::int32_t vertices, std::int32_t triangles);
+    OceanBuffer& FindOceanBuffer(std::int32_t vertices, std::int32_t triangles);
+    // Every buffer's content counts as unknown (its render mesh was made anew).
+    void ForgetHeldGeometry();
     SurfBuffer& TakeSurfBuffer(const render::TexturePtr& texture, std::int32_t vertices,
                                std::int32_t triangles);
     DecalBuffer& TakeDecalBuffer(const Decal& decal, std::int32_t vertices, bool freePartOnly);

@@ -395,6 +395,7 @@ void ReliefPatch::BuildMesh() {
     mesh.UpdateSubset();
     BuildWaterMesh();
     relief_.Swap(mesh);
+    geometryStamp_ = NewGeometryStamp();
     ClearDirty(MeshDirty);
 }
 
@@ -426,6 +427,7 @@ void ReliefPatch::BuildWaterMesh() {
     }
     mesh.UpdateSubset();
     water_.Swap(mesh);
+    geometryStamp_ = NewGeometryStamp();
 }
 
 std::vector<ReliefPatch::GridTriangle> ReliefPatch::GetLeafTriangles(Tree tree) const {
@@ -869,6 +871,7 @@ template <class Archive>
 void ReliefPatch::serialize(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;
     ar& make_nvp("BasePatch", boost::serialization::base_object<BasePatch>(*this));
+    if constexpr (Archive::is_loading::value) geometryStamp_ = NewGeometryStamp();
     ar& make_nvp("Relief", relief_);
     ar& make_nvp("Modifiers", modifiers_);
     if constexpr (Archive::is_loading::value) {

@@ -13,6 +13,7 @@
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/Engine/RenderMesh.h"
 #include "Common/GameComponents/Map/BasePatch.h"
+#include "Common/GameComponents/Map/GeometryStamp.h"
 #include "Common/GameComponents/Map/HeightMap.h"
 #include "Common/GameComponents/Map/Modifier.h"
 #include "Common/GameComponents/Map/TerrainMap.h"
@@ -230,8 +231,17 @@ public:
     const common::SimpleArray<float>& GetPrecomputed() const { return precomputed_; }
     std::vector<SurfData>& GetSurf() { return surf_; }
     const std::vector<SurfData>& GetSurf() const { return surf_; }
-    geometry::Mesh& ReliefMesh() { return relief_; }
-    geometry::Mesh& WaterMesh() { return water_; }
+    // Whoever takes a mesh to write may change it: it counts as changed.
+    geometry::Mesh& ReliefMesh() {
+        geometryStamp_ = NewGeometryStamp();
+        return relief_;
+    }
+    geometry::Mesh& WaterMesh() {
+        geometryStamp_ = NewGeometryStamp();
+        return water_;
+    }
+    // Names the present relief and water meshes: a new one whenever either may have changed.
+    std::uint64_t GetGeometryStamp() const { return geometryStamp_; }
     void SetHasOcean(bool hasOcean) { hasOcean_ = hasOcean; }
     const HeightMap& GetHeightMap() const { return heightMap_; }
     const math::vec3& GetOrigin() const { return origin_; }
@@ -281,6 +291,7 @@ private:
     HeightMap heightMap_;
     geometry::Mesh relief_;
     geometry::Mesh water_;
+    std::uint64_t geometryStamp_ = NewGeometryStamp();
     math::vec3 origin_;
     std::uint32_t dirty_ = 0;
     bool hasOcean_ = false;

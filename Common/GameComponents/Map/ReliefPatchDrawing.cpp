@@ -13,8 +13,9 @@
 namespace map {
 
 void ReliefPatch::AddToRenderCache(MapRenderCache& cache) {
-    if (hasOcean_) cache.AddOcean(water_);
-    renderProxy_ = cache.AddPatch(relief_, drawParams_);
+    // The stamp lets the cache keep the meshes it copied in an earlier cycle at the same place.
+    if (hasOcean_) cache.AddOcean(water_, geometryStamp_);
+    renderProxy_ = cache.AddPatch(relief_, drawParams_, geometryStamp_);
     // The roads take the patch's colours: the colour map laid from the patch's origin with
     // the terrain map's texel mapping.
     const MapInfo& info = MapInfo::Instance();

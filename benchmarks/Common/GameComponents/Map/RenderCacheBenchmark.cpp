@@ -73,6 +73,12 @@ public:
     }
 
     map::GameMap& Map() { return map_; }
+    // The cycle that makes the buffers, then one more: making them touches far more memory than
+    // a cycle does, so that the first measured cycle would otherwise start from a cold cache.
+    void Warm() {
+        map_.RebuildRenderCache();
+        map_.RebuildRenderCache();
+    }
     // The grass of the last cycle goes, as if every leaf had just come into view.
     void DropGrass() {
         map::MapRenderCache& cache = *map_.GetRenderCache();
@@ -108,16 +114,22 @@ private:
     map::GrassDescPtr kind_{new map::GrassDesc};
 };
 
+// One measured cycle, kept out of line so that a profiler can count the measured cycles apart
+// from the first ones (valgrind --toggle-collect=*MeasuredCycle*).
+[[gnu::noinline]] void MeasuredCycle(map::GameMap& map) {
+    map.RebuildRenderCache();
+}
+
 void BM_RebuildNewGrass(benchmark::State& state) {
     CacheWorld world(static_cast<std::int32_t>(state.range(0)));
     // The first cycle makes the buffers (one grass buffer per leaf and texture); the cycles
     // measured refill them.
-    world.Map().RebuildRenderCache();
+    world.Warm();
     for (auto _ : state) {
         state.PauseTiming();
         world.DropGrass();
         state.ResumeTiming();
-        world.Map().RebuildRenderCache();
+        MeasuredCycle(world.Map());
     }
     state.counters["leaves"] = static_cast<double>(state.range(0));
 }
@@ -126,9 +138,9 @@ BENCHMARK(BM_RebuildNewGrass)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildGrassKept(benchmark::State& state) {
     CacheWorld world(static_cast<std::int32_t>(state.range(0)));
-    world.Map().RebuildRenderCache();
+    world.Warm();
     for (auto _ : state)
-        world.Map().RebuildRenderCache();
+        MeasuredCycle(world.Map());
     state.counters["leaves"] = static_cast<double>(state.range(0));
 }
 
@@ -154,6 +166,12 @@ int main(int argc, char** argv) {
         const auto large = perLeaf("BM_RebuildNewGrass/256");
         if (small && large)
             std::cout << "  per-leaf growth from 64 to 256 leaves: " << *large / *small << "\n";
+        const auto keptSmall = perLeaf("BM_RebuildGrassKept/64");
+        const auto keptLarge = perLeaf("BM_RebuildGrassKept/256");
+        if (keptSmall && keptLarge) {
+            std::cout << "  per-leaf growth from 64 to 256 leaves, grass kept: "
+                      << *keptLarge / *keptSmall << "\n";
+        }
         times.PrintRatio("new grass against grass kept, 64 leaves", "BM_RebuildNewGrass/64",
                          "BM_RebuildGrassKept/64");
         times.PrintRatio("new grass against grass kept, 256 leaves", "BM_RebuildNewGrass/256",
