@@ -463,6 +463,17 @@ public:
     std::wstring Name;
     std::wstring DescName;
     std::wstring DieEventName;
+
+private:
+    // Declared in the order the object releases them backwards (the destructor releases the
+    // links, the model and the desc itself first): the save record goes last. What only saving
+    // and drawing read comes first, so that what a standing object's tick reads, from PlayerId
+    // on, stands together with a unit's own per-tick fields.
+    std::unique_ptr<GameObjectSaveState> saveState_;
+    ObjectModel model_;
+    math::mat4x4 renderTransform_;
+
+public:
     std::int32_t PlayerId = 0;
     float Fuel = 0.0f;
     std::int32_t Ammo = 0;
@@ -500,16 +511,12 @@ private:
     // attached systems dropped.
     void AnimateModel();
 
-    // Declared in the order the object releases them backwards: the save record goes last.
     // The plain values stand where the tick wants them: what every tick reads last, next to a
     // unit's own fields.
-    std::unique_ptr<GameObjectSaveState> saveState_;
     mutable common::CompactRecursiveLock lock_;
     boost::intrusive_ptr<GameObjectDesc> desc_;
-    ObjectModel model_;
     boost::intrusive_ptr<Player> owner_;
     boost::intrusive_ptr<Player> killer_;
-    math::mat4x4 renderTransform_;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> particleSystems_;
     GameObjectPtr container_;
     std::int32_t viewReferences_ = 0;

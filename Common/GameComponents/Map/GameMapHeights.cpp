@@ -127,9 +127,9 @@ math::vec3 GameMap::GetCellHeightNormal(const math::vec3& point, float& height) 
     const std::int32_t last = std::max(grid.Dimension - 1, 0);
     const std::int32_t column = std::clamp(grid_.CellIndex(point.x), 0, last);
     const std::int32_t row = std::clamp(grid_.CellIndex(point.z), 0, last);
-    const CellPtr cell = grid.GetCell(column, row);
-    height = cell->GetHeight();
-    return cell->Normal;
+    const Cell& cell = grid.PeekCell(column, row);
+    height = cell.GetHeight();
+    return cell.Normal;
 }
 
 bool GameMap::TryGetCellHeight(const math::vec3& point, float& height) {
@@ -137,7 +137,7 @@ bool GameMap::TryGetCellHeight(const math::vec3& point, float& height) {
     const std::int32_t column = grid_.CellIndex(point.x);
     const std::int32_t row = grid_.CellIndex(point.z);
     if (column < 0 || row < 0 || column >= grid.Dimension || row >= grid.Dimension) return false;
-    height = grid.GetCell(column, row)->GetHeight();
+    height = grid.PeekCell(column, row).GetHeight();
     return true;
 }
 

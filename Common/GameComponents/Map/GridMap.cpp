@@ -104,21 +104,36 @@ GridMap::DefaultCell::DefaultCell() {
     TerrainTypeDecalCount = 9;
 }
 
-CellPtr GridMap::Grid::GetCell(std::int32_t column, std::int32_t row) {
-    if (column >= 0 && row >= 0 && !Cells.empty()) {
-        const std::int32_t blockColumn = column / PatchSize;
-        const std::int32_t blockRow = row / PatchSize;
-        if (blockColumn < PatchCount && blockRow < PatchCount) {
-            std::vector<Cell>& block =
-                Cells[std::size_t(blockColumn) + std::size_t(blockRow) * std::size_t(PatchCount)];
-            if (block.size() > 1) {
-                return CellPtr(&block[std::size_t(column % PatchSize) +
-                                      std::size_t(PatchSize) * std::size_t(row % PatchSize)]);
-            }
-            if (block.size() == 1) return owner_->GetCountedCopy(block.front(), column, row);
-        }
+const Cell* GridMap::Grid::OwnCell(std::int32_t column, std::int32_t row,
+                                   const Cell*& source) const {
+    source = &Default;
+    if (column < 0 || row < 0 || Cells.empty()) return nullptr;
+    const std::int32_t blockColumn = column / PatchSize;
+    const std::int32_t blockRow = row / PatchSize;
+    if (blockColumn >= PatchCount || blockRow >= PatchCount) return nullptr;
+    const std::vector<Cell>& block =
+        Cells[std::size_t(blockColumn) + std::size_t(blockRow) * std::size_t(PatchCount)];
+    if (block.size() > 1) {
+        return &block[std::size_t(column % PatchSize) +
+                      std::size_t(PatchSize) * std::size_t(row % PatchSize)];
     }
-    return owner_->GetCountedCopy(Default, column, row);
+    if (block.size() == 1) source = &block.front();
+    return nullptr;
+}
+
+CellPtr GridMap::Grid::GetCell(std::int32_t column, std::int32_t row) {
+    const Cell* source = nullptr;
+    // The grid's own cell, reached through this non-const grid.
+    if (const Cell* own = OwnCell(column, row, source)) return CellPtr(const_cast<Cell*>(own));
+    return owner_->GetCountedCopy(*source, column, row);
+}
+
+const Cell& GridMap::Grid::PeekCell(std::int32_t column, std::int32_t row) const {
+    const Cell* source = nullptr;
+    if (const Cell* own = OwnCell(column, row, source)) return *own;
+    // A held copy may have been changed by its holders since it was made.
+    const Cell* held = owner_->FindCountedCopy(column, row);
+    return held != nullptr ? *held : *source;
 }
 
 void GridMap::Grid::Validate() const {
@@ -196,22 +211,48 @@ CellPtr GridMap::GetCellAtWorld(float x, float z) {
                      GridFloorToInt(static_cast<float>(halfMapSize_) + z));
 }
 
+const Cell* GridMap::PeekCellAt(std::int32_t x, std::int32_t z) const {
+    if (mapSize_ <= 0 || grid_.CellSize < 1) return nullptr;
+    return &grid_.PeekCell(GridFloorDiv(x, grid_.CellSize), GridFloorDiv(z, grid_.CellSize));
+}
+
+const Cell* GridMap::PeekCellAtWorld(float x, float z) const {
+    return PeekCellAt(GridFloorToInt(static_cast<float>(halfMapSize_) + x),
+                      GridFloorToInt(static_cast<float>(halfMapSize_) + z));
+}
+
 float GridMap::GetCellHeight(const math::vec3& point) {
-    const CellPtr cell = GetCellAtPoint(point);
+    const Cell* cell = PeekCellAtPoint(point);
     return cell ? cell->GetHeight() : MapInfo::Instance().SeaLevel();
 }
 
 std::int32_t GridMap::GetTerrainType(const math::vec3& point) {
-    const CellPtr cell = GetCellAtPoint(point);
+    const Cell* cell = PeekCellAtPoint(point);
     return cell ? cell->GetTerrainType() : 0;
 }
 
+std::pair<std::int64_t, std::int64_t> GridMap::CellCentre(std::int32_t column,
+                                                          std::int32_t row) const {
+    return {std::int64_t(column) * grid_.CellSize + grid_.CellSize / 2,
+            std::int64_t(row) * grid_.CellSize + grid_.CellSize / 2};
+}
+
+GridMap::CellKey GridMap::CountedKey(std::int32_t column, std::int32_t row) const {
+    const auto [x, y] = CellCentre(column, row);
+    return x * 65536 + y;
+}
+
+const Cell* GridMap::FindCountedCopy(std::int32_t column, std::int32_t row) const {
+    if (counted_.empty()) return nullptr;
+    const auto found = counted_.find(CountedKey(column, row));
+    return found != counted_.end() ? found->second : nullptr;
+}
+
 CellPtr GridMap::GetCountedCopy(const Cell& source, std::int32_t column, std::int32_t row) {
-    const std::int64_t x = std::int64_t(column) * grid_.CellSize + grid_.CellSize / 2;
-    const std::int64_t y = std::int64_t(row) * grid_.CellSize + grid_.CellSize / 2;
-    const CellKey key = x * 65536 + y;
+    const CellKey key = CountedKey(column, row);
     const auto found = counted_.find(key);
     if (found != counted_.end()) return CellPtr(found->second);
+    const auto [x, y] = CellCentre(column, row);
     auto* cell = new Cell(source);
     cell->X = static_cast<std::int16_t>(x);
     cell->Y = static_cast<std::int16_t>(y);

@@ -51,6 +51,10 @@ public:
         // The cell at cell indices (column, row); outside the grid, in a one-cell block or in
         // an empty block the counted copy for that place, made on first demand.
         CellPtr GetCell(std::int32_t column, std::int32_t row);
+        // The cell whose stored fields GetCell's would have, read without holding it or making
+        // a copy: the block's own cell, the copy held for the place, or else the cell a copy
+        // would be made from. Only the first two carry the place's X and Y.
+        const Cell& PeekCell(std::int32_t column, std::int32_t row) const;
 
         // Throws common::failure unless every block has PatchSize^2, one or no cells, there
         // are PatchCount^2 blocks, and blocks come with a CellSize and PatchSize of at least 1.
@@ -62,6 +66,9 @@ public:
     private:
         friend class GridMap;
         Grid() = default;
+        // The block's own cell at (column, row), or null where the place's cell is a copy of
+        // source (a one-cell block's cell or the default).
+        const Cell* OwnCell(std::int32_t column, std::int32_t row, const Cell*& source) const;
         GridMap* owner_ = nullptr;
     };
 
@@ -98,6 +105,14 @@ public:
     // The same from world coordinates (the map centred on 0).
     CellPtr GetCellAtWorld(float x, float z);
     CellPtr GetCellAtPoint(const math::vec3& point) { return GetCellAtWorld(point.x, point.z); }
+    // The same places read in passing, for a tick that only looks at the cell: the stored
+    // fields of the cell GetCellAt would give, without touching a count or making a copy
+    // (see Grid::PeekCell); null where GetCellAt gives null.
+    const Cell* PeekCellAt(std::int32_t x, std::int32_t z) const;
+    const Cell* PeekCellAtWorld(float x, float z) const;
+    const Cell* PeekCellAtPoint(const math::vec3& point) const {
+        return PeekCellAtWorld(point.x, point.z);
+    }
 
     // The cell height at a point, or the sea level where there is no cell.
     float GetCellHeight(const math::vec3& point);
@@ -176,7 +191,12 @@ private:
     struct WalkCells;
     bool WalkRay(const math::ray& r, const WalkCells& cells, WalkLookup lookup, math::vec3& point);
 
+    // A place's centre in map units, and the key of its counted copy: (X << 16) + Y.
+    std::pair<std::int64_t, std::int64_t> CellCentre(std::int32_t column, std::int32_t row) const;
+    CellKey CountedKey(std::int32_t column, std::int32_t row) const;
     CellPtr GetCountedCopy(const Cell& source, std::int32_t column, std::int32_t row);
+    // The counted copy held for the place, or null.
+    const Cell* FindCountedCopy(std::int32_t column, std::int32_t row) const;
     void ForgetCountedCell(const Cell& cell);
     void ReleaseIndex();
 

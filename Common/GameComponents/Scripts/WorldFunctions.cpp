@@ -128,7 +128,7 @@ int GetRandomRadiusPoint(Lua& lua) {
         if (attempt == kRandomPointTries) return 0;
         math::vec3 candidate(point.x + std::cos(a) * r, point.y, point.z + std::sin(a) * r);
         if (!map.IsInside(candidate)) continue;
-        if (const map::CellPtr cell = map.GetGridMap().GetCellAtPoint(candidate)) {
+        if (const map::Cell* cell = map.GetGridMap().PeekCellAtPoint(candidate)) {
             candidate.y = cell->GetTerrainType() == kWaterTerrain
                               ? map::MapInfo::Instance().SeaLevel()
                               : cell->GetHeight();

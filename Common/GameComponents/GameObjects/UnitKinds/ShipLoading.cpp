@@ -38,7 +38,7 @@ constexpr std::int32_t kLoadingActionStateNone = 0;
 
 // The map cell at the point is land (or water a soldier may wade).
 bool LoadingIsShore(const math::vec3& point) {
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(point);
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(point);
     return cell && CellWaterDepth(*cell) <= kLoadingShoreDepth;
 }
 

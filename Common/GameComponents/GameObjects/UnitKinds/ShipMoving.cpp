@@ -250,7 +250,7 @@ bool Ship::SlowDownInShallows() {
         next.Transformation.GetPosition() +
         GetForwardDirection(next) * (side * GetBoundingBox().Size.x) +
         math::vec3(kShipBowProbeOffset, kShipBowProbeOffset, kShipBowProbeOffset);
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(probe);
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(probe);
     if (!cell || CellWaterDepth(*cell) >= GetUnitDesc().WaterDepth * 0.5f) return false;
     next.CurrentTurnSpeed *= 0.5f;
     next.CurrentSpeed *= 0.5f;

@@ -52,7 +52,7 @@ void MarkMinePointCell(const math::vec3& point, bool mark) {
 }
 
 bool IsMinePointMarked(const math::vec3& point) {
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(point);
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(point);
     return cell && (cell->Flags & Mine::kCellMark) != 0;
 }
 

@@ -302,7 +302,7 @@ void Unit::Activate() {
     NearbyObjectsTick = 0;
     if (Parent) GameObjectFlags &= ~object_flags::kSelectable;
     const math::vec3 position = GetPosition();
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(position);
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(position);
     Rocking.TerrainType = cell ? cell->GetTerrainType() : 0;
     LastPosition = position;
     ObstacleRadius = GetDesc().BoundingRadius;
@@ -550,7 +550,7 @@ float Unit::GetTargetHeight() const {
 }
 
 bool Unit::HasWaterUnder() const {
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(GetPosition());
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(GetPosition());
     return cell && static_cast<float>(cell->WaterDepth) * 0.01f > 0.0f;
 }
 

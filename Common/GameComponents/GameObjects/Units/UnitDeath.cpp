@@ -157,7 +157,7 @@ void Unit::UpdateSinking() {
     CopyLeafState();
     InterpolateRenderTransform(0.0f);
 
-    const map::CellPtr cell = map::GameMap::Instance().GetGridMap().GetCellAtPoint(position);
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(position);
     const float depth =
         cell ? static_cast<float>(cell->WaterDepth) * kSinkingWaterDepthScale : 0.0f;
     if (position.y > -depth + math::EPSILON) return;

@@ -76,7 +76,7 @@ void Unit::UpdateMoving() {
     const math::vec3 here = CurrentState().Transformation.GetPosition();
     if (!contained && !(GameObjectFlags & (object_flags::kNaval | object_flags::kAir)) &&
         !desc.IsAmphibian && !Parent && gameMap.IsInside(here)) {
-        const map::CellPtr cell = gameMap.GetGridMap().GetCellAtPoint(here);
+        const map::Cell* cell = gameMap.GetGridMap().PeekCellAtPoint(here);
         if (cell && cell->WaterDepth * kWaterDepthScale > desc.WaterDepth + kDrowningMargin) {
             if (IsInfantry()) {
                 Die(Remains::With);

@@ -255,8 +255,7 @@ bool Unit::CanPassPathStep(const map::Cell& from, const map::Cell& to, const map
         if (!IsCellAccessible(to)) return false;
         if (!PathIsDiagonal(from, to)) return true;
         // A diagonal step squeezes between the two cells beside it.
-        for (const map::CellPtr& side :
-             {grid.GetCellAt(from.X, to.Y), grid.GetCellAt(to.X, from.Y)})
+        for (const map::Cell* side : {grid.PeekCellAt(from.X, to.Y), grid.PeekCellAt(to.X, from.Y)})
             if (!side || !IsCellAccessible(*side)) return false;
         return true;
     }
@@ -303,7 +302,7 @@ bool Unit::IsPointPassable(const math::vec3& point) const {
     const float z = point.z + half;
     // Off the grid the grid answers with its blocking stand-in cell; say so plainly.
     if (!(x >= 0.0f && x < size && z >= 0.0f && z < size)) return false;
-    const map::CellPtr cell = grid.GetCellAtPoint(point);
+    const map::Cell* cell = grid.PeekCellAtPoint(point);
     return cell && IsCellAccessible(*cell);
 }
 

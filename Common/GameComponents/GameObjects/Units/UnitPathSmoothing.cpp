@@ -79,7 +79,7 @@ bool Unit::SmoothPath(map::Path& path) {
 bool Unit::AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passability,
                                 float reach) const {
     map::GridMap& grid = map::GameMap::Instance().GetGridMap();
-    const map::CellPtr cell = grid.GetCellAtPoint(point);
+    const map::Cell* cell = grid.PeekCellAtPoint(point);
     if (!cell || !IsCellAccessible(*cell)) return false;
     const bool infantry = IsInfantry();
     const bool naval = (GameObjectFlags & object_flags::kNaval) != 0;
@@ -100,7 +100,7 @@ bool Unit::AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passabilit
     // The ground the unit covers there is no worse than where the point was.
     for (const float dx : {-reach, reach}) {
         for (const float dz : {-reach, reach}) {
-            const map::CellPtr around = grid.GetCellAtWorld(point.x + dx, point.z + dz);
+            const map::Cell* around = grid.PeekCellAtWorld(point.x + dx, point.z + dz);
             if (!around || GetCellPassability(*around) > passability) return false;
         }
     }

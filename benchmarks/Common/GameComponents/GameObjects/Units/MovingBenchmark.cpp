@@ -3,7 +3,10 @@
 // microseconds per unit and tick, the growth from 500 (1: flat), the median and the worst tick,
 // and the ratio to as many standing units in the same run. Then the same with trips of one
 // length: each unit drives to a random point within 100 of where it stands, so that a path
-// search expands about as many cells on every size of map.
+// search expands about as many cells on every size of map. Then the standing units alone, and
+// standing units on ground whose blocks each keep one cell for all their places (as a mission
+// stores flat ground), against the same units on ground of a cell per place.
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/Crowd.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/OpenGround.h"
 #include "benchmarks/Common/GameComponents/GameObjects/Support/TickSeries.h"
@@ -33,12 +37,16 @@ constexpr int kMbWarmTicks = 20;
 constexpr int kMbMeasuredTicks = 30;
 // The length of a trip of the series of one trip length, at most.
 constexpr float kMbTrip = 100.0f;
+// Cells per block side of the ground of shared cells.
+constexpr std::int32_t kMbSharedBlockSide = 8;
 
 struct MovingCrowd {
     int count = 0;
     bool driving = false;
     // Trips end within this of where they start; 0: anywhere on the map.
     float trip = 0.0f;
+    // The ground's blocks keep one cell each.
+    bool sharedCells = false;
     float half = 0.0f;
     std::vector<boost::intrusive_ptr<unit_testing::TestVehicle>> units;
     std::mt19937 random{11};
@@ -67,11 +75,26 @@ void SendOnTheirWay(MovingCrowd& crowd) {
     }
 }
 
-MovingCrowd& Crowd(int count, bool driving, float trip, testing_support::TickDriver& driver) {
+// The open ground's one block of cells made into blocks of kMbSharedBlockSide cells a side,
+// each keeping the one cell that stands for all its places.
+void ShareGroundCells() {
+    map::GridMap::Grid& grid = map::GameMap::Instance().GetGridMap().GetGrid();
+    const map::Cell shared = grid.Cells.front().front();
+    grid.PatchSize = kMbSharedBlockSide;
+    grid.PatchCount = (grid.Dimension + kMbSharedBlockSide - 1) / kMbSharedBlockSide;
+    grid.Cells.assign(std::size_t(grid.PatchCount) * std::size_t(grid.PatchCount),
+                      std::vector<map::Cell>(1, shared));
+}
+
+MovingCrowd& Crowd(int count, bool driving, float trip, bool sharedCells,
+                   testing_support::TickDriver& driver) {
     MovingCrowd& crowd = gMbCrowd;
-    if (crowd.count == count && crowd.driving == driving && crowd.trip == trip) return crowd;
+    if (crowd.count == count && crowd.driving == driving && crowd.trip == trip &&
+        crowd.sharedCells == sharedCells)
+        return crowd;
     ReleaseMovingCrowd();
     crowd.half = benchmarks::BuildOpenGround(count, kMbAreaPerUnit, kMbCellSize);
+    if (sharedCells) ShareGroundCells();
     crowd.random.seed(11);
     for (int i = 0; i < count; ++i) {
         auto unit = unit_testing::UnitWorld::MakeTruck(RandomPoint(crowd));
@@ -83,6 +106,7 @@ MovingCrowd& Crowd(int count, bool driving, float trip, testing_support::TickDri
     crowd.count = count;
     crowd.driving = driving;
     crowd.trip = trip;
+    crowd.sharedCells = sharedCells;
     testing_support::TickDriver::SetRandomState(1);
     for (int tick = 0; tick < kMbWarmTicks; ++tick) {
         SendOnTheirWay(crowd);
@@ -91,9 +115,11 @@ MovingCrowd& Crowd(int count, bool driving, float trip, testing_support::TickDri
     return crowd;
 }
 
-void RunTicks(benchmark::State& state, const char* run, bool driving, float trip = 0.0f) {
+void RunTicks(benchmark::State& state, const char* run, bool driving, float trip = 0.0f,
+              bool sharedCells = false) {
     testing_support::TickDriver driver;
-    MovingCrowd& crowd = Crowd(static_cast<int>(state.range(0)), driving, trip, driver);
+    MovingCrowd& crowd =
+        Crowd(static_cast<int>(state.range(0)), driving, trip, sharedCells, driver);
     const std::string name = std::string(run) + "/" + std::to_string(crowd.count);
     for (auto _ : state) {
         SendOnTheirWay(crowd);
@@ -112,6 +138,10 @@ void BM_StandingTick(benchmark::State& state) {
 
 void BM_ShortTripTick(benchmark::State& state) {
     RunTicks(state, "BM_ShortTripTick", true, kMbTrip);
+}
+
+void BM_StandingOnSharedCellsTick(benchmark::State& state) {
+    RunTicks(state, "BM_StandingOnSharedCellsTick", false, 0.0f, true);
 }
 
 } // namespace
@@ -138,6 +168,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_ShortTripTick", BM_ShortTripTick)
             ->Arg(count)
             ->Iterations(benchmarks::Iterations(kMbMeasuredTicks));
+    for (const int count : kMbUnitCounts)
+        benchmark::RegisterBenchmark("BM_StandingOnSharedCellsTick", BM_StandingOnSharedCellsTick)
+            ->Arg(count)
+            ->Iterations(benchmarks::Iterations(kMbMeasuredTicks));
     benchmarks::RatioReporter reporter(benchmarks::RatioReporter::Clock::Processor);
     const int result = benchmarks::RunBenchmarks(argc, argv, reporter, [](const auto& times) {
         std::printf("one tick of units driving to random points, microseconds per unit:\n");
@@ -156,6 +190,13 @@ int main(int argc, char** argv) {
         benchmarks::PrintTickSeries(
             times, gMbTicks, "one tick of units driving to random points within 100 of them",
             "BM_ShortTripTick", "BM_StandingTick", "driving / standing", kMbUnitCounts);
+        benchmarks::PrintTickSeries(times, gMbTicks, "one tick of standing units",
+                                    "BM_StandingTick", "BM_DrivingTick", "standing / driving",
+                                    kMbUnitCounts);
+        benchmarks::PrintTickSeries(times, gMbTicks,
+                                    "one tick of units standing on blocks of one shared cell",
+                                    "BM_StandingOnSharedCellsTick", "BM_StandingTick",
+                                    "shared cells / a cell per place", kMbUnitCounts);
     });
     ReleaseMovingCrowd();
     map::GameMap::Instance().Clear();
