@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,22 @@
 namespace {
 
 using namespace e2e_testing;
+
+// The processor time a running process has spent in its own code, in clock ticks.
+long UserTicks(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold spaces; the fields after it are plain. utime is the
+    // 14th field, the 12th after the closing parenthesis.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int index = 3; index < 14; ++index)
+        fields >> field;
+    long ticks = -1;
+    fields >> ticks;
+    return ticks;
+}
 
 TEST_F(ConsoleTool, WithoutScriptsEndsWithZeroAndAnEmptyLog) {
     EXPECT_EQ(0, Run({}));
@@ -120,6 +138,13 @@ TEST_F(ConsoleTool, CrashIsDumpedToTheToolsDumpFile) {
         usleep(10000);
     }
     ASSERT_EQ(" looping\n", Log());
+    // The line is in the file before the logger has finished with it; a signal landing in
+    // between would have the crash message write it again. Once the tool has spent time of its
+    // own since, it is in the loop.
+    const long ticksAtLine = UserTicks(tool);
+    for (int wait = 0; wait < 1000 && UserTicks(tool) < ticksAtLine + 2; ++wait) {
+        usleep(10000);
+    }
     kill(tool, SIGSEGV);
     int status = 0;
     waitpid(tool, &status, 0);
