@@ -105,8 +105,10 @@ bool Unit::IsTooDeep(float depth) const {
 }
 
 bool Unit::IsInWaterMode() const {
+    // The terrain lies beside the unit's position, which the searches around read anyway; the
+    // desc only when the terrain is water.
     return (GameObjectFlags & object_flags::kNaval) ||
-           (GetUnitDesc().IsAmphibian && Rocking.TerrainType == 9);
+           (Rocking.TerrainType == 9 && GetUnitDesc().IsAmphibian);
 }
 
 std::int32_t Unit::EstimatePathCost(const map::Cell& from, const map::Cell& to,
