@@ -81,7 +81,7 @@ void ExpectPeekAnswersAsCounted(const Cell* peeked, const CellPtr& counted) {
     EXPECT_EQ(StoredFields(*peeked), StoredFields(*counted));
     const bool sharedCell =
         counted->GetReferenceCount() == Cell::kNotCounted || counted->GetReferenceCount() > 1;
-    if (sharedCell) EXPECT_EQ(peeked, counted.get());
+    if (sharedCell) { EXPECT_EQ(peeked, counted.get()); }
 }
 
 struct PeekScene {

@@ -85,7 +85,7 @@ TEST(FireChoice, ChoosesWhatAWalkTracingEachNewBestChooses) {
                 return clear[std::size_t(i)];
             });
             ASSERT_EQ(chosen ? chosen->Value : -1, walk.chosen) << "trial " << trial;
-            if (chosen) EXPECT_EQ(chosen->Score, walk.score);
+            if (chosen) { EXPECT_EQ(chosen->Score, walk.score); }
             for (int i = 0; i < count; ++i) {
                 EXPECT_LE(asked[std::size_t(i)], 1) << "a line traced twice";
                 if (asked[std::size_t(i)]) {
