@@ -304,7 +304,9 @@ bool Unit::IsPointPassable(const math::vec3& point) const {
     const float z = point.z + half;
     // Off the grid the grid answers with its blocking stand-in cell; say so plainly.
     if (!(x >= 0.0f && x < size && z >= 0.0f && z < size)) return false;
-    const map::Cell* cell = grid.PeekCellAtPoint(point);
+    // Counted: a follower's test reads where the cell lies, which only the place's own cell or
+    // its copy tells.
+    const map::CellPtr cell = grid.GetCellAtPoint(point);
     return cell && IsCellAccessible(*cell);
 }
 

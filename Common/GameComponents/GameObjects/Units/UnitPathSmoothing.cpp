@@ -79,7 +79,8 @@ bool Unit::SmoothPath(map::Path& path) {
 bool Unit::AcceptsSmoothedPoint(const math::vec3& point, std::int32_t passability,
                                 float reach) const {
     map::GridMap& grid = map::GameMap::Instance().GetGridMap();
-    const map::Cell* cell = grid.PeekCellAtPoint(point);
+    // Counted: a follower's test reads where the cell lies (see IsPointPassable).
+    const map::CellPtr cell = grid.GetCellAtPoint(point);
     if (!cell || !IsCellAccessible(*cell)) return false;
     const bool infantry = IsInfantry();
     const bool naval = (GameObjectFlags & object_flags::kNaval) != 0;

@@ -900,6 +900,19 @@ TEST_F(PathCallbacks, WhatASearchReadsLateAnswersAsAReadingOfEverythingAtOnce) {
     }
 }
 
+TEST_F(PathCallbacks, AFollowerOnAOneCellBlockIsJudgedAtThePlaceItAsksAbout) {
+    // The grid stored as one block of one cell, too rough for vehicles, whose own centre is the
+    // map's corner: each place's cell is a copy of it centred on the place.
+    map::Cell shared = CellAt(0, 0);
+    shared.VehiclePassability = 100;
+    shared.X = shared.Y = 0;
+    map_.GetGridMap().GetGrid().Cells.assign(1, std::vector<map::Cell>{shared});
+    const auto follower = Place<PwVehicle>(CellPoint(0, 5));
+    follower->SetFollowUnit(Place<PwVehicle>(CellPoint(4, 4)), 5.0f);
+    EXPECT_TRUE(follower->IsPointPassable(CellPoint(4, 4))) << "by its leader";
+    EXPECT_FALSE(follower->IsPointPassable(CellPoint(1, 1))) << "away from its leader";
+}
+
 TEST_F(PathCallbacks, APointOffTheGridIsNotPassable) {
     const auto unit = Place<PwVehicle>(CellPoint(2, 2));
     EXPECT_TRUE(unit->IsPointPassable(CellPoint(2, 2)));
