@@ -147,7 +147,9 @@ void Cargo::FillMembersSaveState() {
 
 void Cargo::PlaceMembers(const ObjectModel& model, const std::vector<CargoDescription>& seats,
                          const math::mat4x4& transform) {
-    const std::vector<GameObjectPtr> members = Members;
+    // Placing a member changes only that member's states, never the list: it is read in
+    // place, without a counted copy that would write every member's count twice.
+    const std::vector<GameObjectPtr>& members = Members;
     for (std::size_t seat = 0; seat < members.size(); ++seat) {
         if (!members[seat]) continue;
         const int locator = seat < seats.size() ? seats[seat].Locator : -1;

@@ -693,7 +693,8 @@ public:
     // state; a unit that moved or turned is placed again and drags its towed child.
     virtual void UpdateMoving();
     // One step of the heading controller on the state; the remaining signed angle to the turn
-    // target (reversed when backing).
+    // target (reversed when backing), or FLT_MAX, the angle of a unit that does not steer
+    // itself, when nothing this tick reads it.
     virtual float UpdateTurn(UnitState& state);
     // One step of the speed controller: the speed of the tick's start moves the state, then
     // the speed follows the required one; the ground distance to the waypoint before the step.

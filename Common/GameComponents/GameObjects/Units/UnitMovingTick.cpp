@@ -64,6 +64,28 @@ bool StepToward(float& value, float target, float step) {
     return true;
 }
 
+// Nothing in this tick's moving step reads the angle the heading controller would measure on
+// the unit's next state, its turn speeds scaled by the factor: neither the controller nor
+// anything up to the moving state's handler.
+bool IsTurnAngleUnread(const Unit& unit, const UnitState& state, float factor) {
+    // The controller's step: no turn to make, and a required speed of +0 or -0 whatever the
+    // angle (a turn speed of 0 keeps either, and a required speed of 0 is not replaced).
+    const bool turning = std::fabs(state.CurrentTurnSpeed) > math::EPSILON &&
+                         (unit.MovingFlags & moving_flags::kSteering);
+    const bool heldStill = (unit.MovingFlags & moving_flags::kTurnStop) ||
+                           (state.CurrentTurnSpeed == 0.0f && state.RequiredTurnSpeed == 0.0f &&
+                            state.MaxTurnSpeed * factor == 0.0f);
+    if (turning || !heldStill) return false;
+    // The handler: a stopped unit's reads no angle, and up to it nothing can change the state,
+    // the placement or the turn target. A unit at rest is neither moved nor stopped by the
+    // speed controller; without a move there are no collisions; only a resume switches the
+    // state in the suspension step; only a follow link starts a unit in the follow step, and
+    // only a supply callback there may run other code.
+    return state.MovingState == UMS_Stopped && std::fabs(state.CurrentSpeed) <= math::EPSILON &&
+           !(unit.MovingFlags & (moving_flags::kMovedThisTick | moving_flags::kResuming)) &&
+           !unit.FollowUnit && !(unit.Callbacks & callback_kinds::kSupply);
+}
+
 } // namespace
 
 void Unit::UpdateMoving() {
@@ -125,10 +147,12 @@ void Unit::RunMovingHandler(float angle, float distance) {
 
 float Unit::UpdateTurn(UnitState& state) {
     const UnitDesc& desc = GetUnitDesc();
-    float angle = GetAngleTo(state, state.TurnTarget, kTurnTolerance);
     const bool backward = (MovingFlags & moving_flags::kAlternativeTraces) != 0;
-    if (backward) angle += angle < 0.0f ? math::PI : -math::PI;
     const float factor = backward && state.CurrentSpeed < 0.0f ? desc.BackMovingSpeedCoef : 1.0f;
+    // Measuring reads the placement's inverse, a line of its own in a large world.
+    const bool unread = IsTurnAngleUnread(*this, state, factor);
+    float angle = unread ? 0.0f : GetAngleTo(state, state.TurnTarget, kTurnTolerance);
+    if (backward) angle += angle < 0.0f ? math::PI : -math::PI;
 
     const float turnSpeed = state.CurrentTurnSpeed;
     if (std::fabs(turnSpeed) > math::EPSILON && (MovingFlags & moving_flags::kSteering)) {
@@ -156,7 +180,7 @@ float Unit::UpdateTurn(UnitState& state) {
         }
     }
     if (StepToward(state.CurrentTurnSpeed, required, step)) MarkStateChanged();
-    return angle;
+    return unread ? FLT_MAX : angle;
 }
 
 float Unit::UpdateSpeed(UnitState& state) {
