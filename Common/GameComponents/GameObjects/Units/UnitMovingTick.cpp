@@ -78,9 +78,9 @@ bool IsTurnAngleUnread(const Unit& unit, const UnitState& state, float factor) {
     if (turning || !heldStill) return false;
     // The handler: a stopped unit's reads no angle, and up to it nothing can change the state,
     // the placement or the turn target. A unit at rest is neither moved nor stopped by the
-    // speed controller; without a move there are no collisions; only a resume switches the
-    // state in the suspension step; only a follow link starts a unit in the follow step, and
-    // only a supply callback there may run other code.
+    // speed controller; without a move there are no collisions; a stopped unit smooths no
+    // path; only a resume switches the state in the suspension step; only a follow link
+    // starts a unit in the follow step, and only a supply callback there may run other code.
     return state.MovingState == UMS_Stopped && std::fabs(state.CurrentSpeed) <= math::EPSILON &&
            !(unit.MovingFlags & (moving_flags::kMovedThisTick | moving_flags::kResuming)) &&
            !unit.FollowUnit && !(unit.Callbacks & callback_kinds::kSupply);
