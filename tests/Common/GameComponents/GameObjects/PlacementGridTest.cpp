@@ -259,6 +259,7 @@ TEST_F(PlacementGridTest, EditsBetweenReadsAnswerAsTheWalkAtEveryRead) {
         CheckQueries(c.name);
         std::vector<GameObjectPtr> inserted;
         std::vector<GameObjectPtr> moved;
+        std::vector<math::vec3> erasedAt;
         for (int read = 0; read < 12; ++read) {
             for (int i = 0; i < c.insertionsPerRead; ++i) {
                 // The same object several times, or a new one.
@@ -294,8 +295,13 @@ TEST_F(PlacementGridTest, EditsBetweenReadsAnswerAsTheWalkAtEveryRead) {
                     if (at == edited_.end()) continue;
                     index = static_cast<std::size_t>(at - edited_.begin());
                 }
+                if (edited_[index]) erasedAt.push_back(edited_[index]->GetPosition());
                 EraseAt(index);
             }
+            // Where the erased ones stood, and all around.
+            for (const math::vec3& place : erasedAt)
+                Check(place, 5.0f, false, "where an erased one stood");
+            erasedAt.clear();
             CheckQueries(c.name, read % 3 == 2);
         }
     }

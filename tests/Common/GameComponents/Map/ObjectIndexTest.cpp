@@ -251,6 +251,7 @@ TEST_F(ObjectSetTest, EveryReadingAnswersAsPlainListsThroughRandomComingsAndGoin
         {"a large set emptied in batches", 400, 350, 12, 8},
         {"a large set refilled in batches", 400, 60, 12, 2},
         {"few ids shared by many categories", 12, 40, 3, 5},
+        {"three ids in every category", 3, 30, 2, 5},
     };
     for (const auto& c : cases) {
         std::mt19937 random(static_cast<std::uint32_t>(c.ids * 31 + c.editsPerReading));
@@ -277,9 +278,24 @@ TEST_F(ObjectSetTest, EveryReadingAnswersAsPlainListsThroughRandomComingsAndGoin
             std::stable_sort(byId.begin(), byId.end(),
                              [](const auto& a, const auto& b) { return a->Id < b->Id; });
             ASSERT_EQ(set.GetSize(), held.size());
+            // The lookups first: reading the id order packs it.
+            for (std::int32_t id = 0; id <= c.ids + 1; ++id) {
+                const auto first = std::find_if(byId.begin(), byId.end(), [id](const auto& object) {
+                    return object->Id == id;
+                });
+                EXPECT_EQ(set.GetById(id), first == byId.end() ? map_test::FakeNullObject()
+                                                               : map::MapObjectPtr(*first))
+                    << "id " << id;
+            }
+            for (const auto& object : held)
+                EXPECT_TRUE(set.Contains(*object));
+            for (const auto& object : gone)
+                EXPECT_FALSE(set.Contains(*object));
             EXPECT_EQ(set.IsEmpty(), held.empty());
             EXPECT_EQ(set.GetObjects(), objects::MapObjectList(runs.begin(), runs.end()));
-            EXPECT_EQ(set.GetObjectsById(), objects::MapObjectList(byId.begin(), byId.end()));
+            // Not at every reading, so that emptied entries gather over several.
+            if (reading % 3 == 0)
+                EXPECT_EQ(set.GetObjectsById(), objects::MapObjectList(byId.begin(), byId.end()));
             std::uint8_t bits = 0;
             for (const auto& object : held)
                 bits |= std::uint8_t(1u << object->Category);
@@ -297,18 +313,6 @@ TEST_F(ObjectSetTest, EveryReadingAnswersAsPlainListsThroughRandomComingsAndGoin
                 if (object->Category >= 1 && object->Category <= 5)
                     expected.push_back(object.get());
             EXPECT_EQ(visited, expected);
-            for (std::int32_t id = 0; id <= c.ids + 1; ++id) {
-                const auto first = std::find_if(byId.begin(), byId.end(), [id](const auto& object) {
-                    return object->Id == id;
-                });
-                EXPECT_EQ(set.GetById(id), first == byId.end() ? map_test::FakeNullObject()
-                                                               : map::MapObjectPtr(*first))
-                    << "id " << id;
-            }
-            for (const auto& object : held)
-                EXPECT_TRUE(set.Contains(*object));
-            for (const auto& object : gone)
-                EXPECT_FALSE(set.Contains(*object));
         };
         for (std::int32_t i = 0; i < c.held; ++i)
             insert(MakeIndexObject(anyCategory(random), anyId(random), {}));
