@@ -77,17 +77,32 @@ std::int32_t EditedListOrder::Insert(std::size_t index) {
     return key;
 }
 
+std::int32_t EditedListOrder::KeyIn(std::size_t slot, std::size_t within, bool& inserted) const {
+    const auto found = inserted_.find(static_cast<std::int32_t>(slot));
+    inserted = found != inserted_.end() && within < found->second.size();
+    return inserted ? found->second[within] : static_cast<std::int32_t>(slot);
+}
+
+std::int32_t EditedListOrder::KeyAt(std::size_t index) const {
+    if (!edited_) return static_cast<std::int32_t>(index);
+    std::size_t slot = 0;
+    std::size_t within = 0;
+    Find(index, slot, within);
+    bool inserted = false;
+    return KeyIn(slot, within, inserted);
+}
+
 std::int32_t EditedListOrder::Erase(std::size_t index) {
     if (!edited_) LayTree();
     std::size_t slot = 0;
     std::size_t within = 0;
     Find(index, slot, within);
-    std::int32_t key = static_cast<std::int32_t>(slot);
-    const auto found = inserted_.find(static_cast<std::int32_t>(slot));
-    if (found != inserted_.end() && within < found->second.size()) {
-        key = found->second[within];
-        found->second.erase(found->second.begin() + static_cast<std::ptrdiff_t>(within));
-        if (found->second.empty()) inserted_.erase(found);
+    bool inserted = false;
+    const std::int32_t key = KeyIn(slot, within, inserted);
+    if (inserted) {
+        std::vector<std::int32_t>& keys = inserted_[static_cast<std::int32_t>(slot)];
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(within));
+        if (keys.empty()) inserted_.erase(static_cast<std::int32_t>(slot));
     } else {
         readListed_[slot] = 0;
     }

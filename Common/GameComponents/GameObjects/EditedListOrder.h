@@ -26,8 +26,9 @@ public:
     std::int32_t Insert(std::size_t index);
     // The key of the entry at the index (below Size()), which leaves the list.
     std::int32_t Erase(std::size_t index);
-    // The index of a listed key.
+    // The index of a listed key, and the key at an index (below Size()).
     std::size_t IndexOf(std::int32_t key) const;
+    std::int32_t KeyAt(std::size_t index) const;
 
     // Calls visit(key, index) for every listed entry in list order.
     template <class Visit>
@@ -57,6 +58,8 @@ private:
     void AddToSlot(std::size_t slot, std::int32_t by);
     // The slot holding the entry at the index (below Size()) and its place within the slot.
     void Find(std::size_t index, std::size_t& slot, std::size_t& within) const;
+    // The key at that place, and whether it is one inserted since the list was read.
+    std::int32_t KeyIn(std::size_t slot, std::size_t within, bool& inserted) const;
 
     std::size_t readCount_ = 0;
     std::size_t size_ = 0;

@@ -199,7 +199,10 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
         PlacementPrefetchAhead(list, i);
         Entry& entry = entries_[i];
         entry.Bucket = kPlacementAlways;
-        if (!list[i]) continue;
+        if (!list[i]) {
+            entry.Erased = nulls_ == NullEntries::AreGaps;
+            continue;
+        }
         const math::vec3 place = list[i]->GetPosition();
         // A distance that is not a number passes the searches' range tests.
         if (!PlacementIsFinite(place)) continue;
@@ -307,6 +310,7 @@ void PlacementGrid::ListInserted(const std::vector<GameObjectPtr>& list, std::si
     }
     // Visited through the moved entries until the list is read again.
     ReadMoved(key, object);
+    if (object == nullptr && nulls_ == NullEntries::AreGaps) Forget(key, nullptr);
     stamp_ = after;
     ++edits_;
 }
@@ -315,13 +319,37 @@ void PlacementGrid::ListErased(const std::vector<GameObjectPtr>& list, std::size
                                const GameObject* erased, std::uint64_t before,
                                std::uint64_t after) {
     if (index > list.size() || !FollowsEdit(before, list.size() + 1)) return;
-    const std::int32_t key = order_.Erase(index);
+    Forget(order_.Erase(index), erased);
+    stamp_ = after;
+    ++edits_;
+}
+
+void PlacementGrid::ListEmptied(const std::vector<GameObjectPtr>& list, std::size_t index,
+                                const GameObject* emptied, std::uint64_t before,
+                                std::uint64_t after) {
+    if (index >= list.size() || !FollowsEdit(before, list.size())) return;
+    Forget(order_.KeyAt(index), emptied);
+    stamp_ = after;
+    ++edits_;
+}
+
+void PlacementGrid::ListPacked(const std::vector<GameObjectPtr>& list,
+                               const std::vector<std::size_t>& gaps, std::uint64_t before,
+                               std::uint64_t after) {
+    if (!FollowsEdit(before, list.size() + gaps.size())) return;
+    for (const std::size_t index : gaps)
+        Forget(order_.Erase(index), nullptr);
+    stamp_ = after;
+}
+
+void PlacementGrid::Forget(std::int32_t key, const GameObject* object) {
     // Skipped wherever it is kept, in its bucket or among the moved ones.
     Entry& entry = entries_[static_cast<std::size_t>(key)];
+    if (entry.Erased) return;
     entry.Erased = true;
     if (entry.Moved) ++erasedMoved_;
     const auto first =
-        objectsIndexed_ && erased != nullptr ? firstKey_.find(erased) : firstKey_.end();
+        objectsIndexed_ && object != nullptr ? firstKey_.find(object) : firstKey_.end();
     if (first != firstKey_.end()) {
         // Out of the chain of its object's keys.
         const std::int32_t next = sameObject_[static_cast<std::size_t>(key)];
@@ -340,8 +368,6 @@ void PlacementGrid::ListErased(const std::vector<GameObjectPtr>& list, std::size
             }
         }
     }
-    stamp_ = after;
-    ++edits_;
 }
 
 void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
@@ -350,7 +376,7 @@ void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
     order_.ForEachInOrder([&](std::int32_t key, std::size_t index) {
         PlacementPrefetchAhead(list, index);
         Entry& entry = entries_[static_cast<std::size_t>(key)];
-        if (entry.Bucket == kPlacementAlways) return;
+        if (entry.Bucket == kPlacementAlways || entry.Erased) return;
         const math::vec3 aim = PlacementAim(*list[index]);
         if (PlacementIsFinite(aim)) {
             entry.AimReach = std::hypot(aim.x - entry.X, aim.z - entry.Z);

@@ -71,6 +71,11 @@ private:
 // objects whose placements were noted meanwhile.
 class PlacementGrid {
 public:
+    // Whether the list's null entries are entries like the others (visited by every search) or
+    // the gaps of a GappedIdList, which no search visits.
+    enum class NullEntries { Visited, AreGaps };
+    explicit PlacementGrid(NullEntries nulls = NullEntries::Visited) : nulls_(nulls) {}
+
     // Calls visit(const GameObjectPtr&) in list order for every object of the list whose
     // position on the ground (with aims: whose box's centre in the world) lies within the
     // radius of the centre, for null entries and objects at no finite place, and perhaps for a
@@ -81,7 +86,7 @@ public:
         std::vector<std::int32_t> near;
         if (!Collect(list, stamp, centre, radius, aims, near)) {
             for (const GameObjectPtr& object : list)
-                visit(object);
+                if (object || nulls_ == NullEntries::Visited) visit(object);
             return;
         }
         for (const std::int32_t index : near)
@@ -97,6 +102,13 @@ public:
                       std::uint64_t before, std::uint64_t after);
     void ListErased(const std::vector<GameObjectPtr>& list, std::size_t index,
                     const GameObject* erased, std::uint64_t before, std::uint64_t after);
+    // The same for a list of gaps: the entry at the index was emptied, its place kept
+    // (ListEmptied); the gaps at the indices, from the last to the first, were taken out
+    // (ListPacked).
+    void ListEmptied(const std::vector<GameObjectPtr>& list, std::size_t index,
+                     const GameObject* emptied, std::uint64_t before, std::uint64_t after);
+    void ListPacked(const std::vector<GameObjectPtr>& list, const std::vector<std::size_t>& gaps,
+                    std::uint64_t before, std::uint64_t after);
 
 private:
     struct Entry {
@@ -122,12 +134,15 @@ private:
     void ReadMoved(std::int32_t key, const GameObject* object);
     // Every listed object's keys, for the journal's notes.
     void IndexObjects(const std::vector<GameObjectPtr>& list);
+    // The entry is skipped from now on, and its key leaves its object's keys.
+    void Forget(std::int32_t key, const GameObject* object);
     // Whether an edit of the list at `before`, of that many objects, can be followed in place.
     bool FollowsEdit(std::uint64_t before, std::size_t count) const;
     std::int32_t BucketOf(float x, float z) const;
     std::int32_t Column(float x) const;
     std::int32_t Row(float z) const;
 
+    NullEntries nulls_;
     std::uint64_t stamp_ = 0;
     std::uint64_t generation_ = 0;
     std::size_t journalRead_ = 0;
