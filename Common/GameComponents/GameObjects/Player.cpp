@@ -156,12 +156,7 @@ void Player::AddObject(GameObject* object) {
     const GameObjectPtr counted(object);
     const bool listed = objects_.Insert(counted);
     if (listed && !object->IsCrew()) {
-        if (countedIds_.empty() || countedIds_.back() < object->Id) {
-            countedIds_.push_back(object->Id);
-        } else {
-            countedIds_.insert(std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id),
-                               object->Id);
-        }
+        countedIds_.insert(object->Id);
         ++managers::ObjectManager::Instance().ActiveObjectCount;
     }
     if (PlayerIsRadarHouse(*object)) {
@@ -173,11 +168,8 @@ void Player::AddObject(GameObject* object) {
 void Player::RemoveObject(GameObject* object) {
     if (object == nullptr) return;
     if (objects_.Erase(*object)) {
-        const auto counted = std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id);
-        if (counted != countedIds_.end() && *counted == object->Id) {
-            countedIds_.erase(counted);
+        if (countedIds_.erase(object->Id) > 0)
             --managers::ObjectManager::Instance().ActiveObjectCount;
-        }
     }
     if (PlayerIsRadarHouse(*object)) {
         const auto house = LowerBoundById(radarHouses_.begin(), radarHouses_.end(), object->Id);

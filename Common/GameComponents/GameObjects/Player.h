@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -210,8 +211,9 @@ public:
 
 private:
     SearchedIdList objects_;
-    // Ids of the listed objects that raised the active count.
-    std::vector<std::int32_t> countedIds_;
+    // Ids of the listed objects that raised the active count: only asked whether they hold an
+    // id, so a removal costs no shift.
+    std::unordered_set<std::int32_t> countedIds_;
     SearchedIdList knownMines_;
     std::vector<GameObjectPtr> radarHouses_;
     mutable PlacementGrid visibleEnemiesGrid_;
