@@ -153,8 +153,8 @@ void PlacementGrid::Read(Entry& entry, const GameObject* object) const {
     entry.Bucket = BucketOf(position.x, position.z);
 }
 
-void PlacementGrid::ReadMoved(std::int32_t index, const GameObject* object) {
-    Entry& entry = entries_[static_cast<std::size_t>(index)];
+void PlacementGrid::ReadMoved(std::int32_t key, const GameObject* object) {
+    Entry& entry = entries_[static_cast<std::size_t>(key)];
     Read(entry, object);
     if (aimsMeasured_ && entry.Bucket != kPlacementAlways) {
         const math::vec3 aim = PlacementAim(*object);
@@ -167,7 +167,7 @@ void PlacementGrid::ReadMoved(std::int32_t index, const GameObject* object) {
     }
     if (!entry.Moved) {
         entry.Moved = true;
-        moved_.push_back(index);
+        moved_.push_back(key);
     }
 }
 
@@ -178,12 +178,15 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     generation_ = journal.Generation;
     journalRead_ = journal.Moved.size();
     moved_.clear();
-    firstIndex_.clear();
+    erasedMoved_ = 0;
+    objectsIndexed_ = false;
+    firstKey_.clear();
     sameObject_.clear();
     aimsMeasured_ = false;
     aimReach_ = 0.0f;
     const std::size_t count = list.size();
     entries_.assign(count, Entry());
+    order_.Reset(count);
 
     // The ground the finite places span.
     columns_ = rows_ = 0;
@@ -196,7 +199,10 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
         PlacementPrefetchAhead(list, i);
         Entry& entry = entries_[i];
         entry.Bucket = kPlacementAlways;
-        if (!list[i]) continue;
+        if (!list[i]) {
+            entry.Erased = nulls_ == NullEntries::AreGaps;
+            continue;
+        }
         const math::vec3 place = list[i]->GetPosition();
         // A distance that is not a number passes the searches' range tests.
         if (!PlacementIsFinite(place)) continue;
@@ -243,76 +249,68 @@ void PlacementGrid::Rebuild(const std::vector<GameObjectPtr>& list, std::uint64_
     }
 }
 
+void PlacementGrid::IndexObjects(const std::vector<GameObjectPtr>& list) {
+    objectsIndexed_ = true;
+    firstKey_.clear();
+    firstKey_.reserve(order_.Size());
+    sameObject_.assign(entries_.size(), -1);
+    order_.ForEachInOrder([&](std::int32_t key, std::size_t index) {
+        if (!list[index]) return;
+        const auto [first, fresh] = firstKey_.try_emplace(list[index].get(), key);
+        if (!fresh) {
+            sameObject_[static_cast<std::size_t>(key)] = first->second;
+            first->second = key;
+        }
+    });
+}
+
 void PlacementGrid::CatchUp(const std::vector<GameObjectPtr>& list) {
     const PlacementJournal& journal = Journal();
     if (journalRead_ == journal.Moved.size()) return;
     // After many notes (a whole tick's moves) the list is read afresh at once.
-    if (journal.Moved.size() - journalRead_ > entries_.size() / 4 + 16) {
+    if (journal.Moved.size() - journalRead_ > order_.Size() / 4 + 16) {
         Rebuild(list, stamp_);
         return;
     }
-    if (sameObject_.size() != entries_.size()) {
-        firstIndex_.clear();
-        firstIndex_.reserve(entries_.size());
-        sameObject_.assign(entries_.size(), -1);
-        for (std::size_t i = entries_.size(); i-- > 0;) {
-            if (!list[i]) continue;
-            const auto [at, fresh] =
-                firstIndex_.try_emplace(list[i].get(), static_cast<std::int32_t>(i));
-            if (!fresh) {
-                sameObject_[i] = at->second;
-                at->second = static_cast<std::int32_t>(i);
-            }
-        }
-    }
+    if (!objectsIndexed_) IndexObjects(list);
     for (std::size_t n = journalRead_; n < journal.Moved.size(); ++n) {
-        const auto found = firstIndex_.find(journal.Moved[n]);
-        if (found == firstIndex_.end()) continue;
-        for (std::int32_t index = found->second; index >= 0;
-             index = sameObject_[static_cast<std::size_t>(index)])
-            ReadMoved(index, list[static_cast<std::size_t>(index)].get());
+        const GameObject* object = journal.Moved[n];
+        const auto found = firstKey_.find(object);
+        if (found == firstKey_.end()) continue;
+        for (std::int32_t key = found->second; key >= 0;
+             key = sameObject_[static_cast<std::size_t>(key)])
+            if (!entries_[static_cast<std::size_t>(key)].Erased) ReadMoved(key, object);
     }
     journalRead_ = journal.Moved.size();
     // Many moved entries make every answer long: the buckets are read afresh.
-    if (moved_.size() > entries_.size() / 4 + 16) Rebuild(list, stamp_);
+    if (moved_.size() - erasedMoved_ > order_.Size() / 4 + 16) Rebuild(list, stamp_);
 }
 
 bool PlacementGrid::FollowsEdit(std::uint64_t before, std::size_t count) const {
     // Past a quarter of the list's worth of edits reading it again costs less.
-    return stamp_ == before && generation_ == Journal().Generation && entries_.size() == count &&
+    return stamp_ == before && generation_ == Journal().Generation && order_.Size() == count &&
            columns_ > 0 && edits_ <= count / 4 + 16;
-}
-
-void PlacementGrid::ShiftIndices(std::int32_t from, std::int32_t by) {
-    const auto shift = [from, by](std::int32_t& index) {
-        if (index >= from) index += by;
-    };
-    std::for_each(bucketed_.begin(), bucketed_.end(), shift);
-    std::for_each(moved_.begin(), moved_.end(), shift);
-    std::for_each(sameObject_.begin(), sameObject_.end(), shift);
-    for (auto& object : firstIndex_)
-        shift(object.second);
 }
 
 void PlacementGrid::ListInserted(const std::vector<GameObjectPtr>& list, std::size_t index,
                                  std::uint64_t before, std::uint64_t after) {
     if (index >= list.size() || !FollowsEdit(before, list.size() - 1)) return;
-    const auto at = static_cast<std::int32_t>(index);
-    ShiftIndices(at, 1);
-    entries_.insert(entries_.begin() + at, Entry());
+    const std::int32_t key = order_.Insert(index);
+    entries_.emplace_back();
     const GameObject* object = list[index].get();
-    if (sameObject_.size() + 1 == entries_.size()) {
-        sameObject_.insert(sameObject_.begin() + at, -1);
+    if (objectsIndexed_) {
+        sameObject_.push_back(-1);
         if (object != nullptr) {
-            const auto [first, fresh] = firstIndex_.try_emplace(object, at);
+            const auto [first, fresh] = firstKey_.try_emplace(object, key);
             if (!fresh) {
-                sameObject_[index] = first->second;
-                first->second = at;
+                sameObject_[static_cast<std::size_t>(key)] = first->second;
+                first->second = key;
             }
         }
     }
     // Visited through the moved entries until the list is read again.
-    ReadMoved(at, object);
+    ReadMoved(key, object);
+    if (object == nullptr && nulls_ == NullEntries::AreGaps) Forget(key, nullptr);
     stamp_ = after;
     ++edits_;
 }
@@ -321,74 +319,77 @@ void PlacementGrid::ListErased(const std::vector<GameObjectPtr>& list, std::size
                                const GameObject* erased, std::uint64_t before,
                                std::uint64_t after) {
     if (index > list.size() || !FollowsEdit(before, list.size() + 1)) return;
-    const auto at = static_cast<std::int32_t>(index);
-    const Entry& entry = entries_[index];
-    // A moved entry that was read with the list keeps its place in the bucket it was read in.
-    auto bucketedFirst = bucketed_.begin();
-    auto bucketedLast = bucketed_.end();
-    if (entry.Moved) {
-        moved_.erase(std::find(moved_.begin(), moved_.end(), at));
-    } else {
-        const std::size_t bucket =
-            static_cast<std::size_t>(entry.Bucket < 0 ? columns_ * rows_ : entry.Bucket);
-        bucketedFirst += starts_[bucket];
-        bucketedLast = bucketed_.begin() + starts_[bucket + 1];
-    }
-    const auto place = std::find(bucketedFirst, bucketedLast, at);
-    if (place != bucketedLast) {
-        const auto offset = static_cast<std::int32_t>(place - bucketed_.begin());
-        bucketed_.erase(place);
-        for (std::int32_t& start : starts_)
-            if (start > offset) --start;
-    }
-    entries_.erase(entries_.begin() + at);
-    if (sameObject_.size() == entries_.size() + 1) {
-        // Out of the chain of its object's indices.
-        const auto first = erased != nullptr ? firstIndex_.find(erased) : firstIndex_.end();
-        if (first != firstIndex_.end()) {
-            const std::int32_t next = sameObject_[index];
-            if (first->second == at) {
-                if (next >= 0)
-                    first->second = next;
-                else
-                    firstIndex_.erase(first);
-            } else {
-                for (std::int32_t link = first->second; link >= 0;
-                     link = sameObject_[static_cast<std::size_t>(link)]) {
-                    if (sameObject_[static_cast<std::size_t>(link)] == at) {
-                        sameObject_[static_cast<std::size_t>(link)] = next;
-                        break;
-                    }
+    Forget(order_.Erase(index), erased);
+    stamp_ = after;
+    ++edits_;
+}
+
+void PlacementGrid::ListEmptied(const std::vector<GameObjectPtr>& list, std::size_t index,
+                                const GameObject* emptied, std::uint64_t before,
+                                std::uint64_t after) {
+    if (index >= list.size() || !FollowsEdit(before, list.size())) return;
+    Forget(order_.KeyAt(index), emptied);
+    stamp_ = after;
+    ++edits_;
+}
+
+void PlacementGrid::ListPacked(const std::vector<GameObjectPtr>& list,
+                               const std::vector<std::size_t>& gaps, std::uint64_t before,
+                               std::uint64_t after) {
+    if (!FollowsEdit(before, list.size() + gaps.size())) return;
+    for (const std::size_t index : gaps)
+        Forget(order_.Erase(index), nullptr);
+    stamp_ = after;
+}
+
+void PlacementGrid::Forget(std::int32_t key, const GameObject* object) {
+    // Skipped wherever it is kept, in its bucket or among the moved ones.
+    Entry& entry = entries_[static_cast<std::size_t>(key)];
+    if (entry.Erased) return;
+    entry.Erased = true;
+    if (entry.Moved) ++erasedMoved_;
+    const auto first =
+        objectsIndexed_ && object != nullptr ? firstKey_.find(object) : firstKey_.end();
+    if (first != firstKey_.end()) {
+        // Out of the chain of its object's keys.
+        const std::int32_t next = sameObject_[static_cast<std::size_t>(key)];
+        if (first->second == key) {
+            if (next >= 0)
+                first->second = next;
+            else
+                firstKey_.erase(first);
+        } else {
+            for (std::int32_t link = first->second; link >= 0;
+                 link = sameObject_[static_cast<std::size_t>(link)]) {
+                if (sameObject_[static_cast<std::size_t>(link)] == key) {
+                    sameObject_[static_cast<std::size_t>(link)] = next;
+                    break;
                 }
             }
         }
-        sameObject_.erase(sameObject_.begin() + at);
     }
-    ShiftIndices(at + 1, -1);
-    stamp_ = after;
-    ++edits_;
 }
 
 void PlacementGrid::MeasureAims(const std::vector<GameObjectPtr>& list) {
     aimsMeasured_ = true;
     aimReach_ = 0.0f;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        PlacementPrefetchAhead(list, i);
-        Entry& entry = entries_[i];
-        if (entry.Bucket == kPlacementAlways) continue;
-        const math::vec3 aim = PlacementAim(*list[i]);
+    order_.ForEachInOrder([&](std::int32_t key, std::size_t index) {
+        PlacementPrefetchAhead(list, index);
+        Entry& entry = entries_[static_cast<std::size_t>(key)];
+        if (entry.Bucket == kPlacementAlways || entry.Erased) return;
+        const math::vec3 aim = PlacementAim(*list[index]);
         if (PlacementIsFinite(aim)) {
             entry.AimReach = std::hypot(aim.x - entry.X, aim.z - entry.Z);
             aimReach_ = std::max(aimReach_, entry.AimReach);
-            continue;
+            return;
         }
         // Found by every search, wherever its position is.
         entry.Bucket = kPlacementAlways;
         if (!entry.Moved) {
             entry.Moved = true;
-            moved_.push_back(static_cast<std::int32_t>(i));
+            moved_.push_back(key);
         }
-    }
+    });
 }
 
 bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_t stamp,
@@ -396,7 +397,7 @@ bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_
                             std::vector<std::int32_t>& out) {
     if (list.size() < kPlacementGridMinList || !PlacementIsFinite(centre) || !std::isfinite(radius))
         return false;
-    if (stamp != stamp_ || Journal().Generation != generation_ || entries_.size() != list.size()) {
+    if (stamp != stamp_ || Journal().Generation != generation_ || order_.Size() != list.size()) {
         Rebuild(list, stamp);
     } else {
         CatchUp(list);
@@ -424,19 +425,22 @@ bool PlacementGrid::Collect(const std::vector<GameObjectPtr>& list, std::uint64_
     const auto take = [&](std::int32_t bucket, bool always) {
         const std::size_t b = static_cast<std::size_t>(bucket);
         for (std::int32_t k = starts_[b]; k < starts_[b + 1]; ++k) {
-            const std::int32_t index = bucketed_[static_cast<std::size_t>(k)];
-            const Entry& entry = entries_[static_cast<std::size_t>(index)];
-            if (!entry.Moved && (always || near(entry))) out.push_back(index);
+            const std::int32_t key = bucketed_[static_cast<std::size_t>(k)];
+            const Entry& entry = entries_[static_cast<std::size_t>(key)];
+            if (!entry.Moved && !entry.Erased && (always || near(entry))) out.push_back(key);
         }
     };
     for (std::int32_t row = r0; row <= r1; ++row)
         for (std::int32_t column = c0; column <= c1; ++column)
             take(row * columns_ + column, false);
     take(columns_ * rows_, true);
-    for (const std::int32_t index : moved_) {
-        const Entry& entry = entries_[static_cast<std::size_t>(index)];
-        if (entry.Bucket == kPlacementAlways || near(entry)) out.push_back(index);
+    for (const std::int32_t key : moved_) {
+        const Entry& entry = entries_[static_cast<std::size_t>(key)];
+        if (!entry.Erased && (entry.Bucket == kPlacementAlways || near(entry))) out.push_back(key);
     }
+    if (order_.IsEdited())
+        for (std::int32_t& key : out)
+            key = static_cast<std::int32_t>(order_.IndexOf(key));
     std::sort(out.begin(), out.end());
     PlacementPrefetchVisits(list, out);
     return true;

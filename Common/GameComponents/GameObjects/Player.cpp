@@ -60,11 +60,6 @@ bool PlayerIsRadarHouse(const GameObject& object) {
     return desc != nullptr && desc->RadarRadius > 0.0f;
 }
 
-// Where a list sorted by id holds the object.
-std::size_t PlayerListIndex(const std::vector<GameObjectPtr>& list, const GameObject& object) {
-    return static_cast<std::size_t>(FindById(list, object) - list.begin());
-}
-
 } // namespace
 
 Player::Player(std::wstring name) : Name(std::move(name)), Country(0) {}
@@ -78,9 +73,7 @@ Player::~Player() {
 void Player::Reset() {
     // Deactivating an object hands it to the null player, which unlists it from nobody: the
     // list is taken out first.
-    const std::vector<GameObjectPtr> owned = std::move(objects_);
-    objects_.clear();
-    objectsStamp_ = NewListStamp();
+    const std::vector<GameObjectPtr> owned = objects_.Take();
     countedIds_.clear();
     for (const GameObjectPtr& object : owned)
         object->Deactivate();
@@ -89,8 +82,7 @@ void Player::Reset() {
     VisibleNeutrals.clear();
     ZenithTargets.clear();
     FifthList.clear();
-    knownMines_.clear();
-    knownMinesStamp_ = NewListStamp();
+    knownMines_.Take();
     Bonuses.clear();
     Spawns.clear();
     LostCounters.reset();
@@ -162,20 +154,9 @@ void Player::AddKill(const GameObject& object) {
 void Player::AddObject(GameObject* object) {
     if (object == nullptr || object->Id == 0) return;
     const GameObjectPtr counted(object);
-    const std::uint64_t before = objectsStamp_;
-    const bool listed = InsertById(objects_, counted);
-    if (listed) {
-        objectsStamp_ = NewListStamp();
-        objectsGrid_.ListInserted(objects_, PlayerListIndex(objects_, *object), before,
-                                  objectsStamp_);
-    }
+    const bool listed = objects_.Insert(counted);
     if (listed && !object->IsCrew()) {
-        if (countedIds_.empty() || countedIds_.back() < object->Id) {
-            countedIds_.push_back(object->Id);
-        } else {
-            countedIds_.insert(std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id),
-                               object->Id);
-        }
+        countedIds_.insert(object->Id);
         ++managers::ObjectManager::Instance().ActiveObjectCount;
     }
     if (PlayerIsRadarHouse(*object)) {
@@ -186,18 +167,9 @@ void Player::AddObject(GameObject* object) {
 
 void Player::RemoveObject(GameObject* object) {
     if (object == nullptr) return;
-    const auto found = LowerBoundById(objects_.begin(), objects_.end(), object->Id);
-    if (found != objects_.end() && found->get() == object) {
-        const std::size_t index = static_cast<std::size_t>(found - objects_.begin());
-        const std::uint64_t before = objectsStamp_;
-        objects_.erase(found);
-        objectsStamp_ = NewListStamp();
-        objectsGrid_.ListErased(objects_, index, object, before, objectsStamp_);
-        const auto counted = std::lower_bound(countedIds_.begin(), countedIds_.end(), object->Id);
-        if (counted != countedIds_.end() && *counted == object->Id) {
-            countedIds_.erase(counted);
+    if (objects_.Erase(*object)) {
+        if (countedIds_.erase(object->Id) > 0)
             --managers::ObjectManager::Instance().ActiveObjectCount;
-        }
     }
     if (PlayerIsRadarHouse(*object)) {
         const auto house = LowerBoundById(radarHouses_.begin(), radarHouses_.end(), object->Id);
@@ -210,25 +182,13 @@ void Player::RemoveObject(GameObject* object) {
 
 void Player::AddKnownMine(GameObject* mine) {
     if (mine == nullptr) return;
-    const std::uint64_t before = knownMinesStamp_;
-    if (InsertById(knownMines_, GameObjectPtr(mine))) {
-        knownMinesStamp_ = NewListStamp();
-        knownMinesGrid_.ListInserted(knownMines_, PlayerListIndex(knownMines_, *mine), before,
-                                     knownMinesStamp_);
-    }
+    knownMines_.Insert(GameObjectPtr(mine));
     if (Flags & player_flags::kSharesView) mine->RenderFlags |= render_flags::kShown;
 }
 
 void Player::RemoveKnownMine(GameObject* mine) {
     if (mine == nullptr) return;
-    const auto found = LowerBoundById(knownMines_.begin(), knownMines_.end(), mine->Id);
-    if (found != knownMines_.end() && found->get() == mine) {
-        const std::size_t index = static_cast<std::size_t>(found - knownMines_.begin());
-        const std::uint64_t before = knownMinesStamp_;
-        knownMines_.erase(found);
-        knownMinesStamp_ = NewListStamp();
-        knownMinesGrid_.ListErased(knownMines_, index, mine, before, knownMinesStamp_);
-    }
+    knownMines_.Erase(*mine);
 }
 
 template <class Archive>

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -15,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/Bonus.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GappedIdList.h"
 #include "Common/GameComponents/GameObjects/PlacementGrid.h"
 #include "Common/GameComponents/GameObjects/Reinforcements.h"
 
@@ -151,20 +153,20 @@ public:
     void RemoveObject(GameObject* object);
     void AddKnownMine(GameObject* mine);
     void RemoveKnownMine(GameObject* mine);
-    const std::vector<GameObjectPtr>& GetObjects() const { return objects_; }
+    const std::vector<GameObjectPtr>& GetObjects() const { return objects_.Get(); }
     const std::vector<GameObjectPtr>& GetRadarHouses() const { return radarHouses_; }
-    const std::vector<GameObjectPtr>& GetKnownMines() const { return knownMines_; }
+    const std::vector<GameObjectPtr>& GetKnownMines() const { return knownMines_.Get(); }
 
     // The searches within a radius over the lists: visit(const GameObjectPtr&) for the listed
     // objects near enough, in list order (PlacementGrid::ForEachNear). With aims the objects'
     // boxes' centres in the world count rather than their positions.
     template <class Visit>
     void ForEachObjectNear(const math::vec3& centre, float radius, Visit&& visit) const {
-        objectsGrid_.ForEachNear(objects_, objectsStamp_, centre, radius, false, visit);
+        objects_.ForEachNear(centre, radius, visit);
     }
     template <class Visit>
     void ForEachKnownMineNear(const math::vec3& centre, float radius, Visit&& visit) const {
-        knownMinesGrid_.ForEachNear(knownMines_, knownMinesStamp_, centre, radius, false, visit);
+        knownMines_.ForEachNear(centre, radius, visit);
     }
     template <class Visit>
     void ForEachVisibleEnemyNear(const math::vec3& centre, float radius, bool aims,
@@ -208,16 +210,12 @@ public:
     std::vector<GameObjectPtr> FifthList;
 
 private:
-    std::vector<GameObjectPtr> objects_;
-    // Ids of the listed objects that raised the active count.
-    std::vector<std::int32_t> countedIds_;
-    std::vector<GameObjectPtr> knownMines_;
+    SearchedIdList objects_;
+    // Ids of the listed objects that raised the active count: only asked whether they hold an
+    // id, so a removal costs no shift.
+    std::unordered_set<std::int32_t> countedIds_;
+    SearchedIdList knownMines_;
     std::vector<GameObjectPtr> radarHouses_;
-    // New with every change of the lists.
-    std::uint64_t objectsStamp_ = NewListStamp();
-    std::uint64_t knownMinesStamp_ = NewListStamp();
-    mutable PlacementGrid objectsGrid_;
-    mutable PlacementGrid knownMinesGrid_;
     mutable PlacementGrid visibleEnemiesGrid_;
     mutable PlacementGrid zenithTargetsGrid_;
 

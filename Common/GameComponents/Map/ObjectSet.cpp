@@ -11,6 +11,12 @@ namespace {
 // From this many objects on, a set keeps room behind its runs.
 constexpr std::size_t kObjectSetRoomFrom = 32;
 
+// Whether so many of a list's entries are empty that packing it costs less than skipping them:
+// a third, so that packing is paid by as many removals as it moves entries, at most twice over.
+bool ObjectSetWorthPacking(std::size_t empty, std::size_t entries) {
+    return empty > 8 && 3 * empty > entries;
+}
+
 bool ObjectSetIdBelow(const map::MapObjectPtr& object, std::int32_t id) {
     return object->Id < id;
 }
@@ -88,8 +94,34 @@ void ObjectSet::MakeRoom(std::int32_t category) {
 std::int32_t ObjectSet::GetRunStart(std::int32_t category) const {
     std::size_t start = 0;
     for (std::int32_t k = 0; k < category && k < kStoredCategories; ++k)
-        start += end_[k] - begin_[k];
+        start += live_[k];
     return static_cast<std::int32_t>(start);
+}
+
+void ObjectSet::PackRun(std::int32_t category) {
+    const auto first = slots_.begin() + static_cast<std::ptrdiff_t>(begin_[category]);
+    const auto last = slots_.begin() + static_cast<std::ptrdiff_t>(end_[category]);
+    const auto packed = std::remove_if(first, last, [](const Slot& slot) { return !slot.Object; });
+    std::fill(packed, last, Slot());
+    end_[category] = begin_[category] + live_[category];
+}
+
+void ObjectSet::PackById() const {
+    if (emptyById_ == 0) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < byId_.size(); ++i) {
+        if (!byId_[i]) continue;
+        byIdKeys_[kept] = byIdKeys_[i];
+        byId_[kept++] = std::move(byId_[i]);
+    }
+    byId_.resize(kept);
+    byIdKeys_.resize(kept);
+    emptyById_ = 0;
+}
+
+const MapObjectList& ObjectSet::GetObjectsById() const {
+    PackById();
+    return byId_;
 }
 
 const MapObjectList& ObjectSet::GetObjects() const {
@@ -114,7 +146,43 @@ bool ObjectSet::Insert(const map::MapObjectPtr& object) {
     if (!ObjectSetStoresCategory(category)) return false;
     const std::int32_t id = object->Id;
     std::size_t at = FindInRun(category, id);
-    if (at < end_[category] && slots_[at].Id == id) return false;
+    if (at < end_[category] && slots_[at].Id == id) {
+        if (slots_[at].Object) return false;
+        // Back where it was, or another object of the id that left.
+        slots_[at].Object = object;
+    } else if (at > begin_[category] && !slots_[at - 1].Object) {
+        // An emptied slot just before keeps the run in id order.
+        slots_[at - 1] = Slot{id, object};
+    } else {
+        InsertSlot(category, at, Slot{id, object});
+    }
+    ++live_[category];
+    // After the entries of an equal id: the earlier insertion stays first.
+    const auto key = std::upper_bound(byIdKeys_.begin(), byIdKeys_.end(), id);
+    const std::size_t place = static_cast<std::size_t>(key - byIdKeys_.begin());
+    if (place > 0 && !byId_[place - 1]) {
+        // The emptied entry just before: still in id order.
+        byIdKeys_[place - 1] = id;
+        byId_[place - 1] = object;
+        --emptyById_;
+    } else {
+        byId_.insert(byId_.begin() + static_cast<std::ptrdiff_t>(place), object);
+        byIdKeys_.insert(key, id);
+    }
+    MarkChanged();
+    return true;
+}
+
+void ObjectSet::InsertSlot(std::int32_t category, std::size_t at, Slot slot) {
+    if (end_[category] == RoomEnd(category) &&
+        live_[category] < end_[category] - begin_[category]) {
+        // Packing frees room, and moves the insertion point with the slots before it.
+        const auto first = slots_.begin() + static_cast<std::ptrdiff_t>(begin_[category]);
+        at -= static_cast<std::size_t>(
+            std::count_if(first, slots_.begin() + static_cast<std::ptrdiff_t>(at),
+                          [](const Slot& held) { return !held.Object; }));
+        PackRun(category);
+    }
     if (end_[category] == RoomEnd(category)) {
         const std::size_t offset = at - begin_[category];
         MakeRoom(category);
@@ -123,19 +191,14 @@ bool ObjectSet::Insert(const map::MapObjectPtr& object) {
     const auto place = slots_.begin() + static_cast<std::ptrdiff_t>(at);
     std::move_backward(place, slots_.begin() + static_cast<std::ptrdiff_t>(end_[category]),
                        slots_.begin() + static_cast<std::ptrdiff_t>(end_[category] + 1));
-    *place = Slot{id, object};
+    *place = std::move(slot);
     ++end_[category];
-    // After the entries of an equal id: the earlier insertion stays first.
-    const auto key = std::upper_bound(byIdKeys_.begin(), byIdKeys_.end(), id);
-    byId_.insert(byId_.begin() + (key - byIdKeys_.begin()), object);
-    byIdKeys_.insert(key, id);
-    MarkChanged();
-    return true;
 }
 
 std::size_t ObjectSet::InsertAll(const MapObjectList& objects) {
     // The entries held first, then the new ones in order: the first of a category and id stays,
     // and among equal ids the id order keeps that order, as one-by-one insertion does.
+    PackById();
     MapObjectList all = byId_;
     const std::size_t held = all.size();
     for (const map::MapObjectPtr& object : objects)
@@ -186,6 +249,8 @@ std::size_t ObjectSet::InsertAll(const MapObjectList& objects) {
     slots_.swap(slots);
     begin_ = begin;
     end_ = end;
+    for (std::int32_t k = 0; k < kStoredCategories; ++k)
+        live_[k] = end_[k] - begin_[k];
     byId_.swap(byId);
     MarkChanged();
     return inserted;
@@ -196,19 +261,28 @@ bool ObjectSet::Remove(const map::MapObject& object) {
     if (!ObjectSetStoresCategory(category)) return false;
     const std::size_t at = FindInRun(category, object.Id);
     if (at >= end_[category] || slots_[at].Object.get() != &object) return false;
-    const std::size_t last = end_[category] - 1u;
-    std::move(slots_.begin() + static_cast<std::ptrdiff_t>(at + 1),
-              slots_.begin() + static_cast<std::ptrdiff_t>(end_[category]),
-              slots_.begin() + static_cast<std::ptrdiff_t>(at));
-    slots_[last] = Slot();
-    --end_[category];
+    // The set lets go of the object at once, as an erasure did.
+    slots_[at].Object.reset();
+    --live_[category];
+    // Emptied slots at the run's end are free room again.
+    while (end_[category] > begin_[category] && !slots_[end_[category] - 1u].Object)
+        slots_[--end_[category]] = Slot();
+    if (ObjectSetWorthPacking(end_[category] - begin_[category] - live_[category],
+                              end_[category] - begin_[category]))
+        PackRun(category);
     // Objects of other categories may share the id.
     const auto first = std::lower_bound(byIdKeys_.begin(), byIdKeys_.end(), object.Id);
-    auto entry = byId_.begin() + (first - byIdKeys_.begin());
-    while (entry->get() != &object)
+    std::size_t entry = static_cast<std::size_t>(first - byIdKeys_.begin());
+    while (byId_[entry].get() != &object)
         ++entry;
-    byIdKeys_.erase(byIdKeys_.begin() + (entry - byId_.begin()));
-    byId_.erase(entry);
+    byId_[entry].reset();
+    ++emptyById_;
+    while (!byId_.empty() && !byId_.back()) {
+        byId_.pop_back();
+        byIdKeys_.pop_back();
+        --emptyById_;
+    }
+    if (ObjectSetWorthPacking(emptyById_, byId_.size())) PackById();
     MarkChanged();
     return true;
 }
@@ -221,8 +295,10 @@ bool ObjectSet::Contains(const map::MapObject& object) const {
 
 map::MapObjectPtr ObjectSet::GetById(std::int32_t id) const {
     if (id >= 1) {
-        const auto found = std::lower_bound(byIdKeys_.begin(), byIdKeys_.end(), id);
-        if (found != byIdKeys_.end() && *found == id) return byId_[found - byIdKeys_.begin()];
+        // The first object of the id still held.
+        for (auto found = std::lower_bound(byIdKeys_.begin(), byIdKeys_.end(), id);
+             found != byIdKeys_.end() && *found == id; ++found)
+            if (const map::MapObjectPtr& object = byId_[found - byIdKeys_.begin()]) return object;
     }
     return map::GetNullObject();
 }
@@ -231,8 +307,10 @@ void ObjectSet::Clear() {
     slots_.clear();
     begin_.fill(0);
     end_.fill(0);
+    live_.fill(0);
     byId_.clear();
     byIdKeys_.clear();
+    emptyById_ = 0;
     objects_.clear();
     objectsStale_ = false;
 }

@@ -15,7 +15,10 @@ using MapObjectList = std::vector<map::MapObjectPtr>;
 // search reads no object and a query for a range of categories walks one stretch of memory. A
 // large set leaves room behind each run, so that an object coming or going moves only the
 // entries of its run that follow it (none for the newest object, whose id is the largest): the
-// all-objects set of a large mission changes every tick. The whole set in run order is put
+// all-objects set of a large mission changes every tick. An object going leaves an empty slot
+// with its id in its run and in the id order, found again by the binary searches: a run is
+// packed once a third of it is empty, the id order when it is asked for or a third of it is
+// empty, so that removals cost no shift of the whole set. The whole set in run order is put
 // together when it is asked for.
 class ObjectSet {
 public:
@@ -36,18 +39,18 @@ public:
     bool Contains(const map::MapObject& object) const;
     void Clear();
 
-    bool IsEmpty() const { return byId_.empty(); }
-    std::size_t GetSize() const { return byId_.size(); }
-    // The objects in category runs (valid until the set changes), and by id.
+    bool IsEmpty() const { return GetSize() == 0; }
+    std::size_t GetSize() const { return byId_.size() - emptyById_; }
+    // The objects in category runs, and by id (each valid until the set changes).
     const MapObjectList& GetObjects() const;
-    const MapObjectList& GetObjectsById() const { return byId_; }
+    const MapObjectList& GetObjectsById() const;
     std::int32_t GetRunStart(std::int32_t category) const;
 
     // A bit (1 << category) for each category whose run holds an object.
     std::uint8_t GetCategoryBits() const {
         std::uint8_t bits = 0;
         for (std::int32_t category = 0; category < kStoredCategories; ++category)
-            if (begin_[category] < end_[category]) bits |= std::uint8_t(1u << category);
+            if (live_[category] > 0) bits |= std::uint8_t(1u << category);
         return bits;
     }
     // The bits of the stored categories that lie in first..last.
@@ -71,7 +74,7 @@ public:
         for (std::int32_t category = 0; category < kStoredCategories; ++category) {
             if (!InCategories(first, last, category)) continue;
             for (std::uint32_t i = begin_[category]; i < end_[category]; ++i)
-                visit(*slots_[i].Object);
+                if (slots_[i].Object) visit(*slots_[i].Object);
         }
     }
 
@@ -89,16 +92,26 @@ private:
     }
     // The first slot of the run whose id is not below id.
     std::size_t FindInRun(std::int32_t category, std::int32_t id) const;
+    // The slot placed at `at` of the run, the later ones moved up.
+    void InsertSlot(std::int32_t category, std::size_t at, Slot slot);
     // At least one free slot behind the run.
     void MakeRoom(std::int32_t category);
+    // The run without its emptied slots.
+    void PackRun(std::int32_t category);
+    // The id order without its emptied entries.
+    void PackById() const;
     void MarkChanged();
 
-    // Run k is slots_[begin_[k], end_[k]); the slots from there to RoomEnd(k) are empty.
+    // Run k is slots_[begin_[k], end_[k]), of which live_[k] hold objects (the others keep the id
+    // of the object that left); the slots from there to RoomEnd(k) are free.
     std::vector<Slot> slots_;
     Bounds begin_{};
     Bounds end_{};
-    MapObjectList byId_;
-    std::vector<std::int32_t> byIdKeys_;
+    Bounds live_{};
+    // In id order; an emptied entry is null and keeps its id.
+    mutable MapObjectList byId_;
+    mutable std::vector<std::int32_t> byIdKeys_;
+    mutable std::size_t emptyById_ = 0;
     // The runs one after another, made again after a change when asked for.
     mutable MapObjectList objects_;
     mutable bool objectsStale_ = false;

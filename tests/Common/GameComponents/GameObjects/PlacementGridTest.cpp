@@ -99,10 +99,11 @@ protected:
             EraseAt(std::uniform_int_distribution<std::size_t>(0, edited_.size() - 1)(random_));
             return;
         }
+        InsertAt(std::uniform_int_distribution<std::size_t>(0, edited_.size())(random_), inserted);
+    }
+    void InsertAt(std::size_t index, const GameObjectPtr& inserted) {
         const std::uint64_t before = editedStamp_;
         editedStamp_ = objects::NewListStamp();
-        const std::size_t index =
-            std::uniform_int_distribution<std::size_t>(0, edited_.size())(random_);
         edited_.insert(edited_.begin() + static_cast<std::ptrdiff_t>(index), inserted);
         grid_.ListInserted(edited_, index, before, editedStamp_);
     }
@@ -224,6 +225,86 @@ TEST_F(PlacementGridTest, FollowsEditsOfTheListInPlace) {
     for (int edit = 0; edit < 150; ++edit)
         Edit(GameObjectPtr(), true);
     CheckQueries("after many erasures");
+}
+
+// Edits between reads, followed in place by keys rather than shifted indices: at every read the
+// visits must be the list's entries in order and keep what the walk keeps, whatever was erased
+// since (one entry or several, the first and the last, an object's several entries, entries
+// moved since the list was read or inserted since) and whatever came and moved meanwhile.
+TEST_F(PlacementGridTest, EditsBetweenReadsAnswerAsTheWalkAtEveryRead) {
+    enum class Erase { Anywhere, Ends, SameObject, Moved, Inserted };
+    const struct {
+        const char* name;
+        Erase erase;
+        int erasuresPerRead;
+        int insertionsPerRead;
+        int movesPerRead;
+    } cases[] = {
+        {"one erasure anywhere", Erase::Anywhere, 1, 0, 0},
+        {"several erasures anywhere", Erase::Anywhere, 6, 0, 2},
+        {"the first and the last entry", Erase::Ends, 4, 0, 1},
+        {"an object's several entries", Erase::SameObject, 3, 3, 1},
+        {"entries moved since the list was read", Erase::Moved, 3, 0, 3},
+        {"entries inserted since the list was read", Erase::Inserted, 2, 3, 2},
+        {"insertions, moves and erasures mixed", Erase::Anywhere, 3, 3, 3},
+    };
+    std::uniform_real_distribution<float> anywhere(-1000.0f, 1000.0f);
+    const auto anyIndex = [&](std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(random_);
+    };
+    for (const auto& c : cases) {
+        editing_ = true;
+        edited_ = list_.Get();
+        editedStamp_ = objects::NewListStamp();
+        CheckQueries(c.name);
+        std::vector<GameObjectPtr> inserted;
+        std::vector<GameObjectPtr> moved;
+        std::vector<math::vec3> erasedAt;
+        for (int read = 0; read < 12; ++read) {
+            for (int i = 0; i < c.insertionsPerRead; ++i) {
+                // The same object several times, or a new one.
+                GameObjectPtr object = edited_[anyIndex(edited_.size())];
+                if (c.erase != Erase::SameObject && object) {
+                    units_.push_back(
+                        ObjectWorld::MakeUnit({anywhere(random_), 0, anywhere(random_)}));
+                    object = units_.back();
+                }
+                InsertAt(anyIndex(edited_.size() + 1), object);
+                inserted.push_back(object);
+            }
+            for (int i = 0; i < c.movesPerRead; ++i) {
+                const GameObjectPtr& object = c.erase == Erase::SameObject && !inserted.empty()
+                                                  ? inserted.back()
+                                                  : edited_[anyIndex(edited_.size())];
+                if (auto* unit = dynamic_cast<TestUnit*>(object.get()))
+                    Publish(*unit, {anywhere(random_), 0.0f, anywhere(random_)});
+                moved.push_back(object);
+            }
+            // Read once between the moves and their erasure, so that the grid holds them moved.
+            if (c.erase == Erase::Moved || c.erase == Erase::Inserted)
+                Check({0, 0, 0}, 50.0f, false, "before the erasures");
+            for (int i = 0; i < c.erasuresPerRead && edited_.size() > 1; ++i) {
+                std::size_t index = anyIndex(edited_.size());
+                std::vector<GameObjectPtr>* from = nullptr;
+                if (c.erase == Erase::Ends) index = i % 2 == 0 ? 0 : edited_.size() - 1;
+                if (c.erase == Erase::SameObject || c.erase == Erase::Inserted) from = &inserted;
+                if (c.erase == Erase::Moved) from = &moved;
+                if (from != nullptr && !from->empty()) {
+                    const auto at = std::find(edited_.begin(), edited_.end(), from->back());
+                    from->pop_back();
+                    if (at == edited_.end()) continue;
+                    index = static_cast<std::size_t>(at - edited_.begin());
+                }
+                if (edited_[index]) erasedAt.push_back(edited_[index]->GetPosition());
+                EraseAt(index);
+            }
+            // Where the erased ones stood, and all around.
+            for (const math::vec3& place : erasedAt)
+                Check(place, 5.0f, false, "where an erased one stood");
+            erasedAt.clear();
+            CheckQueries(c.name, read % 3 == 2);
+        }
+    }
 }
 
 } // namespace

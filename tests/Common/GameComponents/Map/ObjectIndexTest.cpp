@@ -235,6 +235,124 @@ TEST_F(ObjectSetTest, ALargeSetMatchesSortedListsThroughInsertsAndRemovals) {
     check("at the end");
 }
 
+// Removals leave emptied slots behind, packed later: whatever the mix of objects coming, going
+// and coming back, every reading of the set answers as plain lists of what it holds, small sets
+// and large, with ids shared across categories and objects reinserted where they were.
+TEST_F(ObjectSetTest, EveryReadingAnswersAsPlainListsThroughRandomComingsAndGoings) {
+    const struct {
+        const char* name;
+        std::int32_t ids;    // ids drawn from 1..ids
+        std::int32_t held;   // objects held before the edits
+        int editsPerReading; // edits between two readings
+        int removeOutOf10;   // share of removals among the edits
+    } cases[] = {
+        {"a small set, one edit a reading", 40, 20, 1, 5},
+        {"a large set, one edit a reading", 400, 300, 1, 5},
+        {"a large set emptied in batches", 400, 350, 12, 8},
+        {"a large set refilled in batches", 400, 60, 12, 2},
+        {"few ids shared by many categories", 12, 40, 3, 5},
+        {"three ids in every category", 3, 30, 2, 5},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 random(static_cast<std::uint32_t>(c.ids * 31 + c.editsPerReading));
+        objects::ObjectSet set;
+        // What the set holds, in the order it took them.
+        std::vector<FakeMapObjectPtr> held;
+        std::vector<FakeMapObjectPtr> gone;
+        std::uniform_int_distribution<std::int32_t> anyId(1, c.ids);
+        std::uniform_int_distribution<std::int32_t> anyCategory(0, 6);
+        const auto insert = [&](const FakeMapObjectPtr& object) {
+            const bool fresh = std::none_of(held.begin(), held.end(), [&](const auto& other) {
+                return other->Category == object->Category && other->Id == object->Id;
+            });
+            ASSERT_EQ(set.Insert(object), fresh) << c.name;
+            if (fresh) held.push_back(object);
+        };
+        const auto check = [&](int reading) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", reading " << reading);
+            std::vector<FakeMapObjectPtr> runs = held;
+            std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+                return a->Category != b->Category ? a->Category < b->Category : a->Id < b->Id;
+            });
+            std::vector<FakeMapObjectPtr> byId = held;
+            std::stable_sort(byId.begin(), byId.end(),
+                             [](const auto& a, const auto& b) { return a->Id < b->Id; });
+            ASSERT_EQ(set.GetSize(), held.size());
+            // The lookups first: reading the id order packs it.
+            for (std::int32_t id = 0; id <= c.ids + 1; ++id) {
+                const auto first = std::find_if(byId.begin(), byId.end(), [id](const auto& object) {
+                    return object->Id == id;
+                });
+                EXPECT_EQ(set.GetById(id), first == byId.end() ? map_test::FakeNullObject()
+                                                               : map::MapObjectPtr(*first))
+                    << "id " << id;
+            }
+            for (const auto& object : held)
+                EXPECT_TRUE(set.Contains(*object));
+            for (const auto& object : gone)
+                EXPECT_FALSE(set.Contains(*object));
+            EXPECT_EQ(set.IsEmpty(), held.empty());
+            EXPECT_EQ(set.GetObjects(), objects::MapObjectList(runs.begin(), runs.end()));
+            // Not at every reading, so that emptied entries gather over several.
+            if (reading % 3 == 0)
+                EXPECT_EQ(set.GetObjectsById(), objects::MapObjectList(byId.begin(), byId.end()));
+            std::uint8_t bits = 0;
+            for (const auto& object : held)
+                bits |= std::uint8_t(1u << object->Category);
+            EXPECT_EQ(set.GetCategoryBits(), bits);
+            for (std::int32_t k = 0; k < objects::ObjectSet::kCategoryCount; ++k)
+                EXPECT_EQ(set.GetRunStart(k),
+                          std::count_if(runs.begin(), runs.end(),
+                                        [k](const auto& object) { return object->Category < k; }))
+                    << "category " << k;
+            std::vector<map::MapObject*> visited;
+            set.ForEachInCategories(1, 5,
+                                    [&](map::MapObject& object) { visited.push_back(&object); });
+            std::vector<map::MapObject*> expected;
+            for (const auto& object : runs)
+                if (object->Category >= 1 && object->Category <= 5)
+                    expected.push_back(object.get());
+            EXPECT_EQ(visited, expected);
+        };
+        for (std::int32_t i = 0; i < c.held; ++i)
+            insert(MakeIndexObject(anyCategory(random), anyId(random), {}));
+        check(0);
+        for (int reading = 1; reading <= 60; ++reading) {
+            for (int edit = 0; edit < c.editsPerReading; ++edit) {
+                const int what = std::uniform_int_distribution<int>(0, 9)(random);
+                if (what < c.removeOutOf10 && !held.empty()) {
+                    const std::size_t at =
+                        std::uniform_int_distribution<std::size_t>(0, held.size() - 1)(random);
+                    ASSERT_TRUE(set.Remove(*held[at])) << c.name;
+                    ASSERT_FALSE(set.Remove(*held[at])) << c.name << ": removed twice";
+                    gone.push_back(held[at]);
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+                } else if (what == 9 && !gone.empty()) {
+                    // The very object back again, into the slot it left.
+                    const FakeMapObjectPtr back = gone.back();
+                    gone.pop_back();
+                    insert(back);
+                    if (std::find(held.begin(), held.end(), back) == held.end())
+                        gone.push_back(back);
+                } else {
+                    insert(MakeIndexObject(anyCategory(random), anyId(random), {}));
+                }
+            }
+            check(reading);
+        }
+        // Everything goes, the newest first and then the rest from the front.
+        while (!held.empty()) {
+            const std::size_t at = held.size() % 2 == 0 ? held.size() - 1 : 0;
+            ASSERT_TRUE(set.Remove(*held[at])) << c.name;
+            gone.push_back(held[at]);
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        check(61);
+        for (const auto& object : gone)
+            EXPECT_EQ(object->GetRefCount(), 1) << c.name << ": the set let go of every object";
+    }
+}
+
 // The index on the map ----------------------------------------------------------------------
 
 // A map of 128 m: 4 x 4 object leaves of 32 m, sea level 0, default ground 2.
