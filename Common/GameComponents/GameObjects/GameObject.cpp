@@ -64,16 +64,16 @@ GameObject::GameObject(boost::intrusive_ptr<Player> owner) : owner_(std::move(ow
 }
 
 GameObject::GameObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags)
-    : MapObject(category, 0, objectFlags), ClassFlags(classFlags),
-      RenderFlags(render_flags::kShown), owner_(GetNullPlayer()) {
+    : MapObject(category, 0, objectFlags), owner_(GetNullPlayer()), ClassFlags(classFlags),
+      RenderFlags(render_flags::kShown) {
     model_.SetHolder(this);
 }
 
 GameObject::GameObject(const std::wstring& descName, std::int32_t id, std::int32_t category,
                        std::uint32_t objectFlags, std::uint32_t classFlags)
-    : MapObject(category, id, objectFlags), ClassFlags(classFlags),
-      RenderFlags(render_flags::kShown), DescName(descName), desc_(objects::GetDesc(descName)),
-      owner_(GetNullPlayer()) {
+    : MapObject(category, id, objectFlags), desc_(objects::GetDesc(descName)),
+      owner_(GetNullPlayer()), ClassFlags(classFlags), RenderFlags(render_flags::kShown),
+      DescName(descName) {
     model_.SetHolder(this);
 }
 

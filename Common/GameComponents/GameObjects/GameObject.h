@@ -456,29 +456,39 @@ public:
     void PlayVoice(const std::wstring& name);
     void PlaySoundOrVoice(const std::wstring& name, bool withCountry);
 
+    // What a search reads of every object it looks at stands together at the object's start, on
+    // as few lines as may be: the map's part (kind, flags), then the target cost, the lock
+    // (GetPosition), the desc and the owner, then the model. The destructor releases the links,
+    // the owner, the model and the desc itself; of what it leaves to the members, the save
+    // record goes last, so it is declared before the model and everything after it.
+    std::int32_t TargetCost = 0;
+
+private:
+    mutable common::CompactRecursiveLock lock_;
+    boost::intrusive_ptr<GameObjectDesc> desc_;
+    boost::intrusive_ptr<Player> owner_;
+    std::unique_ptr<GameObjectSaveState> saveState_;
+
+public:
     std::uint32_t ClassFlags = 0;
     std::uint32_t AvailableOrders = 0;
     std::uint32_t EnabledOrders = 0;
     std::uint32_t RenderFlags = 0;
-    std::wstring Name;
-    std::wstring DescName;
-    std::wstring DieEventName;
 
 private:
-    // Declared in the order the object releases them backwards (the destructor releases the
-    // links, the model and the desc itself first): the save record goes last. What only saving
-    // and drawing read comes first, so that what a standing object's tick reads, from PlayerId
-    // on, stands together with a unit's own per-tick fields.
-    std::unique_ptr<GameObjectSaveState> saveState_;
     ObjectModel model_;
+    // What only saving and drawing read comes next, so that what a standing object's tick
+    // reads, from PlayerId on, stands together with a unit's own per-tick fields.
     math::mat4x4 renderTransform_;
 
 public:
+    std::wstring Name;
+    std::wstring DescName;
+    std::wstring DieEventName;
     std::int32_t PlayerId = 0;
     float Fuel = 0.0f;
     std::int32_t Ammo = 0;
     float Health = 0.0f;
-    std::int32_t TargetCost = 0;
     std::int32_t GrenadeTimer = 0;
     CommandQueue MicroAICommands;
     CommandQueue StateCommands;
@@ -513,9 +523,6 @@ private:
 
     // The plain values stand where the tick wants them: what every tick reads last, next to a
     // unit's own fields.
-    mutable common::CompactRecursiveLock lock_;
-    boost::intrusive_ptr<GameObjectDesc> desc_;
-    boost::intrusive_ptr<Player> owner_;
     boost::intrusive_ptr<Player> killer_;
     std::vector<boost::intrusive_ptr<partsys::ParticleSystem>> particleSystems_;
     GameObjectPtr container_;
