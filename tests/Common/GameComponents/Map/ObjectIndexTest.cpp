@@ -294,8 +294,9 @@ TEST_F(ObjectSetTest, EveryReadingAnswersAsPlainListsThroughRandomComingsAndGoin
             EXPECT_EQ(set.IsEmpty(), held.empty());
             EXPECT_EQ(set.GetObjects(), objects::MapObjectList(runs.begin(), runs.end()));
             // Not at every reading, so that emptied entries gather over several.
-            if (reading % 3 == 0)
+            if (reading % 3 == 0) {
                 EXPECT_EQ(set.GetObjectsById(), objects::MapObjectList(byId.begin(), byId.end()));
+            }
             std::uint8_t bits = 0;
             for (const auto& object : held)
                 bits |= std::uint8_t(1u << object->Category);
