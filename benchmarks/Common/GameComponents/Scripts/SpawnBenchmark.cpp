@@ -78,8 +78,25 @@ private:
     benchmarks::ObjectList list_;
 };
 
+// The most trees a case stands among.
+constexpr int kSpawnMostTrees = 4000;
+
+// Every spawned soldier stays queued until its scene goes, so a case takes fresh memory as it
+// runs. The first case of the process, and any case larger than those before it, would pay the
+// system for each new page, several times what the spawn itself costs: a scene of the largest
+// size, spawning as often as a case does, first leaves the heap at its working size for all.
+void WarmSpawnHeap(benchmark::IterationCount spawns) {
+    static bool warmed = false;
+    if (warmed) return;
+    warmed = true;
+    SpawnScene scene(kSpawnMostTrees);
+    for (benchmark::IterationCount i = 0; i < spawns; ++i)
+        scene.Spawn(0.0f);
+}
+
 // Arguments: the trees around, the radius (0: where the table says).
 void BM_Spawn(benchmark::State& state) {
+    WarmSpawnHeap(state.max_iterations + 1);
     math::GetGameRandom().SetState(1);
     SpawnScene scene(static_cast<int>(state.range(0)));
     // The first spawn of a run reads the soldier's desc and model: not what is measured.
@@ -93,8 +110,8 @@ BENCHMARK(BM_Spawn)
     ->Args({250, 150})
     ->Args({1000, 0})
     ->Args({1000, 150})
-    ->Args({4000, 0})
-    ->Args({4000, 150})
+    ->Args({kSpawnMostTrees, 0})
+    ->Args({kSpawnMostTrees, 150})
     ->Iterations(benchmarks::Iterations(20));
 
 } // namespace
