@@ -398,17 +398,27 @@ void GameObject::RemoveFromMap() {
 }
 
 void GameObject::Deactivate() {
+    ReleaseHeld();
+    LeavePlay();
+}
+
+void GameObject::LeavePlay() {
     ClearContainer();
     visibilityCountdown_ = 0;
-    SetPlayer(GetNullPlayer());
+    DropOwner();
     killer_.reset();
     AvailableOrders = 0;
     EnabledOrders = 0;
-    // Each queued order holds its target: objects ordered at each other (or one at itself)
-    // would hold each other for good once out of play.
+    StopAllSounds();
+}
+
+void GameObject::ReleaseHeld() {
     MicroAICommands.clear();
     StateCommands.clear();
-    StopAllSounds();
+}
+
+void GameObject::DropOwner() {
+    SetPlayer(GetNullPlayer());
 }
 
 float GameObject::DecreaseHealth(float amount) {

@@ -119,6 +119,7 @@ public:
     virtual void Disappear();
     // Out of the map's index (which deactivates the object).
     virtual void RemoveFromMap();
+    // Out of play for good: lets go of what it holds (ReleaseHeld), then leaves play.
     void Deactivate() override;
     virtual void PlaySelectionVoice() {}
     virtual void SetDislocation(const math::vec3&) {}
@@ -289,9 +290,11 @@ public:
     virtual void OnCollision(GameObject& unit);
     // One effect of the desc's list, at the effect locator when there is one.
     virtual void SpawnEffect(bool falling, const math::vec3& direction);
-    // The last step of a death: the die event (value: the id), the loss, the dead bit. A
-    // later Die of the object (its remains) counts no loss again.
-    virtual void CompleteDeath();
+    // The last step of a death: the die event (value: the id), the loss, out of play, the dead
+    // bit. What the object holds stays until its final Die, which still needs it: its orders
+    // (an order's target is let go there), a unit's crew and passengers. That Die counts no
+    // loss again.
+    void CompleteDeath();
     // The die event alone: the script event of the die-event name, valued with the id.
     void RaiseDieEvent();
     // The effect, the decal and the ruin (falling along the direction) of a destroyed object.
@@ -508,6 +511,13 @@ public:
     ServiceBookkeeping Service;
 
 protected:
+    // Out of play: no container, no view, nobody's, no killer, no orders offered, silent.
+    virtual void LeavePlay();
+    // What only a departure for good lets go: both order queues. Each order holds its target,
+    // so objects ordered at each other (or one at itself) would hold each other for good.
+    virtual void ReleaseHeld();
+    // Leaving play, the object becomes nobody's.
+    virtual void DropOwner();
     void SetIdleSoundTimer(std::int32_t ticks) { idleSoundTimer_ = ticks; }
     // Restore step 9: the countdown a restored object that was shown gets, by kind.
     void RestoreShownFogged();

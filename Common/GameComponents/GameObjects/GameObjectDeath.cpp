@@ -49,7 +49,7 @@ void GameObject::CompleteDeath() {
     ClassFlags &= ~class_flags::kSelectable;
     RaiseDieEvent();
     ReportLoss();
-    Deactivate();
+    LeavePlay();
     GameObjectFlags |= object_flags::kDead;
 }
 

@@ -105,6 +105,8 @@ void Airplane::ComeToRest(float height) {
         state->RenderTransform.MatrixRef() = matrix;
         state->RenderTransform.UpdateFromMatrix();
     }
+    // The wreck lies there now, not a tick's fall above: those aboard get out on the ground.
+    CopyLeafState();
     UpdateModelGroups(true);
     HidePropellers();
     // A collision left the airplane dead without its die event: the unit's death raises it.

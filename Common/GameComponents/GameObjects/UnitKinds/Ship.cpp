@@ -130,8 +130,8 @@ void Ship::PlaceTurrets() {
     Turrets.PlaceMembers(GetModel(), TurretSeats(), NextState().Transformation.GetMatrix());
 }
 
-void Ship::Deactivate() {
-    Unit::Deactivate();
+void Ship::LeavePlay() {
+    Unit::LeavePlay();
     Turrets.Clear();
 }
 

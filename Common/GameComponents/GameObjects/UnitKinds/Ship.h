@@ -75,7 +75,6 @@ public:
     // The leaf's publication; the turrets are placed on their locators when the ship moved,
     // then publish theirs.
     void ApplyChanges() override;
-    void Deactivate() override;
     void FixPlacement() override;
     void FixPlacementRender() override;
     void SetPlayer(boost::intrusive_ptr<Player> player) override;
@@ -217,6 +216,10 @@ public:
     // Path cells one thinned path step covers; set at activation.
     std::int32_t PathStep = 0;
     bool TrapOpened = false;
+
+protected:
+    // The unit's, then the turrets are deactivated.
+    void LeavePlay() override;
 
 private:
     // The turrets on their locators at the ship's next transform.

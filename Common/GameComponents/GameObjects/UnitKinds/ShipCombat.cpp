@@ -110,7 +110,11 @@ void Ship::Die(Remains) {
 }
 
 void Ship::SettleOnBottom() {
-    // The ship's own death again: it is dead, so nothing blows up down there.
+    // Out of play for good on the bottom: those aboard went down with the ship and die there,
+    // and its orders let go of their targets. The ship's own death again: it is dead, so
+    // nothing blows up down there.
+    KillAllAboardAtSeats();
+    ReleaseHeld();
     Die(Remains::With);
     CreateRemains(false, math::vec3::ZERO);
 }

@@ -337,8 +337,6 @@ public:
     void StandUpInTrench() override;
     // In a trench the soldier leaves its place first.
     void ClearContainer() override;
-    // The building, the mine, the trench place and the container let go, then the unit's.
-    void Deactivate() override;
     // Walks to the place with its reservation and enters it; a place taken by another ends
     // the order (failed when found taken at its start).
     void ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectPtr& trench,
@@ -452,6 +450,8 @@ public:
     std::int32_t HouseFriends = 0;
 
 protected:
+    // The building, the mine, the trench place and the container let go, then the unit's.
+    void LeavePlay() override;
     // The shell starts at the posture's fire origin.
     void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform) override;
 

@@ -78,12 +78,12 @@ void Soldier::ClearContainer() {
     LeafBase::ClearContainer();
 }
 
-void Soldier::Deactivate() {
+void Soldier::LeavePlay() {
     TargetHouse.reset();
     ReleaseTargetMine();
     ReleaseTrenchPlace();
     ClearContainer();
-    LeafBase::Deactivate();
+    LeafBase::LeavePlay();
 }
 
 void Soldier::ReleaseTargetMine() {

@@ -68,9 +68,9 @@ void Train::ReinitializeFromDesc() {
     ClassFlags = (ClassFlags | kTrainClassSet) & ~kTrainClassCleared;
 }
 
-void Train::Deactivate() {
+void Train::LeavePlay() {
     CouplingPartner.reset();
-    Unit::Deactivate();
+    Unit::LeavePlay();
 }
 
 void Train::Live(std::int32_t tick) {

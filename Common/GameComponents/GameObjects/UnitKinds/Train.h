@@ -61,7 +61,6 @@ public:
 
     // The unit's binding, then the locomotive or wagon bits: a car with a desc speed drives.
     void ReinitializeFromDesc() override;
-    void Deactivate() override;
     // The unit's activation, then the rails: the map spline with the point nearest to the car
     // (the first spline by key on a tie); a car without any cannot move.
     void Activate() override;
@@ -185,6 +184,10 @@ public:
     bool InUnloadZone = true;
     // The last walk along the chain's links that passed the car (never stored).
     std::uint32_t WalkMark = 0;
+
+protected:
+    // The coupling partner let go, then the unit's.
+    void LeavePlay() override;
 
 private:
     // Finds the nearest spline of the map and takes its points as the rails.

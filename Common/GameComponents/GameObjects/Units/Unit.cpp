@@ -268,7 +268,7 @@ void Unit::RemoveFromMap() {
     GameObject::RemoveFromMap();
 }
 
-void Unit::Deactivate() {
+void Unit::LeavePlay() {
     MicroAITarget.reset();
     if (Group) {
         const UnitGroupPtr group = Group;
@@ -283,14 +283,18 @@ void Unit::Deactivate() {
     NearbyObjects.clear();
     IgnoredUnits.clear();
     CannonCrew.clear();
-    Crew.Clear();
-    Passengers.Clear();
     Armament.ReleaseTargets();
     Path.reset();
     LastOwner.reset();
     StopExhausts();
     StopTraces();
-    GameObject::Deactivate();
+    GameObject::LeavePlay();
+}
+
+void Unit::ReleaseHeld() {
+    Crew.Clear();
+    Passengers.Clear();
+    GameObject::ReleaseHeld();
 }
 
 void Unit::Activate() {
@@ -423,7 +427,22 @@ void Unit::PlaceRenderOnGround(const math::vec3& up) {
 
 void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
     const boost::intrusive_ptr<Player> owner = player ? player : GetNullPlayer();
-    if (GetPlayer() && owner->Id == GetPlayer()->Id) return;
+    if (!ChangeOwner(owner)) return;
+    Crew.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
+    Passengers.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
+    if (Child) {
+        const std::uint32_t selectable = Child->GameObjectFlags & object_flags::kSelectable;
+        Child->SetPlayer(owner);
+        Child->GameObjectFlags = (Child->GameObjectFlags & ~object_flags::kSelectable) | selectable;
+    }
+}
+
+void Unit::DropOwner() {
+    ChangeOwner(GetNullPlayer());
+}
+
+bool Unit::ChangeOwner(const boost::intrusive_ptr<Player>& owner) {
+    if (GetPlayer() && owner->Id == GetPlayer()->Id) return false;
     if (Group && Group->GetGroupOwner() != owner) JoinGroup(nullptr);
     map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
     if (RuntimeFlags & runtime_flags::kInVisibility)
@@ -438,19 +457,13 @@ void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
                               GetPosition(), GetTargetHeight());
         if (inHouse) UpdateVisibilityPosition(GetPosition(), container);
     }
-    Crew.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
-    Passengers.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
-    if (Child) {
-        const std::uint32_t selectable = Child->GameObjectFlags & object_flags::kSelectable;
-        Child->SetPlayer(owner);
-        Child->GameObjectFlags = (Child->GameObjectFlags & ~object_flags::kSelectable) | selectable;
-    }
     if (LastOwner) {
         if (LastOwner->AllianceId != 0 && owner->AllianceId != 0 &&
             owner->AllianceId != LastOwner->AllianceId)
             LastOwner->AddLoss(*this);
         LastOwner.reset();
     }
+    return true;
 }
 
 void Unit::ReportLoss() {

@@ -62,8 +62,6 @@ public:
     void ReinitializeFromDesc() override;
     // Publishes the changes, places the cargo, then the members publish theirs.
     void ApplyChanges() override;
-    // Drops the target, the group, follow and tow links, the object lists and both containers.
-    void Deactivate() override;
     void FixPlacement() override;
     void FixPlacementRender() override;
     // The placement steps of units that stand on the ground. A dead unit only lets its drawn
@@ -296,9 +294,6 @@ public:
     // Orders dropped, a connected gun released, the members killed or put out, the parts
     // wrecked, the cargo exploding while stock is left; then the object's death.
     void Die(Remains remains) override;
-    // Whoever is aboard dies at their seat first: nobody gets out of a death completed at once
-    // (sinking, falling, the cargo blowing up, a death played out).
-    void CompleteDeath() override;
     // A unit with stock left spawns its death explosion; one with nothing left the desc's
     // effect.
     void SpawnEffect(bool falling, const math::vec3& direction) override;
@@ -973,6 +968,17 @@ public:
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
 
 protected:
+    // Drops the target, the group, follow and tow links, the object lists, the gun targets and
+    // the path. Those aboard stay: a death that plays out puts them out at its end.
+    void LeavePlay() override;
+    // The crew and the passengers are deactivated, then the object's.
+    void ReleaseHeld() override;
+    // The unit is nobody's; those still aboard keep their side, and count for it when they
+    // die with the unit.
+    void DropOwner() override;
+    // Everyone aboard dies at their seat: nobody gets out of a unit that goes down.
+    void KillAllAboardAtSeats();
+
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
     const PathNeighbours& GetPathNeighbours(std::optional<PathNeighbours>& local) const;
@@ -1133,6 +1139,9 @@ private:
     void SpawnEngineFire();
     // A towed unit let go: selectable again when manned, ready to fire, near this unit.
     void ReleaseTowed(Unit& unit);
+    // The owner changes (group, view contour, moving behaviour, the loss of a last owner); false
+    // when it is the owner already. Those aboard and the towed unit are left as they are.
+    bool ChangeOwner(const boost::intrusive_ptr<Player>& owner);
     // The passengers die at their seats, which then show no one.
     void KillPassengersAtSeats();
     // A view contour with the view range at the position.

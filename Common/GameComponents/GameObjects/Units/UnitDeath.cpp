@@ -47,8 +47,9 @@ void Unit::Die(Remains remains) {
     }
 
     const UnitDesc& desc = GetUnitDesc();
-    // Nobody gets off a sinking ship or a burning deck.
-    if ((GameObjectFlags & object_flags::kNaval) || HasAirfieldDeck()) {
+    // Nobody gets off a ship, a burning deck or anything that sank to the bottom.
+    if ((GameObjectFlags & object_flags::kNaval) || (RuntimeFlags & runtime_flags::kSinking) ||
+        HasAirfieldDeck()) {
         KillPassengersAtSeats();
     } else {
         UnloadAllPassengers();
@@ -73,12 +74,9 @@ void Unit::Die(Remains remains) {
     if (!completed) RaiseDieEvent();
 }
 
-void Unit::CompleteDeath() {
-    // Before the deactivation, which would let them go: each dies once, counted with this
-    // unit's side.
+void Unit::KillAllAboardAtSeats() {
     KillPassengersAtSeats();
     Crew.KillMembersAtSeats(GameObjectPtr(this), GetUnitDesc().CrewDescriptors);
-    GameObject::CompleteDeath();
 }
 
 void Unit::KillPassengersAtSeats() {
@@ -133,6 +131,9 @@ void Unit::StartFlooding() {
     math::RandomGenerator& random = math::GetGameRandom();
     FloodTurnAngle = random.NextSignedFloat(desc.FloodTurnAngle);
     SinkingStep = desc.FloodDepth + random.NextFloat(kSinkingDraw);
+    // What stands on a deck is not carried down: an airplane parked there dies where it
+    // stands, now. Those inside ride the unit down and die on the bottom.
+    if (Passengers.HasFixedSeats()) KillPassengersAtSeats();
     // Dead for the game from now on: the die event, the loss, out of play.
     CompleteDeath();
     RuntimeFlags |= runtime_flags::kSinking;

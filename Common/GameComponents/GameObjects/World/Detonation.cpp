@@ -160,8 +160,8 @@ void Detonation::Splash(const std::vector<GameObjectPtr>& reached) {
     }
 }
 
-void Detonation::Deactivate() {
-    LeafBase::Deactivate();
+void Detonation::LeavePlay() {
+    LeafBase::LeavePlay();
     Attacker.reset();
 }
 

@@ -54,7 +54,6 @@ public:
     void RenderShadow() override {}
     // Under the debug word's kDetonationRings: a red ring of the blast radius.
     void RenderDebugInfo(map::DebugShapeBatch& batch) override;
-    void Deactivate() override;
 
     GameObjectPtr Attacker;
     std::int32_t TimeToDamage = 0; // ticks; 0 or below: no (further) blast
@@ -66,6 +65,10 @@ public:
     // splash on the damage zones the sphere touches, credited to the attacker (the detonation
     // itself when the attacker has no alliance).
     void Splash(const std::vector<GameObjectPtr>& reached);
+
+protected:
+    // The object's, then the cause let go.
+    void LeavePlay() override;
 
 private:
     // Once, when the damage countdown runs out: the alarm, the blast on the objects the desc's

@@ -75,11 +75,11 @@ void House::ApplyChanges() {
     Armament.ApplyTurretAngles(GetModel());
 }
 
-void House::Deactivate() {
+void House::LeavePlay() {
     CurrentTarget.reset();
     RadarTargets.clear();
     Armament.ReleaseTargets();
-    LeafBase::Deactivate();
+    LeafBase::LeavePlay();
     Garrison.ForEachMember([](GameObject& member) { member.Deactivate(); });
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
     // Their storm orders name the house, which holds them: deactivated, they let go of them.

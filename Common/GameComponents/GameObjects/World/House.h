@@ -94,9 +94,6 @@ public:
     void EndTick() override;
     void Activate() override;
     void ApplyChanges() override;
-    // The object's, then every member of the garrison and the assault group (which hold the
-    // house as their container) is deactivated; the lists keep them.
-    void Deactivate() override;
     // The object's tick, the garrison's, the firing update, then the assault group's (which
     // runs the firing update again: the guns are updated twice per tick).
     void Live(std::int32_t tick) override;
@@ -269,6 +266,11 @@ public:
     std::vector<math::vec3> VisibilityPoints;
     bool CaptureSoundPlaying = false;
     std::vector<GameObjectPtr> RadarTargets;
+
+protected:
+    // The object's, then every member of the garrison and the assault group (which hold the
+    // house as their container) is deactivated; the lists keep them.
+    void LeavePlay() override;
 
 private:
     // The zone states from the desc's records, centres on the current placement.

@@ -41,7 +41,7 @@ void Mine::ApplyChanges() {
     LeafBase::ApplyChanges();
 }
 
-void Mine::Deactivate() {
+void Mine::LeavePlay() {
     MarkMineCell(CurrentState().Transformation.GetPosition(), false);
 }
 

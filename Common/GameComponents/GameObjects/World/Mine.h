@@ -40,8 +40,6 @@ public:
 
     // The mark moves from the current position's cell to the next one's; a dying mine marks none.
     void ApplyChanges() override;
-    // Only the mark under the current position is cleared: a mine keeps its owner.
-    void Deactivate() override;
     void OnCollision(GameObject& unit) override;
     void ReinitializeFromDesc() override;
 
@@ -53,6 +51,10 @@ public:
 
     // Set by a soldier that chose this mine to clear; not stored.
     std::uint8_t Claimed = 0;
+
+protected:
+    // Only the mark under the current position is cleared: a mine keeps its owner.
+    void LeavePlay() override;
 
 private:
     std::int32_t mineType_ = 0;

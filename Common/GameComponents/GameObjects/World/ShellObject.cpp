@@ -106,8 +106,8 @@ void ShellObject::Detonate(const GameObjectPtr&, const GameObjectPtr&) {
     Die(Remains::With);
 }
 
-void ShellObject::Deactivate() {
-    GameObject::Deactivate();
+void ShellObject::LeavePlay() {
+    GameObject::LeavePlay();
     Attacker.reset();
 }
 

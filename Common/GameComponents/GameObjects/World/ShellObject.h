@@ -51,7 +51,6 @@ public:
     // On impact, with what was hit (none for the ground); the base dies with its remains.
     virtual void Detonate(const GameObjectPtr& attacker, const GameObjectPtr& hit);
 
-    void Deactivate() override;
     // The base's binding, then one trail per trace of the desc; traces need a model and
     // locators it has.
     void ReinitializeFromDesc() override;
@@ -71,6 +70,8 @@ public:
     GameObjectPtr Attacker;
 
 protected:
+    // The object's, then the attacker let go.
+    void LeavePlay() override;
     // Projectiles are fogged.
     ShellObject(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
     ShellObject(const std::wstring& descName, std::int32_t id, std::int32_t category,

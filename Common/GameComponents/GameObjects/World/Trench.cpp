@@ -105,7 +105,7 @@ void Trench::FixPlacement() {
     GameObjectFlags &= ~object_flags::kPlacementRenderPending;
 }
 
-void Trench::Deactivate() {
+void Trench::LeavePlay() {
     for (TrenchConnection& link : Connections) {
         link.Trench.reset();
         link.TrenchId = 0;
@@ -118,7 +118,7 @@ void Trench::Deactivate() {
         place.Object.reset();
         place.ObjectId = 0;
     }
-    LeafBase::Deactivate();
+    LeafBase::LeavePlay();
 }
 
 bool Trench::HitTest(const math::ray& ray, math::vec3& point) const {

@@ -103,8 +103,6 @@ public:
     void RenderMarker(const math::color4&) override {}
     void FixPlacement() override;
     void OnCollision(GameObject&) override {}
-    // Links and occupants are let go, then the base.
-    void Deactivate() override;
     bool CanBoardSoldier(const GameObject&) const override { return true; }
     math::box GetBoundingBox() const override { return Box; }
     // The ray against the box, then each segment's band of Width around its axis.
@@ -152,6 +150,10 @@ public:
     float Length = 0.0f;
     std::vector<TrenchConnection> Connections;
     std::int32_t RecruitCountdown = 0; // ticks; not stored
+
+protected:
+    // Links and occupants are let go, then the base.
+    void LeavePlay() override;
 
 private:
     bool ValidPosition(std::int32_t index) const {

@@ -11,6 +11,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "SeaAirWorld.h"
 #include "ShipWaterWorld.h"
 
@@ -225,6 +226,46 @@ TEST_F(ShipCombat, ASunkShipIsOneLossOfItsSideFromItsDeathToTheBottom) {
     ASSERT_FALSE(ship->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
     driver.Run(3);
     object_testing::ObjectWorld::ExpectOneLoss(*ours_, *theirs_, &Stat::Ships, 12, "on the bottom");
+}
+
+// An airplane parked on a carrier's deck is not carried down: it dies with the carrier when
+// the carrier starts to sink, once, a loss of the carrier's side.
+TEST_F(ShipCombat, TheAirplanesOnASinkingCarriersDeckDieWithItOnce) {
+    SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
+    dynamic_cast<objects::ShipDesc&>(SeaAirWorld::Desc(SeaAirWorld::kShip)).FloodDepth = 0.5f;
+    const auto carrier = PlaceShip(2, 2);
+    const auto shooter = PlaceShip(4, 4);
+    carrier->SetPlayer(ours_);
+    shooter->SetPlayer(theirs_);
+    const auto plane = SeaAirWorld::Make<objects::Unit>(SeaAirWorld::kAirplane, CellPoint(2, 2));
+    map_.RegisterObject(plane);
+    carrier->AddPassenger(plane, -1);
+    plane->Activate();
+    placed_.push_back(plane);
+    ASSERT_TRUE(carrier->Passengers.HasFixedSeats());
+    plane->DieEventName = L"plane";
+    ScriptEventStore::Instance().Clear();
+    ours_->LostStat = {};
+    testing_support::TickDriver driver;
+    driver.Run(2);
+
+    int events = 0;
+    carrier->TakeDamage(shooter, 10000.0f);
+    ASSERT_TRUE(carrier->RuntimeFlags & objects::runtime_flags::kSinking);
+    EXPECT_TRUE(plane->IsDyingOrDead()) << "dead with the carrier at once";
+    for (int tick = 0; tick < 40 && (carrier->RuntimeFlags & objects::runtime_flags::kSinking);
+         ++tick) {
+        events += ScriptEventStore::Instance().TakeEvent(L"plane") ? 1 : 0;
+        driver.Step();
+    }
+    ASSERT_FALSE(carrier->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
+    driver.Run(3);
+    events += ScriptEventStore::Instance().TakeEvent(L"plane") ? 1 : 0;
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(plane->GameObjectFlags & objects::object_flags::kDying);
+    EXPECT_EQ(ours_->LostStat.Total, 2 + plane->Crew.Capacity)
+        << "the carrier, the airplane, its crew";
+    EXPECT_EQ(carrier->Passengers.GetCount(), 0);
 }
 
 TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {

@@ -1,10 +1,13 @@
 // Every way a unit dies, driven tick by tick to its remains: shot by the other side at once (a
 // tank), with its cargo blowing up (a lorry), flooded in deep water (an amphibian), sinking (a
 // ship), shot down in flight (an airplane) and with a death animation (a gun, a soldier); and a
-// rail car wrecked by what it ran into. Whoever sits aboard dies with it and leaves a body at
-// its seat; the side loses the unit and each of them once, the shooter's side kills each once,
-// and each raises its die event once: also when a script hands the wreck back to its side while
-// the death plays out.
+// rail car wrecked by what it ran into. Those aboard ride the death out: at its end the crew die
+// at their seats on the wreck where it came to rest, and so do the passengers of what went down
+// in water, while a land unit puts its passengers out alive. The side loses the unit and each of
+// the dead once, the shooter's side kills each once, and each raises its die event once: also
+// when a script hands the wreck back to its side while the death plays out. A tower whose death
+// plays out still lets go of the gun it was hitching.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,15 +19,19 @@
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TrainDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -39,6 +46,7 @@ namespace {
 using LU = object_testing::LandUnitWorld;
 using objects::GameObjectPtr;
 namespace of = objects::object_flags;
+using objects::microai_flags::kNotReadyToFire;
 
 constexpr const wchar_t* kUdLorry = L"Units/lorry.dsc";         // cargo: the blast
 constexpr const wchar_t* kUdAmphibian = L"Units/amphibian.dsc"; // floods in deep water
@@ -46,11 +54,19 @@ constexpr const wchar_t* kUdShip = L"Units/gunboat.dsc";
 constexpr const wchar_t* kUdPlane = L"Units/bomber.dsc";
 constexpr const wchar_t* kUdWagon = L"Units/flatcar.dsc";
 constexpr const wchar_t* kUdBlast = L"Detonations/blast.dsc";
+constexpr const wchar_t* kUdWreck = L"Ruins/wreck.dsc"; // what every unit leaves
+constexpr const wchar_t* kUdBody = L"Ruins/body.dsc";   // what a soldier leaves
 constexpr int kUdCells = 30;
 constexpr int kUdCellSize = 40;
 // The first columns are deep water (2 under the surface), the rest grass.
 constexpr int kUdWaterColumns = 3;
 constexpr float kUdWaterX = -560.0f;
+constexpr float kUdShoreX = -480.0f; // the first grass
+constexpr float kUdBottom = -2.0f;
+// Every seat's locator stands this high over its unit.
+constexpr float kUdSeatHeight = 1.0f;
+// A towing hook this far behind: a tower and a gun hitch within 1.5 times both.
+constexpr float kUdHook = 4.0f;
 
 // Two riflemen as crew and that many passenger seats.
 void GiveSeats(objects::UnitDesc& desc, std::int32_t passengers) {
@@ -79,8 +95,9 @@ void GiveSeatModel(const std::wstring& name, desc_testing::ModelShape shape) {
     const int first = static_cast<int>(shape.locators.size());
     const std::size_t seats = desc.CrewDescriptors.size() + desc.PassengersDescriptors.size();
     for (std::size_t seat = 0; seat < seats; ++seat)
-        shape.locators.push_back(
-            {L"seat_" + std::to_wstring(seat), -1, {1.0f, 1.0f, static_cast<float>(seat)}});
+        shape.locators.push_back({L"seat_" + std::to_wstring(seat),
+                                  -1,
+                                  {1.0f, kUdSeatHeight, static_cast<float>(seat)}});
     for (std::size_t seat = 0; seat < desc.CrewDescriptors.size(); ++seat)
         desc.CrewDescriptors[seat].Locator = first + static_cast<int>(seat);
     for (std::size_t seat = 0; seat < desc.PassengersDescriptors.size(); ++seat)
@@ -100,14 +117,19 @@ protected:
                                 cell.WaterDepth = water ? 200 : 0;
                             });
         world_.WriteDesc(kUdBlast, new objects::DetonationDesc);
+        world_.WriteDesc(kUdWreck, new objects::RuinDesc);
+        world_.WriteDesc(kUdBody, new objects::RuinDesc);
 
-        auto lorry = UdDesc<objects::VehicleDesc>(L"Lorry", L"lorry.xmdl", 60.0f, 1);
+        // Both can tow a gun: room for its crew of two, able to move and turn.
+        auto lorry = UdDesc<objects::VehicleDesc>(L"Lorry", L"lorry.xmdl", 60.0f, 2);
         lorry->Ammo = 20;
         lorry->CargoExplosionDesc = kUdBlast;
+        GiveDrive(*lorry);
         world_.WriteDesc(kUdLorry, lorry);
-        auto amphibian = UdDesc<objects::VehicleDesc>(L"Schwimmer", L"amphibian.xmdl", 60.0f, 1);
+        auto amphibian = UdDesc<objects::VehicleDesc>(L"Schwimmer", L"amphibian.xmdl", 60.0f, 2);
         amphibian->IsAmphibian = true;
         amphibian->FloodDepth = 0.5f;
+        GiveDrive(*amphibian);
         world_.WriteDesc(kUdAmphibian, amphibian);
         auto ship = UdDesc<objects::ShipDesc>(L"Gunboat", L"gunboat.xmdl", 300.0f, 1);
         ship->FloodDepth = 0.5f;
@@ -122,10 +144,15 @@ protected:
 
         auto& tank = static_cast<objects::UnitDesc&>(LU::Desc(LU::kLuTank));
         tank.ModelFile = L"panzer.xmdl";
+        tank.Passengers = 1;
+        tank.PassengersDescriptors.resize(1);
         GiveSeatModel(LU::kLuTank, {});
-        GiveSeatModel(kUdLorry, {});
-        GiveSeatModel(kUdAmphibian, {L"", {{L"waterline", -1}}});
-        static_cast<objects::UnitDesc&>(LU::Desc(kUdAmphibian)).WaterlineLocator = 0;
+        GiveSeatModel(kUdLorry, {L"", {Hook()}});
+        GiveSeatModel(kUdAmphibian, {L"", {{L"waterline", -1}, Hook()}});
+        auto& swimmer = static_cast<objects::UnitDesc&>(LU::Desc(kUdAmphibian));
+        swimmer.WaterlineLocator = 0;
+        swimmer.ConnectorLocator = 1;
+        static_cast<objects::UnitDesc&>(LU::Desc(kUdLorry)).ConnectorLocator = 0;
         GiveSeatModel(kUdShip, {});
         desc_testing::ModelShape bomber;
         bomber.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
@@ -138,7 +165,13 @@ protected:
         desc_testing::ModelShape pak;
         pak.groups = {L"battle", L"march"};
         pak.tracks = {L"march_to_battle", L"battle_to_march", L"death"};
+        pak.locators = {Hook()};
+        gun.ConnectorLocator = 0;
         GiveSeatModel(LU::kLuCannon, pak);
+        for (const wchar_t* unit :
+             {LU::kLuTank, kUdLorry, kUdAmphibian, kUdShip, kUdPlane, kUdWagon, LU::kLuCannon})
+            LU::Desc(unit).RuinDescs = {kUdWreck};
+        LU::Desc(LU::kLuRifleman).RuinDescs = {kUdBody};
 
         ours_ = object_testing::ObjectWorld::AddPlayer(1, 1);
         theirs_ = object_testing::ObjectWorld::AddPlayer(2, 2);
@@ -174,6 +207,12 @@ protected:
         }
     }
 
+    // Ticks until the object's death is over (it is dying), at most 600.
+    static void RunUntilGone(testing_support::TickDriver& driver, const objects::Unit& unit) {
+        for (int tick = 0; tick < 600 && !(unit.GameObjectFlags & of::kDying); ++tick)
+            driver.Step();
+    }
+
     map_test::ScopedMapParameters parameters_{MapParameters()};
     LU world_;
     map::GameMap& map_ = map::GameMap::Instance();
@@ -181,6 +220,11 @@ protected:
     std::vector<GameObjectPtr> placed_;
 
 private:
+    static void GiveDrive(objects::UnitDesc& desc) {
+        desc.TerrainDescriptors[2].MaxSpeed = 0.5f;
+        desc.MaxTurnSpeed = 0.1f;
+    }
+    static desc_testing::LocatorSpec Hook() { return {L"connector", -1, {-kUdHook, 0.0f, 0.0f}}; }
     static map::MapInfoData MapParameters() {
         map::MapInfoData data;
         data.MapSize = static_cast<float>(kUdCells * kUdCellSize);
@@ -189,31 +233,43 @@ private:
     }
 };
 
-// What one death counts for: the unit, then each member aboard.
-struct UdDead {
+// What one death counts for: the unit, then each one aboard.
+struct UdAboard {
     GameObjectPtr object;
+    bool dies = true;
     int events = 0;
     bool onMap = false;
 };
 
-TEST_F(UnitKindDeaths, EveryDeathCountsTheUnitAndEachOneAboardOnce) {
+bool UdNear(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
+}
+
+TEST_F(UnitKindDeaths, EveryDeathCountsTheDeadOnceAndLeavesThemOnTheWreck) {
     struct Case {
         const char* name;
         const wchar_t* desc;
         math::vec3 at;
         std::int32_t passengers;
-        bool shot = true;        // else wrecked by a collision, which has no killer
-        bool wreckStays = false; // on the bottom, dead for good (no dying, no remains death)
+        bool passengersLive = false; // put out alive, else they die at their seats
+        float floor = 0.0f;          // where the wreck comes to rest: the ground or the bottom
+        bool shot = true;            // else wrecked by a collision, which has no killer
+        bool wreckStays = false;     // on the bottom, dead for good (no dying, no remains death)
     };
     const Case cases[] = {
-        {"a tank, at once", LU::kLuTank, {0, 0, 0}, 0},
-        {"a lorry whose cargo blows up", kUdLorry, {0, 0, 0}, 1},
-        {"an amphibian flooded in deep water", kUdAmphibian, {kUdWaterX, 0, 0}, 1},
-        {"a ship sinking", kUdShip, {kUdWaterX, 0, 0}, 1, true, true},
+        {"a tank, at once", LU::kLuTank, {0, 0, 0}, 1, true},
+        {"a lorry whose cargo blows up", kUdLorry, {0, 0, 0}, 1, true},
+        {"an amphibian flooded in deep water",
+         kUdAmphibian,
+         {kUdWaterX, 0, 0},
+         1,
+         false,
+         kUdBottom},
+        {"a ship sinking", kUdShip, {kUdWaterX, 0, 0}, 1, false, kUdBottom, true, true},
         {"an airplane shot down in flight", kUdPlane, {-200, 30, 0}, 0},
         {"a gun with its death animation", LU::kLuCannon, {0, 0, 0}, 0},
         {"a soldier with its death animation", LU::kLuRifleman, {0, 0, 0}, 0},
-        {"a rail car wrecked", kUdWagon, {0, 0, 0}, 0, false},
+        {"a rail car wrecked", kUdWagon, {0, 0, 0}, 0, false, 0.0f, false},
     };
     const testing_support::LogCapture log; // the rail car stands on no rails
     for (const Case& c : cases) {
@@ -224,17 +280,20 @@ TEST_F(UnitKindDeaths, EveryDeathCountsTheUnitAndEachOneAboardOnce) {
         const objects::UnitPtr shooter = Place(LU::kLuRifleman, {200, 0, 200}, theirs_);
         const objects::UnitPtr unit = Place(c.desc, c.at, ours_);
         Board(*unit, c.passengers);
-        std::vector<UdDead> dead = {{unit}};
-        for (objects::Cargo* cargo : {&unit->Crew, &unit->Passengers})
-            cargo->ForEachMember(
-                [&dead](objects::GameObject& member) { dead.push_back({GameObjectPtr(&member)}); });
-        ASSERT_EQ(static_cast<std::int32_t>(dead.size()), 1 + unit->Crew.Capacity + c.passengers);
-        for (UdDead& d : dead)
+        std::vector<UdAboard> all = {{unit}};
+        unit->Crew.ForEachMember(
+            [&all](objects::GameObject& member) { all.push_back({GameObjectPtr(&member)}); });
+        unit->Passengers.ForEachMember([&all, &c](objects::GameObject& member) {
+            all.push_back({GameObjectPtr(&member), !c.passengersLive});
+        });
+        ASSERT_EQ(static_cast<std::int32_t>(all.size()), 1 + unit->Crew.Capacity + c.passengers);
+        for (UdAboard& d : all)
             d.object->DieEventName = L"died" + std::to_wstring(d.object->Id);
         driver.Run(2);
+        const std::int32_t firstMade = managers::ObjectManager::Instance().ObjectIds + 1;
 
         const auto look = [&] {
-            for (UdDead& d : dead) {
+            for (UdAboard& d : all) {
                 if (ScriptEventStore::Instance().TakeEvent(d.object->DieEventName)) ++d.events;
                 d.onMap = d.onMap || map_.GetObject(d.object->Id) == d.object;
             }
@@ -247,12 +306,12 @@ TEST_F(UnitKindDeaths, EveryDeathCountsTheUnitAndEachOneAboardOnce) {
         }
         look();
         unit->SetPlayer(ours_);
-        const auto isWreck = [&](const UdDead& d) { return c.wreckStays && d.object == unit; };
+        const auto isWreck = [&](const UdAboard& d) { return c.wreckStays && d.object == unit; };
         const auto over = [&] {
-            for (const UdDead& d : dead) {
+            for (const UdAboard& d : all) {
                 const bool done = isWreck(d)
                                       ? !(unit->RuntimeFlags & objects::runtime_flags::kSinking)
-                                      : (d.object->GameObjectFlags & of::kDying) != 0;
+                                      : !d.dies || (d.object->GameObjectFlags & of::kDying);
                 if (!done) return false;
             }
             return true;
@@ -264,15 +323,29 @@ TEST_F(UnitKindDeaths, EveryDeathCountsTheUnitAndEachOneAboardOnce) {
         driver.Run(3);
         look();
 
-        const int aboard = static_cast<int>(dead.size()) - 1;
+        int dead = 0;
+        for (const UdAboard& d : all)
+            dead += d.dies ? 1 : 0;
         const bool soldier = (unit->GameObjectFlags & of::kSoldier) != 0;
-        EXPECT_EQ(ours_->LostStat.Total, 1 + aboard);
-        EXPECT_EQ(ours_->LostStat.Soldiers, aboard + (soldier ? 1 : 0));
-        EXPECT_EQ(theirs_->KilledStat.Total, c.shot ? 1 + aboard : 0)
-            << "the shooter killed them all";
+        EXPECT_EQ(ours_->LostStat.Total, dead);
+        EXPECT_EQ(ours_->LostStat.Soldiers, dead - (soldier ? 0 : 1));
+        EXPECT_EQ(theirs_->KilledStat.Total, c.shot ? dead : 0) << "the shooter killed them all";
         EXPECT_EQ(theirs_->LostStat.Total, 0);
-        for (const UdDead& d : dead) {
+
+        // The wreck lies on the ground, or on the bottom within a last step of its sinking.
+        const float rest = unit->GetPosition().y;
+        EXPECT_LE(rest, c.floor + 1e-3f);
+        EXPECT_GT(rest, c.floor - 0.6f);
+        for (const UdAboard& d : all) {
             SCOPED_TRACE(d.object->Id);
+            EXPECT_FALSE(d.object->GetHolder());
+            if (!d.dies) {
+                EXPECT_FALSE(d.object->IsDyingOrDead()) << "put out alive";
+                EXPECT_EQ(map_.GetObject(d.object->Id), d.object);
+                EXPECT_TRUE(UdNear(d.object->GetPosition().y, c.floor)) << "on the ground";
+                EXPECT_EQ(d.events, 0);
+                continue;
+            }
             if (isWreck(d)) {
                 EXPECT_TRUE(d.object->GameObjectFlags & of::kDead) << "on the bottom";
             } else {
@@ -280,11 +353,64 @@ TEST_F(UnitKindDeaths, EveryDeathCountsTheUnitAndEachOneAboardOnce) {
                 EXPECT_TRUE(d.object->GameObjectFlags & of::kRemoved) << "off the map";
             }
             EXPECT_EQ(d.events, 1) << "its die event, once";
-            EXPECT_FALSE(d.object->GetHolder());
+            if (d.object == unit) continue;
+            // Out at its seat on the wreck where it came to rest, its body lay on the map.
+            EXPECT_TRUE(d.onMap);
+            EXPECT_TRUE(UdNear(d.object->GetPosition().y, rest + kUdSeatHeight))
+                << d.object->GetPosition().y << " over a wreck at " << rest;
         }
-        // Those aboard got out at their seats to die there: each body lay on the map.
-        for (std::size_t i = 1; i < dead.size(); ++i)
-            EXPECT_TRUE(dead[i].onMap) << dead[i].object->Id;
+        // Each of the dead left its ruin where it lay: the wreck's on it, the bodies' on their
+        // seats.
+        int ruins = 0;
+        for (std::int32_t id = firstMade; id <= managers::ObjectManager::Instance().ObjectIds;
+             ++id) {
+            const map::MapObjectPtr made = map_.GetObject(id);
+            const auto* ruin = dynamic_cast<const objects::Ruin*>(made.get());
+            if (ruin == nullptr) continue;
+            ++ruins;
+            const float height = ruin->GetPosition().y;
+            EXPECT_TRUE(UdNear(height, rest) || UdNear(height, rest + kUdSeatHeight)) << height;
+        }
+        EXPECT_EQ(ruins, dead);
+        shooter->Deactivate();
+    }
+}
+
+TEST_F(UnitKindDeaths, ATowerWhoseDeathPlaysOutLetsGoOfTheGunItWasHitching) {
+    struct Case {
+        const char* name;
+        const wchar_t* tower;
+        float x;
+    };
+    const Case cases[] = {
+        {"its cargo blowing up", kUdLorry, 0.0f},
+        {"flooded in deep water beside the shore", kUdAmphibian, kUdShoreX - 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TickDriver driver;
+        ours_->LostStat = {};
+        const objects::UnitPtr shooter = Place(LU::kLuRifleman, {200, 0, 200}, theirs_);
+        const objects::UnitPtr tower = Place(c.tower, {c.x, 0, 0}, ours_);
+        const objects::UnitPtr gun = Place(LU::kLuCannon, {c.x + kUdHook * 2.0f, 0, 0}, ours_);
+        objects::GameObjectCommandPtr hitch(new objects::ConnectCommand(
+            18, objects::ObjectPayload{gun}, objects::order_types::kScript));
+        hitch->Add(*tower, objects::AddMode::Replace);
+        for (int tick = 0; tick < 10 && !(gun->MicroAIFlags & kNotReadyToFire); ++tick)
+            driver.Step();
+        ASSERT_TRUE(gun->MicroAIFlags & kNotReadyToFire) << "the tower is at the gun";
+
+        tower->TakeDamage(shooter, 100000.0f);
+        ASSERT_TRUE(tower->GameObjectFlags & of::kDead);
+        ASSERT_FALSE(tower->GameObjectFlags & of::kDying) << "its death plays out";
+        RunUntilGone(driver, *tower);
+        ASSERT_TRUE(tower->GameObjectFlags & of::kDying);
+
+        EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire) << "ready to fire again";
+        EXPECT_FALSE(gun->Parent);
+        EXPECT_FALSE(gun->IsDyingOrDead());
+        EXPECT_EQ(gun->Crew.GetCount(), 2);
+        EXPECT_EQ(ours_->LostStat.Total, 1 + tower->Crew.Capacity) << "the tower and its crew";
         shooter->Deactivate();
     }
 }
