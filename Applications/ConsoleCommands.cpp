@@ -20,6 +20,7 @@
 #include "Common/GameComponents/PartSys/ParticleSystemFile.h"
 #include "Common/GameComponents/Scripts/Mission.h"
 #include "Common/GameComponents/Scripts/MissionBase.h"
+#include "Common/GameComponents/Scripts/ObjectContainer.h"
 
 namespace console {
 
@@ -241,10 +242,8 @@ int GetMissionDescList(Lua& lua) {
     GameObjectList objects;
     Mission::Instance().ReadObjectList(kind, name, objects);
     const int pushed = PushMissionDescList(lua, objects);
-    // Only the names are wanted: objects holding others (crews, turrets, parked airplanes) let
-    // them go, or each pair would keep the other alive.
-    for (const boost::intrusive_ptr<objects::GameObject>& object : objects)
-        object->Deactivate();
+    // Only the names are wanted: the objects never go into play.
+    mission_serial::ReleaseReadObjects(objects);
     return pushed;
 }
 

@@ -84,6 +84,22 @@ protected:
         Write("Common.ini", std::string("[Common]\nXmlFiles=") + (xml ? "1" : "0") + "\n");
     }
 
+    // The mission of the hand-made objects file, loaded and saved by the tool after its script
+    // gave the orders, an expression list over `tank` (id 1) and `rifle` (id 6, who follows the
+    // tank). Returns the run's reports: what each order gave back, on one line.
+    std::vector<std::string> SaveWithOrders(const std::string& orders) {
+        WriteUnitsMission(MissionFixtureBytes("objects-all-units.xml"));
+        testing_support::WriteFileBytes(Mission() / "script.lua",
+                                        "local tank, rifle = GetObject(1), GetObject(6)\n"
+                                        "local given = {}\n"
+                                        "for _, result in ipairs({" +
+                                            orders +
+                                            "}) do given[#given + 1] = tostring(result) end\n"
+                                            "_ALERT(table.concat(given, ' '))\n");
+        SetXmlFiles(true);
+        return Reports("console.LoadMission(1, 'units')\nconsole.SaveMission()\n");
+    }
+
     // The log lines of a run of the script that are not the tool's own start and end lines.
     std::vector<std::string> Reports(const std::string& script) {
         Write("t.lua", script);
@@ -151,6 +167,68 @@ TEST_F(UnitKindsMission, LoadedAndSavedTwiceItsObjectsFilesKeepEveryByte) {
         EXPECT_EQ(FolderDifferences({{file, second.at(file)}}, {{file, first.at(file)}}), "");
     }
     EXPECT_TRUE(second.at("edit/objects.bak") == first.at("objects.dat"));
+}
+
+// Units the tool saved with orders aimed at themselves or at each other: their records hold those
+// orders, and a listing of the saved mission lets go of all it read (the sanitizer build fails
+// the run on anything left at exit), whatever the orders aim at.
+TEST_F(UnitKindsMission, AListingFreesUnitsSavedWithOrdersAtThemselves) {
+    struct Case {
+        const char* orders;
+        const char* given; // what each order gave back
+    };
+    const Case cases[] = {
+        {"tank:AttackObject(tank)", "true"},
+        {"GetGroup('Alpha'):Board(tank, tank)", "true"},
+        {"rifle:Board(rifle)", "true"},
+        {"tank:AttackObject(rifle), rifle:AttackObject(tank)", "true true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orders);
+        EXPECT_EQ(SaveWithOrders(c.orders), std::vector<std::string>{c.given}) << Log();
+        EXPECT_EQ(Reports(MissionDescListScript("units")), kUnitKindsTopLevel) << Log();
+    }
+}
+
+// The same of a saved file damaged afterwards: a unit ordered at itself that fails to rebuild,
+// and the units read before an item that fails the file, are freed too.
+TEST_F(UnitKindsMission, AListingOfADamagedFileFreesAUnitOrderedAtItself) {
+    struct Case {
+        const char* name;
+        const char* from;    // the text...
+        const char* after;   // ...first found after this one
+        const char* to;      // becomes this one
+        const char* dropped; // the start of the line logging the unit that failed, if one did
+        std::vector<std::string> lines; // the rest
+    };
+    const std::vector<std::string> withoutTank(kUnitKindsTopLevel.begin() + 1,
+                                               kUnitKindsTopLevel.end());
+    const std::vector<std::string> refused{
+        "GetMissionDescList: Error in Lua(unregistered class - Trogger)", "no list"};
+    const Case cases[] = {
+        {"its desc fails it", "Units/panzer.dsc", "<Name>Panzer</Name>", "Units/badtank.dsc",
+         "ObjectInitError: Units/badtank.dsc (", withoutTank},
+        {"its crew's desc is missing", "Units/rifleman.dsc", "<Name>Panzer</Name>",
+         "Units/missing.dsc", "ObjectInitError: Units/panzer.dsc (", withoutTank},
+        {"a later item names no kind", "\"Torpedo\"", "", "\"Trogger\"", "", refused},
+    };
+    ASSERT_EQ(SaveWithOrders("tank:AttackObject(tank)"), std::vector<std::string>{"true"}) << Log();
+    const std::string saved = ReadFileBytes(Mission() / "edit/objects.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = saved;
+        const std::size_t at = damaged.find(c.from, damaged.find(c.after));
+        ASSERT_NE(at, std::string::npos);
+        damaged.replace(at, std::string(c.from).size(), c.to);
+        testing_support::WriteFileBytes(Mission() / "edit/objects.xml", damaged);
+        std::vector<std::string> lines = Reports(MissionDescListScript("units"));
+        if (*c.dropped != '\0') {
+            ASSERT_FALSE(lines.empty()) << Log();
+            EXPECT_EQ(lines[0].rfind(c.dropped, 0), 0u) << lines[0];
+            lines.erase(lines.begin());
+        }
+        EXPECT_EQ(lines, c.lines) << Log();
+    }
 }
 
 // A unit whose desc fails it costs that unit (and what it holds) only: one "ObjectInitError"

@@ -101,10 +101,7 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
         } catch (...) {
             // An object that failed part way is left in the pointer; its count decides.
             const boost::intrusive_ptr<objects::GameObject> adopted(raw);
-            // The objects restored so far hold each other (crews, seats, turrets, towed cars):
-            // they let go, or each pair would keep the other alive.
-            for (const boost::intrusive_ptr<objects::GameObject>& restored : read)
-                restored->Deactivate();
+            ReleaseReadObjects(read);
             throw;
         }
         boost::intrusive_ptr<objects::GameObject> object(raw);
@@ -120,9 +117,18 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
             ++Errors;
             // The desc a failed restore named, as read: a restore does not change it.
             LogObjectInitError(object ? object->GetDescFileName() : std::wstring());
+            if (object) ReleaseReadObjects({object});
         }
     }
     Objects.swap(read);
+}
+
+void ReleaseReadObjects(const std::vector<boost::intrusive_ptr<objects::GameObject>>& objects) {
+    for (const boost::intrusive_ptr<objects::GameObject>& object : objects) {
+        // First: leaving play empties the crews and turrets through which members are reached.
+        object->ReleaseSaveState();
+        object->Deactivate();
+    }
 }
 
 namespace {
