@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -229,6 +230,20 @@ TEST_F(UnitKindsMission, AListingOfADamagedFileFreesAUnitOrderedAtItself) {
         }
         EXPECT_EQ(lines, c.lines) << Log();
     }
+}
+
+// A mission whose file fails after its objects were read (the splines at its end cut short)
+// frees a unit saved with an order at itself: the failed load lets go of all it read.
+TEST_F(UnitKindsMission, ALoadFailingAfterTheObjectsFreesAUnitOrderedAtItself) {
+    ASSERT_EQ(SaveWithOrders("tank:AttackObject(tank)"), std::vector<std::string>{"true"}) << Log();
+    std::filesystem::remove(Mission() / "script.lua");
+    const std::string whole = ReadFileBytes(Mission() / "mission.dat");
+    testing_support::WriteFileBytes(Mission() / "mission.dat", whole.substr(0, whole.size() - 2));
+    const std::vector<std::string> lines =
+        Reports("console.LoadMission(1, 'units')\n_ALERT('went on')\n");
+    EXPECT_NE(Log().find("input ends early"), std::string::npos) << Log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "went on") << Log();
 }
 
 // A unit whose desc fails it costs that unit (and what it holds) only: one "ObjectInitError"

@@ -79,6 +79,9 @@ void Mission::LoadFiles() {
         } else {
             debug::LogLine(text);
         }
+        // A failed load's objects may not have linked yet: like a listing's, they give up their
+        // records first, which hold the orders they were restored from.
+        mission_serial::ReleaseReadObjects(CopyMapObjects(map_));
         Reset();
         lastError_ = text;
     };
