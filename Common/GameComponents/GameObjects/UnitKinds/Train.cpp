@@ -69,6 +69,9 @@ void Train::ReinitializeFromDesc() {
 }
 
 void Train::Deactivate() {
+    // Out of play for good (dead, gone, or released with the mission), the car never runs its
+    // coupling orders again: the wagons waiting for it are let go here.
+    ReleaseWaitingWagons();
     CouplingPartner.reset();
     Unit::Deactivate();
 }
