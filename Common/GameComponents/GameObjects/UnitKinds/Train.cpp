@@ -73,6 +73,13 @@ void Train::LeavePlay() {
     Unit::LeavePlay();
 }
 
+void Train::ReleaseHeld() {
+    // Out of play for good (dead, gone, or released with the mission), the car never runs its
+    // coupling orders again: the wagons waiting for it are let go while its orders name them.
+    ReleaseWaitingWagons();
+    Unit::ReleaseHeld();
+}
+
 void Train::Live(std::int32_t tick) {
     // Wrecked by what it ran into in an earlier tick: a collision found in this tick's move
     // takes the car in the next one.

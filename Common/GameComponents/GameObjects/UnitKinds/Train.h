@@ -188,6 +188,8 @@ public:
 protected:
     // The coupling partner let go, then the unit's.
     void LeavePlay() override;
+    // The wagons waiting for it let go, then the unit's.
+    void ReleaseHeld() override;
 
 private:
     // Finds the nearest spline of the map and takes its points as the rails.
@@ -218,6 +220,8 @@ private:
     void EndCouplingOrder(GameObjectCommand& command, bool failed);
     // A coupling order that ends without coupling: the wagon no longer waits for this chain.
     void LetWagonGo(Train& wagon);
+    // The car leaves play: every wagon that waits for it or for the chain it leads is free.
+    void ReleaseWaitingWagons();
     // The side (0 toward higher rail indices) on which the car stands from this one.
     std::int32_t SideOf(const Train& car) const;
     // The rails ahead of this (front) car, from its next rail point on.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 
@@ -111,6 +112,30 @@ void Train::LetWagonGo(Train& wagon) {
     // Another engine's chain on its way to the wagon keeps it waiting.
     const Train* engine = partner->GetEngine();
     if (engine == nullptr || engine == this) wagon.CouplingPartner.reset();
+}
+
+void Train::ReleaseWaitingWagons() {
+    const auto release = [this](Train& wagon) {
+        const boost::intrusive_ptr<Train>& partner = wagon.CouplingPartner;
+        if (!partner) return;
+        // Another engine's chain on its way to the wagon keeps it waiting.
+        const Train* engine = partner->GetEngine();
+        if (partner.get() != this && engine != nullptr && engine != this) return;
+        // Nothing is left to close up to: a gap still open stays open.
+        wagon.CouplingPartner.reset();
+        wagon.MovingFlags &= ~moving_flags::kSwitching;
+    };
+    // The wagons its coupling orders were bringing in, whatever state the orders are in.
+    for (const GameObjectCommandPtr& order : MicroAICommands) {
+        const auto* connect = dynamic_cast<const ConnectCommand*>(order.get());
+        if (auto* wagon = connect ? dynamic_cast<Train*>(connect->Object.get()) : nullptr)
+            release(*wagon);
+    }
+    // A wagon coupled to the chain that has not closed up to it yet.
+    for (const bool towardChild : {true, false}) {
+        for (Train* car : GetLinkedCars(towardChild))
+            release(*car);
+    }
 }
 
 void Train::EndCouplingOrder(GameObjectCommand& command, bool failed) {

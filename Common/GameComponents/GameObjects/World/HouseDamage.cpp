@@ -17,9 +17,7 @@
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
-#include "Common/GameComponents/Map/Cell.h"
 #include "Common/GameComponents/Map/GameMap.h"
-#include "Common/GameComponents/Map/GridMap.h"
 
 namespace objects {
 
@@ -47,18 +45,14 @@ float HouseDrawShare() {
     return static_cast<float>(math::GetGameRandom().Next(32767)) / 32767.0f;
 }
 
-// The mark of the house's first break. A broken decal desc costs the mark, not the break:
-// logged, and the cell keeps its share (the map counts a decal before it makes it).
+// The mark of the house's first break. A broken decal desc costs the mark, not the break: it
+// is logged, and the cell's place stays counted as for every decal the map could not make.
 void HousePlaceDeadDecal(const HouseDesc& desc, const Transformation& place,
                          const std::wstring& owner) {
-    map::GameMap& gameMap = map::GameMap::Instance();
-    const map::CellPtr cell = gameMap.GetGridMap().GetCellAtPoint(place.GetPosition());
-    const std::uint8_t counted = cell ? cell->TerrainTypeDecalCount : 0;
     try {
-        gameMap.AddDecal(desc.DeadDecal, place.GetPosition(), math::PI * desc.BoundingRadius,
-                         place.GetHeading());
+        map::GameMap::Instance().AddDecal(desc.DeadDecal, place.GetPosition(),
+                                          math::PI * desc.BoundingRadius, place.GetHeading());
     } catch (const std::exception&) {
-        if (cell) cell->TerrainTypeDecalCount = counted;
         debug::Log(boost::wformat(L"Incorrect DecalDesc(%s) in %s!") % desc.DeadDecal % owner);
     }
 }

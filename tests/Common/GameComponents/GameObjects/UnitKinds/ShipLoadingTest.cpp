@@ -364,6 +364,42 @@ TEST_F(ShipLoading, ADockedShipPutsItsPassengersOnTheHarborsFreePlacesElseBeside
     }
 }
 
+// A ship that leaves its berth after it was told to unload, as its passenger is due to step off,
+// is docked no more: the passenger goes out beside the hull, wherever it now lies.
+TEST_F(ShipLoading, APassengerDueAsTheShipLeavesItsBerthIsPutBesideTheHullNotOnTheHarbor) {
+    const auto harbor = PlaceHarbor();
+    const auto ship = ShipAt(kHarborAt);
+    harbor->SetChild(ship);
+    ship->SetParent(harbor);
+    ship->SetHarborState(objects::SHS_Docked);
+    ASSERT_TRUE(ship->IsAtBerth());
+    const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
+    Load(*ship, soldier);
+    ASSERT_TRUE(Aboard(*ship, *soldier));
+    Give(*ship, new objects::UnloadToCommand(37, {{-60, 0, 20}}, 1), objects::AddMode::Replace);
+    // Hooked to the trap, the passenger leaves in the tick his delay runs out.
+    for (int tick = 0; tick < 20 && (ship->GetTowed() != soldier || ship->UnloadTimer > 1); ++tick)
+        driver_.Step();
+    ASSERT_EQ(ship->GetTowed(), soldier);
+    ASSERT_EQ(ship->UnloadTimer, 1);
+    ASSERT_TRUE(Aboard(*ship, *soldier));
+
+    objects::Transformation& place = ship->NextStateRef().Transformation;
+    place.MoveTo({-60, 0, 60});
+    ship->MarkTransformChanged();
+    driver_.Step();
+    ASSERT_TRUE(soldier->IsOutside());
+    const math::vec3 at = soldier->GetPosition();
+    for (const math::vec3& harborPlace : {math::vec3(60, 0, 10), math::vec3(66, 0, 10)})
+        EXPECT_GT(objects::GroundDistance(at, harborPlace), 1.0f) << "on a harbor's place";
+    const float reach = soldier->GetBoundingBox().Size.x + ship->GetBoundingBox().Size.x;
+    const float off = objects::GroundDistance(at, ship->GetPosition());
+    EXPECT_GE(off, 1.5f * reach - 1e-3f) << "beside the hull";
+    EXPECT_LE(off, 2.1f * reach + 1e-3f) << "beside the hull";
+    EXPECT_FALSE(ship->IsDocked());
+    EXPECT_FALSE(harbor->Child);
+}
+
 TEST_F(ShipLoading, BesideTheHullTheGameGeneratorPlacesAndHurtsTheUnit) {
     const auto ship = ShipAt({-20, 0, -20});
     const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 // Orders rail cars carry out their own way, tick by tick: the coupling order, and the wagon it
-// leaves free when it ends short.
+// leaves free when it ends short or its engine is gone.
 namespace {
 
 using objects::GameObjectCommand;
@@ -160,6 +160,74 @@ TEST_F(TrainOrders, ACouplingOrderEndedShortLetsTheWagonCoupleOnContactLater) {
         engine->DetachChild();
         Remove(wagon);
         Remove(engine);
+    }
+}
+
+TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
+    // The coupling order drives up to the wagon on dense rails at z = 0; backing into it
+    // couples it on the sparse rails at z = 40, where it lies out of the engine's look ahead.
+    LayDenseRails();
+    LayStraightRails(2, -150.0f, 30.0f, 11, 40.0f);
+    struct Case {
+        const char* what;
+        bool byOrder;
+        bool coupled; // gone in the tick it coupled the wagon, before the wagon closed up
+        std::function<void(Train&)> gone;
+    };
+    const auto kill = [](Train& engine) { engine.TakeDamage(nullptr, 1000.0f); };
+    const auto disappear = [](Train& engine) { engine.Disappear(); };
+    const auto release = [this](Train& engine) { map_.UnregisterObject(engine); };
+    const Case cases[] = {
+        {"killed on its approach", true, false, kill},
+        {"disappearing on its approach", true, false, disappear},
+        {"released with the mission on its approach", true, false, release},
+        {"killed as its order coupled the wagon", true, true, kill},
+        {"killed as it coupled the wagon on contact", false, true, kill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const math::vec3 wagonAt = c.byOrder ? math::vec3(30, 0, 0) : math::vec3(15, 0, 40);
+        const math::vec3 engineAt = c.byOrder ? math::vec3(0, 0, 0) : math::vec3(30, 0, 40);
+        // Made first, the wagon lives first in each tick: it closes up to the engine only in
+        // the tick after the coupling.
+        const auto wagon = Car(kWagon, wagonAt, c.byOrder ? 0.0f : math::PI);
+        const auto couple = [&](Train& engine) {
+            if (c.byOrder) {
+                Connect(engine, wagon);
+            } else {
+                engine.StartMoving({-60, 0, 40}, 0.0f, true);
+            }
+        };
+        auto engine = Car(kLocomotive, engineAt);
+        couple(*engine);
+        for (int tick = 0; tick < 400 && wagon->CouplingPartner != engine; ++tick)
+            driver_.Step();
+        for (int tick = 0; c.coupled && tick < 400 && !wagon->GetEngine(); ++tick)
+            driver_.Step();
+        ASSERT_EQ(wagon->CouplingPartner, engine);
+        ASSERT_EQ(wagon->GetEngine() == engine.get(), c.coupled);
+
+        c.gone(*engine);
+        driver_.Step();
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+        EXPECT_EQ(wagon->GetEngine(), nullptr);
+        EXPECT_FALSE(wagon->IsDyingOrDead());
+        Remove(engine);
+        EXPECT_EQ(engine->GetRefCount(), 1) << "held by nothing but the test";
+        engine.reset();
+
+        // Another engine couples it the same way.
+        const auto other = Car(kLocomotive, engineAt);
+        couple(*other);
+        for (int tick = 0; tick < 400 && !wagon->GetEngine(); ++tick)
+            driver_.Step();
+        EXPECT_EQ(wagon->GetEngine(), other.get());
+        EXPECT_FALSE(wagon->IsDyingOrDead());
+        wagon->DetachFromParent();
+        other->DetachChild();
+        Remove(wagon);
+        Remove(other);
     }
 }
 

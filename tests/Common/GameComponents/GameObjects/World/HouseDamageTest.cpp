@@ -453,9 +453,10 @@ TEST_F(HouseOnMap, ADeadDecalThatCannotBeMadeIsLoggedOnceAndTheZonesBreakAllTheS
     struct Case {
         const char* name;
         const wchar_t* decal;
-        int decals;
+        std::size_t placed;
         std::vector<std::string> log;
     };
+    // Either way the cell counts the decal: the map counts it before it makes it.
     const Case cases[] = {
         {"a decal desc the map reads", kHdCrater, 1, {}},
         {"one it cannot read",
@@ -478,8 +479,8 @@ TEST_F(HouseOnMap, ADeadDecalThatCannotBeMadeIsLoggedOnceAndTheZonesBreakAllTheS
         }
         EXPECT_TRUE(barn->Zones[kHdWall1].Broken);
         EXPECT_TRUE(barn->Zones[kHdWall2].Broken);
-        EXPECT_EQ(CellDecals(), c.decals);
-        EXPECT_EQ(map_.GetDecals().GetAdded().size(), static_cast<std::size_t>(c.decals));
+        EXPECT_EQ(CellDecals(), 1);
+        EXPECT_EQ(map_.GetDecals().GetAdded().size(), c.placed);
         EXPECT_EQ(log.Lines(), c.log);
         map_.UnregisterObject(*barn);
     }
