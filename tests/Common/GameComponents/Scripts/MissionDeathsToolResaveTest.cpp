@@ -1,0 +1,143 @@
+// Deaths that play out, through the built tool: a tractor shot as it hitches a gun counts its
+// cargo down, an airplane shot down in flight falls with its pilot aboard. A mission saved once
+// both deaths are over is loaded and saved by the tool byte for byte; loaded again here, the gun
+// the tractor let go of is ready to fire and the airplane's wreck lies on the ground.
+#include <cstdint>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "ToolResaveWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace of = objects::object_flags;
+
+constexpr const wchar_t* kMdTractor = L"Units/tractor.dsc";
+constexpr const wchar_t* kMdGun = L"Units/pak.dsc";
+constexpr const wchar_t* kMdGunner = L"Units/gunner.dsc";
+constexpr const wchar_t* kMdPlane = L"Units/stuka.dsc";
+constexpr const wchar_t* kMdBlast = L"Detonations/blast.dsc";
+constexpr const wchar_t* kMdWreck = L"Ruins/wreck.dsc";
+// The pilot's seat stands this high over the airplane.
+constexpr float kMdSeatHeight = 1.0f;
+using objects::microai_flags::kNotReadyToFire;
+
+class MissionDeathsToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        WriteCrewSoldier(kMdGunner, L"Gunner", L"gunner.xmdl");
+        SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
+        SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f},
+                           {L"march_to_battle", L"battle_to_march"});
+        WriteDesc(kMdBlast, new objects::DetonationDesc);
+        WriteDesc(kMdWreck, new objects::RuinDesc);
+
+        // A cargo of shells that blows up when the tractor dies.
+        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
+        tractor->Ammo = 20;
+        tractor->CargoExplosionDesc = kMdBlast;
+        WriteDesc(kMdTractor, tractor);
+        WriteDesc(kMdGun, TowedGunDesc(kMdGunner, 2));
+
+        boost::intrusive_ptr<objects::AirplaneDesc> plane(new objects::AirplaneDesc);
+        plane->Name = L"Stuka";
+        plane->Health = 40.0f;
+        plane->Fuel = 100;
+        plane->ModelFile = L"stuka.xmdl";
+        plane->TerrainDescriptors[1].MaxSpeed = 2.0f;
+        plane->TerrainDescriptors[1].MaxAcceleration = 0.2f;
+        plane->MaxTurnSpeed = 0.06f;
+        plane->TurnAcceleration = 0.01f;
+        plane->HeightSpeed = 0.06f;
+        plane->HeightAcceleration = 0.02f;
+        plane->Crew = 1;
+        plane->CrewDescName = kMdGunner;
+        plane->CrewDescriptors.resize(1);
+        plane->CrewDescriptors[0].Locator = 0;
+        plane->RuinDescs = {kMdWreck};
+        WriteDesc(kMdPlane, plane);
+        desc_testing::ModelShape stuka;
+        stuka.name = L"stuka.xmdl";
+        stuka.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
+        stuka.locators = {{L"locator_pilot", -1, {0, kMdSeatHeight, 0}}};
+        SaveGroupedModel(stuka);
+    }
+
+    // The ruins on the map of the loaded mission.
+    static std::vector<objects::GameObjectPtr> Ruins() {
+        std::vector<objects::GameObjectPtr> ruins;
+        for (const map::MapObjectPtr& object :
+             map::GameMap::Instance().GetAllObjects().GetObjectsById())
+            if (dynamic_cast<const objects::Ruin*>(object.get()))
+                ruins.push_back(objects::AsGameObject(object));
+        return ruins;
+    }
+};
+
+TEST_F(MissionDeathsToolResave, AfterDeathsThatPlayedOutTheToolKeepsEveryByte) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMdTractor, {20, 0, 20}, player),
+                                                   MakeObject(kMdGun, {10, 0, 20}, player),
+                                                   MakeObject(kMdPlane, {-20, 30, -20}, player)};
+    });
+    Load();
+    const auto tractor = UnitById(1);
+    const auto gun = UnitById(2);
+    const auto plane = UnitById(5);
+    ASSERT_TRUE(tractor && gun && plane);
+    ASSERT_EQ(plane->Crew.GetCount(), 1);
+    const objects::GameObjectPtr pilot = plane->Crew.GetMember(0);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    const objects::GameObjectCommandPtr hitch(new objects::ConnectCommand(
+        18, objects::ObjectPayload{gun}, objects::order_types::kScript));
+    hitch->Add(*tractor, objects::AddMode::Replace);
+    for (int tick = 0; tick < 200 && !(gun->MicroAIFlags & kNotReadyToFire); ++tick)
+        driver.Step();
+    ASSERT_TRUE(gun->MicroAIFlags & kNotReadyToFire) << "at the gun";
+
+    tractor->TakeDamage(nullptr, 1000.0f);
+    plane->TakeDamage(nullptr, 1000.0f);
+    ASSERT_EQ(plane->Crew.GetCount(), 1) << "the pilot falls with the airplane";
+    for (int tick = 0; tick < 600 && !(pilot->GameObjectFlags & of::kDying); ++tick)
+        driver.Step();
+    ASSERT_TRUE(pilot->GameObjectFlags & of::kDying);
+    ASSERT_TRUE(tractor->GameObjectFlags & of::kDying);
+    EXPECT_NEAR(pilot->GetPosition().y, kMdSeatHeight, 1e-3f) << "on his seat on the ground";
+    EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
+    driver.Run(5);
+    // A load starts the mission, which counts the losses afresh: the tool's save holds none of
+    // these deaths', and neither does this one.
+    managers::ObjectManager::Instance().ResetLostCounters();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedGun = UnitById(2);
+    ASSERT_TRUE(loadedGun);
+    EXPECT_FALSE(loadedGun->MicroAIFlags & kNotReadyToFire) << "ready to fire";
+    EXPECT_FALSE(loadedGun->Parent);
+    EXPECT_EQ(loadedGun->Crew.GetCount(), 2);
+    EXPECT_FALSE(UnitById(1)) << "the tractor is gone";
+    const std::vector<objects::GameObjectPtr> ruins = Ruins();
+    ASSERT_EQ(ruins.size(), 1u) << "the airplane's";
+    EXPECT_EQ(ruins[0]->GetPosition().y, 0.0f) << "on the ground";
+}
+
+} // namespace
