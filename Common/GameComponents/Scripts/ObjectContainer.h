@@ -58,10 +58,11 @@ private:
 };
 
 // Lets go of objects read from an objects file that never go into play (a listing's, those read
-// before their file failed, one that failed to rebuild). Each gives up its record and its
-// members' records, which hold the orders they were restored from with their targets, then what
-// it holds of the others (order queues, crews, turrets): objects ordered at each other, or one at
-// itself, would otherwise keep each other alive for good.
+// before their file failed, one that failed to rebuild, those of a mission whose load failed
+// after them). Each gives up its record and its members' records, which hold the orders they
+// were restored from with their targets, then what it holds of the others (order queues, crews,
+// turrets): objects ordered at each other, or one at itself, would otherwise keep each other
+// alive for good.
 void ReleaseReadObjects(const std::vector<boost::intrusive_ptr<objects::GameObject>>& objects);
 
 // The container under key in the file of the folder; the root key the missions use is
