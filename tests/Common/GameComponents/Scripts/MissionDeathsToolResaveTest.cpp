@@ -16,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Ruin.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -59,12 +60,7 @@ protected:
         plane->Health = 40.0f;
         plane->Fuel = 100;
         plane->ModelFile = L"stuka.xmdl";
-        plane->TerrainDescriptors[1].MaxSpeed = 2.0f;
-        plane->TerrainDescriptors[1].MaxAcceleration = 0.2f;
-        plane->MaxTurnSpeed = 0.06f;
-        plane->TurnAcceleration = 0.01f;
-        plane->HeightSpeed = 0.06f;
-        plane->HeightAcceleration = 0.02f;
+        airplane_testing::GiveFlight(*plane, 2.0f);
         plane->Crew = 1;
         plane->CrewDescName = kMdGunner;
         plane->CrewDescriptors.resize(1);
