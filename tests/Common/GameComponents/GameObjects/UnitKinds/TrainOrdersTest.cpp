@@ -31,6 +31,18 @@ protected:
         order->Add(car, objects::AddMode::Replace);
         return order;
     }
+    // Ticks until the engine has coupled the wagon (400 at most), then parts and removes both.
+    void ExpectCoupledThenRemove(const boost::intrusive_ptr<Train>& engine,
+                                 const boost::intrusive_ptr<Train>& wagon) {
+        for (int tick = 0; tick < 400 && !wagon->GetEngine(); ++tick)
+            driver_.Step();
+        EXPECT_EQ(wagon->GetEngine(), engine.get());
+        EXPECT_FALSE(wagon->IsDyingOrDead());
+        wagon->DetachFromParent();
+        engine->DetachChild();
+        Remove(wagon);
+        Remove(engine);
+    }
 };
 
 TEST_F(TrainOrders, TheCouplingOrderFailsWithoutALocomotiveOrAFreeWagon) {
@@ -152,14 +164,7 @@ TEST_F(TrainOrders, ACouplingOrderEndedShortLetsTheWagonCoupleOnContactLater) {
         EXPECT_EQ(wagon->CouplingPartner, nullptr);
         // Backing into the wagon, the engine couples it.
         engine->StartMoving({-60, 0, 0}, 0.0f, true);
-        for (int tick = 0; tick < 400 && !wagon->GetEngine(); ++tick)
-            driver_.Step();
-        EXPECT_EQ(wagon->GetEngine(), engine.get());
-        EXPECT_FALSE(wagon->IsDyingOrDead());
-        wagon->DetachFromParent();
-        engine->DetachChild();
-        Remove(wagon);
-        Remove(engine);
+        ExpectCoupledThenRemove(engine, wagon);
     }
 }
 
@@ -220,14 +225,7 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         // Another engine couples it the same way.
         const auto other = Car(kLocomotive, engineAt);
         couple(*other);
-        for (int tick = 0; tick < 400 && !wagon->GetEngine(); ++tick)
-            driver_.Step();
-        EXPECT_EQ(wagon->GetEngine(), other.get());
-        EXPECT_FALSE(wagon->IsDyingOrDead());
-        wagon->DetachFromParent();
-        other->DetachChild();
-        Remove(wagon);
-        Remove(other);
+        ExpectCoupledThenRemove(other, wagon);
     }
 }
 
