@@ -144,7 +144,8 @@ public:
     void StartRailMoving();
     void UpdateMoving() override;
     // The speed from the chain's engine, the advance along the rails (a car driven past
-    // either end dies) and, for the engine or a lone car, the speed control.
+    // either end dies) and, for the engine or a lone car, the speed control. A wagon that can
+    // no longer close up to its partner (none, or no engine left to pull) stops waiting to.
     float UpdateSpeed(UnitState& state) override;
     // The heading and up vector of the rails under the car.
     float UpdateTurn(UnitState& state) override;

@@ -164,13 +164,20 @@ void Train::UpdateMoving() {
 }
 
 float Train::UpdateSpeed(UnitState& unitState) {
+    Train* engine = GetEngine();
+    // A gap that can no longer be closed: a mission stores the flag but not the partner, and
+    // a chain that lost its engine in the coupling tick pulls nobody. Until the flag goes, the
+    // wagon could neither move nor unload.
+    if ((MovingFlags & moving_flags::kSwitching) && (!CouplingPartner || !engine)) {
+        MovingFlags &= ~moving_flags::kSwitching;
+        CouplingPartner.reset();
+    }
     if (!Rails) return 0.0f;
     TrainState& state = static_cast<TrainState&>(unitState);
     float speed = state.CurrentSpeed;
-    Train* engine = GetEngine();
     if (engine && engine != this) {
         state.SetRailDirection(engine->LeafCurrentState().RailDirection);
-        if ((MovingFlags & moving_flags::kSwitching) && CouplingPartner) {
+        if (MovingFlags & moving_flags::kSwitching) {
             speed = CouplingGap();
             MovingFlags &= ~moving_flags::kSwitching;
             CouplingPartner.reset();

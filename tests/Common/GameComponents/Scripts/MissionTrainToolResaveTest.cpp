@@ -1,12 +1,16 @@
-// A mission of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
-// rails is loaded and saved by the built tool as it was saved here, and loaded again here with
-// the chain linked as it was; activated, the cars find their rails again.
+// Missions of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
+// rails, or right after it coupled one, are loaded and saved by the built tool as they were
+// saved here, and loaded again here with the chain linked as it was; activated, the cars find
+// their rails again.
 #include <filesystem>
 #include <vector>
 
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/TrainCars.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GameSpline.h"
@@ -46,6 +50,9 @@ protected:
     }
     static math::vec3 PositionOf(const objects::Unit& unit) {
         return unit.NextState().Transformation.GetPosition();
+    }
+    static bool ClosesUp(const objects::Train& car) {
+        return (car.MovingFlags & objects::moving_flags::kSwitching) != 0;
     }
 };
 
@@ -96,6 +103,56 @@ TEST_F(MissionTrainToolResave, AChainCoupledHereAndRunningIsKeptByteForByte) {
     }
     EXPECT_EQ(loadedEngine->LeafNextState().RailSegment, engine->LeafNextState().RailSegment);
     EXPECT_EQ(loadedEngine->LeafNextState().TargetRailPoint, 27);
+    EXPECT_EQ(loadedWagon->GetEngine(), loadedEngine.get());
+}
+
+TEST_F(MissionTrainToolResave, AWagonSavedBeforeItClosedUpToItsEngineIsFreeOnceLoaded) {
+    WriteMission([](const PlayerPtr& player) {
+        LayRails();
+        // Made first, the wagon lives first in each tick: it closes up to the engine only in
+        // the tick after the coupling.
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMtWagon, {40, 0, 20}, player),
+                                                   MakeObject(kMtEngine, {12, 0, 20}, player)};
+    });
+    Load();
+    const auto wagon = CarById(1);
+    const auto engine = CarById(2);
+    ASSERT_TRUE(engine && wagon);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    engine->Activate();
+    wagon->Activate();
+    const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+        19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
+    connect->Add(*engine, objects::AddMode::Replace);
+    for (int tick = 0; tick < 400 && !ClosesUp(*wagon); ++tick)
+        driver.Step();
+    ASSERT_TRUE(ClosesUp(*wagon));
+    ASSERT_EQ(wagon->CouplingPartner, engine);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedWagon = CarById(1);
+    const auto loadedEngine = CarById(2);
+    ASSERT_TRUE(loadedEngine && loadedWagon);
+    // The file keeps the wagon's moving flags, not the partner it was closing up to.
+    EXPECT_TRUE(ClosesUp(*loadedWagon));
+    EXPECT_EQ(loadedWagon->CouplingPartner, nullptr);
+    EXPECT_EQ(loadedWagon->GetEngine(), loadedEngine.get());
+    for (const auto& car : {loadedEngine, loadedWagon})
+        car->Activate();
+    testing_support::TickDriver resumed;
+    resumed.Step();
+    EXPECT_FALSE(ClosesUp(*loadedWagon));
+    const objects::GameObjectCommandPtr unload(
+        new objects::UnloadAllCommand(25, {}, objects::order_types::kScript));
+    unload->Add(*loadedWagon, objects::AddMode::Replace);
+    for (int tick = 0; tick < 100 && unload->GetState() == objects::GameObjectCommand::State::New;
+         ++tick)
+        resumed.Step();
+    EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Done);
     EXPECT_EQ(loadedWagon->GetEngine(), loadedEngine.get());
 }
 

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "TrainWorld.h"
 
@@ -94,6 +96,43 @@ TEST_F(TrainContact, AnEngineBackingIntoALoneWagonCouplesItAndPushesItAhead) {
     }
     EXPECT_LT(PositionOf(*wagon).x, 13.0f);
     EXPECT_EQ(StateOf(*engine), objects::UMS_Moving);
+}
+
+TEST_F(TrainContact, AWagonCoupledAsItsChainLosesItsEngineIsFreeToUnload) {
+    LaySparseRails();
+    // Made first, the wagon lives first in each tick: it would close up only in the tick
+    // after the coupling.
+    const auto wagon = Car(kWagon, {-15, 0, 0});
+    const auto engine = Car(kLocomotive, {30, 0, 0});
+    const auto middle = Car(kWagon, {0, 0, 0});
+    const auto last = Car(kWagon, {0, 0, 0});
+    middle->CoupleTo(*engine);
+    last->CoupleTo(*middle);
+    engine->StartMoving({-60, 0, 0}, 0.0f, true);
+    for (int tick = 0; tick < 400 && !(wagon->MovingFlags & objects::moving_flags::kSwitching);
+         ++tick)
+        driver_.Step();
+    ASSERT_EQ(wagon->CouplingPartner, last);
+    ASSERT_EQ(wagon->Parent, last);
+
+    // Killed in the coupling tick, the middle car leaves the wagon in a chain without engine;
+    // the engine goes too, so that it cannot back into that chain again.
+    middle->TakeDamage(nullptr, 1000.0f);
+    ASSERT_TRUE(middle->IsDyingOrDead());
+    Remove(engine);
+    driver_.Step();
+    EXPECT_EQ(wagon->GetEngine(), nullptr);
+    EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+    EXPECT_EQ(wagon->CouplingPartner, nullptr);
+    EXPECT_EQ(wagon->Parent, last);
+
+    const objects::GameObjectCommandPtr order(
+        new objects::UnloadAllCommand(25, {}, objects::order_types::kScript));
+    order->Add(*wagon, objects::AddMode::Replace);
+    for (int tick = 0; tick < 100 && order->GetState() == objects::GameObjectCommand::State::New;
+         ++tick)
+        driver_.Step();
+    EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
 }
 
 TEST_F(TrainContact, TwoChainsWithEnginesNeverCouple) {
