@@ -101,6 +101,9 @@ public:
     // The chain's driver: the car itself when it drives, else the first locomotive behind it,
     // else the first one ahead of it; null for a chain without one.
     Train* GetEngine();
+    // The wagon its coupling order was bringing in is free again, its links as they were: it
+    // may hang behind another wagon.
+    void ReleaseConnectTarget(Unit& target) override;
     // The cars at the ends of the chain: without a Parent, without a Child.
     Train* GetHeadCar();
     Train* GetTailCar();
@@ -223,6 +226,9 @@ private:
     void LetWagonGo(Train& wagon);
     // The car leaves play: every wagon that waits for it or for the chain it leads is free.
     void ReleaseWaitingWagons();
+    // The wagon no longer waits for this car or the chain it leads; one waiting for another
+    // engine's chain keeps waiting.
+    void ReleaseWaitingWagon(Train& wagon);
     // The side (0 toward higher rail indices) on which the car stands from this one.
     std::int32_t SideOf(const Train& car) const;
     // The rails ahead of this (front) car, from its next rail point on.

@@ -114,28 +114,35 @@ void Train::LetWagonGo(Train& wagon) {
     if (engine == nullptr || engine == this) wagon.CouplingPartner.reset();
 }
 
+void Train::ReleaseWaitingWagon(Train& wagon) {
+    const boost::intrusive_ptr<Train>& partner = wagon.CouplingPartner;
+    if (!partner) return;
+    // Another engine's chain on its way to the wagon keeps it waiting.
+    const Train* engine = partner->GetEngine();
+    if (partner.get() != this && engine != nullptr && engine != this) return;
+    // Nothing is left to close up to: a gap still open stays open.
+    wagon.CouplingPartner.reset();
+    wagon.MovingFlags &= ~moving_flags::kSwitching;
+}
+
 void Train::ReleaseWaitingWagons() {
-    const auto release = [this](Train& wagon) {
-        const boost::intrusive_ptr<Train>& partner = wagon.CouplingPartner;
-        if (!partner) return;
-        // Another engine's chain on its way to the wagon keeps it waiting.
-        const Train* engine = partner->GetEngine();
-        if (partner.get() != this && engine != nullptr && engine != this) return;
-        // Nothing is left to close up to: a gap still open stays open.
-        wagon.CouplingPartner.reset();
-        wagon.MovingFlags &= ~moving_flags::kSwitching;
-    };
     // The wagons its coupling orders were bringing in, whatever state the orders are in.
     for (const GameObjectCommandPtr& order : MicroAICommands) {
         const auto* connect = dynamic_cast<const ConnectCommand*>(order.get());
         if (auto* wagon = connect ? dynamic_cast<Train*>(connect->Object.get()) : nullptr)
-            release(*wagon);
+            ReleaseWaitingWagon(*wagon);
     }
     // A wagon coupled to the chain that has not closed up to it yet.
     for (const bool towardChild : {true, false}) {
         for (Train* car : GetLinkedCars(towardChild))
-            release(*car);
+            ReleaseWaitingWagon(*car);
     }
+}
+
+void Train::ReleaseConnectTarget(Unit& target) {
+    // A car couples rail cars only; cutting the wagon loose as a towed gun would cut it from
+    // the wagon it hangs behind.
+    if (auto* wagon = dynamic_cast<Train*>(&target)) ReleaseWaitingWagon(*wagon);
 }
 
 void Train::EndCouplingOrder(GameObjectCommand& command, bool failed) {

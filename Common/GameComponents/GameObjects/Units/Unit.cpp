@@ -942,6 +942,10 @@ void Unit::DetachChild() {
     ReleaseTowed(*child);
 }
 
+void Unit::ReleaseConnectTarget(Unit& target) {
+    ReleaseTowed(target);
+}
+
 void Unit::ReleaseTowed(Unit& unit) {
     const std::uint32_t both = class_flags::kSelectable | class_flags::kOwnedByCurrent;
     if (!unit.OnCrewChanged() && (unit.ClassFlags & both) == both)

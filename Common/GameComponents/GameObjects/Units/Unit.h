@@ -538,6 +538,9 @@ public:
     // --- towing and the battle-state change (Towing.cpp) ---
     // Hitching the cannon (a null target unhitches the towed child).
     virtual void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target);
+    // The target of the hitching order in progress, let go as the unit dies: a gun being
+    // hitched is released as a towed one.
+    virtual void ReleaseConnectTarget(Unit& target);
     // Drives to the point, then queues the unhitching.
     virtual void ExecuteDisconnect(GameObjectCommand& command, const math::vec3& point);
     void FinishConnect(GameObjectCommand& command, bool failed);

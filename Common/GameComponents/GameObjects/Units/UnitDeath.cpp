@@ -40,10 +40,10 @@ void Unit::Die(Remains remains) {
     StopMoving();
     StopTraceIfActive();
     ResetOrders();
-    // A gun being hitched is let go.
+    // What the hitching order in progress was bringing in is let go.
     const GameObjectCommandPtr front = GetFrontCommand();
     if (const auto* connect = dynamic_cast<const ConnectCommand*>(front.get())) {
-        if (const UnitPtr target = AsUnitPtr(connect->Object)) ReleaseTowed(*target);
+        if (const UnitPtr target = AsUnitPtr(connect->Object)) ReleaseConnectTarget(*target);
     }
 
     const UnitDesc& desc = GetUnitDesc();

@@ -173,21 +173,30 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
     // couples it on the sparse rails at z = 40, where it lies out of the engine's look ahead.
     LayDenseRails();
     LayStraightRails(2, -150.0f, 30.0f, 11, 40.0f);
+    // The other car of a pair: ahead of the engine, which pulls it toward the wagon; or ahead
+    // of the wagon, which hangs behind it.
+    enum class Pair { None, EnginePullsOne, WagonHangsBehindOne };
     struct Case {
         const char* what;
         bool byOrder;
         bool coupled; // gone in the tick it coupled the wagon, before the wagon closed up
+        Pair pair;
         std::function<void(Train&)> gone;
     };
     const auto kill = [](Train& engine) { engine.TakeDamage(nullptr, 1000.0f); };
     const auto disappear = [](Train& engine) { engine.Disappear(); };
     const auto release = [this](Train& engine) { map_.UnregisterObject(engine); };
     const Case cases[] = {
-        {"killed on its approach", true, false, kill},
-        {"disappearing on its approach", true, false, disappear},
-        {"released with the mission on its approach", true, false, release},
-        {"killed as its order coupled the wagon", true, true, kill},
-        {"killed as it coupled the wagon on contact", false, true, kill},
+        {"killed on its approach", true, false, Pair::None, kill},
+        {"disappearing on its approach", true, false, Pair::None, disappear},
+        {"released with the mission on its approach", true, false, Pair::None, release},
+        {"killed as its order coupled the wagon", true, true, Pair::None, kill},
+        {"killed as it coupled the wagon on contact", false, true, Pair::None, kill},
+        {"killed on its approach pulling a wagon", true, false, Pair::EnginePullsOne, kill},
+        {"disappearing on its approach pulling a wagon", true, false, Pair::EnginePullsOne,
+         disappear},
+        {"killed on its approach to a wagon hanging behind another", true, false,
+         Pair::WagonHangsBehindOne, kill},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,14 +212,26 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
                 engine.StartMoving({-60, 0, 40}, 0.0f, true);
             }
         };
+        boost::intrusive_ptr<Train> other;
+        if (c.pair == Pair::WagonHangsBehindOne) {
+            other = Car(kWagon, wagonAt + math::vec3(4, 0, 0));
+            Link(*other, *wagon);
+        } else if (c.pair == Pair::EnginePullsOne) {
+            other = Car(kWagon, engineAt + math::vec3(4, 0, 0));
+        }
         auto engine = Car(kLocomotive, engineAt);
+        if (c.pair == Pair::EnginePullsOne) engine->CoupleTo(*other);
+        // The end car of the engine's chain on the wagon's side closes up to it.
+        const Train* end = c.pair == Pair::EnginePullsOne ? other.get() : engine.get();
         couple(*engine);
-        for (int tick = 0; tick < 400 && wagon->CouplingPartner != engine; ++tick)
+        for (int tick = 0; tick < 400 && wagon->CouplingPartner != end; ++tick)
             driver_.Step();
         for (int tick = 0; c.coupled && tick < 400 && !wagon->GetEngine(); ++tick)
             driver_.Step();
-        ASSERT_EQ(wagon->CouplingPartner, engine);
+        ASSERT_EQ(wagon->CouplingPartner, end);
         ASSERT_EQ(wagon->GetEngine() == engine.get(), c.coupled);
+        const objects::Unit* parent = wagon->Parent.get();
+        const objects::Unit* child = wagon->Child.get();
 
         c.gone(*engine);
         driver_.Step();
@@ -218,14 +239,20 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
         EXPECT_EQ(wagon->GetEngine(), nullptr);
         EXPECT_FALSE(wagon->IsDyingOrDead());
+        // Only the links to the engine's chain go with it.
+        if (!c.coupled) {
+            EXPECT_EQ(wagon->Parent.get(), parent);
+            EXPECT_EQ(wagon->Child.get(), child);
+        }
         Remove(engine);
         EXPECT_EQ(engine->GetRefCount(), 1) << "held by nothing but the test";
         engine.reset();
-
-        // Another engine couples it the same way.
-        const auto other = Car(kLocomotive, engineAt);
-        couple(*other);
-        ExpectCoupledThenRemove(other, wagon);
+        // Another engine couples it the same way, once it stands alone: a wagon ahead of it
+        // would stand on the rails the engine drives up.
+        if (other) Remove(other);
+        const auto next = Car(kLocomotive, engineAt);
+        couple(*next);
+        ExpectCoupledThenRemove(next, wagon);
     }
 }
 
