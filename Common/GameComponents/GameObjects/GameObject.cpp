@@ -398,6 +398,9 @@ void GameObject::RemoveFromMap() {
 }
 
 void GameObject::Deactivate() {
+    // In this order: what the object holds is let go while it is still in play. A rail car
+    // frees the wagons waiting for its chain by walking the chain's links, which leaving play
+    // cuts.
     ReleaseHeld();
     LeavePlay();
 }
