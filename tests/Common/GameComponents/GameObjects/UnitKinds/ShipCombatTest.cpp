@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectState.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -11,15 +14,19 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "SeaAirWorld.h"
+#include "ShipHarborWorld.h"
 #include "ShipWaterWorld.h"
 
 #include <gtest/gtest.h>
 
 // A ship fights through its turrets: attack orders are handed on to them and last while they
 // hold them, a station keeper joins its side's battle-cruiser bombardment, a killed ship sinks
-// without its cargo blowing up, and a rammed ship goes down at once.
+// without its cargo blowing up and lets go of its orders on the bottom, and a rammed ship goes
+// down at once.
 namespace {
 
 using objects::AddMode;
@@ -266,6 +273,115 @@ TEST_F(ShipCombat, TheAirplanesOnASinkingCarriersDeckDieWithItOnce) {
     EXPECT_EQ(ours_->LostStat.Total, 2 + plane->Crew.Capacity)
         << "the carrier, the airplane, its crew";
     EXPECT_EQ(carrier->Passengers.GetCount(), 0);
+}
+
+// A ship sunk while its order holds a target, an enemy it attacks or the harbor it docks at.
+class ShipSunkWithAnOrder : public ship_testing::ShipHarborWorld {
+protected:
+    ShipSunkWithAnOrder() {
+        enemy_ = object_testing::ObjectWorld::AddPlayer(2, 2);
+        ShipDesc().FloodDepth = 0.5f;
+    }
+
+    // The orders in either of the object's queues that name the target.
+    static int OrdersNaming(const GameObject& object, const GameObject& target) {
+        int count = 0;
+        for (const objects::CommandQueue* queue :
+             {&object.MicroAICommands, &object.StateCommands}) {
+            for (const GameObjectCommandPtr& order : *queue) {
+                const GameObject* named = nullptr;
+                if (const auto* attack =
+                        dynamic_cast<const objects::AttackObjectCommand*>(order.get()))
+                    named = attack->Object.get();
+                if (const auto* connect = dynamic_cast<const objects::ConnectCommand*>(order.get()))
+                    named = connect->Object.get();
+                if (named == &target) ++count;
+            }
+        }
+        return count;
+    }
+    bool InTheMission(const GameObject& object) const {
+        const objects::MapObjectList& listed = map_.GetAllObjects().GetObjects();
+        return std::any_of(listed.begin(), listed.end(), [&object](const map::MapObjectPtr& entry) {
+            return entry.get() == &object;
+        });
+    }
+    void TakeOut(const objects::GameObjectPtr& object) {
+        map_.UnregisterObject(*object);
+        placed_.erase(std::remove(placed_.begin(), placed_.end(), object), placed_.end());
+    }
+
+    boost::intrusive_ptr<objects::Player> enemy_;
+};
+
+// On the bottom the wreck lets go of its orders: it keeps no reference to their targets, and a
+// mission saved then stores no orders for it.
+TEST_F(ShipSunkWithAnOrder, OnTheBottomItHoldsNoOrderAtItsTargetAndSavesNone) {
+    const auto shooter = ShipAt({-100, 0, 100});
+    shooter->SetPlayer(enemy_);
+    struct Case {
+        const char* what;
+        std::function<objects::GameObjectPtr()> place;
+        // The order under way, holding the target.
+        std::function<GameObjectCommandPtr(Ship&, const objects::GameObjectPtr&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"attacking an enemy ship",
+         [this] {
+             const auto enemy = ShipAt({-100, 0, 60});
+             enemy->SetPlayer(enemy_);
+             return objects::GameObjectPtr(enemy);
+         },
+         // Handed on to the turrets at once, and the ship is hit in that same tick: these
+         // turrets have no guns and would drop the attack, ending it, on their next tick.
+         [](Ship& ship, const objects::GameObjectPtr& target) {
+             const GameObjectCommandPtr order =
+                 Give(ship,
+                      new objects::AttackObjectCommand(15, {target, math::vec3::ZERO},
+                                                       objects::order_types::kInterface),
+                      AddMode::Replace);
+             order->Process(ship);
+             return order;
+         }},
+        {"docking at a harbor", [this] { return objects::GameObjectPtr(PlaceHarbor()); },
+         // On its way to the harbor's first way point for a few ticks.
+         [this](Ship& ship, const objects::GameObjectPtr& target) {
+             const GameObjectCommandPtr order = Dock(ship, target);
+             driver_.Run(3);
+             return order;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const objects::GameObjectPtr target = c.place();
+        const auto ship = ShipAt({-100, 0, -20});
+        const std::int32_t references = target->GetRefCount();
+        ASSERT_EQ(c.start(*ship, target)->GetState(), State::Running);
+        ASSERT_EQ(OrdersNaming(*ship, *target), 1);
+
+        ship->TakeDamage(shooter, 10000.0f);
+        ASSERT_TRUE(ship->RuntimeFlags & objects::runtime_flags::kSinking);
+        for (int tick = 0; tick < 40 && (ship->RuntimeFlags & objects::runtime_flags::kSinking);
+             ++tick)
+            driver_.Step();
+        ASSERT_FALSE(ship->RuntimeFlags & objects::runtime_flags::kSinking) << "on the bottom";
+
+        EXPECT_EQ(OrdersNaming(*ship, *target), 0);
+        EXPECT_TRUE(ship->MicroAICommands.empty());
+        EXPECT_TRUE(ship->StateCommands.empty());
+        EXPECT_EQ(target->GetRefCount(), references) << "held by nothing the ship gave it";
+
+        ASSERT_TRUE(InTheMission(*ship)) << "the wreck is saved with the mission";
+        ship->FillSaveState();
+        const objects::GameObjectSaveState& record = *ship->GetSaveState();
+        EXPECT_FALSE(record.Flags & objects::save_flags::kCommands);
+        EXPECT_TRUE(record.MicroAICommands.empty());
+        EXPECT_TRUE(record.StateCommands.empty());
+        ship->ReleaseSaveState();
+
+        TakeOut(ship);
+        TakeOut(target);
+    }
 }
 
 TEST_F(ShipCombat, ARammedShipGoesDownAndTheRammersSideIsCreditedWithIt) {

@@ -1,14 +1,18 @@
 // Carrying through the tick driver (game generator at state 1): boarding a ship that takes
 // passengers only while docked at a quay, a tower boarding with the gun it tows, and where a
 // unit goes when it leaves its carrier.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "../VoiceCapture.h"
 #include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/HarborDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
@@ -17,6 +21,7 @@
 namespace {
 
 using State = objects::GameObjectCommand::State;
+using Voice = objects::UnitDesc::AcknowledgeSound::Voice;
 using path_testing::PwShip;
 using path_testing::PwVehicle;
 
@@ -223,6 +228,87 @@ TEST_F(Carrying, ATowerBoardsWithItsGunBothAsPassengers) {
         tower->DetachChild();
         for (const objects::GameObjectPtr& object :
              std::vector<objects::GameObjectPtr>{tower, gun, ship, quay})
+            Remove(object);
+    }
+}
+
+// Two free seats when the tower sets out with its gun, one left when it gets there: the seats
+// are counted again at the boarding point, and the order ends out of space with nobody aboard.
+TEST_F(Carrying, ATowerAndItsGunFindingOneSeatLeftAtArrivalBoardNeither) {
+    dynamic_cast<objects::UnitDesc&>(object_testing::ObjectWorld::Desc(kShip)).CargoType = 1;
+    auto& voices = unit_testing::UnitWorld::TruckDesc().Acknowledges.Sounds;
+    voices[Voice::OutOfSpace] = L"no_room";
+    voices[Voice::CommandFailed] = L"failed";
+    own_->Country = 1;
+    object_testing::ObjectWorld::MakeCurrent(own_);
+    struct Case {
+        const char* what;
+        // Takes one of the two seats while the tower drives; the unit that has it.
+        std::function<objects::GameObjectPtr(objects::Ship&)> takeSeat;
+    };
+    const std::vector<Case> cases = {
+        {"a truck put aboard, as a script adds cargo",
+         [](objects::Ship& ship) {
+             objects::Transformation place;
+             place.Set(ship.GetPosition(), math::vec3::UNIT_Y, 0.0f);
+             const objects::GameObjectPtr cargo =
+                 PwVehicle::Create(unit_testing::UnitWorld::kTruck,
+                                   ++managers::ObjectManager::Instance().ObjectIds, place);
+             ship.AddPassenger(cargo, -1);
+             cargo->Activate();
+             return cargo;
+         }},
+        {"a truck that boards first",
+         [this](objects::Ship& ship) {
+             auto rival = Truck({-20, 0, 8});
+             rival->SetPlayer(own_);
+             Board(*rival, &ship);
+             return objects::GameObjectPtr(rival);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        object_testing::VoiceCapture capture({L"germany.no_room", L"germany.failed"});
+        auto ship = Ferry({0, 0, 0});
+        auto quay = Quay();
+        Dock(*ship, *quay, true);
+        auto tower = Truck({70, 0, 8});
+        tower->SetPlayer(own_);
+        auto gun = Place<path_testing::PwCannon>({74, 0, 8});
+        gun->SetPlayer(own_);
+        tower->SetChild(gun);
+        gun->SetParent(tower);
+        const objects::GameObjectCommandPtr order(new objects::BoardCommand(
+            21, objects::ObjectPayload{ship}, objects::order_types::kInterface));
+        order->Add(*tower, objects::AddMode::Replace);
+        driver_.Run(5);
+        ASSERT_EQ(order->GetState(), State::Running);
+        ASSERT_TRUE(tower->MovingFlags & objects::moving_flags::kMoving) << "on its way";
+        ASSERT_EQ(ship->Passengers.GetFreeCount(), 2);
+
+        const objects::GameObjectPtr other = c.takeSeat(*ship);
+        std::int32_t mostAboard = 0;
+        for (int tick = 0; tick < 300 && order->GetState() == State::Running; ++tick) {
+            driver_.Step();
+            mostAboard = std::max(mostAboard, ship->Passengers.GetCount());
+        }
+        EXPECT_LE(mostAboard, ship->Passengers.Capacity) << "never more aboard than seats";
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(capture.Voices(), std::vector<std::wstring>{L"germany.no_room"});
+        EXPECT_EQ(ship->Passengers.Members, std::vector<objects::GameObjectPtr>{other})
+            << "the seat went to the other";
+        for (const objects::GameObjectPtr& unit : std::vector<objects::GameObjectPtr>{tower, gun}) {
+            EXPECT_FALSE(unit->GameObjectFlags & objects::object_flags::kPassenger);
+            EXPECT_EQ(map_.GetObject(unit->Id), unit) << "still on the map";
+        }
+        EXPECT_EQ(tower->Child, gun) << "still towing it";
+        const math::vec3 left = tower->GetPosition() - kBoardingPoint;
+        EXPECT_LE(math::vec2(left.x, left.z).Length(), kArrival + 1e-3f) << "it got there";
+
+        Dock(*ship, *quay, false);
+        tower->DetachChild();
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{tower, gun, ship, quay, other})
             Remove(object);
     }
 }
