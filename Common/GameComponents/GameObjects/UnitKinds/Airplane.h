@@ -171,7 +171,8 @@ public:
     // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,
     // AirplaneParking.cpp) ---
     // Parked: serviced each tick and carried along with the airfield; rolling on the runway:
-    // moved in the airfield's frame; free: the ground contact (AirplaneDeath.cpp).
+    // moved in the airfield's frame, and dead where it stands once the airfield is dying or
+    // dead; free: the ground contact (AirplaneDeath.cpp).
     void Live(std::int32_t tick) override;
     // Parked on the seat: stopped, wheels out, propeller still.
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
@@ -256,6 +257,9 @@ private:
     void ResumeFalling();
     // Flat on the ground at the height, a wreck: the unit's death and its remains.
     void ComeToRest(float height);
+    // Its airfield or carrier died under it while it took off or landed: off it where it stands
+    // in the world, dead at once as a parked airplane dies, with its crew and its remains.
+    void DieWithHolder();
 
 public:
     // Not stored: the matrix relative to the airfield while on it, the fall smoke, the circle

@@ -1,6 +1,7 @@
 // How an airplane dies: shot down in flight it falls burning until it touches land or sinks to
-// the sea bottom (an explosion where it hits the water); parked it dies where it stands; a
-// collision kills it without the fall's start, and its die event waits for the ground.
+// the sea bottom (an explosion where it hits the water); parked it dies where it stands, and so
+// does one rolling on an airfield or carrier that dies under it; a collision kills it without
+// the fall's start, and its die event waits for the ground.
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 
 #include <algorithm>
@@ -53,6 +54,17 @@ void Airplane::Die(Remains remains) {
     }
     HidePropellers();
     LeafBase::Die(remains);
+}
+
+void Airplane::DieWithHolder() {
+    // This tick's roll left the next state where the airplane stands in the world: it lets go
+    // of the holder there, and those aboard get out there too.
+    ClearContainer();
+    CopyLeafState();
+    // Dead at once, as a parked airplane dies: it stands on the runway or the deck, with
+    // nothing to fall from.
+    HidePropellers();
+    LeafBase::Die(Remains::With);
 }
 
 void Airplane::StartFalling() {

@@ -1,6 +1,7 @@
 // An airplane's tick on and off its airfield: parked it is refuelled, repaired and rearmed and
-// moves with the airfield; rolling on the runway it moves in the airfield's frame; free it
-// watches for the ground (AirplaneDeath.cpp). Parking on a seat ends every landing.
+// moves with the airfield; rolling on the runway it moves in the airfield's frame, and dies
+// there when the airfield dies or the carrier starts to sink under it; free it watches for the
+// ground (AirplaneDeath.cpp). Parking on a seat ends every landing.
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/Matrix.h"
@@ -45,7 +46,7 @@ void Airplane::Live(std::int32_t tick) {
         return;
     }
     if (airfield->IsDyingOrDead()) {
-        Disappear();
+        DieWithHolder();
         return;
     }
     AirplaneState& next = NextAirplaneState();

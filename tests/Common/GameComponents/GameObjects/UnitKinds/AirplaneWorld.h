@@ -31,6 +31,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/MovingWorld.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/MapInfo.h"
@@ -91,8 +92,8 @@ public:
     static math::vec3 At(const objects::GameObject& object) {
         return object.NextState().Transformation.GetPosition();
     }
-    // The model position of the airfield's locator in the world.
-    static math::vec3 World(const Airfield& field, const math::vec3& local) {
+    // The model position of the airfield's (or carrier's) locator in the world.
+    static math::vec3 World(const objects::GameObject& field, const math::vec3& local) {
         return local.Transformed(field.CurrentState().Transformation.GetMatrix());
     }
 };
@@ -171,8 +172,8 @@ protected:
                                                  float heading = 0.0f) {
         return PlaceTurned<Airfield>(SeaAirWorld::kAirfield, position, heading);
     }
-    // An airplane of the desc parked on the airfield's next empty seat.
-    boost::intrusive_ptr<Airplane> ParkPlane(Airfield& field,
+    // An airplane of the desc parked on the airfield's (or carrier's) next empty seat.
+    boost::intrusive_ptr<Airplane> ParkPlane(objects::Unit& field,
                                              const wchar_t* desc = SeaAirWorld::kAirplane) {
         auto plane = SeaAirWorld::Make<Airplane>(desc);
         field.AddPassenger(plane, -1);
@@ -216,7 +217,7 @@ protected:
         return changes;
     }
     // The airplane's order back to the airfield, as its bombing run gives it.
-    static GameObjectCommandPtr BoardOrder(Airfield& field) {
+    static GameObjectCommandPtr BoardOrder(objects::Unit& field) {
         return GameObjectCommandPtr(new objects::BoardCommand(21, objects::ObjectPayload{&field},
                                                               objects::order_types::kKindRoutine));
     }
