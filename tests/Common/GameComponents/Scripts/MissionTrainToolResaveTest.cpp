@@ -54,23 +54,39 @@ protected:
     static bool ClosesUp(const objects::Train& car) {
         return (car.MovingFlags & objects::moving_flags::kSwitching) != 0;
     }
+
+    struct Cars {
+        boost::intrusive_ptr<objects::Train> engine;
+        boost::intrusive_ptr<objects::Train> wagon;
+    };
+    // A mission of an engine and a wagon at those x on the rails, loaded here and activated on
+    // open ground, the game generator at state 1. The car made first lives first in each tick.
+    Cars LoadCars(float engineX, float wagonX, bool wagonFirst) {
+        WriteMission([=](const PlayerPtr& player) {
+            LayRails();
+            std::vector<objects::GameObjectPtr> made;
+            for (const bool wagon : {wagonFirst, !wagonFirst}) {
+                made.push_back(wagon ? MakeObject(kMtWagon, {wagonX, 0, 20}, player)
+                                     : MakeObject(kMtEngine, {engineX, 0, 20}, player));
+            }
+            return made;
+        });
+        Load();
+        Cars cars{CarById(wagonFirst ? 2 : 1), CarById(wagonFirst ? 1 : 2)};
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        if (cars.engine && cars.wagon) {
+            cars.engine->Activate();
+            cars.wagon->Activate();
+        }
+        return cars;
+    }
 };
 
 TEST_F(MissionTrainToolResave, AChainCoupledHereAndRunningIsKeptByteForByte) {
-    WriteMission([](const PlayerPtr& player) {
-        LayRails();
-        return std::vector<objects::GameObjectPtr>{MakeObject(kMtEngine, {30, 0, 20}, player),
-                                                   MakeObject(kMtWagon, {12, 0, 20}, player)};
-    });
-    Load();
-    const auto engine = CarById(1);
-    const auto wagon = CarById(2);
+    const auto [engine, wagon] = LoadCars(30, 12, false);
     ASSERT_TRUE(engine && wagon);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
     testing_support::TickDriver driver;
-    engine->Activate();
-    wagon->Activate();
     ASSERT_EQ(engine->RailPointCount, kMtRailPoints);
     wagon->CoupleTo(*engine);
     engine->StartMoving({56, 0, 20}, 0.0f, false);
@@ -107,22 +123,10 @@ TEST_F(MissionTrainToolResave, AChainCoupledHereAndRunningIsKeptByteForByte) {
 }
 
 TEST_F(MissionTrainToolResave, AWagonSavedBeforeItClosedUpToItsEngineIsFreeOnceLoaded) {
-    WriteMission([](const PlayerPtr& player) {
-        LayRails();
-        // Made first, the wagon lives first in each tick: it closes up to the engine only in
-        // the tick after the coupling.
-        return std::vector<objects::GameObjectPtr>{MakeObject(kMtWagon, {40, 0, 20}, player),
-                                                   MakeObject(kMtEngine, {12, 0, 20}, player)};
-    });
-    Load();
-    const auto wagon = CarById(1);
-    const auto engine = CarById(2);
+    // Made first, the wagon closes up to the engine only in the tick after the coupling.
+    const auto [engine, wagon] = LoadCars(12, 40, true);
     ASSERT_TRUE(engine && wagon);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
     testing_support::TickDriver driver;
-    engine->Activate();
-    wagon->Activate();
     const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
         19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
     connect->Add(*engine, objects::AddMode::Replace);
