@@ -388,6 +388,7 @@ void GameObject::MarkTransformChanged() {
 }
 
 void GameObject::Disappear() {
+    disappeared_ = true;
     GameObjectFlags |= object_flags::kDying;
     Deactivate();
     map::GameMap::Instance().RemoveObject(this);

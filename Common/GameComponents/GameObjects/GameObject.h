@@ -399,6 +399,8 @@ public:
     bool IsDyingOrDead() const {
         return (GameObjectFlags & (object_flags::kDying | object_flags::kDead)) != 0;
     }
+    // Taken out of the game by Disappear rather than killed: what it carried goes with it.
+    bool HasDisappeared() const { return disappeared_; }
     bool IsCrew() const { return (GameObjectFlags & object_flags::kCrew) != 0; }
 
     // The relation bits and what is shown, from the owner's relation to the current player.
@@ -543,6 +545,8 @@ private:
     std::int32_t ownerListIndex_ = -1;
     std::int32_t lastCommandTick_ = 0;
     GameObjectPtr towed_;
+    // Set by Disappear alone; not stored (an object that disappeared is off the map).
+    bool disappeared_ = false;
 
     friend class boost::serialization::access;
     // "Name", "DescName", "Id", "PlayerId", "SaveState", "Health", "Fuel", "Ammo",

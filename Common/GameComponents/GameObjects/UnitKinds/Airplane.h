@@ -171,8 +171,9 @@ public:
     // --- flight (AirplaneFlight.cpp, AirplaneTakeOff.cpp, AirplaneLanding.cpp,
     // AirplaneParking.cpp) ---
     // Parked: serviced each tick and carried along with the airfield; rolling on the runway:
-    // moved in the airfield's frame, and dead where it stands once the airfield is dying or
-    // dead; free: the ground contact (AirplaneDeath.cpp).
+    // moved in the airfield's frame, dead there once it ran into something or the airfield is
+    // dying or dead, gone with an airfield that disappeared; free: the ground contact
+    // (AirplaneDeath.cpp).
     void Live(std::int32_t tick) override;
     // Parked on the seat: stopped, wheels out, propeller still.
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
@@ -257,9 +258,14 @@ private:
     void ResumeFalling();
     // Flat on the ground at the height, a wreck: the unit's death and its remains.
     void ComeToRest(float height);
-    // Its airfield or carrier died under it while it took off or landed: off it where it stands
-    // in the world, dead at once as a parked airplane dies, with its crew and its remains.
-    void DieWithHolder();
+    // It ran into something while it took off or landed, or its airfield or carrier died under
+    // it: off the holder where it stands in the world, dead with its crew and counted once. On
+    // an airfield it dies there at once and its wreck stands there; off a carrier's deck it
+    // falls as the airplanes parked there do.
+    void DieOnRunway();
+    // A collision left the airplane dead without its die event and its loss: the death about to
+    // run raises and counts them.
+    void TakeBackCollisionDeath();
 
 public:
     // Not stored: the matrix relative to the airfield while on it, the fall smoke, the circle

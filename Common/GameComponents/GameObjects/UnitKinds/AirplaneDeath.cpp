@@ -1,7 +1,9 @@
 // How an airplane dies: shot down in flight it falls burning until it touches land or sinks to
-// the sea bottom (an explosion where it hits the water); parked it dies where it stands, and so
-// does one rolling on an airfield or carrier that dies under it; a collision kills it without
-// the fall's start, and its die event waits for the ground.
+// the sea bottom (an explosion where it hits the water); parked it dies where it stands, but a
+// dying airfield or carrier lets it off its seat first and it falls from there; rolling on an
+// airfield that dies under it, or into something on its runway, it dies where it stands, and
+// off a carrier's deck it falls; a collision in the air kills it without the fall's start, and
+// its die event waits for the ground.
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 
 #include <algorithm>
@@ -56,15 +58,28 @@ void Airplane::Die(Remains remains) {
     LeafBase::Die(remains);
 }
 
-void Airplane::DieWithHolder() {
+void Airplane::DieOnRunway() {
+    const bool deck = (GetHolder()->GameObjectFlags & object_flags::kNaval) != 0;
     // This tick's roll left the next state where the airplane stands in the world: it lets go
     // of the holder there, and those aboard get out there too.
     ClearContainer();
     CopyLeafState();
-    // Dead at once, as a parked airplane dies: it stands on the runway or the deck, with
-    // nothing to fall from.
+    // On the runway a dead airplane can only have run into something.
+    TakeBackCollisionDeath();
+    if (deck) {
+        // A deck is not carried along: the airplane falls from it, onto the ground or to the
+        // sea bottom, where its wreck and its crew come to rest.
+        Die(Remains::With);
+        return;
+    }
+    // On the ground: dead at once, as a parked airplane dies, with nothing to fall from.
     HidePropellers();
     LeafBase::Die(Remains::With);
+}
+
+void Airplane::TakeBackCollisionDeath() {
+    GameObjectFlags &= ~object_flags::kDead;
+    CollisionDeathPending = false;
 }
 
 void Airplane::StartFalling() {
@@ -121,11 +136,7 @@ void Airplane::ComeToRest(float height) {
     CopyLeafState();
     UpdateModelGroups(true);
     HidePropellers();
-    // A collision left the airplane dead without its die event: the unit's death raises it.
-    if (CollisionDeathPending) {
-        GameObjectFlags &= ~object_flags::kDead;
-        CollisionDeathPending = false;
-    }
+    if (CollisionDeathPending) TakeBackCollisionDeath();
     Unit::Die(Remains::With);
     CreateRemains(false, math::vec3::ZERO);
     StopAllSounds();

@@ -1,7 +1,8 @@
 // An airplane's tick on and off its airfield: parked it is refuelled, repaired and rearmed and
-// moves with the airfield; rolling on the runway it moves in the airfield's frame, and dies
-// there when the airfield dies or the carrier starts to sink under it; free it watches for the
-// ground (AirplaneDeath.cpp). Parking on a seat ends every landing.
+// moves with the airfield; rolling on the runway it moves in the airfield's frame, dies there
+// when it runs into something or the airfield dies or the carrier starts to sink under it, and
+// goes with an airfield that disappears; free it watches for the ground (AirplaneDeath.cpp).
+// Parking on a seat ends every landing.
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/Matrix.h"
@@ -45,8 +46,15 @@ void Airplane::Live(std::int32_t tick) {
         CheckGroundContact();
         return;
     }
-    if (airfield->IsDyingOrDead()) {
-        DieWithHolder();
+    if (airfield->HasDisappeared()) {
+        // Taken out of the game, not destroyed: the airplanes rolling on it go too, as the
+        // parked ones did.
+        Disappear();
+        return;
+    }
+    // Killed under it, or dead by running into something on the runway.
+    if (airfield->IsDyingOrDead() || (GameObjectFlags & object_flags::kDead)) {
+        DieOnRunway();
         return;
     }
     AirplaneState& next = NextAirplaneState();

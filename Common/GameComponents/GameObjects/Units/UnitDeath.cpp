@@ -131,8 +131,9 @@ void Unit::StartFlooding() {
     math::RandomGenerator& random = math::GetGameRandom();
     FloodTurnAngle = random.NextSignedFloat(desc.FloodTurnAngle);
     SinkingStep = desc.FloodDepth + random.NextFloat(kSinkingDraw);
-    // What stands on a deck is not carried down: an airplane parked there dies where it
-    // stands, now. Those inside ride the unit down and die on the bottom.
+    // What stands on a deck is not carried down: an airplane parked there is let off its seat
+    // and dies now, falling from the deck. Those inside ride the unit down and die on the
+    // bottom.
     if (Passengers.HasFixedSeats()) KillPassengersAtSeats();
     // Dead for the game from now on: the die event, the loss, out of play.
     CompleteDeath();

@@ -1,7 +1,9 @@
 // An airplane leaving its airfield and coming back, driven tick by tick: the launch's wait,
 // the taxi, the take-off run and the climb-out; the return, the approach, the landing run on a
 // level and a sloped runway, the taxi to the seat and the parking; the service while parked;
-// the death of one on the ground when its airfield dies or its carrier starts to sink.
+// the death of one on the runway when its airfield dies, when its carrier starts to sink (it
+// falls off the deck) or when it runs into something there; one on or back to a holder that
+// disappears vanishes with it.
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -18,12 +20,16 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/World/Ruin.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +131,8 @@ TEST_F(AirplaneTakeOffLanding, AReturningAirplaneLandsAndParksOnTheFirstEmptySea
 
 // The airplanes here carry a pilot on a seat over the fuselage and leave a wreck; an enemy's
 // rifleman kills their airfield, or their carrier (the airfield's runway and seats on its deck,
-// no turrets). Both stand turned, off the origin, so that the runway's frame is not the
+// 12 above its keel, no turrets). Airfields stand on land west of x 0, carriers on a sea 10
+// deep east of it. Both stand turned, off the origin, so that the runway's frame is not the
 // world's.
 class AirplaneOnADyingHolder : public AirplaneTakeOffLanding {
 protected:
@@ -133,6 +140,8 @@ protected:
     static constexpr std::int32_t kPlaneUnitType = 9;
     static constexpr math::vec3 kPilotSeat{0, 1, 0};
     static constexpr float kHolderHeading = math::HALF_PI;
+    static constexpr float kDeck = 12.0f;
+    static constexpr float kSeaBottom = -10.0f;
 
     AirplaneOnADyingHolder() {
         objects::AirplaneDesc& plane = PlaneDesc();
@@ -141,6 +150,8 @@ protected:
         plane.CrewDescriptors.resize(1);
         plane.UnitType = kPlaneUnitType;
         plane.RuinDescs = {kWreck};
+        // A wreck made falling would lean over: standing it keeps no fall.
+        plane.CollisionType = 1;
         world_.WriteDesc(kWreck, new objects::RuinDesc);
         desc_testing::ModelShape aircraft;
         aircraft.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
@@ -149,11 +160,23 @@ protected:
         plane.CrewDescriptors[0].Locator = 0;
 
         dynamic_cast<objects::ShipDesc&>(SeaAirWorld::Desc(SeaAirWorld::kShip)).ShipTurrets.clear();
-        airplane_testing::GiveRunway(SeaAirWorld::kShip, {kRunwayStart,
-                                                          kRunwayEnd,
-                                                          kSpawn,
-                                                          {kLandingStart, kLandingEnd},
-                                                          {std::begin(kSeats), std::end(kSeats)}});
+        const math::vec3 deck{0, kDeck, 0};
+        std::vector<math::vec3> seats;
+        for (const math::vec3& seat : kSeats)
+            seats.push_back(seat + deck);
+        airplane_testing::GiveRunway(SeaAirWorld::kShip,
+                                     {kRunwayStart + deck,
+                                      kRunwayEnd + deck,
+                                      kSpawn + deck,
+                                      {kLandingStart + deck, kLandingEnd + deck},
+                                      seats});
+        for (int column = kCells / 2; column < kCells; ++column) {
+            for (int row = 0; row < kCells; ++row) {
+                map::Cell& cell = map_test::GridCell(map_.GetGridMap(), column, row);
+                cell.MinHeight = cell.MaxHeight = static_cast<std::int16_t>(kSeaBottom * 100.0f);
+                cell.WaterDepth = static_cast<std::int16_t>(-kSeaBottom * 100.0f);
+            }
+        }
 
         theirs_ = object_testing::ObjectWorld::AddPlayer(2, 2);
         shooter_ = SeaAirWorld::Make<objects::Unit>(SeaAirWorld::kRifleman);
@@ -162,7 +185,11 @@ protected:
     }
     ~AirplaneOnADyingHolder() override { ScriptEventStore::Instance().Clear(); }
 
-    objects::UnitPtr PlaceHolder(bool carrier, const math::vec3& at) {
+    // An airfield on land, or a carrier at sea, each row on a runway of its own: the wreck left
+    // on another would be run into.
+    objects::UnitPtr PlaceHolder(bool carrier, int row) {
+        const math::vec3 at{(carrier ? 200.0f : -600.0f) + 120.0f * static_cast<float>(row), 0,
+                            -50};
         if (carrier) return PlaceTurned<objects::Ship>(SeaAirWorld::kShip, at, kHolderHeading);
         return PlaceAirfield(at, kHolderHeading);
     }
@@ -178,28 +205,92 @@ protected:
         Board(*plane, holder);
         return plane;
     }
+    // Launched or coming back, until it is in the state on the holder.
+    boost::intrusive_ptr<Airplane> OnTheRunway(objects::Unit& holder, std::int32_t state) {
+        const auto plane = state < objects::AAS_Climbing ? Launched(holder) : Returning(holder);
+        RunUntil(*plane, state, 2000);
+        return plane;
+    }
+
+    // An airplane and its pilot watched from now on: their die events, the owner's losses
+    // (cleared now) and what is made.
+    struct Watched {
+        boost::intrusive_ptr<Airplane> plane;
+        objects::GameObjectPtr pilot;
+        std::int32_t firstMade = 0;
+        int planeEvents = 0;
+        int pilotEvents = 0;
+    };
+    Watched Watch(const boost::intrusive_ptr<Airplane>& plane) {
+        Watched watched{plane, plane->Crew.GetMember(0)};
+        plane->DieEventName = L"plane" + std::to_wstring(plane->Id);
+        watched.pilot->DieEventName = L"pilot" + std::to_wstring(watched.pilot->Id);
+        owner_->LostStat = {};
+        owner_->ResetLostCounters();
+        watched.firstMade = managers::ObjectManager::Instance().ObjectIds + 1;
+        return watched;
+    }
+    // Ticks while the condition holds, at most the count; the die events raised are counted.
+    template <class Condition>
+    void StepWhile(Watched& w, std::int32_t ticks, const Condition& condition) {
+        for (std::int32_t i = 0; i < ticks && condition(); ++i) {
+            driver_.Step();
+            w.planeEvents += TakeDieEvent(*w.plane);
+            w.pilotEvents += TakeDieEvent(*w.pilot);
+        }
+    }
     static int TakeDieEvent(const objects::GameObject& object) {
         return ScriptEventStore::Instance().TakeEvent(object.DieEventName) ? 1 : 0;
     }
-    // The wrecks of the airplane's desc made from the id on.
-    std::vector<math::vec3> WrecksSince(std::int32_t firstId) const {
-        std::vector<math::vec3> places;
-        for (std::int32_t id = firstId; id <= managers::ObjectManager::Instance().ObjectIds; ++id) {
+    // The airplane and its pilot died once, each raised its die event once, and both are lost.
+    void ExpectCountedOnce(const Watched& w) const {
+        EXPECT_TRUE(w.plane->GameObjectFlags & objects::object_flags::kDying);
+        EXPECT_TRUE(w.pilot->GameObjectFlags & objects::object_flags::kDying);
+        EXPECT_EQ(w.planeEvents, 1);
+        EXPECT_EQ(w.pilotEvents, 1);
+        EXPECT_EQ(owner_->LostStat.Planes, 1);
+        EXPECT_EQ(owner_->GetLostCounter(kPlaneUnitType), 1);
+        EXPECT_EQ(owner_->LostStat.Soldiers, 1) << "the pilot";
+    }
+    // The wrecks of the airplane's desc made since the watch began.
+    std::vector<const objects::Ruin*> Wrecks(const Watched& w) const {
+        std::vector<const objects::Ruin*> wrecks;
+        for (std::int32_t id = w.firstMade; id <= managers::ObjectManager::Instance().ObjectIds;
+             ++id) {
             const auto* ruin = dynamic_cast<const objects::Ruin*>(map_.GetObject(id).get());
-            if (ruin != nullptr && ruin->GetDescFileName() == kWreck)
-                places.push_back(ruin->GetPosition());
+            if (ruin != nullptr && ruin->GetDescFileName() == kWreck) wrecks.push_back(ruin);
         }
-        return places;
+        return wrecks;
+    }
+    // One wreck, standing (made with no fall) where the airplane lies, and the pilot's body on
+    // its seat there.
+    void ExpectOneStandingWreck(const Watched& w) const {
+        const std::vector<const objects::Ruin*> wrecks = Wrecks(w);
+        EXPECT_EQ(wrecks.size(), 1u);
+        for (const objects::Ruin* wreck : wrecks) {
+            EXPECT_LE((wreck->GetPosition() - At(*w.plane)).Length(), 1e-3f);
+            EXPECT_FALSE(wreck->IsFalling());
+            EXPECT_FALSE(wreck->GameObjectFlags & objects::object_flags::kNoHealth)
+                << "made standing, not falling";
+        }
+        EXPECT_LE((w.pilot->GetPosition() - (At(*w.plane) + kPilotSeat)).Length(), 1e-3f)
+            << "out on its seat";
+        const objects::AirplaneDesc& desc = w.plane->GetAirplaneDesc();
+        EXPECT_FALSE(w.plane->GetModel().IsGroupVisible(desc.PropellerStartedGroup));
+        EXPECT_FALSE(w.plane->GetModel().IsGroupVisible(desc.PropellerStoppedGroup));
     }
 
     boost::intrusive_ptr<objects::Player> theirs_;
     objects::UnitPtr shooter_;
 };
 
-// Taking off or landing it stands on the runway or the deck without a seat: when the holder
-// dies it dies there at once as a parked airplane does, with its pilot, counted once, rather
-// than falling or vanishing uncounted.
-TEST_F(AirplaneOnADyingHolder, TakingOffOrLandingItDiesWhereItStandsWithItsPilot) {
+// Taking off or landing it stands on the runway without a seat. When an airfield dies under it,
+// it dies there at once with its pilot, its wreck standing, rather than falling or vanishing
+// uncounted. A carrier's deck above the water is not carried down: it falls off as the parked
+// ones do and comes to rest on the sea bottom with its pilot and its wreck. Either way it is
+// counted once and nothing is left in the air. (A parked airplane on a dying holder is let off
+// its seat and falls from there.)
+TEST_F(AirplaneOnADyingHolder, TakingOffOrLandingItDiesWithItsPilotWhereItStandsOrOffTheDeck) {
     namespace of = objects::object_flags;
     struct Case {
         const char* name;
@@ -216,55 +307,125 @@ TEST_F(AirplaneOnADyingHolder, TakingOffOrLandingItDiesWhereItStandsWithItsPilot
         {"on a carrier's landing run", true, objects::AAS_LandingRun},
         {"taxiing in to a seat on a carrier", true, objects::AAS_TaxiingToSeat},
     };
-    // Each on a runway of its own: the wreck left on another would be run into.
-    float x = -600.0f;
+    int rows[2] = {0, 0};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const objects::UnitPtr holder = PlaceHolder(c.carrier, {x, 0, -50});
-        x += 150.0f;
-        const auto plane = c.state < objects::AAS_Climbing ? Launched(*holder) : Returning(*holder);
-        ASSERT_EQ(plane->Crew.GetCount(), 1);
-        const objects::GameObjectPtr pilot = plane->Crew.GetMember(0);
-        plane->DieEventName = L"plane" + std::to_wstring(plane->Id);
-        pilot->DieEventName = L"pilot" + std::to_wstring(pilot->Id);
-        RunUntil(*plane, c.state, 2000);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        const auto plane = OnTheRunway(*holder, c.state);
         ASSERT_EQ(plane->LeafNextState().ActionState, c.state);
         ASSERT_EQ(plane->GetHolder(), holder);
+        ASSERT_EQ(plane->Crew.GetCount(), 1);
+        ASSERT_NEAR(At(*plane).y, c.carrier ? kDeck : 0.0f, 1e-3f) << "on the runway";
+        Watched w = Watch(plane);
         const math::vec3 stood = At(*plane);
-        owner_->LostStat = {};
-        owner_->ResetLostCounters();
-        const std::int32_t firstMade = managers::ObjectManager::Instance().ObjectIds + 1;
 
         holder->TakeDamage(shooter_, 100000.0f);
         ASSERT_TRUE(holder->IsDyingOrDead());
-        driver_.Step();
-        EXPECT_TRUE(plane->GameObjectFlags & of::kDying) << "dead in the tick it finds out";
-        int planeEvents = TakeDieEvent(*plane);
-        int pilotEvents = TakeDieEvent(*pilot);
-        driver_.Run(4);
-        planeEvents += TakeDieEvent(*plane);
-        pilotEvents += TakeDieEvent(*pilot);
-
-        EXPECT_NE(plane->LeafNextState().ActionState, objects::AAS_Cruising) << "no fall";
+        StepWhile(w, 1, [] { return true; });
+        EXPECT_TRUE(plane->GameObjectFlags & (c.carrier ? of::kDead : of::kDying))
+            << "dead in the tick it finds out";
         EXPECT_FALSE(plane->GetHolder());
-        // Where it stood in the world, but for this tick's roll.
-        EXPECT_LE((At(*plane) - stood).Length(), kStripSpeed + 1e-3f);
-        const objects::AirplaneDesc& desc = plane->GetAirplaneDesc();
-        EXPECT_FALSE(plane->GetModel().IsGroupVisible(desc.PropellerStartedGroup));
-        EXPECT_FALSE(plane->GetModel().IsGroupVisible(desc.PropellerStoppedGroup));
-        const std::vector<math::vec3> wrecks = WrecksSince(firstMade);
-        EXPECT_EQ(wrecks.size(), 1u);
-        for (const math::vec3& wreck : wrecks)
-            EXPECT_LE((wreck - At(*plane)).Length(), 1e-3f);
+        EXPECT_EQ(w.planeEvents, 1) << "counted at once";
+        StepWhile(w, 400, [&] { return !(plane->GameObjectFlags & of::kDying); });
+        StepWhile(w, 4, [] { return true; });
 
-        EXPECT_TRUE(pilot->GameObjectFlags & of::kDying);
-        EXPECT_LE((pilot->GetPosition() - (At(*plane) + kPilotSeat)).Length(), 1e-3f)
-            << "out on its seat";
-        EXPECT_EQ(planeEvents, 1);
-        EXPECT_EQ(pilotEvents, 1);
-        EXPECT_EQ(owner_->LostStat.Planes, 1);
-        EXPECT_EQ(owner_->GetLostCounter(kPlaneUnitType), 1);
-        EXPECT_EQ(owner_->LostStat.Soldiers, 1) << "the pilot";
+        if (c.carrier) {
+            EXPECT_NEAR(At(*plane).y, kSeaBottom, 1e-3f) << "fallen to the sea bottom";
+        } else {
+            EXPECT_NE(plane->LeafNextState().ActionState, objects::AAS_Cruising) << "no fall";
+            // Where it stood in the world, but for this tick's roll.
+            EXPECT_LE((At(*plane) - stood).Length(), kStripSpeed + 1e-3f);
+        }
+        ExpectOneStandingWreck(w);
+        ExpectCountedOnce(w);
+    }
+}
+
+// A holder that a script's Disappear takes out of the game is not destroyed: the airplanes
+// rolling on it go with it, as the parked ones do, and one coming back from a sortie goes once
+// it is on the runway that is no longer there. Nothing dies: no die event, no loss, no wreck,
+// no body.
+TEST_F(AirplaneOnADyingHolder, OnOrBackToAHolderThatDisappearsItVanishesUncounted) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* name;
+        bool carrier;
+        bool sortie;
+    };
+    const Case cases[] = {
+        {"rolling on an airfield", false, false},
+        {"back from a sortie to an airfield", false, true},
+        {"rolling on a carrier", true, false},
+        {"back from a sortie to a carrier", true, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, row++);
+        const auto plane =
+            c.sortie ? Returning(*holder) : OnTheRunway(*holder, objects::AAS_TakeOffRun);
+        ASSERT_EQ(plane->GetHolder() != nullptr, !c.sortie);
+        Watched w = Watch(plane);
+
+        objects::GameObjectCommandPtr(new objects::DisappearCommand(objects::script_order_ids::kDie,
+                                                                    {},
+                                                                    objects::order_types::kScript))
+            ->Add(*holder, objects::AddMode::Replace);
+        StepWhile(w, 2000, [&] { return !(plane->GameObjectFlags & of::kDying); });
+        ASSERT_TRUE(plane->GameObjectFlags & of::kDying) << "gone";
+        if (c.sortie)
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_LandingRun)
+                << "on the runway first";
+        StepWhile(w, 4, [] { return true; });
+
+        EXPECT_EQ(w.planeEvents, 0);
+        EXPECT_EQ(w.pilotEvents, 0);
+        EXPECT_EQ(owner_->LostStat, objects::Player::PlayerStat{}) << "nothing lost";
+        EXPECT_EQ(owner_->GetLostCounter(kPlaneUnitType), 0);
+        EXPECT_TRUE(Wrecks(w).empty());
+        EXPECT_FALSE(w.pilot->IsDyingOrDead()) << "no body";
+    }
+}
+
+// Something standing on the runway: the airplane taxiing out or on its landing run runs into it
+// and dies there at once, where it stands in the world, counted once with its pilot, its wreck
+// standing there; the airfield's death afterwards counts nothing again.
+TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnTheRunwayItDiesWhereItStands) {
+    namespace of = objects::object_flags;
+    SeaAirWorld::TruckDesc().ModelFile = L"truck.xmdl";
+    SeaAirWorld::GiveModel(SeaAirWorld::kTruck, {});
+    SeaAirWorld::TruckDesc().GetModel()->Box = math::box({}, {4.0f, 2.0f, 4.0f});
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        math::vec3 truck; // in the airfield's frame
+    };
+    const Case cases[] = {
+        {"taxiing out", objects::AAS_Taxiing, (kSeats[0] + kRunwayStart) * 0.5f},
+        {"on the landing run", objects::AAS_LandingRun, {120, 0, 0}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr field = PlaceHolder(false, row++);
+        const auto plane = OnTheRunway(*field, c.state);
+        ASSERT_EQ(plane->LeafNextState().ActionState, c.state);
+        const math::vec3 truck = World(*field, c.truck);
+        Enter(SeaAirWorld::MakeTruck(truck));
+        Watched w = Watch(plane);
+
+        StepWhile(w, 600, [&] { return !(plane->GameObjectFlags & of::kDying); });
+        ASSERT_TRUE(plane->GameObjectFlags & of::kDying) << "dead";
+        EXPECT_FALSE(plane->GetHolder());
+        EXPECT_LE(objects::GroundDistance(At(*plane), truck), 6.0f) << "at the truck";
+        EXPECT_NEAR(At(*plane).y, 0.0f, 1e-3f) << "on the runway";
+        ExpectOneStandingWreck(w);
+        ExpectCountedOnce(w);
+
+        field->TakeDamage(shooter_, 100000.0f);
+        StepWhile(w, 4, [] { return true; });
+        EXPECT_EQ(Wrecks(w).size(), 1u);
+        ExpectCountedOnce(w);
     }
 }
 
