@@ -180,7 +180,6 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
         } else {
             // A bridge or an obstacle stays where it is: walked to once.
             StartMoving(target->GetPosition(), reach, false);
-            FollowDistance = reach;
         }
         BeginServiceApproach();
         return;
@@ -194,8 +193,9 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
         return;
     }
     if (!(RuntimeFlags & runtime_flags::kSupplyBegun)) {
-        if (math::Distance(NextState().Transformation.GetPosition(), target->GetPosition()) >
-            FollowDistance)
+        // The reach itself: a bridge or an obstacle is walked to without a follow, the turn
+        // below ends a unit's, and a mission saved without a follow keeps no follow distance.
+        if (math::Distance(NextState().Transformation.GetPosition(), target->GetPosition()) > reach)
             return;
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         PlayOrderVoice(ServiceVoice::BeginSupply);
