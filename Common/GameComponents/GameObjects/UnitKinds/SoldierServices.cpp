@@ -52,6 +52,13 @@ bool IsServedUnitMoving(const GameObject& target) {
     return unit != nullptr && (unit->MovingFlags & moving_flags::kTracks) != 0;
 }
 
+// Whole for what it is: a bridge by its own state (rebuilt, it stands below its desc's health),
+// anything else at its desc's health.
+bool IsServiceTargetWhole(const GameObject& target) {
+    if (const auto* bridge = dynamic_cast<const Bridge*>(&target)) return bridge->IsWhole();
+    return target.HasFullHealth();
+}
+
 bool IsInsideOther(const GameObject& target) {
     return (target.GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)) != 0;
 }
@@ -77,7 +84,9 @@ bool Soldier::ServiceStep(GameObject& target) {
                                                                  : kServiceOtherExperience) *
                       points);
     if (IsServiceObstacle(target)) return static_cast<Obstacle&>(target).ApplyDamage(1.0f);
-    target.Repair(points);
+    // A bridge knows when it is whole for its state.
+    const bool whole = target.Repair(points);
+    if (dynamic_cast<const Bridge*>(&target) != nullptr) return whole;
     return target.HasFullHealth();
 }
 
@@ -158,7 +167,7 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
             return;
         }
         RunVoiced(command);
-        if (!obstacle && target->HasFullHealth()) {
+        if (!obstacle && IsServiceTargetWhole(*target)) {
             PlayOrderVoice(ServiceVoice::EndSupply);
             FinishCommandOk(command);
             return;
@@ -171,22 +180,22 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
         } else {
             // A bridge or an obstacle stays where it is: walked to once.
             StartMoving(target->GetPosition(), reach, false);
-            FollowDistance = reach;
         }
         BeginServiceApproach();
         return;
     }
     if (!IsOrderActive(command)) return;
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
-        (!obstacle && target->HasFullHealth()) || IsInsideOther(*target) ||
+        (!obstacle && IsServiceTargetWhole(*target)) || IsInsideOther(*target) ||
         (!bridge && !obstacle && target->IsEnemyOf(*GetPlayer())) ||
         (unit != nullptr && IsServedUnitMoving(*unit))) {
         EndService(command);
         return;
     }
     if (!(RuntimeFlags & runtime_flags::kSupplyBegun)) {
-        if (math::Distance(NextState().Transformation.GetPosition(), target->GetPosition()) >
-            FollowDistance)
+        // The reach itself: a bridge or an obstacle is walked to without a follow, the turn
+        // below ends a unit's, and a mission saved without a follow keeps no follow distance.
+        if (math::Distance(NextState().Transformation.GetPosition(), target->GetPosition()) > reach)
             return;
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         PlayOrderVoice(ServiceVoice::BeginSupply);

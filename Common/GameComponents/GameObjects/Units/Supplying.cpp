@@ -173,6 +173,19 @@ void Unit::MarkSupplyCrewAway() {
     MicroAIFlags |= microai_flags::kUnloadingBoxes;
 }
 
+void Unit::ReleaseUnloadedCrew() {
+    const UnitPtr member = UnloadedCrew;
+    if (!member) return;
+    if (!member->IsDyingOrDead()) {
+        MarkUnloadedCrew();
+        member->GameObjectFlags &= ~object_flags::kCrew;
+        // His carrying ends: a soldier stands idle again.
+        member->StopSupplying();
+        member->MicroAIState = MAS_Free;
+    }
+    UnloadedCrew.reset();
+}
+
 void Unit::OnSupplyCallback(std::int32_t result) {
     if (result == kSupplyingAway) {
         CheckSupplyLeash(false);

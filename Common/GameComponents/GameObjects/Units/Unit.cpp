@@ -269,6 +269,7 @@ void Unit::RemoveFromMap() {
 }
 
 void Unit::LeavePlay() {
+    ReleaseUnloadedCrew();
     MicroAITarget.reset();
     if (Group) {
         const UnitGroupPtr group = Group;

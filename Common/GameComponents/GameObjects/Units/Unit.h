@@ -521,6 +521,9 @@ public:
     bool CheckUnloadSupplyCrew(const math::vec3& point);
     // The marks of a crew member sent out with the goods (also restored with its supplier).
     void MarkSupplyCrewAway();
+    // The crew member away is let go as a free soldier, his marks and his work gone: the unit
+    // leaves play and no seat waits for him.
+    void ReleaseUnloadedCrew();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
     virtual void UpdateSupplyAI();

@@ -174,9 +174,16 @@ void Bridge::KillOnBrokenPart() {
     }
 }
 
+float Bridge::GetWholeHealth() const {
+    return BridgeDamageState != Intact ? GetBridgeDesc().FixedHealth : GetMaxHealth();
+}
+
+bool Bridge::IsWhole() const {
+    return BridgeDamageState != Collapsed && Health >= GetWholeHealth();
+}
+
 bool Bridge::Repair(float amount) {
-    const float maximum =
-        BridgeDamageState != Intact ? GetBridgeDesc().FixedHealth : GetMaxHealth();
+    const float maximum = GetWholeHealth();
     Health = std::min(Health + amount, maximum);
     GameObjectFlags |= object_flags::kValuesChanged;
     if (Health < maximum) return false;

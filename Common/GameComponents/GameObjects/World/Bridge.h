@@ -59,6 +59,9 @@ public:
     // Up to the desc's health while intact, to FixedHealth once collapsed; a collapsed bridge
     // mended in full stands again, repaired.
     bool Repair(float amount) override;
+    // Standing at the health of its state: the desc's while intact, FixedHealth once rebuilt.
+    // A collapsed bridge is never whole, whatever its health.
+    bool IsWhole() const;
     // "IsBroken": collapsed.
     int GetValue(Lua& lua, std::string_view key) override;
 
@@ -72,6 +75,8 @@ public:
 
 private:
     const BridgeDesc& GetBridgeDesc() const;
+    // The most a repair gives the bridge in its state.
+    float GetWholeHealth() const;
     // The desc's group of a damage state: "body", "body_destroyed" or the repaired look.
     std::int32_t GroupOf(std::int32_t state) const;
     void SwitchLook(std::int32_t from, std::int32_t to);

@@ -1,15 +1,17 @@
 // Missions of real unit kinds saved in the middle of a service (a fuel truck's crew member out
-// with the fuel, the tractor half full) and of a hitch (the tractor on its way to the gun) are
-// loaded and saved by the built tool as they were saved here, and loaded again here where they
-// were.
+// with the fuel, the tractor half full), after the truck's death with its crew member out, and
+// in the middle of a hitch (the tractor on its way to the gun) are loaded and saved by the
+// built tool as they were saved here, and loaded again here where they were.
 #include <cstdint>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -62,27 +64,41 @@ protected:
             terrain.MaxSpeed = 0.1f;
         WriteDesc(kMsGun, gun);
     }
+
+    // The mission of the fuel truck (id 1, its crew member id 2) beside the tractor (id 3),
+    // loaded on open ground with the game generator at state 1; truck_ and tractor_ found.
+    void LoadRefuelMission() {
+        WriteMission([](const PlayerPtr& player) {
+            return std::vector<objects::GameObjectPtr>{
+                MakeObject(kMsFuelTruck, {20, 0, 20}, player),
+                MakeObject(kMsTractor, {26, 0, 20}, player)};
+        });
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        truck_ = UnitById(1);
+        tractor_ = UnitById(3);
+    }
+    // The truck ordered to refuel the tractor from 10, and six ticks on.
+    void Refuel(testing_support::TickDriver& driver) {
+        tractor_->Fuel = 10.0f;
+        objects::GameObjectCommandPtr refuel(new objects::RefuelCommand(
+            30, objects::ObjectPayload{tractor_}, objects::order_types::kScript));
+        refuel->Add(*truck_, objects::AddMode::Replace);
+        driver.Run(6);
+    }
+
+    objects::UnitPtr truck_;
+    objects::UnitPtr tractor_;
 };
 
 TEST_F(MissionSupplyToolResave, AServiceUnderWayIsKeptByteForByteAndGoesOn) {
-    WriteMission([](const PlayerPtr& player) {
-        return std::vector<objects::GameObjectPtr>{MakeObject(kMsFuelTruck, {20, 0, 20}, player),
-                                                   MakeObject(kMsTractor, {26, 0, 20}, player)};
-    });
-    Load();
-    const auto truck = UnitById(1);
-    const auto tractor = UnitById(3);
-    ASSERT_TRUE(truck && tractor);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
+    LoadRefuelMission();
+    ASSERT_TRUE(truck_ && tractor_);
     testing_support::TickDriver driver;
-    tractor->Fuel = 10.0f;
-    objects::GameObjectCommandPtr refuel(new objects::RefuelCommand(
-        30, objects::ObjectPayload{tractor}, objects::order_types::kScript));
-    refuel->Add(*truck, objects::AddMode::Replace);
-    driver.Run(6);
-    ASSERT_TRUE(truck->GetUnloadedCrewRef()) << "the crew member is out with the fuel";
-    const float fuel = tractor->Fuel;
+    Refuel(driver);
+    ASSERT_TRUE(truck_->GetUnloadedCrewRef()) << "the crew member is out with the fuel";
+    const float fuel = tractor_->Fuel;
     EXPECT_GT(fuel, 10.0f);
     EXPECT_LT(fuel, 40.0f);
 
@@ -100,6 +116,43 @@ TEST_F(MissionSupplyToolResave, AServiceUnderWayIsKeptByteForByteAndGoesOn) {
     EXPECT_EQ(loadedTractor->Fuel, loadedTractor->GetMaxFuel());
     EXPECT_FALSE(loadedTruck->GetUnloadedCrewRef());
     EXPECT_EQ(loadedTruck->Crew.GetCount(), 1);
+}
+
+// The truck destroyed while its crew member is out with the fuel lets him go: saved a tick
+// later, he is a free soldier, kept so by the tool and loaded so again.
+TEST_F(MissionSupplyToolResave, ACrewMemberLetGoByHisDestroyedTruckIsSavedAsAFreeSoldier) {
+    LoadRefuelMission();
+    ASSERT_TRUE(truck_ && tractor_);
+    testing_support::TickDriver driver;
+    Refuel(driver);
+    const objects::UnitPtr loader = truck_->GetUnloadedCrewRef();
+    ASSERT_TRUE(loader);
+    ASSERT_EQ(loader->Id, 2);
+    truck_->Die(objects::GameObject::Remains::Without);
+    driver.Step();
+    // A load starts the mission, which counts the losses afresh: this save holds none either.
+    managers::ObjectManager::Instance().ResetLostCounters();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_FALSE(UnitById(1)) << "the wreck is gone";
+    const auto loaded = UnitById(2);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->GameObjectFlags & objects::object_flags::kCrew);
+    EXPECT_EQ(loaded->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_FALSE(loaded->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+    // He walks where the player sends him.
+    const math::vec3 goal(20, 0, 10);
+    objects::GameObjectCommandPtr walk(
+        new objects::ChangeDislocationCommand(11, {goal, 0.0f}, objects::order_types::kInterface));
+    walk->Add(*loaded, objects::AddMode::Replace);
+    testing_support::TickDriver again;
+    for (int tick = 0; tick < 100 && walk->GetState() != objects::GameObjectCommand::State::Done &&
+                       walk->GetState() != objects::GameObjectCommand::State::Failed;
+         ++tick)
+        again.Step();
+    EXPECT_EQ(walk->GetState(), objects::GameObjectCommand::State::Done);
 }
 
 TEST_F(MissionSupplyToolResave, AHitchOnItsWayIsKeptByteForByte) {

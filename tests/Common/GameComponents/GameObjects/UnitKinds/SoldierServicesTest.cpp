@@ -58,6 +58,21 @@ protected:
         soldier->SetPlayer(owner_);
         return soldier;
     }
+    // The bridge desc "Bridges/span.dsc" of health 100 (40 once rebuilt) and radius 4 at the
+    // repair cost, its model with the four looks.
+    void WriteSpan(std::int32_t repairCost) {
+        boost::intrusive_ptr<objects::BridgeDesc> desc(new objects::BridgeDesc);
+        desc->ModelFile = L"span.xmdl";
+        desc->Health = 100.0f;
+        desc->FixedHealth = 40.0f;
+        desc->SupplyRepairCost = repairCost;
+        desc->BoundingRadius = 4.0f;
+        world_.WriteDesc(kSpan, desc);
+        object_testing::WorldKinds::GiveModel(
+            kSpan, {L"", {}, {L"all", L"body", L"body_destroyed", L"body_fixed"}});
+    }
+
+    static constexpr const wchar_t* kSpan = L"Bridges/span.dsc";
 
     boost::intrusive_ptr<objects::Player> enemy_;
 };
@@ -98,15 +113,9 @@ TEST_F(SoldierServices, TheStepGivesAPointPerCostOverRateTicksOrTheAmountEachTic
 }
 
 TEST_F(SoldierServices, ABridgesOwnDescNamesThePriceOfItsRepair) {
-    const wchar_t* const span = L"Bridges/span.dsc";
-    boost::intrusive_ptr<objects::BridgeDesc> desc(new objects::BridgeDesc);
-    desc->ModelFile = L"span.xmdl";
-    desc->Health = 100.0f;
-    desc->SupplyRepairCost = 10;
-    world_.WriteDesc(span, desc);
-    object_testing::LandUnitWorld::GiveLuModel(span, {});
+    WriteSpan(10);
     const auto engineer = Serviceman(kEngineer, CellPoint(2, 2));
-    const auto bridge = Place<objects::Bridge>(CellPoint(2, 3), 0.0f, span);
+    const auto bridge = Place<objects::Bridge>(CellPoint(2, 3), 0.0f, kSpan);
     bridge->Health = 10.0f;
     // Cost 10 at rate 2: a point every fifth step.
     for (int call = 0; call < 4; ++call)
@@ -114,6 +123,76 @@ TEST_F(SoldierServices, ABridgesOwnDescNamesThePriceOfItsRepair) {
     EXPECT_FLOAT_EQ(bridge->Health, 10.0f);
     engineer->ServiceStep(*bridge);
     EXPECT_FLOAT_EQ(bridge->Health, 11.0f);
+}
+
+// A collapsed bridge comes back only to its FixedHealth, a rebuilt one hit again too: the
+// sapper's order ends there, by a script's order and by the player's, and the order queued
+// behind it starts. An intact bridge is mended up to its desc's health.
+TEST_F(SoldierServices, ASappersBridgeRepairEndsWhenTheBridgeIsWholeForItsState) {
+    WriteSpan(1); // two points a tick at rate 2
+    const auto shown = [](const objects::Bridge& bridge, const wchar_t* group) {
+        const objects::ObjectModel& model = bridge.GetModel();
+        return model.IsGroupVisible(model.FindGroupIndex(group));
+    };
+    enum class Before { Collapsed, RebuiltAndHit, IntactAndHit };
+    struct Case {
+        const char* name;
+        Before before;
+        std::int32_t origin;
+        float health;
+        std::int32_t state;
+    };
+    const Case cases[] = {{"collapsed, by a script", Before::Collapsed,
+                           objects::order_types::kScript, 40.0f, objects::Bridge::Repaired},
+                          {"collapsed, by the player", Before::Collapsed,
+                           objects::order_types::kInterface, 40.0f, objects::Bridge::Repaired},
+                          {"rebuilt and hit again", Before::RebuiltAndHit,
+                           objects::order_types::kScript, 40.0f, objects::Bridge::Repaired},
+                          {"intact and hit", Before::IntactAndHit, objects::order_types::kScript,
+                           100.0f, objects::Bridge::Intact}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(2, 2);
+        const auto sapper = Serviceman(kSapper, here);
+        const auto bridge =
+            Place<objects::Bridge>(here + math::vec3(3.0f, 0.0f, 0.0f), 0.0f, kSpan);
+        if (c.before == Before::IntactAndHit) {
+            bridge->TakeDamage(nullptr, 30.0f);
+        } else {
+            bridge->TakeDamage(nullptr, 100.0f);
+            ASSERT_EQ(bridge->BridgeDamageState, objects::Bridge::Collapsed);
+            if (c.before == Before::RebuiltAndHit) {
+                ASSERT_TRUE(bridge->Repair(40.0f));
+                bridge->TakeDamage(nullptr, 15.0f);
+                ASSERT_EQ(bridge->BridgeDamageState, objects::Bridge::Repaired);
+            }
+        }
+        const auto queue = [&](objects::GameObjectCommand* order) {
+            const GameObjectCommandPtr queued(order);
+            queued->Add(*sapper, objects::AddMode::Append);
+            return queued;
+        };
+        const GameObjectCommandPtr repair =
+            queue(new objects::RepairCommand(33, {objects::GameObjectPtr(bridge)}, c.origin));
+        const math::vec3 away = here + math::vec3(0.0f, 0.0f, -6.0f);
+        const GameObjectCommandPtr move =
+            queue(new objects::ChangeDislocationCommand(11, {away, 0.0f}, c.origin));
+        RunUntilEnded(*repair, 100);
+        EXPECT_EQ(repair->GetState(), State::Done);
+        EXPECT_FLOAT_EQ(bridge->Health, c.health);
+        EXPECT_EQ(bridge->BridgeDamageState, c.state);
+        if (c.state == objects::Bridge::Repaired) {
+            EXPECT_TRUE(shown(*bridge, L"body_fixed"));
+            EXPECT_FALSE(shown(*bridge, L"body_destroyed"));
+        }
+        EXPECT_EQ(sapper->MicroAIState, objects::Unit::MAS_Free);
+        // The next order takes the sapper away from his work.
+        RunUntilEnded(*move, 60);
+        EXPECT_EQ(move->GetState(), State::Done);
+        EXPECT_LT((sapper->GetPosition() - away).Length(), 1.5f);
+        Remove(sapper);
+        Remove(bridge);
+    }
 }
 
 TEST_F(SoldierServices, HealOrdersThatEndAtOnce) {
