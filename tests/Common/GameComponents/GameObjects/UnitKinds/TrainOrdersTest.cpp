@@ -348,6 +348,9 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         bool coupled; // gone in the tick it coupled the wagon, before the wagon closed up
         Pair pair;
         std::function<void(Train&)> gone;
+        // Facing down the rails the engine drives into the wagon front first, which becomes
+        // its Parent; else it backs into it and the wagon becomes its Child.
+        bool facesWagon = false;
     };
     const auto kill = [](Train& engine) { engine.TakeDamage(nullptr, 1000.0f); };
     const auto disappear = [](Train& engine) { engine.Disappear(); };
@@ -358,6 +361,8 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         {"released with the mission on its approach", true, false, Pair::None, release},
         {"killed as its order coupled the wagon", true, true, Pair::None, kill},
         {"killed as it coupled the wagon on contact", false, true, Pair::None, kill},
+        {"killed as it coupled the wagon ahead of it on contact", false, true, Pair::None, kill,
+         true},
         {"killed on its approach pulling a wagon", true, false, Pair::EnginePullsOne, kill},
         {"disappearing on its approach pulling a wagon", true, false, Pair::EnginePullsOne,
          disappear},
@@ -385,7 +390,8 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         } else if (c.pair == Pair::EnginePullsOne) {
             other = Car(kWagon, engineAt + math::vec3(4, 0, 0));
         }
-        auto engine = Car(kLocomotive, engineAt);
+        const float engineHeading = c.facesWagon ? math::PI : 0.0f;
+        auto engine = Car(kLocomotive, engineAt, engineHeading);
         if (c.pair == Pair::EnginePullsOne) engine->CoupleTo(*other);
         // The end car of the engine's chain on the wagon's side closes up to it.
         const Train* end = c.pair == Pair::EnginePullsOne ? other.get() : engine.get();
@@ -396,10 +402,16 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
             driver_.Step();
         ASSERT_EQ(wagon->CouplingPartner, end);
         ASSERT_EQ(wagon->GetEngine() == engine.get(), c.coupled);
+        if (c.coupled && !c.byOrder)
+            ASSERT_EQ((c.facesWagon ? engine->Parent : engine->Child), wagon);
         const objects::Unit* parent = wagon->Parent.get();
         const objects::Unit* child = wagon->Child.get();
 
+        // Let go at once: until its next tick the wagon would otherwise still hold the gone
+        // engine, and a mission saved then would store it closing up.
         c.gone(*engine);
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
         driver_.Step();
         EXPECT_EQ(wagon->CouplingPartner, nullptr);
         EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
@@ -416,9 +428,41 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         // Another engine couples it the same way, once it stands alone: a wagon ahead of it
         // would stand on the rails the engine drives up.
         if (other) Remove(other);
-        const auto next = Car(kLocomotive, engineAt);
+        const auto next = Car(kLocomotive, engineAt, engineHeading);
         couple(*next);
         ExpectCoupledThenRemove(next, wagon);
+    }
+}
+
+TEST_F(TrainOrders, AWagonTwoEnginesComeForWaitsForTheSecondOnceTheFirstIsGone) {
+    LayDenseRails();
+    struct Case {
+        const char* what;
+        std::function<void(Train&)> gone;
+    };
+    const Case cases[] = {
+        {"killed", [](Train& engine) { engine.TakeDamage(nullptr, 1000.0f); }},
+        {"disappearing", [](Train& engine) { engine.Disappear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto wagon = Car(kWagon, {30, 0, 0});
+        const auto first = Car(kLocomotive, {0, 0, 0});
+        const auto second = Car(kLocomotive, {60, 0, 0});
+        const auto firstOrder = Connect(*first, wagon);
+        const auto secondOrder = Connect(*second, wagon);
+        driver_.Step();
+        ASSERT_EQ(firstOrder->GetState(), State::Running);
+        ASSERT_EQ(secondOrder->GetState(), State::Running);
+        // The later order's chain is the one the wagon waits for.
+        ASSERT_EQ(wagon->CouplingPartner, second);
+
+        c.gone(*first);
+        EXPECT_EQ(wagon->CouplingPartner, second);
+        EXPECT_EQ(secondOrder->GetState(), State::Running);
+        ExpectCoupledThenRemove(second, wagon);
+        EXPECT_EQ(secondOrder->GetState(), State::Done);
+        Remove(first);
     }
 }
 
