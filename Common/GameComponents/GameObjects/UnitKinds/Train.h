@@ -110,6 +110,8 @@ public:
     // The cars reached from this one through its Child links, or through its Parent links,
     // nearest first.
     std::vector<Train*> GetLinkedCars(bool towardChild);
+    // Every car of the chain, this one included.
+    std::vector<Train*> GetChainCars();
     // The head car when the end is the car's Direction, else the tail car.
     Train* GetEndCar(std::int32_t end);
     // The model locator of the coupling point at the end: the front one when the end is the
@@ -166,7 +168,8 @@ public:
     void CheckCollisions() override;
     // The coupling order of a locomotive: with a wagon of no chain with an engine as target,
     // it drives up to the wagon, slowing as it nears, and couples it to the end of its chain
-    // on that side; without a target it lets its Child go.
+    // on that side; it fails when the rest of the wagon's string stands between them or the
+    // approach passes the wagon. Without a target it lets its Child go.
     void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Turns every link of the car's chain round: each Parent becomes a Child and each Child a
     // Parent.
@@ -220,6 +223,8 @@ private:
     // The coupling order's steps: the approach planned, and one tick of it.
     void StartCouplingApproach(GameObjectCommand& command, Train& wagon);
     void ContinueCouplingApproach(GameObjectCommand& command, Train& wagon);
+    // The wagon the car's coupling order in progress drives up to; null without one.
+    Train* CouplingTarget() const;
     // The coupling order ends: the car stops, follows nobody, and the order takes the state.
     void EndCouplingOrder(GameObjectCommand& command, bool failed);
     // A coupling order that ends without coupling: the wagon no longer waits for this chain.
@@ -229,8 +234,18 @@ private:
     // The wagon no longer waits for this car or the chain it leads; one waiting for another
     // engine's chain keeps waiting.
     void ReleaseWaitingWagon(Train& wagon);
-    // The side (0 toward higher rail indices) on which the car stands from this one.
+    // The side (0 toward higher rail indices) on which the car stands from this one: by their
+    // rail segments, on one segment by its place along the rails.
     std::int32_t SideOf(const Train& car) const;
+    // A car of the wagon's string stands between the wagon and this chain.
+    bool IsStringInTheWay(Train& wagon);
+    // The rail point a move to the destination plans for: the nearest one; on a coupling
+    // approach at least the next one toward the wagon.
+    std::int32_t PlannedRailPoint(const math::vec3& destination);
+    // A move ends near its target rail point; a coupling approach once its chain has passed the
+    // wagon or comes near the rails' end (its order couples the wagon before).
+    bool HasArrived(const TrainState& state);
+    bool HasPassedCouplingTarget(const Train& wagon);
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
     // The state's drawn placement follows its placement.

@@ -1,5 +1,4 @@
 // Rail cars coupled into chains: at creation, and on contact on their rails.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -138,12 +137,7 @@ void Train::Couple(Train& end, std::int32_t side, Train& wagon) {
 }
 
 void Train::ReverseLinks() {
-    std::vector<Train*> chain = GetLinkedCars(true);
-    for (Train* car : GetLinkedCars(false)) {
-        if (std::find(chain.begin(), chain.end(), car) == chain.end()) chain.push_back(car);
-    }
-    if (std::find(chain.begin(), chain.end(), this) == chain.end()) chain.push_back(this);
-    for (Train* car : chain)
+    for (Train* car : GetChainCars())
         std::swap(car->Parent, car->Child);
 }
 

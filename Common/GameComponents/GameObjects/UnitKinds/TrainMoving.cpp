@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
@@ -67,7 +68,7 @@ void Train::StartMoving(const math::vec3& point, float distance, bool notify) {
         return;
     }
     const std::int32_t target =
-        std::clamp(FindNearestRailPoint(point), std::int32_t{1}, RailPointCount - 2);
+        std::clamp(PlannedRailPoint(point), std::int32_t{1}, RailPointCount - 2);
     next.Waypoint = (*Rails)[target];
     if (target == next.RailSegment) {
         NotifyMoving(kTrainMoveArrived);
@@ -88,7 +89,7 @@ void Train::ProcessMovingPathfinding(float, float) {
     if (MovingFlags & moving_flags::kSuspended) return;
     TrainState& next = static_cast<TrainState&>(NextStateRef());
     const std::int32_t segment = next.RailSegment;
-    const std::int32_t target = FindNearestRailPoint(next.RouteDestination);
+    const std::int32_t target = PlannedRailPoint(next.RouteDestination);
     if (HasRunnableRails() && target != segment) {
         next.TargetRailPoint = target;
         next.SetRailDirection(target < segment ? 1 : 0);
@@ -115,13 +116,39 @@ void Train::StartRailMoving() {
     SetMovingState(next, UMS_Moving);
 }
 
+std::int32_t Train::PlannedRailPoint(const math::vec3& destination) {
+    const std::int32_t point = FindNearestRailPoint(destination);
+    const Train* wagon = CouplingTarget();
+    if (!wagon || point < 0) return point;
+    // An approach to a wagon on the car's own segment still sets out toward it.
+    const std::int32_t segment = LeafNextState().RailSegment;
+    return SideOf(*wagon) == 0 ? std::max(point, segment + 1) : std::min(point, segment - 1);
+}
+
+bool Train::HasArrived(const TrainState& state) {
+    if (Train* wagon = CouplingTarget()) return HasPassedCouplingTarget(*wagon);
+    const float k = state.Acceleration > math::EPSILON
+                        ? state.CurrentSpeed / state.Acceleration * kTrainArrivalTick
+                        : 0.0f;
+    return static_cast<float>(std::abs(state.NextRailPoint - state.TargetRailPoint)) <
+           std::max(k * k, 1.0f);
+}
+
+bool Train::HasPassedCouplingTarget(const Train& wagon) {
+    Train* end = GetEndCar(SideOf(wagon));
+    const TrainState& at = end->LeafNextState();
+    const bool up = LeafNextState().RailDirection == 0;
+    // The end car keeps out of the rails' outer segments, as a move's target point does.
+    if (up ? at.NextRailPoint > end->RailPointCount - 2 : at.NextRailPoint < 1) return true;
+    const math::vec3 course = end->RailDirectionAt(at.RailSegment) * (up ? 1.0f : -1.0f);
+    const math::vec3 ahead =
+        wagon.NextState().Transformation.GetPosition() - at.Transformation.GetPosition();
+    return math::Dot(ahead, course) <= 0.0f;
+}
+
 void Train::ProcessMovingMoving(float, float) {
     TrainState& next = static_cast<TrainState&>(NextStateRef());
-    const float k = next.Acceleration > math::EPSILON
-                        ? next.CurrentSpeed / next.Acceleration * kTrainArrivalTick
-                        : 0.0f;
-    if (static_cast<float>(std::abs(next.NextRailPoint - next.TargetRailPoint)) <
-        std::max(k * k, 1.0f)) {
+    if (HasArrived(next)) {
         StopMovingAndNotify();
         return;
     }
@@ -220,17 +247,9 @@ float Train::UpdateSpeed(UnitState& unitState) {
 
 float Train::CouplingGap() const {
     const Train& partner = *CouplingPartner;
-    // By the latest placements: the partner may have moved already in this tick.
-    const TrainState& state = LeafNextState();
-    const TrainState& partnerState = partner.LeafNextState();
-    const std::int32_t own = state.RailSegment;
-    const std::int32_t theirs = partnerState.RailSegment;
-    // End 0 of a car faces higher rail indices, end 1 lower ones.
-    const math::vec3 between =
-        partnerState.Transformation.GetPosition() - state.Transformation.GetPosition();
-    const bool partnerUp =
-        theirs != own ? theirs > own : math::Dot(between, RailDirectionAt(own)) > 0.0f;
-    const std::int32_t end = partnerUp ? 0 : 1;
+    // By the latest placements (the partner may have moved already in this tick); end 0 of a
+    // car faces higher rail indices, end 1 lower ones.
+    const std::int32_t end = SideOf(partner);
     return (ConnectorPoint(end) - partner.ConnectorPoint(1 - end)).Length();
 }
 
@@ -344,6 +363,10 @@ bool Train::IsRailWayBlocked() {
     const math::box box = GetBoundingBox();
     const float reach = 3.0f * box.Size.x;
     const math::vec3 position = GetPosition();
+    // The string of the wagon the engine's coupling order brings in joins the chain: it stands
+    // where the chain drives up to, not in its way (a car of it in between fails the order).
+    Train* const target = engine ? engine->CouplingTarget() : nullptr;
+    const std::vector<Train*> joining = target ? target->GetChainCars() : std::vector<Train*>{};
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t index = state.NextRailPoint + step * k;
         if (index < 0 || index > RailPointCount - 1) return k < kTrainLookAheadAtEnd;
@@ -353,8 +376,10 @@ bool Train::IsRailWayBlocked() {
             if (!unit || (unit->GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)))
                 continue;
             if (auto* car = dynamic_cast<Train*>(unit)) {
-                if (car->GetEngine() == engine || std::abs(car->LeafNextState().RailSegment -
-                                                           state.RailSegment) > kTrainLookSegments)
+                if (car->GetEngine() == engine ||
+                    std::find(joining.begin(), joining.end(), car) != joining.end() ||
+                    std::abs(car->LeafNextState().RailSegment - state.RailSegment) >
+                        kTrainLookSegments)
                     continue;
             }
             const math::vec3 stands = unit->GetPosition();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
@@ -15,23 +16,34 @@ namespace {
 
 using TrainOrderState = GameObjectCommand::State;
 
-// The coupling order couples once the chain's end car drives toward a rail point at most
-// this many points from the order's target point.
-constexpr std::int32_t kTrainCouplingPoints = 2;
 // The approach slows down within so many follow distances of the wagon.
 constexpr float kTrainCouplingSlowdown = 3.0f;
 // A chain whose tail is this many rail points or more from the target point is not near what
 // it follows, however close that is.
 constexpr std::int32_t kTrainFollowPoints = 3;
 
-math::vec3 TrainPlace(const Train& car) {
+math::vec3 TrainPlace(const GameObject& car) {
     return car.NextState().Transformation.GetPosition();
 }
 
 } // namespace
 
 std::int32_t Train::SideOf(const Train& car) const {
-    return LeafNextState().RailSegment < car.LeafNextState().RailSegment ? 0 : 1;
+    const std::int32_t own = LeafNextState().RailSegment;
+    const std::int32_t theirs = car.LeafNextState().RailSegment;
+    if (car.Rails && own != theirs) return own < theirs ? 0 : 1;
+    // On one segment (rail points far apart), or before the car found its rails: its place
+    // along this car's rails tells.
+    return math::Dot(TrainPlace(car) - TrainPlace(*this), RailDirectionAt(own)) > 0.0f ? 0 : 1;
+}
+
+bool Train::IsStringInTheWay(Train& wagon) {
+    // The wagon ends its string: the car linked to it stands in the way when it is the nearer
+    // of the two to the end car of this chain.
+    const Unit* linked = wagon.Parent ? wagon.Parent.get() : wagon.Child.get();
+    if (!linked) return false;
+    const math::vec3 end = TrainPlace(*GetEndCar(SideOf(wagon)));
+    return (TrainPlace(*linked) - end).Length() < (TrainPlace(wagon) - end).Length();
 }
 
 void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) {
@@ -47,7 +59,7 @@ void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targ
     }
     const bool wagonTarget = (wagon->AbilityFlags & ability_flags::kCanBeTowed) != 0;
     if (!IsLocomotive() || !wagonTarget || wagon->IsDyingOrDead() || wagon->GetEngine() ||
-        (wagon->Parent && wagon->Child)) {
+        (wagon->Parent && wagon->Child) || IsStringInTheWay(*wagon)) {
         LetWagonGo(*wagon);
         EndCouplingOrder(command, true);
         return;
@@ -73,6 +85,13 @@ void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targ
     }
 }
 
+Train* Train::CouplingTarget() const {
+    auto* wagon = dynamic_cast<Train*>(FollowUnit.get());
+    const GameObjectCommandPtr order = GetFrontCommand();
+    const auto* connect = dynamic_cast<const ConnectCommand*>(order.get());
+    return wagon && connect && connect->Object.get() == wagon ? wagon : nullptr;
+}
+
 void Train::StartCouplingApproach(GameObjectCommand& command, Train& wagon) {
     if (&wagon == this) {
         EndCouplingOrder(command, true);
@@ -85,19 +104,27 @@ void Train::StartCouplingApproach(GameObjectCommand& command, Train& wagon) {
                         wagon.GetModel().GetLocatorPosition(wagon.GetConnector(1 - side)).Length();
     wagon.CouplingPartner = end;
     command.SetState(TrainOrderState::Running);
-    StartMoving(TrainPlace(wagon), GetUnitDesc().DistanceToDestination, false);
+    // Following first: the move plans as an approach to the wagon.
     SetFollowUnit(UnitPtr(&wagon), reach);
+    StartMoving(TrainPlace(wagon), GetUnitDesc().DistanceToDestination, false);
 }
 
 void Train::ContinueCouplingApproach(GameObjectCommand& command, Train& wagon) {
     const std::int32_t side = SideOf(wagon);
     Train* end = GetEndCar(side);
     const float distance = (TrainPlace(wagon) - TrainPlace(*end)).Length();
-    const std::int32_t points =
-        std::abs(end->LeafNextState().NextRailPoint - LeafNextState().TargetRailPoint);
-    if (points <= kTrainCouplingPoints && distance <= FollowDistance) {
+    // However close the rail points lie, the cars meet within the follow distance: on points
+    // a quarter car apart the end car is still more than two points short of the wagon's.
+    if (distance <= FollowDistance && end->Rails && end->Rails == wagon.Rails) {
         Couple(*end, side, wagon);
         EndCouplingOrder(command, false);
+        return;
+    }
+    // The approach ended without meeting the wagon: blocked as it set out, driven past the
+    // wagon, or come as near to the rails' end as a move goes.
+    if (!(MovingFlags & moving_flags::kMoving)) {
+        LetWagonGo(wagon);
+        EndCouplingOrder(command, true);
         return;
     }
     NextUnitStateRef().MaxSpeed =

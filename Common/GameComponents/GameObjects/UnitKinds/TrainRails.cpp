@@ -1,4 +1,5 @@
 // Where a rail car stands: its chain, its rails and the zone around it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cwctype>
@@ -104,6 +105,15 @@ std::vector<Train*> Train::GetLinkedCars(bool towardChild) {
     return cars;
 }
 
+std::vector<Train*> Train::GetChainCars() {
+    std::vector<Train*> cars = GetLinkedCars(true);
+    for (Train* car : GetLinkedCars(false)) {
+        if (std::find(cars.begin(), cars.end(), car) == cars.end()) cars.push_back(car);
+    }
+    if (std::find(cars.begin(), cars.end(), this) == cars.end()) cars.push_back(this);
+    return cars;
+}
+
 Train* Train::GetEndCar(std::int32_t end) {
     return end == Direction ? GetHeadCar() : GetTailCar();
 }
@@ -203,7 +213,7 @@ void Train::FindRails() {
     Direction =
         ahead < RailPointCount && math::Dot(forward, (*Rails)[ahead] - position) > 0.0f ? 0 : 1;
     if (MovingFlags & moving_flags::kMoving) {
-        next.TargetRailPoint = FindNearestRailPoint(next.RouteDestination);
+        next.TargetRailPoint = PlannedRailPoint(next.RouteDestination);
         next.SetRailDirection(next.TargetRailPoint < next.RailSegment ? 1 : 0);
     }
     MarkStateChanged();

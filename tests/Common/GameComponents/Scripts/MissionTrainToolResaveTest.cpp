@@ -160,4 +160,63 @@ TEST_F(MissionTrainToolResave, AWagonSavedBeforeItClosedUpToItsEngineIsFreeOnceL
     EXPECT_EQ(loadedWagon->GetEngine(), loadedEngine.get());
 }
 
+TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayToAStringCouplesItsNearEndOnceLoaded) {
+    // The engine drives up to the near end of a string of two; the string's other wagon stands
+    // on the rails just beyond it.
+    WriteMission([](const PlayerPtr& player) {
+        LayRails();
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMtEngine, {12, 0, 20}, player),
+                                                   MakeObject(kMtWagon, {40, 0, 20}, player),
+                                                   MakeObject(kMtWagon, {44, 0, 20}, player)};
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto engine = CarById(1);
+    const auto wagon = CarById(2);
+    const auto beyond = CarById(3);
+    ASSERT_TRUE(engine && wagon && beyond);
+    for (const auto& car : {engine, wagon, beyond})
+        car->Activate();
+    wagon->SetChild(beyond);
+    beyond->SetParent(wagon);
+    const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+        19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
+    connect->Add(*engine, objects::AddMode::Replace);
+    testing_support::TickDriver driver;
+    driver.Run(20);
+    ASSERT_EQ(connect->GetState(), objects::GameObjectCommand::State::Running);
+    ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_Moving);
+    ASSERT_LT(PositionOf(*engine).x, 30.0f);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedEngine = CarById(1);
+    const auto loadedWagon = CarById(2);
+    const auto loadedBeyond = CarById(3);
+    ASSERT_TRUE(loadedEngine && loadedWagon && loadedBeyond);
+    const auto* order = OrderAt<objects::ConnectCommand>(*loadedEngine, 0);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+    EXPECT_EQ(loadedEngine->GetFollowUnitRef(), loadedWagon);
+    EXPECT_EQ(loadedWagon->Child, loadedBeyond);
+    for (const auto& car : {loadedEngine, loadedWagon, loadedBeyond})
+        car->Activate();
+    // On again: the engine couples the string's near end over the wagon beyond it.
+    testing_support::TickDriver resumed;
+    for (int tick = 0;
+         tick < 400 && order->GetState() == objects::GameObjectCommand::State::Running; ++tick)
+        resumed.Step();
+    EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
+    // Ahead of the engine, the string is linked the chain's way round.
+    EXPECT_EQ(loadedEngine->Parent, loadedWagon);
+    EXPECT_EQ(loadedWagon->Parent, loadedBeyond);
+    for (const auto& car : {loadedWagon, loadedBeyond}) {
+        EXPECT_EQ(car->GetEngine(), loadedEngine.get());
+        EXPECT_FALSE(car->IsDyingOrDead());
+    }
+    EXPECT_NEAR(PositionOf(*loadedWagon).x - PositionOf(*loadedEngine).x, 4.0f, 1e-3f);
+}
+
 } // namespace

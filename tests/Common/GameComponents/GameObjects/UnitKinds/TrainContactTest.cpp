@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
@@ -155,6 +156,54 @@ TEST_F(TrainContact, TwoChainsWithEnginesNeverCouple) {
     EXPECT_EQ(wagon->GetEngine(), other.get());
     EXPECT_EQ(other->Child, wagon);
     EXPECT_FALSE(engine->IsDyingOrDead());
+}
+
+TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnItsRails) {
+    LayStraightRails(1, -100.0f, 2.0f, 101);
+    struct Case {
+        const char* what;
+        int string; // wagons ahead on the rails from x = 30 on, linked one to the next
+        bool pushing;
+    };
+    const Case cases[] = {
+        {"a lone wagon", 1, false},
+        {"a string of two", 2, false},
+        {"a lone wagon, pushing one", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<boost::intrusive_ptr<Train>> ahead;
+        for (int i = 0; i < c.string; ++i) {
+            ahead.push_back(Car(kWagon, {30.0f + 4.0f * float(i), 0, 0}));
+            if (i > 0) Link(*ahead[i - 1], *ahead[i]);
+        }
+        const auto pushed = c.pushing ? Car(kWagon, {4, 0, 0}) : nullptr;
+        const auto engine = Car(kLocomotive, {0, 0, 0});
+        if (pushed) engine->CoupleTo(*pushed);
+        engine->StartMoving({80, 0, 0}, 0.0f, true);
+        for (int tick = 0; tick < 200 && StateOf(*engine) != objects::UMS_PathBlocked; ++tick)
+            driver_.Step();
+        driver_.Run(30);
+        EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+        EXPECT_LE(std::fabs(engine->NextUnitState().CurrentSpeed), math::EPSILON);
+        EXPECT_LT(PositionOf(pushed ? *pushed : *engine).x, 30.0f - 4.0f);
+        for (const auto& wagon : ahead) {
+            EXPECT_EQ(wagon->GetEngine(), nullptr);
+            EXPECT_FALSE(wagon->IsDyingOrDead());
+        }
+        EXPECT_FLOAT_EQ(PositionOf(*ahead.front()).x, 30.0f);
+        EXPECT_FALSE(engine->IsDyingOrDead());
+        for (const auto& wagon : ahead) {
+            wagon->DetachFromParent();
+            wagon->DetachChild();
+            Remove(wagon);
+        }
+        if (pushed) {
+            pushed->DetachChild();
+            Remove(pushed);
+        }
+        Remove(engine);
+    }
 }
 
 TEST_F(TrainContact, AnEngineHaltsForATankOnItsRailsAndDrivesOnOnceItIsGone) {

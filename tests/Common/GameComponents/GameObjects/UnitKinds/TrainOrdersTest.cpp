@@ -22,6 +22,9 @@ using State = GameObjectCommand::State;
 
 class TrainOrders : public TrainWorld {
 protected:
+    // Coupled cars stand so far apart.
+    static constexpr float kCarLength = 2.0f * kHalfLength;
+
     // Rails along x with a point every 2 (points 0 .. 100 from -100).
     void LayDenseRails() { LayStraightRails(1, -100.0f, 2.0f, 101); }
     // A coupling order of a script given to the car, with the target (null: none).
@@ -30,6 +33,89 @@ protected:
             19, objects::ObjectPayload{target}, objects::order_types::kScript));
         order->Add(car, objects::AddMode::Replace);
         return order;
+    }
+    // An engine at 0 facing up the rails, pushing the wagons toward the way (+1 up the rails,
+    // -1 down them) coupled to it: the engine first, then the wagons from it on.
+    std::vector<boost::intrusive_ptr<Train>> PushingChain(float way, int pushed) {
+        std::vector<boost::intrusive_ptr<Train>> cars{Car(kLocomotive, {0, 0, 0})};
+        for (int i = 1; i <= pushed; ++i)
+            cars.push_back(Car(kWagon, {way * kCarLength * float(i), 0, 0}));
+        // Up the rails the engine is coupled behind the wagons it pushes, down them they are
+        // coupled behind it.
+        for (std::size_t i = 1; way < 0 && i < cars.size(); ++i)
+            cars[i]->CoupleTo(*cars[i - 1]);
+        for (std::size_t i = cars.size() - 1; way > 0 && i > 0; --i)
+            cars[i - 1]->CoupleTo(*cars[i]);
+        return cars;
+    }
+    // A string of wagons touching one another, the first at x = from and the others on away
+    // from 0, each linked to the one before it as its Child (head first) or its Parent.
+    void AddString(std::vector<boost::intrusive_ptr<Train>>& cars, float from, int count,
+                   bool headFirst) {
+        const float step = from > 0.0f ? kCarLength : -kCarLength;
+        for (int i = 0; i < count; ++i) {
+            cars.push_back(Car(kWagon, {from + step * float(i), 0, 0}));
+            if (i == 0) continue;
+            Train& before = *cars[cars.size() - 2];
+            if (headFirst) {
+                Link(before, *cars.back());
+            } else {
+                Link(*cars.back(), before);
+            }
+        }
+    }
+    // The engine (the first car) is ordered to couple the target: the cars from the first of
+    // the string on. The order ends within 400 ticks: done with the string's near end (it and
+    // the cars behind it join the chain and close up to it), failed with its far end (nothing
+    // moves or links). Nobody is wrecked, and the string stands still until the coupling.
+    void ExpectCouplingOrderEnds(const std::vector<boost::intrusive_ptr<Train>>& cars,
+                                 std::size_t first, std::size_t target) {
+        Train& engine = *cars.front();
+        Train& wagon = *cars[target];
+        const bool nearEnd = target == first;
+        std::vector<math::vec3> placed;
+        for (const auto& car : cars)
+            placed.push_back(PositionOf(*car));
+        const auto order = Connect(engine, &wagon);
+        const auto running = [&order] {
+            return order->GetState() == State::New || order->GetState() == State::Running;
+        };
+        for (int tick = 0; tick < 400 && running(); ++tick) {
+            driver_.Step();
+            for (std::size_t i = first; running() && i < cars.size(); ++i)
+                ASSERT_EQ(PositionOf(*cars[i]), placed[i]) << "driven along at tick " << tick;
+        }
+        driver_.Run(3);
+        ASSERT_EQ(order->GetState(), nearEnd ? State::Done : State::Failed);
+        EXPECT_EQ(engine.GetFollowUnitRef(), nullptr);
+        EXPECT_EQ(engine.MovingFlags & objects::moving_flags::kMoving, 0u);
+        EXPECT_EQ(wagon.CouplingPartner, nullptr);
+        EXPECT_EQ(wagon.MovingFlags & objects::moving_flags::kSwitching, 0u);
+        // Within a follow distance of the wagon the engine runs at a third of its top speed at
+        // most: the cars behind it still take that step in the tick it stops, and the target
+        // closes up to the end car from less than it.
+        constexpr float kLastSteps = 0.25f;
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(cars[i]->GameObjectFlags &
+                          (objects::object_flags::kDead | objects::object_flags::kDying),
+                      0u);
+            // Linked along the rails as they stood, the string's links as they were.
+            EXPECT_EQ(cars[i]->GetEngine(), i < first || nearEnd ? &engine : nullptr);
+            if (i > 0 && (i != first || nearEnd)) {
+                EXPECT_TRUE(cars[i]->Parent == cars[i - 1] || cars[i]->Child == cars[i - 1]);
+            }
+            if (!nearEnd) {
+                EXPECT_EQ(PositionOf(*cars[i]), placed[i]);
+            } else if (i > 0) {
+                EXPECT_NEAR((PositionOf(*cars[i]) - PositionOf(*cars[i - 1])).Length(), kCarLength,
+                            kLastSteps);
+            }
+        }
+        if (!nearEnd) return;
+        EXPECT_NEAR((PositionOf(wagon) - placed[first]).Length(), 0.0f, kLastSteps);
+        EXPECT_NEAR((PositionOf(wagon) - PositionOf(*cars[first - 1])).Length(), kCarLength, 1e-3f);
+        EXPECT_EQ(StateOf(engine), objects::UMS_Stopped);
     }
     // Ticks until the engine has coupled the wagon (400 at most), then parts and removes both.
     void ExpectCoupledThenRemove(const boost::intrusive_ptr<Train>& engine,
@@ -139,6 +225,86 @@ TEST_F(TrainOrders, ALocomotiveDrivesUpToTheWagonSlowingDownAndCouplesIt) {
     EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
 }
 
+TEST_F(TrainOrders, TheCouplingOrderCouplesTheNearEndOfAStringAndFailsForItsFarEndOnAnyRails) {
+    struct Row {
+        const char* what;
+        int string;     // wagons in the string, from the engine on
+        bool headFirst; // the string's first wagon is the Parent of the second (else its Child)
+        int pushed;     // wagons the engine pushes toward the string
+        bool farEnd;    // the order names the string's last wagon
+    };
+    const Row rows[] = {
+        {"a lone wagon", 1, true, 0, false},
+        {"the near end of two, linked on from it", 2, true, 0, false},
+        {"the near end of two, linked toward it", 2, false, 0, false},
+        {"the near end of three, linked on from it", 3, true, 0, false},
+        {"the near end of three, linked toward it", 3, false, 0, false},
+        {"a lone wagon, pushing one", 1, true, 1, false},
+        {"the near end of two linked on from it, pushing one", 2, true, 1, false},
+        {"the near end of three linked toward it, pushing two", 3, false, 2, false},
+        {"the far end of two", 2, true, 0, true},
+        {"the far end of two linked toward it, pushing one", 2, false, 1, true},
+    };
+    for (const float spacing : {1.0f, 2.0f, 4.0f, 10.0f, 30.0f}) {
+        map_.GetSplines().Clear();
+        LayStraightRails(1, -150.0f, spacing, int(300.0f / spacing) + 1);
+        // Up the rails ahead of the engine or down them behind it; 13 away, the string starts
+        // on the engine's own segment when the points lie 30 apart.
+        for (const float way : {1.0f, -1.0f}) {
+            for (const float distance : {30.0f, 13.0f}) {
+                for (const Row& row : rows) {
+                    SCOPED_TRACE(testing::Message() << row.what << ", a point every " << spacing
+                                                    << ", " << way * distance << " away");
+                    std::vector<boost::intrusive_ptr<Train>> cars = PushingChain(way, row.pushed);
+                    const std::size_t first = cars.size();
+                    AddString(cars, way * distance, row.string, row.headFirst);
+                    ExpectCouplingOrderEnds(cars, first, row.farEnd ? cars.size() - 1 : first);
+                    for (const auto& car : cars) {
+                        car->DetachFromParent();
+                        car->DetachChild();
+                    }
+                    for (const auto& car : cars)
+                        Remove(car);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TrainOrders, ACouplingOrderWhoseApproachPassesTheWagonFails) {
+    LayDenseRails();
+    // Other rails alongside, nearer than the two cars' coupling points reach.
+    LayStraightRails(2, -100.0f, 2.0f, 101, 3.0f);
+    struct Case {
+        const char* what;
+        math::vec3 wagonAt;
+    };
+    const Case cases[] = {
+        {"a wagon beside the rails", {30, 0, 6}},
+        {"a wagon on the rails alongside", {30, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto engine = Car(kLocomotive, {0, 0, 0});
+        const auto wagon = Car(kWagon, c.wagonAt);
+        const auto order = Connect(*engine, wagon);
+        for (int tick = 0;
+             tick < 400 && (order->GetState() == State::New || order->GetState() == State::Running);
+             ++tick)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(engine->GetFollowUnitRef(), nullptr);
+        EXPECT_EQ(engine->MovingFlags & objects::moving_flags::kMoving, 0u);
+        EXPECT_GT(PositionOf(*engine).x, c.wagonAt.x);
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        EXPECT_EQ(wagon->GetEngine(), nullptr);
+        EXPECT_FALSE(engine->IsDyingOrDead());
+        EXPECT_FALSE(wagon->IsDyingOrDead());
+        Remove(wagon);
+        Remove(engine);
+    }
+}
+
 TEST_F(TrainOrders, ACouplingOrderEndedShortLetsTheWagonCoupleOnContactLater) {
     // Sparse rails: a wagon between two points lies out of the look ahead of the engine.
     LayStraightRails(1, -150.0f, 30.0f, 11);
@@ -182,6 +348,9 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         bool coupled; // gone in the tick it coupled the wagon, before the wagon closed up
         Pair pair;
         std::function<void(Train&)> gone;
+        // Facing down the rails the engine drives into the wagon front first, which becomes
+        // its Parent; else it backs into it and the wagon becomes its Child.
+        bool facesWagon = false;
     };
     const auto kill = [](Train& engine) { engine.TakeDamage(nullptr, 1000.0f); };
     const auto disappear = [](Train& engine) { engine.Disappear(); };
@@ -192,6 +361,8 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         {"released with the mission on its approach", true, false, Pair::None, release},
         {"killed as its order coupled the wagon", true, true, Pair::None, kill},
         {"killed as it coupled the wagon on contact", false, true, Pair::None, kill},
+        {"killed as it coupled the wagon ahead of it on contact", false, true, Pair::None, kill,
+         true},
         {"killed on its approach pulling a wagon", true, false, Pair::EnginePullsOne, kill},
         {"disappearing on its approach pulling a wagon", true, false, Pair::EnginePullsOne,
          disappear},
@@ -219,7 +390,8 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         } else if (c.pair == Pair::EnginePullsOne) {
             other = Car(kWagon, engineAt + math::vec3(4, 0, 0));
         }
-        auto engine = Car(kLocomotive, engineAt);
+        const float engineHeading = c.facesWagon ? math::PI : 0.0f;
+        auto engine = Car(kLocomotive, engineAt, engineHeading);
         if (c.pair == Pair::EnginePullsOne) engine->CoupleTo(*other);
         // The end car of the engine's chain on the wagon's side closes up to it.
         const Train* end = c.pair == Pair::EnginePullsOne ? other.get() : engine.get();
@@ -230,10 +402,16 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
             driver_.Step();
         ASSERT_EQ(wagon->CouplingPartner, end);
         ASSERT_EQ(wagon->GetEngine() == engine.get(), c.coupled);
+        if (c.coupled && !c.byOrder)
+            ASSERT_EQ((c.facesWagon ? engine->Parent : engine->Child), wagon);
         const objects::Unit* parent = wagon->Parent.get();
         const objects::Unit* child = wagon->Child.get();
 
+        // Let go at once: until its next tick the wagon would otherwise still hold the gone
+        // engine, and a mission saved then would store it closing up.
         c.gone(*engine);
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
         driver_.Step();
         EXPECT_EQ(wagon->CouplingPartner, nullptr);
         EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
@@ -250,9 +428,41 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         // Another engine couples it the same way, once it stands alone: a wagon ahead of it
         // would stand on the rails the engine drives up.
         if (other) Remove(other);
-        const auto next = Car(kLocomotive, engineAt);
+        const auto next = Car(kLocomotive, engineAt, engineHeading);
         couple(*next);
         ExpectCoupledThenRemove(next, wagon);
+    }
+}
+
+TEST_F(TrainOrders, AWagonTwoEnginesComeForWaitsForTheSecondOnceTheFirstIsGone) {
+    LayDenseRails();
+    struct Case {
+        const char* what;
+        std::function<void(Train&)> gone;
+    };
+    const Case cases[] = {
+        {"killed", [](Train& engine) { engine.TakeDamage(nullptr, 1000.0f); }},
+        {"disappearing", [](Train& engine) { engine.Disappear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto wagon = Car(kWagon, {30, 0, 0});
+        const auto first = Car(kLocomotive, {0, 0, 0});
+        const auto second = Car(kLocomotive, {60, 0, 0});
+        const auto firstOrder = Connect(*first, wagon);
+        const auto secondOrder = Connect(*second, wagon);
+        driver_.Step();
+        ASSERT_EQ(firstOrder->GetState(), State::Running);
+        ASSERT_EQ(secondOrder->GetState(), State::Running);
+        // The later order's chain is the one the wagon waits for.
+        ASSERT_EQ(wagon->CouplingPartner, second);
+
+        c.gone(*first);
+        EXPECT_EQ(wagon->CouplingPartner, second);
+        EXPECT_EQ(secondOrder->GetState(), State::Running);
+        ExpectCoupledThenRemove(second, wagon);
+        EXPECT_EQ(secondOrder->GetState(), State::Done);
+        Remove(first);
     }
 }
 
