@@ -353,13 +353,14 @@ public:
     // every mine after the scan time.
     void ExecuteMineSearch(GameObjectCommand& command);
     // Walks to the point, or beside the mines already there, and lays a mine after the
-    // desc's time.
+    // desc's time; fails when the walk ends out of reach.
     void ExecuteMine(GameObjectCommand& command, const math::vec3& point);
     // Clears the nearest unclaimed known mine within the scan radius, one after the other:
-    // by the desc's chance quietly, else it goes off.
+    // by the desc's chance quietly, else it goes off. A mine the sapper cannot walk to is let
+    // go and passed over; the order then fails once nothing else is left.
     void ExecuteDemine(GameObjectCommand& command);
-    // The nearest known mine within the scan radius no other sapper has claimed (the later of
-    // equals), or null.
+    // The nearest known mine within the scan radius no other sapper has claimed and this
+    // clearing has not passed over (the later of equals), or null.
     GameObjectPtr ChooseMineToClear() const;
 
     // --- binoculars (SoldierBinoculars.cpp) ---
@@ -448,6 +449,8 @@ public:
     // Counted by the garrison targeting, read by the posture decision; not saved.
     std::int32_t HouseEnemies = 0;
     std::int32_t HouseFriends = 0;
+    // The ids of the mines the clearing under way could not walk to; not saved.
+    std::vector<std::int32_t> MinesOutOfReach;
 
 protected:
     // The building, the mine, the trench place and the container let go, then the unit's.
@@ -501,6 +504,9 @@ private:
     void BeginServiceApproach();
     // Standing, and nearer than the arrival distance to the point.
     bool IsStandingWithin(const math::vec3& point) const;
+    // The walk is over (failed, or ended farther than the arrival distance) and the soldier
+    // stands out of reach of the point.
+    bool HasStoppedShortOf(const math::vec3& point) const;
     // The context rules by the target's side.
     boost::intrusive_ptr<GameObjectCommandDesc> OfferMove(const math::vec3& point) const;
     boost::intrusive_ptr<GameObjectCommandDesc> OfferAgainstEnemy(const GameObjectPtr& target,
