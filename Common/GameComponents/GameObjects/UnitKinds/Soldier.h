@@ -115,6 +115,9 @@ public:
     static constexpr std::int32_t kMoveArrived = 2;
     static constexpr std::int32_t kMoveHalted = 4;
     static constexpr std::int32_t kMoveSuspended = 5;
+    // MineLayingStarted: not known until a laying order of the soldier starts; a laying found
+    // running so was loaded from a mission, which keeps neither its point nor its progress.
+    static constexpr std::uint8_t kMineLayingUnknown = 2;
     // MovingFlags: running away; other moves wait until the flight ends.
     static constexpr std::uint32_t kFleeing = moving_flags::kHeld;
     // The speed and turn factors of a flight.
@@ -350,10 +353,11 @@ public:
     // A mine the side knows lies within the scan radius of the point.
     bool IsMineInScanRadius(const math::vec3& point) const override;
     // The side learns the mines around: its own at once, handing over to clearing them;
-    // every mine after the scan time.
+    // every mine after the scan time. Loaded from a mission mid-scan, it scans again.
     void ExecuteMineSearch(GameObjectCommand& command);
     // Walks to the point, or beside the mines already there, and lays a mine after the
-    // desc's time; fails when the walk ends out of reach.
+    // desc's time; fails when the walk ends out of reach. Loaded from a mission, it begins
+    // again from the order's point.
     void ExecuteMine(GameObjectCommand& command, const math::vec3& point);
     // Clears the nearest unclaimed known mine within the scan radius, one after the other:
     // by the desc's chance quietly, else it goes off. A mine the sapper cannot walk to is let
@@ -430,7 +434,7 @@ public:
     math::mat4x4 HouseFireTransform;
     GameObjectPtr TargetHouse;
     std::uint8_t ForceActionState = 0;
-    std::uint8_t MineLayingStarted = 0;
+    std::uint8_t MineLayingStarted = kMineLayingUnknown;
     std::uint8_t DisarmingStarted = 0;
     std::uint8_t MineSearchDone = 1;
     std::uint8_t ServicePending = 1;
@@ -526,6 +530,9 @@ private:
     void StartWatching(std::int32_t state, const math::vec3& point);
     // The point, or a point moved off cells that hold a mine already; its cell marked.
     math::vec3 ChooseMinePoint(math::vec3 point);
+    // A laying begins: without the stock it fails, else the point is chosen from the order's
+    // and the walk there starts.
+    void BeginMineLaying(GameObjectCommand& command, const math::vec3& point);
     // Toward the reserved place, its callback awaited.
     void WalkToTrenchPlace(objects::Trench& trench);
 

@@ -165,7 +165,14 @@ void Soldier::ExecuteMineSearch(GameObjectCommand& command) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
-    if (ScanCountdown-- >= 2 || MineSearchDone) return;
+    if (MineSearchDone) {
+        // A search loaded from a mission: its countdown was not saved and it reads as done.
+        // It scans again from the start.
+        ScanCountdown = sapper.MineScanTime;
+        MineSearchDone = 0;
+        return;
+    }
+    if (ScanCountdown-- >= 2) return;
     for (const map::MapObjectPtr& found : MinesAround(GetPosition(), sapper.MineScanRadius)) {
         if (Mine* mine = MineOf(found)) owner.AddKnownMine(mine);
     }
@@ -189,17 +196,22 @@ math::vec3 Soldier::ChooseMinePoint(math::vec3 point) {
     return point;
 }
 
+void Soldier::BeginMineLaying(GameObjectCommand& command, const math::vec3& point) {
+    const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
+    MineLayingStarted = 0;
+    if (GetMineStock() < sapper.MineAmmoAmount) {
+        FailCommand(command, MineVoice::OutOfAmmo);
+        return;
+    }
+    MinePoint = ChooseMinePoint(point);
+    StartMoving(MinePoint, GetUnitDesc().DistanceToDestination, false);
+}
+
 void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     if (command.GetState() == MineOrderState::New) {
         if (!StartSapperOrder(command, SoldierOrderBits::kLayMines)) return;
-        MineLayingStarted = 0;
-        if (GetMineStock() < sapper.MineAmmoAmount) {
-            FailCommand(command, MineVoice::OutOfAmmo);
-            return;
-        }
-        MinePoint = ChooseMinePoint(point);
-        StartMoving(MinePoint, GetUnitDesc().DistanceToDestination, false);
+        BeginMineLaying(command, point);
         return;
     }
     if (command.GetState() == MineOrderState::Interrupted) {
@@ -207,6 +219,15 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
+    if (MineLayingStarted == kMineLayingUnknown) {
+        // Loaded from a mission: the laying begins again, the sapper up from his knees. The
+        // mark on the order's own cell with no mine in it is the one this order set before the
+        // save: let go, so that the same cell is chosen again.
+        if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
+        ReleaseMinePointCell(point);
+        BeginMineLaying(command, point);
+        return;
+    }
     if (!MineLayingStarted && IsStandingWithin(MinePoint)) {
         SetActionState(SAS_Mine);
         MineLayingStarted = 1;
