@@ -115,6 +115,9 @@ public:
     static constexpr std::int32_t kMoveArrived = 2;
     static constexpr std::int32_t kMoveHalted = 4;
     static constexpr std::int32_t kMoveSuspended = 5;
+    // MineLayingStarted: not known until a laying order of the soldier starts; a laying found
+    // running so was loaded from a mission, which keeps neither its point nor its progress.
+    static constexpr std::uint8_t kMineLayingUnknown = 2;
     // MovingFlags: running away; other moves wait until the flight ends.
     static constexpr std::uint32_t kFleeing = moving_flags::kHeld;
     // The speed and turn factors of a flight.
@@ -350,16 +353,18 @@ public:
     // A mine the side knows lies within the scan radius of the point.
     bool IsMineInScanRadius(const math::vec3& point) const override;
     // The side learns the mines around: its own at once, handing over to clearing them;
-    // every mine after the scan time.
+    // every mine after the scan time. Loaded from a mission mid-scan, it scans again.
     void ExecuteMineSearch(GameObjectCommand& command);
     // Walks to the point, or beside the mines already there, and lays a mine after the
-    // desc's time.
+    // desc's time; fails when the walk ends out of reach. Loaded from a mission, it begins
+    // again from the order's point.
     void ExecuteMine(GameObjectCommand& command, const math::vec3& point);
     // Clears the nearest unclaimed known mine within the scan radius, one after the other:
-    // by the desc's chance quietly, else it goes off.
+    // by the desc's chance quietly, else it goes off. A mine the sapper cannot walk to is let
+    // go and passed over; the order then fails once nothing else is left.
     void ExecuteDemine(GameObjectCommand& command);
-    // The nearest known mine within the scan radius no other sapper has claimed (the later of
-    // equals), or null.
+    // The nearest known mine within the scan radius no other sapper has claimed and this
+    // clearing has not passed over (the later of equals), or null.
     GameObjectPtr ChooseMineToClear() const;
 
     // --- binoculars (SoldierBinoculars.cpp) ---
@@ -429,7 +434,7 @@ public:
     math::mat4x4 HouseFireTransform;
     GameObjectPtr TargetHouse;
     std::uint8_t ForceActionState = 0;
-    std::uint8_t MineLayingStarted = 0;
+    std::uint8_t MineLayingStarted = kMineLayingUnknown;
     std::uint8_t DisarmingStarted = 0;
     std::uint8_t MineSearchDone = 1;
     std::uint8_t ServicePending = 1;
@@ -448,6 +453,8 @@ public:
     // Counted by the garrison targeting, read by the posture decision; not saved.
     std::int32_t HouseEnemies = 0;
     std::int32_t HouseFriends = 0;
+    // The ids of the mines the clearing under way could not walk to; not saved.
+    std::vector<std::int32_t> MinesOutOfReach;
 
 protected:
     // The building, the mine, the trench place and the container let go, then the unit's.
@@ -501,6 +508,9 @@ private:
     void BeginServiceApproach();
     // Standing, and nearer than the arrival distance to the point.
     bool IsStandingWithin(const math::vec3& point) const;
+    // The walk is over (failed, or ended farther than the arrival distance) and the soldier
+    // stands out of reach of the point.
+    bool HasStoppedShortOf(const math::vec3& point) const;
     // The context rules by the target's side.
     boost::intrusive_ptr<GameObjectCommandDesc> OfferMove(const math::vec3& point) const;
     boost::intrusive_ptr<GameObjectCommandDesc> OfferAgainstEnemy(const GameObjectPtr& target,
@@ -520,6 +530,9 @@ private:
     void StartWatching(std::int32_t state, const math::vec3& point);
     // The point, or a point moved off cells that hold a mine already; its cell marked.
     math::vec3 ChooseMinePoint(math::vec3 point);
+    // A laying begins: without the stock it fails, else the point is chosen from the order's
+    // and the walk there starts.
+    void BeginMineLaying(GameObjectCommand& command, const math::vec3& point);
     // Toward the reserved place, its callback awaited.
     void WalkToTrenchPlace(objects::Trench& trench);
 

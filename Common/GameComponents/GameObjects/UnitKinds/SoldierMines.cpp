@@ -2,6 +2,8 @@
 // there, and clearing the mines its side knows one after the other.
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 
+#include <algorithm>
+
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/GameRandom.h"
@@ -24,6 +26,8 @@ constexpr std::int32_t kMineDemineOrderId = 28;
 constexpr int kMineCellTries = 9;
 // The point moves by up to 4 at random and 4 more to a random side on each axis.
 constexpr float kMineSpread = 4.0f;
+// Two points of one cell lie closer than its edge times this (its diagonal is 1.41 edges).
+constexpr float kMineCellReach = 1.5f;
 
 map::GameMap::ObjectList MinesAround(const math::vec3& centre, float radius) {
     map::GameMap::ObjectList found;
@@ -54,6 +58,26 @@ void MarkMinePointCell(const math::vec3& point, bool mark) {
 bool IsMinePointMarked(const math::vec3& point) {
     const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(point);
     return cell && (cell->Flags & Mine::kCellMark) != 0;
+}
+
+// A mine that has not gone off lies in the cell under the point.
+bool IsMineInCellOf(const math::vec3& point) {
+    const map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    const float cellSize = static_cast<float>(grid.GetGrid().CellSize);
+    for (const map::MapObjectPtr& found : MinesAround(point, cellSize * kMineCellReach)) {
+        const Mine* mine = MineOf(found);
+        if (mine == nullptr || mine->IsDyingOrDead()) continue;
+        const math::vec3 at = mine->GetPosition();
+        if (grid.CellIndex(at.x) == grid.CellIndex(point.x) &&
+            grid.CellIndex(at.z) == grid.CellIndex(point.z))
+            return true;
+    }
+    return false;
+}
+
+// A laying that ends without its mine lets go of its cell's mark; a mine lying there keeps it.
+void ReleaseMinePointCell(const math::vec3& point) {
+    if (!IsMineInCellOf(point)) MarkMinePointCell(point, false);
 }
 
 } // namespace
@@ -103,6 +127,13 @@ bool Soldier::IsStandingWithin(const math::vec3& point) const {
            NextUnitState().MovingState == UMS_Stopped;
 }
 
+bool Soldier::HasStoppedShortOf(const math::vec3& point) const {
+    // A walk ends only through its stop, which clears the moving bit: a halted or held walk
+    // is still under way.
+    return !(MovingFlags & moving_flags::kMoving) && NextUnitState().MovingState == UMS_Stopped &&
+           !IsStandingWithin(point);
+}
+
 void Soldier::ExecuteMineSearch(GameObjectCommand& command) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     Player& owner = *GetPlayer();
@@ -134,7 +165,14 @@ void Soldier::ExecuteMineSearch(GameObjectCommand& command) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
-    if (ScanCountdown-- >= 2 || MineSearchDone) return;
+    if (MineSearchDone) {
+        // A search loaded from a mission: its countdown was not saved and it reads as done.
+        // It scans again from the start.
+        ScanCountdown = sapper.MineScanTime;
+        MineSearchDone = 0;
+        return;
+    }
+    if (ScanCountdown-- >= 2) return;
     for (const map::MapObjectPtr& found : MinesAround(GetPosition(), sapper.MineScanRadius)) {
         if (Mine* mine = MineOf(found)) owner.AddKnownMine(mine);
     }
@@ -158,17 +196,22 @@ math::vec3 Soldier::ChooseMinePoint(math::vec3 point) {
     return point;
 }
 
+void Soldier::BeginMineLaying(GameObjectCommand& command, const math::vec3& point) {
+    const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
+    MineLayingStarted = 0;
+    if (GetMineStock() < sapper.MineAmmoAmount) {
+        FailCommand(command, MineVoice::OutOfAmmo);
+        return;
+    }
+    MinePoint = ChooseMinePoint(point);
+    StartMoving(MinePoint, GetUnitDesc().DistanceToDestination, false);
+}
+
 void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     if (command.GetState() == MineOrderState::New) {
         if (!StartSapperOrder(command, SoldierOrderBits::kLayMines)) return;
-        MineLayingStarted = 0;
-        if (GetMineStock() < sapper.MineAmmoAmount) {
-            FailCommand(command, MineVoice::OutOfAmmo);
-            return;
-        }
-        MinePoint = ChooseMinePoint(point);
-        StartMoving(MinePoint, GetUnitDesc().DistanceToDestination, false);
+        BeginMineLaying(command, point);
         return;
     }
     if (command.GetState() == MineOrderState::Interrupted) {
@@ -176,10 +219,25 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
+    if (MineLayingStarted == kMineLayingUnknown) {
+        // Loaded from a mission: the laying begins again, the sapper up from his knees. The
+        // mark on the order's own cell with no mine in it is the one this order set before the
+        // save: let go, so that the same cell is chosen again.
+        if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
+        ReleaseMinePointCell(point);
+        BeginMineLaying(command, point);
+        return;
+    }
     if (!MineLayingStarted && IsStandingWithin(MinePoint)) {
         SetActionState(SAS_Mine);
         MineLayingStarted = 1;
         MineCountdown = sapper.SetMineTime;
+        return;
+    }
+    if (!MineLayingStarted && HasStoppedShortOf(MinePoint)) {
+        // The point cannot be reached: no mine comes to the cell this order marked.
+        ReleaseMinePointCell(MinePoint);
+        FailCommand(command, MineVoice::CommandFailed);
         return;
     }
     if (MineCountdown-- > 1 || !MineLayingStarted) return;
@@ -203,8 +261,12 @@ GameObjectPtr Soldier::ChooseMineToClear() const {
     float best = 0.0f;
     GetPlayer()->ForEachKnownMineNear(position, radius, [&](const GameObjectPtr& object) {
         const auto* mine = dynamic_cast<const Mine*>(object.get());
-        // A mine that went off meanwhile would be chosen again and again.
-        if (mine == nullptr || mine->Claimed || mine->IsDyingOrDead()) return;
+        // A mine that went off meanwhile would be chosen again and again, and so would one
+        // the sapper could not walk to.
+        if (mine == nullptr || mine->Claimed || mine->IsDyingOrDead() ||
+            std::find(MinesOutOfReach.begin(), MinesOutOfReach.end(), mine->Id) !=
+                MinesOutOfReach.end())
+            return;
         const float distance = (mine->GetPosition() - position).LengthSquared();
         // Of equal distances the later mine of the list wins.
         if (distance <= reach && (!nearest || distance <= best)) {
@@ -218,11 +280,12 @@ GameObjectPtr Soldier::ChooseMineToClear() const {
 void Soldier::ExecuteDemine(GameObjectCommand& command) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     if (command.GetState() == MineOrderState::New) {
+        MinesOutOfReach.clear();
         command.SetState(MineOrderState::Running);
         return;
     }
     auto* mine = dynamic_cast<Mine*>(TargetMine.get());
-    const bool live = mine != nullptr && mine->Id != 0 && !mine->IsDyingOrDead();
+    bool live = mine != nullptr && mine->Id != 0 && !mine->IsDyingOrDead();
     if (command.GetState() == MineOrderState::Interrupted) {
         // A claimed mine is let go for other sappers.
         if (live) ReleaseTargetMine();
@@ -230,11 +293,21 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
+    if (live && !DisarmingStarted && HasStoppedShortOf(mine->GetPosition())) {
+        // The mine cannot be reached: left to sappers who can get to it, and passed over.
+        MinesOutOfReach.push_back(mine->Id);
+        ReleaseTargetMine();
+        live = false;
+    }
     if (!live) {
         TargetMine = ChooseMineToClear();
         if (!TargetMine) {
             TargetMine = GetNullGameObject();
-            FinishCommandOk(command);
+            if (MinesOutOfReach.empty()) {
+                FinishCommandOk(command);
+            } else {
+                FailCommand(command, MineVoice::CommandFailed);
+            }
             return;
         }
         static_cast<Mine&>(*TargetMine).Claimed = 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../VoiceCapture.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
@@ -91,6 +92,14 @@ protected:
     static void Teleport(objects::GameObject& object, const math::vec3& point) {
         object.CurrentStateRef().Transformation.SetPosition(point);
         object.NextStateRef().Transformation.SetPosition(point);
+    }
+    // Deep water east of x = 0 (the fourth column of cells), where no soldier walks.
+    void FloodBeyondTheShore() {
+        for (int row = 0; row < kDimension; ++row)
+            CellAt(3, row).WaterDepth = 300;
+    }
+    bool MarkedAt(const math::vec3& point) {
+        return (map_.GetGridMap().GetCellAtPoint(point)->Flags & Mine::kCellMark) != 0;
     }
     bool Knows(const objects::GameObjectPtr& mine) const {
         for (const objects::GameObjectPtr& known : owner_->GetKnownMines()) {
@@ -326,6 +335,109 @@ TEST_F(SoldierMines, TwoSappersNeverShareAMineAndAnInterruptedOneLetsItGo) {
     EXPECT_EQ(four->GetState(), State::Done);
     EXPECT_NE(first->TargetMine, objects::GameObjectPtr(mine));
     owner_->RemoveKnownMine(mine.get());
+}
+
+// The shore at x = 0 on the row z = -20: a sapper west of it, the point or mine east of it.
+struct SmOutOfReach {
+    const char* name;
+    float sapperX;
+    float targetX;
+    std::int32_t origin;
+    bool endsShort; // the walk ends at the shore, between one and two arrival distances away
+};
+const SmOutOfReach kSmOutOfReach[] = {{"no way across the water (the player's order)", -3.0f, 20.0f,
+                                       objects::order_types::kInterface, false},
+                                      {"the walk ends short at the shore (a script's order)",
+                                       -0.75f, 0.75f, objects::order_types::kScript, true}};
+constexpr int kSmWalkLimit = 400;
+
+TEST_F(SoldierMines, AClearingLetsGoOfAMineItCannotWalkToAndFails) {
+    FloodBeyondTheShore();
+    for (const SmOutOfReach& c : kSmOutOfReach) {
+        SCOPED_TRACE(c.name);
+        const auto sapper = Sapper({c.sapperX, 0.0f, -20.0f});
+        const auto mine = MineAt({c.targetX, 0.0f, -20.0f}, enemy_);
+        owner_->AddKnownMine(mine.get());
+        const GameObjectCommandPtr clear(new objects::DemineCommand(28, {}, c.origin));
+        clear->Add(*sapper, objects::AddMode::Append);
+        EXPECT_LT(RunUntilEnded(*clear, kSmWalkLimit), kSmWalkLimit);
+        EXPECT_EQ(clear->GetState(), State::Failed);
+        EXPECT_FALSE(mine->Claimed) << "let go for other sappers";
+        EXPECT_EQ(sapper->TargetMine, objects::GetNullGameObject());
+        EXPECT_TRUE(Knows(mine));
+        const float left = (mine->GetPosition() - sapper->GetPosition()).Length();
+        if (c.endsShort) {
+            EXPECT_GT(left, SapperDesc().DistanceToDestination);
+            EXPECT_LT(left, 2.0f * SapperDesc().DistanceToDestination);
+        }
+
+        const auto other = Sapper({-5.0f, 0.0f, -25.0f});
+        const GameObjectCommandPtr take = Give<objects::DemineCommand>(*other, 28);
+        driver_.Step();
+        driver_.Step();
+        EXPECT_EQ(other->TargetMine, objects::GameObjectPtr(mine)) << "another sapper takes it";
+        EXPECT_TRUE(mine->Claimed);
+        other->MicroAICommands.clear();
+        Remove(other);
+        Remove(sapper);
+        owner_->RemoveKnownMine(mine.get());
+        Remove(mine);
+    }
+
+    // Of two mines, the nearer beyond the water is passed over and the other cleared; the
+    // clearing fails for the one it left, which it never chose again.
+    SapperDesc().SapperDesc.DisarmChance.TankDisarmChance = 1.0f;
+    const auto sapper = Sapper({-3.0f, 0.0f, -20.0f});
+    const auto wet = MineAt({20.0f, 0.0f, -20.0f}, enemy_);
+    const auto dry = MineAt({-3.0f, 0.0f, 5.0f}, enemy_);
+    owner_->AddKnownMine(wet.get());
+    owner_->AddKnownMine(dry.get());
+    const GameObjectCommandPtr clear = Give<objects::DemineCommand>(*sapper, 28);
+    int choices = 0;
+    int ticks = 0;
+    for (; ticks < kSmWalkLimit &&
+           (clear->GetState() == State::New || clear->GetState() == State::Running);
+         ++ticks) {
+        const objects::GameObjectPtr before = sapper->TargetMine;
+        driver_.Step();
+        choices +=
+            sapper->TargetMine == objects::GameObjectPtr(wet) && before != sapper->TargetMine;
+    }
+    EXPECT_LT(ticks, kSmWalkLimit);
+    EXPECT_EQ(clear->GetState(), State::Failed);
+    EXPECT_EQ(choices, 1);
+    EXPECT_TRUE(dry->IsDyingOrDead()) << "cleared";
+    EXPECT_FALSE(wet->IsDyingOrDead());
+    EXPECT_FALSE(wet->Claimed);
+    EXPECT_TRUE(Knows(wet));
+    owner_->RemoveKnownMine(wet.get());
+}
+
+TEST_F(SoldierMines, ALayingFailsWhenItsPointCannotBeReachedAndLetsGoOfItsCell) {
+    FloodBeyondTheShore();
+    // The player's sappers speak their failures.
+    SapperDesc().Acknowledges.Sounds[Voice::CommandFailed] = L"failed";
+    owner_->Country = 1;
+    object_testing::ObjectWorld::MakeCurrent(owner_);
+    for (const SmOutOfReach& c : kSmOutOfReach) {
+        SCOPED_TRACE(c.name);
+        const object_testing::VoiceCapture voices({L"germany.failed"});
+        const math::vec3 point(c.targetX, 0.0f, -20.0f);
+        const auto sapper = Sapper({c.sapperX, 0.0f, -20.0f});
+        sapper->Armament.Ammo2 = 1;
+        const GameObjectCommandPtr lay(new objects::MineCommand(26, {point}, c.origin));
+        lay->Add(*sapper, objects::AddMode::Append);
+        driver_.Step();
+        ASSERT_EQ(sapper->MinePoint, point);
+        EXPECT_TRUE(MarkedAt(point)) << "the point's cell taken as the laying starts";
+        EXPECT_LT(RunUntilEnded(*lay, kSmWalkLimit), kSmWalkLimit);
+        EXPECT_EQ(lay->GetState(), State::Failed);
+        EXPECT_FALSE(MarkedAt(point)) << "no mine comes there";
+        EXPECT_TRUE(Laid().empty());
+        EXPECT_EQ(sapper->GetAmmo2(), 1);
+        EXPECT_EQ(voices.Voices().size(), c.origin == objects::order_types::kInterface ? 1u : 0u);
+        Remove(sapper);
+    }
 }
 
 TEST_F(SoldierMines, BinocularsByOrderInAndOutsideABuilding) {
