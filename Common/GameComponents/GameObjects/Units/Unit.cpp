@@ -943,6 +943,7 @@ void Unit::DetachChild() {
 }
 
 void Unit::ReleaseConnectTarget(Unit& target) {
+    EndHitchWith(target);
     ReleaseTowed(target);
 }
 
