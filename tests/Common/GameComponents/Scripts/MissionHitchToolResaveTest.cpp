@@ -2,9 +2,9 @@
 // tractor backs onto the gun, its crew half aboard, is loaded and saved by the built tool byte for
 // byte and, loaded again here, ends with the gun hitched and its whole crew in the tractor (also
 // when saved again a tick after the load), or lets the gun go when the tractor is destroyed or
-// the gun's last man is killed on the way. A gun whose tractor died while towing or unhitching
-// it, or whose last man was killed as its crew boarded, is manned again by the crew left and
-// hitched and unhitched by another tractor.
+// the gun's last man is killed on the way; an unhitching saved half-way ends with the crew back.
+// A gun whose tractor died while towing or unhitching it, or whose last man was killed as its
+// crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -220,6 +220,39 @@ TEST_F(MissionHitchToolResave, AHitchSavedWhileTheTractorBacksOntoTheGunGoesOnOn
         }
         EXPECT_EQ(alive, c.crewAlive);
     }
+}
+
+// An unhitching saved as the crew gets back onto the gun goes on once loaded: the gun stays on its
+// way to battle order and takes the rest of its crew back from the tractor.
+TEST_F(MissionHitchToolResave, AnUnhitchingSavedAsTheCrewGetsBackGoesOnOnceLoaded) {
+    LoadOnGround();
+    {
+        const auto tractor = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        ASSERT_TRUE(tractor && gun);
+        testing_support::TickDriver driver;
+        const auto hitch = Hitch(*tractor, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        ASSERT_EQ(gun->Parent, tractor);
+        Order(*tractor, new objects::DisconnectCommand(
+                            20, objects::DislocationPayload{tractor->GetPosition()},
+                            objects::order_types::kScript));
+        ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 1; }));
+        ASSERT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+        mission_.Save(Mission::RewriteAllPatches);
+    }
+    LoadOnGround();
+    const auto tractor = UnitById(kMhTractorId);
+    const auto gun = UnitById(kMhGunId);
+    ASSERT_TRUE(tractor && gun);
+    EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+    EXPECT_EQ(gun->StateChanger, tractor);
+    testing_support::TickDriver driver;
+    EXPECT_TRUE(RunUntil(driver, [&] { return !tractor->HasTowLink(); }));
+    EXPECT_EQ(gun->Crew.GetCount(), 2);
+    EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+    EXPECT_EQ(tractor->Passengers.GetCount(), 0);
+    ExpectFree(*gun);
 }
 
 // A gun left empty by a hitch gone wrong is manned again by the crew left, who walk back to it,
