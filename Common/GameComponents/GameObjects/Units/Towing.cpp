@@ -311,7 +311,7 @@ void Unit::SwitchToBattle(const UnitPtr& changer) {
 void Unit::ProcessBattleStateChange() {
     // A changer that died or left the game takes no one aboard and gives no one back.
     if (!StateChanger || StateChanger->IsDyingOrDead()) {
-        LoseStateChanger();
+        EndBattleStateChange();
         return;
     }
     if (--UnloadTimer > 0) return;
@@ -368,25 +368,20 @@ void Unit::ProcessBattleStateChange() {
 }
 
 void Unit::EndBattleStateChange() {
-    if (UnitBattleState == UBS_ToMarch) UnitBattleState = UBS_March;
+    if (UnitBattleState == UBS_ToMarch) {
+        UnitBattleState = UBS_March;
+        // Those still aboard keep the gun in battle order.
+        if (!IsCrewEmpty()) BeginBattleTransition();
+    }
     IsInBattleState();
     StateChanger.reset();
     MovingFlags &= ~moving_flags::kSwitching;
     if (MicroAIState == MAS_SwitchBattleState) MicroAIState = GetRestingMicroAIState();
 }
 
-void Unit::LoseStateChanger() {
-    if (UnitBattleState == UBS_ToMarch && !IsCrewEmpty()) {
-        // Back to battle order with those still aboard.
-        UnitBattleState = UBS_March;
-        BeginBattleTransition();
-    }
-    EndBattleStateChange();
-}
-
 void Unit::EndHitchWith(Unit& cannon) {
     if (!cannon.IsCannon()) return;
-    if (cannon.StateChanger.get() == this) cannon.LoseStateChanger();
+    if (cannon.StateChanger.get() == this) cannon.EndBattleStateChange();
     // Nothing more before the manoeuvre began, or once it ended.
     if (!(MovingFlags & moving_flags::kSwitching)) return;
     ResetAimingWholeUnit();

@@ -1066,14 +1066,13 @@ private:
     // The connect order without target: the child switches to battle, then is let go.
     void ExecuteUnhitch(GameObjectCommand& command);
     // The hitching manoeuvre with the gun ends as an interrupted one does (both turns stopped,
-    // neither switching), and a march change of the gun into this unit is undone.
+    // neither switching), and a change of the gun with this unit is cut off.
     void EndHitchWith(Unit& cannon);
-    // A battle-state change cut off ends where it was going (march or battle): the changer is
-    // let go and the unit switches no more.
+    // A battle-state change cut off (its orders reset or replaced, its changer lost) ends: one
+    // to battle order in battle order, one to march order in march order once the crew has
+    // left, else back in battle order with those still aboard. The changer is let go and the
+    // unit switches no more.
     void EndBattleStateChange();
-    // The changer is lost (dead or gone): a march change is undone, the crew still aboard
-    // staying in battle order; a change to battle ends in battle.
-    void LoseStateChanger();
     // The box mode of the unload-all order of a fuel or ammunition truck: the place behind
     // it, the crew member out with the goods, the box put down (null, logged, when its desc
     // cannot be made) and filled from the truck's stock.

@@ -405,10 +405,10 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
     }
 }
 
-// A battle-state change cut off ends where it was going, the changer let go: the gun whose
-// last man is killed as its crew boards the tractor is in march order (the tractor gives up
-// the hitch, keeping those aboard), the one whose tractor dies as the unhitching starts is in
-// battle order.
+// A battle-state change cut off ends, the changer let go: the gun whose last man is killed as
+// its crew boards the tractor is in march order, one given a script's order then is back in
+// battle order with the man not yet aboard (the tractor gives up the hitch in both, keeping those
+// aboard), and the one whose tractor dies as the unhitching starts is in battle order.
 TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
     {
         SCOPED_TRACE("the last man on the gun killed");
@@ -429,6 +429,42 @@ TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
         EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
         Remove(gun);
         Remove(tractor);
+    }
+    // A turn it cannot make while it switches (its end takes the change's place), and a cancel.
+    struct Interruption {
+        const char* name;
+        std::function<objects::GameObjectCommandPtr()> order;
+    };
+    const Interruption interruptions[] = {
+        {"a script's turn",
+         [] {
+             return objects::GameObjectCommandPtr(new objects::RotateCommand(
+                 14, objects::PositionPayload{{0, 0, 100}}, objects::order_types::kScript));
+         }},
+        {"a script's cancel",
+         [] {
+             return objects::GameObjectCommandPtr(
+                 new objects::CancelCommand(7, {}, objects::order_types::kScript));
+         }},
+    };
+    float row = -80.0f;
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.name);
+        auto tractor = Tractor({40, 0, row}, 1.0f);
+        auto gun = Gun({0, 0, row});
+        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+        const auto hitch = Connect(*tractor, gun);
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
+        interruption.order()->Add(*gun, objects::AddMode::Replace);
+        driver_.Run(3);
+        EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{crew[0]});
+        EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+        ExpectFree(*gun);
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
+        Remove(gun);
+        Remove(tractor);
+        row += 80.0f;
     }
     {
         SCOPED_TRACE("the tractor destroyed as the unhitching starts");
