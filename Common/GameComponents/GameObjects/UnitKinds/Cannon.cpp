@@ -64,6 +64,11 @@ void Cannon::RestoreFromSaveState() {
             // A value outside the four states changes nothing more.
             break;
     }
+    // A change under way with its changer goes on from where it was, in the pose it ends in.
+    const bool changing =
+        (record->UnitFlags & unit_save_flags::kStateChanger) != 0 && record->StateChanger != 0;
+    if (changing && (record->BattleState == UBS_ToMarch || record->BattleState == UBS_ToBattle))
+        UnitBattleState = record->BattleState;
 }
 
 void Cannon::FillSaveState() {

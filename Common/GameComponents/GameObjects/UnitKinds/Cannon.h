@@ -57,7 +57,8 @@ public:
     void ReinitializeFromDesc() override;
     // The unit's reset; a towed gun without a side takes its tractor's.
     void ResetFromDesc(std::uint32_t mask) override;
-    // The unit's restore, then the march or battle pose of the record's "BattleState".
+    // The unit's restore, then the march or battle pose of the record's "BattleState"; a change
+    // the record shows under way with its changer stays under way.
     void RestoreFromSaveState() override;
     // The unit's record, then the battle state.
     void FillSaveState() override;

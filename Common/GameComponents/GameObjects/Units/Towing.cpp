@@ -41,6 +41,11 @@ math::vec3 TowingHitch(const Unit& unit) {
     return TowingConnector(unit).Transformed(unit.CurrentState().Transformation.GetMatrix());
 }
 
+// The point a unit at the place turns to so as to face away from the other place.
+math::vec3 TowingAwayFrom(const math::vec3& place, const math::vec3& other) {
+    return place + (place - other);
+}
+
 bool TowingByPlayer(const GameObjectCommand& command) {
     return command.GetOrderType() == order_types::kInterface;
 }
@@ -169,6 +174,12 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
     cannon->MicroAIFlags |= microai_flags::kNotReadyToFire;
 
     if (MovingFlags & moving_flags::kHitchPhase) {
+        // The turn is not stored: a manoeuvre loaded in this phase has the tractor turn its back
+        // to the gun again before it backs onto it.
+        if (AimingWholeUnitState == kAimingWholeUnitNone) {
+            AimWholeUnit(TowingAwayFrom(GetPosition(), cannon->GetPosition()));
+            return;
+        }
         const bool aligned = AimingWholeUnitState == kAimingWholeUnitDone && AlignForHitch(*cannon);
         if (AimingWholeUnitState == kAimingWholeUnitFailed) {
             FinishConnect(command, true);
@@ -185,6 +196,9 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
                 cannon->ResetAimingWholeUnit();
                 CannonCrew.clear();
                 CannonCrew.reserve(static_cast<std::size_t>(cannon->GetCrewCount()));
+                // A gun manned on the march has only begun its change to battle: it is in
+                // battle order, as the unhitching takes it.
+                cannon->IsInBattleState();
                 cannon->SwitchToMarch(this);
                 MovingFlags |= moving_flags::kHitchPhase;
                 return;
@@ -204,8 +218,8 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
     if (cannon->MicroAICommands.empty()) {
         const math::vec3 tower = GetPosition();
         const math::vec3 gun = cannon->GetPosition();
-        AimWholeUnit(tower + (tower - gun));
-        cannon->AimWholeUnit(gun - (tower - gun));
+        AimWholeUnit(TowingAwayFrom(tower, gun));
+        cannon->AimWholeUnit(TowingAwayFrom(gun, tower));
         MovingFlags |= moving_flags::kSwitching;
         cannon->MovingFlags |= moving_flags::kSwitching;
         FollowDistance = FLT_MAX;
@@ -295,11 +309,12 @@ void Unit::SwitchToBattle(const UnitPtr& changer) {
 }
 
 void Unit::ProcessBattleStateChange() {
-    if (--UnloadTimer > 0) return;
-    if (!StateChanger) {
-        MicroAIState = MAS_Free;
+    // A changer that died or left the game takes no one aboard and gives no one back.
+    if (!StateChanger || StateChanger->IsDyingOrDead()) {
+        EndBattleStateChange();
         return;
     }
+    if (--UnloadTimer > 0) return;
     Unit& changer = *StateChanger;
     if (UnitBattleState == UBS_ToMarch) {
         UnitPtr member = UnloadedCrew;
@@ -350,6 +365,29 @@ void Unit::ProcessBattleStateChange() {
         StateChanger.reset();
     }
     if (!StateChanger) MicroAIState = MAS_Free;
+}
+
+void Unit::EndBattleStateChange() {
+    if (UnitBattleState == UBS_ToMarch) {
+        UnitBattleState = UBS_March;
+        // Those still aboard keep the gun in battle order.
+        if (!IsCrewEmpty()) BeginBattleTransition();
+    }
+    IsInBattleState();
+    StateChanger.reset();
+    MovingFlags &= ~moving_flags::kSwitching;
+    if (MicroAIState == MAS_SwitchBattleState) MicroAIState = GetRestingMicroAIState();
+}
+
+void Unit::EndHitchWith(Unit& cannon) {
+    if (!cannon.IsCannon()) return;
+    if (cannon.StateChanger.get() == this) cannon.EndBattleStateChange();
+    // Nothing more before the manoeuvre began, or once it ended.
+    if (!(MovingFlags & moving_flags::kSwitching)) return;
+    ResetAimingWholeUnit();
+    cannon.ResetAimingWholeUnit();
+    if (!cannon.Parent) cannon.MovingFlags &= ~moving_flags::kSwitching;
+    MovingFlags &= ~(moving_flags::kSwitching | moving_flags::kHitchPhase);
 }
 
 } // namespace objects

@@ -944,6 +944,7 @@ void Unit::DetachChild() {
 }
 
 void Unit::ReleaseConnectTarget(Unit& target) {
+    EndHitchWith(target);
     ReleaseTowed(target);
 }
 

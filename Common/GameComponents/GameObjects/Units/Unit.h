@@ -542,7 +542,7 @@ public:
     // Hitching the cannon (a null target unhitches the towed child).
     virtual void ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target);
     // The target of the hitching order in progress, let go as the unit dies: a gun being
-    // hitched is released as a towed one.
+    // hitched leaves the manoeuvre and is released as a towed one.
     virtual void ReleaseConnectTarget(Unit& target);
     // Drives to the point, then queues the unhitching.
     virtual void ExecuteDisconnect(GameObjectCommand& command, const math::vec3& point);
@@ -1068,6 +1068,14 @@ private:
     void CoupleCannon(const UnitPtr& cannon, const math::vec3& towerHitch);
     // The connect order without target: the child switches to battle, then is let go.
     void ExecuteUnhitch(GameObjectCommand& command);
+    // The hitching manoeuvre with the gun ends as an interrupted one does (both turns stopped,
+    // neither switching), and a change of the gun with this unit is cut off.
+    void EndHitchWith(Unit& cannon);
+    // A battle-state change cut off (its orders reset or replaced, its changer lost) ends: one
+    // to battle order in battle order, one to march order in march order once the crew has
+    // left, else back in battle order with those still aboard. The changer is let go and the
+    // unit switches no more.
+    void EndBattleStateChange();
     // The box mode of the unload-all order of a fuel or ammunition truck: the place behind
     // it, the crew member out with the goods, the box put down (null, logged, when its desc
     // cannot be made) and filled from the truck's stock.

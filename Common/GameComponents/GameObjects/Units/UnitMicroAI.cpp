@@ -85,6 +85,8 @@ void Unit::ProcessCommands() {
                                                         &Unit::RunNoMicroAI,
                                                         &Unit::ProcessBattleStateChange};
     GameObject::ProcessCommands();
+    // A battle-state change whose handler an order has replaced is cut off.
+    if (StateChanger && MicroAIState != MAS_SwitchBattleState) EndBattleStateChange();
     if (CheckMicroAITimeout > 0) --CheckMicroAITimeout;
     if (CheckGroupMAITimeout > 0) --CheckGroupMAITimeout;
     if (CheckSupplyTimeout > 0) --CheckSupplyTimeout;

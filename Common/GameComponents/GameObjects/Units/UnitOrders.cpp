@@ -72,6 +72,8 @@ void Unit::ResetOrders() {
     };
     Crew.ForEachMember(reset);
     Passengers.ForEachMember(reset);
+    // A battle-state change stops with the rest and ends where it was going.
+    if (StateChanger || MicroAIState == MAS_SwitchBattleState) EndBattleStateChange();
     MicroAIFlags = 0;
     MicroAIState = GetRestingMicroAIState();
 }

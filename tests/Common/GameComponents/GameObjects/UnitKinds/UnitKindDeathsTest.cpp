@@ -6,7 +6,7 @@
 // in water, while a land unit puts its passengers out alive. The side loses the unit and each of
 // the dead once, the shooter's side kills each once, and each raises its die event once: also
 // when a script hands the wreck back to its side while the death plays out. A tower whose death
-// plays out still lets go of the gun it was hitching.
+// plays out still lets go of the gun it was hitching, and takes no more of the gun's crew aboard.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -412,6 +412,62 @@ TEST_F(UnitKindDeaths, ATowerWhoseDeathPlaysOutLetsGoOfTheGunItWasHitching) {
         EXPECT_EQ(gun->Crew.GetCount(), 2);
         EXPECT_EQ(ours_->LostStat.Total, 1 + tower->Crew.Capacity) << "the tower and its crew";
         shooter->Deactivate();
+    }
+}
+
+TEST_F(UnitKindDeaths, ATowerWhoseDeathPlaysOutTakesNoMoreOfTheGunsCrewAboard) {
+    struct Case {
+        const char* name;
+        const wchar_t* tower;
+        float x;
+        // The one aboard goes as the tower's passengers go.
+        bool boardedDies;
+    };
+    const Case cases[] = {
+        {"its cargo blowing up", kUdLorry, 0.0f, false},
+        {"flooded in deep water beside the shore", kUdAmphibian, kUdShoreX - 2.0f, true},
+    };
+    // The gun turns its trail to the tower, both at the same pace, and its crew boards a man
+    // every other tick: quicker than either death plays out.
+    auto& gunDesc = static_cast<objects::UnitDesc&>(LU::Desc(LU::kLuCannon));
+    gunDesc.MaxTurnSpeed = 0.1f;
+    gunDesc.UnloadDelay = 2;
+    for (objects::UnitDesc* desc : {&gunDesc, &static_cast<objects::UnitDesc&>(LU::Desc(kUdLorry)),
+                                    &static_cast<objects::UnitDesc&>(LU::Desc(kUdAmphibian))})
+        desc->TurnAcceleration = 0.05f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TickDriver driver;
+        ours_->LostStat = {};
+        const objects::UnitPtr tower = Place(c.tower, {c.x, 0, 0}, ours_);
+        const objects::UnitPtr gun = Place(LU::kLuCannon, {c.x + kUdHook * 2.0f, 0, 0}, ours_);
+        const GameObjectPtr staying = gun->Crew.GetMember(0);
+        const GameObjectPtr boarded = gun->Crew.GetMember(1);
+        objects::GameObjectCommandPtr hitch(new objects::ConnectCommand(
+            18, objects::ObjectPayload{gun}, objects::order_types::kScript));
+        hitch->Add(*tower, objects::AddMode::Replace);
+        for (int tick = 0; tick < 300 && gun->Crew.GetCount() == 2; ++tick)
+            driver.Step();
+        ASSERT_EQ(gun->Crew.GetCount(), 1) << "the last member aboard the tower";
+        ASSERT_EQ(boarded->GetHolder(), tower);
+
+        tower->Die(objects::GameObject::Remains::With);
+        ASSERT_TRUE(tower->GameObjectFlags & of::kDead);
+        ASSERT_FALSE(tower->GameObjectFlags & of::kDying) << "its death plays out";
+        RunUntilGone(driver, *tower);
+        ASSERT_TRUE(tower->GameObjectFlags & of::kDying);
+        driver.Run(5);
+
+        EXPECT_EQ(gun->Crew.GetCount(), 1);
+        EXPECT_EQ(staying->GetHolder(), gun);
+        EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+        EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
+        EXPECT_FALSE(gun->StateChanger);
+        EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
+        EXPECT_FALSE(boarded->GetHolder());
+        EXPECT_EQ(boarded->IsDyingOrDead(), c.boardedDies);
+        EXPECT_EQ(ours_->LostStat.Total, 1 + tower->Crew.Capacity + (c.boardedDies ? 1 : 0))
+            << "the tower, its crew and the gunner who went down with it";
     }
 }
 

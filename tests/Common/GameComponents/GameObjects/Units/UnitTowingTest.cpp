@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -67,12 +70,29 @@ protected:
         gun->CheckSupplyTimeout = 1000;
         return gun;
     }
-    static objects::GameObjectCommandPtr Connect(objects::Unit& tower,
-                                                 const objects::GameObjectPtr& gun) {
-        objects::GameObjectCommandPtr order(new objects::ConnectCommand(
-            18, objects::ObjectPayload{gun}, objects::order_types::kScript));
+    static objects::GameObjectCommandPtr
+    Connect(objects::Unit& tower, const objects::GameObjectPtr& gun,
+            std::int32_t origin = objects::order_types::kScript) {
+        objects::GameObjectCommandPtr order(
+            new objects::ConnectCommand(18, objects::ObjectPayload{gun}, origin));
         order->Add(tower, objects::AddMode::Replace);
         return order;
+    }
+    // Ticks until the test holds, at most 200; whether it came to hold.
+    bool RunUntil(const std::function<bool()>& test) {
+        for (int tick = 0; tick < 200 && !test(); ++tick)
+            driver_.Step();
+        return test();
+    }
+    // A gun of our side that has left every change and manoeuvre: its orders and its target
+    // search are its own again.
+    static void ExpectFree(const objects::Unit& gun) {
+        EXPECT_FALSE(gun.MovingFlags & objects::moving_flags::kSwitching);
+        EXPECT_FALSE(gun.MicroAIFlags & objects::microai_flags::kNotReadyToFire);
+        EXPECT_EQ(gun.AimingWholeUnitState, objects::Unit::kAimingWholeUnitNone);
+        EXPECT_FALSE(gun.StateChanger);
+        EXPECT_EQ(gun.MicroAIState, objects::Unit::MAS_Free);
+        EXPECT_FALSE(gun.DefersInterfaceOrders());
     }
     // Ticks until the order leaves its running states, at most 200.
     void RunUntilOver(const objects::GameObjectCommandPtr& order) {
@@ -306,6 +326,193 @@ TEST_F(Towing, ATractorHitchesTowsAndDropsAGun) {
     EXPECT_FALSE(tractor->HasTowLink());
     EXPECT_EQ(gun->Crew.GetCount(), 2);
     EXPECT_LT((gun->GetPosition() - math::vec3(60, 0, 60)).Length(), 40.0f);
+}
+
+// A tractor destroyed in each step of hitching a gun: the gun is free again with the crew not
+// yet aboard, those aboard get out of the wreck with its other passengers and nobody is put into
+// it afterwards; a gun still manned is hitched by another tractor, one left empty is nobody's.
+TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
+    namespace mf = objects::moving_flags;
+    using objects::Unit;
+    struct Case {
+        const char* name;
+        std::int32_t origin;
+        std::function<bool(const Unit& tractor, const Unit& gun)> reached;
+        std::int32_t crewLeft;
+        std::int32_t battleState;
+    };
+    const Case cases[] = {
+        {"both turning away from each other", objects::order_types::kScript,
+         [](const Unit& tractor, const Unit&) {
+             return (tractor.MovingFlags & mf::kSwitching) &&
+                    !(tractor.MovingFlags & mf::kHitchPhase);
+         },
+         2, Unit::UBS_Battle},
+        {"the first of the crew aboard the tractor", objects::order_types::kInterface,
+         [](const Unit&, const Unit& gun) { return gun.Crew.GetCount() == 1; }, 1,
+         Unit::UBS_Battle},
+        {"backing onto the gun with its whole crew", objects::order_types::kScript,
+         [](const Unit& tractor, const Unit& gun) {
+             return (tractor.MovingFlags & mf::kHitchPhase) &&
+                    gun.UnitBattleState == Unit::UBS_March;
+         },
+         0, Unit::UBS_March},
+    };
+    float row = -60.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tractor = Tractor({40, 0, row}, 1.0f);
+        auto gun = Gun({0, 0, row});
+        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+        const auto hitch = Connect(*tractor, gun, c.origin);
+        ASSERT_TRUE(RunUntil([&] { return c.reached(*tractor, *gun); }));
+        ASSERT_EQ(hitch->GetState(), State::Running);
+
+        tractor->Die(objects::GameObject::Remains::Without);
+        driver_.Run(20);
+        EXPECT_EQ(gun->Crew.GetCount(), c.crewLeft);
+        EXPECT_EQ(gun->UnitBattleState, c.battleState);
+        ExpectFree(*gun);
+        EXPECT_EQ(tractor->Passengers.GetCount(), 0);
+        for (std::size_t i = 0; i < crew.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(crew[i]->IsDyingOrDead());
+            // The last members board first; the others are still the gun's.
+            const bool aboard = static_cast<std::int32_t>(i) < c.crewLeft;
+            EXPECT_EQ(crew[i]->GetHolder().get(), aboard ? gun.get() : nullptr);
+        }
+        if (c.crewLeft == 0) {
+            EXPECT_EQ(gun->GetPlayer()->AllianceId, 0) << "abandoned";
+        } else {
+            // Ours to order, and hitched by the next tractor.
+            EXPECT_EQ(gun->GetPlayer(), own_);
+            const objects::GameObjectCommandPtr turn(new objects::RotateCommand(
+                14, objects::PositionPayload{{0, 0, row + 20}}, objects::order_types::kInterface));
+            turn->Add(*gun, objects::AddMode::Replace);
+            EXPECT_EQ(gun->GetFrontCommand(), turn);
+            turn->MarkInterrupted();
+            driver_.Run(2);
+            auto next = Tractor({40, 0, row}, 1.0f);
+            const auto again = Connect(*next, gun);
+            RunUntilOver(again);
+            EXPECT_EQ(again->GetState(), State::Done);
+            EXPECT_EQ(next->Child.get(), gun.get());
+            EXPECT_EQ(next->Passengers.GetCount(), c.crewLeft);
+            Remove(next);
+        }
+        Remove(gun);
+        row += 60.0f;
+    }
+}
+
+// A battle-state change cut off ends, the changer let go: the gun whose last man is killed as
+// its crew boards the tractor is in march order, one given a script's order then is back in
+// battle order with the man not yet aboard (the tractor gives up the hitch in both, keeping those
+// aboard), and the one whose tractor dies as the unhitching starts is in battle order.
+TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
+    {
+        SCOPED_TRACE("the last man on the gun killed");
+        auto tractor = Tractor({40, 0, -40}, 1.0f);
+        auto gun = Gun({0, 0, -40});
+        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+        const auto hitch = Connect(*tractor, gun);
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
+        gun->DamageCrewShare(nullptr, 1000.0f);
+        ASSERT_TRUE(crew[0]->IsDyingOrDead());
+        EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
+        ExpectFree(*gun);
+        driver_.Run(3);
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_FALSE(tractor->MovingFlags &
+                     (objects::moving_flags::kSwitching | objects::moving_flags::kHitchPhase));
+        EXPECT_FALSE(tractor->HasTowLink());
+        EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
+        Remove(gun);
+        Remove(tractor);
+    }
+    // A turn it cannot make while it switches (its end takes the change's place), and a cancel.
+    struct Interruption {
+        const char* name;
+        std::function<objects::GameObjectCommandPtr()> order;
+    };
+    const Interruption interruptions[] = {
+        {"a script's turn",
+         [] {
+             return objects::GameObjectCommandPtr(new objects::RotateCommand(
+                 14, objects::PositionPayload{{0, 0, 100}}, objects::order_types::kScript));
+         }},
+        {"a script's cancel",
+         [] {
+             return objects::GameObjectCommandPtr(
+                 new objects::CancelCommand(7, {}, objects::order_types::kScript));
+         }},
+    };
+    float row = -80.0f;
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.name);
+        auto tractor = Tractor({40, 0, row}, 1.0f);
+        auto gun = Gun({0, 0, row});
+        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+        const auto hitch = Connect(*tractor, gun);
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
+        interruption.order()->Add(*gun, objects::AddMode::Replace);
+        driver_.Run(3);
+        EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{crew[0]});
+        EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+        ExpectFree(*gun);
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
+        Remove(gun);
+        Remove(tractor);
+        row += 80.0f;
+    }
+    {
+        SCOPED_TRACE("the tractor destroyed as the unhitching starts");
+        auto tractor = Tractor({0, 0, 40});
+        auto gun = Gun({-5, 0, 40});
+        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+        gun->SwitchToMarch(tractor);
+        driver_.Run(2 * kDelay);
+        ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
+        gun->MovingFlags &= ~objects::moving_flags::kSwitching;
+        tractor->SetChild(gun);
+        gun->SetParent(tractor);
+        objects::GameObjectCommandPtr unhitch(new objects::ConnectCommand(
+            19, objects::ObjectPayload{}, objects::order_types::kKindRoutine));
+        unhitch->Add(*tractor, objects::AddMode::Replace);
+        driver_.Step();
+        ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_ToBattle);
+        ASSERT_EQ(gun->Crew.GetCount(), 0);
+        tractor->Die(objects::GameObject::Remains::Without);
+        EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+        ExpectFree(*gun);
+        EXPECT_FALSE(gun->HasTowLink());
+        for (objects::GameObject* member : crew) {
+            EXPECT_FALSE(member->IsDyingOrDead());
+            EXPECT_FALSE(member->GetHolder());
+        }
+        Remove(gun);
+    }
+}
+
+// A script takes the tractor out of the game while the gun's crew boards it: the hitch is
+// interrupted first, and the gun keeps the crew not yet aboard in battle order instead of
+// sending them after the others into a tractor that is gone.
+TEST_F(Towing, ATractorTakenOutOfTheGameLeavesTheGunItsCrewLeft) {
+    auto tractor = Tractor({40, 0, 0}, 1.0f);
+    auto gun = Gun({0, 0, 0});
+    const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+    const auto hitch = Connect(*tractor, gun);
+    ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
+    const objects::GameObjectCommandPtr disappear(new objects::DisappearCommand(
+        objects::script_order_ids::kDie, {}, objects::order_types::kScript));
+    disappear->Add(*tractor, objects::AddMode::Replace);
+    ASSERT_TRUE(RunUntil([&] { return tractor->IsDyingOrDead(); }));
+    driver_.Run(10);
+    EXPECT_EQ(hitch->GetState(), State::Done);
+    EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{crew[0]});
+    EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
+    ExpectFree(*gun);
 }
 
 const char* const kTowingGolden = HV3_TEST_DATA_DIR "/microai/hitch-tow-resupply.log";

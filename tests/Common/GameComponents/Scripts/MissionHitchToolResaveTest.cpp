@@ -1,0 +1,361 @@
+// Hitches of real unit kinds that go on after a load or after a loss: a mission saved while the
+// tractor backs onto the gun, its crew half aboard, is loaded and saved by the built tool byte for
+// byte and, loaded again here, ends with the gun hitched and its whole crew in the tractor (also
+// when saved again a tick after the load), or lets the gun go when the tractor is destroyed or
+// the gun's last man is killed on the way; an unhitching saved half-way ends with the crew back.
+// A gun whose tractor died while towing or unhitching it, or whose last man was killed as its
+// crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "ToolResaveWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::Unit;
+using State = objects::GameObjectCommand::State;
+namespace mf = objects::moving_flags;
+
+constexpr const wchar_t* kMhTractor = L"Units/tractor.dsc";
+constexpr const wchar_t* kMhGun = L"Units/pak.dsc";
+constexpr const wchar_t* kMhGunner = L"Units/gunner.dsc";
+// The mission's objects: the tractor, the gun with its crew of two, a second tractor.
+constexpr std::int32_t kMhTractorId = 1;
+constexpr std::int32_t kMhGunId = 2;
+constexpr std::int32_t kMhCrewIds[] = {3, 4};
+constexpr std::int32_t kMhSecondTractorId = 5;
+
+class MissionHitchToolResave : public mission_testing::ToolResaveWorld {
+protected:
+    void SetUp() override {
+        WriteCrewSoldier(kMhGunner, L"Gunner", L"gunner.xmdl");
+        // The same gunner on his legs: the crew walk back to their gun.
+        boost::intrusive_ptr<objects::SoldierDesc> gunner(new objects::SoldierDesc);
+        gunner->Name = L"Gunner";
+        gunner->Health = 10.0f;
+        gunner->CanBeCrew = true;
+        gunner->ModelFile = L"gunner.xmdl";
+        gunner->BoundingRadius = 0.5f;
+        gunner->DistanceToDestination = 1.0f;
+        gunner->MaxTurnSpeed = 0.5f;
+        gunner->TurnAcceleration = 0.5f;
+        for (auto& terrain : gunner->TerrainDescriptors) {
+            terrain.MaxSpeed = 0.5f;
+            terrain.MaxAcceleration = 0.1f;
+        }
+        WriteDesc(kMhGunner, gunner);
+
+        SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
+        SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f},
+                           {L"march_to_battle", L"battle_to_march"});
+        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
+        tractor->MaxTurnSpeed = 0.2f;
+        tractor->TurnAcceleration = 0.05f;
+        tractor->BoundingRadius = 3.0f;
+        WriteDesc(kMhTractor, tractor);
+
+        boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(kMhGunner, 2);
+        gun->MinDragging = 2;
+        gun->MaxTurnSpeed = 0.2f;
+        gun->TurnAcceleration = 0.05f;
+        gun->UnitBattleState = 1;
+        gun->UnloadDelay = 3;
+        gun->BoundingRadius = 2.0f;
+        WriteDesc(kMhGun, gun);
+
+        WriteMission([](const PlayerPtr& player) {
+            return std::vector<objects::GameObjectPtr>{
+                MakeObject(kMhTractor, {20, 0, 10}, player), MakeObject(kMhGun, {0, 0, 10}, player),
+                MakeObject(kMhTractor, {20, 0, -15}, player)};
+        });
+    }
+
+    // The mission loaded from what was saved last, on open ground, the game generator at 1.
+    void LoadOnGround() {
+        Reload();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+    }
+    static objects::GameObjectCommandPtr Order(Unit& unit, objects::GameObjectCommand* order) {
+        const objects::GameObjectCommandPtr held(order);
+        held->Add(unit, objects::AddMode::Replace);
+        return held;
+    }
+    static objects::GameObjectCommandPtr Hitch(Unit& tractor, const objects::UnitPtr& gun) {
+        return Order(tractor, new objects::ConnectCommand(18, objects::ObjectPayload{gun},
+                                                          objects::order_types::kScript));
+    }
+    // Ticks until the test holds, at most the limit; whether it came to hold.
+    static bool RunUntil(testing_support::TickDriver& driver, const std::function<bool()>& test,
+                         int limit = 400) {
+        for (int tick = 0; tick < limit && !test(); ++tick)
+            driver.Step();
+        return test();
+    }
+    static bool IsOver(const objects::GameObjectCommand& order) {
+        return order.GetState() != State::New && order.GetState() != State::Running;
+    }
+    // The soldier of the id on the gun, in the tractor or on the map; null when he is gone.
+    static objects::GameObjectPtr FindCrewman(std::int32_t id, const Unit& gun,
+                                              const Unit* tractor) {
+        for (const Unit* holder : {&gun, tractor}) {
+            if (holder == nullptr) continue;
+            // A unit answers the null object for an id it does not hold.
+            const objects::GameObjectPtr member = holder->FindContained(id);
+            if (member && member->Id == id) return member;
+        }
+        return UnitById(id);
+    }
+    // A gun out of every change and manoeuvre.
+    static void ExpectFree(const Unit& gun) {
+        EXPECT_FALSE(gun.MovingFlags & mf::kSwitching);
+        EXPECT_FALSE(gun.StateChanger);
+        EXPECT_EQ(gun.MicroAIState, Unit::MAS_Free);
+        EXPECT_EQ(gun.AimingWholeUnitState, Unit::kAimingWholeUnitNone);
+    }
+};
+
+TEST_F(MissionHitchToolResave, AHitchSavedWhileTheTractorBacksOntoTheGunGoesOnOnceLoaded) {
+    LoadOnGround();
+    {
+        const auto tractor = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        ASSERT_TRUE(tractor && gun);
+        testing_support::TickDriver driver;
+        const auto hitch = Hitch(*tractor, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] {
+            return (tractor->MovingFlags & mf::kHitchPhase) && gun->Crew.GetCount() == 1;
+        }));
+        ASSERT_EQ(hitch->GetState(), State::Running);
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    struct Case {
+        const char* name;
+        // What happens after the load, before the ticks run on.
+        std::function<void(Unit& tractor, Unit& gun)> then;
+        bool hitched;
+        std::int32_t crewOnGun;
+        std::int32_t battleState;
+        std::int32_t passengers;
+        std::int32_t crewAlive;
+    };
+    const Case cases[] = {
+        {"ticked on", [](Unit&, Unit&) {}, true, 0, Unit::UBS_March, 2, 2},
+        // Two ticks on, the last man has boarded and the tractor backs onto the gun.
+        {"the tractor destroyed on its way back",
+         [](Unit& tractor, Unit&) {
+             testing_support::TickDriver().Run(2);
+             tractor.Die(objects::GameObject::Remains::Without);
+         },
+         false, 0, Unit::UBS_March, 0, 2},
+        {"the last man on the gun killed at once",
+         [](Unit&, Unit& gun) { gun.DamageCrewShare(nullptr, 1000.0f); }, false, 0, Unit::UBS_March,
+         1, 1},
+        // Last: its save replaces the files the others load.
+        {"saved again a tick after the load",
+         [this](Unit&, Unit&) {
+             testing_support::TickDriver().Step();
+             mission_.Save(Mission::RewriteAllPatches);
+             LoadOnGround();
+         },
+         true, 0, Unit::UBS_March, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadOnGround();
+        {
+            const auto tractor = UnitById(kMhTractorId);
+            const auto gun = UnitById(kMhGunId);
+            ASSERT_TRUE(tractor && gun);
+            // The gun is still on its way to march order, the tractor taking its crew.
+            EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToMarch);
+            EXPECT_EQ(gun->StateChanger, tractor);
+            EXPECT_EQ(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase),
+                      mf::kSwitching | mf::kHitchPhase);
+            c.then(*tractor, *gun);
+        }
+        const auto tractor = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        ASSERT_TRUE(gun);
+        const objects::GameObjectCommandPtr hitch = tractor ? tractor->GetFrontCommand() : nullptr;
+        testing_support::TickDriver driver;
+        if (hitch) EXPECT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        driver.Run(10);
+        EXPECT_EQ(gun->Crew.GetCount(), c.crewOnGun);
+        EXPECT_EQ(gun->UnitBattleState, c.battleState);
+        EXPECT_FALSE(gun->MovingFlags & mf::kSwitching);
+        EXPECT_FALSE(gun->StateChanger);
+        if (c.hitched) {
+            EXPECT_EQ(hitch->GetState(), State::Done);
+            EXPECT_EQ(gun->Parent, tractor);
+            EXPECT_EQ(tractor->Child, gun);
+            EXPECT_TRUE(tractor->EnabledOrders & objects::order_bits::kTow);
+        } else {
+            EXPECT_FALSE(gun->Parent);
+            ExpectFree(*gun);
+        }
+        if (tractor) {
+            EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
+            EXPECT_EQ(tractor->Passengers.GetCount(), c.passengers);
+        }
+        // The crew not killed are alive: on the gun, in the tractor or out on the map.
+        std::int32_t alive = 0;
+        for (const std::int32_t id : kMhCrewIds) {
+            const objects::GameObjectPtr member = FindCrewman(id, *gun, tractor.get());
+            if (member && !member->IsDyingOrDead()) ++alive;
+        }
+        EXPECT_EQ(alive, c.crewAlive);
+    }
+}
+
+// An unhitching saved as the crew gets back onto the gun goes on once loaded: the gun stays on its
+// way to battle order and takes the rest of its crew back from the tractor.
+TEST_F(MissionHitchToolResave, AnUnhitchingSavedAsTheCrewGetsBackGoesOnOnceLoaded) {
+    LoadOnGround();
+    {
+        const auto tractor = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        ASSERT_TRUE(tractor && gun);
+        testing_support::TickDriver driver;
+        const auto hitch = Hitch(*tractor, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        ASSERT_EQ(gun->Parent, tractor);
+        Order(*tractor, new objects::DisconnectCommand(
+                            20, objects::DislocationPayload{tractor->GetPosition()},
+                            objects::order_types::kScript));
+        ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 1; }));
+        ASSERT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+        mission_.Save(Mission::RewriteAllPatches);
+    }
+    LoadOnGround();
+    const auto tractor = UnitById(kMhTractorId);
+    const auto gun = UnitById(kMhGunId);
+    ASSERT_TRUE(tractor && gun);
+    EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+    EXPECT_EQ(gun->StateChanger, tractor);
+    testing_support::TickDriver driver;
+    EXPECT_TRUE(RunUntil(driver, [&] { return !tractor->HasTowLink(); }));
+    EXPECT_EQ(gun->Crew.GetCount(), 2);
+    EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+    EXPECT_EQ(tractor->Passengers.GetCount(), 0);
+    ExpectFree(*gun);
+}
+
+// A gun left empty by a hitch gone wrong is manned again by the crew left, who walk back to it,
+// and the second tractor hitches it and drops it where it stands: the gun ends in battle order
+// with them aboard.
+TEST_F(MissionHitchToolResave, AGunMannedAgainAfterAHitchGoneWrongIsHitchedAndUnhitched) {
+    struct Case {
+        const char* name;
+        // Leaves the gun empty, the crew left out on the map.
+        std::function<void(testing_support::TickDriver&, Unit& tractor,
+                           const objects::UnitPtr& gun)>
+            loss;
+        std::int32_t battleState;
+        std::int32_t crewLeft;
+    };
+    const auto hitched = [](testing_support::TickDriver& driver, Unit& tractor,
+                            const objects::UnitPtr& gun) {
+        const auto hitch = Hitch(tractor, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        ASSERT_EQ(gun->Parent.get(), &tractor);
+    };
+    const Case cases[] = {
+        {"its tractor destroyed while towing it",
+         [&](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
+             hitched(driver, tractor, gun);
+             tractor.StartMoving({0, 0, 25}, 1.0f, false);
+             driver.Run(10);
+             tractor.Die(objects::GameObject::Remains::Without);
+         },
+         Unit::UBS_March, 2},
+        {"its last man killed as its crew boarded the tractor",
+         [](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
+             const auto hitch = Hitch(tractor, gun);
+             ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 1; }));
+             gun->DamageCrewShare(nullptr, 1000.0f);
+             ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+             // The tractor keeps the one aboard until he is let out.
+             ASSERT_EQ(tractor.Passengers.GetCount(), 1);
+             tractor.UnloadPassenger(tractor.Passengers.GetLastMember());
+         },
+         Unit::UBS_March, 1},
+        {"its tractor destroyed as the unhitching started",
+         [&](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
+             hitched(driver, tractor, gun);
+             Order(tractor, new objects::DisconnectCommand(
+                                20, objects::DislocationPayload{tractor.GetPosition()},
+                                objects::order_types::kScript));
+             ASSERT_TRUE(
+                 RunUntil(driver, [&] { return gun->UnitBattleState == Unit::UBS_ToBattle; }));
+             ASSERT_EQ(gun->Crew.GetCount(), 0);
+             tractor.Die(objects::GameObject::Remains::Without);
+         },
+         Unit::UBS_Battle, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadOnGround();
+        testing_support::TickDriver driver;
+        const auto first = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        const auto second = UnitById(kMhSecondTractorId);
+        ASSERT_TRUE(first && gun && second);
+        c.loss(driver, *first, gun);
+        if (HasFatalFailure()) return;
+        // Those put out are on the map from the next tick.
+        driver.Run(2);
+        EXPECT_TRUE(gun->IsCrewEmpty());
+        EXPECT_EQ(gun->GetPlayer()->AllianceId, 0) << "abandoned";
+        EXPECT_EQ(gun->UnitBattleState, c.battleState);
+        ExpectFree(*gun);
+
+        // The crew left walk back and man it.
+        std::vector<objects::UnitPtr> crew;
+        for (const std::int32_t id : kMhCrewIds) {
+            const auto member = UnitById(id);
+            if (!member || member->IsDyingOrDead()) continue;
+            crew.push_back(member);
+            Order(*member, new objects::BoardCommand(21, objects::ObjectPayload{gun},
+                                                     objects::order_types::kScript));
+        }
+        ASSERT_EQ(static_cast<std::int32_t>(crew.size()), c.crewLeft);
+        ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == c.crewLeft; }));
+        EXPECT_EQ(gun->GetPlayer(), second->GetPlayer()) << "captured";
+
+        const auto again = Hitch(*second, gun);
+        if (!RunUntil(driver, [&] { return IsOver(*again); })) {
+            ADD_FAILURE() << "the second hitch never ends";
+            continue;
+        }
+        EXPECT_EQ(again->GetState(), State::Done);
+        EXPECT_EQ(gun->Parent, second);
+        EXPECT_EQ(second->Passengers.GetCount(), c.crewLeft);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
+
+        Order(*second,
+              new objects::DisconnectCommand(20, objects::DislocationPayload{second->GetPosition()},
+                                             objects::order_types::kScript));
+        EXPECT_TRUE(RunUntil(driver, [&] { return !second->HasTowLink(); }));
+        EXPECT_EQ(gun->Crew.GetCount(), c.crewLeft);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+        EXPECT_EQ(second->Passengers.GetCount(), 0);
+        ExpectFree(*gun);
+    }
+}
+
+} // namespace
