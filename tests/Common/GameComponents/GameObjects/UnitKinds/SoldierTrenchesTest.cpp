@@ -1,6 +1,6 @@
 // Soldiers and trenches, driven tick by tick from generator state 1: two soldiers for one place
 // (one refused at once, one losing the place on its way), the stand-up for the posture's time,
-// leaving the place (also into a truck), and whom a trench calls in.
+// leaving the place (also into a truck), a trench gone under a walk, and whom a trench calls in.
 #include <vector>
 
 #include "../Units/UnitWorld.h"
@@ -215,6 +215,39 @@ TEST_F(SoldierTrenches, ASoldierTakenIntoATruckFromHisPlaceGivesItUp) {
         for (const objects::GameObjectPtr& object :
              std::vector<objects::GameObjectPtr>{trench, truck, soldier, next})
             Drop(object);
+    }
+}
+
+// A soldier on his way to a place when the trench is destroyed, or removed by a script: his
+// order ends with him outside, and the trench keeps no reservation for him.
+TEST_F(SoldierTrenches, AWalkToATrenchThatIsGoneEndsWithTheReservation) {
+    const math::vec3 here = CellPoint(2, 2);
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "removed");
+        const auto trench = Line({here + math::vec3(0.0f, 0.0f, 12.0f)});
+        const auto walker = Trooper(here);
+        const GameObjectCommandPtr walk = BoardTo(trench, 0, *walker);
+        driver_.Run(3);
+        ASSERT_EQ(walk->GetState(), State::Running);
+        ASSERT_EQ(trench->Positions[0].ObjectId, -walker->Id);
+        if (destroyed)
+            trench->Die(objects::GameObject::Remains::Without);
+        else
+            trench->Disappear();
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the reservation goes with the trench";
+        driver_.Step();
+        EXPECT_EQ(walk->GetState(), State::Done);
+        EXPECT_FALSE(walker->Trench.Trench);
+        EXPECT_EQ(walker->Trench.TrenchId, 0);
+        EXPECT_EQ(walker->MicroAIState, objects::Unit::MAS_Free);
+        // He neither walks on nor gets into the place.
+        driver_.Run(40);
+        EXPECT_FALSE(walker->GetHolder());
+        EXPECT_FALSE(walker->IsInTrench());
+        EXPECT_GT((walker->GetPosition() - trench->Positions[0].Position).Length(), 6.0f);
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0);
+        Drop(walker);
+        Drop(trench);
     }
 }
 
