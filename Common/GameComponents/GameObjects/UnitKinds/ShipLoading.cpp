@@ -130,8 +130,9 @@ void Ship::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         FailCommand(command, Voice::OutOfSpace);
         return;
     }
-    // A unit gone before it came aboard ends the order.
-    if (unit && unit->IsDyingOrDead()) {
+    // A unit gone before it came aboard ends the order, as does one already aboard a carrier
+    // or inside a house: it stays there.
+    if (unit && (unit->IsDyingOrDead() || !unit->IsOutside())) {
         command.SetState(State::Done);
         return;
     }

@@ -29,6 +29,13 @@ bool Soldier::TakesAsCrew(const Unit& unit) const {
 }
 
 void Soldier::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
+    // Aboard a carrier or inside a house already: the unit's boarding ends the order and leaves
+    // him there, whatever the target.
+    if (!IsOutside()) {
+        TargetHouse.reset();
+        LeafBase::ExecuteBoard(command, target);
+        return;
+    }
     if (House* house = AsHouse(target.get())) {
         BoardBuilding(command, target, house);
         return;

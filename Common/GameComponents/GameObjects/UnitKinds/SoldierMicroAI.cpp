@@ -258,6 +258,9 @@ void Soldier::PlayActionAnimation(std::int32_t kind) {
 // --- containers ---
 
 void Soldier::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {
+    // Taken aboard straight from a trench (fetched, or boarding a carrier beside it): he gives
+    // up his place there as he gets in.
+    if (IsInTrench()) ClearContainer();
     LeafBase::EnterContainer(matrix, container);
     SetActionState(SAS_Crew);
 }

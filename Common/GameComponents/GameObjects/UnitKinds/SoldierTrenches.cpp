@@ -113,8 +113,15 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
         return;
     }
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
+    // A trench destroyed or removed from the game takes nobody in: the walk ends, as it does
+    // toward a building that is going.
+    const bool gone = trench->IsDyingOrDead();
     if (command.GetState() == TrenchOrderState::New) {
         SetOrderFlag(runtime_flags::kPlayerOrder, fromPlayer);
+        if (gone) {
+            FinishCommandOk(command);
+            return;
+        }
         if (trench->IsPositionTaken(position, Id)) {
             FailCommand(command, TrenchVoice::OutOfSpace);
             return;
@@ -130,9 +137,10 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
     const auto endPlayerMark = [this, fromPlayer] {
         if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
     };
-    if (command.GetState() == TrenchOrderState::Interrupted ||
+    if (command.GetState() == TrenchOrderState::Interrupted || gone ||
         trench->IsPositionTaken(position, Id)) {
-        // Somebody else came first, or the soldier was told otherwise: no failure.
+        // Somebody else came first, the trench is gone, or the soldier was told otherwise: no
+        // failure.
         MoveResult = kMoveNone;
         endPlayerMark();
         ReleaseTrenchPlace();

@@ -123,6 +123,13 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
     math::vec3 goal;
     float goalDistance = 0.0f;
     if (docked) GetBoardingPoint(*ship, goal, goalDistance);
+    // A unit aboard a carrier or inside a house already (fetched on its way, or ordered from
+    // there) boards nothing more: it stays where it is.
+    if (!IsOutside() && (command.GetState() == State::New || command.GetState() == State::Running ||
+                         command.GetState() == State::Interrupted)) {
+        EndBoarding(command);
+        return;
+    }
     if (command.GetState() == State::New) {
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         if (fromPlayer) RuntimeFlags |= runtime_flags::kPlayerOrder;
@@ -233,7 +240,9 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         default:
             return;
     }
-    if (unit->IsDyingOrDead() || !LoadingSameOwner(*unit, *this)) {
+    // A unit that got into another carrier or a house meanwhile is left there; a soldier in a
+    // trench is still fetched.
+    if (unit->IsDyingOrDead() || !LoadingSameOwner(*unit, *this) || !unit->IsOutside()) {
         ClearFollowUnit();
         command.SetState(State::Done);
         return;

@@ -111,6 +111,8 @@ void Trench::LeavePlay() {
         link.TrenchId = 0;
     }
     for (TrenchPosition& place : Positions) {
+        // A reservation goes with the trench: nobody walks into a place of it any more.
+        if (place.ObjectId < 0) place.ObjectId = 0;
         if (!place.Object) continue;
         // A soldier leaving its place empties it itself: it is held until it has left.
         const GameObjectPtr occupant = place.Object;

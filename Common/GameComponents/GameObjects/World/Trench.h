@@ -152,7 +152,7 @@ public:
     std::int32_t RecruitCountdown = 0; // ticks; not stored
 
 protected:
-    // Links and occupants are let go, then the base.
+    // Links, occupants and reservations are let go, then the base.
     void LeavePlay() override;
 
 private:

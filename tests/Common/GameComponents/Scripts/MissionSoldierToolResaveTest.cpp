@@ -215,6 +215,110 @@ TEST_F(MissionSoldierToolResave, ASoldierOnItsWayIntoATrenchIsKeptByteForByteAnd
     EXPECT_TRUE(loaded->IsInTrench()) << "it goes on into its place";
 }
 
+// Two tractors sent for one soldier in the same tick, a tractor fetching a soldier from his
+// place in a trench, and a soldier walking to a trench a script removes: saved a tick later,
+// each soldier is held once and the trench keeps no place for the one fetched. The tool keeps
+// every byte; loaded again here, the trench takes the next soldier, and the rider put out is
+// held by nobody.
+TEST_F(MissionSoldierToolResave, SoldiersFetchedOrLeftByAGoneTrenchAreSavedHeldOnce) {
+    struct {
+        std::int32_t first, second, rider, digger, fetcher, line, walker, gone;
+    } ids{};
+    WriteMission([&ids](const PlayerPtr& player) {
+        std::vector<objects::GameObjectPtr> placed;
+        auto keep = [&placed](const objects::GameObjectPtr& object) {
+            placed.push_back(object);
+            return object->Id;
+        };
+        // Both tractors stand within reach of the rider; the first, living first, takes him.
+        ids.first = keep(MakeObject(kMstTractor, {4, 0, 6.5f}, player));
+        ids.second = keep(MakeObject(kMstTractor, {4, 0, 3.5f}, player));
+        ids.rider = keep(MakeObject(kMstSoldier, {4, 0, 5}, player));
+        // The digger sits in the line's place, the fetcher beside it.
+        const objects::GameObjectPtr digger = MakeObject(kMstSoldier, {-2, -1.5f, 20}, player);
+        ids.digger = keep(digger);
+        ids.fetcher = keep(MakeObject(kMstTractor, {-1, 0, 20}, player));
+        const objects::GameObjectPtr line = MstTrench({0, 0, 20}, {{-2, 0, 20}}, player);
+        dynamic_cast<objects::Trench&>(*line).Positions[0].ObjectId = digger->Id;
+        ids.line = keep(line);
+        ids.walker = keep(MakeObject(kMstSoldier, {20, 0, 0}, player));
+        ids.gone = keep(MstTrench({20, 0, 20}, {{20, 0, 14}}, player));
+        return placed;
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    const auto first = UnitById(ids.first);
+    const auto second = UnitById(ids.second);
+    const auto fetcher = UnitById(ids.fetcher);
+    const auto rider = UnitById(ids.rider);
+    const auto digger = UnitById(ids.digger);
+    const auto walker = UnitById(ids.walker);
+    const auto trenchOf = [](std::int32_t id) {
+        return boost::intrusive_ptr<objects::Trench>(dynamic_cast<objects::Trench*>(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(id)).get()));
+    };
+    const auto line = trenchOf(ids.line);
+    const auto gone = trenchOf(ids.gone);
+    ASSERT_TRUE(first && second && fetcher && rider && digger && walker && line && gone);
+    ASSERT_TRUE(digger->IsInTrench());
+    const auto give = [](objects::Unit& unit, objects::GameObjectCommand* order) {
+        const objects::GameObjectCommandPtr held(order);
+        held->Add(unit, objects::AddMode::Append);
+        return held;
+    };
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    give(*first, new objects::LoadCommand(23, {rider}, kScript));
+    const auto late = give(*second, new objects::LoadCommand(23, {rider}, kScript));
+    give(*fetcher, new objects::LoadCommand(23, {digger}, kScript));
+    const auto walk = give(*walker, new objects::BoardToTrenchCommand(36, {gone, 0}, kScript));
+    driver.Run(4);
+    EXPECT_EQ(rider->GetHolder(), objects::GameObjectPtr(first));
+    EXPECT_EQ(late->GetState(), State::Done);
+    EXPECT_EQ(digger->GetHolder(), objects::GameObjectPtr(fetcher));
+    EXPECT_EQ(line->Positions[0].ObjectId, 0) << "his place is given up";
+    ASSERT_EQ(walk->GetState(), State::Running);
+    gone->Disappear();
+    driver.Step();
+    EXPECT_EQ(walk->GetState(), State::Done);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loadedFirst = UnitById(ids.first);
+    const auto loadedSecond = UnitById(ids.second);
+    const auto loadedFetcher = UnitById(ids.fetcher);
+    const auto loadedWalker = UnitById(ids.walker);
+    const auto loadedLine = trenchOf(ids.line);
+    ASSERT_TRUE(loadedFirst && loadedSecond && loadedFetcher && loadedWalker && loadedLine);
+    EXPECT_FALSE(trenchOf(ids.gone));
+    const objects::GameObjectPtr loadedRider = loadedFirst->Passengers.FindById(ids.rider);
+    ASSERT_TRUE(loadedRider);
+    EXPECT_EQ(loadedRider->GetHolder(), objects::GameObjectPtr(loadedFirst));
+    EXPECT_EQ(loadedSecond->Passengers.GetCount(), 0);
+    const objects::GameObjectPtr loadedDigger = loadedFetcher->Passengers.FindById(ids.digger);
+    ASSERT_TRUE(loadedDigger);
+    EXPECT_EQ(loadedDigger->GetHolder(), objects::GameObjectPtr(loadedFetcher));
+    EXPECT_EQ(loadedLine->Positions[0].ObjectId, 0);
+    // His walk was saved ended, to leave the queue at the next tick.
+    for (const objects::GameObjectCommandPtr& order : loadedWalker->MicroAICommands)
+        EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(loadedWalker->GetHolder());
+
+    // On: the walker takes the free place, and the rider put out is nobody's.
+    testing_support::TickDriver again;
+    give(*loadedWalker, new objects::BoardToTrenchCommand(36, {loadedLine, 0}, kScript));
+    const auto unload = give(*loadedFirst, new objects::UnloadAllCommand(25, {}, kScript));
+    for (int tick = 0; tick < 200 && !loadedWalker->IsInTrench(); ++tick)
+        again.Step();
+    EXPECT_TRUE(loadedWalker->IsInTrench());
+    EXPECT_EQ(unload->GetState(), State::Done);
+    EXPECT_FALSE(loadedRider->GetHolder());
+    EXPECT_FALSE(loadedRider->GameObjectFlags & objects::object_flags::kPassenger);
+    EXPECT_EQ(loadedSecond->Passengers.GetCount(), 0);
+}
+
 TEST_F(MissionSoldierToolResave, ASoldierSavedWhileHisMoveTrackPlaysKeepsItThroughTheTool) {
     WriteMstMission(false);
     Load();

@@ -204,6 +204,20 @@ TEST_F(ShipLoading, TheLoadOrderTakesAUnitAboardWhereItStandsOrSaysWhyNot) {
     }
 }
 
+// A soldier riding in a truck is left there: the ship's load order ends as for a soldier lost.
+TEST_F(ShipLoading, TheLoadOrderLeavesASoldierAboardATruckWhereHeIs) {
+    const auto ship = ShipAt({-60, 0, -60});
+    const UnitPtr truck = UnitOf(UnitWorld::kTruck);
+    const UnitPtr soldier = UnitOf(UnitWorld::kRifleman);
+    truck->InsertPassenger(soldier);
+    soldier->EnterContainer(truck->GetCurrentMatrix(), truck);
+    const auto order = Load(*ship, soldier);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(ship->Passengers.Contains(soldier.get()));
+    EXPECT_TRUE(truck->Passengers.Contains(soldier.get()));
+    EXPECT_EQ(soldier->GetHolder(), objects::GameObjectPtr(truck));
+}
+
 TEST_F(ShipLoading, OnAShoreOnePassengerLeavesPerUnloadDelayOnlyWhereTheDestinationIsLand) {
     // Columns 4 and 5 are land (1 deep); the bow probe of a ship at (20, 0, -20) lies over
     // column 4.

@@ -1,6 +1,6 @@
 // Soldiers and trenches, driven tick by tick from generator state 1: two soldiers for one place
 // (one refused at once, one losing the place on its way), the stand-up for the posture's time,
-// leaving the place, and whom a trench calls in.
+// leaving the place (also into a truck), a trench gone under a walk, and whom a trench calls in.
 #include <vector>
 
 #include "../Units/UnitWorld.h"
@@ -164,6 +164,90 @@ TEST_F(SoldierTrenches, LeavingTheTrenchFreesThePlace) {
         EXPECT_EQ(trench->CountFreePositions(), 1);
         EXPECT_EQ(soldier->MovementPosture, c.posture);
         Remove(trench);
+    }
+}
+
+// A soldier taken from his place into a truck beside it, fetched by the truck's load order or
+// boarding it himself, by a script's order or the player's: the place is given up as he gets
+// in, and the next soldier sent there takes it.
+TEST_F(SoldierTrenches, ASoldierTakenIntoATruckFromHisPlaceGivesItUp) {
+    struct Case {
+        const char* what;
+        bool fetched; // else he boards
+        std::int32_t origin;
+    };
+    const Case cases[] = {
+        {"fetched, a script's order", true, objects::order_types::kScript},
+        {"fetched, the player's order", true, objects::order_types::kInterface},
+        {"boarding, a script's order", false, objects::order_types::kScript},
+        {"boarding, the player's order", false, objects::order_types::kInterface},
+    };
+    const math::vec3 here = CellPoint(2, 2);
+    const math::vec3 place = here + math::vec3(0.0f, 0.0f, 4.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto trench = Line({place});
+        const auto soldier = Trooper(here);
+        Settle(*soldier, trench, 0);
+        const auto truck = Tank(place + math::vec3(1.0f, 0.0f, 0.0f));
+        const objects::GameObjectPtr target = c.fetched ? objects::GameObjectPtr(soldier) : truck;
+        objects::Unit& given = c.fetched ? static_cast<objects::Unit&>(*truck) : *soldier;
+        GameObjectCommandPtr order;
+        if (c.fetched)
+            order = new objects::LoadCommand(23, {target}, c.origin);
+        else
+            order = new objects::BoardCommand(21, {target}, c.origin);
+        order->Add(given, objects::AddMode::Append);
+        RunUntilEnded(*order, 20);
+        ASSERT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(soldier->GetHolder(), objects::GameObjectPtr(truck));
+        EXPECT_TRUE(truck->Passengers.Contains(soldier.get()));
+        EXPECT_FALSE(soldier->IsInTrench());
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the place is free";
+        EXPECT_FALSE(trench->Positions[0].Object);
+
+        const auto next = Trooper(place + math::vec3(0.0f, 0.0f, 3.0f));
+        const GameObjectCommandPtr walk = BoardTo(trench, 0, *next);
+        RunUntilEnded(*walk, 60);
+        EXPECT_EQ(walk->GetState(), State::Done);
+        EXPECT_EQ(next->GetHolder(), objects::GameObjectPtr(trench));
+        EXPECT_EQ(trench->Positions[0].ObjectId, next->Id);
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{trench, truck, soldier, next})
+            Drop(object);
+    }
+}
+
+// A soldier on his way to a place when the trench is destroyed, or removed by a script: his
+// order ends with him outside, and the trench keeps no reservation for him.
+TEST_F(SoldierTrenches, AWalkToATrenchThatIsGoneEndsWithTheReservation) {
+    const math::vec3 here = CellPoint(2, 2);
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "removed");
+        const auto trench = Line({here + math::vec3(0.0f, 0.0f, 12.0f)});
+        const auto walker = Trooper(here);
+        const GameObjectCommandPtr walk = BoardTo(trench, 0, *walker);
+        driver_.Run(3);
+        ASSERT_EQ(walk->GetState(), State::Running);
+        ASSERT_EQ(trench->Positions[0].ObjectId, -walker->Id);
+        if (destroyed)
+            trench->Die(objects::GameObject::Remains::Without);
+        else
+            trench->Disappear();
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the reservation goes with the trench";
+        driver_.Step();
+        EXPECT_EQ(walk->GetState(), State::Done);
+        EXPECT_FALSE(walker->Trench.Trench);
+        EXPECT_EQ(walker->Trench.TrenchId, 0);
+        EXPECT_EQ(walker->MicroAIState, objects::Unit::MAS_Free);
+        // He neither walks on nor gets into the place.
+        driver_.Run(40);
+        EXPECT_FALSE(walker->GetHolder());
+        EXPECT_FALSE(walker->IsInTrench());
+        EXPECT_GT((walker->GetPosition() - trench->Positions[0].Position).Length(), 6.0f);
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0);
+        Drop(walker);
+        Drop(trench);
     }
 }
 

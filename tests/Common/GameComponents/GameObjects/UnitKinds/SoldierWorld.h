@@ -79,6 +79,11 @@ protected:
         soldier->SetPlayer(owner_);
         return soldier;
     }
+    // Out of the game and off the map, with whatever it holds.
+    void Drop(const objects::GameObjectPtr& object) {
+        object->Deactivate();
+        Remove(object);
+    }
     // The name of the soldier's running track, or "" for none.
     static std::wstring TrackOf(const Soldier& soldier) {
         const int track = soldier.GetModel().GetAnimationTrack();

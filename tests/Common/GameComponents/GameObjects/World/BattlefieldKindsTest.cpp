@@ -442,14 +442,14 @@ TEST_F(BattlefieldKinds, RestoringLinksFindsTrenchesAndOccupantsByIdAndDropsTheM
     EXPECT_EQ(trench->Positions[2].ObjectId, -soldier->Id) << "a reservation stays";
     EXPECT_EQ(trench->Positions[2].Object, nullptr);
 
-    // Deactivating lets go of both: links and occupants.
+    // Deactivating lets go of links, occupants and reservations.
     trench->Deactivate();
     EXPECT_EQ(trench->Connections[0].Trench, nullptr);
     EXPECT_EQ(trench->Connections[0].TrenchId, 0);
     EXPECT_EQ(trench->Positions[0].Object, nullptr);
     EXPECT_EQ(trench->Positions[0].ObjectId, 0);
     EXPECT_EQ(soldier->GetHolder(), nullptr);
-    EXPECT_EQ(trench->Positions[2].ObjectId, -soldier->Id);
+    EXPECT_EQ(trench->Positions[2].ObjectId, 0);
 }
 
 TEST_F(BattlefieldKinds, ATrenchSearchesAtItsFirstTickThenEveryTenToNineteenTicks) {
