@@ -308,7 +308,8 @@ public:
     // boards as the unit boards (SoldierCrew.cpp).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
-    // until it dies or the garrison is gone; a friendly building with room is entered.
+    // until it dies or the garrison is gone; a friendly building with room is entered. A
+    // stormer who gives up, or whose side came to hold the house, leaves it by the door.
     void ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr& building);
     // After the soldier's fire delay: the first gun aimed from the window at the point with a
     // burst of the count; the armament fires by itself.
@@ -470,6 +471,9 @@ private:
     void EndBuildingOrder(GameObjectCommand& command);
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
+    // Into the garrison of a friendly building: an ownerless one is taken with the soldier's
+    // behaviours, an owned one gives him its own.
+    void EnterFriendlyBuilding(House& house);
     void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
     // Whether the unit's boarding, as a passenger, takes the soldier to the target.
     bool BoardsAsPassenger(const GameObject& target) const;

@@ -1,7 +1,9 @@
 // A mission saved while a garrisoned house is half broken and stormed: the built tool loads
 // and saves it keeping every byte, the zones' health included; loaded again here, the house
 // knows which zones are gone, the stormers go on fighting, and the next wall collapses it
-// without a second ruin decal.
+// without a second ruin decal. A storm saved before its first fight, and again a tick after the
+// load, goes on with each stormer in the assault group once until the house is theirs.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -85,6 +87,26 @@ protected:
         return boost::dynamic_pointer_cast<objects::House>(
             objects::AsGameObject(map::GameMap::Instance().GetObject(1)));
     }
+    // The ids of the units in the list, in its order.
+    template <class List>
+    static std::vector<std::int32_t> IdsOf(const List& members) {
+        std::vector<std::int32_t> ids;
+        for (const auto& member : members)
+            ids.push_back(member->GetId());
+        return ids;
+    }
+    // Two riflemen of Blue ordered by a script to storm the barn, whose defenders die at the
+    // first blow; the barn keeps to itself.
+    static void StormBarn(const boost::intrusive_ptr<objects::House>& barn) {
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        for (const objects::GameObjectPtr& defender : barn->Garrison.Members)
+            defender->Health = 1.0f;
+        for (const std::int32_t id : {4, 5}) {
+            const objects::GameObjectCommandPtr storm(
+                new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
+            storm->Add(*UnitById(id), objects::AddMode::Replace);
+        }
+    }
     static std::size_t Decals() {
         const map::DecalContainer& decals = map::GameMap::Instance().GetDecals();
         return decals.GetLoaded().size() + decals.GetAdded().size();
@@ -147,6 +169,64 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
     EXPECT_TRUE(barn->DamageZone(kMhWall2, 400.0f)) << "too few zones stand: it collapses";
     // Only the first zone to break places the ruin decal: the house makes none now.
     EXPECT_EQ(Decals(), 0u);
+}
+
+TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTheHouseIsTaken) {
+    WriteBarnMission();
+    Load();
+    auto barn = Barn();
+    ASSERT_TRUE(barn);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    {
+        testing_support::TickDriver driver;
+        StormBarn(barn);
+        driver.Run(5);
+    }
+    ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    barn = Barn();
+    ASSERT_TRUE(barn);
+    EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+    // A tick on, the stormers count as broken in: nobody joins twice. Saved then, and loaded.
+    {
+        testing_support::TickDriver driver;
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        driver.Step();
+    }
+    EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    barn = Barn();
+    ASSERT_TRUE(barn);
+    ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+    const std::vector<objects::GameObjectPtr> defenders = barn->Garrison.Members;
+
+    // Driven on: each fight kills a defender; once they are gone the stormers take the barn.
+    testing_support::TickDriver driver;
+    barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+    std::size_t most = 0;
+    for (int tick = 0; tick < 200 && barn->PlayerId != 1; ++tick) {
+        driver.Step();
+        most = std::max(most, barn->AssaultGroup.size());
+        for (const auto& stormer : barn->AssaultGroup)
+            ASSERT_FALSE(barn->Garrison.Contains(stormer.get())) << "in one list at a time";
+    }
+    // A storm still running when the house was taken ends in the garrison, and leaves the queue
+    // the tick after.
+    driver.Run(2);
+    EXPECT_EQ(most, 2u);
+    EXPECT_EQ(barn->PlayerId, 1) << "taken by Blue";
+    EXPECT_TRUE(barn->AssaultGroup.empty());
+    EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
+    for (const objects::GameObjectPtr& member : barn->Garrison.Members) {
+        EXPECT_FLOAT_EQ(member->Health, 50.0f) << "half their health";
+        EXPECT_TRUE(member->MicroAICommands.empty()) << "their storms are over";
+    }
+    for (const objects::GameObjectPtr& defender : defenders)
+        EXPECT_TRUE(defender->IsDyingOrDead());
 }
 
 } // namespace
