@@ -336,7 +336,7 @@ public:
     void EnterTrenchPosition(const TrenchOccupant& place);
     // A sitting soldier in a trench stands to fire, and keeps that posture for a while.
     void StandUpInTrench() override;
-    // In a trench the soldier leaves its place first.
+    // In a trench the soldier leaves its place first; from a building he serves nobody more.
     void ClearContainer() override;
     // Walks to the place with its reservation and enters it; a place taken by another ends
     // the order (failed when found taken at its start).
@@ -384,6 +384,8 @@ public:
     bool CheckServiceDistance(bool strict);
     // From a building the soldier serves without moving.
     void ServiceFromBuilding();
+    // The service from a building ends, completed or not: the served unit may be chosen again.
+    void ReleaseServedFromBuilding();
 
     // --- the interface's questions (SoldierCommandDescs.cpp) ---
     // Move where the soldier can walk; otherwise nothing to order.
