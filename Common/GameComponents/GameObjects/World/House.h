@@ -289,6 +289,9 @@ private:
     // Members that died or left play by their own orders leave the garrison: one still falling
     // falls outside, as the dead of a hit do.
     void DropFallenMembers();
+    // A stormer in the garrison as well (as a mission saved while one had walked into the house
+    // his side emptied keeps him) is the garrison's alone, and an ownerless house his side's.
+    void DropStormersInGarrison();
     // A break or smoke effect on the map; a desc that cannot be made is logged and skipped.
     void SpawnZoneEffect(const std::wstring& name, const Transformation& place);
     // The end of a gun's firing sequence: no target, its turret free, the gun released.

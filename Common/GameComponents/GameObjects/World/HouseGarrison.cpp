@@ -185,8 +185,20 @@ void House::LeaveAssaultGroup(const GameObjectPtr& soldier) {
                UnloadTarget::WalkAway);
 }
 
+void House::DropStormersInGarrison() {
+    const auto inside = [this](const boost::intrusive_ptr<Unit>& member) {
+        return Garrison.Contains(member.get());
+    };
+    const auto first = std::find_if(AssaultGroup.begin(), AssaultGroup.end(), inside);
+    if (first == AssaultGroup.end()) return;
+    if (GetPlayer()->Id == 0) SetPlayer((*first)->GetPlayer());
+    AssaultGroup.erase(std::remove_if(AssaultGroup.begin(), AssaultGroup.end(), inside),
+                       AssaultGroup.end());
+}
+
 void House::UpdateAssaultGroup(std::int32_t tick) {
     UpdateFiring();
+    DropStormersInGarrison();
     const std::vector<boost::intrusive_ptr<Unit>> storming = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : storming)
         member->Live(tick);

@@ -316,4 +316,31 @@ TEST_F(HouseStorm, AGarrisonGoneAnotherWayLeavesTheHouseToTheStormers) {
     }
 }
 
+TEST_F(HouseStorm, AStormerKeptInBothListsIsTheGarrisonsAloneAndTheHouseHisSides) {
+    // As a mission saved while a stormer had walked into the house his side emptied, his storm
+    // over, keeps them: an ownerless house, him in its garrison and in its assault group.
+    for (const bool ownerless : {true, false}) {
+        SCOPED_TRACE(ownerless ? "ownerless" : "his side's");
+        const auto house = Place<House>(kCentre, 0.0f, kHsBarn);
+        house->DecisionCountdown = house->OccupationCountdown = 100000;
+        const auto stormer = Stormer();
+        house->AddToGarrison(stormer);
+        house->AddToAssaultGroup(stormer);
+        stormer->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+        house->SetPlayer(ownerless ? objects::GetNullPlayer() : owner_);
+        stormer->SetPlayer(owner_);
+        house->CaptureSoundPlaying = true;
+        driver_.Step();
+        EXPECT_EQ(house->Garrison.Members, std::vector<GameObjectPtr>{stormer});
+        EXPECT_TRUE(house->AssaultGroup.empty());
+        EXPECT_TRUE(Inside(*house, *stormer));
+        EXPECT_EQ(house->GetPlayer(), owner_);
+        EXPECT_EQ(stormer->GetPlayer(), owner_);
+        EXPECT_FLOAT_EQ(stormer->Health, 100.0f) << "not taken in a second time";
+        EXPECT_FALSE(house->CaptureSoundPlaying);
+        Remove(stormer);
+        Remove(house);
+    }
+}
+
 } // namespace
