@@ -1,6 +1,7 @@
 // Soldiers storming a farmhouse whose door is in its wall, driven tick by tick: they break in by
 // the door and fight from the middle of the house until it is theirs, leave the house when the
-// storm is called off, and take it when its garrison goes another way.
+// storm is called off, are let go when they or the house fall or vanish, and take it when its
+// garrison goes another way; one kept in both of its lists is the garrison's alone.
 #include <algorithm>
 #include <string>
 #include <vector>
