@@ -311,7 +311,8 @@ public:
     // boards as the unit boards (SoldierCrew.cpp).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // Walks to the entrance, joins the assault and fights a defender every 30 to 39 calls
-    // until it dies or the garrison is gone; a friendly building with room is entered.
+    // until it dies or the garrison is gone; a friendly building with room is entered. A
+    // stormer who gives up, or whose side came to hold the house, leaves it by the door.
     void ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr& building);
     // After the soldier's fire delay: the first gun aimed from the window at the point with a
     // burst of the count; the armament fires by itself.
@@ -338,7 +339,7 @@ public:
     void EnterTrenchPosition(const TrenchOccupant& place);
     // A sitting soldier in a trench stands to fire, and keeps that posture for a while.
     void StandUpInTrench() override;
-    // In a trench the soldier leaves its place first.
+    // In a trench the soldier leaves its place first; from a building he serves nobody more.
     void ClearContainer() override;
     // Walks to the place with its reservation and enters it; a place taken by another ends
     // the order (failed when found taken at its start).
@@ -388,6 +389,8 @@ public:
     bool CheckServiceDistance(bool strict);
     // From a building the soldier serves without moving.
     void ServiceFromBuilding();
+    // The service from a building ends, completed or not: the served unit may be chosen again.
+    void ReleaseServedFromBuilding();
 
     // --- the interface's questions (SoldierCommandDescs.cpp) ---
     // Move where the soldier can walk; otherwise nothing to order.
@@ -477,6 +480,9 @@ private:
     void EndBuildingOrder(GameObjectCommand& command);
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
+    // Into the garrison of a friendly building: an ownerless one is taken with the soldier's
+    // behaviours, an owned one gives him its own.
+    void EnterFriendlyBuilding(House& house);
     void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
     // Whether the unit's boarding, as a passenger, takes the soldier to the target.
     bool BoardsAsPassenger(const GameObject& target) const;

@@ -78,28 +78,54 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
         MicroAIState = MAS_Board;
         return;
     }
-    if (command.GetState() == BuildingOrderState::Interrupted || house->IsDyingOrDead() ||
-        (friendly && full)) {
+    const GameObjectPtr self(this);
+    // Broken in means one of the assault group: the group is stored with the house, the
+    // order's own mark is not.
+    const bool brokenIn = house->IsInAssaultGroup(*this);
+    if (command.GetState() == BuildingOrderState::Interrupted || house->IsDyingOrDead()) {
+        // Called off, he gives up the storm and comes out; a falling house keeps its people.
+        if (brokenIn && !house->IsDyingOrDead()) house->LeaveAssaultGroup(self);
         EndBuildingOrder(command);
         return;
     }
-    const math::vec3 position = GetPosition();
-    if ((position - entrance.Point).Length() > entrance.Distance + math::EPSILON) return;
-    if (friendly) {
-        // A friendly building with room is simply entered.
+    if (!brokenIn) {
+        // Taken into the garrison with the house: the storm is over.
+        if (house->Garrison.Contains(this) || (friendly && full)) {
+            EndBuildingOrder(command);
+            return;
+        }
+        const math::vec3 position = GetPosition();
+        if ((position - entrance.Point).Length() > entrance.Distance + math::EPSILON) return;
         StopMovingAndNotify();
-        house->AddToGarrison(GameObjectPtr(this));
-        EndBuildingOrder(command);
-        return;
+        if (friendly) {
+            // A friendly building with room is simply entered.
+            EnterFriendlyBuilding(*house);
+            EndBuildingOrder(command);
+            return;
+        }
+        house->AddToAssaultGroup(self);
+        EnterContainer(house->CurrentState().Transformation.GetMatrix(), building);
+        RuntimeFlags &= ~kBuildingStormJoined;
     }
+    // Once per order; a soldier loaded in the middle of a storm draws his strength again.
     if (!(RuntimeFlags & kBuildingStormJoined)) {
         RuntimeFlags |= kBuildingStormJoined;
-        StopMovingAndNotify();
-        house->AddToAssaultGroup(GameObjectPtr(this));
-        EnterContainer(house->CurrentState().Transformation.GetMatrix(), building);
         const float veteran = 1.0f + Experience / GetMaxExperience();
         StormStrength = GetMaxHealth() * RandomSignedFloat(kBuildingStormLuck) +
                         0.5f * Health * veteran * veteran;
+    }
+    if (house->Garrison.GetCount() == 0) {
+        // The garrison is gone, by the fights or otherwise (shelled, out by the door, dead):
+        // the storm is won, and the assault group takes the house at the end of its tick.
+        MarkStateChanged();
+        EndBuildingOrder(command);
+        return;
+    }
+    if (friendly) {
+        // The house has become his own side's: there is nobody to fight.
+        house->LeaveAssaultGroup(self);
+        EndBuildingOrder(command);
+        return;
     }
     if (StormTimer-- > 1) return;
     StormTimer = kBuildingStormPause + math::GetGameRandom().Next(kBuildingStormSpread);
@@ -183,18 +209,22 @@ void Soldier::BoardBuilding(GameObjectCommand& command, const GameObjectPtr& tar
     ClearFollowUnit();
     StopMovingAndNotify();
     SuppliedObject.reset();
-    if (house->GetPlayer()->AllianceId == 0) {
-        // An ownerless building is taken and fights as the soldier does.
-        house->SetPlayer(GetPlayer());
-        house->SetMicroAIBehaviour(MicroAIBehaviour);
-        house->SetFiringBehaviour(FiringBehaviour);
-    } else {
-        SetMicroAIBehaviour(house->MicroAIBehaviour);
-        SetFiringBehaviour(house->FiringBehaviour);
-    }
-    house->AddToGarrison(GameObjectPtr(this));
+    EnterFriendlyBuilding(*house);
     MarkStateChanged();
     EndBuildingOrder(command);
+}
+
+void Soldier::EnterFriendlyBuilding(House& house) {
+    if (house.GetPlayer()->AllianceId == 0) {
+        // An ownerless building is taken and fights as the soldier does.
+        house.SetPlayer(GetPlayer());
+        house.SetMicroAIBehaviour(MicroAIBehaviour);
+        house.SetFiringBehaviour(FiringBehaviour);
+    } else {
+        SetMicroAIBehaviour(house.MicroAIBehaviour);
+        SetFiringBehaviour(house.FiringBehaviour);
+    }
+    house.AddToGarrison(GameObjectPtr(this));
 }
 
 GameObjectPtr Soldier::SelectHouseTarget() {

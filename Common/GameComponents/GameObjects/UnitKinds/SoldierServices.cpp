@@ -249,7 +249,13 @@ void Soldier::OnServiceCallback(std::int32_t result) {
 }
 
 void Soldier::ServiceFromBuilding() {
-    if (!SuppliedObject || !ServiceStep(*SuppliedObject)) return;
+    if (!SuppliedObject) return;
+    // One who died or left play meanwhile is let go, as by a service order.
+    if (!SuppliedObject->IsDyingOrDead() && !ServiceStep(*SuppliedObject)) return;
+    ReleaseServedFromBuilding();
+}
+
+void Soldier::ReleaseServedFromBuilding() {
     if (Unit* unit = AsUnit(SuppliedObject.get())) unit->RuntimeFlags &= ~runtime_flags::kSupplying;
     SuppliedObject.reset();
 }

@@ -75,6 +75,8 @@ void Soldier::ClearContainer() {
         if (SoldierBehaviour == 1) SetMovementPosture(MP_Crawling);
         ApplyPostureParameters();
     }
+    // Whoever he served from a building is served no more once he is out, or gone.
+    if (IsInBuilding()) ReleaseServedFromBuilding();
     LeafBase::ClearContainer();
 }
 

@@ -92,6 +92,7 @@ void House::Live(std::int32_t tick) {
     ClearFlags(object_flags::kLived);
     LeafBase::Live(tick);
     Garrison.ForEachMember([tick](GameObject& member) { member.Live(tick); });
+    DropFallenMembers();
     UpdateFiring();
     UpdateAssaultGroup(tick);
 }
@@ -335,6 +336,12 @@ void House::AddToAssaultGroup(const GameObjectPtr& soldier) {
     if (!unit) return;
     unit->SetFlags(kMemberMarks);
     AssaultGroup.push_back(unit);
+}
+
+bool House::IsInAssaultGroup(const GameObject& soldier) const {
+    return std::any_of(
+        AssaultGroup.begin(), AssaultGroup.end(),
+        [&soldier](const boost::intrusive_ptr<Unit>& member) { return member.get() == &soldier; });
 }
 
 bool House::FightDefender(Unit& attacker, float& stormStrength) {

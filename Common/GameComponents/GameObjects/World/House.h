@@ -211,6 +211,9 @@ public:
     void AddToGarrison(const GameObjectPtr& soldier);
     // A soldier who broke in and fights the garrison.
     void AddToAssaultGroup(const GameObjectPtr& soldier);
+    bool IsInAssaultGroup(const GameObject& soldier) const;
+    // A stormer who gives up: out of the assault group, his view his own again, out by the door.
+    void LeaveAssaultGroup(const GameObjectPtr& soldier);
     // One fight of a storming soldier against a defender drawn at random: the defender's
     // health comes off the attacker's storming strength (which the soldier keeps); true when
     // the defender died, or when nobody was left to defend.
@@ -283,6 +286,12 @@ private:
     void TakeMembersFrom(Cargo& source);
     // A member leaves the garrison: its view range is its own again and it steps outside.
     void PutOutOfGarrison(const GameObjectPtr& member, UnloadHealth health);
+    // Members that died or left play by their own orders leave the garrison: one still falling
+    // falls outside, as the dead of a hit do.
+    void DropFallenMembers();
+    // A stormer in the garrison as well (as a mission saved while one had walked into the house
+    // his side emptied keeps him) is the garrison's alone, and an ownerless house his side's.
+    void DropStormersInGarrison();
     // A break or smoke effect on the map; a desc that cannot be made is logged and skipped.
     void SpawnZoneEffect(const std::wstring& name, const Transformation& place);
     // The end of a gun's firing sequence: no target, its turret free, the gun released.

@@ -1,5 +1,5 @@
-// Soldiers leaving the house (the unload orders and where they step out) and storming soldiers
-// taking it when its garrison is gone.
+// Soldiers leaving the house (the unload orders, where they step out, the fallen and stormers who
+// give up) and storming soldiers taking it when its garrison is gone.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -156,8 +156,49 @@ void House::ExecuteUnloadAll(GameObjectCommand& order) {
     }
 }
 
+void House::DropFallenMembers() {
+    // A fallen house keeps its dead in its lists.
+    if (IsDyingOrDead()) return;
+    bool dropped = false;
+    const std::vector<GameObjectPtr> members = Garrison.Members;
+    for (const GameObjectPtr& member : members) {
+        if (!member || !member->IsDyingOrDead()) continue;
+        Garrison.Remove(member.get());
+        dropped = true;
+        // One gone from play (vanished, or dead to the end) is not brought back onto the map.
+        if (!(member->GameObjectFlags & object_flags::kDying))
+            UnloadUnit(member, UnloadHealth::Damaged, UnloadSide::Beside, math::vec3::ZERO,
+                       UnloadTarget::WalkAway);
+    }
+    if (!dropped) return;
+    GameObjectFlags |= kGarrisonChanged;
+    UpdateGarrison();
+}
+
+void House::LeaveAssaultGroup(const GameObjectPtr& soldier) {
+    const auto member = std::find(AssaultGroup.begin(), AssaultGroup.end(), soldier);
+    if (member == AssaultGroup.end()) return;
+    AssaultGroup.erase(member);
+    if (Unit* unit = AsUnit(soldier.get()))
+        unit->SetViewRangeFactor(GetHouseDesc().AdjustVisibilityRange, false);
+    UnloadUnit(soldier, UnloadHealth::Intact, UnloadSide::Beside, math::vec3::ZERO,
+               UnloadTarget::WalkAway);
+}
+
+void House::DropStormersInGarrison() {
+    const auto inside = [this](const boost::intrusive_ptr<Unit>& member) {
+        return Garrison.Contains(member.get());
+    };
+    const auto first = std::find_if(AssaultGroup.begin(), AssaultGroup.end(), inside);
+    if (first == AssaultGroup.end()) return;
+    if (GetPlayer()->Id == 0) SetPlayer((*first)->GetPlayer());
+    AssaultGroup.erase(std::remove_if(AssaultGroup.begin(), AssaultGroup.end(), inside),
+                       AssaultGroup.end());
+}
+
 void House::UpdateAssaultGroup(std::int32_t tick) {
     UpdateFiring();
+    DropStormersInGarrison();
     const std::vector<boost::intrusive_ptr<Unit>> storming = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : storming)
         member->Live(tick);

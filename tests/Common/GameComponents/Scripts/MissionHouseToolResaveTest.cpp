@@ -1,7 +1,10 @@
 // A mission saved while a garrisoned house is half broken and stormed: the built tool loads
 // and saves it keeping every byte, the zones' health included; loaded again here, the house
 // knows which zones are gone, the stormers go on fighting, and the next wall collapses it
-// without a second ruin decal.
+// without a second ruin decal. A storm saved before its first fight, and again a tick after the
+// load, goes on with each stormer in the assault group once until the house is theirs, whether
+// they broke in by a door in the middle of the house or in its wall.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,9 @@ namespace {
 
 constexpr const wchar_t* kMhRifle = L"Units/rifle.dsc";
 constexpr const wchar_t* kMhBarn = L"Houses/barn.dsc";
+// The barn with its door in the east wall, 22 m from its middle.
+constexpr const wchar_t* kMhFarmhouse = L"Houses/farmhouse.dsc";
+const math::vec3 kMhFarmhouseDoor{22, 0, 0};
 // Barn zones: 0 wall_1, 1 wall_2, 2 corner_1a, 3 roof, 4 basement.
 constexpr std::int32_t kMhWall1 = 0;
 constexpr std::int32_t kMhWall2 = 1;
@@ -52,38 +58,67 @@ protected:
         soldierModel->Box = math::box(math::vec3::ZERO, {0.5f, 1.0f, 0.5f});
         models::SaveModelFile(soldierModel, soldier.name);
 
-        boost::intrusive_ptr<objects::HouseDesc> barn(new objects::HouseDesc);
-        barn->Name = L"Barn";
-        barn->Health = 1000.0f;
-        barn->Garrison = 2;
-        barn->ModelFile = L"barn.xmdl";
-        barn->DeadDecal = L"crater.dcd";
-        WriteDesc(kMhBarn, barn);
-        // Its frames hang on one root bone, as a file's must.
-        boost::intrusive_ptr<models::Model> model = house_testing::HouseWorld::MakeHouseModel(
-            barn->ModelFile, house_testing::HouseWorld::BarnShape());
-        model->RootBone = std::make_unique<models::Bone>();
-        model->BoneCount = 1;
-        models::SaveModelFile(model, barn->ModelFile);
+        for (const wchar_t* name : {kMhBarn, kMhFarmhouse}) {
+            const bool farmhouse = name == kMhFarmhouse;
+            boost::intrusive_ptr<objects::HouseDesc> barn(new objects::HouseDesc);
+            barn->Name = farmhouse ? L"Farmhouse" : L"Barn";
+            barn->Health = 1000.0f;
+            barn->Garrison = 2;
+            barn->ModelFile = farmhouse ? L"farmhouse.xmdl" : L"barn.xmdl";
+            barn->DeadDecal = L"crater.dcd";
+            WriteDesc(name, barn);
+            // Its frames hang on one root bone, as a file's must.
+            boost::intrusive_ptr<models::Model> model = house_testing::HouseWorld::MakeHouseModel(
+                barn->ModelFile, house_testing::HouseWorld::BarnShape());
+            model->RootBone = std::make_unique<models::Bone>();
+            model->BoneCount = 1;
+            if (farmhouse) {
+                const int door = model->FindLocatorIndex(L"locator_entrance");
+                model->Locators[static_cast<std::size_t>(door)].Transform.SetTranslation(
+                    kMhFarmhouseDoor);
+            }
+            models::SaveModelFile(model, barn->ModelFile);
+        }
     }
 
-    // The mission: the barn of Red (id 2) manned by two riflemen, and two riflemen of Blue at
-    // its door.
-    void WriteBarnMission() {
+    // The mission: the barn (or another house of the desc whose door is at that point of it) of
+    // Red (id 2) manned by two riflemen, and two riflemen of Blue at its door.
+    void WriteBarnMission(const std::wstring& house = kMhBarn, const math::vec3& door = {}) {
         const PlayerPtr blue = StartMission();
         const PlayerPtr red(new objects::Player(L"Red"));
         red->Id = 2;
         red->AllianceId = 2;
         managers::ObjectManager::Instance().AddPlayer(red);
         managers::ObjectManager::Instance().PlayerIds = 2;
-        const objects::GameObjectPtr barn = MakeObject(kMhBarn, kMhBarnPlace, red);
+        const objects::GameObjectPtr barn = MakeObject(house, kMhBarnPlace, red);
         barn->AssignCrew({kMhRifle, kMhRifle}, red);
-        WriteMissionWith({barn, MakeObject(kMhRifle, kMhBarnPlace + math::vec3(1, 0, 0), blue),
-                          MakeObject(kMhRifle, kMhBarnPlace + math::vec3(0, 0, 1), blue)});
+        const math::vec3 entrance = kMhBarnPlace + door;
+        WriteMissionWith({barn, MakeObject(kMhRifle, entrance + math::vec3(1, 0, 0), blue),
+                          MakeObject(kMhRifle, entrance + math::vec3(0, 0, 1), blue)});
     }
     static boost::intrusive_ptr<objects::House> Barn() {
         return boost::dynamic_pointer_cast<objects::House>(
             objects::AsGameObject(map::GameMap::Instance().GetObject(1)));
+    }
+    // The ids of the units in the list, in its order.
+    template <class List>
+    static std::vector<std::int32_t> IdsOf(const List& members) {
+        std::vector<std::int32_t> ids;
+        for (const auto& member : members)
+            ids.push_back(member->GetId());
+        return ids;
+    }
+    // Two riflemen of Blue ordered by a script to storm the barn, whose defenders die at the
+    // first blow; the barn keeps to itself.
+    static void StormBarn(const boost::intrusive_ptr<objects::House>& barn) {
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        for (const objects::GameObjectPtr& defender : barn->Garrison.Members)
+            defender->Health = 1.0f;
+        for (const std::int32_t id : {4, 5}) {
+            const objects::GameObjectCommandPtr storm(
+                new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
+            storm->Add(*UnitById(id), objects::AddMode::Replace);
+        }
     }
     static std::size_t Decals() {
         const map::DecalContainer& decals = map::GameMap::Instance().GetDecals();
@@ -147,6 +182,70 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
     EXPECT_TRUE(barn->DamageZone(kMhWall2, 400.0f)) << "too few zones stand: it collapses";
     // Only the first zone to break places the ruin decal: the house makes none now.
     EXPECT_EQ(Decals(), 0u);
+}
+
+TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTheHouseIsTaken) {
+    for (const bool wall : {false, true}) {
+        SCOPED_TRACE(wall ? "the door in a wall" : "the door in the middle");
+        // Each house in a mission of its own.
+        mission_.Reset();
+        ClearWorld();
+        WriteBarnMission(wall ? kMhFarmhouse : kMhBarn, wall ? kMhFarmhouseDoor : math::vec3::ZERO);
+        Load();
+        auto barn = Barn();
+        ASSERT_TRUE(barn);
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            testing_support::TickDriver driver;
+            StormBarn(barn);
+            driver.Run(5);
+        }
+        ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
+
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        barn = Barn();
+        ASSERT_TRUE(barn);
+        EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+        // A tick on, the stormers count as broken in: nobody joins twice. Saved then, and loaded.
+        {
+            testing_support::TickDriver driver;
+            barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+            driver.Step();
+        }
+        EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        barn = Barn();
+        ASSERT_TRUE(barn);
+        ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+        const std::vector<objects::GameObjectPtr> defenders = barn->Garrison.Members;
+
+        // Driven on: each fight kills a defender; once they are gone the stormers take the barn.
+        testing_support::TickDriver driver;
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        std::size_t most = 0;
+        for (int tick = 0; tick < 200 && barn->PlayerId != 1; ++tick) {
+            driver.Step();
+            most = std::max(most, barn->AssaultGroup.size());
+            for (const auto& stormer : barn->AssaultGroup)
+                ASSERT_FALSE(barn->Garrison.Contains(stormer.get())) << "in one list at a time";
+        }
+        // A storm still running when the house was taken ends in the garrison, and leaves the queue
+        // the tick after.
+        driver.Run(2);
+        EXPECT_EQ(most, 2u);
+        EXPECT_EQ(barn->PlayerId, 1) << "taken by Blue";
+        EXPECT_TRUE(barn->AssaultGroup.empty());
+        EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
+        for (const objects::GameObjectPtr& member : barn->Garrison.Members) {
+            EXPECT_FLOAT_EQ(member->Health, 50.0f) << "half their health";
+            EXPECT_TRUE(member->MicroAICommands.empty()) << "their storms are over";
+        }
+        for (const objects::GameObjectPtr& defender : defenders)
+            EXPECT_TRUE(defender->IsDyingOrDead());
+    }
 }
 
 } // namespace

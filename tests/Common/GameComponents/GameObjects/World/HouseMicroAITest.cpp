@@ -33,6 +33,8 @@ using State = GameObjectCommand::State;
 
 constexpr const wchar_t* kHmBunker = L"Houses/bunker.dsc";
 constexpr const wchar_t* kHmCottage = L"Houses/cottage.dsc";
+// A trooper who stays no medic when a test makes the troopers medics.
+constexpr const wchar_t* kHmWounded = L"Units/wounded.dsc";
 // The bunker has one window, at (3, 2, 0), facing +X.
 const char* const kHmStormGolden = HV3_TEST_DATA_DIR "/microai/house-storming-400.log";
 // Occupation waits until a soldier's last order is longer ago than its behaviour's pause.
@@ -102,6 +104,9 @@ protected:
         world_.WriteDesc(kHmCottage, cottage);
         HouseDesc(kHmCottage).TakeModel(armament_testing::ArmamentTestModel());
 
+        world_.WriteDesc(kHmWounded, MakeTrooperDesc());
+        object_testing::LandUnitWorld::GiveLuModel(kHmWounded, TrooperShape());
+
         driver_.SetPlayerListsHook([this](std::int32_t) { owner_->VisibleEnemies = seen_; });
     }
 
@@ -124,6 +129,15 @@ protected:
     boost::intrusive_ptr<objects::Soldier> Enemy(const math::vec3& offset) {
         const auto soldier = Trooper(kCentre + offset);
         soldier->SetPlayer(enemy_);
+        return soldier;
+    }
+    // A wounded soldier of the owner who is no medic, taken into the house.
+    boost::intrusive_ptr<objects::Soldier> Wounded(House& house, float health) {
+        const auto soldier = Place<objects::Soldier>(kCentre, 0.0f, kHmWounded);
+        soldier->SetPlayer(owner_);
+        soldier->Health = health;
+        house.AddToGarrison(soldier);
+        soldier->EnterContainer(house.CurrentState().Transformation.GetMatrix(), &house);
         return soldier;
     }
     static objects::Soldier& Member(const House& house, std::size_t index) {
@@ -281,6 +295,116 @@ TEST_F(HouseMicroAI, AMedicFindsAPatientThenAWindowTargetEvenWhenWindowFireIsBlo
     EXPECT_EQ(doctor->HouseEnemies, 0);
     doctor->SuppliedObject.reset();
     patient.SuppliedObject.reset();
+}
+
+TEST_F(HouseMicroAI, APatientWhoseMedicGoesIsHealedByTheNextMedic) {
+    TrooperDesc().SupplyType = objects::supply_types::kMedical;
+    // A point of health a tick.
+    TrooperDesc().SupplyingRate = 1.0f;
+    HouseDesc(kHmCottage).Garrison = 3;
+    namespace rf = objects::runtime_flags;
+    HouseDesc(kHmCottage).UnloadDelay = 2;
+    enum class Way { OutByTheDoor, Shot, KilledByAScript, VanishedByAScript };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {{"out by the door", Way::OutByTheDoor},
+                          {"shot dead", Way::Shot},
+                          {"killed by a script", Way::KilledByAScript},
+                          {"vanished by a script", Way::VanishedByAScript}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two medics and a wounded soldier who is no medic.
+        const auto house = Manned(owner_, 2, kHmCottage);
+        const auto patient = Wounded(*house, 40.0f);
+        const GameObjectPtr first = house->Garrison.Members[0];
+        objects::Soldier& second = Member(*house, 1);
+        Decide(*house);
+        ASSERT_EQ(static_cast<objects::Soldier&>(*first).SuppliedObject, GameObjectPtr(patient));
+        ASSERT_EQ(second.SuppliedObject, nullptr) << "the patient is taken";
+        driver_.Run(5);
+        const float healed = patient->Health;
+        EXPECT_GT(healed, 40.0f);
+        switch (c.way) {
+            case Way::OutByTheDoor:
+                (new objects::UnloadCommand(-1, {first}, objects::order_types::kScript))
+                    ->Add(*house, objects::AddMode::Replace);
+                break;
+            case Way::Shot: {
+                const auto shooter = Enemy({40, 0, 0});
+                first->TakeDamage(shooter, 1000.0f);
+                Remove(shooter);
+                break;
+            }
+            case Way::KilledByAScript:
+                (new objects::DieCommand(39, {}, objects::order_types::kScript))
+                    ->Add(*first, objects::AddMode::Replace);
+                break;
+            case Way::VanishedByAScript:
+                (new objects::DisappearCommand(39, {}, objects::order_types::kScript))
+                    ->Add(*first, objects::AddMode::Replace);
+                break;
+        }
+        for (int tick = 0; tick < 10 && house->Garrison.Contains(first.get()); ++tick)
+            driver_.Step();
+        ASSERT_FALSE(house->Garrison.Contains(first.get()));
+        EXPECT_FALSE(patient->RuntimeFlags & rf::kSupplying) << "the heal ended with him";
+        EXPECT_EQ(static_cast<objects::Soldier&>(*first).SuppliedObject, nullptr);
+        // No one heals him from outside, or from the grave.
+        const float left = patient->Health;
+        driver_.Run(3);
+        EXPECT_FLOAT_EQ(patient->Health, left);
+        Decide(*house);
+        EXPECT_EQ(second.SuppliedObject, GameObjectPtr(patient)) << "the next medic takes him";
+        EXPECT_TRUE(patient->RuntimeFlags & rf::kSupplying);
+        for (int tick = 0; tick < 100 && !patient->HasFullHealth(); ++tick)
+            driver_.Step();
+        EXPECT_TRUE(patient->HasFullHealth());
+        EXPECT_FALSE(patient->RuntimeFlags & rf::kSupplying);
+        EXPECT_EQ(second.SuppliedObject, nullptr);
+        Remove(first);
+        Remove(patient);
+        Remove(house);
+    }
+}
+
+TEST_F(HouseMicroAI, AMedicWhosePatientFallsTakesTheNextOne) {
+    TrooperDesc().SupplyType = objects::supply_types::kMedical;
+    TrooperDesc().SupplyingRate = 1.0f;
+    HouseDesc(kHmCottage).Garrison = 3;
+    struct Case {
+        const char* name;
+        bool vanishes;
+    };
+    for (const Case& c : {Case{"killed by a script", false}, Case{"vanished by a script", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto house = Manned(owner_, 1, kHmCottage);
+        objects::Soldier& medic = Member(*house, 0);
+        const std::vector<boost::intrusive_ptr<objects::Soldier>> wounded = {
+            Wounded(*house, 30.0f), Wounded(*house, 60.0f)};
+        Decide(*house);
+        ASSERT_EQ(medic.SuppliedObject, GameObjectPtr(wounded[0]));
+        objects::GameObjectCommandPtr end;
+        if (c.vanishes) {
+            end = new objects::DisappearCommand(39, {}, objects::order_types::kScript);
+        } else {
+            end = new objects::DieCommand(39, {}, objects::order_types::kScript);
+        }
+        end->Add(*wounded[0], objects::AddMode::Replace);
+        // He falls in his own tick, after the medic's; the medic lets go in the next.
+        driver_.Run(2);
+        EXPECT_EQ(medic.SuppliedObject, nullptr) << "nobody heals the fallen";
+        EXPECT_FALSE(wounded[0]->RuntimeFlags & objects::runtime_flags::kSupplying);
+        const float fallen = wounded[0]->Health;
+        driver_.Run(3);
+        EXPECT_FLOAT_EQ(wounded[0]->Health, fallen);
+        Decide(*house);
+        EXPECT_EQ(medic.SuppliedObject, GameObjectPtr(wounded[1]));
+        for (const auto& soldier : wounded)
+            Remove(soldier);
+        Remove(house);
+    }
 }
 
 TEST_F(HouseMicroAI, ANeutralHouseCallsTheNearestSoldierAnOwnedOneHasItsEnemiesStormIt) {

@@ -1,0 +1,347 @@
+// Soldiers storming a farmhouse whose door is in its wall, driven tick by tick: they break in by
+// the door and fight from the middle of the house until it is theirs, leave the house when the
+// storm is called off, are let go when they or the house fall or vanish, and take it when its
+// garrison goes another way; one kept in both of its lists is the garrison's alone.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../UnitKinds/SoldierWorld.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+#include "HouseWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using objects::GameObjectCommand;
+using objects::GameObjectCommandPtr;
+using objects::GameObjectPtr;
+using objects::House;
+using objects::Soldier;
+using State = GameObjectCommand::State;
+namespace of = objects::object_flags;
+namespace ot = objects::order_types;
+
+// Two places, its door in the east wall 22 m from its middle.
+constexpr const wchar_t* kHsFarmhouse = L"Houses/farmhouse.dsc";
+// The same without a door: stormers come up to its walls.
+constexpr const wchar_t* kHsBarn = L"Houses/doorless.dsc";
+constexpr float kHsDoor = 22.0f;
+constexpr std::int32_t kHsStormId = 22;
+
+class HouseStorm : public soldier_testing::SoldierWorld {
+protected:
+    HouseStorm() {
+        enemy_ = object_testing::ObjectWorld::AddPlayer(2, 2);
+        TrooperDesc().BoundingRadius = 1.0f;
+        for (const wchar_t* name : {kHsFarmhouse, kHsBarn}) {
+            boost::intrusive_ptr<objects::HouseDesc> desc(new objects::HouseDesc);
+            desc->Name = name;
+            desc->ModelFile =
+                std::wstring(name == kHsFarmhouse ? L"farmhouse" : L"doorless") + L".xmdl";
+            desc->Health = 1000.0f;
+            desc->Garrison = 2;
+            desc->BoundingRadius = 20.0f;
+            desc->MicroAIMinTimeout = 5;
+            desc->MicroAIMaxTimeout = 20;
+            world_.WriteDesc(name, desc);
+            house_testing::HouseModelShape shape = house_testing::HouseWorld::BarnShape();
+            shape.locators.clear();
+            if (name == kHsFarmhouse) shape.locators = {L"locator_entrance"};
+            boost::intrusive_ptr<models::Model> model =
+                house_testing::HouseWorld::MakeHouseModel(desc->ModelFile, shape);
+            if (name == kHsFarmhouse) model->Locators[0].Transform.SetTranslation({kHsDoor, 0, 0});
+            HouseDescOf(name).TakeModel(model);
+        }
+    }
+
+    static objects::HouseDesc& HouseDescOf(const std::wstring& name) {
+        return dynamic_cast<objects::HouseDesc&>(object_testing::ObjectWorld::Desc(name));
+    }
+    // The house of the enemy in the middle of the grid (or at the point), held by two defenders of
+    // that health; it makes no decisions of its own during a test.
+    boost::intrusive_ptr<House> Held(const std::wstring& desc, float health,
+                                     const math::vec3& at = kCentre) {
+        auto house = Place<House>(at, 0.0f, desc);
+        for (int i = 0; i < 2; ++i) {
+            const auto defender = Trooper(at);
+            defender->SetPlayer(enemy_);
+            defender->Health = health;
+            house->AddToGarrison(defender);
+            defender->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+        }
+        house->SetPlayer(enemy_);
+        house->DecisionCountdown = house->OccupationCountdown = 100000;
+        return house;
+    }
+    // A veteran of the player outside the door, whose storm strength beats a weak defender.
+    boost::intrusive_ptr<Soldier> Stormer() {
+        const auto soldier = Trooper(kCentre + math::vec3(kHsDoor + 8.0f, 0, 0));
+        soldier->Experience = 10000.0f;
+        return soldier;
+    }
+    // The order given to the object, replacing its queue.
+    static GameObjectCommandPtr Order(objects::GameObject& object, GameObjectCommand* order) {
+        const GameObjectCommandPtr held(order);
+        held->Add(object, objects::AddMode::Replace);
+        return held;
+    }
+    static GameObjectCommandPtr Storm(Soldier& soldier, const GameObjectPtr& house,
+                                      std::int32_t origin = ot::kScript) {
+        return Order(soldier, new objects::StormHouseCommand(kHsStormId, {house}, origin));
+    }
+    static bool Storming(const House& house, const Soldier& soldier) {
+        return std::count(house.AssaultGroup.begin(), house.AssaultGroup.end(), &soldier) == 1;
+    }
+    // Ticks until the soldier has broken in, at most the limit; true when he has.
+    bool RunUntilBrokenIn(const House& house, const Soldier& soldier, int limit) {
+        for (int tick = 0; tick < limit && !Storming(house, soldier); ++tick)
+            driver_.Step();
+        return Storming(house, soldier);
+    }
+    static bool Inside(const House& house, const Soldier& soldier) {
+        return soldier.GetHolder() == GameObjectPtr(const_cast<House*>(&house)) &&
+               (soldier.GameObjectFlags & House::kMemberMarks) == House::kMemberMarks;
+    }
+    static bool Out(const Soldier& soldier) {
+        return soldier.GetHolder() == nullptr &&
+               !(soldier.GameObjectFlags & (of::kInContainer | of::kPassenger | of::kCrew));
+    }
+    static bool InGarrison(const House& house, const Soldier& soldier) {
+        return house.Garrison.Contains(&soldier);
+    }
+
+    static inline const math::vec3 kCentre = CellPoint(3, 3);
+    boost::intrusive_ptr<objects::Player> enemy_;
+};
+
+TEST_F(HouseStorm, AStormerBreaksInAndFightsWhereverTheDoorIs) {
+    struct Case {
+        const char* name;
+        const wchar_t* house;
+        std::int32_t origin;
+    };
+    const Case cases[] = {{"a door in the wall, by a script", kHsFarmhouse, ot::kScript},
+                          {"a door in the wall, by the player", kHsFarmhouse, ot::kInterface},
+                          {"no door, by a script", kHsBarn, ot::kScript}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Held(c.house, 1.0f);
+        const std::vector<GameObjectPtr> defenders = house->Garrison.Members;
+        const auto stormer = Stormer();
+        const GameObjectCommandPtr storm = Storm(*stormer, house, c.origin);
+        ASSERT_TRUE(RunUntilBrokenIn(*house, *stormer, 100));
+        driver_.Step();
+        EXPECT_TRUE(Inside(*house, *stormer));
+        EXPECT_TRUE(house->CaptureSoundPlaying);
+        // Two fights, each within 40 ticks.
+        EXPECT_LT(RunUntilEnded(*storm, 100), 100);
+        EXPECT_EQ(storm->GetState(), State::Done);
+        for (const GameObjectPtr& defender : defenders)
+            EXPECT_TRUE(defender->IsDyingOrDead());
+        driver_.Step();
+        EXPECT_EQ(house->GetPlayer(), owner_) << "taken";
+        EXPECT_EQ(house->Garrison.Members, std::vector<GameObjectPtr>{stormer});
+        EXPECT_TRUE(house->AssaultGroup.empty());
+        EXPECT_TRUE(Inside(*house, *stormer));
+        EXPECT_FLOAT_EQ(stormer->Health, 50.0f) << "half his health";
+        EXPECT_FALSE(house->CaptureSoundPlaying);
+        EXPECT_FALSE(stormer->RuntimeFlags & objects::runtime_flags::kPlayerOrder);
+        Remove(stormer);
+        Remove(house);
+    }
+}
+
+TEST_F(HouseStorm, AStormCalledOffLeavesTheHouseByTheDoor) {
+    struct Case {
+        const char* name;
+        std::int32_t origin;
+        bool storm; // called off by a storm of the other house, else by a move
+    };
+    const Case cases[] = {{"a script's move", ot::kScript, false},
+                          {"the player's move", ot::kInterface, false},
+                          {"a script's storm of another house", ot::kScript, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Held(kHsFarmhouse, 1000.0f);
+        const auto other = Held(kHsBarn, 1000.0f, kCentre + math::vec3(0, 0, -60));
+        const auto stormer = Stormer();
+        const GameObjectCommandPtr storm = Storm(*stormer, house);
+        ASSERT_TRUE(RunUntilBrokenIn(*house, *stormer, 100));
+        const math::vec3 away = kCentre + math::vec3(kHsDoor + 20.0f, 0, 0);
+        const GameObjectCommandPtr next =
+            c.storm ? Storm(*stormer, other, c.origin)
+                    : Order(*stormer,
+                            new objects::ChangeDislocationCommand(11, {away, 0.0f}, c.origin));
+        driver_.Step();
+        EXPECT_EQ(storm->GetState(), State::Done);
+        EXPECT_TRUE(house->AssaultGroup.empty());
+        EXPECT_FALSE(InGarrison(*house, *stormer));
+        EXPECT_TRUE(Out(*stormer));
+        EXPECT_LT((stormer->GetPosition() - house->GetPosition()).Length(), kHsDoor + 6.0f)
+            << "out by the door";
+        EXPECT_EQ(house->GetPlayer(), enemy_);
+        EXPECT_EQ(house->Garrison.GetCount(), 2);
+        driver_.Step();
+        EXPECT_FALSE(house->CaptureSoundPlaying);
+        // The order that called him off is carried out.
+        if (c.storm) {
+            EXPECT_TRUE(RunUntilBrokenIn(*other, *stormer, 300));
+            EXPECT_FALSE(Storming(*house, *stormer));
+        } else {
+            EXPECT_LT(RunUntilEnded(*next, 200), 200);
+            EXPECT_EQ(next->GetState(), State::Done);
+            EXPECT_LT((stormer->GetPosition() - away).Length(), 2.0f);
+        }
+        Remove(stormer);
+        Remove(house);
+        Remove(other);
+    }
+}
+
+TEST_F(HouseStorm, AStormerOrHouseThatFallsOrVanishesEndsTheStorm) {
+    enum class Who { Stormer, House };
+    struct Case {
+        const char* name;
+        Who who;
+        bool vanishes;
+    };
+    const Case cases[] = {{"the stormer killed by a script", Who::Stormer, false},
+                          {"the stormer vanished by a script", Who::Stormer, true},
+                          {"the house destroyed", Who::House, false},
+                          {"the house vanished by a script", Who::House, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Held(kHsFarmhouse, 1000.0f);
+        const std::vector<GameObjectPtr> defenders = house->Garrison.Members;
+        const auto stormer = Stormer();
+        const GameObjectCommandPtr storm = Storm(*stormer, house);
+        ASSERT_TRUE(RunUntilBrokenIn(*house, *stormer, 100));
+        objects::GameObject& gone =
+            c.who == Who::Stormer ? static_cast<objects::GameObject&>(*stormer) : *house;
+        if (c.vanishes) {
+            Order(gone, new objects::DisappearCommand(39, {}, ot::kScript));
+        } else if (c.who == Who::Stormer) {
+            Order(gone, new objects::DieCommand(39, {}, ot::kScript));
+        } else {
+            house->TakeDamage(stormer, 2000.0f);
+        }
+        // The storm order ends first, then the script's order is carried out.
+        driver_.Run(4);
+        EXPECT_TRUE(house->AssaultGroup.empty());
+        EXPECT_FALSE(InGarrison(*house, *stormer));
+        EXPECT_EQ(stormer->GetHolder(), nullptr);
+        // Gone with the house that vanished, else fallen or vanished himself.
+        EXPECT_EQ(stormer->IsDyingOrDead(), c.who == Who::Stormer || !c.vanishes);
+        EXPECT_TRUE(stormer->MicroAICommands.empty());
+        if (c.who == Who::Stormer) {
+            EXPECT_FALSE(house->CaptureSoundPlaying);
+            EXPECT_EQ(house->GetPlayer(), enemy_);
+            EXPECT_EQ(house->Garrison.Members, defenders);
+        }
+        Remove(stormer);
+        Remove(house);
+    }
+}
+
+TEST_F(HouseStorm, AGarrisonGoneAnotherWayLeavesTheHouseToTheStormers) {
+    enum class Way { Shelled, OutByTheDoor, KilledByAScript, VanishedByAScript };
+    struct Case {
+        const char* name;
+        Way way;
+        bool brokenIn; // the garrison goes after he broke in, else while he walks to the door
+    };
+    const Case cases[] = {{"shelled", Way::Shelled, true},
+                          {"out by the door", Way::OutByTheDoor, true},
+                          {"killed by a script", Way::KilledByAScript, true},
+                          {"vanished by a script", Way::VanishedByAScript, true},
+                          {"out by the door before he broke in", Way::OutByTheDoor, false}};
+    for (const Case& c : cases) {
+        for (const wchar_t* kind : {kHsFarmhouse, kHsBarn}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (kind == kHsBarn ? ", no door" : ", a door in the wall"));
+            const auto house = Held(kind, 1.0f);
+            const std::vector<GameObjectPtr> defenders = house->Garrison.Members;
+            const auto stormer = Stormer();
+            stormer->FiringBehaviour = 1;
+            // No fight comes before the garrison is gone.
+            stormer->StormTimer = 1000;
+            const GameObjectCommandPtr storm = Storm(*stormer, house);
+            if (c.brokenIn) {
+                ASSERT_TRUE(RunUntilBrokenIn(*house, *stormer, 100));
+            } else {
+                driver_.Step();
+            }
+            switch (c.way) {
+                case Way::Shelled:
+                    house->HitGarrison(stormer, 1.0e6f);
+                    break;
+                case Way::OutByTheDoor:
+                    Order(*house, new objects::UnloadAllCommand(25, {}, ot::kScript));
+                    break;
+                case Way::KilledByAScript:
+                case Way::VanishedByAScript:
+                    for (const GameObjectPtr& defender : defenders) {
+                        if (c.way == Way::KilledByAScript) {
+                            Order(*defender, new objects::DieCommand(39, {}, ot::kScript));
+                        } else {
+                            Order(*defender, new objects::DisappearCommand(39, {}, ot::kScript));
+                        }
+                    }
+                    break;
+            }
+            for (int tick = 0; tick < 100 && house->GetPlayer() != owner_; ++tick)
+                driver_.Step();
+            driver_.Step();
+            EXPECT_EQ(house->GetPlayer(), owner_) << "taken by the stormers' side";
+            EXPECT_EQ(house->Garrison.Members, std::vector<GameObjectPtr>{stormer});
+            EXPECT_TRUE(house->AssaultGroup.empty()) << "in one list only";
+            EXPECT_TRUE(Inside(*house, *stormer));
+            EXPECT_EQ(storm->GetState(), State::Done);
+            EXPECT_FALSE(house->CaptureSoundPlaying);
+            // A soldier who walked into an empty house takes it as one who boards it.
+            EXPECT_EQ(house->FiringBehaviour, c.brokenIn ? 2 : 1);
+            for (const GameObjectPtr& defender : defenders) {
+                EXPECT_FALSE(house->Garrison.Contains(defender.get()));
+                EXPECT_EQ(defender->GetHolder(), nullptr);
+            }
+            Remove(stormer);
+            Remove(house);
+            for (const GameObjectPtr& defender : defenders)
+                Remove(defender);
+        }
+    }
+}
+
+TEST_F(HouseStorm, AStormerKeptInBothListsIsTheGarrisonsAloneAndTheHouseHisSides) {
+    // As a mission saved while a stormer had walked into the house his side emptied, his storm
+    // over, keeps them: an ownerless house, him in its garrison and in its assault group.
+    for (const bool ownerless : {true, false}) {
+        SCOPED_TRACE(ownerless ? "ownerless" : "his side's");
+        const auto house = Place<House>(kCentre, 0.0f, kHsBarn);
+        house->DecisionCountdown = house->OccupationCountdown = 100000;
+        const auto stormer = Stormer();
+        house->AddToGarrison(stormer);
+        house->AddToAssaultGroup(stormer);
+        stormer->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+        house->SetPlayer(ownerless ? objects::GetNullPlayer() : owner_);
+        stormer->SetPlayer(owner_);
+        house->CaptureSoundPlaying = true;
+        driver_.Step();
+        EXPECT_EQ(house->Garrison.Members, std::vector<GameObjectPtr>{stormer});
+        EXPECT_TRUE(house->AssaultGroup.empty());
+        EXPECT_TRUE(Inside(*house, *stormer));
+        EXPECT_EQ(house->GetPlayer(), owner_);
+        EXPECT_EQ(stormer->GetPlayer(), owner_);
+        EXPECT_FLOAT_EQ(stormer->Health, 100.0f) << "not taken in a second time";
+        EXPECT_FALSE(house->CaptureSoundPlaying);
+        Remove(stormer);
+        Remove(house);
+    }
+}
+
+} // namespace
