@@ -124,15 +124,22 @@ public:
         bool HasBombs = false;
         float ReleaseRadius = 0.0f;
     };
-    // The pass from where the airplane is at the place; false when none is possible: no bombs
-    // and no room to dive, or a dive angle too flat ever to reach the ground.
-    bool ComputeAttackPass(const math::vec3& place, AttackPass& pass) const;
+    // The pass from where the airplane is at the place, or flown along the line when one is
+    // given (the approach point then twice the approach distance out); false when none is
+    // possible: no bombs and no room to dive, or a dive angle too flat ever to reach the ground.
+    bool ComputeAttackPass(const math::vec3& place, AttackPass& pass,
+                           const math::vec3& line = math::vec3::ZERO) const;
     // The pass at the patrol centre becomes the path flown in the attack state; false (the
     // path untouched) when no pass is possible.
     bool PlanAttackPass();
     // The followed target has moved off the patrol centre: the centre follows it and the pass
-    // is planned again.
+    // moves with it, or is planned again when none is under way.
     void FollowAttackTarget();
+    // The points of the pass ahead move onto the patrol centre, the legs flown left behind:
+    // onto the airplane's bearing while it is still out beyond the point it makes for, else
+    // along the pass's own line; an approach point left behind by a target that came on is
+    // passed. False when no pass with its dive still ahead is flown.
+    bool MoveAttackPass();
     // Cruising: flies to the point at the cruising height; the order ends (failed) when the
     // path is flown, so that the next order takes over.
     void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
@@ -38,7 +39,8 @@ std::int32_t Airplane::GetBombGun() const {
     return gun;
 }
 
-bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass) const {
+bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass,
+                                 const math::vec3& line) const {
     const AirplaneDesc& desc = GetAirplaneDesc();
     const float height = desc.FlyingHeight;
     const std::int32_t bombGun = GetBombGun();
@@ -66,8 +68,9 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass) cons
     }
 
     const math::vec3 position = NextState().Transformation.GetPosition();
-    math::vec3 toward = HorizontalOf(centre - position);
-    if (toward.Length() <= approach) {
+    const bool alongLine = HorizontalOf(line).Length() > math::EPSILON;
+    math::vec3 toward = alongLine ? HorizontalOf(line) : HorizontalOf(centre - position);
+    if (!alongLine && toward.Length() <= approach) {
         // Too close to run in from here: from the far side, or any way when right above it.
         if (toward.Length() <= math::EPSILON) {
             math::RandomGenerator& random = math::GetGameRandom();
@@ -83,7 +86,7 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass) cons
 
     pass.Approach = level - u * (2.0f * approach);
     const float clearance = kApproachClearance * GetUnitDesc().DistanceToDestination;
-    if (HorizontalOf(pass.Approach - position).Length() <= clearance)
+    if (!alongLine && HorizontalOf(pass.Approach - position).Length() <= clearance)
         pass.Approach = level - u * (4.0f * approach);
     pass.DiveStart = level - u * approach;
     if (canDive) {
@@ -181,7 +184,63 @@ void Airplane::FollowAttackTarget() {
     if (HorizontalOf(position - PatrolCentre).Length() <= GetUnitDesc().DistanceToDestination)
         return;
     PatrolCentre = position;
-    PlanAttackPass();
+    // A pass planned afresh from where the airplane is would set its approach point out ahead
+    // of it again each time, and a target that keeps moving would never see the dive.
+    if (!MoveAttackPass()) PlanAttackPass();
+}
+
+bool Airplane::MoveAttackPass() {
+    AirplaneState& next = NextAirplaneState();
+    const std::int32_t legs = Path ? Path->GetCount() : 0;
+    if (next.ActionState != AAS_Attack || legs < 3 || legs > 4) return false;
+    map::Path::Points& points = Path->GetPointsRef();
+    // The dive start and the exit lie on the line of the pass, whichever legs are left.
+    const math::vec3 diveStart = std::prev(points.end(), 3)->Position;
+    math::vec3 line = math::Normalized(HorizontalOf(points.back().Position - diveStart));
+    if (line.Length() <= math::EPSILON) return false;
+    AttackPass pass;
+    const bool possible = ComputeAttackPass(PatrolCentre, pass, line);
+    PatrolCentre = pass.Centre;
+    if (!possible) return false;
+
+    // How far before the dive start the approach point lies; none once the run-in has begun.
+    const float lead =
+        legs == 4 ? HorizontalOf(diveStart - points.front().Position).Length() : 0.0f;
+    const float reach = HorizontalOf(pass.DiveStart - pass.Centre).Length() + lead;
+    const math::vec3 position = next.Transformation.GetPosition();
+    const math::vec3 toTarget = HorizontalOf(pass.Centre - position);
+    const bool comingIn = math::Dot(toTarget, line) > 0.0f;
+    bool passed = false;
+    if (comingIn && toTarget.Length() > reach) {
+        // Still out beyond the point it makes for: the pass turns onto the airplane's bearing,
+        // so that it reaches the point lined up on the target.
+        line = math::Normalized(toTarget);
+        ComputeAttackPass(PatrolCentre, pass, line);
+    } else if (legs == 4 && comingIn &&
+               math::Dot(HorizontalOf(GetForwardDirection(next)), toTarget) > 0.0f) {
+        // Flying in, nearer than the approach point: that point lies behind, and the run-in
+        // starts from here.
+        passed = true;
+    }
+    if (pass.HasBombs) PatrolRadius = pass.ReleaseRadius;
+
+    map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    auto place = [&grid](map::PathPoint& point, const math::vec3& at) {
+        point.Position = at;
+        point.Cell = grid.GetCellAtPoint(at);
+    };
+    if (passed) {
+        Path->PopFront();
+        SetMovingState(next, UMS_Moving);
+    }
+    auto point = points.begin();
+    if (Path->GetCount() == 4) place(*point++, pass.DiveStart - line * lead);
+    for (const math::vec3& at : {pass.DiveStart, pass.PullOut, pass.Exit})
+        place(*point++, at);
+    next.RouteDestination = pass.DiveStart;
+    next.SetWaypoint(points.front().Position);
+    UpdateDesiredDirection();
+    return true;
 }
 
 bool Airplane::IsFollowTargetNear() const {

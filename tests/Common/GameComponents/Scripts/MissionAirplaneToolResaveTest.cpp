@@ -1,7 +1,9 @@
 // Airplanes through the built tool: a mission saved while one airplane rolls down its
 // airfield's runway, another stays parked on its seat and a third turns in the air is loaded
 // and saved by the tool byte for byte; loaded again here, each has its flight state and flight
-// values, and the launched one climbs out from where it was.
+// values, and the launched one climbs out from where it was. A mission saved while an airplane
+// flies the approach of its attack on a driving tractor goes the same way, and the attack ends
+// done while the tractor still drives.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,12 +12,17 @@
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/Path.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +34,7 @@ using objects::AirplaneState;
 
 constexpr const wchar_t* kAirToolPlane = L"Units/swift.dsc";
 constexpr const wchar_t* kAirToolField = L"Units/strip.dsc";
+constexpr const wchar_t* kAirToolTarget = L"Units/tractor.dsc";
 constexpr std::int32_t kAirToolIcon = 4;
 // Where the airfield at (0, 0, -10) parks its two airplanes: its seat locators.
 const math::vec3 kAirToolSeats[] = {{-28, 0, -10}, {-28, 0, -2}};
@@ -191,6 +199,69 @@ TEST_F(MissionAirplaneToolResave, FlyingAndParkedAirplanesAreKeptByteForByteAndF
     EXPECT_FALSE(rolling->GetHolder());
     more.Run(5);
     EXPECT_EQ(ResaveWithTool(), "") << "climbing out";
+}
+
+TEST_F(MissionAirplaneToolResave, AnAttackOnADrivingTractorSavedOnItsApproachEndsDone) {
+    WriteDesc(kAirToolTarget, TractorDesc());
+    std::int32_t planeId = 0, tractorId = 0;
+    WriteMission([&planeId, &tractorId](const PlayerPtr& blue) {
+        boost::intrusive_ptr<objects::Player> red(new objects::Player(L"Red"));
+        red->Id = 2;
+        red->AllianceId = 2;
+        managers::ObjectManager& manager = managers::ObjectManager::Instance();
+        manager.AddPlayer(red);
+        manager.PlayerIds = 2;
+        const objects::GameObjectPtr swift = MakeObject(kAirToolPlane, {-300, 40, -28}, blue);
+        const objects::GameObjectPtr target = MakeObject(kAirToolTarget, {-28, 0, -28}, red);
+        planeId = swift->Id;
+        tractorId = target->Id;
+        return std::vector<objects::GameObjectPtr>{swift, target};
+    });
+    Load();
+    OpenGround();
+    const auto attacker = PlaneById(planeId);
+    const auto tractor = UnitById(tractorId);
+    ASSERT_TRUE(attacker && tractor);
+
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    tractor->StartMoving({28, 0, 28}, 0.0f, false);
+    const objects::GameObjectCommandPtr attack(new objects::AttackObjectCommand(
+        15, {tractor, math::vec3::ZERO}, objects::order_types::kScript));
+    attack->Add(*attacker, objects::AddMode::Replace);
+    driver.Run(35);
+    ASSERT_EQ(attack->GetState(), objects::GameObjectCommand::State::Running);
+    ASSERT_TRUE(attacker->GetPathRef());
+    ASSERT_EQ(attacker->GetPathRef()->GetCount(), 4) << "on the approach";
+    ASSERT_EQ(attacker->GetFollowUnitRef(), tractor);
+    auto pointsOf = [](const Airplane& plane) {
+        std::vector<math::vec3> points;
+        for (const map::PathPoint& point : plane.GetPathRef()->GetPoints())
+            points.push_back(point.Position);
+        return points;
+    };
+    const std::vector<math::vec3> pass = pointsOf(*attacker);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto resumed = PlaneById(planeId);
+    const auto target = UnitById(tractorId);
+    ASSERT_TRUE(resumed && target);
+    EXPECT_EQ(resumed->GetFollowUnitRef(), target);
+    ASSERT_TRUE(resumed->GetPathRef());
+    EXPECT_EQ(pointsOf(*resumed), pass);
+    const objects::GameObjectCommandPtr order = resumed->GetFrontCommand();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+
+    testing_support::TickDriver more;
+    std::int32_t tick = 0;
+    for (; tick < 300 && order->GetState() == objects::GameObjectCommand::State::Running; ++tick)
+        more.Step();
+    EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done) << tick << " ticks on";
+    EXPECT_TRUE(target->MovingFlags & objects::moving_flags::kMoving)
+        << "done while the tractor still drives";
+    EXPECT_FALSE(resumed->GetFollowUnitRef());
 }
 
 } // namespace

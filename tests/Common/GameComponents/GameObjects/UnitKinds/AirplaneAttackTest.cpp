@@ -1,5 +1,6 @@
 // An airplane's attack order: when it starts, waits or fails, how it ends, the pass planned again
-// after a moving target, and a whole pass flown through the tick driver.
+// after a moving target, and whole passes flown through the tick driver, at a place and at
+// targets that move, die or vanish on the way.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -169,6 +170,104 @@ TEST_F(AirplaneAttack, APassFlownThroughTheTickDriverBombsOnlyInsideTheCircle) {
     EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
     EXPECT_EQ(plane->Armament.Ammo2, 8 - kBombShots) << "one burst of bombs";
     EXPECT_EQ(legs.front(), 4);
+}
+
+TEST_F(AirplaneAttack, AMovingTargetIsFollowedToTheDiveAttackedAndTheOrderEndsDone) {
+    enum class Fate { Drives, Dies, Vanishes };
+    struct Case {
+        const char* what;
+        float speed; // a tick, along the heading
+        math::vec3 heading;
+        math::vec3 start;
+        std::int32_t origin;
+        Fate fate;
+    };
+    const math::vec3 across(0, 0, 1);
+    const math::vec3 away(1, 0, 0);
+    const math::vec3 toward(-1, 0, 0);
+    // Far out ahead of the airplane at (-1000, 100, 0); or where its approach point would lie
+    // under it, so that the pass first sets it out behind.
+    const math::vec3 out(0, 10, -600);
+    const math::vec3 near(-570, 10, 0);
+    constexpr std::int32_t kByScript = objects::order_types::kScript;
+    constexpr std::int32_t kByPlayer = objects::order_types::kInterface;
+    const Case cases[] = {
+        {"standing", 0.0f, across, out, kByScript, Fate::Drives},
+        {"creeping across", 0.25f, across, out, kByScript, Fate::Drives},
+        {"driving across", 0.5f, across, out, kByScript, Fate::Drives},
+        {"fast across", 1.0f, across, out, kByScript, Fate::Drives},
+        {"racing across", 2.0f, across, out, kByScript, Fate::Drives},
+        {"racing away", 2.0f, away, out, kByScript, Fate::Drives},
+        {"racing toward it", 2.0f, toward, out, kByScript, Fate::Drives},
+        {"the player's order", 1.0f, across, out, kByPlayer, Fate::Drives},
+        {"at its approach point", 1.0f, across, near, kByScript, Fate::Drives},
+        {"killed on the approach", 1.0f, across, out, kByScript, Fate::Dies},
+        {"gone on the approach", 1.0f, across, out, kByScript, Fate::Vanishes},
+    };
+    // Long enough for the slowest pass, a target running away, twice over.
+    constexpr std::int32_t kBound = 2000;
+    constexpr std::int32_t kFateTick = 60;
+    const float d = Desc().DistanceToDestination;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TickDriver driver;
+        testing_support::TickDriver::SetRandomState(1);
+        const auto plane = FlyingFighter({-1000, 100, 0});
+        const auto truck = Keep(unit_testing::UnitWorld::MakeTruck(c.start));
+        truck->SetPlayer(theirs_);
+        map::GameMap::Instance().RegisterObject(truck);
+        truck->Activate();
+        const GameObjectCommandPtr order(
+            new objects::AttackObjectCommand(15, {truck, math::vec3::ZERO}, c.origin));
+        order->Add(*plane, objects::AddMode::Replace);
+
+        std::int32_t runIn = -1; // the tick the run-in began, the follow over
+        float missed = -1.0f;    // how far from the target the pass then aimed
+        math::vec3 lastSeen;     // where the target was when it died or vanished
+        std::int32_t strafeTicks = 0;
+        std::int32_t tick = 1;
+        auto running = [&order] {
+            return order->GetState() == State::New || order->GetState() == State::Running;
+        };
+        for (; tick <= kBound && running(); ++tick) {
+            if (tick == kFateTick && c.fate != Fate::Drives) {
+                lastSeen = truck->GetPosition();
+                if (c.fate == Fate::Dies) truck->Die(objects::GameObject::Remains::With);
+                if (c.fate == Fate::Vanishes) truck->Disappear();
+            }
+            if (!truck->IsDyingOrDead()) {
+                const math::vec3 to = truck->GetPosition() + c.heading * c.speed;
+                truck->CurrentStateRef().Transformation.SetPosition(to);
+                truck->NextStateRef().Transformation.SetPosition(to);
+            }
+            driver.Step();
+            const std::int32_t legs = plane->GetPathRef() ? plane->GetPathRef()->GetCount() : 0;
+            if (runIn < 0 && legs == 3) {
+                runIn = tick;
+                const math::vec3 off = plane->PatrolCentre - truck->GetPosition();
+                missed = std::hypot(off.x, off.z);
+            }
+            if (plane->Armament.Guns[kGun].GunFlags & objects::Armament::GunArmed) ++strafeTicks;
+        }
+        EXPECT_EQ(order->GetState(), State::Done) << "after " << tick << " ticks";
+        EXPECT_GT(runIn, 0) << "the run-in began";
+        EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
+        EXPECT_EQ(plane->Armament.Ammo2, 8 - kBombShots) << "one burst of bombs";
+        EXPECT_FALSE(plane->GetFollowUnitRef());
+        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        if (c.fate == Fate::Drives) {
+            // At most one follow check behind the target.
+            EXPECT_LE(missed, d + 10.0f * c.speed) << "the pass lined up on the target";
+        } else {
+            ASSERT_GT(runIn, kFateTick);
+            const math::vec3 off = plane->PatrolCentre - lastSeen;
+            EXPECT_LE(std::hypot(off.x, off.z), d + 10.0f * c.speed)
+                << "the pass flown where the target was last seen";
+        }
+        // Out of the next case's play.
+        plane->RemoveFromMap();
+        if (c.fate != Fate::Vanishes) truck->RemoveFromMap();
+    }
 }
 
 } // namespace
