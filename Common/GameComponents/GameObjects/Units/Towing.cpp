@@ -122,8 +122,13 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const bool towerSwitching = (MovingFlags & moving_flags::kSwitching) != 0;
+    const bool gunSwitching = cannon && (cannon->MovingFlags & moving_flags::kSwitching) != 0;
+    // A gun destroyed, abandoned or taken during the manoeuvre has had its change cut off: it is
+    // refused below, not let go as one busy with another manoeuvre.
+    const bool gunLost = cannon && towerSwitching && !gunSwitching &&
+                         (cannon->IsDyingOrDead() || cannon->GetPlayer() != GetPlayer());
     if (!cannon || cannon->Id == 0 || cannon->Child || cannon->Parent ||
-        towerSwitching != ((cannon->MovingFlags & moving_flags::kSwitching) != 0)) {
+        (towerSwitching != gunSwitching && !gunLost)) {
         DetachChild();
         FinishConnect(command, false);
         return;

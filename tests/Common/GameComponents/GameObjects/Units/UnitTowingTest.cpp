@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../VoiceCapture.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 
@@ -406,9 +407,10 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
 }
 
 // A battle-state change cut off ends, the changer let go: the gun whose last man is killed as
-// its crew boards the tractor is in march order, one given a script's order then is back in
-// battle order with the man not yet aboard (the tractor gives up the hitch in both, keeping those
-// aboard), and the one whose tractor dies as the unhitching starts is in battle order.
+// its crew boards the tractor is in march order (the tractor fails the hitch), one given a
+// script's order then is back in battle order with the man not yet aboard (the tractor gives up
+// the hitch; in both it keeps those aboard), and the one whose tractor dies as the unhitching
+// starts is in battle order.
 TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
     {
         SCOPED_TRACE("the last man on the gun killed");
@@ -422,7 +424,7 @@ TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
         EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
         ExpectFree(*gun);
         driver_.Run(3);
-        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_EQ(hitch->GetState(), State::Failed);
         EXPECT_FALSE(tractor->MovingFlags &
                      (objects::moving_flags::kSwitching | objects::moving_flags::kHitchPhase));
         EXPECT_FALSE(tractor->HasTowLink());
@@ -492,6 +494,63 @@ TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
             EXPECT_FALSE(member->GetHolder());
         }
         Remove(gun);
+    }
+}
+
+// A gun lost while its crew boards the tractor fails the hitch, silently, whoever gave it: the
+// tractor leaves the manoeuvre and keeps the one aboard, and nobody else boards.
+TEST_F(Towing, AGunLostWhileItsCrewBoardsFailsTheHitch) {
+    namespace mf = objects::moving_flags;
+    using objects::Unit;
+    auto& voices = dynamic_cast<objects::UnitDesc&>(object_testing::ObjectWorld::Desc(kTractor))
+                       .Acknowledges.Sounds;
+    voices[objects::UnitDesc::AcknowledgeSound::Voice::CommandFailed] = L"failed";
+    voices[objects::UnitDesc::AcknowledgeSound::Voice::OutOfSpace] = L"no_room";
+    own_->Country = 1;
+    object_testing::ObjectWorld::MakeCurrent(own_);
+    struct Case {
+        const char* name;
+        std::int32_t origin;
+        std::function<void(Unit& gun)> loss;
+    };
+    const Case cases[] = {
+        {"destroyed", objects::order_types::kInterface,
+         [](Unit& gun) { gun.Die(objects::GameObject::Remains::With); }},
+        {"destroyed, by a script's order", objects::order_types::kScript,
+         [](Unit& gun) { gun.Die(objects::GameObject::Remains::Without); }},
+        {"abandoned, its last man killed", objects::order_types::kInterface,
+         [](Unit& gun) { gun.DamageCrewShare(nullptr, 1000.0f); }},
+        {"abandoned, by a script's order", objects::order_types::kScript,
+         [](Unit& gun) { gun.DamageCrewShare(nullptr, 1000.0f); }},
+        {"made to disappear by a script", objects::order_types::kInterface,
+         [](Unit& gun) {
+             const objects::GameObjectCommandPtr disappear(new objects::DisappearCommand(
+                 objects::script_order_ids::kDie, {}, objects::order_types::kScript));
+             disappear->Add(gun, objects::AddMode::Replace);
+         }},
+    };
+    float row = -80.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object_testing::VoiceCapture capture({L"germany.failed", L"germany.no_room"});
+        auto tractor = Tractor({40, 0, row}, 1.0f);
+        auto gun = Gun({0, 0, row});
+        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
+        const auto hitch = Connect(*tractor, gun, c.origin);
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
+        ASSERT_EQ(hitch->GetState(), State::Running);
+        c.loss(*gun);
+        driver_.Run(2 * kDelay);
+        EXPECT_EQ(hitch->GetState(), State::Failed);
+        EXPECT_TRUE(capture.Voices().empty());
+        EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
+        EXPECT_FALSE(tractor->RuntimeFlags & objects::runtime_flags::kConnecting);
+        EXPECT_FALSE(tractor->GetFollowUnitRef());
+        EXPECT_FALSE(tractor->HasTowLink());
+        EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
+        Remove(gun);
+        Remove(tractor);
+        row += 40.0f;
     }
 }
 

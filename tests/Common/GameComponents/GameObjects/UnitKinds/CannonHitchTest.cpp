@@ -1,0 +1,234 @@
+// A hitch given up while the gun's crew boards the tractor. The player's order to the tractor
+// waits behind the hitch; a script's ends it, and the crew boards on until the gun stands empty
+// in march order, still its side's. Manned again, by its crew sent back from the tractor or by
+// infantry it recruits, the gun is in battle order: it fires at an enemy by itself, takes the
+// player's orders, and is hitched and dropped again.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "CannonWorld.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using State = objects::GameObjectCommand::State;
+using objects::Unit;
+namespace mf = objects::moving_flags;
+using objects::microai_flags::kNotReadyToFire;
+
+constexpr const wchar_t* kChInfantry = L"Units/infantry.dsc";
+
+class CannonHitch : public cannon_testing::CannonWorld {
+protected:
+    static constexpr std::int32_t kCrew = 3;
+
+    CannonHitch() {
+        // The lines of fire are traced over this map's visibility grid.
+        map_.GetVisibilityMap().Resize();
+        auto& tractor = static_cast<objects::UnitDesc&>(cannon_testing::LU::Desc(kTractor));
+        tractor.ConnectorLocator = 0;
+        tractor.Passengers = kCrew;
+        tractor.PassengersDescriptors.resize(kCrew);
+        tractor.TerrainDescriptors[0].MaxSpeed = 0.5f;
+        tractor.TerrainDescriptors[0].MaxAcceleration = 0.1f;
+        tractor.MaxTurnSpeed = 0.2f;
+        tractor.TurnAcceleration = 0.05f;
+        tractor.DistanceToDestination = 2.0f;
+        tractor.BoundingRadius = 3.0f;
+        objects::CannonDesc& gun = GunDesc();
+        // The armament model's loose locator, at the gun's centre, is its hitch.
+        gun.ConnectorLocator = 4;
+        gun.UnloadDelay = 3;
+        gun.MaxTurnSpeed = 0.2f;
+        gun.TurnAcceleration = 0.05f;
+        gun.AlarmRange = 120.0f;
+        gun.MicroAIMinTimeout = 5;
+        gun.MicroAIMaxTimeout = 20;
+        // The armament model has no march and battle groups.
+        gun.BattleFrameGroupId = -1;
+        gun.MarchFrameGroupId = -1;
+
+        // Infantry that a gun recruits: no tank crewmen.
+        boost::intrusive_ptr<objects::SoldierDesc> infantry(new objects::SoldierDesc);
+        infantry->Name = L"Infantry";
+        infantry->ModelFile = L"infantry.xmdl";
+        infantry->Health = 10.0f;
+        infantry->BoundingRadius = 0.5f;
+        infantry->DistanceToDestination = 1.0f;
+        infantry->TerrainDescriptors[0].MaxSpeed = 0.5f;
+        infantry->TerrainDescriptors[0].MaxAcceleration = 0.1f;
+        world_.WriteDesc(kChInfantry, infantry);
+        cannon_testing::LU::GiveLuModel(kChInfantry, cannon_testing::LU::SoldierModelShape());
+    }
+
+    boost::intrusive_ptr<objects::Vehicle> HitchingTractor(const math::vec3& point) {
+        auto tractor = Tractor(point, 1.0f);
+        GiveConnector(*tractor, {-3.0f, 0, 0});
+        tractor->ReinitializeFromDesc();
+        return tractor;
+    }
+    // An armed gun searching for targets only when told.
+    boost::intrusive_ptr<cannon_testing::Cannon> QuietGun(const math::vec3& point) {
+        // The guns of the gun made before are the desc's: the next one is built again.
+        GunDesc().Armament.GunDescs.clear();
+        auto gun = ArmedGun(point);
+        gun->CheckMicroAITimeout = 1000;
+        gun->CheckGroupMAITimeout = 1000;
+        gun->CheckSupplyTimeout = 1000;
+        return gun;
+    }
+    static objects::GameObjectCommandPtr Order(Unit& unit, objects::GameObjectCommand* order) {
+        const objects::GameObjectCommandPtr held(order);
+        held->Add(unit, objects::AddMode::Replace);
+        return held;
+    }
+    static objects::GameObjectCommandPtr Hitch(Unit& tractor, const objects::UnitPtr& gun,
+                                               std::int32_t origin) {
+        return Order(tractor, new objects::ConnectCommand(18, objects::ObjectPayload{gun}, origin));
+    }
+    static bool IsOver(const objects::GameObjectCommand& order) {
+        return order.GetState() != State::New && order.GetState() != State::Running;
+    }
+    // Ticks until the test holds, at most the limit; whether it came to hold.
+    bool RunUntil(const std::function<bool()>& test, int limit = 400) {
+        for (int tick = 0; tick < limit && !test(); ++tick)
+            driver_.Step();
+        return test();
+    }
+    // The hitch of the gun by a script, run until the first of its crew is aboard the tractor.
+    objects::GameObjectCommandPtr HitchUntilOneAboard(Unit& tractor, const objects::UnitPtr& gun) {
+        const auto hitch = Hitch(tractor, gun, objects::order_types::kScript);
+        EXPECT_TRUE(RunUntil([&] { return tractor.Passengers.GetCount() == 1; }));
+        EXPECT_EQ(hitch->GetState(), State::Running);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToMarch);
+        return hitch;
+    }
+};
+
+TEST_F(CannonHitch, APlayersOrderToTheTractorWaitsUntilTheGunIsHitched) {
+    const auto tractor = HitchingTractor(CellPoint(3, 2));
+    const auto gun = QuietGun(CellPoint(2, 2));
+    const auto hitch = HitchUntilOneAboard(*tractor, gun);
+    const auto move =
+        Order(*tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
+                                                              objects::order_types::kInterface));
+    EXPECT_EQ(tractor->MicroAICommands.back(), move) << "queued behind the hitch";
+    EXPECT_TRUE(RunUntil([&] { return IsOver(*hitch); }));
+    EXPECT_EQ(hitch->GetState(), State::Done);
+    EXPECT_EQ(tractor->Child, gun);
+    EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
+    EXPECT_TRUE(RunUntil([&] { return IsOver(*move); }));
+    EXPECT_EQ(move->GetState(), State::Done);
+    EXPECT_EQ(tractor->Child, gun) << "towed along";
+    tractor->DetachChild();
+}
+
+TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain) {
+    struct Case {
+        const char* name;
+        // Puts soldiers back on the empty gun.
+        std::function<void(Unit& tractor, const objects::UnitPtr& gun)> reman;
+        // Who rides in the tractor once the gun is manned again.
+        std::int32_t leftInTractor;
+    };
+    const Case cases[] = {
+        {"its crew let out by the player and sent back to it",
+         [this](Unit& tractor, const objects::UnitPtr& gun) {
+             const std::vector<objects::GameObjectPtr> crew = tractor.Passengers.Members;
+             const auto unload = Order(
+                 tractor, new objects::UnloadAllCommand(25, {}, objects::order_types::kInterface));
+             ASSERT_TRUE(RunUntil([&] { return IsOver(*unload); }));
+             ASSERT_EQ(unload->GetState(), State::Done);
+             for (const objects::GameObjectPtr& member : crew)
+                 Order(*objects::AsUnit(member.get()),
+                       new objects::BoardCommand(21, objects::ObjectPayload{gun},
+                                                 objects::order_types::kInterface));
+         },
+         0},
+        {"infantry around recruited by it",
+         [this](Unit&, const objects::UnitPtr& gun) {
+             for (int i = 0; i < kCrew; ++i)
+                 Place<objects::Soldier>(gun->GetPosition() + math::vec3(-8.0f, 0, 3.0f * i), 0.0f,
+                                         kChInfantry)
+                     ->SetPlayer(own_);
+             // Soldiers answer a call once they have idled a while.
+             driver_.Run(50);
+             gun->CheckGroupMAITimeout = 0;
+         },
+         kCrew},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tractor = HitchingTractor(CellPoint(3, 2));
+        const auto gun = QuietGun(CellPoint(2, 2));
+        const std::vector<objects::GameObjectPtr> crew = gun->Crew.Members;
+        const auto hitch = HitchUntilOneAboard(*tractor, gun);
+        const auto move =
+            Order(*tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
+                                                                  objects::order_types::kScript));
+        ASSERT_TRUE(RunUntil([&] { return IsOver(*move); }));
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        // The crew boarded on: an empty gun in march order, not towed, and still ours.
+        EXPECT_EQ(tractor->Passengers.Members,
+                  (std::vector<objects::GameObjectPtr>{crew[2], crew[1], crew[0]}));
+        EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
+        EXPECT_TRUE(gun->IsCrewEmpty());
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
+        EXPECT_TRUE(gun->MicroAIFlags & kNotReadyToFire);
+        EXPECT_FALSE(gun->MovingFlags & mf::kSwitching);
+        EXPECT_FALSE(gun->StateChanger);
+        EXPECT_EQ(gun->MicroAIState, Unit::MAS_Free);
+        EXPECT_FALSE(gun->Parent);
+        EXPECT_EQ(gun->GetPlayer(), own_);
+
+        c.reman(*tractor, gun);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == kCrew; }));
+        EXPECT_EQ(tractor->Passengers.GetCount(), c.leftInTractor);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+        EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
+
+        // It fires at an enemy it sees.
+        const auto enemy = Enemy(CellPoint(1, 2));
+        SeeEnemies({enemy});
+        gun->CheckMicroAITimeout = 0;
+        driver_.Step();
+        EXPECT_EQ(gun->MicroAITarget, enemy);
+        EXPECT_EQ(gun->Armament.Guns[0].TargetObject, enemy);
+        SeeEnemies({});
+        Remove(enemy);
+
+        // The player's turn is taken and carried out.
+        const auto turn = Order(*gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
+                                                                 objects::order_types::kInterface));
+        EXPECT_EQ(gun->GetFrontCommand(), turn);
+        EXPECT_TRUE(RunUntil([&] { return IsOver(*turn); }));
+        EXPECT_EQ(turn->GetState(), State::Done);
+
+        // The player has it hitched and dropped where the tractor stands.
+        const auto again = Hitch(*tractor, gun, objects::order_types::kInterface);
+        ASSERT_TRUE(RunUntil([&] { return IsOver(*again); }, 600));
+        EXPECT_EQ(again->GetState(), State::Done);
+        EXPECT_EQ(gun->Parent, tractor);
+        EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
+        Order(*tractor, new objects::DisconnectCommand(
+                            20, objects::DislocationPayload{tractor->GetPosition()},
+                            objects::order_types::kInterface));
+        EXPECT_TRUE(RunUntil([&] { return !tractor->HasTowLink(); }));
+        EXPECT_EQ(gun->Crew.GetCount(), kCrew);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+        EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
+        EXPECT_FALSE(gun->MovingFlags & mf::kSwitching);
+        EXPECT_EQ(tractor->Passengers.GetCount(), 0);
+        Remove(gun);
+        Remove(tractor);
+    }
+}
+
+} // namespace
