@@ -402,8 +402,9 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
             driver_.Step();
         ASSERT_EQ(wagon->CouplingPartner, end);
         ASSERT_EQ(wagon->GetEngine() == engine.get(), c.coupled);
-        if (c.coupled && !c.byOrder)
+        if (c.coupled && !c.byOrder) {
             ASSERT_EQ((c.facesWagon ? engine->Parent : engine->Child), wagon);
+        }
         const objects::Unit* parent = wagon->Parent.get();
         const objects::Unit* child = wagon->Child.get();
 
