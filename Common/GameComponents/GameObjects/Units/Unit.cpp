@@ -270,6 +270,9 @@ void Unit::RemoveFromMap() {
 
 void Unit::LeavePlay() {
     ReleaseUnloadedCrew();
+    // Whoever it served is served no more: another may take him.
+    if (Unit* served = AsUnit(SuppliedObject.get()))
+        served->RuntimeFlags &= ~runtime_flags::kSupplying;
     MicroAITarget.reset();
     if (Group) {
         const UnitGroupPtr group = Group;

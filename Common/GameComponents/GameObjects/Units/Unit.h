@@ -975,7 +975,8 @@ public:
 
 protected:
     // Drops the target, the group, follow and tow links, the object lists, the gun targets and
-    // the path. Those aboard stay: a death that plays out puts them out at its end.
+    // the path; the crew member away goes free and the unit served is marked served no more.
+    // Those aboard stay: a death that plays out puts them out at its end.
     void LeavePlay() override;
     // The crew and the passengers are deactivated, then the object's.
     void ReleaseHeld() override;

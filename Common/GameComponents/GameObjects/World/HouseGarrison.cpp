@@ -211,6 +211,7 @@ void House::UpdateAssaultGroup(std::int32_t tick) {
         SetPlayer(AssaultGroup.front()->GetPlayer());
         const std::vector<boost::intrusive_ptr<Unit>> winners = std::move(AssaultGroup);
         AssaultGroup.clear();
+        bool taken = false;
         for (const boost::intrusive_ptr<Unit>& member : winners) {
             if (Garrison.IsFull()) {
                 member->SetViewRangeFactor(GetHouseDesc().AdjustVisibilityRange, false);
@@ -222,7 +223,11 @@ void House::UpdateAssaultGroup(std::int32_t tick) {
             member->SetFlags(object_flags::kValuesChanged);
             TakeIntoGarrison(member);
             GameObjectFlags |= kGarrisonChanged;
+            taken = true;
         }
+        // The new garrison mans the guns and can be ordered out, as after any change of it: a
+        // garrison gone another way (shelled, out by the door) had left the house unmanned.
+        if (taken) UpdateGarrison();
     }
     if (!AssaultGroup.empty()) {
         if (!CaptureSoundPlaying) {

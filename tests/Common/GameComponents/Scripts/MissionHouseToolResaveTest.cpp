@@ -3,7 +3,9 @@
 // knows which zones are gone, the stormers go on fighting, and the next wall collapses it
 // without a second ruin decal. A storm saved before its first fight, and again a tick after the
 // load, goes on with each stormer in the assault group once until the house is theirs, whether
-// they broke in by a door in the middle of the house or in its wall.
+// they broke in by a door in the middle of the house or in its wall. A storm whose garrison a
+// shelling killed is kept as it is just after the shelling and a tick on, when the stormers hold
+// the house.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/HouseWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -246,6 +249,57 @@ TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTh
         for (const objects::GameObjectPtr& defender : defenders)
             EXPECT_TRUE(defender->IsDyingOrDead());
     }
+}
+
+TEST_F(MissionHouseToolResave, AStormWonByAShellingIsKeptByteForByteBeforeAndAfterTheCapture) {
+    WriteBarnMission();
+    Load();
+    auto barn = Barn();
+    ASSERT_TRUE(barn);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    {
+        testing_support::TickDriver driver;
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        for (const std::int32_t id : {4, 5}) {
+            const objects::GameObjectCommandPtr storm(
+                new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
+            storm->Add(*UnitById(id), objects::AddMode::Replace);
+        }
+        driver.Run(5);
+    }
+    ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
+    // The shell kills the garrison before the first fight: the house is nobody's for the moment.
+    barn->HitGarrison(nullptr, 1.0e6f);
+    ASSERT_EQ(barn->Garrison.GetCount(), 0);
+    ASSERT_EQ(barn->PlayerId, 0);
+    // A load starts the mission, which counts the losses afresh: the saves hold none either.
+    managers::ObjectManager::Instance().ResetLostCounters();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    barn = Barn();
+    ASSERT_TRUE(barn);
+    EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
+    EXPECT_EQ(barn->Garrison.GetCount(), 0);
+    // A tick on, the stormers hold the house, which offers their unload as any garrison's.
+    {
+        testing_support::TickDriver driver;
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        driver.Step();
+    }
+    EXPECT_EQ(barn->PlayerId, 1) << "taken by Blue";
+    EXPECT_TRUE(barn->AssaultGroup.empty());
+    EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
+    EXPECT_TRUE(barn->EnabledOrders & objects::order_bits::kUnload);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    barn = Barn();
+    ASSERT_TRUE(barn);
+    EXPECT_EQ(barn->PlayerId, 1);
+    EXPECT_TRUE(barn->AssaultGroup.empty());
+    EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
 }
 
 } // namespace

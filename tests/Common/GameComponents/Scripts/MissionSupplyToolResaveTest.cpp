@@ -1,7 +1,8 @@
 // Missions of real unit kinds saved in the middle of a service (a fuel truck's crew member out
 // with the fuel, the tractor half full), after the truck's death with its crew member out, and
 // in the middle of a hitch (the tractor on its way to the gun) are loaded and saved by the
-// built tool as they were saved here, and loaded again here where they were.
+// built tool as they were saved here, and loaded again here where they were; a truck loaded
+// with its crew member out lets him go when it is destroyed.
 #include <cstdint>
 #include <vector>
 
@@ -153,6 +154,34 @@ TEST_F(MissionSupplyToolResave, ACrewMemberLetGoByHisDestroyedTruckIsSavedAsAFre
          ++tick)
         again.Step();
     EXPECT_EQ(walk->GetState(), objects::GameObjectCommand::State::Done);
+}
+
+// Saved while the crew member is out with the fuel and loaded again, the truck still knows him
+// as its own: destroyed then, it lets him go as a free soldier.
+TEST_F(MissionSupplyToolResave, ATruckLoadedWithItsCrewMemberOutLetsHimGoWhenDestroyed) {
+    LoadRefuelMission();
+    ASSERT_TRUE(truck_ && tractor_);
+    {
+        testing_support::TickDriver driver;
+        Refuel(driver);
+    }
+    ASSERT_TRUE(truck_->GetUnloadedCrewRef());
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto truck = UnitById(1);
+    const auto loader = UnitById(2);
+    ASSERT_TRUE(truck && loader);
+    ASSERT_EQ(truck->GetUnloadedCrewRef(), loader);
+    testing_support::TickDriver driver;
+    driver.Step();
+    truck->Die(objects::GameObject::Remains::With);
+    driver.Run(20);
+    EXPECT_FALSE(truck->GetUnloadedCrewRef());
+    EXPECT_FALSE(loader->IsDyingOrDead());
+    EXPECT_FALSE(loader->GameObjectFlags & objects::object_flags::kCrew);
+    EXPECT_TRUE(loader->GameObjectFlags & objects::object_flags::kSelectable);
+    EXPECT_EQ(loader->MicroAIState, objects::Unit::MAS_Free);
+    EXPECT_FALSE(loader->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
 }
 
 TEST_F(MissionSupplyToolResave, AHitchOnItsWayIsKeptByteForByte) {

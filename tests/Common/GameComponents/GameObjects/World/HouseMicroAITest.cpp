@@ -407,6 +407,69 @@ TEST_F(HouseMicroAI, AMedicWhosePatientFallsTakesTheNextOne) {
     }
 }
 
+// A wounded soldier whose medic in the field falls part-way through the heal, shot or by a
+// script, is taken by the medic of the house he goes into.
+TEST_F(HouseMicroAI, APatientWhoseFieldMedicFallsIsHealedInAHouse) {
+    TrooperDesc().SupplyType = objects::supply_types::kMedical;
+    TrooperDesc().SupplyingRate = 1.0f;
+    namespace rf = objects::runtime_flags;
+    enum class Way { Shot, KilledByAScript, VanishedByAScript };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {{"shot dead", Way::Shot},
+                          {"killed by a script", Way::KilledByAScript},
+                          {"vanished by a script", Way::VanishedByAScript}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Manned(owner_, 1, kHmCottage);
+        house->DecisionCountdown = house->OccupationCountdown = 1000;
+        objects::Soldier& houseMedic = Member(*house, 0);
+        const math::vec3 field = kCentre + math::vec3(20.0f, 0.0f, 0.0f);
+        const auto medic = Trooper(field);
+        const auto patient =
+            Place<objects::Soldier>(field + math::vec3(2.0f, 0.0f, 0.0f), 0.0f, kHmWounded);
+        patient->SetPlayer(owner_);
+        patient->Health = 30.0f;
+        // His supply micro-AI takes the wounded man.
+        medic->CheckSupplyTimeout = 0;
+        for (int tick = 0; tick < 20 && patient->Health <= 30.0f; ++tick)
+            driver_.Step();
+        ASSERT_EQ(medic->SuppliedObject, GameObjectPtr(patient));
+        ASSERT_GT(patient->Health, 30.0f);
+        ASSERT_TRUE(patient->RuntimeFlags & rf::kSupplying);
+        switch (c.way) {
+            case Way::Shot:
+                medic->TakeDamage(Enemy({40, 0, 0}), 1000.0f);
+                break;
+            case Way::KilledByAScript:
+                (new objects::DieCommand(39, {}, objects::order_types::kScript))
+                    ->Add(*medic, objects::AddMode::Replace);
+                break;
+            case Way::VanishedByAScript:
+                (new objects::DisappearCommand(39, {}, objects::order_types::kScript))
+                    ->Add(*medic, objects::AddMode::Replace);
+                break;
+        }
+        driver_.Run(2);
+        ASSERT_TRUE(medic->IsDyingOrDead());
+        EXPECT_FALSE(patient->RuntimeFlags & rf::kSupplying) << "the heal ended with him";
+        // Taken into the house, he is the next patient of its medic, who heals him whole.
+        house->AddToGarrison(patient);
+        patient->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+        Decide(*house);
+        EXPECT_EQ(houseMedic.SuppliedObject, GameObjectPtr(patient));
+        for (int tick = 0; tick < 100 && !patient->HasFullHealth(); ++tick)
+            driver_.Step();
+        EXPECT_TRUE(patient->HasFullHealth());
+        EXPECT_EQ(houseMedic.SuppliedObject, nullptr);
+        Remove(medic);
+        Remove(patient);
+        Remove(house);
+    }
+}
+
 TEST_F(HouseMicroAI, ANeutralHouseCallsTheNearestSoldierAnOwnedOneHasItsEnemiesStormIt) {
     HmTimerStart start(kHmStartTick);
     testing_support::TickDriver driver;
