@@ -127,6 +127,8 @@ public:
     // The pass from where the airplane is at the place, or flown along the line when one is
     // given (the approach point then twice the approach distance out); false when none is
     // possible: no bombs and no room to dive, or a dive angle too flat ever to reach the ground.
+    // From close by, the approach point lies four approach distances out, with room to turn
+    // back onto the run-in.
     bool ComputeAttackPass(const math::vec3& place, AttackPass& pass,
                            const math::vec3& line = math::vec3::ZERO) const;
     // The pass at the patrol centre becomes the path flown in the attack state; false (the

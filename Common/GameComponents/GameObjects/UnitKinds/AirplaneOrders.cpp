@@ -22,8 +22,10 @@ namespace {
 using OrderState = GameObjectCommand::State;
 
 constexpr std::int32_t kAirTerrain = 1;
-// The approach point is pushed twice as far out when it would lie this many arrival distances
-// from the airplane: it must not be reached at once.
+// The approach point is pushed twice as far out unless it lies more than this many arrival
+// distances ahead of the airplane on the way in: it must not be reached at once, nor lie behind
+// it (flown from the far side, or from nearer than twice the run), where the airplane would
+// turn back onto a run-in too short to line up on and circle the dive start for good.
 constexpr float kApproachClearance = 10.0f;
 
 math::vec3 HorizontalOf(const math::vec3& v) {
@@ -86,7 +88,7 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass,
 
     pass.Approach = level - u * (2.0f * approach);
     const float clearance = kApproachClearance * GetUnitDesc().DistanceToDestination;
-    if (!alongLine && HorizontalOf(pass.Approach - position).Length() <= clearance)
+    if (!alongLine && math::Dot(HorizontalOf(pass.Approach - position), u) <= clearance)
         pass.Approach = level - u * (4.0f * approach);
     pass.DiveStart = level - u * approach;
     if (canDive) {
