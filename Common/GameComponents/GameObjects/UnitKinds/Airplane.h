@@ -82,7 +82,8 @@ public:
     // flight values of the next state.
     void FillSaveState() override;
     // The saved flight state and airfield go back before the unit relinks; a saved airfield id
-    // that names no object leaves the airplane without one.
+    // that names no object leaves the airplane without one. A pass under way aims again where
+    // its path says.
     void RestoreLinks() override;
     // Sounds stopped; inside an airfield it is parked and placed relative to it, else its
     // engine sound runs; then the model groups.
@@ -142,6 +143,9 @@ public:
     // along the pass's own line; an approach point left behind by a target that came on is
     // passed. False when no pass with its dive still ahead is flown.
     bool MoveAttackPass();
+    // The patrol centre and radius of a pass under way, which no record holds, taken again from
+    // the pass's path: its dive start and its exit.
+    void RetakePatrolCentre();
     // Cruising: flies to the point at the cruising height; the order ends (failed) when the
     // path is flown, so that the next order takes over.
     void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,

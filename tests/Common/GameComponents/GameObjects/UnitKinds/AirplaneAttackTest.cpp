@@ -143,6 +143,46 @@ TEST_F(AirplaneAttack, AFollowedTargetThatMovesOffTheCentreIsAttackedWhereItIsNo
     EXPECT_NE(plane->GetPathRef()->GetPoints().back().Position, before);
 }
 
+TEST_F(AirplaneAttack, APassUnderWayTakesItsCentreAgainFromItsPath) {
+    struct Case {
+        const char* what;
+        float minHeight; // the cruising height 100 for a level run
+        std::int32_t legs;
+        math::vec3 place;
+    };
+    const Case cases[] = {
+        {"a dive on its approach", 20.0f, 4, {150, 0, -70}},
+        {"a dive on its run-in", 20.0f, 3, {150, 0, -70}},
+        {"a dive diving", 20.0f, 2, {150, 0, -70}},
+        {"a dive on its way out", 20.0f, 1, {150, 0, -70}},
+        {"a level run", 100.0f, 2, {-40, 0, 260}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desc().AssaultMinHeight = c.minHeight;
+        const auto plane = Fighter({-1000, 100, 300});
+        plane->PatrolCentre = c.place;
+        ASSERT_TRUE(plane->PlanAttackPass());
+        const math::vec3 centre = plane->PatrolCentre;
+        const float radius = plane->PatrolRadius;
+        while (plane->GetPathRef()->GetCount() > c.legs)
+            plane->GetPathRef()->PopFront();
+        // As a load leaves it: the pass's path and route, no circle.
+        plane->PatrolCentre = math::vec3::ZERO;
+        plane->PatrolRadius = 0.0f;
+        plane->RetakePatrolCentre();
+        EXPECT_NEAR(plane->PatrolCentre.x, centre.x, 1e-3f);
+        EXPECT_EQ(plane->PatrolCentre.y, centre.y) << "on the ground";
+        EXPECT_NEAR(plane->PatrolCentre.z, centre.z, 1e-3f);
+        EXPECT_FLOAT_EQ(plane->PatrolRadius, radius);
+    }
+    const auto cruising = Fighter({-1000, 100, 0});
+    GivePath(*cruising, 2);
+    cruising->PatrolCentre = {5, 5, 5};
+    cruising->RetakePatrolCentre();
+    EXPECT_EQ(cruising->PatrolCentre, math::vec3(5, 5, 5)) << "no pass under way";
+}
+
 TEST_F(AirplaneAttack, APassFlownThroughTheTickDriverBombsOnlyInsideTheCircle) {
     testing_support::TickDriver driver;
     testing_support::TickDriver::SetRandomState(1);
