@@ -59,6 +59,7 @@ void Airplane::RestoreLinks() {
         }
     }
     Unit::RestoreLinks();
+    RetakePatrolCentre();
     MarkStateChanged();
     Restored = true;
 }

@@ -82,7 +82,8 @@ public:
     // flight values of the next state.
     void FillSaveState() override;
     // The saved flight state and airfield go back before the unit relinks; a saved airfield id
-    // that names no object leaves the airplane without one.
+    // that names no object leaves the airplane without one. A pass under way aims again where
+    // its path says.
     void RestoreLinks() override;
     // Sounds stopped; inside an airfield it is parked and placed relative to it, else its
     // engine sound runs; then the model groups.
@@ -127,6 +128,8 @@ public:
     // The pass from where the airplane is at the place, or flown along the line when one is
     // given (the approach point then twice the approach distance out); false when none is
     // possible: no bombs and no room to dive, or a dive angle too flat ever to reach the ground.
+    // From close by, the approach point lies four approach distances out, with room to turn
+    // back onto the run-in.
     bool ComputeAttackPass(const math::vec3& place, AttackPass& pass,
                            const math::vec3& line = math::vec3::ZERO) const;
     // The pass at the patrol centre becomes the path flown in the attack state; false (the
@@ -140,6 +143,9 @@ public:
     // along the pass's own line; an approach point left behind by a target that came on is
     // passed. False when no pass with its dive still ahead is flown.
     bool MoveAttackPass();
+    // The patrol centre and radius of a pass under way, which no record holds, taken again from
+    // the pass's path: its dive start and its exit.
+    void RetakePatrolCentre();
     // Cruising: flies to the point at the cruising height; the order ends (failed) when the
     // path is flown, so that the next order takes over.
     void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,

@@ -22,12 +22,19 @@ namespace {
 using OrderState = GameObjectCommand::State;
 
 constexpr std::int32_t kAirTerrain = 1;
-// The approach point is pushed twice as far out when it would lie this many arrival distances
-// from the airplane: it must not be reached at once.
+// The approach point is pushed twice as far out unless it lies more than this many arrival
+// distances ahead of the airplane on the way in: it must not be reached at once, nor lie behind
+// it (flown from the far side, or from nearer than twice the run), where the airplane would
+// turn back onto a run-in too short to line up on and circle the dive start for good.
 constexpr float kApproachClearance = 10.0f;
 
 math::vec3 HorizontalOf(const math::vec3& v) {
     return {v.x, 0.0f, v.z};
+}
+
+// Whether the pass dives (down to its lowest height) or runs in level.
+bool HasRoomToDive(const AirplaneDesc& desc) {
+    return std::fabs(std::max(desc.FlyingHeight - desc.AssaultMinHeight, 0.0f)) > math::EPSILON;
 }
 
 } // namespace
@@ -49,7 +56,7 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass,
     math::vec3 centre = place;
     centre.y = std::max(map::GameMap::Instance().GetCellHeight(place), 0.0f);
     pass.Centre = centre;
-    const bool canDive = std::fabs(std::max(height - desc.AssaultMinHeight, 0.0f)) > math::EPSILON;
+    const bool canDive = HasRoomToDive(desc);
     // A dive at a flat angle would start and end at infinity.
     if (canDive && (std::tan(desc.AssaultAngle) <= math::EPSILON ||
                     std::sin(desc.AssaultAngle) <= math::EPSILON))
@@ -86,7 +93,7 @@ bool Airplane::ComputeAttackPass(const math::vec3& place, AttackPass& pass,
 
     pass.Approach = level - u * (2.0f * approach);
     const float clearance = kApproachClearance * GetUnitDesc().DistanceToDestination;
-    if (!alongLine && HorizontalOf(pass.Approach - position).Length() <= clearance)
+    if (!alongLine && math::Dot(HorizontalOf(pass.Approach - position), u) <= clearance)
         pass.Approach = level - u * (4.0f * approach);
     pass.DiveStart = level - u * approach;
     if (canDive) {
@@ -241,6 +248,21 @@ bool Airplane::MoveAttackPass() {
     next.SetWaypoint(points.front().Position);
     UpdateDesiredDirection();
     return true;
+}
+
+void Airplane::RetakePatrolCentre() {
+    if (LeafNextState().ActionState != AAS_Attack || !Path || Path->IsEmpty()) return;
+    // The route ends at the dive start and the path at the exit, whichever legs are left; the
+    // target lies a quarter of the way from the one to the other on a dive (one run in, three
+    // out), halfway on a level run.
+    const math::vec3 diveStart = NextUnitState().RouteDestination;
+    const math::vec3 line = HorizontalOf(Path->GetPoints().back().Position - diveStart);
+    if (line.Length() <= math::EPSILON) return;
+    const float share = HasRoomToDive(GetAirplaneDesc()) ? 0.25f : 0.5f;
+    AttackPass pass;
+    const bool possible = ComputeAttackPass(diveStart + line * share, pass, line);
+    PatrolCentre = pass.Centre;
+    if (possible && pass.HasBombs) PatrolRadius = pass.ReleaseRadius;
 }
 
 bool Airplane::IsFollowTargetNear() const {

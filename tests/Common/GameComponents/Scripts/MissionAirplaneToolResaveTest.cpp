@@ -3,7 +3,9 @@
 // and saved by the tool byte for byte; loaded again here, each has its flight state and flight
 // values, and the launched one climbs out from where it was. A mission saved while an airplane
 // flies the approach of its attack on a driving tractor goes the same way, and the attack ends
-// done while the tractor still drives.
+// done while the tractor still drives. An armed airplane saved anywhere on its pass aims again
+// at its target once loaded, and its bombs fall over it.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
+#include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/Path.h"
@@ -35,6 +39,7 @@ using objects::AirplaneState;
 constexpr const wchar_t* kAirToolPlane = L"Units/swift.dsc";
 constexpr const wchar_t* kAirToolField = L"Units/strip.dsc";
 constexpr const wchar_t* kAirToolTarget = L"Units/tractor.dsc";
+constexpr const wchar_t* kAirToolHawk = L"Units/hawk.dsc";
 constexpr std::int32_t kAirToolIcon = 4;
 // Where the airfield at (0, 0, -10) parks its two airplanes: its seat locators.
 const math::vec3 kAirToolSeats[] = {{-28, 0, -10}, {-28, 0, -2}};
@@ -55,7 +60,8 @@ struct AirToolFlight {
 
 class MissionAirplaneToolResave : public mission_testing::ToolResaveWorld {
 protected:
-    void SetUp() override {
+    // An airplane of speed 2 that cruises at 40.
+    static boost::intrusive_ptr<objects::AirplaneDesc> SwiftDesc() {
         boost::intrusive_ptr<objects::AirplaneDesc> plane(new objects::AirplaneDesc);
         plane->Name = L"Swift";
         plane->Health = 40.0f;
@@ -73,7 +79,11 @@ protected:
         plane->FlyingHeight = 40.0f;
         plane->DistanceToDestination = 4.0f;
         plane->BoundingRadius = 2.0f;
-        WriteDesc(kAirToolPlane, plane);
+        return plane;
+    }
+
+    void SetUp() override {
+        WriteDesc(kAirToolPlane, SwiftDesc());
         boost::intrusive_ptr<objects::AirfieldDesc> field(new objects::AirfieldDesc);
         field->Name = L"Strip";
         field->Health = 500.0f;
@@ -99,6 +109,32 @@ protected:
                           {L"locator_seat_01", -1, {-28, 0, 0}},
                           {L"locator_seat_02", -1, {-28, 0, 8}}};
         SaveGroupedModel(strip);
+    }
+
+    // The swift armed as the airplane tests' fighter: a gun at the nose, 8 bombs below it, 4 a
+    // burst, one every 3 ticks; it releases them within 48 of its target.
+    void WriteHawk() const {
+        const boost::intrusive_ptr<objects::AirplaneDesc> hawk = SwiftDesc();
+        hawk->Name = L"Hawk";
+        hawk->ModelFile = L"hawk.xmdl";
+        // Pulling out of its dive above the ground.
+        hawk->HeightAcceleration = 0.1f;
+        airplane_testing::GiveFighterArms(*hawk);
+        WriteDesc(kAirToolHawk, hawk);
+        desc_testing::ModelShape shape = airplane_testing::FighterShape();
+        shape.name = L"hawk.xmdl";
+        SaveGroupedModel(shape);
+    }
+
+    // The enemy: player "Red" (id 2, alliance 2) beside "Blue".
+    static PlayerPtr AddRed() {
+        PlayerPtr red(new objects::Player(L"Red"));
+        red->Id = 2;
+        red->AllianceId = 2;
+        managers::ObjectManager& manager = managers::ObjectManager::Instance();
+        manager.AddPlayer(red);
+        manager.PlayerIds = 2;
+        return red;
     }
 
     static AirToolFlight FlightOf(const Airplane& plane) {
@@ -205,12 +241,7 @@ TEST_F(MissionAirplaneToolResave, AnAttackOnADrivingTractorSavedOnItsApproachEnd
     WriteDesc(kAirToolTarget, TractorDesc());
     std::int32_t planeId = 0, tractorId = 0;
     WriteMission([&planeId, &tractorId](const PlayerPtr& blue) {
-        boost::intrusive_ptr<objects::Player> red(new objects::Player(L"Red"));
-        red->Id = 2;
-        red->AllianceId = 2;
-        managers::ObjectManager& manager = managers::ObjectManager::Instance();
-        manager.AddPlayer(red);
-        manager.PlayerIds = 2;
+        const PlayerPtr red = AddRed();
         const objects::GameObjectPtr swift = MakeObject(kAirToolPlane, {-300, 40, -28}, blue);
         const objects::GameObjectPtr target = MakeObject(kAirToolTarget, {-28, 0, -28}, red);
         planeId = swift->Id;
@@ -262,6 +293,135 @@ TEST_F(MissionAirplaneToolResave, AnAttackOnADrivingTractorSavedOnItsApproachEnd
     EXPECT_TRUE(target->MovingFlags & objects::moving_flags::kMoving)
         << "done while the tractor still drives";
     EXPECT_FALSE(resumed->GetFollowUnitRef());
+}
+
+TEST_F(MissionAirplaneToolResave, AnAttackSavedOnItsPassAimsAtItsTargetOnceLoaded) {
+    WriteHawk();
+    WriteDesc(kAirToolTarget, TractorDesc());
+    enum class Then { Nothing, TargetGone, SavedATickLater };
+    struct Case {
+        const char* what;
+        bool place; // else the tractor
+        std::int32_t origin;
+        std::int32_t legs; // saved a few ticks after the pass had that many points left
+        bool tool;
+        Then then;             // after the load
+        float start = -300.0f; // x of the airplane, which flies along +x
+    };
+    constexpr std::int32_t kByScript = objects::order_types::kScript;
+    constexpr std::int32_t kByPlayer = objects::order_types::kInterface;
+    const Case cases[] = {
+        {"on the approach, the tractor gone after the load", false, kByScript, 4, false,
+         Then::TargetGone},
+        {"on the run-in", false, kByScript, 3, false, Then::Nothing},
+        {"on the run-in, the player's order", false, kByPlayer, 3, false, Then::Nothing},
+        {"on the run-in, saved again a tick after the load", false, kByScript, 3, false,
+         Then::SavedATickLater},
+        {"on the dive", false, kByScript, 2, false, Then::Nothing},
+        {"on the dive at a place", true, kByScript, 2, false, Then::Nothing},
+        {"on the dive, through the tool", false, kByScript, 2, true, Then::Nothing},
+        {"begun close by, flying out to turn back", false, kByScript, 4, false, Then::Nothing,
+         -20.0f},
+    };
+    // Away from the origin, where a lost aim would point.
+    const math::vec3 target(24, 0, -24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t planeId = 0, tractorId = 0;
+        WriteMission([&](const PlayerPtr& blue) {
+            const PlayerPtr red = AddRed();
+            const objects::GameObjectPtr hawk = MakeObject(kAirToolHawk, {c.start, 40, -24}, blue);
+            const objects::GameObjectPtr tractor = MakeObject(kAirToolTarget, target, red);
+            planeId = hawk->Id;
+            tractorId = tractor->Id;
+            return std::vector<objects::GameObjectPtr>{hawk, tractor};
+        });
+        Load();
+        OpenGround();
+        const auto attacker = PlaneById(planeId);
+        ASSERT_TRUE(attacker);
+        ASSERT_EQ(attacker->GetBombGun(), 1);
+        testing_support::TickDriver::SetRandomState(1);
+        math::vec3 centre;
+        float radius = 0.0f;
+        {
+            testing_support::TickDriver driver;
+            const objects::GameObjectCommandPtr attack(
+                c.place ? static_cast<objects::GameObjectCommand*>(
+                              new objects::AttackPlaceCommand(16, {target}, c.origin))
+                        : new objects::AttackObjectCommand(
+                              15, {UnitById(tractorId), math::vec3::ZERO}, c.origin));
+            attack->Add(*attacker, objects::AddMode::Replace);
+            auto legs = [&attacker] {
+                return attacker->GetPathRef() ? attacker->GetPathRef()->GetCount() : 0;
+            };
+            for (std::int32_t tick = 0; tick < 300 && legs() != c.legs; ++tick)
+                driver.Step();
+            driver.Run(3);
+            ASSERT_EQ(legs(), c.legs);
+            ASSERT_EQ(attack->GetState(), objects::GameObjectCommand::State::Running);
+            ASSERT_FALSE(attacker->MovingFlags & Airplane::kBombsReleasedFlag);
+            centre = attacker->PatrolCentre;
+            radius = attacker->PatrolRadius;
+            ASSERT_EQ(centre, target);
+            ASSERT_GT(radius, 0.0f);
+        }
+        if (c.tool) {
+            EXPECT_EQ(ResaveWithTool(), "");
+        } else {
+            mission_.Save(Mission::RewriteAllPatches);
+        }
+        Reload();
+        auto resumed = PlaneById(planeId);
+        ASSERT_TRUE(resumed);
+        if (c.then == Then::TargetGone) UnitById(tractorId)->Disappear();
+        if (c.then == Then::SavedATickLater) {
+            testing_support::TickDriver tick;
+            tick.Step();
+            mission_.Save(Mission::RewriteAllPatches);
+            Reload();
+            resumed = PlaneById(planeId);
+            ASSERT_TRUE(resumed);
+        }
+        EXPECT_NEAR(resumed->PatrolCentre.x, centre.x, 1e-3f);
+        EXPECT_NEAR(resumed->PatrolCentre.z, centre.z, 1e-3f);
+        EXPECT_FLOAT_EQ(resumed->PatrolRadius, radius);
+        const objects::GameObjectCommandPtr order = resumed->GetFrontCommand();
+        ASSERT_TRUE(order);
+
+        testing_support::TickDriver more;
+        const objects::Armament::Gun& gun = resumed->Armament.Guns[0];
+        std::int32_t strafeTicks = 0;
+        float aimedOff = 0.0f; // the farthest the strafing gun aimed from the target
+        bool bombed = false;
+        math::vec3 released;
+        // Out and round from close by takes longest: under 600 ticks.
+        std::int32_t tick = 0;
+        for (; tick < 600 && order->GetState() == objects::GameObjectCommand::State::Running;
+             ++tick) {
+            more.Step();
+            if (gun.GunFlags & objects::Armament::GunArmed) {
+                ++strafeTicks;
+                const math::vec3 off = gun.TargetPosition - target;
+                aimedOff = std::max(aimedOff, std::hypot(off.x, off.z));
+            }
+            if (!bombed && (resumed->MovingFlags & Airplane::kBombsReleasedFlag)) {
+                bombed = true;
+                released = resumed->GetPosition();
+            }
+        }
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done)
+            << tick << " ticks on";
+        EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
+        EXPECT_LE(aimedOff, 1e-3f) << "at the target";
+        EXPECT_TRUE(bombed);
+        EXPECT_EQ(resumed->Armament.Ammo2, 8 - airplane_testing::kBombShots)
+            << "one burst of bombs";
+        const math::vec3 off = released - target;
+        EXPECT_LE(std::hypot(off.x, off.z), radius) << "the bombs fell over the target";
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 } // namespace

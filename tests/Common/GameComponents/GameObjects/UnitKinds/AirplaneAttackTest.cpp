@@ -1,6 +1,6 @@
 // An airplane's attack order: when it starts, waits or fails, how it ends, the pass planned again
 // after a moving target, and whole passes flown through the tick driver, at a place and at
-// targets that move, die or vanish on the way.
+// targets that move, die or vanish on the way, begun from afar or close by.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -143,6 +143,46 @@ TEST_F(AirplaneAttack, AFollowedTargetThatMovesOffTheCentreIsAttackedWhereItIsNo
     EXPECT_NE(plane->GetPathRef()->GetPoints().back().Position, before);
 }
 
+TEST_F(AirplaneAttack, APassUnderWayTakesItsCentreAgainFromItsPath) {
+    struct Case {
+        const char* what;
+        float minHeight; // the cruising height 100 for a level run
+        std::int32_t legs;
+        math::vec3 place;
+    };
+    const Case cases[] = {
+        {"a dive on its approach", 20.0f, 4, {150, 0, -70}},
+        {"a dive on its run-in", 20.0f, 3, {150, 0, -70}},
+        {"a dive diving", 20.0f, 2, {150, 0, -70}},
+        {"a dive on its way out", 20.0f, 1, {150, 0, -70}},
+        {"a level run", 100.0f, 2, {-40, 0, 260}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desc().AssaultMinHeight = c.minHeight;
+        const auto plane = Fighter({-1000, 100, 300});
+        plane->PatrolCentre = c.place;
+        ASSERT_TRUE(plane->PlanAttackPass());
+        const math::vec3 centre = plane->PatrolCentre;
+        const float radius = plane->PatrolRadius;
+        while (plane->GetPathRef()->GetCount() > c.legs)
+            plane->GetPathRef()->PopFront();
+        // As a load leaves it: the pass's path and route, no circle.
+        plane->PatrolCentre = math::vec3::ZERO;
+        plane->PatrolRadius = 0.0f;
+        plane->RetakePatrolCentre();
+        EXPECT_NEAR(plane->PatrolCentre.x, centre.x, 1e-3f);
+        EXPECT_EQ(plane->PatrolCentre.y, centre.y) << "on the ground";
+        EXPECT_NEAR(plane->PatrolCentre.z, centre.z, 1e-3f);
+        EXPECT_FLOAT_EQ(plane->PatrolRadius, radius);
+    }
+    const auto cruising = Fighter({-1000, 100, 0});
+    GivePath(*cruising, 2);
+    cruising->PatrolCentre = {5, 5, 5};
+    cruising->RetakePatrolCentre();
+    EXPECT_EQ(cruising->PatrolCentre, math::vec3(5, 5, 5)) << "no pass under way";
+}
+
 TEST_F(AirplaneAttack, APassFlownThroughTheTickDriverBombsOnlyInsideTheCircle) {
     testing_support::TickDriver driver;
     testing_support::TickDriver::SetRandomState(1);
@@ -267,6 +307,91 @@ TEST_F(AirplaneAttack, AMovingTargetIsFollowedToTheDiveAttackedAndTheOrderEndsDo
         // Out of the next case's play.
         plane->RemoveFromMap();
         if (c.fate != Fate::Vanishes) truck->RemoveFromMap();
+    }
+}
+
+TEST_F(AirplaneAttack, AnAttackBegunCloseByFliesOutTurnsBackAndEndsDone) {
+    enum class Fate { Stands, Dies, Vanishes };
+    struct Case {
+        const char* what;
+        float start;   // x of the airplane; the target stands at the origin
+        float heading; // 0 toward the target, pi away from it
+        bool truck;    // else the place
+        std::int32_t origin;
+        Fate fate;
+    };
+    constexpr float kAway = 3.1415927f;
+    constexpr std::int32_t kByScript = objects::order_types::kScript;
+    constexpr std::int32_t kByPlayer = objects::order_types::kInterface;
+    // The approach distance is 214: the dive starts that far out.
+    const Case cases[] = {
+        {"right above the place", 0.0f, 0.0f, false, kByScript, Fate::Stands},
+        {"within the approach distance of the place", -100.0f, 0.0f, false, kByScript,
+         Fate::Stands},
+        {"within the approach distance of a truck", -100.0f, 0.0f, true, kByScript, Fate::Stands},
+        {"within it, flying away", -100.0f, kAway, true, kByScript, Fate::Stands},
+        {"within it, the player's order", -100.0f, 0.0f, true, kByPlayer, Fate::Stands},
+        {"between one and two approach distances", -300.0f, 0.0f, true, kByScript, Fate::Stands},
+        {"between them, flying away", -300.0f, kAway, false, kByScript, Fate::Stands},
+        {"the truck killed on the way out", -100.0f, 0.0f, true, kByScript, Fate::Dies},
+        {"the truck gone on the way out", -100.0f, 0.0f, true, kByScript, Fate::Vanishes},
+        {"from twice the approach distance, as ever", -600.0f, 0.0f, true, kByScript, Fate::Stands},
+    };
+    // Out to four approach distances, round and back in takes under 1,000 ticks.
+    constexpr std::int32_t kBound = 1500;
+    constexpr std::int32_t kFateTick = 60;
+    const float d = Desc().DistanceToDestination;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TickDriver driver;
+        testing_support::TickDriver::SetRandomState(1);
+        const auto plane = Fighter({c.start, 100, 0});
+        for (objects::GameObjectState* state : {&plane->CurrentStateRef(), &plane->NextStateRef()})
+            state->Transformation.Set({c.start, 100, 0}, math::vec3::UNIT_Y, c.heading);
+        map::GameMap::Instance().RegisterObject(plane);
+        plane->Activate();
+        boost::intrusive_ptr<objects::Unit> truck;
+        GameObjectCommandPtr order;
+        if (c.truck) {
+            truck = Keep(unit_testing::UnitWorld::MakeTruck({0, 10, 0}));
+            truck->SetPlayer(theirs_);
+            map::GameMap::Instance().RegisterObject(truck);
+            truck->Activate();
+            order = new objects::AttackObjectCommand(15, {truck, math::vec3::ZERO}, c.origin);
+        } else {
+            order = new objects::AttackPlaceCommand(16, {math::vec3::ZERO}, c.origin);
+        }
+        order->Add(*plane, objects::AddMode::Replace);
+
+        math::vec3 released;
+        bool bombed = false;
+        std::int32_t strafeTicks = 0;
+        std::int32_t tick = 1;
+        auto running = [&order] {
+            return order->GetState() == State::New || order->GetState() == State::Running;
+        };
+        for (; tick <= kBound && running(); ++tick) {
+            if (tick == kFateTick && c.fate == Fate::Dies)
+                truck->Die(objects::GameObject::Remains::With);
+            if (tick == kFateTick && c.fate == Fate::Vanishes) truck->Disappear();
+            driver.Step();
+            if (!bombed && (plane->MovingFlags & Airplane::kBombsReleasedFlag)) {
+                bombed = true;
+                released = plane->GetPosition();
+            }
+            if (plane->Armament.Guns[kGun].GunFlags & objects::Armament::GunArmed) ++strafeTicks;
+        }
+        EXPECT_EQ(order->GetState(), State::Done) << "after " << tick << " ticks";
+        EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
+        EXPECT_EQ(plane->Armament.Ammo2, 8 - kBombShots) << "one burst of bombs";
+        EXPECT_LE(std::hypot(plane->PatrolCentre.x, plane->PatrolCentre.z), d)
+            << "aimed at the target";
+        EXPECT_LE(std::hypot(released.x, released.z), plane->PatrolRadius)
+            << "the bombs fell over it";
+        EXPECT_FALSE(plane->GetFollowUnitRef());
+        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        plane->RemoveFromMap();
+        if (truck && c.fate != Fate::Vanishes) truck->RemoveFromMap();
     }
 }
 

@@ -39,16 +39,9 @@ inline objects::AirplaneDesc& FighterDesc() {
     return static_cast<objects::AirplaneDesc&>(sea_air_testing::SeaAirWorld::Desc(kFighter));
 }
 
-// Writes the fighter's desc, binds its model (the gun at the nose, the bomb bay below) and
-// sets its flight in memory.
-inline void WriteFighter(const sea_air_testing::SeaAirWorld& world) {
-    boost::intrusive_ptr<objects::AirplaneDesc> fighter(new objects::AirplaneDesc);
-    fighter->Name = L"Falcon";
-    fighter->Health = 60.0f;
-    fighter->Fuel = 100;
-    fighter->ModelFile = L"fighter.xmdl";
-    fighter->TerrainDescriptors[1].MaxSpeed = kAirSpeed;
-    fighter->TerrainDescriptors[2].MaxSpeed = 1.0f;
+// The fighter's arms on any airplane desc: the gun firing from the model's first locator, the
+// bombs (its second gun) from the second; 200 rounds and 8 bombs.
+inline void GiveFighterArms(objects::AirplaneDesc& plane) {
     objects::GunDescriptor gun;
     gun.Name = L"cannon";
     gun.FireLocators = {0};
@@ -59,16 +52,33 @@ inline void WriteFighter(const sea_air_testing::SeaAirWorld& world) {
     bombs.UseAmmo = 1;
     bombs.BurstShots = kBombShots;
     bombs.ReloadTime = kBombReload;
-    fighter->Armament.GunDescs = {gun, bombs};
-    fighter->Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f, 1.0f});
-    fighter->Armament.Ammo1 = 200;
-    fighter->Armament.Ammo2 = 8;
-    world.WriteDesc(kFighter, fighter);
+    plane.Armament.GunDescs = {gun, bombs};
+    plane.Armament.PriorityTable.assign(objects::ArmamentDesc::PriorityRows, {1.0f, 1.0f});
+    plane.Armament.Ammo1 = 200;
+    plane.Armament.Ammo2 = 8;
+}
+
+// The fighter's model: the gun at the nose, the bomb bay below, propellers and wheels.
+inline desc_testing::ModelShape FighterShape() {
     desc_testing::ModelShape shape;
     shape.locators = {{L"gun_nose", -1, {3.0f, 0.0f, 0.0f}},
                       {L"bomb_bay", -1, {0.0f, -1.0f, 0.0f}}};
     shape.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
-    sea_air_testing::SeaAirWorld::GiveModel(kFighter, shape);
+    return shape;
+}
+
+// Writes the fighter's desc, binds its model and sets its flight in memory.
+inline void WriteFighter(const sea_air_testing::SeaAirWorld& world) {
+    boost::intrusive_ptr<objects::AirplaneDesc> fighter(new objects::AirplaneDesc);
+    fighter->Name = L"Falcon";
+    fighter->Health = 60.0f;
+    fighter->Fuel = 100;
+    fighter->ModelFile = L"fighter.xmdl";
+    fighter->TerrainDescriptors[1].MaxSpeed = kAirSpeed;
+    fighter->TerrainDescriptors[2].MaxSpeed = 1.0f;
+    GiveFighterArms(*fighter);
+    world.WriteDesc(kFighter, fighter);
+    sea_air_testing::SeaAirWorld::GiveModel(kFighter, FighterShape());
     objects::AirplaneDesc& desc = FighterDesc();
     GiveFlight(desc, kAirSpeed, 1.0f);
     desc.HeightAcceleration = 0.1f;
