@@ -193,7 +193,9 @@ TEST_F(MissionHitchToolResave, AHitchSavedWhileTheTractorBacksOntoTheGunGoesOnOn
         ASSERT_TRUE(gun);
         const objects::GameObjectCommandPtr hitch = tractor ? tractor->GetFrontCommand() : nullptr;
         testing_support::TickDriver driver;
-        if (hitch) EXPECT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        if (hitch) {
+            EXPECT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        }
         driver.Run(10);
         EXPECT_EQ(gun->Crew.GetCount(), c.crewOnGun);
         EXPECT_EQ(gun->UnitBattleState, c.battleState);

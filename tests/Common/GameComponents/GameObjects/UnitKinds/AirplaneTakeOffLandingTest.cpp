@@ -373,9 +373,10 @@ TEST_F(AirplaneOnADyingHolder, OnOrBackToAHolderThatDisappearsItVanishesUncounte
             ->Add(*holder, objects::AddMode::Replace);
         StepWhile(w, 2000, [&] { return !(plane->GameObjectFlags & of::kDying); });
         ASSERT_TRUE(plane->GameObjectFlags & of::kDying) << "gone";
-        if (c.sortie)
+        if (c.sortie) {
             EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_LandingRun)
                 << "on the runway first";
+        }
         StepWhile(w, 4, [] { return true; });
 
         EXPECT_EQ(w.planeEvents, 0);
