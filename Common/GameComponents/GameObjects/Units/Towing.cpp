@@ -50,6 +50,14 @@ bool TowingByPlayer(const GameObjectCommand& command) {
     return command.GetOrderType() == order_types::kInterface;
 }
 
+// A gun the manoeuvre leaves before its crew boarded stands in battle order, untowed: it looks
+// for targets by itself again. One on its way to march order stays out of the fight.
+void TowingReadyToFireAgain(Unit& cannon) {
+    if (!cannon.Parent && (cannon.UnitBattleState == Unit::UBS_Battle ||
+                           cannon.UnitBattleState == Unit::UBS_ToBattle))
+        cannon.MicroAIFlags &= ~microai_flags::kNotReadyToFire;
+}
+
 } // namespace
 
 void Unit::FinishConnect(GameObjectCommand& command, bool failed) {
@@ -117,6 +125,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         if (cannon) {
             cannon->ResetAimingWholeUnit();
             if (!cannon->Parent) cannon->MovingFlags &= ~moving_flags::kSwitching;
+            TowingReadyToFireAgain(*cannon);
         }
         FinishConnect(command, false);
         return;
@@ -171,6 +180,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         ResetAimingWholeUnit();
         cannon->ResetAimingWholeUnit();
         cannon->MovingFlags &= ~moving_flags::kSwitching;
+        TowingReadyToFireAgain(*cannon);
         FinishConnect(command, false);
         return;
     }
