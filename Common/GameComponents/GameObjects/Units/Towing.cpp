@@ -118,9 +118,8 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const UnitPtr cannon = AsUnitPtr(target);
-    // An interruption only ends the manoeuvre: a hitch already made (a finished order
-    // interrupted in its queue) stays made.
-    if (command.GetState() == State::Interrupted) {
+    // The manoeuvre ends without a hitch: both turns stopped, the gun out of it.
+    const auto leaveManoeuvre = [&] {
         ResetAimingWholeUnit();
         if (cannon) {
             cannon->ResetAimingWholeUnit();
@@ -128,6 +127,11 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
             TowingReadyToFireAgain(*cannon);
         }
         FinishConnect(command, false);
+    };
+    // An interruption only ends the manoeuvre: a hitch already made (a finished order
+    // interrupted in its queue) stays made.
+    if (command.GetState() == State::Interrupted) {
+        leaveManoeuvre();
         return;
     }
     const bool towerSwitching = (MovingFlags & moving_flags::kSwitching) != 0;
@@ -177,11 +181,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     if (!CanMove() || !CanRotate()) {
-        ResetAimingWholeUnit();
-        cannon->ResetAimingWholeUnit();
-        cannon->MovingFlags &= ~moving_flags::kSwitching;
-        TowingReadyToFireAgain(*cannon);
-        FinishConnect(command, false);
+        leaveManoeuvre();
         return;
     }
     if (command.GetState() != State::Running) return;
@@ -223,6 +223,9 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
                 FinishConnect(command, true);
                 return;
             case kAimingWholeUnitTurning:
+                // An order of the gun's own (a script's) has stopped its turn: the manoeuvre
+                // ends as an interrupted one does.
+                if (!(cannon->MovingFlags & moving_flags::kMoving)) leaveManoeuvre();
                 return;
             default:
                 break;

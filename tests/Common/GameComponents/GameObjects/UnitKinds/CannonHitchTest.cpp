@@ -2,8 +2,8 @@
 // waits behind the hitch; a script's ends it, and the crew boards on until the gun stands empty
 // in march order, still its side's. Manned again, by its crew sent back from the tractor or by
 // infantry it recruits, the gun is in battle order: it fires at an enemy by itself, takes the
-// player's orders, and is hitched and dropped again. A hitch that ends before the crew boards
-// leaves the gun in battle order, firing by itself.
+// player's orders, and is hitched and dropped again. A hitch that ends before the crew boards,
+// also one a script's order to the gun cuts off, leaves the gun in battle order, firing by itself.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -234,29 +234,38 @@ TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain
 }
 
 // A hitch that ends before the gun's crew boards, while both turn away from each other: given
-// up for a script's order to the tractor, for the tractor taken out of the game by a script, or
-// for its tracks destroyed. The gun stays in battle order with its whole crew and fires at an
-// enemy by itself.
+// up for a script's order to the tractor, for the tractor taken out of the game by a script or
+// for its tracks destroyed, or cut off by a script's order to the gun, which stops its turn. The
+// gun stays in battle order with its whole crew and fires at an enemy by itself.
 TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
     struct Case {
         const char* name;
-        std::function<void(Unit& tractor)> end;
+        std::function<void(Unit& tractor, Unit& gun)> end;
     };
     const Case cases[] = {
         {"a script's order to the tractor",
-         [this](Unit& tractor) {
+         [this](Unit& tractor, Unit&) {
              Order(tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
                                                                   objects::order_types::kScript));
          }},
         {"the tractor made to disappear by a script",
-         [](Unit& tractor) {
+         [](Unit& tractor, Unit&) {
              Order(tractor, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
                                                           objects::order_types::kScript));
          }},
         {"the tractor's tracks destroyed",
-         [](Unit& tractor) {
+         [](Unit& tractor, Unit&) {
              tractor.RuntimeFlags |= objects::runtime_flags::kLeftTrackDestroyed;
              tractor.UpdateMoveAbility();
+         }},
+        {"a script's cancel to the gun",
+         [](Unit&, Unit& gun) {
+             Order(gun, new objects::CancelCommand(7, {}, objects::order_types::kScript));
+         }},
+        {"a script's turn for the gun",
+         [this](Unit&, Unit& gun) {
+             Order(gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
+                                                   objects::order_types::kScript));
          }},
     };
     for (const Case& c : cases) {
@@ -266,7 +275,7 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
         const auto hitch = Hitch(*tractor, gun, objects::order_types::kScript);
         ASSERT_TRUE(RunUntil([&] { return (tractor->MovingFlags & mf::kSwitching) != 0; }));
         ASSERT_EQ(gun->Crew.GetCount(), kCrew);
-        c.end(*tractor);
+        c.end(*tractor, *gun);
         ASSERT_TRUE(RunUntil([&] {
             return hitch->GetState() == State::Done || hitch->GetState() == State::Failed;
         }));
