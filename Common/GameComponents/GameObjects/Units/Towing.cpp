@@ -50,6 +50,14 @@ bool TowingByPlayer(const GameObjectCommand& command) {
     return command.GetOrderType() == order_types::kInterface;
 }
 
+// A gun the manoeuvre leaves before its crew boarded stands in battle order, untowed: it looks
+// for targets by itself again. One on its way to march order stays out of the fight.
+void TowingReadyToFireAgain(Unit& cannon) {
+    if (!cannon.Parent && (cannon.UnitBattleState == Unit::UBS_Battle ||
+                           cannon.UnitBattleState == Unit::UBS_ToBattle))
+        cannon.MicroAIFlags &= ~microai_flags::kNotReadyToFire;
+}
+
 } // namespace
 
 void Unit::FinishConnect(GameObjectCommand& command, bool failed) {
@@ -110,15 +118,20 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const UnitPtr cannon = AsUnitPtr(target);
-    // An interruption only ends the manoeuvre: a hitch already made (a finished order
-    // interrupted in its queue) stays made.
-    if (command.GetState() == State::Interrupted) {
+    // The manoeuvre ends without a hitch: both turns stopped, the gun out of it.
+    const auto leaveManoeuvre = [&] {
         ResetAimingWholeUnit();
         if (cannon) {
             cannon->ResetAimingWholeUnit();
             if (!cannon->Parent) cannon->MovingFlags &= ~moving_flags::kSwitching;
+            TowingReadyToFireAgain(*cannon);
         }
         FinishConnect(command, false);
+    };
+    // An interruption only ends the manoeuvre: a hitch already made (a finished order
+    // interrupted in its queue) stays made.
+    if (command.GetState() == State::Interrupted) {
+        leaveManoeuvre();
         return;
     }
     const bool towerSwitching = (MovingFlags & moving_flags::kSwitching) != 0;
@@ -168,10 +181,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     if (!CanMove() || !CanRotate()) {
-        ResetAimingWholeUnit();
-        cannon->ResetAimingWholeUnit();
-        cannon->MovingFlags &= ~moving_flags::kSwitching;
-        FinishConnect(command, false);
+        leaveManoeuvre();
         return;
     }
     if (command.GetState() != State::Running) return;
@@ -213,6 +223,9 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
                 FinishConnect(command, true);
                 return;
             case kAimingWholeUnitTurning:
+                // An order of the gun's own (a script's) has stopped its turn: the manoeuvre
+                // ends as an interrupted one does.
+                if (!(cannon->MovingFlags & moving_flags::kMoving)) leaveManoeuvre();
                 return;
             default:
                 break;

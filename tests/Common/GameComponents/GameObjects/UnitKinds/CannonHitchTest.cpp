@@ -2,7 +2,8 @@
 // waits behind the hitch; a script's ends it, and the crew boards on until the gun stands empty
 // in march order, still its side's. Manned again, by its crew sent back from the tractor or by
 // infantry it recruits, the gun is in battle order: it fires at an enemy by itself, takes the
-// player's orders, and is hitched and dropped again.
+// player's orders, and is hitched and dropped again. A hitch that ends before the crew boards,
+// also one a script's order to the gun cuts off, leaves the gun in battle order, firing by itself.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "CannonWorld.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 
@@ -228,6 +230,73 @@ TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain
         EXPECT_EQ(tractor->Passengers.GetCount(), 0);
         Remove(gun);
         Remove(tractor);
+    }
+}
+
+// A hitch that ends before the gun's crew boards, while both turn away from each other: given
+// up for a script's order to the tractor, for the tractor taken out of the game by a script or
+// for its tracks destroyed, or cut off by a script's order to the gun, which stops its turn. The
+// gun stays in battle order with its whole crew and fires at an enemy by itself.
+TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
+    struct Case {
+        const char* name;
+        std::function<void(Unit& tractor, Unit& gun)> end;
+    };
+    const Case cases[] = {
+        {"a script's order to the tractor",
+         [this](Unit& tractor, Unit&) {
+             Order(tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
+                                                                  objects::order_types::kScript));
+         }},
+        {"the tractor made to disappear by a script",
+         [](Unit& tractor, Unit&) {
+             Order(tractor, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                          objects::order_types::kScript));
+         }},
+        {"the tractor's tracks destroyed",
+         [](Unit& tractor, Unit&) {
+             tractor.RuntimeFlags |= objects::runtime_flags::kLeftTrackDestroyed;
+             tractor.UpdateMoveAbility();
+         }},
+        {"a script's cancel to the gun",
+         [](Unit&, Unit& gun) {
+             Order(gun, new objects::CancelCommand(7, {}, objects::order_types::kScript));
+         }},
+        {"a script's turn for the gun",
+         [this](Unit&, Unit& gun) {
+             Order(gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
+                                                   objects::order_types::kScript));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tractor = HitchingTractor(CellPoint(3, 2));
+        const auto gun = QuietGun(CellPoint(2, 2));
+        const auto hitch = Hitch(*tractor, gun, objects::order_types::kScript);
+        ASSERT_TRUE(RunUntil([&] { return (tractor->MovingFlags & mf::kSwitching) != 0; }));
+        ASSERT_EQ(gun->Crew.GetCount(), kCrew);
+        c.end(*tractor, *gun);
+        ASSERT_TRUE(RunUntil([&] {
+            return hitch->GetState() == State::Done || hitch->GetState() == State::Failed;
+        }));
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        driver_.Run(2);
+        EXPECT_EQ(gun->Crew.GetCount(), kCrew);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+        EXPECT_FALSE(gun->MovingFlags & mf::kSwitching);
+        EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
+
+        // Ahead of the gun, which had not yet turned its trail to the tractor.
+        const auto enemy = Enemy(CellPoint(4, 3));
+        SeeEnemies({enemy});
+        gun->CheckMicroAITimeout = 0;
+        driver_.Step();
+        EXPECT_EQ(gun->MicroAITarget, enemy);
+        EXPECT_EQ(gun->Armament.Guns[0].TargetObject, enemy);
+        SeeEnemies({});
+        Remove(enemy);
+        Remove(gun);
+        if (!tractor->IsDyingOrDead()) Remove(tractor);
     }
 }
 
