@@ -479,4 +479,42 @@ TEST_F(AirplaneOnADyingHolder, KilledByAScriptOnTheRunwayItFallsFromWhereItStand
     }
 }
 
+// On a carrier's deck the airplane that runs into something falls off the deck as the parked
+// ones do, and comes to rest on the sea bottom, counted once with its pilot.
+TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnADeckItFallsOffCountedOnce) {
+    namespace of = objects::object_flags;
+    SeaAirWorld::TruckDesc().ModelFile = L"truck.xmdl";
+    SeaAirWorld::GiveModel(SeaAirWorld::kTruck, {});
+    SeaAirWorld::TruckDesc().GetModel()->Box = math::box({}, {4.0f, 2.0f, 4.0f});
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        math::vec3 truck; // in the carrier's frame, on its deck
+    };
+    const Case cases[] = {
+        {"on the take-off run", objects::AAS_TakeOffRun, {100, kDeck, 0}},
+        {"on the landing run", objects::AAS_LandingRun, {120, kDeck, 0}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr carrier = PlaceHolder(true, row++);
+        const auto plane = OnTheRunway(*carrier, c.state);
+        ASSERT_EQ(plane->LeafNextState().ActionState, c.state);
+        Enter(SeaAirWorld::MakeTruck(World(*carrier, c.truck)));
+        Watched w = Watch(plane);
+
+        StepWhile(w, 600, [&] { return !plane->IsDyingOrDead(); });
+        ASSERT_TRUE(plane->IsDyingOrDead()) << "dead";
+        EXPECT_FALSE(plane->GetHolder());
+        EXPECT_EQ(w.planeEvents, 1) << "counted as it falls";
+        StepWhile(w, 400, [&] { return !(plane->GameObjectFlags & of::kDying); });
+        StepWhile(w, 4, [] { return true; });
+
+        EXPECT_NEAR(At(*plane).y, kSeaBottom, 1e-3f) << "fallen to the sea bottom";
+        ExpectOneStandingWreck(w);
+        ExpectCountedOnce(w);
+    }
+}
+
 } // namespace
