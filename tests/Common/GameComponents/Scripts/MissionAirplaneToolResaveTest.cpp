@@ -4,7 +4,9 @@
 // values, and the launched one climbs out from where it was. A mission saved while an airplane
 // flies the approach of its attack on a driving tractor goes the same way, and the attack ends
 // done while the tractor still drives. An armed airplane saved anywhere on its pass aims again
-// at its target once loaded, and its bombs fall over it.
+// at its target once loaded, and its bombs fall over it. An airfield or carrier destroyed or
+// made to disappear leaves no airplane naming it in a mission saved a tick later, and one on
+// its way back to such a holder, saved later, gives up the return once loaded.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +16,13 @@
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
@@ -419,6 +424,283 @@ TEST_F(MissionAirplaneToolResave, AnAttackSavedOnItsPassAimsAtItsTargetOnceLoade
             << "one burst of bombs";
         const math::vec3 off = released - target;
         EXPECT_LE(std::hypot(off.x, off.z), radius) << "the bombs fell over the target";
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+constexpr const wchar_t* kAirToolCarrier = L"Units/flattop.dsc";
+// Where the holders stand, and where an airplane coming back to one starts.
+const math::vec3 kAirToolBase{0, 0, -10};
+const math::vec3 kAirToolHomeward{-300, 40, 20};
+
+// An airfield or carrier that leaves play in a tick, and the airplanes that named it.
+class MissionAirBaseGone : public MissionAirplaneToolResave {
+protected:
+    enum class Fate { Killed, Vanished };
+
+    // A carrier on the airfield's model: its runway and seats are the strip's, on dry ground.
+    void SetUp() override {
+        MissionAirplaneToolResave::SetUp();
+        boost::intrusive_ptr<objects::ShipDesc> carrier(new objects::ShipDesc);
+        carrier->Name = L"Flattop";
+        carrier->Health = 500.0f;
+        carrier->ModelFile = L"strip.xmdl";
+        carrier->Passengers = 2;
+        carrier->PassengersDescriptors.resize(2);
+        carrier->PassengersDescriptors[0].Locator = 5;
+        carrier->PassengersDescriptors[1].Locator = 6;
+        WriteDesc(kAirToolCarrier, carrier);
+    }
+
+    static objects::GameObjectPtr MakeHolder(bool carrier, const PlayerPtr& player) {
+        return MakeObject(carrier ? kAirToolCarrier : kAirToolField, kAirToolBase, player);
+    }
+    // The airplane on the holder's first seat, as a landing leaves it.
+    static void Park(const objects::GameObjectPtr& holder, const objects::GameObjectPtr& plane) {
+        const auto base = objects::AsUnitPtr(holder);
+        base->AddPassenger(plane, 0);
+        plane->EnterContainer(base->GetPassengerSeatTransform(0), holder);
+        plane->Activate();
+    }
+    // The script's end of the holder: carried out in the holder's own turn in the next tick.
+    static void EndIn(objects::Unit& holder, Fate fate) {
+        const objects::GameObjectCommandPtr order(
+            fate == Fate::Killed
+                ? static_cast<objects::GameObjectCommand*>(new objects::DieCommand(
+                      objects::script_order_ids::kDie, {}, objects::order_types::kScript))
+                : new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                objects::order_types::kScript));
+        order->Add(holder, objects::AddMode::Replace);
+    }
+    // Launched from the holder, or ordered back to it from out homeward.
+    static void SendOff(objects::Unit& holder, Airplane& plane, bool launch) {
+        if (launch) {
+            objects::GameObjectCommandPtr(new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}},
+                                                                  objects::order_types::kScript))
+                ->Add(holder, objects::AddMode::Replace);
+            return;
+        }
+        objects::GameObjectCommandPtr(
+            new objects::BoardCommand(21, {&holder}, objects::order_types::kKindRoutine))
+            ->Add(plane, objects::AddMode::Replace);
+    }
+    // Ticks until the airplane's flight state is the one asked for, at most the count.
+    static void RunUntil(testing_support::TickDriver& driver, const Airplane& plane,
+                         std::int32_t state, std::int32_t ticks) {
+        for (std::int32_t i = 0; i < ticks && plane.LeafNextState().ActionState != state; ++i)
+            driver.Step();
+    }
+};
+
+// A script kills or removes an airfield or carrier while an airplane rolls on its runway. The
+// airplane goes with it in that tick, whether it lived before the holder (a lower id) or after:
+// on an airfield it dies where it stands, off a deck it falls, with a holder gone it vanishes.
+// A mission saved then names no holder that is not in it, the tool keeps it byte for byte, and
+// loaded again what fell off a deck falls on, free.
+TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* what;
+        bool carrier;
+        Fate fate;
+        bool planeFirst; // a lower id than the holder: it lived before the holder ended
+        std::int32_t phase;
+        bool tool;
+    };
+    const Case cases[] = {
+        {"an airfield killed after the airplane on its take-off run lived, through the tool", false,
+         Fate::Killed, true, objects::AAS_TakeOffRun, true},
+        {"an airfield killed before the airplane on its landing run lived", false, Fate::Killed,
+         false, objects::AAS_LandingRun, false},
+        {"an airfield gone after the airplane on its landing run lived", false, Fate::Vanished,
+         true, objects::AAS_LandingRun, false},
+        {"an airfield gone before the airplane on its take-off run lived", false, Fate::Vanished,
+         false, objects::AAS_TakeOffRun, false},
+        {"a carrier sunk after the airplane on its landing run lived", true, Fate::Killed, true,
+         objects::AAS_LandingRun, false},
+        {"a carrier sunk before the airplane on its take-off run lived", true, Fate::Killed, false,
+         objects::AAS_TakeOffRun, false},
+        {"a carrier gone after the airplane on its take-off run lived", true, Fate::Vanished, true,
+         objects::AAS_TakeOffRun, false},
+        {"a carrier gone before the airplane on its landing run lived", true, Fate::Vanished, false,
+         objects::AAS_LandingRun, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool launch = c.phase == objects::AAS_TakeOffRun;
+        std::int32_t planeId = 0, holderId = 0;
+        WriteMission([&](const PlayerPtr& player) {
+            objects::GameObjectPtr plane, holder;
+            auto makePlane = [&] {
+                plane = MakeObject(kAirToolPlane, launch ? kAirToolBase : kAirToolHomeward, player);
+            };
+            if (c.planeFirst) makePlane();
+            holder = MakeHolder(c.carrier, player);
+            if (!c.planeFirst) makePlane();
+            if (launch) Park(holder, plane);
+            planeId = plane->Id;
+            holderId = holder->Id;
+            return std::vector<objects::GameObjectPtr>{holder, plane};
+        });
+        Load();
+        OpenGround();
+        ASSERT_EQ(c.planeFirst, planeId < holderId);
+        const auto holder = UnitById(holderId);
+        auto plane = PlaneById(planeId);
+        ASSERT_TRUE(holder && plane);
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            testing_support::TickDriver driver;
+            SendOff(*holder, *plane, launch);
+            RunUntil(driver, *plane, c.phase, 2000);
+            driver.Run(2);
+            ASSERT_EQ(plane->LeafNextState().ActionState, c.phase);
+            ASSERT_EQ(plane->GetHolder(), holder) << "on the runway";
+
+            EndIn(*holder, c.fate);
+            driver.Step();
+            ASSERT_TRUE(holder->IsDyingOrDead());
+            EXPECT_FALSE(plane->GetHolder()) << "off the runway in that tick";
+            if (c.fate == Fate::Vanished) {
+                EXPECT_TRUE(plane->HasDisappeared());
+            } else {
+                EXPECT_TRUE(plane->GameObjectFlags & (c.carrier ? of::kDead : of::kDying))
+                    << "dead on the runway, or falling off the deck";
+            }
+        }
+        if (c.tool) {
+            // A load starts the mission, which counts the losses afresh: the tool's save holds
+            // none of them.
+            managers::ObjectManager::Instance().ResetLostCounters();
+            EXPECT_EQ(ResaveWithTool(), "");
+        } else {
+            mission_.Save(Mission::RewriteAllPatches);
+        }
+        Reload();
+        // Gone, or dead where it stood, it is not in the mission; off a deck it falls, free.
+        const bool falling = c.carrier && c.fate == Fate::Killed;
+        EXPECT_EQ(UnitById(holderId) != nullptr, falling) << "a sunk carrier stays";
+        plane = PlaneById(planeId);
+        ASSERT_EQ(plane != nullptr, falling);
+        if (falling) {
+            EXPECT_FALSE(plane->GetHolder());
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        }
+        testing_support::TickDriver more;
+        more.Run(20);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An airplane on its way back to an airfield or carrier that was destroyed or made to disappear
+// some ticks before the mission was saved. The holder is not in the mission: the order back
+// names what the load made of it, the object and no more. The order fails once it is the
+// airplane's own, rather than reading a runway that is not there, and the airplane cruises on
+// as one with no airfield to go to, free for another order.
+TEST_F(MissionAirBaseGone, BackToAHolderLeftOutOfTheMissionTheReturnFailsAndItCruisesOn) {
+    using State = objects::GameObjectCommand::State;
+    struct Case {
+        const char* what;
+        bool carrier;
+        Fate fate;
+        std::int32_t phase; // at the save; on the attack the order back still waits
+        bool tool = false;
+    };
+    const Case cases[] = {
+        {"on its sortie from an airfield destroyed", false, Fate::Killed, objects::AAS_Attack},
+        {"flying home to an airfield destroyed", false, Fate::Killed, objects::AAS_Cruising},
+        {"returning to an airfield destroyed", false, Fate::Killed, objects::AAS_Returning},
+        {"on the approach to an airfield destroyed, through the tool", false, Fate::Killed,
+         objects::AAS_Approach, true},
+        {"on its sortie from an airfield gone", false, Fate::Vanished, objects::AAS_Attack},
+        {"flying home to an airfield gone", false, Fate::Vanished, objects::AAS_Cruising},
+        {"returning to an airfield gone", false, Fate::Vanished, objects::AAS_Returning},
+        {"on the approach to an airfield gone", false, Fate::Vanished, objects::AAS_Approach},
+        {"on its sortie from a carrier gone", true, Fate::Vanished, objects::AAS_Attack},
+        {"on the approach to a carrier gone", true, Fate::Vanished, objects::AAS_Approach},
+    };
+    // Its sortie's dives pull out above the ground.
+    WriteHawk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool launch = c.phase == objects::AAS_Attack;
+        std::int32_t planeId = 0, holderId = 0;
+        WriteMission([&](const PlayerPtr& player) {
+            const objects::GameObjectPtr holder = MakeHolder(c.carrier, player);
+            const objects::GameObjectPtr plane =
+                MakeObject(kAirToolHawk, launch ? kAirToolBase : kAirToolHomeward, player);
+            if (launch) Park(holder, plane);
+            planeId = plane->Id;
+            holderId = holder->Id;
+            return std::vector<objects::GameObjectPtr>{holder, plane};
+        });
+        Load();
+        OpenGround();
+        const auto holder = UnitById(holderId);
+        auto plane = PlaneById(planeId);
+        ASSERT_TRUE(holder && plane);
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            testing_support::TickDriver driver;
+            SendOff(*holder, *plane, launch);
+            RunUntil(driver, *plane, c.phase, 2000);
+            ASSERT_EQ(plane->LeafNextState().ActionState, c.phase);
+            EndIn(*holder, c.fate);
+            driver.Run(launch ? 20 : 1);
+            ASSERT_TRUE(holder->IsDyingOrDead());
+            ASSERT_EQ(plane->LeafNextState().ActionState, c.phase) << "saved there";
+            ASSERT_TRUE(OrderAt<objects::BoardCommand>(*plane, launch ? 2 : 0));
+        }
+        if (c.tool) {
+            // A load starts the mission, which counts the losses afresh.
+            managers::ObjectManager::Instance().ResetLostCounters();
+            EXPECT_EQ(ResaveWithTool(), "");
+        } else {
+            mission_.Save(Mission::RewriteAllPatches);
+        }
+        Reload();
+        plane = PlaneById(planeId);
+        ASSERT_TRUE(plane);
+        const objects::GameObjectCommandPtr back = plane->MicroAICommands.back();
+        ASSERT_TRUE(dynamic_cast<const objects::BoardCommand*>(back.get()));
+        EXPECT_FALSE(UnitById(holderId));
+
+        {
+            testing_support::TickDriver more;
+            std::int32_t tick = 0;
+            for (; tick < 2000 && !plane->IsDyingOrDead() &&
+                   (back->GetState() == State::New || back->GetState() == State::Running);
+                 ++tick)
+                more.Step();
+            EXPECT_EQ(back->GetState(), State::Failed) << tick << " ticks on";
+        }
+        if (c.tool) {
+            // Saved again with the failed order still queued: the tool keeps it too, and it is
+            // dropped once loaded.
+            EXPECT_EQ(ResaveWithTool(), "") << "the order failed";
+            Reload();
+            plane = PlaneById(planeId);
+            ASSERT_TRUE(plane);
+        }
+        testing_support::TickDriver more;
+        more.Step();
+        EXPECT_TRUE(plane->MicroAICommands.empty());
+        EXPECT_FALSE(plane->IsDyingOrDead());
+        EXPECT_FALSE(plane->GetHolder());
+        EXPECT_FALSE(plane->GetFollowUnitRef());
+        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        more.Run(100);
+        EXPECT_FALSE(plane->IsDyingOrDead());
+        EXPECT_GT(plane->GetPosition().y, 20.0f) << "in the air";
+        // Cruising, it takes a flight elsewhere: an airplane still returning would fail it.
+        const objects::GameObjectCommandPtr move(new objects::ChangeDislocationCommand(
+            objects::script_order_ids::kMove, {{300, 0, 300}, 0.0f},
+            objects::order_types::kScript));
+        move->Add(*plane, objects::AddMode::Replace);
+        more.Run(2);
+        EXPECT_EQ(move->GetState(), State::Running);
         mission_.Reset();
         ClearWorld();
     }
