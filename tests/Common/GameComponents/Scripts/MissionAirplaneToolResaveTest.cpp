@@ -91,13 +91,8 @@ protected:
         WriteDesc(kAirToolPlane, SwiftDesc());
         boost::intrusive_ptr<objects::AirfieldDesc> field(new objects::AirfieldDesc);
         field->Name = L"Strip";
-        field->Health = 500.0f;
         field->UnloadDelay = 4;
-        field->ModelFile = L"strip.xmdl";
-        field->Passengers = 2;
-        field->PassengersDescriptors.resize(2);
-        field->PassengersDescriptors[0].Locator = 5;
-        field->PassengersDescriptors[1].Locator = 6;
+        GiveStrip(*field);
         WriteDesc(kAirToolField, field);
 
         desc_testing::ModelShape swift;
@@ -114,6 +109,16 @@ protected:
                           {L"locator_seat_01", -1, {-28, 0, 0}},
                           {L"locator_seat_02", -1, {-28, 0, 8}}};
         SaveGroupedModel(strip);
+    }
+
+    // The strip's model, strength and two seats, for an airfield or a carrier.
+    static void GiveStrip(objects::UnitDesc& desc) {
+        desc.Health = 500.0f;
+        desc.ModelFile = L"strip.xmdl";
+        desc.Passengers = 2;
+        desc.PassengersDescriptors.resize(2);
+        desc.PassengersDescriptors[0].Locator = 5;
+        desc.PassengersDescriptors[1].Locator = 6;
     }
 
     // The swift armed as the airplane tests' fighter: a gun at the nose, 8 bombs below it, 4 a
@@ -444,24 +449,62 @@ protected:
         MissionAirplaneToolResave::SetUp();
         boost::intrusive_ptr<objects::ShipDesc> carrier(new objects::ShipDesc);
         carrier->Name = L"Flattop";
-        carrier->Health = 500.0f;
-        carrier->ModelFile = L"strip.xmdl";
-        carrier->Passengers = 2;
-        carrier->PassengersDescriptors.resize(2);
-        carrier->PassengersDescriptors[0].Locator = 5;
-        carrier->PassengersDescriptors[1].Locator = 6;
+        GiveStrip(*carrier);
         WriteDesc(kAirToolCarrier, carrier);
     }
 
-    static objects::GameObjectPtr MakeHolder(bool carrier, const PlayerPtr& player) {
-        return MakeObject(carrier ? kAirToolCarrier : kAirToolField, kAirToolBase, player);
+    // The holder and an airplane of the desc, in a mission loaded here.
+    struct AirBaseScene {
+        objects::UnitPtr holder;
+        boost::intrusive_ptr<Airplane> plane;
+        std::int32_t holderId = 0, planeId = 0;
+    };
+    // The airplane parked on the holder's first seat, as a landing leaves it, or out homeward;
+    // made before the holder when asked (a lower id: it lives first in a tick).
+    AirBaseScene LoadScene(bool carrier, const wchar_t* planeDesc, bool parked, bool planeFirst) {
+        AirBaseScene scene;
+        WriteMission([&](const PlayerPtr& player) {
+            objects::GameObjectPtr plane;
+            auto makePlane = [&] {
+                plane = MakeObject(planeDesc, parked ? kAirToolBase : kAirToolHomeward, player);
+            };
+            if (planeFirst) makePlane();
+            const objects::GameObjectPtr holder =
+                MakeObject(carrier ? kAirToolCarrier : kAirToolField, kAirToolBase, player);
+            if (!planeFirst) makePlane();
+            if (parked) {
+                const auto base = objects::AsUnitPtr(holder);
+                base->AddPassenger(plane, 0);
+                plane->EnterContainer(base->GetPassengerSeatTransform(0), holder);
+                plane->Activate();
+            }
+            scene.planeId = plane->Id;
+            scene.holderId = holder->Id;
+            return std::vector<objects::GameObjectPtr>{holder, plane};
+        });
+        Load();
+        OpenGround();
+        scene.holder = UnitById(scene.holderId);
+        scene.plane = PlaneById(scene.planeId);
+        testing_support::TickDriver::SetRandomState(1);
+        return scene;
     }
-    // The airplane on the holder's first seat, as a landing leaves it.
-    static void Park(const objects::GameObjectPtr& holder, const objects::GameObjectPtr& plane) {
-        const auto base = objects::AsUnitPtr(holder);
-        base->AddPassenger(plane, 0);
-        plane->EnterContainer(base->GetPassengerSeatTransform(0), holder);
-        plane->Activate();
+    // Launched from the holder, or ordered back to it from out homeward; ticks until the
+    // airplane's flight state is the one asked for, at most 2000.
+    static void SendOff(testing_support::TickDriver& driver, const AirBaseScene& scene, bool launch,
+                        std::int32_t state) {
+        if (launch) {
+            objects::GameObjectCommandPtr(new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}},
+                                                                  objects::order_types::kScript))
+                ->Add(*scene.holder, objects::AddMode::Replace);
+        } else {
+            objects::GameObjectCommandPtr(
+                new objects::BoardCommand(21, {scene.holder.get()},
+                                          objects::order_types::kKindRoutine))
+                ->Add(*scene.plane, objects::AddMode::Replace);
+        }
+        for (std::int32_t i = 0; i < 2000 && scene.plane->LeafNextState().ActionState != state; ++i)
+            driver.Step();
     }
     // The script's end of the holder: carried out in the holder's own turn in the next tick.
     static void EndIn(objects::Unit& holder, Fate fate) {
@@ -473,23 +516,18 @@ protected:
                                                 objects::order_types::kScript));
         order->Add(holder, objects::AddMode::Replace);
     }
-    // Launched from the holder, or ordered back to it from out homeward.
-    static void SendOff(objects::Unit& holder, Airplane& plane, bool launch) {
-        if (launch) {
-            objects::GameObjectCommandPtr(new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}},
-                                                                  objects::order_types::kScript))
-                ->Add(holder, objects::AddMode::Replace);
-            return;
+    // Saved as it stands, then loaded again: through the tool, which must keep every byte, or
+    // straight.
+    void SaveAndReload(bool tool) {
+        if (tool) {
+            // A load starts the mission, which counts the losses afresh: the tool's save holds
+            // none of them.
+            managers::ObjectManager::Instance().ResetLostCounters();
+            EXPECT_EQ(ResaveWithTool(), "");
+        } else {
+            mission_.Save(Mission::RewriteAllPatches);
         }
-        objects::GameObjectCommandPtr(
-            new objects::BoardCommand(21, {&holder}, objects::order_types::kKindRoutine))
-            ->Add(plane, objects::AddMode::Replace);
-    }
-    // Ticks until the airplane's flight state is the one asked for, at most the count.
-    static void RunUntil(testing_support::TickDriver& driver, const Airplane& plane,
-                         std::int32_t state, std::int32_t ticks) {
-        for (std::int32_t i = 0; i < ticks && plane.LeafNextState().ActionState != state; ++i)
-            driver.Step();
+        Reload();
     }
 };
 
@@ -504,7 +542,7 @@ TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
         const char* what;
         bool carrier;
         Fate fate;
-        bool planeFirst; // a lower id than the holder: it lived before the holder ended
+        bool planeFirst;
         std::int32_t phase;
         bool tool;
     };
@@ -529,59 +567,32 @@ TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool launch = c.phase == objects::AAS_TakeOffRun;
-        std::int32_t planeId = 0, holderId = 0;
-        WriteMission([&](const PlayerPtr& player) {
-            objects::GameObjectPtr plane, holder;
-            auto makePlane = [&] {
-                plane = MakeObject(kAirToolPlane, launch ? kAirToolBase : kAirToolHomeward, player);
-            };
-            if (c.planeFirst) makePlane();
-            holder = MakeHolder(c.carrier, player);
-            if (!c.planeFirst) makePlane();
-            if (launch) Park(holder, plane);
-            planeId = plane->Id;
-            holderId = holder->Id;
-            return std::vector<objects::GameObjectPtr>{holder, plane};
-        });
-        Load();
-        OpenGround();
-        ASSERT_EQ(c.planeFirst, planeId < holderId);
-        const auto holder = UnitById(holderId);
-        auto plane = PlaneById(planeId);
-        ASSERT_TRUE(holder && plane);
-        testing_support::TickDriver::SetRandomState(1);
+        AirBaseScene scene = LoadScene(c.carrier, kAirToolPlane, launch, c.planeFirst);
+        ASSERT_TRUE(scene.holder && scene.plane);
+        ASSERT_EQ(c.planeFirst, scene.planeId < scene.holderId);
         {
             testing_support::TickDriver driver;
-            SendOff(*holder, *plane, launch);
-            RunUntil(driver, *plane, c.phase, 2000);
+            SendOff(driver, scene, launch, c.phase);
             driver.Run(2);
-            ASSERT_EQ(plane->LeafNextState().ActionState, c.phase);
-            ASSERT_EQ(plane->GetHolder(), holder) << "on the runway";
+            ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase);
+            ASSERT_EQ(scene.plane->GetHolder(), scene.holder) << "on the runway";
 
-            EndIn(*holder, c.fate);
+            EndIn(*scene.holder, c.fate);
             driver.Step();
-            ASSERT_TRUE(holder->IsDyingOrDead());
-            EXPECT_FALSE(plane->GetHolder()) << "off the runway in that tick";
+            ASSERT_TRUE(scene.holder->IsDyingOrDead());
+            EXPECT_FALSE(scene.plane->GetHolder()) << "off the runway in that tick";
             if (c.fate == Fate::Vanished) {
-                EXPECT_TRUE(plane->HasDisappeared());
+                EXPECT_TRUE(scene.plane->HasDisappeared());
             } else {
-                EXPECT_TRUE(plane->GameObjectFlags & (c.carrier ? of::kDead : of::kDying))
+                EXPECT_TRUE(scene.plane->GameObjectFlags & (c.carrier ? of::kDead : of::kDying))
                     << "dead on the runway, or falling off the deck";
             }
         }
-        if (c.tool) {
-            // A load starts the mission, which counts the losses afresh: the tool's save holds
-            // none of them.
-            managers::ObjectManager::Instance().ResetLostCounters();
-            EXPECT_EQ(ResaveWithTool(), "");
-        } else {
-            mission_.Save(Mission::RewriteAllPatches);
-        }
-        Reload();
+        SaveAndReload(c.tool);
         // Gone, or dead where it stood, it is not in the mission; off a deck it falls, free.
         const bool falling = c.carrier && c.fate == Fate::Killed;
-        EXPECT_EQ(UnitById(holderId) != nullptr, falling) << "a sunk carrier stays";
-        plane = PlaneById(planeId);
+        EXPECT_EQ(UnitById(scene.holderId) != nullptr, falling) << "a sunk carrier stays";
+        const auto plane = PlaneById(scene.planeId);
         ASSERT_EQ(plane != nullptr, falling);
         if (falling) {
             EXPECT_FALSE(plane->GetHolder());
@@ -626,46 +637,24 @@ TEST_F(MissionAirBaseGone, BackToAHolderLeftOutOfTheMissionTheReturnFailsAndItCr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool launch = c.phase == objects::AAS_Attack;
-        std::int32_t planeId = 0, holderId = 0;
-        WriteMission([&](const PlayerPtr& player) {
-            const objects::GameObjectPtr holder = MakeHolder(c.carrier, player);
-            const objects::GameObjectPtr plane =
-                MakeObject(kAirToolHawk, launch ? kAirToolBase : kAirToolHomeward, player);
-            if (launch) Park(holder, plane);
-            planeId = plane->Id;
-            holderId = holder->Id;
-            return std::vector<objects::GameObjectPtr>{holder, plane};
-        });
-        Load();
-        OpenGround();
-        const auto holder = UnitById(holderId);
-        auto plane = PlaneById(planeId);
-        ASSERT_TRUE(holder && plane);
-        testing_support::TickDriver::SetRandomState(1);
+        AirBaseScene scene = LoadScene(c.carrier, kAirToolHawk, launch, false);
+        ASSERT_TRUE(scene.holder && scene.plane);
         {
             testing_support::TickDriver driver;
-            SendOff(*holder, *plane, launch);
-            RunUntil(driver, *plane, c.phase, 2000);
-            ASSERT_EQ(plane->LeafNextState().ActionState, c.phase);
-            EndIn(*holder, c.fate);
+            SendOff(driver, scene, launch, c.phase);
+            ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase);
+            EndIn(*scene.holder, c.fate);
             driver.Run(launch ? 20 : 1);
-            ASSERT_TRUE(holder->IsDyingOrDead());
-            ASSERT_EQ(plane->LeafNextState().ActionState, c.phase) << "saved there";
-            ASSERT_TRUE(OrderAt<objects::BoardCommand>(*plane, launch ? 2 : 0));
+            ASSERT_TRUE(scene.holder->IsDyingOrDead());
+            ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase) << "saved there";
+            ASSERT_TRUE(OrderAt<objects::BoardCommand>(*scene.plane, launch ? 2 : 0));
         }
-        if (c.tool) {
-            // A load starts the mission, which counts the losses afresh.
-            managers::ObjectManager::Instance().ResetLostCounters();
-            EXPECT_EQ(ResaveWithTool(), "");
-        } else {
-            mission_.Save(Mission::RewriteAllPatches);
-        }
-        Reload();
-        plane = PlaneById(planeId);
+        SaveAndReload(c.tool);
+        auto plane = PlaneById(scene.planeId);
         ASSERT_TRUE(plane);
         const objects::GameObjectCommandPtr back = plane->MicroAICommands.back();
         ASSERT_TRUE(dynamic_cast<const objects::BoardCommand*>(back.get()));
-        EXPECT_FALSE(UnitById(holderId));
+        EXPECT_FALSE(UnitById(scene.holderId));
 
         {
             testing_support::TickDriver more;
@@ -679,9 +668,8 @@ TEST_F(MissionAirBaseGone, BackToAHolderLeftOutOfTheMissionTheReturnFailsAndItCr
         if (c.tool) {
             // Saved again with the failed order still queued: the tool keeps it too, and it is
             // dropped once loaded.
-            EXPECT_EQ(ResaveWithTool(), "") << "the order failed";
-            Reload();
-            plane = PlaneById(planeId);
+            SaveAndReload(true);
+            plane = PlaneById(scene.planeId);
             ASSERT_TRUE(plane);
         }
         testing_support::TickDriver more;
