@@ -15,6 +15,7 @@
 #include "Common/BaseComponents/Debug/LogFile.h"
 #include "Common/BaseComponents/Math/Box.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
+#include "Common/BaseComponents/Math/Matrix.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -83,7 +84,14 @@ void Airplane::TakeBackCollisionDeath() {
 }
 
 void Airplane::StartFalling() {
-    SetActionState(NextAirplaneState(), AAS_Cruising);
+    AirplaneState& next = NextAirplaneState();
+    // Killed rolling on the runway, in its own tick before its roll went back into the world
+    // (a script's order): it falls from where it stands in the world, not from its place in
+    // the airfield's frame read as a world one.
+    if (const Unit* airfield = GetAirfield())
+        next.Transformation.SetMatrix(
+            math::Multiply(RelativePlacement, airfield->CurrentState().Transformation.GetMatrix()));
+    SetActionState(next, AAS_Cruising);
     ResetOrders();
     if (FallSmoke) FallSmoke->Start();
     StopSound(GetUnitDesc().MovingSound.Moving);

@@ -140,6 +140,9 @@ bool Train::HasPassedCouplingTarget(const Train& wagon) {
     const bool up = LeafNextState().RailDirection == 0;
     // The end car keeps out of the rails' outer segments, as a move's target point does.
     if (up ? at.NextRailPoint > end->RailPointCount - 2 : at.NextRailPoint < 1) return true;
+    // On the same rails their order along them tells, round a bend too; a wagon on other rails
+    // is passed once it lies behind the end car's course.
+    if (wagon.Rails == end->Rails) return end->SideOf(wagon) != (up ? 0 : 1);
     const math::vec3 course = end->RailDirectionAt(at.RailSegment) * (up ? 1.0f : -1.0f);
     const math::vec3 ahead =
         wagon.NextState().Transformation.GetPosition() - at.Transformation.GetPosition();

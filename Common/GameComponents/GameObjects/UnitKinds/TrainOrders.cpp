@@ -38,12 +38,12 @@ std::int32_t Train::SideOf(const Train& car) const {
 }
 
 bool Train::IsStringInTheWay(Train& wagon) {
-    // The wagon ends its string: the car linked to it stands in the way when it is the nearer
-    // of the two to the end car of this chain.
-    const Unit* linked = wagon.Parent ? wagon.Parent.get() : wagon.Child.get();
-    if (!linked) return false;
-    const math::vec3 end = TrainPlace(*GetEndCar(SideOf(wagon)));
-    return (TrainPlace(*linked) - end).Length() < (TrainPlace(wagon) - end).Length();
+    // The wagon ends its string: the car linked to it stands in the way when it lies on this
+    // chain's side of the wagon along the rails. Measured across, a string round a bend would
+    // stand in its own way.
+    const auto* linked =
+        dynamic_cast<const Train*>(wagon.Parent ? wagon.Parent.get() : wagon.Child.get());
+    return linked && wagon.SideOf(*linked) != SideOf(wagon);
 }
 
 void Train::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& target) {

@@ -430,4 +430,92 @@ TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnTheRunwayItDiesWhereItStand
     }
 }
 
+// A script's Die order reaches the airplane in its own tick, while its roll on the runway is
+// still reckoned in the holder's frame: it falls from where it stands in the world, off the
+// runway or the deck, and comes to rest below, counted once with its pilot.
+TEST_F(AirplaneOnADyingHolder, KilledByAScriptOnTheRunwayItFallsFromWhereItStands) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* name;
+        bool carrier;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"taxiing out on an airfield", false, objects::AAS_Taxiing},
+        {"on an airfield's take-off run", false, objects::AAS_TakeOffRun},
+        {"on an airfield's landing run", false, objects::AAS_LandingRun},
+        {"taxiing in to a seat on an airfield", false, objects::AAS_TaxiingToSeat},
+        {"on a carrier's take-off run", true, objects::AAS_TakeOffRun},
+        {"on a carrier's landing run", true, objects::AAS_LandingRun},
+    };
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        const auto plane = OnTheRunway(*holder, c.state);
+        ASSERT_EQ(plane->LeafNextState().ActionState, c.state);
+        ASSERT_EQ(plane->GetHolder(), holder);
+        Watched w = Watch(plane);
+        objects::GameObjectCommandPtr(new objects::DieCommand(objects::script_order_ids::kDie, {},
+                                                              objects::order_types::kScript))
+            ->Add(*plane, objects::AddMode::Replace);
+
+        // It comes first once the orders it replaces have ended, a tick each.
+        math::vec3 stood = At(*plane);
+        StepWhile(w, 20, [&] {
+            if (plane->IsDyingOrDead()) return false;
+            stood = At(*plane);
+            return true;
+        });
+        ASSERT_TRUE(plane->IsDyingOrDead());
+        EXPECT_FALSE(plane->GetHolder());
+        // One tick of its fall from where it stood, at the speed it had on the runway.
+        EXPECT_LE((At(*plane) - stood).Length(), kAirSpeed) << "falling from where it stood";
+        StepWhile(w, 400, [&] { return !(plane->GameObjectFlags & of::kDying); });
+        StepWhile(w, 4, [] { return true; });
+
+        EXPECT_NEAR(At(*plane).y, c.carrier ? kSeaBottom : 0.0f, 1e-3f) << "come to rest below";
+        ExpectOneStandingWreck(w);
+        ExpectCountedOnce(w);
+    }
+}
+
+// On a carrier's deck the airplane that runs into something falls off the deck as the parked
+// ones do, and comes to rest on the sea bottom, counted once with its pilot.
+TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnADeckItFallsOffCountedOnce) {
+    namespace of = objects::object_flags;
+    SeaAirWorld::TruckDesc().ModelFile = L"truck.xmdl";
+    SeaAirWorld::GiveModel(SeaAirWorld::kTruck, {});
+    SeaAirWorld::TruckDesc().GetModel()->Box = math::box({}, {4.0f, 2.0f, 4.0f});
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        math::vec3 truck; // in the carrier's frame, on its deck
+    };
+    const Case cases[] = {
+        {"on the take-off run", objects::AAS_TakeOffRun, {100, kDeck, 0}},
+        {"on the landing run", objects::AAS_LandingRun, {120, kDeck, 0}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr carrier = PlaceHolder(true, row++);
+        const auto plane = OnTheRunway(*carrier, c.state);
+        ASSERT_EQ(plane->LeafNextState().ActionState, c.state);
+        Enter(SeaAirWorld::MakeTruck(World(*carrier, c.truck)));
+        Watched w = Watch(plane);
+
+        StepWhile(w, 600, [&] { return !plane->IsDyingOrDead(); });
+        ASSERT_TRUE(plane->IsDyingOrDead()) << "dead";
+        EXPECT_FALSE(plane->GetHolder());
+        EXPECT_EQ(w.planeEvents, 1) << "counted as it falls";
+        StepWhile(w, 400, [&] { return !(plane->GameObjectFlags & of::kDying); });
+        StepWhile(w, 4, [] { return true; });
+
+        EXPECT_NEAR(At(*plane).y, kSeaBottom, 1e-3f) << "fallen to the sea bottom";
+        ExpectOneStandingWreck(w);
+        ExpectCountedOnce(w);
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -267,6 +268,67 @@ TEST_F(TrainOrders, TheCouplingOrderCouplesTheNearEndOfAStringAndFailsForItsFarE
                         Remove(car);
                 }
             }
+        }
+    }
+}
+
+// Rails that run along x at z 0 up to x 0, turn back round a half circle of radius 20 and run
+// along -x at z 40: the string stands beyond the bend, and its far car lies nearer across the
+// bend than its near end does. Whether a car of the string stands in the way, and whether the
+// chain has passed the wagon, go by the order along the rails.
+TEST_F(TrainOrders, TheCouplingOrderTakesTheStringBeyondABendByItsOrderAlongTheRails) {
+    constexpr float kRadius = 20.0f;
+    struct Row {
+        const char* what;
+        int string;
+        bool headFirst;
+        int pushed;
+        bool farEnd;
+    };
+    const Row rows[] = {
+        {"the near end of two, linked on from it", 2, true, 0, false},
+        {"the near end of two, linked toward it", 2, false, 0, false},
+        {"the near end of three linked toward it, pushing two", 3, false, 2, false},
+        {"the far end of two", 2, true, 0, true},
+    };
+    for (const float spacing : {1.0f, 4.0f, 10.0f}) {
+        map_.GetSplines().Clear();
+        std::vector<math::vec3> points;
+        for (float x = -140.0f; x < 0.0f; x += spacing)
+            points.push_back({x, 0.0f, 0.0f});
+        for (float a = -math::HALF_PI; a < math::HALF_PI; a += spacing / kRadius)
+            points.push_back({kRadius * std::cos(a), 0.0f, kRadius + kRadius * std::sin(a)});
+        for (float x = 0.0f; x > -140.0f; x -= spacing)
+            points.push_back({x, 0.0f, 2.0f * kRadius});
+        LayRails(1, std::move(points));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << ", a point every " << spacing);
+            // The engine at x -50 facing the bend, the wagons it pushes coupled ahead of it.
+            std::vector<boost::intrusive_ptr<Train>> cars{Car(kLocomotive, {-50, 0, 0})};
+            for (int i = 1; i <= row.pushed; ++i)
+                cars.push_back(Car(kWagon, {-50.0f + kCarLength * float(i), 0, 0}));
+            for (std::size_t i = cars.size() - 1; i > 0; --i)
+                cars[i - 1]->CoupleTo(*cars[i]);
+            // The string from x -20 on away from the bend, facing it.
+            const std::size_t first = cars.size();
+            for (int i = 0; i < row.string; ++i) {
+                cars.push_back(
+                    Car(kWagon, {-20.0f - kCarLength * float(i), 0, 2.0f * kRadius}, math::PI));
+                if (i == 0) continue;
+                Train& before = *cars[cars.size() - 2];
+                if (row.headFirst) {
+                    Link(before, *cars.back());
+                } else {
+                    Link(*cars.back(), before);
+                }
+            }
+            ExpectCouplingOrderEnds(cars, first, row.farEnd ? cars.size() - 1 : first);
+            for (const auto& car : cars) {
+                car->DetachFromParent();
+                car->DetachChild();
+            }
+            for (const auto& car : cars)
+                Remove(car);
         }
     }
 }
