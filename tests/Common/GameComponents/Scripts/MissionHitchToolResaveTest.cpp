@@ -43,36 +43,18 @@ protected:
     void SetUp() override {
         WriteCrewSoldier(kMhGunner, L"Gunner", L"gunner.xmdl");
         // The same gunner on his legs: the crew walk back to their gun.
-        boost::intrusive_ptr<objects::SoldierDesc> gunner(new objects::SoldierDesc);
-        gunner->Name = L"Gunner";
-        gunner->Health = 10.0f;
+        boost::intrusive_ptr<objects::SoldierDesc> gunner =
+            WalkingSoldierDesc(L"Gunner", L"gunner.xmdl");
         gunner->CanBeCrew = true;
-        gunner->ModelFile = L"gunner.xmdl";
         gunner->BoundingRadius = 0.5f;
         gunner->DistanceToDestination = 1.0f;
-        gunner->MaxTurnSpeed = 0.5f;
-        gunner->TurnAcceleration = 0.5f;
-        for (auto& terrain : gunner->TerrainDescriptors) {
-            terrain.MaxSpeed = 0.5f;
-            terrain.MaxAcceleration = 0.1f;
-        }
         WriteDesc(kMhGunner, gunner);
 
         SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
         SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f},
                            {L"march_to_battle", L"battle_to_march"});
-        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
-        tractor->MaxTurnSpeed = 0.2f;
-        tractor->TurnAcceleration = 0.05f;
-        tractor->BoundingRadius = 3.0f;
-        WriteDesc(kMhTractor, tractor);
-
-        boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(kMhGunner, 2);
-        gun->MinDragging = 2;
-        gun->MaxTurnSpeed = 0.2f;
-        gun->TurnAcceleration = 0.05f;
-        gun->UnitBattleState = 1;
-        gun->UnloadDelay = 3;
+        WriteDesc(kMhTractor, BackingTractorDesc());
+        boost::intrusive_ptr<objects::CannonDesc> gun = HitchedGunDesc(kMhGunner);
         gun->BoundingRadius = 2.0f;
         WriteDesc(kMhGun, gun);
 
