@@ -111,16 +111,23 @@ protected:
             ids.push_back(member->GetId());
         return ids;
     }
-    // Two riflemen of Blue ordered by a script to storm the barn, whose defenders die at the
-    // first blow; the barn keeps to itself.
-    static void StormBarn(const boost::intrusive_ptr<objects::House>& barn) {
+    // The mission written last loaded on open ground, the game generator at state 1: its barn.
+    boost::intrusive_ptr<objects::House> LoadBarnOnGround() {
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        return Barn();
+    }
+    // The two riflemen of Blue ordered by a script to storm the barn, which keeps to itself: its
+    // countdowns lie beyond the test.
+    static void OrderStorm(const boost::intrusive_ptr<objects::House>& barn) {
         barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-        for (const objects::GameObjectPtr& defender : barn->Garrison.Members)
-            defender->Health = 1.0f;
         for (const std::int32_t id : {4, 5}) {
+            const auto stormer = UnitById(id);
+            ASSERT_TRUE(stormer);
             const objects::GameObjectCommandPtr storm(
                 new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
-            storm->Add(*UnitById(id), objects::AddMode::Replace);
+            storm->Add(*stormer, objects::AddMode::Replace);
         }
     }
     static std::size_t Decals() {
@@ -131,22 +138,11 @@ protected:
 
 TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOnOnTime) {
     WriteBarnMission();
-    Load();
-    auto barn = Barn();
+    auto barn = LoadBarnOnGround();
     ASSERT_TRUE(barn);
     ASSERT_EQ(barn->Garrison.GetCount(), 2);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
     testing_support::TickDriver driver;
-    // The house keeps to itself: its countdowns lie beyond the test.
-    barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-    for (const std::int32_t id : {4, 5}) {
-        const auto stormer = UnitById(id);
-        ASSERT_TRUE(stormer);
-        const objects::GameObjectCommandPtr storm(
-            new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
-        storm->Add(*stormer, objects::AddMode::Replace);
-    }
+    ASSERT_NO_FATAL_FAILURE(OrderStorm(barn));
     driver.Run(5);
     ASSERT_EQ(barn->AssaultGroup.size(), 2u) << "both stormers fight inside";
     // The first wall breaks and brings the roof down.
@@ -194,14 +190,14 @@ TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTh
         mission_.Reset();
         ClearWorld();
         WriteBarnMission(wall ? kMhFarmhouse : kMhBarn, wall ? kMhFarmhouseDoor : math::vec3::ZERO);
-        Load();
-        auto barn = Barn();
+        auto barn = LoadBarnOnGround();
         ASSERT_TRUE(barn);
-        OpenGround();
-        testing_support::TickDriver::SetRandomState(1);
         {
             testing_support::TickDriver driver;
-            StormBarn(barn);
+            // Its defenders die at the first blow.
+            for (const objects::GameObjectPtr& defender : barn->Garrison.Members)
+                defender->Health = 1.0f;
+            ASSERT_NO_FATAL_FAILURE(OrderStorm(barn));
             driver.Run(5);
         }
         ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
@@ -253,19 +249,11 @@ TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTh
 
 TEST_F(MissionHouseToolResave, AStormWonByAShellingIsKeptByteForByteBeforeAndAfterTheCapture) {
     WriteBarnMission();
-    Load();
-    auto barn = Barn();
+    auto barn = LoadBarnOnGround();
     ASSERT_TRUE(barn);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
     {
         testing_support::TickDriver driver;
-        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-        for (const std::int32_t id : {4, 5}) {
-            const objects::GameObjectCommandPtr storm(
-                new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
-            storm->Add(*UnitById(id), objects::AddMode::Replace);
-        }
+        ASSERT_NO_FATAL_FAILURE(OrderStorm(barn));
         driver.Run(5);
     }
     ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
