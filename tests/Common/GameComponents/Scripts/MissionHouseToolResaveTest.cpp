@@ -111,6 +111,17 @@ protected:
             ids.push_back(member->GetId());
         return ids;
     }
+    // The barn of the mission loaded again from what was saved last.
+    boost::intrusive_ptr<objects::House> ReloadedBarn() {
+        Reload();
+        return Barn();
+    }
+    // A tick, the barn keeping to itself.
+    static void StepKeepingToItself(objects::House& barn) {
+        testing_support::TickDriver driver;
+        barn.DecisionCountdown = barn.OccupationCountdown = 1000;
+        driver.Step();
+    }
     // The mission written last loaded on open ground, the game generator at state 1: its barn.
     boost::intrusive_ptr<objects::House> LoadBarnOnGround() {
         Load();
@@ -157,8 +168,7 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
 
     EXPECT_EQ(ResaveWithTool(), "");
 
-    Reload();
-    barn = Barn();
+    barn = ReloadedBarn();
     ASSERT_TRUE(barn);
     std::vector<float> restored;
     std::vector<bool> broken;
@@ -203,20 +213,14 @@ TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTh
         ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
 
         EXPECT_EQ(ResaveWithTool(), "");
-        Reload();
-        barn = Barn();
+        barn = ReloadedBarn();
         ASSERT_TRUE(barn);
         EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
         // A tick on, the stormers count as broken in: nobody joins twice. Saved then, and loaded.
-        {
-            testing_support::TickDriver driver;
-            barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-            driver.Step();
-        }
+        StepKeepingToItself(*barn);
         EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
         EXPECT_EQ(ResaveWithTool(), "");
-        Reload();
-        barn = Barn();
+        barn = ReloadedBarn();
         ASSERT_TRUE(barn);
         ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
         const std::vector<objects::GameObjectPtr> defenders = barn->Garrison.Members;
@@ -265,25 +269,19 @@ TEST_F(MissionHouseToolResave, AStormWonByAShellingIsKeptByteForByteBeforeAndAft
     managers::ObjectManager::Instance().ResetLostCounters();
 
     EXPECT_EQ(ResaveWithTool(), "");
-    Reload();
-    barn = Barn();
+    barn = ReloadedBarn();
     ASSERT_TRUE(barn);
     EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
     EXPECT_EQ(barn->Garrison.GetCount(), 0);
     // A tick on, the stormers hold the house, which offers their unload as any garrison's.
-    {
-        testing_support::TickDriver driver;
-        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-        driver.Step();
-    }
+    StepKeepingToItself(*barn);
     EXPECT_EQ(barn->PlayerId, 1) << "taken by Blue";
     EXPECT_TRUE(barn->AssaultGroup.empty());
     EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
     EXPECT_TRUE(barn->EnabledOrders & objects::order_bits::kUnload);
 
     EXPECT_EQ(ResaveWithTool(), "");
-    Reload();
-    barn = Barn();
+    barn = ReloadedBarn();
     ASSERT_TRUE(barn);
     EXPECT_EQ(barn->PlayerId, 1);
     EXPECT_TRUE(barn->AssaultGroup.empty());
