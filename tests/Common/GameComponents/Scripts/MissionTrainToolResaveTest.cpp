@@ -2,6 +2,8 @@
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
 // their rails again.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
