@@ -103,6 +103,22 @@ protected:
             driver_.Step();
         return test();
     }
+    // The unit ordered by the origin to move to cell (3, 4).
+    static objects::GameObjectCommandPtr MoveAway(Unit& unit, std::int32_t origin) {
+        return Order(unit,
+                     new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f}, origin));
+    }
+    // An enemy seen at the point: the gun, searching for targets once, aims its gun at it.
+    void ExpectFiresByItselfAt(cannon_testing::Cannon& gun, const math::vec3& point) {
+        const auto enemy = Enemy(point);
+        SeeEnemies({enemy});
+        gun.CheckMicroAITimeout = 0;
+        driver_.Step();
+        EXPECT_EQ(gun.MicroAITarget, enemy);
+        EXPECT_EQ(gun.Armament.Guns[0].TargetObject, enemy);
+        SeeEnemies({});
+        Remove(enemy);
+    }
     // The hitch of the gun by a script, run until the first of its crew is aboard the tractor.
     objects::GameObjectCommandPtr HitchUntilOneAboard(Unit& tractor, const objects::UnitPtr& gun) {
         const auto hitch = Hitch(tractor, gun, objects::order_types::kScript);
@@ -117,9 +133,7 @@ TEST_F(CannonHitch, APlayersOrderToTheTractorWaitsUntilTheGunIsHitched) {
     const auto tractor = HitchingTractor(CellPoint(3, 2));
     const auto gun = QuietGun(CellPoint(2, 2));
     const auto hitch = HitchUntilOneAboard(*tractor, gun);
-    const auto move =
-        Order(*tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
-                                                              objects::order_types::kInterface));
+    const auto move = MoveAway(*tractor, objects::order_types::kInterface);
     EXPECT_EQ(tractor->MicroAICommands.back(), move) << "queued behind the hitch";
     EXPECT_TRUE(RunUntil([&] { return IsOver(*hitch); }));
     EXPECT_EQ(hitch->GetState(), State::Done);
@@ -171,9 +185,7 @@ TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain
         const auto gun = QuietGun(CellPoint(2, 2));
         const std::vector<objects::GameObjectPtr> crew = gun->Crew.Members;
         const auto hitch = HitchUntilOneAboard(*tractor, gun);
-        const auto move =
-            Order(*tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
-                                                                  objects::order_types::kScript));
+        const auto move = MoveAway(*tractor, objects::order_types::kScript);
         ASSERT_TRUE(RunUntil([&] { return IsOver(*move); }));
         EXPECT_EQ(hitch->GetState(), State::Done);
         // The crew boarded on: an empty gun in march order, not towed, and still ours.
@@ -197,14 +209,7 @@ TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain
         EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
 
         // It fires at an enemy it sees.
-        const auto enemy = Enemy(CellPoint(1, 2));
-        SeeEnemies({enemy});
-        gun->CheckMicroAITimeout = 0;
-        driver_.Step();
-        EXPECT_EQ(gun->MicroAITarget, enemy);
-        EXPECT_EQ(gun->Armament.Guns[0].TargetObject, enemy);
-        SeeEnemies({});
-        Remove(enemy);
+        ExpectFiresByItselfAt(*gun, CellPoint(1, 2));
 
         // The player's turn is taken and carried out.
         const auto turn = Order(*gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
@@ -244,10 +249,7 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
     };
     const Case cases[] = {
         {"a script's order to the tractor",
-         [this](Unit& tractor, Unit&) {
-             Order(tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
-                                                                  objects::order_types::kScript));
-         }},
+         [](Unit& tractor, Unit&) { MoveAway(tractor, objects::order_types::kScript); }},
         {"the tractor made to disappear by a script",
          [](Unit& tractor, Unit&) {
              Order(tractor, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
@@ -263,7 +265,7 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
              Order(gun, new objects::CancelCommand(7, {}, objects::order_types::kScript));
          }},
         {"a script's turn for the gun",
-         [this](Unit&, Unit& gun) {
+         [](Unit&, Unit& gun) {
              Order(gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
                                                    objects::order_types::kScript));
          }},
@@ -287,14 +289,7 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
         EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
 
         // Ahead of the gun, which had not yet turned its trail to the tractor.
-        const auto enemy = Enemy(CellPoint(4, 3));
-        SeeEnemies({enemy});
-        gun->CheckMicroAITimeout = 0;
-        driver_.Step();
-        EXPECT_EQ(gun->MicroAITarget, enemy);
-        EXPECT_EQ(gun->Armament.Guns[0].TargetObject, enemy);
-        SeeEnemies({});
-        Remove(enemy);
+        ExpectFiresByItselfAt(*gun, CellPoint(4, 3));
         Remove(gun);
         if (!tractor->IsDyingOrDead()) Remove(tractor);
     }
