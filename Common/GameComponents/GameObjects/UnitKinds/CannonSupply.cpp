@@ -119,6 +119,13 @@ void Cannon::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t pa
             EndSupplySource();
             return;
         }
+        if (!UnloadedCrew) {
+            // Nobody carries the rounds any more: the change to march order took him along,
+            // or left him where he fell. No more come over, and the change goes on.
+            SupplySource.reset();
+            Callbacks &= ~callback_kinds::kSupply;
+            return;
+        }
         if (!TakeSupplyStep(*SupplySource)) return;
         SupplySource.reset();
         Callbacks &= ~callback_kinds::kSupply;

@@ -300,6 +300,13 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
         live = false;
     }
     if (!live) {
+        if (DisarmingStarted) {
+            // The mine he knelt over went off or was removed, or his clearing was called off
+            // half-way: he gets up, and the next mine is disarmed from the start once he
+            // stands by it.
+            SetActionState(SAS_Idle);
+            DisarmingStarted = 0;
+        }
         TargetMine = ChooseMineToClear();
         if (!TargetMine) {
             TargetMine = GetNullGameObject();

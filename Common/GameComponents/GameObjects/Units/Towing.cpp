@@ -335,8 +335,14 @@ void Unit::ProcessBattleStateChange() {
     if (--UnloadTimer > 0) return;
     Unit& changer = *StateChanger;
     if (UnitBattleState == UBS_ToMarch) {
-        UnitPtr member = UnloadedCrew;
-        if (member) {
+        UnitPtr member;
+        if (UnloadedCrew) {
+            // Out with the goods, he is taken along first: he carries them no more. One killed
+            // out there only leaves the crew.
+            if (!UnloadedCrew->IsDyingOrDead()) {
+                MarkUnloadedCrew();
+                member = UnloadedCrew;
+            }
             UnloadedCrew.reset();
         } else if (const GameObjectPtr last = Crew.GetLastMember()) {
             member = AsUnitPtr(last);

@@ -43,36 +43,18 @@ protected:
     void SetUp() override {
         WriteCrewSoldier(kMhGunner, L"Gunner", L"gunner.xmdl");
         // The same gunner on his legs: the crew walk back to their gun.
-        boost::intrusive_ptr<objects::SoldierDesc> gunner(new objects::SoldierDesc);
-        gunner->Name = L"Gunner";
-        gunner->Health = 10.0f;
+        boost::intrusive_ptr<objects::SoldierDesc> gunner =
+            WalkingSoldierDesc(L"Gunner", L"gunner.xmdl");
         gunner->CanBeCrew = true;
-        gunner->ModelFile = L"gunner.xmdl";
         gunner->BoundingRadius = 0.5f;
         gunner->DistanceToDestination = 1.0f;
-        gunner->MaxTurnSpeed = 0.5f;
-        gunner->TurnAcceleration = 0.5f;
-        for (auto& terrain : gunner->TerrainDescriptors) {
-            terrain.MaxSpeed = 0.5f;
-            terrain.MaxAcceleration = 0.1f;
-        }
         WriteDesc(kMhGunner, gunner);
 
         SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
         SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f},
                            {L"march_to_battle", L"battle_to_march"});
-        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
-        tractor->MaxTurnSpeed = 0.2f;
-        tractor->TurnAcceleration = 0.05f;
-        tractor->BoundingRadius = 3.0f;
-        WriteDesc(kMhTractor, tractor);
-
-        boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(kMhGunner, 2);
-        gun->MinDragging = 2;
-        gun->MaxTurnSpeed = 0.2f;
-        gun->TurnAcceleration = 0.05f;
-        gun->UnitBattleState = 1;
-        gun->UnloadDelay = 3;
+        WriteDesc(kMhTractor, BackingTractorDesc());
+        boost::intrusive_ptr<objects::CannonDesc> gun = HitchedGunDesc(kMhGunner);
         gun->BoundingRadius = 2.0f;
         WriteDesc(kMhGun, gun);
 
@@ -98,6 +80,12 @@ protected:
         return Order(tractor, new objects::ConnectCommand(18, objects::ObjectPayload{gun},
                                                           objects::order_types::kScript));
     }
+    // The tractor ordered by a script to drop the gun it tows where it stands.
+    static objects::GameObjectCommandPtr Unhitch(Unit& tractor) {
+        return Order(tractor, new objects::DisconnectCommand(
+                                  20, objects::DislocationPayload{tractor.GetPosition()},
+                                  objects::order_types::kScript));
+    }
     // Ticks until the test holds, at most the limit; whether it came to hold.
     static bool RunUntil(testing_support::TickDriver& driver, const std::function<bool()>& test,
                          int limit = 400) {
@@ -107,6 +95,13 @@ protected:
     }
     static bool IsOver(const objects::GameObjectCommand& order) {
         return order.GetState() != State::New && order.GetState() != State::Running;
+    }
+    // The gun hitched by the tractor, by a script's order ticked on to its end.
+    static void HitchToTheEnd(testing_support::TickDriver& driver, Unit& tractor,
+                              const objects::UnitPtr& gun) {
+        const auto hitch = Hitch(tractor, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        ASSERT_EQ(gun->Parent.get(), &tractor);
     }
     // The soldier of the id on the gun, in the tractor or on the map; null when he is gone.
     static objects::GameObjectPtr FindCrewman(std::int32_t id, const Unit& gun,
@@ -233,12 +228,8 @@ TEST_F(MissionHitchToolResave, AnUnhitchingSavedAsTheCrewGetsBackGoesOnOnceLoade
         const auto gun = UnitById(kMhGunId);
         ASSERT_TRUE(tractor && gun);
         testing_support::TickDriver driver;
-        const auto hitch = Hitch(*tractor, gun);
-        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
-        ASSERT_EQ(gun->Parent, tractor);
-        Order(*tractor, new objects::DisconnectCommand(
-                            20, objects::DislocationPayload{tractor->GetPosition()},
-                            objects::order_types::kScript));
+        ASSERT_NO_FATAL_FAILURE(HitchToTheEnd(driver, *tractor, gun));
+        Unhitch(*tractor);
         ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 1; }));
         ASSERT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
         mission_.Save(Mission::RewriteAllPatches);
@@ -270,16 +261,10 @@ TEST_F(MissionHitchToolResave, AGunMannedAgainAfterAHitchGoneWrongIsHitchedAndUn
         std::int32_t battleState;
         std::int32_t crewLeft;
     };
-    const auto hitched = [](testing_support::TickDriver& driver, Unit& tractor,
-                            const objects::UnitPtr& gun) {
-        const auto hitch = Hitch(tractor, gun);
-        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
-        ASSERT_EQ(gun->Parent.get(), &tractor);
-    };
     const Case cases[] = {
         {"its tractor destroyed while towing it",
-         [&](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
-             hitched(driver, tractor, gun);
+         [](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
+             HitchToTheEnd(driver, tractor, gun);
              tractor.StartMoving({0, 0, 25}, 1.0f, false);
              driver.Run(10);
              tractor.Die(objects::GameObject::Remains::Without);
@@ -297,11 +282,9 @@ TEST_F(MissionHitchToolResave, AGunMannedAgainAfterAHitchGoneWrongIsHitchedAndUn
          },
          Unit::UBS_March, 1},
         {"its tractor destroyed as the unhitching started",
-         [&](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
-             hitched(driver, tractor, gun);
-             Order(tractor, new objects::DisconnectCommand(
-                                20, objects::DislocationPayload{tractor.GetPosition()},
-                                objects::order_types::kScript));
+         [](testing_support::TickDriver& driver, Unit& tractor, const objects::UnitPtr& gun) {
+             HitchToTheEnd(driver, tractor, gun);
+             Unhitch(tractor);
              ASSERT_TRUE(
                  RunUntil(driver, [&] { return gun->UnitBattleState == Unit::UBS_ToBattle; }));
              ASSERT_EQ(gun->Crew.GetCount(), 0);
@@ -349,9 +332,7 @@ TEST_F(MissionHitchToolResave, AGunMannedAgainAfterAHitchGoneWrongIsHitchedAndUn
         EXPECT_EQ(second->Passengers.GetCount(), c.crewLeft);
         EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
 
-        Order(*second,
-              new objects::DisconnectCommand(20, objects::DislocationPayload{second->GetPosition()},
-                                             objects::order_types::kScript));
+        Unhitch(*second);
         EXPECT_TRUE(RunUntil(driver, [&] { return !second->HasTowLink(); }));
         EXPECT_EQ(gun->Crew.GetCount(), c.crewLeft);
         EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);

@@ -111,16 +111,34 @@ protected:
             ids.push_back(member->GetId());
         return ids;
     }
-    // Two riflemen of Blue ordered by a script to storm the barn, whose defenders die at the
-    // first blow; the barn keeps to itself.
-    static void StormBarn(const boost::intrusive_ptr<objects::House>& barn) {
+    // The barn of the mission loaded again from what was saved last.
+    boost::intrusive_ptr<objects::House> ReloadedBarn() {
+        Reload();
+        return Barn();
+    }
+    // A tick, the barn keeping to itself.
+    static void StepKeepingToItself(objects::House& barn) {
+        testing_support::TickDriver driver;
+        barn.DecisionCountdown = barn.OccupationCountdown = 1000;
+        driver.Step();
+    }
+    // The mission written last loaded on open ground, the game generator at state 1: its barn.
+    boost::intrusive_ptr<objects::House> LoadBarnOnGround() {
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        return Barn();
+    }
+    // The two riflemen of Blue ordered by a script to storm the barn, which keeps to itself: its
+    // countdowns lie beyond the test.
+    static void OrderStorm(const boost::intrusive_ptr<objects::House>& barn) {
         barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-        for (const objects::GameObjectPtr& defender : barn->Garrison.Members)
-            defender->Health = 1.0f;
         for (const std::int32_t id : {4, 5}) {
+            const auto stormer = UnitById(id);
+            ASSERT_TRUE(stormer);
             const objects::GameObjectCommandPtr storm(
                 new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
-            storm->Add(*UnitById(id), objects::AddMode::Replace);
+            storm->Add(*stormer, objects::AddMode::Replace);
         }
     }
     static std::size_t Decals() {
@@ -131,22 +149,11 @@ protected:
 
 TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOnOnTime) {
     WriteBarnMission();
-    Load();
-    auto barn = Barn();
+    auto barn = LoadBarnOnGround();
     ASSERT_TRUE(barn);
     ASSERT_EQ(barn->Garrison.GetCount(), 2);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
     testing_support::TickDriver driver;
-    // The house keeps to itself: its countdowns lie beyond the test.
-    barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-    for (const std::int32_t id : {4, 5}) {
-        const auto stormer = UnitById(id);
-        ASSERT_TRUE(stormer);
-        const objects::GameObjectCommandPtr storm(
-            new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
-        storm->Add(*stormer, objects::AddMode::Replace);
-    }
+    ASSERT_NO_FATAL_FAILURE(OrderStorm(barn));
     driver.Run(5);
     ASSERT_EQ(barn->AssaultGroup.size(), 2u) << "both stormers fight inside";
     // The first wall breaks and brings the roof down.
@@ -161,8 +168,7 @@ TEST_F(MissionHouseToolResave, AHalfBrokenStormedHouseIsKeptByTheToolAndBreaksOn
 
     EXPECT_EQ(ResaveWithTool(), "");
 
-    Reload();
-    barn = Barn();
+    barn = ReloadedBarn();
     ASSERT_TRUE(barn);
     std::vector<float> restored;
     std::vector<bool> broken;
@@ -194,33 +200,27 @@ TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTh
         mission_.Reset();
         ClearWorld();
         WriteBarnMission(wall ? kMhFarmhouse : kMhBarn, wall ? kMhFarmhouseDoor : math::vec3::ZERO);
-        Load();
-        auto barn = Barn();
+        auto barn = LoadBarnOnGround();
         ASSERT_TRUE(barn);
-        OpenGround();
-        testing_support::TickDriver::SetRandomState(1);
         {
             testing_support::TickDriver driver;
-            StormBarn(barn);
+            // Its defenders die at the first blow.
+            for (const objects::GameObjectPtr& defender : barn->Garrison.Members)
+                defender->Health = 1.0f;
+            ASSERT_NO_FATAL_FAILURE(OrderStorm(barn));
             driver.Run(5);
         }
         ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
 
         EXPECT_EQ(ResaveWithTool(), "");
-        Reload();
-        barn = Barn();
+        barn = ReloadedBarn();
         ASSERT_TRUE(barn);
         EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
         // A tick on, the stormers count as broken in: nobody joins twice. Saved then, and loaded.
-        {
-            testing_support::TickDriver driver;
-            barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-            driver.Step();
-        }
+        StepKeepingToItself(*barn);
         EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
         EXPECT_EQ(ResaveWithTool(), "");
-        Reload();
-        barn = Barn();
+        barn = ReloadedBarn();
         ASSERT_TRUE(barn);
         ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
         const std::vector<objects::GameObjectPtr> defenders = barn->Garrison.Members;
@@ -253,19 +253,11 @@ TEST_F(MissionHouseToolResave, AStormSavedBeforeItsFightsGoesOnOnceLoadedUntilTh
 
 TEST_F(MissionHouseToolResave, AStormWonByAShellingIsKeptByteForByteBeforeAndAfterTheCapture) {
     WriteBarnMission();
-    Load();
-    auto barn = Barn();
+    auto barn = LoadBarnOnGround();
     ASSERT_TRUE(barn);
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
     {
         testing_support::TickDriver driver;
-        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-        for (const std::int32_t id : {4, 5}) {
-            const objects::GameObjectCommandPtr storm(
-                new objects::StormHouseCommand(22, {barn}, objects::order_types::kScript));
-            storm->Add(*UnitById(id), objects::AddMode::Replace);
-        }
+        ASSERT_NO_FATAL_FAILURE(OrderStorm(barn));
         driver.Run(5);
     }
     ASSERT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5})) << "broken in";
@@ -277,25 +269,19 @@ TEST_F(MissionHouseToolResave, AStormWonByAShellingIsKeptByteForByteBeforeAndAft
     managers::ObjectManager::Instance().ResetLostCounters();
 
     EXPECT_EQ(ResaveWithTool(), "");
-    Reload();
-    barn = Barn();
+    barn = ReloadedBarn();
     ASSERT_TRUE(barn);
     EXPECT_EQ(IdsOf(barn->AssaultGroup), (std::vector<std::int32_t>{4, 5}));
     EXPECT_EQ(barn->Garrison.GetCount(), 0);
     // A tick on, the stormers hold the house, which offers their unload as any garrison's.
-    {
-        testing_support::TickDriver driver;
-        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
-        driver.Step();
-    }
+    StepKeepingToItself(*barn);
     EXPECT_EQ(barn->PlayerId, 1) << "taken by Blue";
     EXPECT_TRUE(barn->AssaultGroup.empty());
     EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
     EXPECT_TRUE(barn->EnabledOrders & objects::order_bits::kUnload);
 
     EXPECT_EQ(ResaveWithTool(), "");
-    Reload();
-    barn = Barn();
+    barn = ReloadedBarn();
     ASSERT_TRUE(barn);
     EXPECT_EQ(barn->PlayerId, 1);
     EXPECT_TRUE(barn->AssaultGroup.empty());

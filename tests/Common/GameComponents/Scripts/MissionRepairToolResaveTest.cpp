@@ -57,18 +57,10 @@ protected:
     // engineer of type 2; each serves at rate 2.
     static boost::intrusive_ptr<objects::SoldierDesc> Serviceman(const wchar_t* name,
                                                                  std::int32_t supplyType) {
-        boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);
-        soldier->Name = name;
-        soldier->Health = 10.0f;
-        soldier->ModelFile = L"serviceman.xmdl";
+        boost::intrusive_ptr<objects::SoldierDesc> soldier =
+            WalkingSoldierDesc(name, L"serviceman.xmdl");
         soldier->BoundingRadius = 0.5f;
-        soldier->MaxTurnSpeed = 0.5f;
-        soldier->TurnAcceleration = 0.5f;
         soldier->DistanceToDestination = 1.0f;
-        for (auto& terrain : soldier->TerrainDescriptors) {
-            terrain.MaxSpeed = 0.5f;
-            terrain.MaxAcceleration = 0.1f;
-        }
         soldier->SupplyType = supplyType;
         soldier->SupplyingRate = 2.0f;
         if (supplyType == 0) soldier->SapperDesc.MineScanTime = 20;

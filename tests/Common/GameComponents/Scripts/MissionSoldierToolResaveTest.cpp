@@ -77,20 +77,10 @@ struct MstIds {
 class MissionSoldierToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
-        boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);
-        soldier->Name = L"Grenadier";
-        soldier->Health = 10.0f;
+        boost::intrusive_ptr<objects::SoldierDesc> soldier =
+            WalkingSoldierDesc(L"Grenadier", L"soldier.xmdl");
         soldier->CanBeCrew = true;
-        soldier->ModelFile = L"soldier.xmdl";
         soldier->BoundingRadius = 1.0f;
-        // A person turns as fast as he walks: he walks at full speed while turning, so a
-        // slow turn would circle a place nearer than its turning radius.
-        soldier->MaxTurnSpeed = 0.5f;
-        soldier->TurnAcceleration = 0.5f;
-        for (auto& terrain : soldier->TerrainDescriptors) {
-            terrain.MaxSpeed = 0.5f;
-            terrain.MaxAcceleration = 0.1f;
-        }
         WriteDesc(kMstSoldier, soldier);
         boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
         tractor->Passengers = 2;

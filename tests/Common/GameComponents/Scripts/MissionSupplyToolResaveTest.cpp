@@ -37,11 +37,7 @@ protected:
         // The tractor tows: its hitch and the gun's are the models' connector locators.
         SaveConnectorModel(L"tractor.xmdl", {-3.0f, 0.0f, 0.0f});
         SaveConnectorModel(L"pak.xmdl", {-2.0f, 0.0f, 0.0f});
-        boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
-        tractor->MaxTurnSpeed = 0.2f;
-        tractor->TurnAcceleration = 0.05f;
-        tractor->BoundingRadius = 3.0f;
-        WriteDesc(kMsTractor, tractor);
+        WriteDesc(kMsTractor, BackingTractorDesc());
 
         boost::intrusive_ptr<objects::VehicleDesc> truck = TractorDesc();
         truck->Name = L"Fuel truck";
@@ -55,12 +51,7 @@ protected:
         truck->BoundingRadius = 3.0f;
         WriteDesc(kMsFuelTruck, truck);
 
-        boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(kMsLoader, 2);
-        gun->MinDragging = 2;
-        gun->MaxTurnSpeed = 0.2f;
-        gun->TurnAcceleration = 0.05f;
-        gun->UnitBattleState = 1;
-        gun->UnloadDelay = 3;
+        boost::intrusive_ptr<objects::CannonDesc> gun = HitchedGunDesc(kMsLoader);
         for (auto& terrain : gun->TerrainDescriptors)
             terrain.MaxSpeed = 0.1f;
         WriteDesc(kMsGun, gun);

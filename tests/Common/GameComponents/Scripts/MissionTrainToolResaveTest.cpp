@@ -2,6 +2,8 @@
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
 // their rails again.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -55,26 +57,42 @@ protected:
         return (car.MovingFlags & objects::moving_flags::kSwitching) != 0;
     }
 
+    // A car of the desc at that x on the rails.
+    struct Placed {
+        const wchar_t* desc;
+        float x;
+    };
+    // A mission of the cars on the rails, made in that order (their ids from 1 on), loaded
+    // here on open ground, the game generator at state 1: the cars found, in that order. The
+    // car made first lives first in each tick.
+    std::vector<boost::intrusive_ptr<objects::Train>>
+    LoadRailMission(const std::vector<Placed>& placed) {
+        WriteMission([&](const PlayerPtr& player) {
+            LayRails();
+            std::vector<objects::GameObjectPtr> made;
+            for (const Placed& car : placed)
+                made.push_back(MakeObject(car.desc, {car.x, 0, 20}, player));
+            return made;
+        });
+        Load();
+        std::vector<boost::intrusive_ptr<objects::Train>> cars;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            cars.push_back(CarById(static_cast<std::int32_t>(i) + 1));
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        return cars;
+    }
     struct Cars {
         boost::intrusive_ptr<objects::Train> engine;
         boost::intrusive_ptr<objects::Train> wagon;
     };
-    // A mission of an engine and a wagon at those x on the rails, loaded here and activated on
-    // open ground, the game generator at state 1. The car made first lives first in each tick.
+    // A mission of an engine and a wagon at those x on the rails (LoadRailMission), activated.
     Cars LoadCars(float engineX, float wagonX, bool wagonFirst) {
-        WriteMission([=](const PlayerPtr& player) {
-            LayRails();
-            std::vector<objects::GameObjectPtr> made;
-            for (const bool wagon : {wagonFirst, !wagonFirst}) {
-                made.push_back(wagon ? MakeObject(kMtWagon, {wagonX, 0, 20}, player)
-                                     : MakeObject(kMtEngine, {engineX, 0, 20}, player));
-            }
-            return made;
-        });
-        Load();
-        Cars cars{CarById(wagonFirst ? 2 : 1), CarById(wagonFirst ? 1 : 2)};
-        OpenGround();
-        testing_support::TickDriver::SetRandomState(1);
+        const Placed engine{kMtEngine, engineX};
+        const Placed wagon{kMtWagon, wagonX};
+        const auto made = LoadRailMission(wagonFirst ? std::vector<Placed>{wagon, engine}
+                                                     : std::vector<Placed>{engine, wagon});
+        const Cars cars = wagonFirst ? Cars{made[1], made[0]} : Cars{made[0], made[1]};
         if (cars.engine && cars.wagon) {
             cars.engine->Activate();
             cars.wagon->Activate();
@@ -163,18 +181,10 @@ TEST_F(MissionTrainToolResave, AWagonSavedBeforeItClosedUpToItsEngineIsFreeOnceL
 TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayToAStringCouplesItsNearEndOnceLoaded) {
     // The engine drives up to the near end of a string of two; the string's other wagon stands
     // on the rails just beyond it.
-    WriteMission([](const PlayerPtr& player) {
-        LayRails();
-        return std::vector<objects::GameObjectPtr>{MakeObject(kMtEngine, {12, 0, 20}, player),
-                                                   MakeObject(kMtWagon, {40, 0, 20}, player),
-                                                   MakeObject(kMtWagon, {44, 0, 20}, player)};
-    });
-    Load();
-    OpenGround();
-    testing_support::TickDriver::SetRandomState(1);
-    const auto engine = CarById(1);
-    const auto wagon = CarById(2);
-    const auto beyond = CarById(3);
+    const auto cars = LoadRailMission({{kMtEngine, 12}, {kMtWagon, 40}, {kMtWagon, 44}});
+    const auto engine = cars[0];
+    const auto wagon = cars[1];
+    const auto beyond = cars[2];
     ASSERT_TRUE(engine && wagon && beyond);
     for (const auto& car : {engine, wagon, beyond})
         car->Activate();

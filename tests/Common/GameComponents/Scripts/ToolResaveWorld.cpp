@@ -172,6 +172,40 @@ ToolResaveWorld::TowedGunDesc(const std::wstring& crewDesc, std::int32_t crew) {
     return gun;
 }
 
+boost::intrusive_ptr<objects::VehicleDesc> ToolResaveWorld::BackingTractorDesc() {
+    boost::intrusive_ptr<objects::VehicleDesc> tractor = TowingTractorDesc();
+    tractor->MaxTurnSpeed = 0.2f;
+    tractor->TurnAcceleration = 0.05f;
+    tractor->BoundingRadius = 3.0f;
+    return tractor;
+}
+
+boost::intrusive_ptr<objects::CannonDesc>
+ToolResaveWorld::HitchedGunDesc(const std::wstring& crewDesc) {
+    boost::intrusive_ptr<objects::CannonDesc> gun = TowedGunDesc(crewDesc, 2);
+    gun->MinDragging = 2;
+    gun->MaxTurnSpeed = 0.2f;
+    gun->TurnAcceleration = 0.05f;
+    gun->UnitBattleState = 1;
+    gun->UnloadDelay = 3;
+    return gun;
+}
+
+boost::intrusive_ptr<objects::SoldierDesc>
+ToolResaveWorld::WalkingSoldierDesc(const std::wstring& name, const std::wstring& modelFile) {
+    boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);
+    soldier->Name = name;
+    soldier->Health = 10.0f;
+    soldier->ModelFile = modelFile;
+    soldier->MaxTurnSpeed = 0.5f;
+    soldier->TurnAcceleration = 0.5f;
+    for (auto& terrain : soldier->TerrainDescriptors) {
+        terrain.MaxSpeed = 0.5f;
+        terrain.MaxAcceleration = 0.1f;
+    }
+    return soldier;
+}
+
 void ToolResaveWorld::WriteCrewSoldier(const std::wstring& descName, const std::wstring& name,
                                        const std::wstring& modelFile, float trackSeconds) const {
     boost::intrusive_ptr<objects::SoldierDesc> soldier(new objects::SoldierDesc);

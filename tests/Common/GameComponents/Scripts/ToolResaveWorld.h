@@ -35,6 +35,7 @@
 #include "Common/GameComponents/Descs/BasicDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectWorld.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -80,6 +81,17 @@ protected:
     // by `crew` soldiers of the desc.
     static boost::intrusive_ptr<objects::CannonDesc> TowedGunDesc(const std::wstring& crewDesc,
                                                                   std::int32_t crew);
+    // The towing tractor backing onto a gun: it turns at 0.2 a tick (0.05 a tick more each
+    // tick) and is 3 in radius.
+    static boost::intrusive_ptr<objects::VehicleDesc> BackingTractorDesc();
+    // The towed gun of two soldiers of the desc, in battle order, turning as the backing
+    // tractor; both drag it, and one leaves it every three ticks.
+    static boost::intrusive_ptr<objects::CannonDesc> HitchedGunDesc(const std::wstring& crewDesc);
+    // A soldier of health 10 who walks at 0.5 on every terrain (acceleration 0.1) and turns as
+    // fast as he walks: he walks at full speed while turning, so a slow turn would circle a
+    // place nearer than its turning radius.
+    static boost::intrusive_ptr<objects::SoldierDesc>
+    WalkingSoldierDesc(const std::wstring& name, const std::wstring& modelFile);
     // A desc file in the form the tool reads by default (XML).
     void WriteDesc(const std::wstring& name, const descs::DescPtr& desc) const {
         world_.WriteDesc(name, desc);

@@ -14,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Supply.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,22 @@ protected:
             driver_.Step();
         return test();
     }
+    // The unit ordered by the origin to move to cell (3, 4).
+    static objects::GameObjectCommandPtr MoveAway(Unit& unit, std::int32_t origin) {
+        return Order(unit,
+                     new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f}, origin));
+    }
+    // An enemy seen at the point: the gun, searching for targets once, aims its gun at it.
+    void ExpectFiresByItselfAt(cannon_testing::Cannon& gun, const math::vec3& point) {
+        const auto enemy = Enemy(point);
+        SeeEnemies({enemy});
+        gun.CheckMicroAITimeout = 0;
+        driver_.Step();
+        EXPECT_EQ(gun.MicroAITarget, enemy);
+        EXPECT_EQ(gun.Armament.Guns[0].TargetObject, enemy);
+        SeeEnemies({});
+        Remove(enemy);
+    }
     // The hitch of the gun by a script, run until the first of its crew is aboard the tractor.
     objects::GameObjectCommandPtr HitchUntilOneAboard(Unit& tractor, const objects::UnitPtr& gun) {
         const auto hitch = Hitch(tractor, gun, objects::order_types::kScript);
@@ -111,15 +128,29 @@ protected:
         EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToMarch);
         return hitch;
     }
+    // A gun short of rounds beside a box, one of its crew sent to it by the gun itself; the
+    // rounds come slowly, one in ten ticks, so that the fetch outlasts a hitch.
+    boost::intrusive_ptr<cannon_testing::Cannon> FetchingGun(const math::vec3& point,
+                                                             objects::GameObjectPtr& box) {
+        cannon_testing::LU::Desc(kAmmoBox).SupplyingRate = 0.1f;
+        const auto gun = QuietGun(point);
+        gun->Armament.Ammo1 = 0;
+        gun->CheckSupplyTimeout = 0;
+        const auto supply =
+            Place<objects::Supply>(point + math::vec3(0.0f, 0.0f, 4.0f), 0.0f, kAmmoBox);
+        supply->Ammo = 100;
+        box = supply;
+        driver_.Step();
+        EXPECT_TRUE(gun->GetUnloadedCrewRef()) << "sent to the box by the gun itself";
+        return gun;
+    }
 };
 
 TEST_F(CannonHitch, APlayersOrderToTheTractorWaitsUntilTheGunIsHitched) {
     const auto tractor = HitchingTractor(CellPoint(3, 2));
     const auto gun = QuietGun(CellPoint(2, 2));
     const auto hitch = HitchUntilOneAboard(*tractor, gun);
-    const auto move =
-        Order(*tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
-                                                              objects::order_types::kInterface));
+    const auto move = MoveAway(*tractor, objects::order_types::kInterface);
     EXPECT_EQ(tractor->MicroAICommands.back(), move) << "queued behind the hitch";
     EXPECT_TRUE(RunUntil([&] { return IsOver(*hitch); }));
     EXPECT_EQ(hitch->GetState(), State::Done);
@@ -171,9 +202,7 @@ TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain
         const auto gun = QuietGun(CellPoint(2, 2));
         const std::vector<objects::GameObjectPtr> crew = gun->Crew.Members;
         const auto hitch = HitchUntilOneAboard(*tractor, gun);
-        const auto move =
-            Order(*tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
-                                                                  objects::order_types::kScript));
+        const auto move = MoveAway(*tractor, objects::order_types::kScript);
         ASSERT_TRUE(RunUntil([&] { return IsOver(*move); }));
         EXPECT_EQ(hitch->GetState(), State::Done);
         // The crew boarded on: an empty gun in march order, not towed, and still ours.
@@ -197,14 +226,7 @@ TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain
         EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
 
         // It fires at an enemy it sees.
-        const auto enemy = Enemy(CellPoint(1, 2));
-        SeeEnemies({enemy});
-        gun->CheckMicroAITimeout = 0;
-        driver_.Step();
-        EXPECT_EQ(gun->MicroAITarget, enemy);
-        EXPECT_EQ(gun->Armament.Guns[0].TargetObject, enemy);
-        SeeEnemies({});
-        Remove(enemy);
+        ExpectFiresByItselfAt(*gun, CellPoint(1, 2));
 
         // The player's turn is taken and carried out.
         const auto turn = Order(*gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
@@ -244,10 +266,7 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
     };
     const Case cases[] = {
         {"a script's order to the tractor",
-         [this](Unit& tractor, Unit&) {
-             Order(tractor, new objects::ChangeDislocationCommand(11, {CellPoint(3, 4), 0.0f},
-                                                                  objects::order_types::kScript));
-         }},
+         [](Unit& tractor, Unit&) { MoveAway(tractor, objects::order_types::kScript); }},
         {"the tractor made to disappear by a script",
          [](Unit& tractor, Unit&) {
              Order(tractor, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
@@ -263,7 +282,7 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
              Order(gun, new objects::CancelCommand(7, {}, objects::order_types::kScript));
          }},
         {"a script's turn for the gun",
-         [this](Unit&, Unit& gun) {
+         [](Unit&, Unit& gun) {
              Order(gun, new objects::RotateCommand(14, {CellPoint(2, 4)},
                                                    objects::order_types::kScript));
          }},
@@ -287,17 +306,142 @@ TEST_F(CannonHitch, AGunLeftBeforeItsCrewBoardsFiresByItself) {
         EXPECT_FALSE(gun->MicroAIFlags & kNotReadyToFire);
 
         // Ahead of the gun, which had not yet turned its trail to the tractor.
-        const auto enemy = Enemy(CellPoint(4, 3));
-        SeeEnemies({enemy});
-        gun->CheckMicroAITimeout = 0;
-        driver_.Step();
-        EXPECT_EQ(gun->MicroAITarget, enemy);
-        EXPECT_EQ(gun->Armament.Guns[0].TargetObject, enemy);
-        SeeEnemies({});
-        Remove(enemy);
+        ExpectFiresByItselfAt(*gun, CellPoint(4, 3));
         Remove(gun);
         if (!tractor->IsDyingOrDead()) Remove(tractor);
     }
+}
+
+// A gun short of rounds has sent one of its crew to a box beside it by itself when a tractor,
+// by the player's order or a script's, comes to hitch it. The gun's change to march order takes
+// him aboard the tractor first, straight from the box: he carries no more, and the fetch he ran
+// ends with him. Put out again, by the tractor's unload order or back on the gun at the unhitch
+// and out with the rest, he is as free as the others: selectable, looking for targets by
+// himself and walking where the player sends him.
+TEST_F(CannonHitch, ACrewMemberOutForRoundsGoesAlongAsOneOfTheCrew) {
+    struct Case {
+        const char* name;
+        std::int32_t hitchOrigin;
+        // The crew back on the gun at the unhitch and put out by a script, else put out of
+        // the tractor by the player.
+        bool unhitch;
+    };
+    const Case cases[] = {{"hitched by the player, out by the tractor's unload order",
+                           objects::order_types::kInterface, false},
+                          {"hitched by a script, back on the gun and out with the rest",
+                           objects::order_types::kScript, true}};
+    namespace of = objects::object_flags;
+    using objects::microai_flags::kUnloadingBoxes;
+    // The rest of the crew board the tractor slowly enough for the gun's last round to fall
+    // due meanwhile.
+    GunDesc().UnloadDelay = 20;
+    // The side's soldiers are the player's to select, and keep a look-out.
+    object_testing::ObjectWorld::MakeCurrent(own_);
+    static_cast<objects::UnitDesc&>(cannon_testing::LU::Desc(kCrewman)).AlarmRange = 40.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tractor = HitchingTractor(CellPoint(3, 2));
+        objects::GameObjectPtr box;
+        const auto gun = FetchingGun(CellPoint(2, 2), box);
+        const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+        ASSERT_TRUE(man);
+        std::vector<objects::UnitPtr> crew{man};
+        for (const objects::GameObjectPtr& member : gun->Crew.Members)
+            crew.push_back(objects::AsUnitPtr(member));
+
+        const auto hitch = Hitch(*tractor, gun, c.hitchOrigin);
+        ASSERT_TRUE(RunUntil([&] { return tractor->Passengers.GetCount() == 1; }));
+        ASSERT_EQ(tractor->Passengers.Members.front(), objects::GameObjectPtr(man));
+        EXPECT_FALSE(gun->GetUnloadedCrewRef());
+        EXPECT_TRUE(man->GameObjectFlags & of::kSelectable);
+        EXPECT_FALSE(man->MicroAIFlags & kUnloadingBoxes);
+        auto* carrier = dynamic_cast<objects::Soldier*>(man.get());
+        ASSERT_NE(carrier, nullptr);
+        EXPECT_EQ(carrier->ActionState, objects::Soldier::SAS_Crew) << "he carries nothing";
+        // No rounds come over once their bearer is gone; the last one due does not end the
+        // fetch in the middle of the change, which goes on until the gun is hitched.
+        EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+        gun->Armament.Ammo1 = gun->GetMaxAmmo1() - 1;
+        ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }));
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_EQ(gun->Parent, tractor);
+        EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
+        EXPECT_EQ(gun->GetAmmo1(), gun->GetMaxAmmo1() - 1);
+
+        objects::GameObjectCommandPtr out;
+        if (c.unhitch) {
+            Order(*tractor, new objects::DisconnectCommand(
+                                20, objects::DislocationPayload{tractor->GetPosition()},
+                                objects::order_types::kScript));
+            ASSERT_TRUE(RunUntil([&] { return !tractor->HasTowLink(); }));
+            EXPECT_TRUE(gun->Crew.Contains(man.get()));
+            EXPECT_EQ(gun->Crew.GetCount(), kCrew);
+            EXPECT_TRUE(man->GameObjectFlags & of::kSelectable);
+            EXPECT_FALSE(man->MicroAIFlags & kUnloadingBoxes);
+            out = Order(*gun,
+                        new objects::UnloadAllScriptCommand(25, {}, objects::order_types::kScript));
+        } else {
+            out = Order(*tractor,
+                        new objects::UnloadAllCommand(25, {}, objects::order_types::kInterface));
+        }
+        ASSERT_TRUE(RunUntil(
+            [&] { return out->GetState() == State::Done || out->GetState() == State::Failed; }));
+        EXPECT_EQ(out->GetState(), State::Done);
+
+        // Each of them free, and on the look-out for an enemy in sight. The riflemen of this
+        // world carry no gun: given leave to fire, each counts the enemy his search finds.
+        const auto enemy = Enemy(gun->GetPosition() + math::vec3(-12.0f, 0.0f, 0.0f));
+        SeeEnemies({enemy});
+        for (const objects::UnitPtr& member : crew) {
+            ASSERT_FALSE(member->GetHolder());
+            EXPECT_FALSE(member->GameObjectFlags & of::kCrew);
+            EXPECT_TRUE(member->GameObjectFlags & of::kSelectable);
+            EXPECT_FALSE(member->MicroAIFlags & kUnloadingBoxes);
+            member->CheckMicroAITimeout = 0;
+            member->AbilityFlags |= objects::ability_flags::kCanFire;
+        }
+        driver_.Step();
+        for (const objects::UnitPtr& member : crew)
+            EXPECT_EQ(member->VisibleEnemyCount, 1)
+                << (member == man ? "the one from the box" : "");
+        SeeEnemies({});
+        Remove(enemy);
+
+        const math::vec3 goal = man->GetPosition() + math::vec3(0.0f, 0.0f, 6.0f);
+        const auto walk = Order(*man, new objects::ChangeDislocationCommand(
+                                          11, {goal, 0.0f}, objects::order_types::kInterface));
+        ASSERT_TRUE(RunUntil([&] { return IsOver(*walk); }));
+        EXPECT_EQ(walk->GetState(), State::Done);
+        EXPECT_LT((man->GetPosition() - goal).Length(), 1.5f);
+
+        for (const objects::UnitPtr& member : crew)
+            Remove(member);
+        Remove(box);
+        Remove(gun);
+        Remove(tractor);
+    }
+}
+
+// One of them killed out at the box while the tractor comes: the change to march order takes
+// the others aboard, not his body, and the gun is hitched with them.
+TEST_F(CannonHitch, ACrewMemberKilledOutForRoundsIsNotTakenAboard) {
+    const auto tractor = HitchingTractor(CellPoint(3, 2));
+    objects::GameObjectPtr box;
+    const auto gun = FetchingGun(CellPoint(2, 2), box);
+    const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+    ASSERT_TRUE(man);
+    const auto hitch = Hitch(*tractor, gun, objects::order_types::kInterface);
+    driver_.Run(20);
+    ASSERT_EQ(gun->UnitBattleState, Unit::UBS_Battle) << "still before the change";
+    man->Die(objects::GameObject::Remains::With);
+    ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }));
+    EXPECT_EQ(hitch->GetState(), State::Done);
+    EXPECT_EQ(gun->Parent, tractor);
+    EXPECT_FALSE(tractor->Passengers.Contains(man.get()));
+    EXPECT_EQ(tractor->Passengers.GetCount(), kCrew - 1);
+    EXPECT_NE(man->GetHolder(), objects::GameObjectPtr(tractor));
+    EXPECT_FALSE(gun->GetUnloadedCrewRef());
+    EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "../VoiceCapture.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -411,6 +412,117 @@ TEST_F(SoldierMines, AClearingLetsGoOfAMineItCannotWalkToAndFails) {
     EXPECT_FALSE(wet->Claimed);
     EXPECT_TRUE(Knows(wet));
     owner_->RemoveKnownMine(wet.get());
+}
+
+// The mine a sapper kneels over goes before he has cleared it: a script makes it disappear, it
+// is blown up, or the player walks him off and sends him back. He gets up, and the next mine is
+// walked to and cleared from within reach; one he cannot walk to still fails the order, left
+// where it lies.
+TEST_F(SoldierMines, AClearingWhoseMineGoesUnderWayStartsOverAtTheNext) {
+    enum class Gone { Disappears, BlownUp, WalkedOff };
+    struct Case {
+        const char* name;
+        Gone gone;
+        float nextX; // of the second mine; east of the shore it lies beyond the water
+        std::int32_t origin;
+    };
+    const Case cases[] = {
+        {"the mine made to disappear (the player's order)", Gone::Disappears, -3.0f,
+         objects::order_types::kInterface},
+        {"the mine blown up (a script's order)", Gone::BlownUp, -3.0f,
+         objects::order_types::kScript},
+        {"walked off by the player and sent back", Gone::WalkedOff, -3.0f,
+         objects::order_types::kInterface},
+        {"the next mine beyond the water", Gone::Disappears, 20.0f, objects::order_types::kScript}};
+    FloodBeyondTheShore();
+    SapperDesc().SapperDesc.DisarmChance.TankDisarmChance = 1.0f;
+    // A blast that hurts nobody: the sapper lives through the mine going off beside him.
+    static_cast<objects::DetonationDesc&>(object_testing::ObjectWorld::Desc(kDetonation)).Radius =
+        0.0f;
+    const float reach = SapperDesc().DistanceToDestination + math::EPSILON;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 start(-3.0f, 0.0f, -20.0f);
+        const auto sapper = Sapper(start);
+        const auto first = MineAt(start + math::vec3(0.0f, 0.0f, 0.5f), enemy_);
+        const bool wet = c.nextX > 0.0f;
+        const auto next = MineAt({c.nextX, 0.0f, wet ? -20.0f : 0.0f}, enemy_);
+        owner_->AddKnownMine(first.get());
+        owner_->AddKnownMine(next.get());
+        GameObjectCommandPtr clear(new objects::DemineCommand(28, {}, c.origin));
+        clear->Add(*sapper, objects::AddMode::Append);
+        for (int tick = 0; tick < 20 && !sapper->DisarmingStarted; ++tick)
+            driver_.Step();
+        ASSERT_TRUE(sapper->DisarmingStarted);
+        ASSERT_EQ(sapper->TargetMine, objects::GameObjectPtr(first));
+        driver_.Run(5);
+        ASSERT_EQ(clear->GetState(), State::Running) << "still kneeling";
+
+        // Whatever is cleared from now on, is cleared with the sapper beside it.
+        std::vector<boost::intrusive_ptr<Mine>> toClear{next};
+        switch (c.gone) {
+            case Gone::Disappears:
+                first->Disappear();
+                break;
+            case Gone::BlownUp:
+                first->Explode();
+                break;
+            case Gone::WalkedOff: {
+                const GameObjectCommandPtr walk(new objects::ChangeDislocationCommand(
+                    11, {start + math::vec3(-15.0f, 0.0f, 0.0f), 0.0f},
+                    objects::order_types::kInterface));
+                walk->Add(*sapper, objects::AddMode::Replace);
+                ASSERT_LT(RunUntilEnded(*walk, kSmWalkLimit), kSmWalkLimit);
+                EXPECT_EQ(clear->GetState(), State::Done);
+                EXPECT_FALSE(first->Claimed);
+                clear = new objects::DemineCommand(28, {}, c.origin);
+                clear->Add(*sapper, objects::AddMode::Replace);
+                toClear.insert(toClear.begin(), first);
+                break;
+            }
+        }
+        // The clearing under way: the one given, or the copy that goes on after a flight.
+        const auto underWay = [&] {
+            for (const GameObjectCommandPtr& order : sapper->MicroAICommands) {
+                if (dynamic_cast<objects::DemineCommand*>(order.get()) &&
+                    (order->GetState() == State::New || order->GetState() == State::Running))
+                    return order;
+            }
+            return GameObjectCommandPtr();
+        };
+        std::vector<float> clearedAt(toClear.size(), -1.0f);
+        int ticks = 0;
+        for (; ticks < kSmWalkLimit && underWay(); ++ticks) {
+            clear = underWay();
+            driver_.Step();
+            for (std::size_t i = 0; i < toClear.size(); ++i) {
+                if (clearedAt[i] < 0.0f && toClear[i]->IsDyingOrDead())
+                    clearedAt[i] = (toClear[i]->GetPosition() - sapper->GetPosition()).Length();
+            }
+        }
+        EXPECT_LT(ticks, kSmWalkLimit);
+        if (wet) {
+            EXPECT_EQ(clear->GetState(), State::Failed);
+            EXPECT_LT(clearedAt[0], 0.0f) << "left where it lies";
+            EXPECT_FALSE(next->Claimed);
+            EXPECT_TRUE(Knows(next));
+        } else {
+            EXPECT_EQ(clear->GetState(), State::Done);
+            for (const float distance : clearedAt) {
+                EXPECT_GE(distance, 0.0f) << "cleared";
+                EXPECT_LT(distance, reach);
+            }
+        }
+        EXPECT_FALSE(sapper->DisarmingStarted);
+        EXPECT_NE(sapper->ActionState, Soldier::SAS_Mine) << "on his feet";
+
+        owner_->RemoveKnownMine(first.get());
+        owner_->RemoveKnownMine(next.get());
+        for (const auto& mine : {first, next}) {
+            if (!mine->IsDyingOrDead()) Remove(mine);
+        }
+        Remove(sapper);
+    }
 }
 
 TEST_F(SoldierMines, ALayingFailsWhenItsPointCannotBeReachedAndLetsGoOfItsCell) {

@@ -21,6 +21,15 @@ using objects::Train;
 using train_testing::TrainWorld;
 using State = GameObjectCommand::State;
 
+// A string of wagons the engine is ordered to couple, and the wagons it pushes toward it.
+struct StringRow {
+    const char* what;
+    int string;     // wagons in the string, from the engine on
+    bool headFirst; // the string's first wagon is the Parent of the second (else its Child)
+    int pushed;     // wagons the engine pushes toward the string
+    bool farEnd;    // the order names the string's last wagon
+};
+
 class TrainOrders : public TrainWorld {
 protected:
     // Coupled cars stand so far apart.
@@ -35,12 +44,13 @@ protected:
         order->Add(car, objects::AddMode::Replace);
         return order;
     }
-    // An engine at 0 facing up the rails, pushing the wagons toward the way (+1 up the rails,
-    // -1 down them) coupled to it: the engine first, then the wagons from it on.
-    std::vector<boost::intrusive_ptr<Train>> PushingChain(float way, int pushed) {
-        std::vector<boost::intrusive_ptr<Train>> cars{Car(kLocomotive, {0, 0, 0})};
+    // An engine at the point facing up the rails, pushing the wagons toward the way (+1 up the
+    // rails, -1 down them) coupled to it: the engine first, then the wagons from it on.
+    std::vector<boost::intrusive_ptr<Train>> PushingChain(float way, int pushed,
+                                                          const math::vec3& engineAt = {}) {
+        std::vector<boost::intrusive_ptr<Train>> cars{Car(kLocomotive, engineAt)};
         for (int i = 1; i <= pushed; ++i)
-            cars.push_back(Car(kWagon, {way * kCarLength * float(i), 0, 0}));
+            cars.push_back(Car(kWagon, engineAt + math::vec3(way * kCarLength * float(i), 0, 0)));
         // Up the rails the engine is coupled behind the wagons it pushes, down them they are
         // coupled behind it.
         for (std::size_t i = 1; way < 0 && i < cars.size(); ++i)
@@ -49,16 +59,16 @@ protected:
             cars[i - 1]->CoupleTo(*cars[i]);
         return cars;
     }
-    // A string of wagons touching one another, the first at x = from and the others on away
-    // from 0, each linked to the one before it as its Child (head first) or its Parent.
-    void AddString(std::vector<boost::intrusive_ptr<Train>>& cars, float from, int count,
-                   bool headFirst) {
-        const float step = from > 0.0f ? kCarLength : -kCarLength;
-        for (int i = 0; i < count; ++i) {
-            cars.push_back(Car(kWagon, {from + step * float(i), 0, 0}));
+    // The row's string of wagons touching one another with that heading, the first at the
+    // point and the others on along x by the step, each linked to the one before it as its
+    // Child (head first) or its Parent.
+    void AddString(std::vector<boost::intrusive_ptr<Train>>& cars, const StringRow& row,
+                   const math::vec3& from, float step, float heading = 0.0f) {
+        for (int i = 0; i < row.string; ++i) {
+            cars.push_back(Car(kWagon, from + math::vec3(step * float(i), 0, 0), heading));
             if (i == 0) continue;
             Train& before = *cars[cars.size() - 2];
-            if (headFirst) {
+            if (row.headFirst) {
                 Link(before, *cars.back());
             } else {
                 Link(*cars.back(), before);
@@ -117,6 +127,15 @@ protected:
         EXPECT_NEAR((PositionOf(wagon) - placed[first]).Length(), 0.0f, kLastSteps);
         EXPECT_NEAR((PositionOf(wagon) - PositionOf(*cars[first - 1])).Length(), kCarLength, 1e-3f);
         EXPECT_EQ(StateOf(engine), objects::UMS_Stopped);
+    }
+    // Parts the cars and removes them.
+    void RemoveCars(const std::vector<boost::intrusive_ptr<Train>>& cars) {
+        for (const auto& car : cars) {
+            car->DetachFromParent();
+            car->DetachChild();
+        }
+        for (const auto& car : cars)
+            Remove(car);
     }
     // Ticks until the engine has coupled the wagon (400 at most), then parts and removes both.
     void ExpectCoupledThenRemove(const boost::intrusive_ptr<Train>& engine,
@@ -227,14 +246,7 @@ TEST_F(TrainOrders, ALocomotiveDrivesUpToTheWagonSlowingDownAndCouplesIt) {
 }
 
 TEST_F(TrainOrders, TheCouplingOrderCouplesTheNearEndOfAStringAndFailsForItsFarEndOnAnyRails) {
-    struct Row {
-        const char* what;
-        int string;     // wagons in the string, from the engine on
-        bool headFirst; // the string's first wagon is the Parent of the second (else its Child)
-        int pushed;     // wagons the engine pushes toward the string
-        bool farEnd;    // the order names the string's last wagon
-    };
-    const Row rows[] = {
+    const StringRow rows[] = {
         {"a lone wagon", 1, true, 0, false},
         {"the near end of two, linked on from it", 2, true, 0, false},
         {"the near end of two, linked toward it", 2, false, 0, false},
@@ -253,19 +265,14 @@ TEST_F(TrainOrders, TheCouplingOrderCouplesTheNearEndOfAStringAndFailsForItsFarE
         // on the engine's own segment when the points lie 30 apart.
         for (const float way : {1.0f, -1.0f}) {
             for (const float distance : {30.0f, 13.0f}) {
-                for (const Row& row : rows) {
+                for (const StringRow& row : rows) {
                     SCOPED_TRACE(testing::Message() << row.what << ", a point every " << spacing
                                                     << ", " << way * distance << " away");
                     std::vector<boost::intrusive_ptr<Train>> cars = PushingChain(way, row.pushed);
                     const std::size_t first = cars.size();
-                    AddString(cars, way * distance, row.string, row.headFirst);
+                    AddString(cars, row, {way * distance, 0, 0}, way * kCarLength);
                     ExpectCouplingOrderEnds(cars, first, row.farEnd ? cars.size() - 1 : first);
-                    for (const auto& car : cars) {
-                        car->DetachFromParent();
-                        car->DetachChild();
-                    }
-                    for (const auto& car : cars)
-                        Remove(car);
+                    RemoveCars(cars);
                 }
             }
         }
@@ -278,14 +285,7 @@ TEST_F(TrainOrders, TheCouplingOrderCouplesTheNearEndOfAStringAndFailsForItsFarE
 // chain has passed the wagon, go by the order along the rails.
 TEST_F(TrainOrders, TheCouplingOrderTakesTheStringBeyondABendByItsOrderAlongTheRails) {
     constexpr float kRadius = 20.0f;
-    struct Row {
-        const char* what;
-        int string;
-        bool headFirst;
-        int pushed;
-        bool farEnd;
-    };
-    const Row rows[] = {
+    const StringRow rows[] = {
         {"the near end of two, linked on from it", 2, true, 0, false},
         {"the near end of two, linked toward it", 2, false, 0, false},
         {"the near end of three linked toward it, pushing two", 3, false, 2, false},
@@ -301,34 +301,16 @@ TEST_F(TrainOrders, TheCouplingOrderTakesTheStringBeyondABendByItsOrderAlongTheR
         for (float x = 0.0f; x > -140.0f; x -= spacing)
             points.push_back({x, 0.0f, 2.0f * kRadius});
         LayRails(1, std::move(points));
-        for (const Row& row : rows) {
+        for (const StringRow& row : rows) {
             SCOPED_TRACE(testing::Message() << row.what << ", a point every " << spacing);
             // The engine at x -50 facing the bend, the wagons it pushes coupled ahead of it.
-            std::vector<boost::intrusive_ptr<Train>> cars{Car(kLocomotive, {-50, 0, 0})};
-            for (int i = 1; i <= row.pushed; ++i)
-                cars.push_back(Car(kWagon, {-50.0f + kCarLength * float(i), 0, 0}));
-            for (std::size_t i = cars.size() - 1; i > 0; --i)
-                cars[i - 1]->CoupleTo(*cars[i]);
+            std::vector<boost::intrusive_ptr<Train>> cars =
+                PushingChain(1.0f, row.pushed, {-50, 0, 0});
             // The string from x -20 on away from the bend, facing it.
             const std::size_t first = cars.size();
-            for (int i = 0; i < row.string; ++i) {
-                cars.push_back(
-                    Car(kWagon, {-20.0f - kCarLength * float(i), 0, 2.0f * kRadius}, math::PI));
-                if (i == 0) continue;
-                Train& before = *cars[cars.size() - 2];
-                if (row.headFirst) {
-                    Link(before, *cars.back());
-                } else {
-                    Link(*cars.back(), before);
-                }
-            }
+            AddString(cars, row, {-20, 0, 2.0f * kRadius}, -kCarLength, math::PI);
             ExpectCouplingOrderEnds(cars, first, row.farEnd ? cars.size() - 1 : first);
-            for (const auto& car : cars) {
-                car->DetachFromParent();
-                car->DetachChild();
-            }
-            for (const auto& car : cars)
-                Remove(car);
+            RemoveCars(cars);
         }
     }
 }

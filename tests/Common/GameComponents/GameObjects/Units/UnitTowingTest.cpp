@@ -71,13 +71,53 @@ protected:
         gun->CheckSupplyTimeout = 1000;
         return gun;
     }
+    // The order given to the unit, replacing its queue.
+    static objects::GameObjectCommandPtr Order(objects::Unit& unit,
+                                               objects::GameObjectCommand* order) {
+        const objects::GameObjectCommandPtr held(order);
+        held->Add(unit, objects::AddMode::Replace);
+        return held;
+    }
     static objects::GameObjectCommandPtr
     Connect(objects::Unit& tower, const objects::GameObjectPtr& gun,
             std::int32_t origin = objects::order_types::kScript) {
-        objects::GameObjectCommandPtr order(
-            new objects::ConnectCommand(18, objects::ObjectPayload{gun}, origin));
-        order->Add(tower, objects::AddMode::Replace);
-        return order;
+        return Order(tower, new objects::ConnectCommand(18, objects::ObjectPayload{gun}, origin));
+    }
+    // The tractor's own order to let go of the gun it tows.
+    static objects::GameObjectCommandPtr Unhitch(objects::Unit& tractor) {
+        return Order(tractor, new objects::ConnectCommand(19, objects::ObjectPayload{},
+                                                          objects::order_types::kKindRoutine));
+    }
+    // A script's order that takes the unit out of the game.
+    static void Disappear(objects::Unit& unit) {
+        Order(unit, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                  objects::order_types::kScript));
+    }
+    // A gun of ours at x 0 on the row, its crew, and the tractor 40 east of it facing away,
+    // ordered by the origin to hitch it.
+    struct Hitching {
+        boost::intrusive_ptr<PwVehicle> tractor;
+        boost::intrusive_ptr<PwCannon> gun;
+        std::vector<objects::GameObject*> crew;
+        objects::GameObjectCommandPtr hitch;
+    };
+    Hitching StartHitch(float row, std::int32_t origin = objects::order_types::kScript) {
+        Hitching hitching;
+        hitching.tractor = Tractor({40, 0, row}, 1.0f);
+        hitching.gun = Gun({0, 0, row});
+        hitching.crew = Members(hitching.gun->Crew);
+        hitching.hitch = Connect(*hitching.tractor, hitching.gun, origin);
+        return hitching;
+    }
+    // The gun switched to march order by the tractor, its crew aboard, and hooked behind it.
+    void HookInMarch(const boost::intrusive_ptr<PwVehicle>& tractor,
+                     const boost::intrusive_ptr<PwCannon>& gun) {
+        gun->SwitchToMarch(tractor);
+        driver_.Run(2 * kDelay);
+        ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
+        gun->MovingFlags &= ~objects::moving_flags::kSwitching;
+        tractor->SetChild(gun);
+        gun->SetParent(tractor);
     }
     // Ticks until the test holds, at most 200; whether it came to hold.
     bool RunUntil(const std::function<bool()>& test) {
@@ -272,16 +312,9 @@ TEST_F(Towing, AnInterruptedHitchLeavesBothUnitsFree) {
 TEST_F(Towing, UnhitchingBringsTheCrewBackAndTheGunIsAnObstacleAtOnce) {
     auto tractor = Tractor({0, 0, 0});
     auto gun = Gun({-5, 0, 0});
-    gun->SwitchToMarch(tractor);
-    driver_.Run(2 * kDelay);
-    ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
-    gun->MovingFlags &= ~objects::moving_flags::kSwitching;
-    tractor->SetChild(gun);
-    gun->SetParent(tractor);
+    ASSERT_NO_FATAL_FAILURE(HookInMarch(tractor, gun));
     tractor->EnabledOrders |= objects::order_bits::kTow;
-    objects::GameObjectCommandPtr order(new objects::ConnectCommand(
-        19, objects::ObjectPayload{}, objects::order_types::kKindRoutine));
-    order->Add(*tractor, objects::AddMode::Replace);
+    const objects::GameObjectCommandPtr order = Unhitch(*tractor);
     driver_.Step();
     EXPECT_EQ(order->GetState(), State::Running);
     EXPECT_FALSE(tractor->EnabledOrders & objects::order_bits::kTow);
@@ -298,24 +331,24 @@ TEST_F(Towing, UnhitchingBringsTheCrewBackAndTheGunIsAnObstacleAtOnce) {
 }
 
 TEST_F(Towing, ATractorHitchesTowsAndDropsAGun) {
-    auto tractor = Tractor({40, 0, 0}, 1.0f);
-    auto gun = Gun({0, 0, 0});
-    const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-    const auto hitch = Connect(*tractor, gun);
-    RunUntilOver(hitch);
-    ASSERT_EQ(hitch->GetState(), State::Done);
+    const Hitching hitching = StartHitch(0.0f);
+    const auto& tractor = hitching.tractor;
+    const auto& gun = hitching.gun;
+    RunUntilOver(hitching.hitch);
+    ASSERT_EQ(hitching.hitch->GetState(), State::Done);
     EXPECT_EQ(tractor->Child.get(), gun.get());
     EXPECT_EQ(gun->Parent.get(), tractor.get());
     EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
-    EXPECT_EQ(Members(tractor->Passengers), (std::vector<objects::GameObject*>{crew[1], crew[0]}));
+    EXPECT_EQ(Members(tractor->Passengers),
+              (std::vector<objects::GameObject*>{hitching.crew[1], hitching.crew[0]}));
     EXPECT_TRUE(tractor->EnabledOrders & objects::order_bits::kTow);
     EXPECT_FALSE(tractor->MovingFlags & objects::moving_flags::kSwitching);
     EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
 
     // Towed to the drop point, then let go with its crew back aboard.
-    objects::GameObjectCommandPtr drop(new objects::DisconnectCommand(
-        20, objects::DislocationPayload{{60, 0, 60}}, objects::order_types::kScript));
-    drop->Add(*tractor, objects::AddMode::Replace);
+    const objects::GameObjectCommandPtr drop =
+        Order(*tractor, new objects::DisconnectCommand(20, objects::DislocationPayload{{60, 0, 60}},
+                                                       objects::order_types::kScript));
     RunUntilOver(drop);
     // At the point it stops and queues the unhitching in its place.
     EXPECT_EQ(drop->GetState(), State::Interrupted);
@@ -362,12 +395,12 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
     float row = -60.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto tractor = Tractor({40, 0, row}, 1.0f);
-        auto gun = Gun({0, 0, row});
-        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-        const auto hitch = Connect(*tractor, gun, c.origin);
+        const Hitching hitching = StartHitch(row, c.origin);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
+        const std::vector<objects::GameObject*>& crew = hitching.crew;
         ASSERT_TRUE(RunUntil([&] { return c.reached(*tractor, *gun); }));
-        ASSERT_EQ(hitch->GetState(), State::Running);
+        ASSERT_EQ(hitching.hitch->GetState(), State::Running);
 
         tractor->Die(objects::GameObject::Remains::Without);
         driver_.Run(20);
@@ -387,9 +420,9 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
         } else {
             // Ours to order, and hitched by the next tractor.
             EXPECT_EQ(gun->GetPlayer(), own_);
-            const objects::GameObjectCommandPtr turn(new objects::RotateCommand(
-                14, objects::PositionPayload{{0, 0, row + 20}}, objects::order_types::kInterface));
-            turn->Add(*gun, objects::AddMode::Replace);
+            const objects::GameObjectCommandPtr turn = Order(
+                *gun, new objects::RotateCommand(14, objects::PositionPayload{{0, 0, row + 20}},
+                                                 objects::order_types::kInterface));
             EXPECT_EQ(gun->GetFrontCommand(), turn);
             turn->MarkInterrupted();
             driver_.Run(2);
@@ -414,17 +447,17 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
 TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
     {
         SCOPED_TRACE("the last man on the gun killed");
-        auto tractor = Tractor({40, 0, -40}, 1.0f);
-        auto gun = Gun({0, 0, -40});
-        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-        const auto hitch = Connect(*tractor, gun);
+        const Hitching hitching = StartHitch(-40.0f);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
+        const std::vector<objects::GameObject*>& crew = hitching.crew;
         ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
         gun->DamageCrewShare(nullptr, 1000.0f);
         ASSERT_TRUE(crew[0]->IsDyingOrDead());
         EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
         ExpectFree(*gun);
         driver_.Run(3);
-        EXPECT_EQ(hitch->GetState(), State::Failed);
+        EXPECT_EQ(hitching.hitch->GetState(), State::Failed);
         EXPECT_FALSE(tractor->MovingFlags &
                      (objects::moving_flags::kSwitching | objects::moving_flags::kHitchPhase));
         EXPECT_FALSE(tractor->HasTowLink());
@@ -452,17 +485,17 @@ TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
     float row = -80.0f;
     for (const Interruption& interruption : interruptions) {
         SCOPED_TRACE(interruption.name);
-        auto tractor = Tractor({40, 0, row}, 1.0f);
-        auto gun = Gun({0, 0, row});
-        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-        const auto hitch = Connect(*tractor, gun);
+        const Hitching hitching = StartHitch(row);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
+        const std::vector<objects::GameObject*>& crew = hitching.crew;
         ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
         interruption.order()->Add(*gun, objects::AddMode::Replace);
         driver_.Run(3);
         EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{crew[0]});
         EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
         ExpectFree(*gun);
-        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_EQ(hitching.hitch->GetState(), State::Done);
         EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
         Remove(gun);
         Remove(tractor);
@@ -473,15 +506,8 @@ TEST_F(Towing, ABattleStateChangeCutOffEndsWhereItWasGoing) {
         auto tractor = Tractor({0, 0, 40});
         auto gun = Gun({-5, 0, 40});
         const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-        gun->SwitchToMarch(tractor);
-        driver_.Run(2 * kDelay);
-        ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_March);
-        gun->MovingFlags &= ~objects::moving_flags::kSwitching;
-        tractor->SetChild(gun);
-        gun->SetParent(tractor);
-        objects::GameObjectCommandPtr unhitch(new objects::ConnectCommand(
-            19, objects::ObjectPayload{}, objects::order_types::kKindRoutine));
-        unhitch->Add(*tractor, objects::AddMode::Replace);
+        ASSERT_NO_FATAL_FAILURE(HookInMarch(tractor, gun));
+        Unhitch(*tractor);
         driver_.Step();
         ASSERT_EQ(gun->UnitBattleState, objects::Unit::UBS_ToBattle);
         ASSERT_EQ(gun->Crew.GetCount(), 0);
@@ -523,31 +549,27 @@ TEST_F(Towing, AGunLostWhileItsCrewBoardsFailsTheHitch) {
         {"abandoned, by a script's order", objects::order_types::kScript,
          [](Unit& gun) { gun.DamageCrewShare(nullptr, 1000.0f); }},
         {"made to disappear by a script", objects::order_types::kInterface,
-         [](Unit& gun) {
-             const objects::GameObjectCommandPtr disappear(new objects::DisappearCommand(
-                 objects::script_order_ids::kDie, {}, objects::order_types::kScript));
-             disappear->Add(gun, objects::AddMode::Replace);
-         }},
+         [](Unit& gun) { Disappear(gun); }},
     };
     float row = -80.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         object_testing::VoiceCapture capture({L"germany.failed", L"germany.no_room"});
-        auto tractor = Tractor({40, 0, row}, 1.0f);
-        auto gun = Gun({0, 0, row});
-        const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-        const auto hitch = Connect(*tractor, gun, c.origin);
+        const Hitching hitching = StartHitch(row, c.origin);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
         ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
-        ASSERT_EQ(hitch->GetState(), State::Running);
+        ASSERT_EQ(hitching.hitch->GetState(), State::Running);
         c.loss(*gun);
         driver_.Run(2 * kDelay);
-        EXPECT_EQ(hitch->GetState(), State::Failed);
+        EXPECT_EQ(hitching.hitch->GetState(), State::Failed);
         EXPECT_TRUE(capture.Voices().empty());
         EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
         EXPECT_FALSE(tractor->RuntimeFlags & objects::runtime_flags::kConnecting);
         EXPECT_FALSE(tractor->GetFollowUnitRef());
         EXPECT_FALSE(tractor->HasTowLink());
-        EXPECT_EQ(Members(tractor->Passengers), std::vector<objects::GameObject*>{crew[1]});
+        EXPECT_EQ(Members(tractor->Passengers),
+                  std::vector<objects::GameObject*>{hitching.crew[1]});
         Remove(gun);
         Remove(tractor);
         row += 40.0f;
@@ -558,18 +580,15 @@ TEST_F(Towing, AGunLostWhileItsCrewBoardsFailsTheHitch) {
 // interrupted first, and the gun keeps the crew not yet aboard in battle order instead of
 // sending them after the others into a tractor that is gone.
 TEST_F(Towing, ATractorTakenOutOfTheGameLeavesTheGunItsCrewLeft) {
-    auto tractor = Tractor({40, 0, 0}, 1.0f);
-    auto gun = Gun({0, 0, 0});
-    const std::vector<objects::GameObject*> crew = Members(gun->Crew);
-    const auto hitch = Connect(*tractor, gun);
+    const Hitching hitching = StartHitch(0.0f);
+    const auto& tractor = hitching.tractor;
+    const auto& gun = hitching.gun;
     ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
-    const objects::GameObjectCommandPtr disappear(new objects::DisappearCommand(
-        objects::script_order_ids::kDie, {}, objects::order_types::kScript));
-    disappear->Add(*tractor, objects::AddMode::Replace);
+    Disappear(*tractor);
     ASSERT_TRUE(RunUntil([&] { return tractor->IsDyingOrDead(); }));
     driver_.Run(10);
-    EXPECT_EQ(hitch->GetState(), State::Done);
-    EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{crew[0]});
+    EXPECT_EQ(hitching.hitch->GetState(), State::Done);
+    EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{hitching.crew[0]});
     EXPECT_EQ(gun->UnitBattleState, objects::Unit::UBS_Battle);
     ExpectFree(*gun);
 }

@@ -23,7 +23,6 @@ using objects::GameObjectPtr;
 using objects::House;
 using objects::Soldier;
 using State = GameObjectCommand::State;
-namespace of = objects::object_flags;
 
 // A barn whose model has no entrance.
 constexpr const wchar_t* kHgHut = L"Houses/hut.dsc";
@@ -53,10 +52,6 @@ protected:
         soldier->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
         return soldier;
     }
-    static bool IsOut(const objects::GameObject& object) {
-        return !(object.GameObjectFlags & (of::kInContainer | of::kPassenger | of::kCrew)) &&
-               object.GetHolder() == nullptr;
-    }
 };
 
 TEST_F(HouseGarrison, UnloadPutsOneSoldierOutAfterTheDelay) {
@@ -69,10 +64,10 @@ TEST_F(HouseGarrison, UnloadPutsOneSoldierOutAfterTheDelay) {
     EXPECT_EQ(order->GetState(), State::Running);
     EXPECT_EQ(barn->GetTowed(), leaving);
     order->Execute(*barn);
-    EXPECT_FALSE(IsOut(*leaving));
+    EXPECT_FALSE(HouseWorld::IsOut(*leaving));
     order->Execute(*barn);
     EXPECT_EQ(order->GetState(), State::Done);
-    EXPECT_TRUE(IsOut(*leaving));
+    EXPECT_TRUE(HouseWorld::IsOut(*leaving));
     EXPECT_FALSE(barn->IsConnected());
     EXPECT_EQ(barn->Garrison.GetCount(), 1);
     // Out of the door, walking five steps on.
@@ -89,11 +84,11 @@ TEST_F(HouseGarrison, UnloadAllEmptiesTheHouseFromTheLastMemberOn) {
     EXPECT_EQ(barn->GetTowed(), members[1]);
     order->Execute(*barn);
     order->Execute(*barn);
-    EXPECT_TRUE(IsOut(*members[1]));
+    EXPECT_TRUE(HouseWorld::IsOut(*members[1]));
     EXPECT_EQ(barn->GetTowed(), members[0]);
     order->Execute(*barn);
     order->Execute(*barn);
-    EXPECT_TRUE(IsOut(*members[0]));
+    EXPECT_TRUE(HouseWorld::IsOut(*members[0]));
     EXPECT_EQ(order->GetState(), State::Done);
     // The last one out leaves the house to nobody and without the unload order.
     EXPECT_EQ(barn->GetPlayer()->Id, 0);
@@ -120,13 +115,7 @@ TEST_F(HouseGarrison, BehaviourOrdersReachTheHouseAndItsGarrison) {
 }
 
 TEST_F(HouseGarrison, WithoutAnEntranceSoldiersAreTriedOnFourRingsOfSix) {
-    boost::intrusive_ptr<objects::HouseDesc> hut(new objects::HouseDesc);
-    hut->Name = L"Hut";
-    hut->Health = 1000.0f;
-    hut->Garrison = 2;
-    hut->BoundingRadius = 20.0f;
-    hut->ModelFile = L"hut.xmdl";
-    world_.WriteDesc(kHgHut, hut);
+    world_.WriteDesc(kHgHut, HouseWorld::TwoPlaceHouseDesc(L"Hut", L"hut.xmdl"));
     HouseWorld::GiveHouseModel(kHgHut, {math::box({0.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 20.0f}),
                                         {L"damagezone_1"},
                                         {{0.0f, 2.0f, 0.0f}},
@@ -150,7 +139,7 @@ TEST_F(HouseGarrison, WithoutAnEntranceSoldiersAreTriedOnFourRingsOfSix) {
         house->UnloadUnit(soldier, c.health, objects::GameObject::UnloadSide::Beside, {},
                           objects::GameObject::UnloadTarget::WalkAway);
         cleanup_.objects.push_back(soldier);
-        EXPECT_TRUE(IsOut(*soldier));
+        EXPECT_TRUE(HouseWorld::IsOut(*soldier));
         const math::vec3 at = soldier->GetPosition();
         const float distance = std::sqrt(at.x * at.x + at.z * at.z);
         const float ring = c.share * 20.0f - 4.0f + 6.0f;
@@ -181,8 +170,8 @@ TEST_F(HouseGarrison, StormersTakeAnEmptiedHouseAsFarAsThereArePlaces) {
     ASSERT_EQ(barn->Garrison.GetCount(), 1);
     EXPECT_EQ(barn->Garrison.GetMember(0), first);
     EXPECT_EQ(first->Health, 4.0f);
-    EXPECT_FALSE(IsOut(*first));
-    EXPECT_TRUE(IsOut(*second));
+    EXPECT_FALSE(HouseWorld::IsOut(*first));
+    EXPECT_TRUE(HouseWorld::IsOut(*second));
     EXPECT_EQ(second->Health, 8.0f);
     EXPECT_TRUE(barn->AssaultGroup.empty());
     EXPECT_FALSE(barn->CaptureSoundPlaying);

@@ -17,13 +17,13 @@
 
 namespace {
 
+using house_testing::HouseWorld;
 using objects::GameObjectCommand;
 using objects::GameObjectCommandPtr;
 using objects::GameObjectPtr;
 using objects::House;
 using objects::Soldier;
 using State = GameObjectCommand::State;
-namespace of = objects::object_flags;
 namespace ot = objects::order_types;
 
 // Two places, its door in the east wall 22 m from its middle.
@@ -39,29 +39,21 @@ protected:
         enemy_ = object_testing::ObjectWorld::AddPlayer(2, 2);
         TrooperDesc().BoundingRadius = 1.0f;
         for (const wchar_t* name : {kHsFarmhouse, kHsBarn}) {
-            boost::intrusive_ptr<objects::HouseDesc> desc(new objects::HouseDesc);
-            desc->Name = name;
-            desc->ModelFile =
-                std::wstring(name == kHsFarmhouse ? L"farmhouse" : L"doorless") + L".xmdl";
-            desc->Health = 1000.0f;
-            desc->Garrison = 2;
-            desc->BoundingRadius = 20.0f;
+            boost::intrusive_ptr<objects::HouseDesc> desc = HouseWorld::TwoPlaceHouseDesc(
+                name, std::wstring(name == kHsFarmhouse ? L"farmhouse" : L"doorless") + L".xmdl");
             desc->MicroAIMinTimeout = 5;
             desc->MicroAIMaxTimeout = 20;
             world_.WriteDesc(name, desc);
-            house_testing::HouseModelShape shape = house_testing::HouseWorld::BarnShape();
+            house_testing::HouseModelShape shape = HouseWorld::BarnShape();
             shape.locators.clear();
             if (name == kHsFarmhouse) shape.locators = {L"locator_entrance"};
             boost::intrusive_ptr<models::Model> model =
-                house_testing::HouseWorld::MakeHouseModel(desc->ModelFile, shape);
+                HouseWorld::MakeHouseModel(desc->ModelFile, shape);
             if (name == kHsFarmhouse) model->Locators[0].Transform.SetTranslation({kHsDoor, 0, 0});
-            HouseDescOf(name).TakeModel(model);
+            HouseWorld::HouseDescOf(name).TakeModel(model);
         }
     }
 
-    static objects::HouseDesc& HouseDescOf(const std::wstring& name) {
-        return dynamic_cast<objects::HouseDesc&>(object_testing::ObjectWorld::Desc(name));
-    }
     // The house of the enemy in the middle of the grid (or at the point), held by two defenders of
     // that health; it makes no decisions of its own during a test.
     boost::intrusive_ptr<House> Held(const std::wstring& desc, float health,
@@ -106,10 +98,6 @@ protected:
     static bool Inside(const House& house, const Soldier& soldier) {
         return soldier.GetHolder() == GameObjectPtr(const_cast<House*>(&house)) &&
                (soldier.GameObjectFlags & House::kMemberMarks) == House::kMemberMarks;
-    }
-    static bool Out(const Soldier& soldier) {
-        return soldier.GetHolder() == nullptr &&
-               !(soldier.GameObjectFlags & (of::kInContainer | of::kPassenger | of::kCrew));
     }
     static bool InGarrison(const House& house, const Soldier& soldier) {
         return house.Garrison.Contains(&soldier);
@@ -181,7 +169,7 @@ TEST_F(HouseStorm, AStormCalledOffLeavesTheHouseByTheDoor) {
         EXPECT_EQ(storm->GetState(), State::Done);
         EXPECT_TRUE(house->AssaultGroup.empty());
         EXPECT_FALSE(InGarrison(*house, *stormer));
-        EXPECT_TRUE(Out(*stormer));
+        EXPECT_TRUE(HouseWorld::IsOut(*stormer));
         EXPECT_LT((stormer->GetPosition() - house->GetPosition()).Length(), kHsDoor + 6.0f)
             << "out by the door";
         EXPECT_EQ(house->GetPlayer(), enemy_);

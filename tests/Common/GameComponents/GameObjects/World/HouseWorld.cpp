@@ -3,6 +3,7 @@
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/Map/MapObjectFlags.h"
 
 namespace house_testing {
 
@@ -50,6 +51,17 @@ objects::HouseDesc& HouseWorld::HouseDescOf(const std::wstring& name) {
     return dynamic_cast<objects::HouseDesc&>(Desc(name));
 }
 
+boost::intrusive_ptr<objects::HouseDesc>
+HouseWorld::TwoPlaceHouseDesc(const std::wstring& name, const std::wstring& modelFile) {
+    boost::intrusive_ptr<objects::HouseDesc> house(new objects::HouseDesc);
+    house->Name = name;
+    house->Health = 1000.0f;
+    house->Garrison = 2;
+    house->BoundingRadius = 20.0f;
+    house->ModelFile = modelFile;
+    return house;
+}
+
 void HouseWorld::GiveHouseModel(const std::wstring& name, const HouseModelShape& shape) {
     objects::HouseDesc& desc = HouseDescOf(name);
     desc.TakeModel(MakeHouseModel(desc.ModelFile, shape));
@@ -84,6 +96,12 @@ boost::intrusive_ptr<objects::House> HouseWorld::MakeHouse(const std::wstring& n
     objects::Transformation place;
     place.SetPosition(position);
     return boost::static_pointer_cast<objects::House>(objects::CreateGameObject(name, place));
+}
+
+bool HouseWorld::IsOut(const objects::GameObject& object) {
+    namespace of = objects::object_flags;
+    return !(object.GameObjectFlags & (of::kInContainer | of::kPassenger | of::kCrew)) &&
+           object.GetHolder() == nullptr;
 }
 
 HouseCleanup::~HouseCleanup() {

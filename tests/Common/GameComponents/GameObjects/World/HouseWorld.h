@@ -40,6 +40,9 @@ public:
     ~HouseWorld();
 
     static objects::HouseDesc& HouseDescOf(const std::wstring& name);
+    // A house of two places, health 1000 and radius 20, of the model file.
+    static boost::intrusive_ptr<objects::HouseDesc>
+    TwoPlaceHouseDesc(const std::wstring& name, const std::wstring& modelFile);
     // Binds the desc to a model of the shape.
     static void GiveHouseModel(const std::wstring& name, const HouseModelShape& shape);
     // A model of the shape: a frame of its own per group, each zone a box of 1 m about its
@@ -52,6 +55,8 @@ public:
     static boost::intrusive_ptr<objects::Vehicle> MakeTruck(const math::vec3& position = {});
     static boost::intrusive_ptr<objects::House> MakeHouse(const std::wstring& name,
                                                           const math::vec3& position = {});
+    // Out on the map: in no container, held by nothing.
+    static bool IsOut(const objects::GameObject& object);
 };
 
 // Deactivation breaks the links between containers and members at the end of a test.
