@@ -577,6 +577,8 @@ TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
             ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase);
             ASSERT_EQ(scene.plane->GetHolder(), scene.holder) << "on the runway";
 
+            objects::Player& owner = *scene.plane->GetPlayer();
+            owner.LostStat = {};
             EndIn(*scene.holder, c.fate);
             driver.Step();
             ASSERT_TRUE(scene.holder->IsDyingOrDead());
@@ -587,6 +589,7 @@ TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
                 EXPECT_TRUE(scene.plane->GameObjectFlags & (c.carrier ? of::kDead : of::kDying))
                     << "dead on the runway, or falling off the deck";
             }
+            EXPECT_EQ(owner.LostStat.Planes, c.fate == Fate::Killed ? 1 : 0) << "counted once";
         }
         SaveAndReload(c.tool);
         // Gone, or dead where it stood, it is not in the mission; off a deck it falls, free.
