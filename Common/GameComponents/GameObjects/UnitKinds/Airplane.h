@@ -188,6 +188,10 @@ public:
     // dying or dead, gone with an airfield that disappeared; free: the ground contact
     // (AirplaneDeath.cpp).
     void Live(std::int32_t tick) override;
+    // Rolling on the runway of a holder that disappeared it goes with it; of one destroyed, or
+    // dead by running into something there, it dies on the runway or falls off the deck. The
+    // holder calls it as it is destroyed or made to disappear; else its own tick does.
+    void LeaveRunwayWithHolder() override;
     // Parked on the seat: stopped, wheels out, propeller still.
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
     // Launched: stays where it stands, keeps the airfield as its holder and takes off.
@@ -211,8 +215,12 @@ public:
     void ProcessMovingSlowdown(float angle, float distance) override;
     // The unit's; an airplane out of fuel in the air dies and falls.
     bool UpdateFuelConsumption() override;
-    // Back to the airfield: the approach, the landing run, the seat.
+    // Back to the airfield: the approach, the landing run, the seat. An airfield that did not
+    // come with a loaded mission fails the order (GiveUpReturn).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // The airfield it was coming back to is not in the mission: the order fails, and an
+    // airplane on its way back or on its approach cruises on as one with no airfield to go to.
+    void GiveUpReturn(GameObjectCommand& command);
     // Following an airfield: toward the point out beyond its landing start, every 10 ticks.
     void UpdateFollow() override;
     // The path set, its flight starts: waypoint, controllers and the moving state by the

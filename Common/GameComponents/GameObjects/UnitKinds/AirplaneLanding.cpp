@@ -56,6 +56,13 @@ math::vec3 ReturnPoint(const Unit& airfield, float distance, float height) {
     return point;
 }
 
+// The airfield a loaded order names but that had left play before the mission was saved: not
+// in the mission, it came back as the order's reference alone, never restored, so without its
+// desc, its runway and any mark of how it went.
+bool IsLeftOutOfMission(const Unit* airfield) {
+    return airfield == nullptr || !airfield->GetDescPtr();
+}
+
 } // namespace
 
 void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
@@ -64,7 +71,7 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
     const std::int32_t action = next.ActionState;
     if (command.GetState() == State::New) {
         if (action < AAS_Cruising) return;
-        if (action > AAS_Cruising || !airfield) {
+        if (action > AAS_Cruising || IsLeftOutOfMission(airfield.get())) {
             command.SetState(State::Failed);
             return;
         }
@@ -79,6 +86,10 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
         return;
     }
     if (command.GetState() != State::Running) return;
+    if (IsLeftOutOfMission(airfield.get())) {
+        GiveUpReturn(command);
+        return;
+    }
     Unit* holder = GetAirfield();
     // Parked on its seat: aboard.
     if (action == AAS_Parked && holder != nullptr && holder == airfield.get()) {
@@ -136,6 +147,18 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
             airfield->GetLocatorPosition(locator >= 0 ? locator : field.AirfieldSpawnLocator);
         SetMovingState(next, UMS_Pathfinding);
     }
+}
+
+void Airplane::GiveUpReturn(GameObjectCommand& command) {
+    AirplaneState& next = NextAirplaneState();
+    ClearFollowUnit();
+    // Out of the return, it cruises on: free for new orders, until its fuel runs out.
+    if (next.ActionState == AAS_Returning || next.ActionState == AAS_Approach) {
+        SetActionState(next, AAS_Cruising);
+        SetMovingState(next, UMS_Moving);
+    }
+    MicroAIState = GetRestingMicroAIState();
+    command.SetState(State::Failed);
 }
 
 void Airplane::UpdateFollow() {

@@ -23,6 +23,9 @@ constexpr std::int32_t kParkedAmmo2 = 1;
 } // namespace
 
 void Airplane::Live(std::int32_t tick) {
+    // Dead where it stands or gone: what is left lies still, even when a holder that left play
+    // took it along before its own turn in the tick came.
+    if (GameObjectFlags & object_flags::kDying) return;
     if (GameObjectFlags & object_flags::kDead) ResetOrders();
     Unit* airfield = GetAirfield();
     if (airfield && CurrentAirplaneState().ActionState != AAS_Parked) {
@@ -46,15 +49,9 @@ void Airplane::Live(std::int32_t tick) {
         CheckGroundContact();
         return;
     }
-    if (airfield->HasDisappeared()) {
-        // Taken out of the game, not destroyed: the airplanes rolling on it go too, as the
-        // parked ones did.
-        Disappear();
-        return;
-    }
-    // Killed under it, or dead by running into something on the runway.
+    // Gone or killed under it, or dead by running into something on the runway.
     if (airfield->IsDyingOrDead() || (GameObjectFlags & object_flags::kDead)) {
-        DieOnRunway();
+        LeaveRunwayWithHolder();
         return;
     }
     AirplaneState& next = NextAirplaneState();
@@ -68,6 +65,19 @@ void Airplane::Live(std::int32_t tick) {
                            airfield->NextState().Transformation.GetMatrix());
         next.RenderTransform.UpdateFromMatrix();
     }
+}
+
+void Airplane::LeaveRunwayWithHolder() {
+    const GameObjectPtr& holder = GetHolder();
+    // A wreck let off its seat by the holder's death died there before: it goes no further.
+    if (!holder || (GameObjectFlags & object_flags::kDying)) return;
+    if (holder->HasDisappeared()) {
+        // Taken out of the game, not destroyed: the airplanes rolling on it go too, as the
+        // parked ones did.
+        Disappear();
+        return;
+    }
+    DieOnRunway();
 }
 
 void Airplane::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {

@@ -294,6 +294,8 @@ public:
     // Orders dropped, a connected gun released, the members killed or put out, the parts
     // wrecked, the cargo exploding while stock is left; then the object's death.
     void Die(Remains remains) override;
+    // The object's disappearance; an air base's runway is emptied as its death empties it.
+    void Disappear() override;
     // A unit with stock left spawns its death explosion; one with nothing left the desc's
     // effect.
     void SpawnEffect(bool falling, const math::vec3& direction) override;
@@ -308,6 +310,10 @@ public:
     void UpdateSinking();
     // On the bottom: the unit's death once more, its explosion included, and the wreck.
     virtual void SettleOnBottom();
+    // An air base destroyed or made to disappear: the airplanes rolling on its runway, which
+    // are not aboard, go off it now rather than at their next tick, so that no mission saved
+    // before then names as their holder an object it no longer holds.
+    void EmptyRunway();
     // The order masks from the abilities, for a unit with crew aboard.
     void UpdateAbilityBits();
     bool HasFullAmmo() const;
@@ -485,6 +491,8 @@ public:
     // Airplane hooks of the launch: the propellers and the flight to the point and back.
     virtual void SetPropellerRunning(bool) {}
     virtual void OrderBombingRun(const math::vec3&, const UnitPtr&) {}
+    // The air base the airplane rolls on leaves play: it goes off the runway with it.
+    virtual void LeaveRunwayWithHolder() {}
 
     // --- services (ServiceSteps.cpp, Supplying.cpp, UnitServiceOrders.cpp) ---
     // The transfer steps, run by this unit (its crew's experience paces the supplier's rate):

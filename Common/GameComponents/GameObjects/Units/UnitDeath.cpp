@@ -2,6 +2,8 @@
 // the explosion it leaves, and how a floating unit sinks to the bottom.
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 
+#include <vector>
+
 #include <boost/format.hpp>
 
 #include "Common/BaseComponents/Debug/LogFile.h"
@@ -13,6 +15,7 @@
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 
 namespace objects {
 
@@ -72,6 +75,27 @@ void Unit::Die(Remains remains) {
     // The object's death: dying, the loss, off the map, the death sound.
     GameObject::Die(remains);
     if (!completed) RaiseDieEvent();
+    EmptyRunway();
+}
+
+void Unit::Disappear() {
+    GameObject::Disappear();
+    EmptyRunway();
+}
+
+void Unit::EmptyRunway() {
+    if (!(AbilityFlags & ability_flags::kDeckSeats)) return;
+    // Those parked are gone with the seats by now; whatever still names this unit as its holder
+    // rolls on the runway. In id order, as the tick takes them; gathered first, as what they
+    // leave behind goes onto the map.
+    std::vector<UnitPtr> rolling;
+    for (const map::MapObjectPtr& object :
+         map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
+        Unit* unit = AsUnit(&AsGameObject(*object));
+        if (unit != nullptr && unit->GetHolder().get() == this) rolling.emplace_back(unit);
+    }
+    for (const UnitPtr& airplane : rolling)
+        airplane->LeaveRunwayWithHolder();
 }
 
 void Unit::KillAllAboardAtSeats() {
@@ -137,6 +161,7 @@ void Unit::StartFlooding() {
     if (Passengers.HasFixedSeats()) KillPassengersAtSeats();
     // Dead for the game from now on: the die event, the loss, out of play.
     CompleteDeath();
+    EmptyRunway();
     RuntimeFlags |= runtime_flags::kSinking;
 }
 

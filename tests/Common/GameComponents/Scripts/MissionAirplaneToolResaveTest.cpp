@@ -4,7 +4,9 @@
 // values, and the launched one climbs out from where it was. A mission saved while an airplane
 // flies the approach of its attack on a driving tractor goes the same way, and the attack ends
 // done while the tractor still drives. An armed airplane saved anywhere on its pass aims again
-// at its target once loaded, and its bombs fall over it.
+// at its target once loaded, and its bombs fall over it. An airfield or carrier destroyed or
+// made to disappear leaves no airplane naming it in a mission saved a tick later, and one on
+// its way back to such a holder, saved later, gives up the return once loaded.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +16,13 @@
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
@@ -86,13 +91,8 @@ protected:
         WriteDesc(kAirToolPlane, SwiftDesc());
         boost::intrusive_ptr<objects::AirfieldDesc> field(new objects::AirfieldDesc);
         field->Name = L"Strip";
-        field->Health = 500.0f;
         field->UnloadDelay = 4;
-        field->ModelFile = L"strip.xmdl";
-        field->Passengers = 2;
-        field->PassengersDescriptors.resize(2);
-        field->PassengersDescriptors[0].Locator = 5;
-        field->PassengersDescriptors[1].Locator = 6;
+        GiveStrip(*field);
         WriteDesc(kAirToolField, field);
 
         desc_testing::ModelShape swift;
@@ -109,6 +109,16 @@ protected:
                           {L"locator_seat_01", -1, {-28, 0, 0}},
                           {L"locator_seat_02", -1, {-28, 0, 8}}};
         SaveGroupedModel(strip);
+    }
+
+    // The strip's model, strength and two seats, for an airfield or a carrier.
+    static void GiveStrip(objects::UnitDesc& desc) {
+        desc.Health = 500.0f;
+        desc.ModelFile = L"strip.xmdl";
+        desc.Passengers = 2;
+        desc.PassengersDescriptors.resize(2);
+        desc.PassengersDescriptors[0].Locator = 5;
+        desc.PassengersDescriptors[1].Locator = 6;
     }
 
     // The swift armed as the airplane tests' fighter: a gun at the nose, 8 bombs below it, 4 a
@@ -419,6 +429,269 @@ TEST_F(MissionAirplaneToolResave, AnAttackSavedOnItsPassAimsAtItsTargetOnceLoade
             << "one burst of bombs";
         const math::vec3 off = released - target;
         EXPECT_LE(std::hypot(off.x, off.z), radius) << "the bombs fell over the target";
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+constexpr const wchar_t* kAirToolCarrier = L"Units/flattop.dsc";
+// Where the holders stand, and where an airplane coming back to one starts.
+const math::vec3 kAirToolBase{0, 0, -10};
+const math::vec3 kAirToolHomeward{-300, 40, 20};
+
+// An airfield or carrier that leaves play in a tick, and the airplanes that named it.
+class MissionAirBaseGone : public MissionAirplaneToolResave {
+protected:
+    enum class Fate { Killed, Vanished };
+
+    // A carrier on the airfield's model: its runway and seats are the strip's, on dry ground.
+    void SetUp() override {
+        MissionAirplaneToolResave::SetUp();
+        boost::intrusive_ptr<objects::ShipDesc> carrier(new objects::ShipDesc);
+        carrier->Name = L"Flattop";
+        GiveStrip(*carrier);
+        WriteDesc(kAirToolCarrier, carrier);
+    }
+
+    // The holder and an airplane of the desc, in a mission loaded here.
+    struct AirBaseScene {
+        objects::UnitPtr holder;
+        boost::intrusive_ptr<Airplane> plane;
+        std::int32_t holderId = 0, planeId = 0;
+    };
+    // The airplane parked on the holder's first seat, as a landing leaves it, or out homeward;
+    // made before the holder when asked (a lower id: it lives first in a tick).
+    AirBaseScene LoadScene(bool carrier, const wchar_t* planeDesc, bool parked, bool planeFirst) {
+        AirBaseScene scene;
+        WriteMission([&](const PlayerPtr& player) {
+            objects::GameObjectPtr plane;
+            auto makePlane = [&] {
+                plane = MakeObject(planeDesc, parked ? kAirToolBase : kAirToolHomeward, player);
+            };
+            if (planeFirst) makePlane();
+            const objects::GameObjectPtr holder =
+                MakeObject(carrier ? kAirToolCarrier : kAirToolField, kAirToolBase, player);
+            if (!planeFirst) makePlane();
+            if (parked) {
+                const auto base = objects::AsUnitPtr(holder);
+                base->AddPassenger(plane, 0);
+                plane->EnterContainer(base->GetPassengerSeatTransform(0), holder);
+                plane->Activate();
+            }
+            scene.planeId = plane->Id;
+            scene.holderId = holder->Id;
+            return std::vector<objects::GameObjectPtr>{holder, plane};
+        });
+        Load();
+        OpenGround();
+        scene.holder = UnitById(scene.holderId);
+        scene.plane = PlaneById(scene.planeId);
+        testing_support::TickDriver::SetRandomState(1);
+        return scene;
+    }
+    // Launched from the holder, or ordered back to it from out homeward; ticks until the
+    // airplane's flight state is the one asked for, at most 2000.
+    static void SendOff(testing_support::TickDriver& driver, const AirBaseScene& scene, bool launch,
+                        std::int32_t state) {
+        if (launch) {
+            objects::GameObjectCommandPtr(new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}},
+                                                                  objects::order_types::kScript))
+                ->Add(*scene.holder, objects::AddMode::Replace);
+        } else {
+            objects::GameObjectCommandPtr(
+                new objects::BoardCommand(21, {scene.holder.get()},
+                                          objects::order_types::kKindRoutine))
+                ->Add(*scene.plane, objects::AddMode::Replace);
+        }
+        for (std::int32_t i = 0; i < 2000 && scene.plane->LeafNextState().ActionState != state; ++i)
+            driver.Step();
+    }
+    // The script's end of the holder: carried out in the holder's own turn in the next tick.
+    static void EndIn(objects::Unit& holder, Fate fate) {
+        const objects::GameObjectCommandPtr order(
+            fate == Fate::Killed
+                ? static_cast<objects::GameObjectCommand*>(new objects::DieCommand(
+                      objects::script_order_ids::kDie, {}, objects::order_types::kScript))
+                : new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                objects::order_types::kScript));
+        order->Add(holder, objects::AddMode::Replace);
+    }
+    // Saved as it stands, then loaded again: through the tool, which must keep every byte, or
+    // straight.
+    void SaveAndReload(bool tool) {
+        if (tool) {
+            // A load starts the mission, which counts the losses afresh: the tool's save holds
+            // none of them.
+            managers::ObjectManager::Instance().ResetLostCounters();
+            EXPECT_EQ(ResaveWithTool(), "");
+        } else {
+            mission_.Save(Mission::RewriteAllPatches);
+        }
+        Reload();
+    }
+};
+
+// A script kills or removes an airfield or carrier while an airplane rolls on its runway. The
+// airplane goes with it in that tick, whether it lived before the holder (a lower id) or after:
+// on an airfield it dies where it stands, off a deck it falls, with a holder gone it vanishes.
+// A mission saved then names no holder that is not in it, the tool keeps it byte for byte, and
+// loaded again what fell off a deck falls on, free.
+TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* what;
+        bool carrier;
+        Fate fate;
+        bool planeFirst;
+        std::int32_t phase;
+        bool tool;
+    };
+    const Case cases[] = {
+        {"an airfield killed after the airplane on its take-off run lived, through the tool", false,
+         Fate::Killed, true, objects::AAS_TakeOffRun, true},
+        {"an airfield killed before the airplane on its landing run lived", false, Fate::Killed,
+         false, objects::AAS_LandingRun, false},
+        {"an airfield gone after the airplane on its landing run lived", false, Fate::Vanished,
+         true, objects::AAS_LandingRun, false},
+        {"an airfield gone before the airplane on its take-off run lived", false, Fate::Vanished,
+         false, objects::AAS_TakeOffRun, false},
+        {"a carrier sunk after the airplane on its landing run lived", true, Fate::Killed, true,
+         objects::AAS_LandingRun, false},
+        {"a carrier sunk before the airplane on its take-off run lived", true, Fate::Killed, false,
+         objects::AAS_TakeOffRun, false},
+        {"a carrier gone after the airplane on its take-off run lived", true, Fate::Vanished, true,
+         objects::AAS_TakeOffRun, false},
+        {"a carrier gone before the airplane on its landing run lived", true, Fate::Vanished, false,
+         objects::AAS_LandingRun, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool launch = c.phase == objects::AAS_TakeOffRun;
+        AirBaseScene scene = LoadScene(c.carrier, kAirToolPlane, launch, c.planeFirst);
+        ASSERT_TRUE(scene.holder && scene.plane);
+        ASSERT_EQ(c.planeFirst, scene.planeId < scene.holderId);
+        {
+            testing_support::TickDriver driver;
+            SendOff(driver, scene, launch, c.phase);
+            driver.Run(2);
+            ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase);
+            ASSERT_EQ(scene.plane->GetHolder(), scene.holder) << "on the runway";
+
+            objects::Player& owner = *scene.plane->GetPlayer();
+            owner.LostStat = {};
+            EndIn(*scene.holder, c.fate);
+            driver.Step();
+            ASSERT_TRUE(scene.holder->IsDyingOrDead());
+            EXPECT_FALSE(scene.plane->GetHolder()) << "off the runway in that tick";
+            if (c.fate == Fate::Vanished) {
+                EXPECT_TRUE(scene.plane->HasDisappeared());
+            } else {
+                EXPECT_TRUE(scene.plane->GameObjectFlags & (c.carrier ? of::kDead : of::kDying))
+                    << "dead on the runway, or falling off the deck";
+            }
+            EXPECT_EQ(owner.LostStat.Planes, c.fate == Fate::Killed ? 1 : 0) << "counted once";
+        }
+        SaveAndReload(c.tool);
+        // Gone, or dead where it stood, it is not in the mission; off a deck it falls, free.
+        const bool falling = c.carrier && c.fate == Fate::Killed;
+        EXPECT_EQ(UnitById(scene.holderId) != nullptr, falling) << "a sunk carrier stays";
+        const auto plane = PlaneById(scene.planeId);
+        ASSERT_EQ(plane != nullptr, falling);
+        if (falling) {
+            EXPECT_FALSE(plane->GetHolder());
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        }
+        testing_support::TickDriver more;
+        more.Run(20);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An airplane on its way back to an airfield or carrier that was destroyed or made to disappear
+// some ticks before the mission was saved. The holder is not in the mission: the order back
+// names what the load made of it, the object and no more. The order fails once it is the
+// airplane's own, rather than reading a runway that is not there, and the airplane cruises on
+// as one with no airfield to go to, free for another order.
+TEST_F(MissionAirBaseGone, BackToAHolderLeftOutOfTheMissionTheReturnFailsAndItCruisesOn) {
+    using State = objects::GameObjectCommand::State;
+    struct Case {
+        const char* what;
+        bool carrier;
+        Fate fate;
+        std::int32_t phase; // at the save; on the attack the order back still waits
+        bool tool = false;
+    };
+    const Case cases[] = {
+        {"on its sortie from an airfield destroyed", false, Fate::Killed, objects::AAS_Attack},
+        {"flying home to an airfield destroyed", false, Fate::Killed, objects::AAS_Cruising},
+        {"returning to an airfield destroyed", false, Fate::Killed, objects::AAS_Returning},
+        {"on the approach to an airfield destroyed, through the tool", false, Fate::Killed,
+         objects::AAS_Approach, true},
+        {"on its sortie from an airfield gone", false, Fate::Vanished, objects::AAS_Attack},
+        {"flying home to an airfield gone", false, Fate::Vanished, objects::AAS_Cruising},
+        {"returning to an airfield gone", false, Fate::Vanished, objects::AAS_Returning},
+        {"on the approach to an airfield gone", false, Fate::Vanished, objects::AAS_Approach},
+        {"on its sortie from a carrier gone", true, Fate::Vanished, objects::AAS_Attack},
+        {"on the approach to a carrier gone", true, Fate::Vanished, objects::AAS_Approach},
+    };
+    // Its sortie's dives pull out above the ground.
+    WriteHawk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool launch = c.phase == objects::AAS_Attack;
+        AirBaseScene scene = LoadScene(c.carrier, kAirToolHawk, launch, false);
+        ASSERT_TRUE(scene.holder && scene.plane);
+        {
+            testing_support::TickDriver driver;
+            SendOff(driver, scene, launch, c.phase);
+            ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase);
+            EndIn(*scene.holder, c.fate);
+            driver.Run(launch ? 20 : 1);
+            ASSERT_TRUE(scene.holder->IsDyingOrDead());
+            ASSERT_EQ(scene.plane->LeafNextState().ActionState, c.phase) << "saved there";
+            ASSERT_TRUE(OrderAt<objects::BoardCommand>(*scene.plane, launch ? 2 : 0));
+        }
+        SaveAndReload(c.tool);
+        auto plane = PlaneById(scene.planeId);
+        ASSERT_TRUE(plane);
+        const objects::GameObjectCommandPtr back = plane->MicroAICommands.back();
+        ASSERT_TRUE(dynamic_cast<const objects::BoardCommand*>(back.get()));
+        EXPECT_FALSE(UnitById(scene.holderId));
+
+        {
+            testing_support::TickDriver more;
+            std::int32_t tick = 0;
+            for (; tick < 2000 && !plane->IsDyingOrDead() &&
+                   (back->GetState() == State::New || back->GetState() == State::Running);
+                 ++tick)
+                more.Step();
+            EXPECT_EQ(back->GetState(), State::Failed) << tick << " ticks on";
+        }
+        if (c.tool) {
+            // Saved again with the failed order still queued: the tool keeps it too, and it is
+            // dropped once loaded.
+            SaveAndReload(true);
+            plane = PlaneById(scene.planeId);
+            ASSERT_TRUE(plane);
+        }
+        testing_support::TickDriver more;
+        more.Step();
+        EXPECT_TRUE(plane->MicroAICommands.empty());
+        EXPECT_FALSE(plane->IsDyingOrDead());
+        EXPECT_FALSE(plane->GetHolder());
+        EXPECT_FALSE(plane->GetFollowUnitRef());
+        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        more.Run(100);
+        EXPECT_FALSE(plane->IsDyingOrDead());
+        EXPECT_GT(plane->GetPosition().y, 20.0f) << "in the air";
+        // Cruising, it takes a flight elsewhere: an airplane still returning would fail it.
+        const objects::GameObjectCommandPtr move(new objects::ChangeDislocationCommand(
+            objects::script_order_ids::kMove, {{300, 0, 300}, 0.0f},
+            objects::order_types::kScript));
+        move->Add(*plane, objects::AddMode::Replace);
+        more.Run(2);
+        EXPECT_EQ(move->GetState(), State::Running);
         mission_.Reset();
         ClearWorld();
     }

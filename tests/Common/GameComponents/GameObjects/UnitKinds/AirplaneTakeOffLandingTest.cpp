@@ -518,4 +518,35 @@ TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnADeckItFallsOffCountedOnce)
     }
 }
 
+// A parked airplane shot on its seat died there, counted with its pilot. The holder destroyed
+// then, in that tick or later, takes along what rolls on its runway, and counts the wreck left
+// on the seat no more.
+TEST_F(AirplaneOnADyingHolder, AnAirplaneKilledOnItsSeatIsNotCountedAgainWithItsHolder) {
+    struct Case {
+        const char* name;
+        bool carrier;
+        std::int32_t ticksBetween;
+    };
+    const Case cases[] = {
+        {"an airfield destroyed in that tick", false, 0},
+        {"an airfield destroyed later", false, 2},
+        {"a carrier sunk in that tick", true, 0},
+        {"a carrier sunk later", true, 2},
+    };
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        const auto plane = ParkPlane(*holder);
+        Watched w = Watch(plane);
+        plane->TakeDamage(shooter_, 100000.0f);
+        ASSERT_TRUE(plane->IsDyingOrDead());
+        StepWhile(w, c.ticksBetween, [] { return true; });
+        holder->TakeDamage(shooter_, 100000.0f);
+        StepWhile(w, 4, [] { return true; });
+        ExpectCountedOnce(w);
+        EXPECT_EQ(Wrecks(w).size(), 1u);
+    }
+}
+
 } // namespace
