@@ -74,6 +74,21 @@ bool IsClimbingState(std::int32_t state) {
     return state == AAS_Climbing || state == AAS_Attack || state == AAS_Approach;
 }
 
+// On an attack pass, a point behind the airplane's beam and nearer than the room it needs to turn
+// round lies too close to its turning circle: steering at it, the airplane would circle it for
+// good without coming within reach. It flies on straight until the point lies that far behind:
+// a turn's diameter at full speed and the way flown while its turn builds up.
+bool FliesOnPastWaypoint(const AirplaneState& state) {
+    const float turn = state.MaxTurnSpeed * kFlightTurnLimit;
+    if (state.ActionState != AAS_Attack || state.MovingState != UMS_Moving ||
+        turn <= math::EPSILON || state.TurnAcceleration <= math::EPSILON)
+        return false;
+    const math::vec3 offset = FlightGround(state.Waypoint - state.Transformation.GetPosition());
+    if (math::Dot(offset, Unit::GetForwardDirection(state)) >= 0.0f) return false;
+    const float room = state.MaxSpeed * (2.0f / turn + turn / state.TurnAcceleration);
+    return offset.Length() < room;
+}
+
 } // namespace
 
 math::vec3 AirplaneState::GetSteeringPoint() const {
@@ -154,9 +169,9 @@ float Airplane::UpdateTurn(UnitState& unitState) {
     auto& state = static_cast<AirplaneState&>(unitState);
     const AirplaneDesc& desc = GetAirplaneDesc();
     const bool alive = !IsDyingOrDead();
-    const float angle = alive && state.MovingState != UMS_Stopped
-                            ? GetAngleTo(state, state.GetSteeringPoint(), kFlightTurnTolerance)
-                            : 0.0f;
+    const bool steering = alive && state.MovingState != UMS_Stopped && !FliesOnPastWaypoint(state);
+    const float angle =
+        steering ? GetAngleTo(state, state.GetSteeringPoint(), kFlightTurnTolerance) : 0.0f;
 
     const float turnSpeed = state.CurrentTurnSpeed;
     float target = state.RequiredTurnSpeed;

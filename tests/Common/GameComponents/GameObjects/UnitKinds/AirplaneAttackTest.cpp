@@ -1,6 +1,7 @@
 // An airplane's attack order: when it starts, waits or fails, how it ends, the pass planned again
 // after a moving target, and whole passes flown through the tick driver, at a place and at
-// targets that move, die or vanish on the way, begun from afar or close by.
+// targets that move, die or vanish on the way, begun from afar, close by, flying away or again
+// at a pass's exit.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,36 @@ protected:
         order->Add(plane, objects::AddMode::Replace);
         order->Process(plane);
         return order;
+    }
+    // On the map and in the game at x on the x axis, its nose turned off +x by the heading.
+    boost::intrusive_ptr<Airplane> HeadedFighter(float x, float heading) {
+        const auto plane = Fighter({x, 100, 0});
+        for (objects::GameObjectState* state : {&plane->CurrentStateRef(), &plane->NextStateRef()})
+            state->Transformation.Set({x, 100, 0}, math::vec3::UNIT_Y, heading);
+        map::GameMap::Instance().RegisterObject(plane);
+        plane->Activate();
+        return plane;
+    }
+    // Their truck at the origin, on the map and in the game.
+    boost::intrusive_ptr<objects::Unit> TruckAtOrigin() {
+        const auto truck = Keep(unit_testing::UnitWorld::MakeTruck({0, 10, 0}));
+        truck->SetPlayer(theirs_);
+        map::GameMap::Instance().RegisterObject(truck);
+        truck->Activate();
+        return truck;
+    }
+    // After a pass at the origin: aimed at it, the bursts of bombs fell over it, and the
+    // airplane cruises free again.
+    static void ExpectPassedOverOrigin(const Airplane& plane, std::int32_t bursts,
+                                       const math::vec3& released) {
+        EXPECT_EQ(plane.Armament.Ammo2, 8 - bursts * kBombShots) << "a burst of bombs a pass";
+        EXPECT_LE(std::hypot(plane.PatrolCentre.x, plane.PatrolCentre.z),
+                  Desc().DistanceToDestination)
+            << "aimed at the target";
+        EXPECT_LE(std::hypot(released.x, released.z), plane.PatrolRadius)
+            << "the bombs fell over it";
+        EXPECT_FALSE(plane.GetFollowUnitRef());
+        EXPECT_EQ(plane.LeafNextState().ActionState, objects::AAS_Cruising);
     }
 };
 
@@ -340,23 +371,15 @@ TEST_F(AirplaneAttack, AnAttackBegunCloseByFliesOutTurnsBackAndEndsDone) {
     // Out to four approach distances, round and back in takes under 1,000 ticks.
     constexpr std::int32_t kBound = 1500;
     constexpr std::int32_t kFateTick = 60;
-    const float d = Desc().DistanceToDestination;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing_support::TickDriver driver;
         testing_support::TickDriver::SetRandomState(1);
-        const auto plane = Fighter({c.start, 100, 0});
-        for (objects::GameObjectState* state : {&plane->CurrentStateRef(), &plane->NextStateRef()})
-            state->Transformation.Set({c.start, 100, 0}, math::vec3::UNIT_Y, c.heading);
-        map::GameMap::Instance().RegisterObject(plane);
-        plane->Activate();
+        const auto plane = HeadedFighter(c.start, c.heading);
         boost::intrusive_ptr<objects::Unit> truck;
         GameObjectCommandPtr order;
         if (c.truck) {
-            truck = Keep(unit_testing::UnitWorld::MakeTruck({0, 10, 0}));
-            truck->SetPlayer(theirs_);
-            map::GameMap::Instance().RegisterObject(truck);
-            truck->Activate();
+            truck = TruckAtOrigin();
             order = new objects::AttackObjectCommand(15, {truck, math::vec3::ZERO}, c.origin);
         } else {
             order = new objects::AttackPlaceCommand(16, {math::vec3::ZERO}, c.origin);
@@ -383,15 +406,75 @@ TEST_F(AirplaneAttack, AnAttackBegunCloseByFliesOutTurnsBackAndEndsDone) {
         }
         EXPECT_EQ(order->GetState(), State::Done) << "after " << tick << " ticks";
         EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
-        EXPECT_EQ(plane->Armament.Ammo2, 8 - kBombShots) << "one burst of bombs";
-        EXPECT_LE(std::hypot(plane->PatrolCentre.x, plane->PatrolCentre.z), d)
-            << "aimed at the target";
-        EXPECT_LE(std::hypot(released.x, released.z), plane->PatrolRadius)
-            << "the bombs fell over it";
-        EXPECT_FALSE(plane->GetFollowUnitRef());
-        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Cruising);
+        ExpectPassedOverOrigin(*plane, 1, released);
         plane->RemoveFromMap();
         if (truck && c.fate != Fate::Vanishes) truck->RemoveFromMap();
+    }
+}
+
+TEST_F(AirplaneAttack, AnAttackBegunFlyingAwayOrAtAPassExitTurnsRoundDivesAndEndsDone) {
+    struct Case {
+        const char* what;
+        float start;   // x of the airplane; the place or truck lies at the origin
+        float heading; // off the bearing to the target
+        bool bomber;   // a bomber's level run, else the fighter's dive
+        bool truck;    // else the place
+        std::int32_t passes;
+    };
+    constexpr float kDegree = 3.1415927f / 180.0f;
+    // The approach point lies behind the airplane's beam, too near for it to turn onto: it
+    // would circle it for good.
+    const Case cases[] = {
+        {"500 out, flying 135 degrees off", -500.0f, 135.0f * kDegree, false, false, 1},
+        {"500 out, flying away", -500.0f, 180.0f * kDegree, false, true, 1},
+        {"700 out, flying 135 degrees off", -700.0f, 135.0f * kDegree, false, false, 1},
+        {"700 out, flying away", -700.0f, 180.0f * kDegree, false, false, 1},
+        {"a bomber 600 out, flying across", -600.0f, 90.0f * kDegree, true, false, 1},
+        {"a second attack at the first one's exit", -1000.0f, 0.0f, false, true, 2},
+    };
+    // Round and back in within 1,000 ticks a pass.
+    constexpr std::int32_t kBound = 1500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desc().AirplaneType = c.bomber ? kBomberType : 0;
+        Desc().AssaultMinHeight = c.bomber ? Desc().FlyingHeight : 20.0f;
+        testing_support::TickDriver driver;
+        testing_support::TickDriver::SetRandomState(1);
+        const auto plane = HeadedFighter(c.start, c.heading);
+        const boost::intrusive_ptr<objects::Unit> truck = c.truck ? TruckAtOrigin() : nullptr;
+        auto running = [](const GameObjectCommandPtr& order) {
+            return order->GetState() == State::New || order->GetState() == State::Running;
+        };
+
+        GameObjectCommandPtr order;
+        math::vec3 released;
+        std::int32_t strafeTicks = 0;
+        std::int32_t tick = 1;
+        for (std::int32_t pass = 1; pass <= c.passes; ++pass) {
+            if (c.truck)
+                order = new objects::AttackObjectCommand(15, {truck, math::vec3::ZERO},
+                                                         objects::order_types::kScript);
+            else
+                order = new objects::AttackPlaceCommand(16, {math::vec3::ZERO},
+                                                        objects::order_types::kScript);
+            order->Add(*plane, objects::AddMode::Replace);
+            bool bombed = false;
+            strafeTicks = 0;
+            for (tick = 1; tick <= kBound && running(order); ++tick) {
+                driver.Step();
+                if (!bombed && (plane->MovingFlags & Airplane::kBombsReleasedFlag)) {
+                    bombed = true;
+                    released = plane->GetPosition();
+                }
+                if (plane->Armament.Guns[kGun].GunFlags & objects::Armament::GunArmed)
+                    ++strafeTicks;
+            }
+        }
+        EXPECT_EQ(order->GetState(), State::Done) << "after " << tick << " ticks";
+        if (!c.bomber) EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
+        ExpectPassedOverOrigin(*plane, c.passes, released);
+        plane->RemoveFromMap();
+        if (truck) truck->RemoveFromMap();
     }
 }
 

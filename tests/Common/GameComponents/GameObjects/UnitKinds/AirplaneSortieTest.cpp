@@ -3,7 +3,8 @@
 // attack passes round the place, comes back, lands and parks again. The trace of the launch,
 // the flight states, the bombs (each with whether the airplane was inside its patrol circle)
 // and the game generator's final state with its draw count must match the golden log, and a
-// second run must trace the same.
+// second run must trace the same. At the fighter's ordinary, wider turn it still bombs over the
+// place twice and parks.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,7 @@ protected:
         SetFlight(airplane_testing::FighterDesc());
         objects::AirplaneDesc& fighter = airplane_testing::FighterDesc();
         fighter.IconIndex = kFighterIcon;
+        ordinaryTurnSpeed_ = fighter.MaxTurnSpeed;
         // Turning tight enough to pass within twice the arrival distance of the pass's points,
         // and pulling out of the dive above the ground.
         fighter.MaxTurnSpeed = 0.15f;
@@ -100,6 +102,8 @@ protected:
         }
         return trace.str();
     }
+
+    float ordinaryTurnSpeed_ = 0.0f;
 };
 
 TEST_F(AirplaneSortie, ALaunchedFighterAttacksTwiceAndComesBackToItsSeat) {
@@ -111,6 +115,22 @@ TEST_F(AirplaneSortie, ALaunchedFighterAttacksTwiceAndComesBackToItsSeat) {
     const std::string expected((std::istreambuf_iterator<char>(golden)),
                                std::istreambuf_iterator<char>());
     EXPECT_EQ(first, expected);
+}
+
+TEST_F(AirplaneSortie, AtItsOrdinaryTurnSpeedTheFighterStillAttacksTwiceAndParks) {
+    airplane_testing::FighterDesc().MaxTurnSpeed = ordinaryTurnSpeed_;
+    const std::string trace = Fly();
+    std::istringstream lines(trace);
+    std::int32_t bombings = 0;
+    std::string line;
+    std::string lastState;
+    while (std::getline(lines, line)) {
+        if (line.find(" bombs inside") != std::string::npos) ++bombings;
+        if (line.find(" state ") != std::string::npos) lastState = line;
+    }
+    EXPECT_EQ(bombings, 2) << trace;
+    EXPECT_EQ(lastState.substr(lastState.rfind(' ') + 1), std::to_string(objects::AAS_Parked))
+        << trace;
 }
 
 } // namespace
