@@ -114,7 +114,12 @@ void Cannon::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t pa
         return;
     }
     if (result == kCannonSupplyThere) {
-        if (!SupplySource) return;
+        if (!SupplySource) {
+            // A fetch loaded from a save, whose source and bearer are not stored: it ends, and
+            // the gun looks for rounds again when it needs them.
+            Callbacks &= ~callback_kinds::kSupply;
+            return;
+        }
         if (SupplySource->IsDyingOrDead()) {
             EndSupplySource();
             return;
