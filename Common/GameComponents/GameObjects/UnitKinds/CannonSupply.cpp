@@ -151,10 +151,10 @@ bool Cannon::CheckSupplyDistance() {
 }
 
 void Cannon::UpdateSupplyAI() {
-    // A supply already under way sends nobody else.
-    if (CheckSupplyTimeout != 0 || Child || Parent || (Callbacks & callback_kinds::kSupply) ||
-        (MicroAIFlags & microai_flags::kUnloadingBoxes) || (MovingFlags & moving_flags::kTracks) ||
-        Crew.GetCount() < 2)
+    // A supply already under way, its own or an order's, sends nobody else.
+    if (CheckSupplyTimeout != 0 || Child || Parent || UnloadedCrew ||
+        (Callbacks & callback_kinds::kSupply) || (MicroAIFlags & microai_flags::kUnloadingBoxes) ||
+        (MovingFlags & moving_flags::kTracks) || Crew.GetCount() < 2)
         return;
     if (static_cast<float>(GetAmmo1()) > kCannonLowAmmoShare * static_cast<float>(GetMaxAmmo1()))
         return;

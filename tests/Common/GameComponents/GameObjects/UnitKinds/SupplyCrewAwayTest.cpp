@@ -1,7 +1,9 @@
 // The crew member out with the goods when his carrier leaves play, on the tick driver (game
 // generator at state 1): an ammunition truck or a gun destroyed, or made to disappear by a script,
 // lets him go as a free soldier, who takes the player's orders and a trench place; a box gone
-// from under the gun's fetch sends him back to his seat.
+// from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
+// ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
+// one man for rounds at a time, by its own look or on the player's order.
 #include <cstdint>
 #include <tuple>
 
@@ -62,6 +64,9 @@ protected:
             driver_.Step();
 
         return carrier;
+    }
+    static bool IsOver(const objects::GameObjectCommand& order) {
+        return order.GetState() != State::New && order.GetState() != State::Running;
     }
     // A gun out of rounds beside a full box, about to look for rounds by itself.
     boost::intrusive_ptr<Cannon> GunOutOfRounds(const math::vec3& here,
@@ -251,6 +256,40 @@ TEST_F(SupplyCrewAway, ACrewMemberHisCarrierKnowsStaysItsOwn) {
         ASSERT_TRUE(std::get<0>(before) & of::kCrew);
         driver_.Run(3);
         EXPECT_EQ(marks(), before);
+    }
+}
+
+// The gun's own fetch and the player's order to fetch never send two men at once: the order
+// takes the fetch over, and the gun's own look for rounds waits while the order's man is out.
+// Each man sent comes back to his seat.
+TEST_F(SupplyCrewAway, AGunSendsOneManForRoundsWhicheverFetchComesFirst) {
+    for (const bool orderFirst : {false, true}) {
+        SCOPED_TRACE(orderFirst ? "the player's order, then the gun's own look"
+                                : "the gun's own fetch, then the player's order");
+        const math::vec3 here = CellPoint(2, orderFirst ? 2 : 1);
+        objects::GameObjectPtr box;
+        const auto gun = GunOutOfRounds(here, box);
+        const objects::GameObjectCommandPtr order(new objects::SupplyFromCommand(
+            34, objects::ObjectPayload{box}, objects::order_types::kInterface));
+        if (orderFirst) {
+            order->Add(*gun, objects::AddMode::Replace);
+            driver_.Run(3);
+        } else {
+            for (int tick = 0; tick < 10 && !gun->GetUnloadedCrewRef(); ++tick)
+                driver_.Step();
+            ASSERT_TRUE(gun->Callbacks & objects::callback_kinds::kSupply);
+            order->Add(*gun, objects::AddMode::Replace);
+            driver_.Step();
+        }
+        ASSERT_TRUE(gun->GetUnloadedCrewRef());
+        EXPECT_EQ(gun->Crew.GetCount(), 2) << "one man out";
+        for (int tick = 0; tick < 200 && !IsOver(*order); ++tick)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Done);
+        driver_.Run(3);
+        EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
+        EXPECT_FALSE(gun->GetUnloadedCrewRef());
+        EXPECT_EQ(gun->Crew.GetCount(), 3) << "all back in their seats";
     }
 }
 
