@@ -114,7 +114,12 @@ void Cannon::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t pa
         return;
     }
     if (result == kCannonSupplyThere) {
-        if (!SupplySource) return;
+        if (!SupplySource) {
+            // A fetch loaded from a save, whose source and bearer are not stored: it ends, and
+            // the gun looks for rounds again when it needs them.
+            Callbacks &= ~callback_kinds::kSupply;
+            return;
+        }
         if (SupplySource->IsDyingOrDead()) {
             EndSupplySource();
             return;
@@ -146,10 +151,10 @@ bool Cannon::CheckSupplyDistance() {
 }
 
 void Cannon::UpdateSupplyAI() {
-    // A supply already under way sends nobody else.
-    if (CheckSupplyTimeout != 0 || Child || Parent || (Callbacks & callback_kinds::kSupply) ||
-        (MicroAIFlags & microai_flags::kUnloadingBoxes) || (MovingFlags & moving_flags::kTracks) ||
-        Crew.GetCount() < 2)
+    // A supply already under way, its own or an order's, sends nobody else.
+    if (CheckSupplyTimeout != 0 || Child || Parent || UnloadedCrew ||
+        (Callbacks & callback_kinds::kSupply) || (MicroAIFlags & microai_flags::kUnloadingBoxes) ||
+        (MovingFlags & moving_flags::kTracks) || Crew.GetCount() < 2)
         return;
     if (static_cast<float>(GetAmmo1()) > kCannonLowAmmoShare * static_cast<float>(GetMaxAmmo1()))
         return;

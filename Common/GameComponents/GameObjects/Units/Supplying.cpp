@@ -176,14 +176,17 @@ void Unit::MarkSupplyCrewAway() {
 void Unit::ReleaseUnloadedCrew() {
     const UnitPtr member = UnloadedCrew;
     if (!member) return;
-    if (!member->IsDyingOrDead()) {
-        MarkUnloadedCrew();
-        member->GameObjectFlags &= ~object_flags::kCrew;
-        // His carrying ends: a soldier stands idle again.
-        member->StopSupplying();
-        member->MicroAIState = MAS_Free;
-    }
+    if (!member->IsDyingOrDead()) member->LeaveCrewAsFreeSoldier();
     UnloadedCrew.reset();
+}
+
+void Unit::LeaveCrewAsFreeSoldier() {
+    GameObjectFlags |= object_flags::kSelectable;
+    GameObjectFlags &= ~object_flags::kCrew;
+    MicroAIFlags &= ~microai_flags::kUnloadingBoxes;
+    // His carrying ends: a soldier stands idle again.
+    StopSupplying();
+    MicroAIState = MAS_Free;
 }
 
 void Unit::OnSupplyCallback(std::int32_t result) {

@@ -1098,6 +1098,10 @@ private:
     void PutOut(const GameObjectPtr& object);
     // The handlers of the micro-AI states.
     void RunFreeMicroAI();
+    void RunCrewMicroAI();
+    // A crew member out of his seat goes free: no longer crew, selectable, idle, carrying
+    // nothing.
+    void LeaveCrewAsFreeSoldier();
     void RunPassengerMicroAI();
     void RunMoveOrderMicroAI();
     void RunNoMicroAI() {}

@@ -72,7 +72,7 @@ void Unit::ProcessCommands() {
     // Indexed by MicroAIState; a state no table entry has (a stored value out of range) runs
     // nothing.
     static const MicroAIHandler kHandlers[MAS_Count] = {&Unit::RunFreeMicroAI,
-                                                        &Unit::RunNoMicroAI,
+                                                        &Unit::RunCrewMicroAI,
                                                         &Unit::RunPassengerMicroAI,
                                                         &Unit::RunNoMicroAI,
                                                         &Unit::RunNoMicroAI,
@@ -99,6 +99,15 @@ void Unit::RunFreeMicroAI() {
     SearchAndAttack();
     UpdateSupplyAI();
     RecruitCrew();
+}
+
+void Unit::RunCrewMicroAI() {
+    // Out of any seat, a crew member is the one out with the goods, whom his carrier marks so
+    // (again at a load, from its stored link). One left unmarked was loaded without a link: a
+    // gun stores none to its man fetching rounds. Nobody calls him back, so he goes free.
+    if (!GetHolder() && (GameObjectFlags & object_flags::kCrew) &&
+        !(MicroAIFlags & microai_flags::kUnloadingBoxes) && !IsDyingOrDead())
+        LeaveCrewAsFreeSoldier();
 }
 
 void Unit::RunPassengerMicroAI() {

@@ -1,8 +1,11 @@
 // The crew member out with the goods when his carrier leaves play, on the tick driver (game
 // generator at state 1): an ammunition truck or a gun destroyed, or made to disappear by a script,
 // lets him go as a free soldier, who takes the player's orders and a trench place; a box gone
-// from under the gun's fetch sends him back to his seat.
+// from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
+// ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
+// one man for rounds at a time, by its own look or on the player's order.
 #include <cstdint>
+#include <tuple>
 
 #include "CannonWorld.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
@@ -61,6 +64,21 @@ protected:
             driver_.Step();
 
         return carrier;
+    }
+    static bool IsOver(const objects::GameObjectCommand& order) {
+        return order.GetState() != State::New && order.GetState() != State::Running;
+    }
+    // A gun out of rounds beside a full box, about to look for rounds by itself.
+    boost::intrusive_ptr<Cannon> GunOutOfRounds(const math::vec3& here,
+                                                objects::GameObjectPtr& box) {
+        const auto gun = Gun(here);
+        const auto supply =
+            Place<objects::Supply>(here + math::vec3(4.0f, 0.0f, 0.0f), 0.0f, kAmmoBox);
+        supply->Ammo = 100;
+        box = supply;
+        gun->Armament.Ammo1 = 0;
+        gun->CheckSupplyTimeout = 0;
+        return gun;
     }
     // Gives the soldier the player's order; ticks until it has ended, at most the limit.
     objects::GameObjectCommandPtr RunPlayerOrder(objects::Unit& soldier,
@@ -157,6 +175,121 @@ TEST_F(SupplyCrewAway, AGunWhoseBoxIsGoneCallsItsCrewMemberBack) {
         EXPECT_TRUE(crewman->GameObjectFlags & of::kCrew);
         EXPECT_FALSE(crewman->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
         EXPECT_EQ(gun->Crew.GetCount(), 3);
+    }
+}
+
+// A gun keeps no stored link to its crew member out fetching rounds, nor to the box: loaded
+// mid-way, it holds only the fetch's callback, and he stands crew-marked outside any seat,
+// without his carrying mark. With the next tick the fetch ends and he goes free; the gun sends
+// for rounds again when it runs short. One killed out there stays dead.
+TEST_F(SupplyCrewAway, AGunFetchLoadedWithoutItsLinksEndsAndTheGunFetchesAgain) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the man killed at the box" : "the man alive");
+        const math::vec3 here = CellPoint(2, killed ? 2 : 1);
+        objects::GameObjectPtr box;
+        const auto gun = GunOutOfRounds(here, box);
+        for (int tick = 0; tick < 10 && !gun->GetUnloadedCrewRef(); ++tick)
+            driver_.Step();
+        const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+        ASSERT_TRUE(man) << "the gun sent for rounds by itself";
+        ASSERT_TRUE(gun->Callbacks & objects::callback_kinds::kSupply);
+        // What a load leaves of it.
+        gun->SupplySource.reset();
+        gun->UnloadedCrew.reset();
+        man->MicroAIFlags = 0;
+        if (killed) man->Die(objects::GameObject::Remains::With);
+
+        driver_.Step();
+        EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+        if (killed) {
+            EXPECT_TRUE(man->IsDyingOrDead());
+            EXPECT_FALSE(man->GameObjectFlags & of::kSelectable);
+        } else {
+            EXPECT_FALSE(man->GameObjectFlags & of::kCrew);
+            EXPECT_TRUE(man->GameObjectFlags & of::kSelectable);
+            EXPECT_EQ(man->MicroAIState, objects::Unit::MAS_Free);
+            auto* soldier = dynamic_cast<objects::Soldier*>(man.get());
+            ASSERT_NE(soldier, nullptr);
+            EXPECT_NE(soldier->ActionState, objects::Soldier::SAS_Supply) << "he carries nothing";
+        }
+
+        // Short of rounds again, it sends one of its crew for them, and is filled up.
+        gun->Armament.Ammo1 = 0;
+        gun->CheckSupplyTimeout = 0;
+        bool sent = false;
+        for (int tick = 0; tick < 200 && gun->Armament.Ammo1 < gun->GetMaxAmmo1(); ++tick) {
+            driver_.Step();
+            sent = sent || gun->GetUnloadedCrewRef();
+        }
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
+    }
+}
+
+// Crew members the carrier still knows, out with the goods or in their seats, are left as they
+// are.
+TEST_F(SupplyCrewAway, ACrewMemberHisCarrierKnowsStaysItsOwn) {
+    struct Case {
+        const char* name;
+        bool gun;
+        bool seated;
+    };
+    const Case cases[] = {{"an ammunition truck's man out with the goods", false, false},
+                          {"a gun's man out for rounds", true, false},
+                          {"a gun's man in his seat", true, true}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        objects::GameObjectPtr partner;
+        const objects::UnitPtr carrier =
+            CarrierWithCrewAway(c.gun, CellPoint(2, 1 + row++), partner);
+        const objects::UnitPtr member = c.seated ? objects::AsUnitPtr(carrier->Crew.GetLastMember())
+                                                 : carrier->GetUnloadedCrewRef();
+        ASSERT_TRUE(member);
+        const auto marks = [&] {
+            return std::make_tuple(member->GameObjectFlags & (of::kCrew | of::kSelectable),
+                                   member->MicroAIState,
+                                   member->MicroAIFlags & objects::microai_flags::kUnloadingBoxes,
+                                   member->GetHolder(), carrier->GetUnloadedCrewRef());
+        };
+        const auto before = marks();
+        ASSERT_TRUE(std::get<0>(before) & of::kCrew);
+        driver_.Run(3);
+        EXPECT_EQ(marks(), before);
+    }
+}
+
+// The gun's own fetch and the player's order to fetch never send two men at once: the order
+// takes the fetch over, and the gun's own look for rounds waits while the order's man is out.
+// Each man sent comes back to his seat.
+TEST_F(SupplyCrewAway, AGunSendsOneManForRoundsWhicheverFetchComesFirst) {
+    for (const bool orderFirst : {false, true}) {
+        SCOPED_TRACE(orderFirst ? "the player's order, then the gun's own look"
+                                : "the gun's own fetch, then the player's order");
+        const math::vec3 here = CellPoint(2, orderFirst ? 2 : 1);
+        objects::GameObjectPtr box;
+        const auto gun = GunOutOfRounds(here, box);
+        const objects::GameObjectCommandPtr order(new objects::SupplyFromCommand(
+            34, objects::ObjectPayload{box}, objects::order_types::kInterface));
+        if (orderFirst) {
+            order->Add(*gun, objects::AddMode::Replace);
+            driver_.Run(3);
+        } else {
+            for (int tick = 0; tick < 10 && !gun->GetUnloadedCrewRef(); ++tick)
+                driver_.Step();
+            ASSERT_TRUE(gun->Callbacks & objects::callback_kinds::kSupply);
+            order->Add(*gun, objects::AddMode::Replace);
+            driver_.Step();
+        }
+        ASSERT_TRUE(gun->GetUnloadedCrewRef());
+        EXPECT_EQ(gun->Crew.GetCount(), 2) << "one man out";
+        for (int tick = 0; tick < 200 && !IsOver(*order); ++tick)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Done);
+        driver_.Run(3);
+        EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
+        EXPECT_FALSE(gun->GetUnloadedCrewRef());
+        EXPECT_EQ(gun->Crew.GetCount(), 3) << "all back in their seats";
     }
 }
 
