@@ -77,6 +77,11 @@ void Vehicle::Live(std::int32_t tick) {
     CreateStandingRemains();
 }
 
+void Vehicle::ResumeDeath() {
+    LeafBase::ResumeDeath();
+    if (!(RuntimeFlags & runtime_flags::kSinking)) ExplosionCountdown = 1;
+}
+
 void Vehicle::FixPlacement() {
     PlaceHullOnGround(*this);
     FixPlacementRender();

@@ -50,6 +50,9 @@ public:
     void Die(Remains remains) override;
     // The leaf's tick, then the countdown of an exploded cargo.
     void Live(std::int32_t tick) override;
+    // Loaded dead off the water, its cargo blew up: how many ticks it had left to jump is not
+    // stored, and it dies for good in the next one.
+    void ResumeDeath() override;
     // The tank's: the hull on the cell's height and slope, then the drawn hull.
     void FixPlacement() override;
     // The tank's drawn hull across its pivots, each shaken by the terrain under the vehicle.

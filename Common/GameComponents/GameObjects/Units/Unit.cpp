@@ -106,7 +106,8 @@ void Unit::Initialize() {
 }
 
 void Unit::EndTick() {
-    UpdateStatusFlags();
+    // A dead unit takes no orders: its masks stay as its death left them.
+    if (!(GameObjectFlags & object_flags::kDead)) UpdateStatusFlags();
     OnAmmoChanged();
     // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
     // its save record gave it, which this would otherwise lose right after loading.

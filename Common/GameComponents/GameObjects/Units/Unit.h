@@ -310,6 +310,9 @@ public:
     void UpdateSinking();
     // On the bottom: the unit's death once more, its explosion included, and the wreck.
     virtual void SettleOnBottom();
+    // A unit loaded dead goes on with its death from where it was saved: down in the water it
+    // sinks on, unless it lies on the bottom already.
+    virtual void ResumeDeath();
     // An air base destroyed or made to disappear: the airplanes rolling on its runway, which
     // are not aboard, go off it now rather than at their next tick, so that no mission saved
     // before then names as their holder an object it no longer holds.

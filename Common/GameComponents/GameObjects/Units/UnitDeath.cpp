@@ -12,6 +12,7 @@
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/GroundHull.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -190,6 +191,20 @@ void Unit::UpdateSinking() {
     if (position.y > -depth + math::EPSILON) return;
     SettleOnBottom();
     RuntimeFlags &= ~runtime_flags::kSinking;
+}
+
+void Unit::ResumeDeath() {
+    if (!(GameObjectFlags & object_flags::kNaval) && !FloodsOnDeath(*this)) return;
+    const math::vec3 position = NextState().Transformation.GetPosition();
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(position);
+    const float depth =
+        cell ? static_cast<float>(cell->WaterDepth) * kSinkingWaterDepthScale : 0.0f;
+    if (position.y <= -depth + math::EPSILON) return;
+    // What its flooding drew is not stored: it sinks at the most the draw could give, which
+    // goes down even where the desc's depth is 0, heeling no further.
+    SinkingStep = GetUnitDesc().FloodDepth + kSinkingDraw;
+    FloodTurnAngle = 0.0f;
+    RuntimeFlags |= runtime_flags::kSinking;
 }
 
 void Unit::SettleOnBottom() {

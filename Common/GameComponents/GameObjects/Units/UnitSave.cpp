@@ -1,6 +1,7 @@
 // The unit's stored part, and its save record: filled before saving, applied after loading,
 // and its saved ids turned back into links once every object exists.
 #include <algorithm>
+#include <cstddef>
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -164,7 +165,17 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
 
 void Unit::RestoreFromSaveState() {
     RuntimeFlags &= ~runtime_flags::kInVisibility;
+    // Only a unit whose death completed while it stayed on the map (sinking, falling, a death
+    // played out) is saved with no orders at all: it is dead again, and keeps the empty masks
+    // and the emptied seats its death left rather than those of its desc.
+    const bool dead = AvailableOrders == 0;
+    const std::size_t seats = Passengers.Members.size();
+    if (dead) GameObjectFlags |= object_flags::kDead;
     GameObject::RestoreFromSaveState();
+    if (dead) {
+        AvailableOrders = 0;
+        Passengers.Members.resize(seats);
+    }
     Dislocation = GetPosition();
     const UnitDesc& desc = GetUnitDesc();
     // Members beyond the desc's seats are dropped from the end.
@@ -213,6 +224,7 @@ void Unit::RestoreLinks() {
         StartEngine();
     }
     ReleaseSaveState();
+    if (GameObjectFlags & object_flags::kDead) ResumeDeath();
 }
 
 void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {

@@ -6,7 +6,8 @@
 // done while the tractor still drives. An armed airplane saved anywhere on its pass aims again
 // at its target once loaded, and its bombs fall over it. An airfield or carrier destroyed or
 // made to disappear leaves no airplane naming it in a mission saved a tick later, and one on
-// its way back to such a holder, saved later, gives up the return once loaded.
+// its way back to such a holder, saved later, gives up the return once loaded. A carrier saved
+// as it sinks goes on to the bottom once loaded.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,8 @@
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/Path.h"
 #include "ToolResaveWorld.h"
 
@@ -555,10 +558,10 @@ TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
          true, objects::AAS_LandingRun, false},
         {"an airfield gone before the airplane on its take-off run lived", false, Fate::Vanished,
          false, objects::AAS_TakeOffRun, false},
-        {"a carrier sunk after the airplane on its landing run lived", true, Fate::Killed, true,
-         objects::AAS_LandingRun, false},
-        {"a carrier sunk before the airplane on its take-off run lived", true, Fate::Killed, false,
-         objects::AAS_TakeOffRun, false},
+        {"a carrier sunk after the airplane on its landing run lived, through the tool", true,
+         Fate::Killed, true, objects::AAS_LandingRun, true},
+        {"a carrier sunk before the airplane on its take-off run lived, through the tool", true,
+         Fate::Killed, false, objects::AAS_TakeOffRun, true},
         {"a carrier gone after the airplane on its take-off run lived", true, Fate::Vanished, true,
          objects::AAS_TakeOffRun, false},
         {"a carrier gone before the airplane on its landing run lived", true, Fate::Vanished, false,
@@ -603,6 +606,81 @@ TEST_F(MissionAirBaseGone, AHolderGoneInATickTakesTheAirplaneOnItsRunwayAlong) {
         }
         testing_support::TickDriver more;
         more.Run(20);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// A carrier sunk in shallow water with an airplane parked on its deck, saved as it goes down or
+// once it lies on the bottom. The tool keeps every byte: the dead carrier's empty order masks and
+// its emptied deck. Loaded again, it is still dead and takes no order; one on its way down sinks
+// on to the bottom and stops there, one on the bottom stays as it lies, the airplane that fell
+// off its deck comes to rest, and nothing is counted again.
+TEST_F(MissionAirBaseGone, ACarrierSavedAsItSinksGoesOnToTheBottomOnceLoaded) {
+    namespace of = objects::object_flags;
+    using objects::runtime_flags::kSinking;
+    struct Case {
+        const char* what;
+        std::int32_t ticks; // after the death, at the save; 0: once on the bottom
+    };
+    const Case cases[] = {{"as it starts to sink", 1}, {"half way down", 12}, {"on the bottom", 0}};
+    // Half a metre of water everywhere.
+    constexpr float kDepth = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AirBaseScene scene = LoadScene(true, kAirToolPlane, true, false);
+        ASSERT_TRUE(scene.holder && scene.plane);
+        map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+        for (std::int32_t column = 0; column < 8; ++column) {
+            for (std::int32_t row = 0; row < 8; ++row) {
+                map::Cell& sea = map_test::GridCell(grid, column, row);
+                sea.TerrainTypeDecalCount = 9;
+                sea.WaterDepth = static_cast<std::int32_t>(kDepth * 100.0f);
+            }
+        }
+        {
+            testing_support::TickDriver driver;
+            EndIn(*scene.holder, Fate::Killed);
+            driver.Step();
+            ASSERT_TRUE(scene.holder->GameObjectFlags & of::kDead);
+            ASSERT_TRUE(scene.plane->GameObjectFlags & of::kDead) << "falling off the deck";
+            if (c.ticks > 0) {
+                driver.Run(c.ticks);
+                ASSERT_TRUE(scene.holder->RuntimeFlags & kSinking) << "on its way down";
+            } else {
+                for (std::int32_t tick = 0; tick < 600 && (scene.holder->RuntimeFlags & kSinking);
+                     ++tick)
+                    driver.Step();
+                ASSERT_FALSE(scene.holder->RuntimeFlags & kSinking) << "on the bottom";
+            }
+        }
+        const float saved = scene.holder->GetPosition().y;
+        SaveAndReload(true);
+        const auto carrier = UnitById(scene.holderId);
+        ASSERT_TRUE(carrier);
+        EXPECT_TRUE(carrier->GameObjectFlags & of::kDead);
+        EXPECT_EQ(carrier->GetPosition().y, saved);
+        objects::GameObjectCommandPtr(new objects::ChangeDislocationCommand(
+                                          objects::script_order_ids::kMove, {{30, 0, 30}, 0.0f},
+                                          objects::order_types::kScript))
+            ->Add(*carrier, objects::AddMode::Replace);
+        EXPECT_TRUE(carrier->MicroAICommands.empty()) << "no order taken";
+        // Blue: the dead unit itself is owned by nobody now.
+        objects::Player& owner = *managers::ObjectManager::Instance().GetPlayer(1);
+        owner.LostStat = {};
+
+        testing_support::TickDriver more;
+        for (std::int32_t tick = 0; tick < 600 && (carrier->RuntimeFlags & kSinking); ++tick)
+            more.Step();
+        more.Run(20);
+        EXPECT_EQ(UnitById(scene.holderId), carrier) << "its wreck stays";
+        EXPECT_FALSE(carrier->RuntimeFlags & kSinking);
+        const float bottom = carrier->GetPosition().y;
+        EXPECT_LE(bottom, -kDepth + 1e-3f) << "on the bottom";
+        EXPECT_GT(bottom, -kDepth - 0.05f) << "and no further";
+        if (c.ticks == 0) EXPECT_EQ(bottom, saved) << "where it lay";
+        EXPECT_FALSE(UnitById(scene.planeId)) << "the airplane's death over";
+        EXPECT_EQ(owner.LostStat.Total, 0) << "counted before the save";
         mission_.Reset();
         ClearWorld();
     }

@@ -1,7 +1,9 @@
 // Deaths that play out, through the built tool: a tractor shot as it hitches a gun counts its
 // cargo down, an airplane shot down in flight falls with its pilot aboard. A mission saved once
 // both deaths are over is loaded and saved by the tool byte for byte; loaded again here, the gun
-// the tractor let go of is ready to fire and the airplane's wreck lies on the ground.
+// the tractor let go of is ready to fire and the airplane's wreck lies on the ground. A mission
+// saved while such a death, or a soldier's, is under way is kept byte for byte too; loaded
+// again, the unit is still dead, takes no order, and its death plays out as it would have.
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -134,6 +138,104 @@ TEST_F(MissionDeathsToolResave, AfterDeathsThatPlayedOutTheToolKeepsEveryByte) {
     const std::vector<objects::GameObjectPtr> ruins = Ruins();
     ASSERT_EQ(ruins.size(), 1u) << "the airplane's";
     EXPECT_EQ(ruins[0]->GetPosition().y, 0.0f) << "on the ground";
+}
+
+// Saved while the death is under way: the airplane falling with its pilot, the tractor's shells
+// gone up with two gunners still aboard, a gunner fallen before his death is played. The loss
+// was counted before the save: once loaded, only what dies now counts (the pilot, at the
+// wreck).
+TEST_F(MissionDeathsToolResave, ADeathUnderWayIsKeptByteForByteAndPlaysOutOnceLoaded) {
+    enum class Dying { Airplane, Tractor, Soldier };
+    struct Case {
+        const char* what;
+        Dying kind;
+        bool savedATickLater; // saved again, straight, a tick after the load
+        std::int32_t lostOnceLoaded;
+    };
+    const Case cases[] = {
+        {"an airplane falling with its pilot", Dying::Airplane, false, 1},
+        {"an airplane falling, saved again a tick after the load", Dying::Airplane, true, 1},
+        {"a tractor whose shells went up, two gunners aboard", Dying::Tractor, false, 0},
+        {"a gunner fallen", Dying::Soldier, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t id = 0;
+        std::vector<std::int32_t> aboard;
+        WriteMission([&](const PlayerPtr& player) {
+            objects::GameObjectPtr unit;
+            if (c.kind == Dying::Airplane) {
+                unit = MakeObject(kMdPlane, {-20, 30, -20}, player);
+            } else if (c.kind == Dying::Soldier) {
+                unit = MakeObject(kMdGunner, {0, 0, 0}, player);
+            } else {
+                unit = MakeObject(kMdTractor, {20, 0, 20}, player);
+                for (int seat = 0; seat < 2; ++seat) {
+                    const objects::GameObjectPtr gunner =
+                        MakeObject(kMdGunner, {20, 0, 20}, player);
+                    objects::AsUnitPtr(unit)->AddPassenger(gunner, -1);
+                    aboard.push_back(gunner->Id);
+                }
+            }
+            id = unit->Id;
+            return std::vector<objects::GameObjectPtr>{unit};
+        });
+        Load();
+        OpenGround();
+        const auto unit = UnitById(id);
+        ASSERT_TRUE(unit);
+        if (c.kind == Dying::Airplane) aboard.push_back(unit->Crew.GetMember(0)->Id);
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            testing_support::TickDriver driver;
+            unit->TakeDamage(nullptr, 1000.0f);
+            driver.Step();
+            ASSERT_TRUE(unit->GameObjectFlags & of::kDead) << "its death under way";
+            ASSERT_EQ(UnitById(id), unit) << "still on the map";
+        }
+        managers::ObjectManager::Instance().ResetLostCounters();
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        if (c.savedATickLater) {
+            testing_support::TickDriver tick;
+            tick.Step();
+            mission_.Save(Mission::RewriteAllPatches);
+            Reload();
+        }
+        const auto dying = UnitById(id);
+        ASSERT_TRUE(dying);
+        EXPECT_TRUE(dying->GameObjectFlags & of::kDead);
+        EXPECT_EQ(dying->AvailableOrders, 0u);
+        EXPECT_EQ(dying->EnabledOrders, 0u);
+        objects::GameObjectCommandPtr(
+            new objects::ChangeDislocationCommand(objects::script_order_ids::kMove,
+                                                  {{0, 0, 0}, 0.0f}, objects::order_types::kScript))
+            ->Add(*dying, objects::AddMode::Replace);
+        EXPECT_TRUE(dying->MicroAICommands.empty()) << "no order taken";
+        // Blue: the dead unit itself is owned by nobody now.
+        objects::Player& owner = *managers::ObjectManager::Instance().GetPlayer(1);
+        owner.LostStat = {};
+
+        testing_support::TickDriver more;
+        for (int tick = 0; tick < 600 && UnitById(id); ++tick)
+            more.Step();
+        EXPECT_FALSE(UnitById(id)) << "its death over";
+        EXPECT_EQ(owner.LostStat.Total, c.lostOnceLoaded);
+        if (c.kind == Dying::Airplane) {
+            const std::vector<objects::GameObjectPtr> ruins = Ruins();
+            ASSERT_EQ(ruins.size(), 1u);
+            EXPECT_EQ(ruins[0]->GetPosition().y, 0.0f) << "on the ground";
+        }
+        if (c.kind == Dying::Tractor) {
+            for (const std::int32_t gunner : aboard) {
+                const auto out = UnitById(gunner);
+                ASSERT_TRUE(out) << "out on the map";
+                EXPECT_FALSE(out->IsDyingOrDead());
+            }
+        }
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 } // namespace
