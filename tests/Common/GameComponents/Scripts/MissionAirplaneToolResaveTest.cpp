@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Common/BaseComponents/Math/Vector.h"
@@ -150,6 +151,23 @@ protected:
         return red;
     }
 
+    // A mission of Blue's airplane and Red's target, loaded onto open ground; the ids of both.
+    std::pair<std::int32_t, std::int32_t> LoadAttack(const wchar_t* plane, const math::vec3& from,
+                                                     const math::vec3& target) {
+        std::int32_t planeId = 0, targetId = 0;
+        WriteMission([&](const PlayerPtr& blue) {
+            const PlayerPtr red = AddRed();
+            const objects::GameObjectPtr attacker = MakeObject(plane, from, blue);
+            const objects::GameObjectPtr aim = MakeObject(kAirToolTarget, target, red);
+            planeId = attacker->Id;
+            targetId = aim->Id;
+            return std::vector<objects::GameObjectPtr>{attacker, aim};
+        });
+        Load();
+        OpenGround();
+        return {planeId, targetId};
+    }
+
     static AirToolFlight FlightOf(const Airplane& plane) {
         const AirplaneState& next = plane.LeafNextState();
         return {next.ActionState,
@@ -252,17 +270,8 @@ TEST_F(MissionAirplaneToolResave, FlyingAndParkedAirplanesAreKeptByteForByteAndF
 
 TEST_F(MissionAirplaneToolResave, AnAttackOnADrivingTractorSavedOnItsApproachEndsDone) {
     WriteDesc(kAirToolTarget, TractorDesc());
-    std::int32_t planeId = 0, tractorId = 0;
-    WriteMission([&planeId, &tractorId](const PlayerPtr& blue) {
-        const PlayerPtr red = AddRed();
-        const objects::GameObjectPtr swift = MakeObject(kAirToolPlane, {-300, 40, -28}, blue);
-        const objects::GameObjectPtr target = MakeObject(kAirToolTarget, {-28, 0, -28}, red);
-        planeId = swift->Id;
-        tractorId = target->Id;
-        return std::vector<objects::GameObjectPtr>{swift, target};
-    });
-    Load();
-    OpenGround();
+    const auto ids = LoadAttack(kAirToolPlane, {-300, 40, -28}, {-28, 0, -28});
+    const std::int32_t planeId = ids.first, tractorId = ids.second;
     const auto attacker = PlaneById(planeId);
     const auto tractor = UnitById(tractorId);
     ASSERT_TRUE(attacker && tractor);
@@ -340,17 +349,8 @@ TEST_F(MissionAirplaneToolResave, AnAttackSavedOnItsPassAimsAtItsTargetOnceLoade
     const math::vec3 target(24, 0, -24);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::int32_t planeId = 0, tractorId = 0;
-        WriteMission([&](const PlayerPtr& blue) {
-            const PlayerPtr red = AddRed();
-            const objects::GameObjectPtr hawk = MakeObject(kAirToolHawk, {c.start, 40, -24}, blue);
-            const objects::GameObjectPtr tractor = MakeObject(kAirToolTarget, target, red);
-            planeId = hawk->Id;
-            tractorId = tractor->Id;
-            return std::vector<objects::GameObjectPtr>{hawk, tractor};
-        });
-        Load();
-        OpenGround();
+        const auto ids = LoadAttack(kAirToolHawk, {c.start, 40, -24}, target);
+        const std::int32_t planeId = ids.first, tractorId = ids.second;
         const auto attacker = PlaneById(planeId);
         ASSERT_TRUE(attacker);
         ASSERT_EQ(attacker->GetBombGun(), 1);

@@ -185,6 +185,12 @@ protected:
     }
     ~AirplaneOnADyingHolder() override { ScriptEventStore::Instance().Clear(); }
 
+    // A truck with a body that an airplane rolling on a runway runs into.
+    static void GiveTheTruckABody() {
+        SeaAirWorld::TruckDesc().ModelFile = L"truck.xmdl";
+        SeaAirWorld::GiveModel(SeaAirWorld::kTruck, {});
+        SeaAirWorld::TruckDesc().GetModel()->Box = math::box({}, {4.0f, 2.0f, 4.0f});
+    }
     // An airfield on land, or a carrier at sea, each row on a runway of its own: the wreck left
     // on another would be run into.
     objects::UnitPtr PlaceHolder(bool carrier, int row) {
@@ -393,9 +399,7 @@ TEST_F(AirplaneOnADyingHolder, OnOrBackToAHolderThatDisappearsItVanishesUncounte
 // standing there; the airfield's death afterwards counts nothing again.
 TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnTheRunwayItDiesWhereItStands) {
     namespace of = objects::object_flags;
-    SeaAirWorld::TruckDesc().ModelFile = L"truck.xmdl";
-    SeaAirWorld::GiveModel(SeaAirWorld::kTruck, {});
-    SeaAirWorld::TruckDesc().GetModel()->Box = math::box({}, {4.0f, 2.0f, 4.0f});
+    GiveTheTruckABody();
     struct Case {
         const char* name;
         std::int32_t state;
@@ -484,9 +488,7 @@ TEST_F(AirplaneOnADyingHolder, KilledByAScriptOnTheRunwayItFallsFromWhereItStand
 // ones do, and comes to rest on the sea bottom, counted once with its pilot.
 TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnADeckItFallsOffCountedOnce) {
     namespace of = objects::object_flags;
-    SeaAirWorld::TruckDesc().ModelFile = L"truck.xmdl";
-    SeaAirWorld::GiveModel(SeaAirWorld::kTruck, {});
-    SeaAirWorld::TruckDesc().GetModel()->Box = math::box({}, {4.0f, 2.0f, 4.0f});
+    GiveTheTruckABody();
     struct Case {
         const char* name;
         std::int32_t state;
