@@ -678,7 +678,7 @@ TEST_F(MissionAirBaseGone, ACarrierSavedAsItSinksGoesOnToTheBottomOnceLoaded) {
         const float bottom = carrier->GetPosition().y;
         EXPECT_LE(bottom, -kDepth + 1e-3f) << "on the bottom";
         EXPECT_GT(bottom, -kDepth - 0.05f) << "and no further";
-        if (c.ticks == 0) EXPECT_EQ(bottom, saved) << "where it lay";
+        if (c.ticks == 0) { EXPECT_EQ(bottom, saved) << "where it lay"; }
         EXPECT_FALSE(UnitById(scene.planeId)) << "the airplane's death over";
         EXPECT_EQ(owner.LostStat.Total, 0) << "counted before the save";
         mission_.Reset();

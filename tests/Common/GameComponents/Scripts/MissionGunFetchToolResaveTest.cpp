@@ -95,7 +95,7 @@ TEST_F(MissionGunFetchToolResave, AFetchSavedMidWayEndsOnceLoadedAndTheGunFetche
         if (c.gunDisappears) gun->Disappear();
         driver.Step();
         // The fetch is over: he carries nothing and belongs to no seat.
-        if (!c.gunDisappears) EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+        if (!c.gunDisappears) { EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply); }
         EXPECT_FALSE(man->IsDyingOrDead());
         EXPECT_FALSE(man->GameObjectFlags & of::kCrew);
         EXPECT_TRUE(man->GameObjectFlags & of::kSelectable);

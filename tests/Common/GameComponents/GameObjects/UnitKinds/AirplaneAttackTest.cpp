@@ -471,7 +471,7 @@ TEST_F(AirplaneAttack, AnAttackBegunFlyingAwayOrAtAPassExitTurnsRoundDivesAndEnd
             }
         }
         EXPECT_EQ(order->GetState(), State::Done) << "after " << tick << " ticks";
-        if (!c.bomber) EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive";
+        if (!c.bomber) { EXPECT_GT(strafeTicks, 0) << "the gun strafed the dive"; }
         ExpectPassedOverOrigin(*plane, c.passes, released);
         plane->RemoveFromMap();
         if (truck) truck->RemoveFromMap();
