@@ -270,6 +270,8 @@ public:
     void CheckCollisions() override;
     // Set by a collision, which raised no die event; not stored.
     bool CollisionDeathPending = false;
+    // Loaded dead: a collision's death, its owner still held, waits for the ground again.
+    void ResumeDeath() override;
 
 private:
     // Drawable and inside the light camera's view at the interpolated placement, which the

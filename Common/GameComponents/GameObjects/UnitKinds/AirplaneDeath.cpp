@@ -3,7 +3,7 @@
 // dying airfield or carrier lets it off its seat first and it falls from there; rolling on an
 // airfield that dies under it, or into something on its runway, it dies where it stands, and
 // off a carrier's deck it falls; a collision in the air kills it without the fall's start, and
-// its die event waits for the ground.
+// its die event waits for the ground, even across a save.
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 
 #include <algorithm>
@@ -104,6 +104,15 @@ void Airplane::ResumeFalling() {
     if (FallSmoke) FallSmoke->Start();
 }
 
+void Airplane::ResumeDeath() {
+    LeafBase::ResumeDeath();
+    // Shot down, it left its owner as it started to fall; killed by a collision it keeps him
+    // until the ground, where its loss and die event come, and it falls without its smoke.
+    if (GetPlayer()->Id == 0) return;
+    CollisionDeathPending = true;
+    if (FallSmoke) FallSmoke->Stop();
+}
+
 void Airplane::CheckGroundContact() {
     const math::vec3 position = NextState().Transformation.GetPosition();
     const float cell = map::GameMap::Instance().GetCellHeight(position);
@@ -157,7 +166,13 @@ void Airplane::CheckCollisions() {
     const math::box box = GetBoundingBox();
     const math::mat4x4& placement = GetCurrentMatrix();
     auto collide = [this](GameObject& other) {
-        if (!IsDyingOrDead()) CollisionDeathPending = true;
+        if (!IsDyingOrDead()) {
+            CollisionDeathPending = true;
+            // It takes no orders as it falls, as one shot down: saved before it hits the
+            // ground, it loads dead.
+            AvailableOrders = 0;
+            EnabledOrders = 0;
+        }
         GameObjectFlags |= object_flags::kDead;
         other.OnCollision(*this);
     };

@@ -20,10 +20,13 @@
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Ruin.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridBuilder.h"
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +43,8 @@ constexpr const wchar_t* kMdBlast = L"Detonations/blast.dsc";
 constexpr const wchar_t* kMdWreck = L"Ruins/wreck.dsc";
 // The pilot's seat stands this high over the airplane.
 constexpr float kMdSeatHeight = 1.0f;
+// An airplane this low over a tractor runs into it.
+constexpr float kMdCollisionHeight = 1.0f;
 using objects::microai_flags::kNotReadyToFire;
 
 class MissionDeathsToolResave : public mission_testing::ToolResaveWorld {
@@ -140,32 +145,45 @@ TEST_F(MissionDeathsToolResave, AfterDeathsThatPlayedOutTheToolKeepsEveryByte) {
     EXPECT_EQ(ruins[0]->GetPosition().y, 0.0f) << "on the ground";
 }
 
-// Saved while the death is under way: the airplane falling with its pilot, the tractor's shells
-// gone up with two gunners still aboard, a gunner fallen before his death is played. The loss
-// was counted before the save: once loaded, only what dies now counts (the pilot, at the
-// wreck).
+// Saved while the death is under way: the airplane falling with its pilot, shot down or killed
+// by running into a tractor, the tractor's shells gone up with two gunners still aboard, a
+// gunner fallen before his death is played. A loss and die event that came before the save
+// do not come again: once loaded, only what dies now counts (the pilot at the wreck, and the
+// airplane that ran into something, whose death waited for the ground).
 TEST_F(MissionDeathsToolResave, ADeathUnderWayIsKeptByteForByteAndPlaysOutOnceLoaded) {
-    enum class Dying { Airplane, Tractor, Soldier };
+    enum class Dying { Airplane, Collided, Tractor, Soldier };
     struct Case {
         const char* what;
         Dying kind;
         bool savedATickLater; // saved again, straight, a tick after the load
+        bool sea;             // the airplane falls into the sea, 5 m deep, rather than on land
         std::int32_t lostOnceLoaded;
     };
     const Case cases[] = {
-        {"an airplane falling with its pilot", Dying::Airplane, false, 1},
-        {"an airplane falling, saved again a tick after the load", Dying::Airplane, true, 1},
-        {"a tractor whose shells went up, two gunners aboard", Dying::Tractor, false, 0},
-        {"a gunner fallen", Dying::Soldier, false, 0},
+        {"an airplane falling with its pilot", Dying::Airplane, false, false, 1},
+        {"an airplane falling, saved again a tick after the load", Dying::Airplane, true, false, 1},
+        {"an airplane falling into the sea", Dying::Airplane, false, true, 1},
+        {"an airplane falling after it ran into a tractor", Dying::Collided, false, false, 2},
+        {"an airplane that ran into a tractor, saved again a tick after the load", Dying::Collided,
+         true, false, 2},
+        {"an airplane that ran into a tractor falling into the sea", Dying::Collided, false, true,
+         2},
+        {"a tractor whose shells went up, two gunners aboard", Dying::Tractor, false, false, 0},
+        {"a gunner fallen", Dying::Soldier, false, false, 0},
     };
+    constexpr float kSeaBottom = -5.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::int32_t id = 0;
         std::vector<std::int32_t> aboard;
         WriteMission([&](const PlayerPtr& player) {
             objects::GameObjectPtr unit;
+            std::vector<objects::GameObjectPtr> made;
             if (c.kind == Dying::Airplane) {
                 unit = MakeObject(kMdPlane, {-20, 30, -20}, player);
+            } else if (c.kind == Dying::Collided) {
+                unit = MakeObject(kMdPlane, {20, kMdCollisionHeight, 20}, player);
+                made.push_back(MakeObject(kMdTractor, {20, 0, 20}, player));
             } else if (c.kind == Dying::Soldier) {
                 unit = MakeObject(kMdGunner, {0, 0, 0}, player);
             } else {
@@ -178,22 +196,32 @@ TEST_F(MissionDeathsToolResave, ADeathUnderWayIsKeptByteForByteAndPlaysOutOnceLo
                 }
             }
             id = unit->Id;
-            return std::vector<objects::GameObjectPtr>{unit};
+            unit->DieEventName = L"down";
+            made.insert(made.begin(), unit);
+            return made;
         });
         Load();
         OpenGround();
         const auto unit = UnitById(id);
         ASSERT_TRUE(unit);
-        if (c.kind == Dying::Airplane) aboard.push_back(unit->Crew.GetMember(0)->Id);
+        const bool airplane = c.kind == Dying::Airplane || c.kind == Dying::Collided;
+        if (airplane) aboard.push_back(unit->Crew.GetMember(0)->Id);
         testing_support::TickDriver::SetRandomState(1);
         {
             testing_support::TickDriver driver;
-            unit->TakeDamage(nullptr, 1000.0f);
+            if (c.kind == Dying::Collided) {
+                driver.Step();
+                dynamic_cast<objects::Airplane&>(*unit).CheckCollisions();
+                ASSERT_TRUE(unit->GameObjectFlags & of::kDead) << "it ran into the tractor";
+            } else {
+                unit->TakeDamage(nullptr, 1000.0f);
+            }
             driver.Step();
             ASSERT_TRUE(unit->GameObjectFlags & of::kDead) << "its death under way";
             ASSERT_EQ(UnitById(id), unit) << "still on the map";
         }
         managers::ObjectManager::Instance().ResetLostCounters();
+        ScriptEventStore::Instance().Clear();
         EXPECT_EQ(ResaveWithTool(), "");
         Reload();
         if (c.savedATickLater) {
@@ -212,19 +240,31 @@ TEST_F(MissionDeathsToolResave, ADeathUnderWayIsKeptByteForByteAndPlaysOutOnceLo
                                                   {{0, 0, 0}, 0.0f}, objects::order_types::kScript))
             ->Add(*dying, objects::AddMode::Replace);
         EXPECT_TRUE(dying->MicroAICommands.empty()) << "no order taken";
-        // Blue: the dead unit itself is owned by nobody now.
+        // Blue: the dead unit itself is owned by nobody now, but for the airplane that ran into
+        // something, whose death is not complete before the ground.
         objects::Player& owner = *managers::ObjectManager::Instance().GetPlayer(1);
         owner.LostStat = {};
+        ScriptEventStore::Instance().Clear();
+        if (c.sea) {
+            for (std::int32_t column = 0; column < 8; ++column) {
+                for (std::int32_t row = 0; row < 8; ++row) {
+                    map::Cell& cell =
+                        map_test::GridCell(map::GameMap::Instance().GetGridMap(), column, row);
+                    cell.MinHeight = cell.MaxHeight = static_cast<std::int16_t>(kSeaBottom * 100);
+                }
+            }
+        }
 
         testing_support::TickDriver more;
         for (int tick = 0; tick < 600 && UnitById(id); ++tick)
             more.Step();
         EXPECT_FALSE(UnitById(id)) << "its death over";
         EXPECT_EQ(owner.LostStat.Total, c.lostOnceLoaded);
-        if (c.kind == Dying::Airplane) {
+        EXPECT_EQ(ScriptEventStore::Instance().IsEventPresent(L"down"), c.kind == Dying::Collided);
+        if (airplane) {
             const std::vector<objects::GameObjectPtr> ruins = Ruins();
             ASSERT_EQ(ruins.size(), 1u);
-            EXPECT_EQ(ruins[0]->GetPosition().y, 0.0f) << "on the ground";
+            EXPECT_EQ(ruins[0]->GetPosition().y, c.sea ? kSeaBottom : 0.0f) << "on the ground";
         }
         if (c.kind == Dying::Tractor) {
             for (const std::int32_t gunner : aboard) {

@@ -2,12 +2,15 @@
 // gun keeps no link to him, so he is saved as crew outside any seat. The built tool loads and
 // saves it as it was saved here; loaded again here, the fetch ends with the next tick, the man
 // goes free (the gun recruits him back once it can), and the gun fetches again when it needs
-// rounds.
+// rounds. One killed out there, saved as he falls, loads dead and stays so: his death plays out,
+// counted before the save only, and the gun sends another of its crew.
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -71,17 +74,32 @@ protected:
 };
 
 TEST_F(MissionGunFetchToolResave, AFetchSavedMidWayEndsOnceLoadedAndTheGunFetchesAgain) {
+    enum class Killed { No, AtOnce, ATickBefore }; // the man, before the save
     struct Case {
         const char* name;
         bool gunDisappears; // a script removes the gun between the load and the first tick
+        Killed killed;
     };
-    const Case cases[] = {{"the gun stays", false}, {"the gun disappears after the load", true}};
+    const Case cases[] = {
+        {"the gun stays", false, Killed::No},
+        {"the gun disappears after the load", true, Killed::No},
+        {"the man killed at the box, saved at once", false, Killed::AtOnce},
+        {"the man killed at the box, saved a tick later", false, Killed::ATickBefore},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const objects::UnitPtr away = LoadGunFetching();
         ASSERT_TRUE(away) << "a crew member is out for rounds";
         const std::int32_t manId = away->Id;
         ASSERT_TRUE(UnitById(kGfGunId)->Callbacks & objects::callback_kinds::kSupply);
+        const bool killed = c.killed != Killed::No;
+        if (killed) {
+            away->TakeDamage(nullptr, 1000.0f);
+            ASSERT_TRUE(away->GameObjectFlags & of::kDead);
+            if (c.killed == Killed::ATickBefore) testing_support::TickDriver().Step();
+            ASSERT_EQ(UnitById(manId), away) << "he lies there";
+        }
+        managers::ObjectManager::Instance().ResetLostCounters();
 
         EXPECT_EQ(ResaveWithTool(), "");
 
@@ -93,15 +111,37 @@ TEST_F(MissionGunFetchToolResave, AFetchSavedMidWayEndsOnceLoadedAndTheGunFetche
         EXPECT_EQ(gun->Crew.GetCount(), 2);
         testing_support::TickDriver driver;
         if (c.gunDisappears) gun->Disappear();
+        // Blue.
+        objects::Player& owner = *managers::ObjectManager::Instance().GetPlayer(1);
+        owner.LostStat = {};
         driver.Step();
         // The fetch is over: he carries nothing and belongs to no seat.
         if (!c.gunDisappears) { EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply); }
-        EXPECT_FALSE(man->IsDyingOrDead());
-        EXPECT_FALSE(man->GameObjectFlags & of::kCrew);
-        EXPECT_TRUE(man->GameObjectFlags & of::kSelectable);
-        EXPECT_EQ(man->MicroAIState, objects::Unit::MAS_Free);
+        if (killed) {
+            EXPECT_TRUE(man->GameObjectFlags & of::kDead);
+            EXPECT_EQ(man->AvailableOrders, 0u);
+            EXPECT_FALSE(man->GameObjectFlags & of::kSelectable);
+            // Short of rounds again, it sends one of the two left, is filled up and has him
+            // back; the dead man's death plays out, counted before the save.
+            gun->Armament.Ammo1 = 0;
+            gun->CheckSupplyTimeout = 0;
+            for (int tick = 0; tick < 600 && (UnitById(manId) || gun->Crew.GetCount() < 2 ||
+                                              gun->Armament.Ammo1 < gun->GetMaxAmmo1());
+                 ++tick)
+                driver.Step();
+            EXPECT_FALSE(UnitById(manId)) << "his death over";
+            EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
+            EXPECT_EQ(gun->Crew.GetCount(), 2);
+            EXPECT_FALSE(gun->Crew.Contains(man.get()));
+            EXPECT_EQ(owner.LostStat.Total, 0);
+        } else {
+            EXPECT_FALSE(man->IsDyingOrDead());
+            EXPECT_FALSE(man->GameObjectFlags & of::kCrew);
+            EXPECT_TRUE(man->GameObjectFlags & of::kSelectable);
+            EXPECT_EQ(man->MicroAIState, objects::Unit::MAS_Free);
+        }
 
-        if (!c.gunDisappears) {
+        if (!killed && !c.gunDisappears) {
             // Short of rounds again, it sends for them, and takes the man back into its crew.
             gun->Armament.Ammo1 = 0;
             gun->CheckSupplyTimeout = 0;
@@ -109,7 +149,7 @@ TEST_F(MissionGunFetchToolResave, AFetchSavedMidWayEndsOnceLoadedAndTheGunFetche
             EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
             EXPECT_EQ(gun->Crew.GetCount(), 3);
             EXPECT_TRUE(gun->Crew.Contains(man.get()));
-        } else {
+        } else if (c.gunDisappears) {
             // He walks where the player sends him.
             const math::vec3 goal(20, 0, 30);
             const float start = (man->GetPosition() - goal).Length();
