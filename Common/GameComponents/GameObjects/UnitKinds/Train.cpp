@@ -1,6 +1,5 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <boost/serialization/base_object.hpp>
@@ -119,18 +118,15 @@ void Train::RenderDebugInfo(map::DebugShapeBatch& batch) {
 void Train::Disappear() {
     // Counted while the links that kept them are cut.
     std::vector<boost::intrusive_ptr<Train>> chain;
-    for (Train* car : GetLinkedCars(true))
-        chain.emplace_back(car);
-    for (Train* car : GetLinkedCars(false)) {
-        if (std::find(chain.begin(), chain.end(), car) == chain.end()) chain.emplace_back(car);
+    for (Train* car : GetChainCars()) {
+        if (car != this) chain.emplace_back(car);
     }
     for (const boost::intrusive_ptr<Train>& car : chain) {
         car->DetachFromParent();
         car->DetachChild();
     }
-    for (const boost::intrusive_ptr<Train>& car : chain) {
-        if (car.get() != this) car->LeafBase::Disappear();
-    }
+    for (const boost::intrusive_ptr<Train>& car : chain)
+        car->LeafBase::Disappear();
     LeafBase::Disappear();
 }
 

@@ -286,6 +286,8 @@ private:
     void TakeMembersFrom(Cargo& source);
     // A member leaves the garrison: its view range is its own again and it steps outside.
     void PutOutOfGarrison(const GameObjectPtr& member, UnloadHealth health);
+    // A soldier out of the garrison or the assault group steps outside, his view his own again.
+    void StepOutside(const GameObjectPtr& soldier, UnloadHealth health);
     // Members that died or left play by their own orders leave the garrison: one still falling
     // falls outside, as the dead of a hit do.
     void DropFallenMembers();

@@ -164,9 +164,13 @@ void House::HitGarrison(const GameObjectPtr& attacker, float amount) {
 
 void House::PutOutOfGarrison(const GameObjectPtr& member, UnloadHealth health) {
     Garrison.Remove(member.get());
-    if (Unit* unit = AsUnit(member.get()))
+    StepOutside(member, health);
+}
+
+void House::StepOutside(const GameObjectPtr& soldier, UnloadHealth health) {
+    if (Unit* unit = AsUnit(soldier.get()))
         unit->SetViewRangeFactor(GetHouseDesc().AdjustVisibilityRange, false);
-    UnloadUnit(member, health, UnloadSide::Beside, math::vec3::ZERO, UnloadTarget::WalkAway);
+    UnloadUnit(soldier, health, UnloadSide::Beside, math::vec3::ZERO, UnloadTarget::WalkAway);
 }
 
 bool House::DamageZone(std::size_t index, float amount) {

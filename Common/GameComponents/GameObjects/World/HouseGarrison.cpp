@@ -179,10 +179,7 @@ void House::LeaveAssaultGroup(const GameObjectPtr& soldier) {
     const auto member = std::find(AssaultGroup.begin(), AssaultGroup.end(), soldier);
     if (member == AssaultGroup.end()) return;
     AssaultGroup.erase(member);
-    if (Unit* unit = AsUnit(soldier.get()))
-        unit->SetViewRangeFactor(GetHouseDesc().AdjustVisibilityRange, false);
-    UnloadUnit(soldier, UnloadHealth::Intact, UnloadSide::Beside, math::vec3::ZERO,
-               UnloadTarget::WalkAway);
+    StepOutside(soldier, UnloadHealth::Intact);
 }
 
 void House::DropStormersInGarrison() {
@@ -214,9 +211,7 @@ void House::UpdateAssaultGroup(std::int32_t tick) {
         bool taken = false;
         for (const boost::intrusive_ptr<Unit>& member : winners) {
             if (Garrison.IsFull()) {
-                member->SetViewRangeFactor(GetHouseDesc().AdjustVisibilityRange, false);
-                UnloadUnit(member, UnloadHealth::Intact, UnloadSide::Beside, math::vec3::ZERO,
-                           UnloadTarget::WalkAway);
+                StepOutside(member, UnloadHealth::Intact);
                 continue;
             }
             member->Health *= 0.5f;
