@@ -1,0 +1,378 @@
+#include "BattleDriver.h"
+
+#include <exception>
+#include <iostream>
+#include <sstream>
+
+#include "BattleKinds.h"
+#include "BattleOrders.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Bridge.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/Models/Model.h"
+#include "OrderWatch.h"
+#include "SoakOptions.h"
+
+namespace battle_soak {
+
+namespace {
+
+using objects::GameObject;
+namespace of = objects::object_flags;
+
+// How likely something happens before a tick, besides the units' own doings.
+constexpr float kEventChance = 0.3f;
+
+bool IsLiveUnitTest(const GameObject& object) {
+    return objects::AsUnit(const_cast<GameObject*>(&object)) != nullptr;
+}
+bool IsOnMapUnit(const GameObject& object) {
+    return IsLiveUnitTest(object) && !(object.GameObjectFlags & of::kInContainer);
+}
+bool HasHealth(const GameObject& object) {
+    return !(object.GameObjectFlags & of::kNoHealth);
+}
+bool IsShellTarget(const GameObject& object) {
+    return dynamic_cast<const objects::House*>(&object) != nullptr ||
+           dynamic_cast<const objects::Bridge*>(&object) != nullptr;
+}
+bool IsWearable(const GameObject& object) {
+    return IsLiveUnitTest(object) && !(object.GameObjectFlags & of::kAir);
+}
+
+// The units at the other end of what the unit is doing.
+std::vector<objects::GameObjectPtr> PartnersOf(const objects::Unit& unit) {
+    std::vector<objects::GameObjectPtr> partners = {unit.SuppliedObject, unit.GetUnloadedCrewRef(),
+                                                    unit.StateChanger,   unit.Child,
+                                                    unit.GetParentRef(), unit.GetHolder()};
+    if (const auto* car = dynamic_cast<const objects::Train*>(&unit))
+        partners.push_back(car->CouplingPartner);
+    if (const objects::GameObjectCommandPtr front = unit.GetFrontCommand()) {
+        if (const auto* payload = dynamic_cast<const objects::ObjectPayload*>(front.get()))
+            partners.push_back(payload->Object);
+    }
+    return partners;
+}
+
+} // namespace
+
+const std::vector<BattleDriver::Event>& BattleDriver::Events() {
+    static const std::vector<Event> events = {
+        {"player order", 30, &BattleDriver::PlayerOrder},
+        {"script order", 30, &BattleDriver::ScriptOrder},
+        {"contested order", 8, &BattleDriver::ContestedOrder},
+        {"kill", 3, &BattleDriver::Kill},
+        {"kill in a manoeuvre", 6, &BattleDriver::KillBusy},
+        {"script death", 2, &BattleDriver::ScriptDeath},
+        {"disappearance", 2, &BattleDriver::Disappear},
+        {"removal by script", 2, &BattleDriver::Remove},
+        {"side change", 2, &BattleDriver::ChangeSide},
+        {"shelling", 3, &BattleDriver::Shell},
+        {"wear", 4, &BattleDriver::Wear},
+    };
+    return events;
+}
+
+bool BattleDriver::IsBusy(const GameObject& object) {
+    const auto* unit = dynamic_cast<const objects::Unit*>(&object);
+    if (unit == nullptr || unit->IsDyingOrDead()) return false;
+    if (const auto* plane = dynamic_cast<const objects::Airplane*>(unit)) {
+        const std::int32_t state = plane->LeafNextState().ActionState;
+        return state == objects::AAS_Taxiing || state == objects::AAS_TakeOffRun ||
+               state == objects::AAS_LandingRun || state == objects::AAS_TaxiingToSeat;
+    }
+    if (unit->MovingFlags & objects::moving_flags::kSwitching) return true;
+    if (unit->GetUnloadedCrewRef() || unit->SuppliedObject || unit->StateChanger || unit->Child ||
+        unit->GetParentRef())
+        return true;
+    if (unit->RuntimeFlags & objects::runtime_flags::kSupplying) return true;
+    if (const auto* car = dynamic_cast<const objects::Train*>(unit))
+        if (car->CouplingPartner) return true;
+    switch (unit->MicroAIState) {
+        case objects::Unit::MAS_Board:
+        case objects::Unit::MAS_Service:
+        case objects::Unit::MAS_SwitchBattleState:
+            return true;
+        default:
+            break;
+    }
+    const objects::GameObjectCommandPtr front = unit->GetFrontCommand();
+    return front && dynamic_cast<const objects::ObjectPayload*>(front.get()) != nullptr;
+}
+
+void BattleDriver::Act(const WorldView& view, std::int32_t tick) {
+    tick_ = tick;
+    if (!random_.Chance(kEventChance)) return;
+    std::int32_t total = 0;
+    for (const Event& event : Events())
+        total += event.weight;
+    std::int32_t draw = random_.Below(total);
+    for (const Event& event : Events()) {
+        draw -= event.weight;
+        if (draw >= 0) continue;
+        if ((this->*event.act)(view)) coverage_.Count("events", event.name);
+        return;
+    }
+}
+
+objects::GameObjectPtr BattleDriver::Pick(const WorldView& view,
+                                          bool (*test)(const GameObject&)) const {
+    std::vector<objects::GameObjectPtr> candidates;
+    // What a script finds by its id, or the player clicks on: what stands on the map. Those
+    // inside are reached through their holders.
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            RowOfDesc(object->DescName) && test(*object))
+            candidates.push_back(object);
+    }
+    if (candidates.empty()) return nullptr;
+    return random_.Pick(candidates);
+}
+
+std::string BattleDriver::Name(const GameObject& object) const {
+    return "#" + std::to_string(object.Id) + " " + KindName(object);
+}
+
+void BattleDriver::Tell(const std::string& what) const {
+    if (Options().verbose) std::cout << "tick " << tick_ << ": " << what << std::endl;
+}
+
+std::string BattleDriver::KindName(const GameObject& object) const {
+    const KindRow* row = RowOfDesc(object.DescName);
+    return row ? row->name : common::ToUtf8(object.GetObjectTypeName());
+}
+
+bool BattleDriver::RunScript(const GameObject& object, const std::string& rest) {
+    std::ostringstream line;
+    line << "GetObject(" << object.Id << ")" << rest;
+    Tell("script: " + line.str() + " (" + Name(object) + ")");
+    return world_.GetMission().GetLua().DoString(common::FromAnsi(line.str()), L"soak");
+}
+
+void BattleDriver::Queue(objects::Unit& actor, const objects::GameObjectCommandPtr& order,
+                         const char* from) {
+    const std::int32_t mode = random_.Below(10);
+    const objects::AddMode add = mode < 6   ? objects::AddMode::Replace
+                                 : mode < 9 ? objects::AddMode::Append
+                                            : objects::AddMode::PushFront;
+    std::string target;
+    if (const auto* payload = dynamic_cast<const objects::ObjectPayload*>(order.get()))
+        target = payload->Object ? " at " + Name(*payload->Object) : "";
+    const char* how = add == objects::AddMode::Replace  ? ""
+                      : add == objects::AddMode::Append ? " (appended)"
+                                                        : " (pushed in front)";
+    Tell(std::string(OrderName(*order)) + " " + from + " to " + Name(actor) + target + how);
+    try {
+        order->Add(actor, add);
+        coverage_.Count(std::string("orders given ") + from, OrderName(*order));
+    } catch (const std::exception&) {
+        coverage_.Count(std::string("orders refused ") + from, OrderName(*order));
+    }
+}
+
+bool BattleDriver::PlayerOrder(const WorldView& view) {
+    const objects::GameObjectPtr actor = Pick(view, &IsOnMapUnit);
+    if (!actor) return false;
+    const OrderContext context{*objects::AsUnit(actor.get()), view, random_};
+    const objects::GameObjectCommandPtr order = MakePlayerOrder(context, [this](const char* name) {
+        return coverage_.Get("orders given by the player", name);
+    });
+    if (!order) return false;
+    Queue(context.actor, order, "by the player");
+    return true;
+}
+
+bool BattleDriver::ScriptOrder(const WorldView& view) {
+    const objects::GameObjectPtr actor = Pick(view, &IsLiveUnitTest);
+    if (!actor) return false;
+    const OrderContext context{*objects::AsUnit(actor.get()), view, random_};
+    // The function the battles have called least, now and then any.
+    const std::vector<ScriptOrderRow>& rows = ScriptOrderRows();
+    const ScriptOrderRow* row = &random_.Pick(rows);
+    if (random_.Chance(0.5f)) {
+        for (const ScriptOrderRow& candidate : rows) {
+            if (coverage_.Get("script calls", candidate.function) <
+                coverage_.Get("script calls", row->function))
+                row = &candidate;
+        }
+    }
+    const std::string line = row->line(context);
+    if (line.empty()) return false;
+    Tell("script: " + line + " (" + Name(*actor) + ")");
+    const bool ran = world_.GetMission().GetLua().DoString(common::FromAnsi(line), L"soak");
+    coverage_.Count(ran ? "script calls" : "script calls refused", row->function);
+    return true;
+}
+
+// Two units ordered at one target in the same tick, as a player clicks with one, then the
+// other: two carriers load one soldier, two medics heal one patient, two tractors hitch one gun.
+bool BattleDriver::ContestedOrder(const WorldView& view) {
+    const objects::GameObjectPtr target = Pick(view, [](const GameObject&) { return true; });
+    if (!target) return false;
+    std::vector<objects::GameObjectPtr> actors;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (object != target && view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            RowOfDesc(object->DescName) && IsOnMapUnit(*object))
+            actors.push_back(object);
+    }
+    std::vector<std::pair<objects::Unit*, objects::GameObjectCommandPtr>> orders;
+    for (int tries = 0; tries < 12 && orders.size() < 2 && !actors.empty(); ++tries) {
+        objects::Unit& actor = *objects::AsUnit(random_.Pick(actors).get());
+        if (!orders.empty() && orders.front().first == &actor) continue;
+        objects::GameObjectCommandPtr order = MakeClickOrder(actor, target, target->GetPosition());
+        if (!order) continue;
+        if (!orders.empty() && std::string(OrderName(*order)) != OrderName(*orders.front().second))
+            continue;
+        orders.emplace_back(&actor, order);
+    }
+    if (orders.size() < 2) return false;
+    coverage_.Count("contested orders", OrderName(*orders.front().second));
+    for (const auto& [actor, order] : orders)
+        Queue(*actor, order, "by the player");
+    return true;
+}
+
+bool BattleDriver::Kill(const WorldView& view) {
+    const objects::GameObjectPtr victim = Pick(view, &HasHealth);
+    if (!victim) return false;
+    coverage_.Count("killed", KindName(*victim));
+    Tell("shot to death: " + Name(*victim));
+    victim->TakeDamage(nullptr, victim->Health + victim->GetMaxHealth());
+    return true;
+}
+
+// What is in the middle of something, or at the other end of it, goes: killed, by a script or
+// by a shot, made to disappear or removed.
+bool BattleDriver::KillBusy(const WorldView& view) {
+    std::vector<objects::GameObjectPtr> busy;
+    auto reachable = [&view](const objects::GameObjectPtr& object) {
+        return object && view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+               RowOfDesc(object->DescName);
+    };
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsLive(object.get()) || !IsBusy(*object)) continue;
+        if (reachable(object)) busy.push_back(object);
+        // Its partners; the holder of an airplane rolling on its runway among them.
+        for (const objects::GameObjectPtr& partner : PartnersOf(*objects::AsUnit(object.get()))) {
+            if (reachable(partner)) busy.push_back(partner);
+        }
+    }
+    if (busy.empty()) return false;
+    const objects::GameObjectPtr victim = random_.Pick(busy);
+    const std::string kind = KindName(*victim);
+    Tell("in a manoeuvre: " + Name(*victim));
+    switch (random_.Below(4)) {
+        case 0:
+            coverage_.Count("killed in a manoeuvre by a script", kind);
+            return RunScript(*victim, ":Die()");
+        case 1:
+            coverage_.Count("killed in a manoeuvre by a shot", kind);
+            Tell("shot to death: " + Name(*victim));
+            victim->TakeDamage(nullptr, victim->Health + victim->GetMaxHealth());
+            return true;
+        case 2:
+            coverage_.Count("disappeared in a manoeuvre", kind);
+            return RunScript(*victim, ":Disappear()");
+        default:
+            coverage_.Count("removed in a manoeuvre", kind);
+            Tell("script: RemoveObject (" + Name(*victim) + ")");
+            return world_.GetMission().GetLua().DoString(
+                common::FromAnsi("RemoveObject(GetObject(" + std::to_string(victim->Id) + "))"),
+                L"soak");
+    }
+}
+
+bool BattleDriver::ScriptDeath(const WorldView& view) {
+    const objects::GameObjectPtr victim = Pick(view, &HasHealth);
+    if (!victim) return false;
+    coverage_.Count("killed by a script", KindName(*victim));
+    return RunScript(*victim, ":Die()");
+}
+
+bool BattleDriver::Disappear(const WorldView& view) {
+    const objects::GameObjectPtr victim = Pick(view, &HasHealth);
+    if (!victim) return false;
+    if (random_.Chance(0.5f)) {
+        coverage_.Count("disappeared by a script", KindName(*victim));
+        return RunScript(*victim, ":Disappear()");
+    }
+    auto* unit = objects::AsUnit(victim.get());
+    if (unit == nullptr) return false;
+    coverage_.Count("disappeared by a script's order", KindName(*victim));
+    Queue(*unit,
+          objects::GameObjectCommandPtr(new objects::DisappearCommand(
+              objects::script_order_ids::kDie, {}, objects::order_types::kScript)),
+          "by a script");
+    return true;
+}
+
+bool BattleDriver::Remove(const WorldView& view) {
+    const objects::GameObjectPtr victim = Pick(view, &HasHealth);
+    if (!victim) return false;
+    coverage_.Count("removed by a script", KindName(*victim));
+    Tell("script: RemoveObject (" + Name(*victim) + ")");
+    return world_.GetMission().GetLua().DoString(
+        common::FromAnsi("RemoveObject(GetObject(" + std::to_string(victim->Id) + "))"), L"soak");
+}
+
+bool BattleDriver::ChangeSide(const WorldView& view) {
+    const objects::GameObjectPtr unit = Pick(view, &IsLiveUnitTest);
+    if (!unit) return false;
+    const std::int32_t side = plan_.sideIds[static_cast<std::size_t>(
+        random_.Below(static_cast<std::int32_t>(plan_.sideIds.size())))];
+    if (side == unit->PlayerId) return false;
+    coverage_.Count("handed to another side", KindName(*unit));
+    return RunScript(*unit, ".Player = GetPlayer(" + std::to_string(side) + ")");
+}
+
+bool BattleDriver::Shell(const WorldView& view) {
+    const objects::GameObjectPtr target = Pick(view, &IsShellTarget);
+    if (!target) return false;
+    coverage_.Count("shelled", KindName(*target));
+    Tell("shelled: " + Name(*target));
+    const float damage = random_.Uniform(10.0f, 400.0f);
+    const math::vec3 centre = target->GetPosition() + math::vec3(random_.Uniform(-4.0f, 4.0f),
+                                                                 random_.Uniform(0.0f, 3.0f),
+                                                                 random_.Uniform(-4.0f, 4.0f));
+    std::vector<models::Model::DamageZoneHit> zones;
+    target->CollectDamageZoneHits(centre, 6.0f, zones);
+    if (!zones.empty() && random_.Chance(0.6f)) {
+        target->OnSplashHit(nullptr, damage, 0.1f, zones, centre, 6.0f);
+    } else {
+        target->OnDirectHit(nullptr, damage, 0.1f, zones.empty() ? -1 : zones.front().Zone, centre,
+                            10.0f);
+    }
+    return true;
+}
+
+// Work for the services: a soldier wounded, a vehicle hit, drained of fuel or rounds.
+bool BattleDriver::Wear(const WorldView& view) {
+    const objects::GameObjectPtr unit = Pick(view, &IsWearable);
+    if (!unit) return false;
+    objects::Unit& worn = *objects::AsUnit(unit.get());
+    switch (random_.Below(3)) {
+        case 0: {
+            const float health = worn.GetMaxHealth() * random_.Uniform(0.1f, 0.6f);
+            coverage_.Count("wounded by a script", KindName(worn));
+            return RunScript(worn, ".Health = " + std::to_string(health));
+        }
+        case 1:
+            coverage_.Count("drained of fuel", KindName(worn));
+            Tell("drained of fuel: " + Name(worn));
+            worn.Fuel = worn.GetMaxFuel() * random_.Uniform(0.0f, 0.3f);
+            return true;
+        default:
+            coverage_.Count("drained of rounds", KindName(worn));
+            Tell("drained of rounds: " + Name(worn));
+            worn.Armament.Ammo1 = 0;
+            return true;
+    }
+}
+
+} // namespace battle_soak

@@ -1,0 +1,70 @@
+#pragma once
+// What happens in a battle besides the units' own doings, before a tick: one table of events,
+// each drawn with its weight. Orders of every kind, the player's and a script's, now and then
+// two units ordered at one target; kills, script deaths, disappearances and removals of any unit
+// and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
+// another side; houses and bridges shelled; soldiers wounded and vehicles drained.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BattleBuilder.h"
+#include "BattleRandom.h"
+#include "BattleWorld.h"
+#include "SoakCoverage.h"
+#include "WorldView.h"
+
+namespace battle_soak {
+
+class BattleDriver {
+public:
+    BattleDriver(BattleWorld& world, const BattlePlan& plan, BattleRandom& random,
+                 SoakCoverage& coverage)
+        : world_(world), plan_(plan), random_(random), coverage_(coverage) {}
+
+    // Before the tick: events drawn, each carried out on the world as it stands.
+    void Act(const WorldView& view, std::int32_t tick);
+
+    // What the world holds in the middle of a manoeuvre: a unit in one, its partner.
+    static bool IsBusy(const objects::GameObject& object);
+
+    struct Event {
+        const char* name;
+        std::int32_t weight;
+        // False when it found nothing to act on.
+        bool (BattleDriver::*act)(const WorldView& view);
+    };
+
+private:
+    bool PlayerOrder(const WorldView& view);
+    bool ScriptOrder(const WorldView& view);
+    bool ContestedOrder(const WorldView& view);
+    bool Kill(const WorldView& view);
+    bool KillBusy(const WorldView& view);
+    bool ScriptDeath(const WorldView& view);
+    bool Disappear(const WorldView& view);
+    bool Remove(const WorldView& view);
+    bool ChangeSide(const WorldView& view);
+    bool Shell(const WorldView& view);
+    bool Wear(const WorldView& view);
+    static const std::vector<Event>& Events();
+
+    // A live object in play of the battle's kinds passing the test, null when none.
+    objects::GameObjectPtr Pick(const WorldView& view,
+                                bool (*test)(const objects::GameObject&)) const;
+    // A script line on the object, as a mission script runs it: "GetObject(<id>)<rest>".
+    bool RunScript(const objects::GameObject& object, const std::string& rest);
+    void Queue(objects::Unit& actor, const objects::GameObjectCommandPtr& order, const char* from);
+    std::string KindName(const objects::GameObject& object) const;
+    // "#12 tractor"; with --verbose each event is told as it happens.
+    std::string Name(const objects::GameObject& object) const;
+    void Tell(const std::string& what) const;
+
+    BattleWorld& world_;
+    const BattlePlan& plan_;
+    BattleRandom& random_;
+    SoakCoverage& coverage_;
+    std::int32_t tick_ = 0;
+};
+
+} // namespace battle_soak

@@ -1,0 +1,186 @@
+#include "OrderWatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+
+namespace battle_soak {
+
+namespace {
+
+using objects::GameObjectCommand;
+
+// Every order class, from the order table.
+struct OrderClass {
+    const char* name;
+    bool (*is)(const GameObjectCommand& order);
+};
+const OrderClass kOrderClasses[] = {
+#define HV3_ORDER(Name, ...)                                                                       \
+    {#Name, [](const GameObjectCommand& order) {                                                   \
+         return dynamic_cast<const objects::Name*>(&order) != nullptr;                             \
+     }},
+#include "Common/GameComponents/GameObjects/Orders/OrderTable.def"
+#undef HV3_ORDER
+};
+
+// A move crosses the 64 m map (some 130 m round what stands in the way) at the slowest speed,
+// 0.5 a tick: under 300 ticks, with five path retries 10 ticks apart and waits while blocked.
+constexpr std::int32_t kMoveBound = 1500;
+const std::vector<OrderBound> kOrderBounds = {
+    {"AssaultCommand", kMoveBound, "a move"},
+    {"AttackFromHouseCommand", 300, "a burst from a window"},
+    {"AttackObjectCommand", 2000,
+     "a move into range, then bursts until the target falls, the rounds run out or it is lost"},
+    {"AttackPlaceCommand", 2000, "a move into range, then bursts"},
+    {"BinocularViewCommand", 300, "a look through the binoculars"},
+    {"BoardCommand", kMoveBound, "a move to the carrier, house or trench, then the boarding"},
+    {"BoardToTrenchCommand", kMoveBound, "a move to the place"},
+    {"CancelCommand", 5, "done at once"},
+    {"ChangeCargoGroupCommand", 5, "done at once"},
+    {"ChangeDislocationCommand", kMoveBound, "a move"},
+    {"ChangeFiringBehaviourCommand", 5, "a behaviour order runs once"},
+    {"ChangeGroupCommand", 5, "done at once"},
+    {"ChangeMicroAIBehaviourCommand", 5, "a behaviour order runs once"},
+    {"ChangeMovingBehaviourCommand", 5, "a behaviour order runs once"},
+    {"ConnectCommand", 2000,
+     "a hitch, a coupling or a docking: the move to the partner (a ship along its way points), "
+     "the turns and the crew's change"},
+    {"DemineCommand", kMoveBound, "the walk to the mine and its disarming"},
+    {"DieCommand", 5, "done at once"},
+    {"DisappearCommand", 5, "done at once"},
+    {"DisconnectCommand", kMoveBound, "the unhitching and a move"},
+    {"EscapeCommand", kMoveBound, "a move"},
+    {"FollowCommand", -1,
+     "none: a follow order runs until it is interrupted, by design, even once what it follows "
+     "is dead (the unit only drops it)"},
+    {"GroupAssaultCommand", kMoveBound, "a move"},
+    {"GroupMoveCommand", kMoveBound, "a move"},
+    {"HealCommand", 2000, "the walk or drive to the patient and 40 health at 2 a tick"},
+    {"LoadCommand", kMoveBound, "the walk of the soldier fetched, then the boarding"},
+    {"MineCommand", kMoveBound, "the walk to the point and 40 ticks of laying"},
+    {"MineSearchCommand", kMoveBound, "40 ticks of scanning, then the mines found cleared"},
+    {"MoveToZoneCommand", kMoveBound, "a move"},
+    {"RefuelCommand", 2000, "the drive to the customer and 300 fuel at 2 a tick"},
+    {"RefuelFromCommand", 2000, "the drive to the supplier and its service"},
+    {"RepairCommand", 2000, "the walk to the target and 200 health at a point every other tick"},
+    {"RotateCommand", 300, "a turn"},
+    {"SetEventCommand", 5, "done at once"},
+    {"StartPlane", 600, "the airplane's roll to the runway's start and its take-off"},
+    {"StormHouseCommand", kMoveBound, "the walk to the door, then the fights"},
+    {"SupplyCommand", 2000, "the drive to the customer and 100 rounds"},
+    {"SupplyFromCommand", 2000, "the drive to the supplier and its service"},
+    {"UnloadAllCommand", kMoveBound, "the passengers out one by one, the boxes put down"},
+    {"UnloadAllScriptCommand", kMoveBound, "the passengers out one by one"},
+    {"UnloadCommand", kMoveBound, "one passenger out, a ship first to its berth"},
+    {"UnloadToCommand", kMoveBound, "a move, then the passengers out"},
+};
+
+const OrderBound* BoundOf(const char* name) {
+    for (const OrderBound& bound : kOrderBounds) {
+        if (std::strcmp(bound.order, name) == 0) return &bound;
+    }
+    return nullptr;
+}
+
+const char* StateName(GameObjectCommand::State state) {
+    switch (state) {
+        case GameObjectCommand::State::New:
+            return "left new";
+        case GameObjectCommand::State::Running:
+            return "left running";
+        case GameObjectCommand::State::Interrupted:
+            return "interrupted";
+        case GameObjectCommand::State::Done:
+            return "done";
+        case GameObjectCommand::State::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
+const char* OriginName(std::int32_t origin) {
+    switch (origin) {
+        case objects::order_types::kInterface:
+            return "player";
+        case objects::order_types::kScript:
+            return "script";
+        case objects::order_types::kUnitLogic:
+            return "unit";
+        case objects::order_types::kKindRoutine:
+            return "kind routine";
+        default:
+            return "other";
+    }
+}
+
+} // namespace
+
+const std::vector<OrderBound>& OrderBounds() {
+    return kOrderBounds;
+}
+
+const char* OrderName(const GameObjectCommand& order) {
+    for (const OrderClass& kind : kOrderClasses) {
+        if (kind.is(order)) return kind.name;
+    }
+    return "unknown order";
+}
+
+std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) {
+    std::unordered_map<const GameObjectCommand*, Watched> seen;
+    std::vector<Breach> breaches;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get())) continue;
+        for (const objects::CommandQueue* queue :
+             {&object->MicroAICommands, &object->StateCommands}) {
+            for (const objects::GameObjectCommandPtr& order : *queue) {
+                auto at = watched_.find(order.get());
+                Watched watched;
+                if (at != watched_.end()) {
+                    watched = at->second;
+                } else {
+                    watched = {order, object->Id, OrderName(*order), tick, false};
+                    ++started_[std::string(watched.name) + " from " +
+                               OriginName(order->GetOrderType())];
+                }
+                const OrderBound* bound = BoundOf(watched.name);
+                const std::int32_t from = std::max(watched.since, stopTick_);
+                bool endless = bound == nullptr || bound->ticks < 0;
+                const std::int32_t limit = bound && bound->ticks >= 0 ? bound->ticks : 1500;
+                if (stopTick_ >= 0 && !watched.reported && !endless && tick - from > limit) {
+                    watched.reported = true;
+                    Breach breach;
+                    breach.rule = "order-ends";
+                    breach.tick = tick;
+                    breach.detail = std::string(watched.name) + " from " +
+                                    OriginName(order->GetOrderType()) + " still " +
+                                    (order->GetState() == GameObjectCommand::State::New ? "new"
+                                     : order->GetState() == GameObjectCommand::State::Running
+                                         ? "running"
+                                         : StateName(order->GetState())) +
+                                    " " + std::to_string(tick - watched.since) +
+                                    " ticks after it was first seen (bound " +
+                                    std::to_string(limit) + ")";
+                    breach.units.push_back(DescribeObject(*object));
+                    breaches.push_back(breach);
+                }
+                seen[order.get()] = watched;
+            }
+        }
+    }
+    for (const auto& [order, watched] : watched_) {
+        if (!seen.count(order))
+            ++ended_[std::string(watched.name) + " " + StateName(order->GetState())];
+    }
+    watched_ = std::move(seen);
+    return breaches;
+}
+
+void OrderWatch::Forget() {
+    watched_.clear();
+}
+
+} // namespace battle_soak
