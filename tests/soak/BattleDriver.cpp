@@ -1,5 +1,6 @@
 #include "BattleDriver.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "Common/GameComponents/GameObjects/World/Bridge.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Models/Model.h"
+#include "OrderKinds.h"
 #include "OrderWatch.h"
 #include "SoakOptions.h"
 
@@ -64,8 +66,9 @@ std::vector<objects::GameObjectPtr> PartnersOf(const objects::Unit& unit) {
 
 const std::vector<BattleDriver::Event>& BattleDriver::Events() {
     static const std::vector<Event> events = {
-        {"player order", 30, &BattleDriver::PlayerOrder},
-        {"script order", 30, &BattleDriver::ScriptOrder},
+        {"player order", 20, &BattleDriver::PlayerOrder},
+        {"script order", 20, &BattleDriver::ScriptOrder},
+        {"order of a kind", 30, &BattleDriver::OrderOfAKind},
         {"contested order", 8, &BattleDriver::ContestedOrder},
         {"kill", 3, &BattleDriver::Kill},
         {"kill in a manoeuvre", 6, &BattleDriver::KillBusy},
@@ -106,9 +109,9 @@ bool BattleDriver::IsBusy(const GameObject& object) {
     return front && dynamic_cast<const objects::ObjectPayload*>(front.get()) != nullptr;
 }
 
-void BattleDriver::Act(const WorldView& view, std::int32_t tick) {
+bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     tick_ = tick;
-    if (!random_.Chance(kEventChance)) return;
+    if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
     for (const Event& event : Events())
         total += event.weight;
@@ -116,9 +119,11 @@ void BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     for (const Event& event : Events()) {
         draw -= event.weight;
         if (draw >= 0) continue;
-        if ((this->*event.act)(view)) coverage_.Count("events", event.name);
-        return;
+        const bool acted = (this->*event.act)(view);
+        if (acted) coverage_.Count("events", event.name);
+        return acted;
     }
+    return false;
 }
 
 objects::GameObjectPtr BattleDriver::Pick(const WorldView& view,
@@ -208,6 +213,51 @@ bool BattleDriver::ScriptOrder(const WorldView& view) {
     const bool ran = world_.GetMission().GetLua().DoString(common::FromAnsi(line), L"soak");
     coverage_.Count(ran ? "script calls" : "script calls refused", row->function);
     return true;
+}
+
+// An order of each class in turn, the classes given least first, to a unit that takes it, as
+// the player's or a script's.
+bool BattleDriver::OrderOfAKind(const WorldView& view) {
+    const std::vector<OrderKindRow>& rows = OrderKindRows();
+    std::vector<const OrderKindRow*> order;
+    for (const OrderKindRow& row : rows)
+        order.push_back(&row);
+    // Shuffled, then the least given first: ties fall at random.
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1],
+                  order[static_cast<std::size_t>(random_.Below(static_cast<std::int32_t>(i)))]);
+    auto given = [this](const OrderKindRow* row) {
+        return coverage_.Get("orders given by the player", row->order) +
+               coverage_.Get("orders given by a script", row->order);
+    };
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&given](const OrderKindRow* a, const OrderKindRow* b) { return given(a) < given(b); });
+    if (random_.Chance(0.3f))
+        std::swap(order.front(), order[static_cast<std::size_t>(
+                                     random_.Below(static_cast<std::int32_t>(order.size())))]);
+    for (const OrderKindRow* row : order) {
+        std::vector<objects::GameObjectPtr> takers;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            const objects::Unit* unit = objects::AsUnit(object.get());
+            if (unit && view.IsIndexed(unit) && view.IsLive(unit) && RowOfDesc(unit->DescName) &&
+                row->takes(*unit))
+                takers.push_back(object);
+        }
+        if (takers.empty()) continue;
+        objects::Unit& actor = *objects::AsUnit(random_.Pick(takers).get());
+        const bool player = random_.Chance(0.5f);
+        const OrderContext context{actor, view, random_};
+        objects::GameObjectCommandPtr made;
+        try {
+            made = row->make(context, player ? objects::order_types::kInterface
+                                             : objects::order_types::kScript);
+        } catch (const std::exception&) { made = nullptr; }
+        if (!made) continue;
+        Queue(actor, made, player ? "by the player" : "by a script");
+        return true;
+    }
+    return false;
 }
 
 // Two units ordered at one target in the same tick, as a player clicks with one, then the

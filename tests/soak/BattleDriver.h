@@ -22,8 +22,9 @@ public:
                  SoakCoverage& coverage)
         : world_(world), plan_(plan), random_(random), coverage_(coverage) {}
 
-    // Before the tick: events drawn, each carried out on the world as it stands.
-    void Act(const WorldView& view, std::int32_t tick);
+    // Before the tick: events drawn, each carried out on the world as it stands; true when
+    // one changed it.
+    bool Act(const WorldView& view, std::int32_t tick);
 
     // What the world holds in the middle of a manoeuvre: a unit in one, its partner.
     static bool IsBusy(const objects::GameObject& object);
@@ -38,6 +39,7 @@ public:
 private:
     bool PlayerOrder(const WorldView& view);
     bool ScriptOrder(const WorldView& view);
+    bool OrderOfAKind(const WorldView& view);
     bool ContestedOrder(const WorldView& view);
     bool Kill(const WorldView& view);
     bool KillBusy(const WorldView& view);

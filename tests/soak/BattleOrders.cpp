@@ -156,10 +156,16 @@ objects::GameObjectCommandPtr MakePlayerOrder(const OrderContext& context,
     objects::Unit& actor = context.actor;
     BattleRandom& random = context.random;
     std::vector<objects::GameObjectCommandPtr> offered;
-    // Clicks on targets and on the ground.
-    for (int tries = 0; tries < 6; ++tries) {
-        const objects::GameObjectPtr target =
-            random.Chance(0.75f) ? context.Target({}) : objects::GameObjectPtr();
+    // Clicks on its own side's objects (the services are for them), on others', on the ground.
+    const std::int32_t alliance = actor.GetPlayer() ? actor.GetPlayer()->AllianceId : 0;
+    auto ownSide = [alliance](const GameObject& object) {
+        return object.GetPlayer() && object.GetPlayer()->AllianceId == alliance;
+    };
+    for (int tries = 0; tries < 10; ++tries) {
+        const std::int32_t choice = random.Below(5);
+        const objects::GameObjectPtr target = choice < 2   ? context.Target(ownSide)
+                                              : choice < 4 ? context.Target({})
+                                                           : objects::GameObjectPtr();
         const math::vec3 point = target ? target->GetPosition() : context.Point();
         if (objects::GameObjectCommandPtr order = MakeClickOrder(actor, target, point))
             offered.push_back(order);

@@ -35,8 +35,7 @@ std::int32_t LongestBound() {
 
 // Every side sees every enemy on the map: the visibility the game loop would keep is not part
 // of this tool, and the micro-AI picks its targets from these lists.
-void SeeAllEnemies() {
-    const WorldView view = WorldView::Scan();
+void SeeAllEnemies(const WorldView& view) {
     for (const boost::intrusive_ptr<objects::Player>& side :
          managers::ObjectManager::Instance().GetPlayers()) {
         if (!side || side->AllianceId == 0) continue;
@@ -125,17 +124,20 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         }
     };
 
+    // The world as it stands, scanned once a tick (and again after what the driver did).
+    WorldView scene = WorldView::Scan();
     auto ticks = std::make_unique<testing_support::TickDriver>();
-    ticks->SetPlayerListsHook([](std::int32_t) { SeeAllEnemies(); });
+    ticks->SetPlayerListsHook([&scene](std::int32_t) { SeeAllEnemies(scene); });
     for (std::int32_t tick = 1;; ++tick) {
         if (tick <= battleTicks) {
-            driver.Act(WorldView::Scan(), tick);
+            if (driver.Act(scene, tick)) scene = WorldView::Scan();
         } else if (tick == battleTicks + 1) {
             orders.StopOrdersAt(tick);
             phase = loads ? "run-on after load " + std::to_string(loads) : "run-on";
         }
         ticks->Step();
-        const WorldView view = WorldView::Scan();
+        scene = WorldView::Scan();
+        const WorldView& view = scene;
         report(rules.Check(view, tick,
                            [&](const std::string& rule, std::int32_t key, std::int32_t lasted) {
                                for (Breach& breach : result.breaches) {
@@ -176,8 +178,9 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
             rules.Forget();
             orders.Forget();
             lives.Forget();
+            scene = WorldView::Scan();
             ticks = std::make_unique<testing_support::TickDriver>();
-            ticks->SetPlayerListsHook([](std::int32_t) { SeeAllEnemies(); });
+            ticks->SetPlayerListsHook([&scene](std::int32_t) { SeeAllEnemies(scene); });
             phase = (tick <= battleTicks ? "battle after load " : "run-on after load ") +
                     std::to_string(loads);
         }

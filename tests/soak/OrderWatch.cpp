@@ -28,13 +28,16 @@ const OrderClass kOrderClasses[] = {
 
 // A move crosses the 64 m map (some 130 m round what stands in the way) at the slowest speed,
 // 0.5 a tick: under 300 ticks, with five path retries 10 ticks apart and waits while blocked.
-constexpr std::int32_t kMoveBound = 1500;
+constexpr std::int32_t kMoveBound = 800;
+// A service: the approach (a move), then at most 300 fuel, 200 health or 100 rounds at 2 a tick,
+// a bridge mended at a point every other tick.
+constexpr std::int32_t kServiceBound = 1000;
 const std::vector<OrderBound> kOrderBounds = {
     {"AssaultCommand", kMoveBound, "a move"},
     {"AttackFromHouseCommand", 300, "a burst from a window"},
-    {"AttackObjectCommand", 2000,
+    {"AttackObjectCommand", kServiceBound,
      "a move into range, then bursts until the target falls, the rounds run out or it is lost"},
-    {"AttackPlaceCommand", 2000, "a move into range, then bursts"},
+    {"AttackPlaceCommand", kServiceBound, "a move into range, then one burst"},
     {"BinocularViewCommand", 300, "a look through the binoculars"},
     {"BoardCommand", kMoveBound, "a move to the carrier, house or trench, then the boarding"},
     {"BoardToTrenchCommand", kMoveBound, "a move to the place"},
@@ -45,7 +48,7 @@ const std::vector<OrderBound> kOrderBounds = {
     {"ChangeGroupCommand", 5, "done at once"},
     {"ChangeMicroAIBehaviourCommand", 5, "a behaviour order runs once"},
     {"ChangeMovingBehaviourCommand", 5, "a behaviour order runs once"},
-    {"ConnectCommand", 2000,
+    {"ConnectCommand", kServiceBound,
      "a hitch, a coupling or a docking: the move to the partner (a ship along its way points), "
      "the turns and the crew's change"},
     {"DemineCommand", kMoveBound, "the walk to the mine and its disarming"},
@@ -58,25 +61,31 @@ const std::vector<OrderBound> kOrderBounds = {
      "is dead (the unit only drops it)"},
     {"GroupAssaultCommand", kMoveBound, "a move"},
     {"GroupMoveCommand", kMoveBound, "a move"},
-    {"HealCommand", 2000, "the walk or drive to the patient and 40 health at 2 a tick"},
+    {"HealCommand", kServiceBound, "the approach and 40 health at 2 a tick"},
     {"LoadCommand", kMoveBound, "the walk of the soldier fetched, then the boarding"},
     {"MineCommand", kMoveBound, "the walk to the point and 40 ticks of laying"},
     {"MineSearchCommand", kMoveBound, "40 ticks of scanning, then the mines found cleared"},
     {"MoveToZoneCommand", kMoveBound, "a move"},
-    {"RefuelCommand", 2000, "the drive to the customer and 300 fuel at 2 a tick"},
-    {"RefuelFromCommand", 2000, "the drive to the supplier and its service"},
-    {"RepairCommand", 2000, "the walk to the target and 200 health at a point every other tick"},
+    {"RefuelCommand", kServiceBound, "the approach and 300 fuel at 2 a tick"},
+    {"RefuelFromCommand", kServiceBound, "the approach and the supplier's service"},
+    {"RepairCommand", kServiceBound, "the approach and 200 health, a point every other tick"},
     {"RotateCommand", 300, "a turn"},
     {"SetEventCommand", 5, "done at once"},
     {"StartPlane", 600, "the airplane's roll to the runway's start and its take-off"},
     {"StormHouseCommand", kMoveBound, "the walk to the door, then the fights"},
-    {"SupplyCommand", 2000, "the drive to the customer and 100 rounds"},
-    {"SupplyFromCommand", 2000, "the drive to the supplier and its service"},
+    {"SupplyCommand", kServiceBound, "the approach and 100 rounds"},
+    {"SupplyFromCommand", kServiceBound, "the approach and the supplier's service"},
     {"UnloadAllCommand", kMoveBound, "the passengers out one by one, the boxes put down"},
     {"UnloadAllScriptCommand", kMoveBound, "the passengers out one by one"},
     {"UnloadCommand", kMoveBound, "one passenger out, a ship first to its berth"},
     {"UnloadToCommand", kMoveBound, "a move, then the passengers out"},
 };
+
+bool HasEnded(const GameObjectCommand& order) {
+    const GameObjectCommand::State state = order.GetState();
+    return state == GameObjectCommand::State::Interrupted ||
+           state == GameObjectCommand::State::Done || state == GameObjectCommand::State::Failed;
+}
 
 const OrderBound* BoundOf(const char* name) {
     for (const OrderBound& bound : kOrderBounds) {
@@ -134,6 +143,9 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
     std::vector<Breach> breaches;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         if (!view.IsPresent(object.get())) continue;
+        // A unit inside a holder does not live on its own (those on seats without a locator
+        // not at all): its orders wait, and their bound with them, until it is out.
+        const bool processing = !(object->GameObjectFlags & objects::object_flags::kInContainer);
         for (const objects::CommandQueue* queue :
              {&object->MicroAICommands, &object->StateCommands}) {
             for (const objects::GameObjectCommandPtr& order : *queue) {
@@ -142,28 +154,36 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                 if (at != watched_.end()) {
                     watched = at->second;
                 } else {
-                    watched = {order, object->Id, OrderName(*order), tick, false};
+                    watched = {order, object->Id, OrderName(*order), tick, 0, false, false};
                     ++started_[std::string(watched.name) + " from " +
                                OriginName(order->GetOrderType())];
                 }
+                if (HasEnded(*order)) {
+                    // Ended, though its queue may still hold it (a unit inside does not take
+                    // it off).
+                    if (!watched.endCounted)
+                        ++ended_[std::string(watched.name) + " " + StateName(order->GetState())];
+                    watched.endCounted = true;
+                    seen[order.get()] = watched;
+                    continue;
+                }
+                if (stopTick_ >= 0 && tick >= stopTick_ && processing) ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
-                const std::int32_t from = std::max(watched.since, stopTick_);
-                bool endless = bound == nullptr || bound->ticks < 0;
-                const std::int32_t limit = bound && bound->ticks >= 0 ? bound->ticks : 1500;
-                if (stopTick_ >= 0 && !watched.reported && !endless && tick - from > limit) {
+                if (bound && bound->ticks >= 0 && !watched.reported &&
+                    watched.active > bound->ticks) {
                     watched.reported = true;
                     Breach breach;
                     breach.rule = "order-ends";
                     breach.tick = tick;
-                    breach.detail = std::string(watched.name) + " from " +
-                                    OriginName(order->GetOrderType()) + " still " +
-                                    (order->GetState() == GameObjectCommand::State::New ? "new"
-                                     : order->GetState() == GameObjectCommand::State::Running
-                                         ? "running"
-                                         : StateName(order->GetState())) +
-                                    " " + std::to_string(tick - watched.since) +
-                                    " ticks after it was first seen (bound " +
-                                    std::to_string(limit) + ")";
+                    breach.key = object->Id;
+                    breach.detail =
+                        std::string(watched.name) + " from " + OriginName(order->GetOrderType()) +
+                        " still " +
+                        (order->GetState() == GameObjectCommand::State::New ? "new" : "running") +
+                        " " + std::to_string(watched.active) +
+                        " ticks of its unit's after the orders stopped (bound " +
+                        std::to_string(bound->ticks) + "), first seen at tick " +
+                        std::to_string(watched.since);
                     breach.units.push_back(DescribeObject(*object));
                     breaches.push_back(breach);
                 }
@@ -172,7 +192,7 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
         }
     }
     for (const auto& [order, watched] : watched_) {
-        if (!seen.count(order))
+        if (!seen.count(order) && !watched.endCounted)
             ++ended_[std::string(watched.name) + " " + StateName(order->GetState())];
     }
     watched_ = std::move(seen);

@@ -1,8 +1,9 @@
 #pragma once
 // Every order in every queue of the world, watched from the tick it is first seen to the tick it
-// leaves its queue: which kinds start, from whom (the player, a script, the unit itself, a
-// kind's routine), and how they end. Once the battle's orders stop, each order must end within
-// the bound of its kind; one still queued past it is a breach.
+// ends (done, failed or interrupted) or leaves its queue: which kinds start, from whom (the
+// player, a script, the unit itself, a kind's routine), and how they end. Once the battle's
+// orders stop, each order must end within the bound of its kind, counted in the ticks its unit
+// processes orders; one still new or running past it is a breach.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,7 +19,7 @@ namespace battle_soak {
 // The bound of an order kind, and why it is enough.
 struct OrderBound {
     const char* order;
-    // Ticks after the battle's orders stop (or after it started, when later); -1: none.
+    // Ticks of its unit's after the battle's orders stop; -1: none.
     std::int32_t ticks;
     const char* reason;
 };
@@ -45,11 +46,14 @@ public:
 private:
     struct Watched {
         objects::GameObjectCommandPtr order;
-        // The unit whose queue holds it, described when it was first seen.
+        // The unit whose queue holds it.
         std::int32_t holderId;
         const char* name;
         std::int32_t since;
+        // Ticks its unit processed orders since the battle's orders stopped.
+        std::int32_t active;
         bool reported;
+        bool endCounted;
     };
     std::unordered_map<const objects::GameObjectCommand*, Watched> watched_;
     std::map<std::string, std::int32_t> started_;

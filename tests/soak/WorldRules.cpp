@@ -101,12 +101,17 @@ void CheckMarkedInsideIsHeld(const WorldView& view, const RuleMemory&,
             found.push_back({object.get(),
                              {holder.get()},
                              "marked inside, but its container does not list it"});
-        } else if (IsDead(*holder) && !object->IsDyingOrDead()) {
-            // A death that plays out puts those aboard out, or kills them, at its end.
-            found.push_back({object.get(),
-                             {holder.get()},
-                             "alive inside a container whose death has played out"});
         }
+    }
+}
+
+void CheckDeadHolderEmpties(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get()) || object->IsDyingOrDead()) continue;
+        const objects::GameObjectPtr& holder = object->GetHolder();
+        if (!holder || !IsDead(*holder) || !Lists(view, *holder, *object)) continue;
+        found.push_back(
+            {object.get(), {holder.get()}, "alive inside a holder whose death has played out"});
     }
 }
 
@@ -298,9 +303,10 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         // A flying airplane is in the air on purpose; parked it stands on its seat.
         if (plane && !plane->IsDyingOrDead() && plane->IsFlying()) continue;
         const math::vec3 at = object->NextState().Transformation.GetPosition();
-        // Falling or sinking: coming down since the last tick.
+        // Falling or sinking: coming down since the last tick. What was not there a tick ago
+        // (new, or just loaded) is told from its second tick on.
         const auto last = memory.lastHeights.find(object->Id);
-        if (last != memory.lastHeights.end() && at.y < last->second - kFallingStep) continue;
+        if (last == memory.lastHeights.end() || at.y < last->second - kFallingStep) continue;
         float ground = 0.0f;
         map.GetGroundHeight(at, ground);
         float surface = ground;
@@ -312,7 +318,12 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         float depth = 0.0f;
         if (object->GameObjectFlags & of::kSoldier) depth = TrenchDepthAt(view, at);
         auto near = [&at](float height) { return std::fabs(at.y - height) <= kGroundTolerance; };
-        if (near(ground) || near(surface) || near(ground - depth) || (onBridge && near(deck)))
+        // What floats does so alive: a wreck, a body or remains lie on the ground, the sea
+        // bottom included.
+        const bool floats =
+            !IsDead(*object) && dynamic_cast<const objects::Ruin*>(object.get()) == nullptr;
+        if (near(ground) || (floats && near(surface)) || near(ground - depth) ||
+            (onBridge && near(deck)))
             continue;
         std::ostringstream detail;
         detail << "stands at height " << at.y << ", the ground beneath at " << ground
@@ -331,9 +342,15 @@ const std::vector<WorldRule> kWorldRules = {
     {"held-by-its-container", "the holder that lists a unit is its container", 0, "",
      &CheckHeldByContainer},
     {"marked-inside-is-held",
-     "a unit marked inside (0x1000 or 0x800) has a container in the game that lists it; once "
-     "the container's death has played out, nobody alive is left in it",
-     0, "", &CheckMarkedInsideIsHeld},
+     "a unit marked inside (0x1000 or 0x800) has a container in the game that lists it", 0, "",
+     &CheckMarkedInsideIsHeld},
+    {"dead-holder-empties",
+     "once a holder's death has played out (dead, 0x80), nobody alive is left in it: those aboard "
+     "are out, or died with it",
+     1,
+     "the dead bit comes at the end of a death, and the holder puts out or kills those aboard "
+     "in its next tick",
+     &CheckDeadHolderEmpties},
     {"no-dead-in-living-holder",
      "no unit whose death has played out (dead, 0x80) is left in a living holder's lists", 0,
      "a dying unit (0x40) is still its holder's until its death has played out: a death plays "
@@ -366,9 +383,11 @@ const std::vector<WorldRule> kWorldRules = {
      &CheckAliveHasHealth},
     {"on-the-ground",
      "no unit, wreck, remains, house, mine or box stands more than 1 above or below the ground "
-     "or water beneath it",
+     "or water beneath it; what is dead (wrecks, bodies, remains) lies on the ground, the sea "
+     "bottom included, and floats no more",
      0,
-     "flying airplanes; whatever is coming down (falling or sinking); soldiers in a trench at "
+     "flying airplanes; whatever is coming down (falling or sinking), told from an object's "
+     "second tick in view on; soldiers in a trench at "
      "its depth (in a place, or beside one they left without climbing out or fell in); a "
      "bridge's deck counts as ground; those inside sit at their seats",
      &CheckOnGround},
