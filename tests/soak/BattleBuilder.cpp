@@ -12,6 +12,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Map/Zone.h"
+#include "Common/GameComponents/Scripts/Group.h"
 
 namespace battle_soak {
 
@@ -59,8 +60,13 @@ private:
         for (std::int32_t side = 1; side < plan_.size.sides; ++side)
             sides_.push_back(BattleWorld::AddSide(side + 1, side + 1,
                                                   kSideNames[static_cast<std::size_t>(side)]));
-        for (const BattleWorld::PlayerPtr& side : sides_)
+        for (const BattleWorld::PlayerPtr& side : sides_) {
             plan_.sideIds.push_back(side->Id);
+            // Each side's group, named as the side: its scripts order the units in it.
+            boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
+            group->Name = side->Name;
+            managers::GroupManager::Instance().Add(group);
+        }
         LayRails();
         MarkZones();
         for (std::int32_t side = 0; side < plan_.size.sides; ++side)
@@ -117,6 +123,10 @@ private:
         }
         placed_.push_back(object);
         plan_.placed.push_back({object->Id, kind, side});
+        // Half the units join their side's group.
+        if (auto* unit = objects::AsUnit(object.get()); unit && random_.Chance(0.5f))
+            unit->JoinGroup(managers::GroupManager::Instance().Find(
+                sides_[static_cast<std::size_t>(side)]->Name));
         return object;
     }
     static bool FacesAnyWay(Kind kind) {

@@ -71,7 +71,8 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"order of a kind", 30, &BattleDriver::OrderOfAKind},
         {"contested order", 8, &BattleDriver::ContestedOrder},
         {"kill", 3, &BattleDriver::Kill},
-        {"kill in a manoeuvre", 6, &BattleDriver::KillBusy},
+        {"kill in a manoeuvre", 8, &BattleDriver::KillBusy},
+        {"order in a manoeuvre", 6, &BattleDriver::OrderBusy},
         {"script death", 2, &BattleDriver::ScriptDeath},
         {"disappearance", 2, &BattleDriver::Disappear},
         {"removal by script", 2, &BattleDriver::Remove},
@@ -105,8 +106,16 @@ bool BattleDriver::IsBusy(const GameObject& object) {
         default:
             break;
     }
+    // On its way to a partner: to load, serve, hitch, couple, dock, board or storm.
     const objects::GameObjectCommandPtr front = unit->GetFrontCommand();
-    return front && dynamic_cast<const objects::ObjectPayload*>(front.get()) != nullptr;
+    return front && (dynamic_cast<const objects::LoadCommand*>(front.get()) ||
+                     dynamic_cast<const objects::HealCommand*>(front.get()) ||
+                     dynamic_cast<const objects::RepairCommand*>(front.get()) ||
+                     dynamic_cast<const objects::RefuelCommand*>(front.get()) ||
+                     dynamic_cast<const objects::SupplyCommand*>(front.get()) ||
+                     dynamic_cast<const objects::ConnectCommand*>(front.get()) ||
+                     dynamic_cast<const objects::BoardCommand*>(front.get()) ||
+                     dynamic_cast<const objects::StormHouseCommand*>(front.get()));
 }
 
 bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
@@ -215,6 +224,35 @@ bool BattleDriver::ScriptOrder(const WorldView& view) {
     return true;
 }
 
+// Another order cuts into what a unit (or its partner) is in the middle of: a gun changing its
+// battle state, a tractor backing onto its gun, a truck whose crew member is out.
+bool BattleDriver::OrderBusy(const WorldView& view) {
+    std::vector<objects::GameObjectPtr> busy;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            RowOfDesc(object->DescName) && IsBusy(*object))
+            busy.push_back(object);
+    }
+    if (busy.empty()) return false;
+    objects::Unit& actor = *objects::AsUnit(random_.Pick(busy).get());
+    std::vector<const OrderKindRow*> rows;
+    for (const OrderKindRow& row : OrderKindRows()) {
+        if (row.takes(actor)) rows.push_back(&row);
+    }
+    if (rows.empty()) return false;
+    const OrderKindRow& row = *random_.Pick(rows);
+    const bool player = random_.Chance(0.5f);
+    objects::GameObjectCommandPtr order;
+    try {
+        order = row.make(OrderContext{actor, view, random_},
+                         player ? objects::order_types::kInterface : objects::order_types::kScript);
+    } catch (const std::exception&) { return false; }
+    if (!order) return false;
+    coverage_.Count("orders in a manoeuvre", row.order);
+    Queue(actor, order, player ? "by the player" : "by a script");
+    return true;
+}
+
 // An order of each class in turn, the classes given least first, to a unit that takes it, as
 // the player's or a script's.
 bool BattleDriver::OrderOfAKind(const WorldView& view) {
@@ -260,31 +298,55 @@ bool BattleDriver::OrderOfAKind(const WorldView& view) {
     return false;
 }
 
-// Two units ordered at one target in the same tick, as a player clicks with one, then the
-// other: two carriers load one soldier, two medics heal one patient, two tractors hitch one gun.
+// Two units ordered at one target in the same tick, as a player orders one, then the other:
+// two carriers load one soldier, two medics heal one patient, two tractors hitch one gun, two
+// engines couple one wagon, two soldiers board one seat.
 bool BattleDriver::ContestedOrder(const WorldView& view) {
-    const objects::GameObjectPtr target = Pick(view, [](const GameObject&) { return true; });
-    if (!target) return false;
-    std::vector<objects::GameObjectPtr> actors;
+    static const std::vector<std::string> contested = {
+        "LoadCommand",   "HealCommand",       "RepairCommand",
+        "RefuelCommand", "SupplyCommand",     "ConnectCommand",
+        "BoardCommand",  "StormHouseCommand", "BoardToTrenchCommand"};
+    const std::string& name = random_.Pick(contested);
+    const OrderKindRow* row = nullptr;
+    for (const OrderKindRow& candidate : OrderKindRows()) {
+        if (name == candidate.order) row = &candidate;
+    }
+    if (row == nullptr) return false;
+    std::vector<objects::GameObjectPtr> takers;
     for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (object != target && view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
-            RowOfDesc(object->DescName) && IsOnMapUnit(*object))
-            actors.push_back(object);
+        const objects::Unit* unit = objects::AsUnit(object.get());
+        if (unit && view.IsIndexed(unit) && view.IsLive(unit) && RowOfDesc(unit->DescName) &&
+            row->takes(*unit))
+            takers.push_back(object);
     }
-    std::vector<std::pair<objects::Unit*, objects::GameObjectCommandPtr>> orders;
-    for (int tries = 0; tries < 12 && orders.size() < 2 && !actors.empty(); ++tries) {
-        objects::Unit& actor = *objects::AsUnit(random_.Pick(actors).get());
-        if (!orders.empty() && orders.front().first == &actor) continue;
-        objects::GameObjectCommandPtr order = MakeClickOrder(actor, target, target->GetPosition());
-        if (!order) continue;
-        if (!orders.empty() && std::string(OrderName(*order)) != OrderName(*orders.front().second))
-            continue;
-        orders.emplace_back(&actor, order);
-    }
-    if (orders.size() < 2) return false;
-    coverage_.Count("contested orders", OrderName(*orders.front().second));
-    for (const auto& [actor, order] : orders)
-        Queue(*actor, order, "by the player");
+    if (takers.size() < 2) return false;
+    objects::Unit& first = *objects::AsUnit(random_.Pick(takers).get());
+    objects::Unit* second = objects::AsUnit(random_.Pick(takers).get());
+    if (second == &first) return false;
+    const std::int32_t origin =
+        random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
+    const char* from = origin == objects::order_types::kInterface ? "by the player" : "by a script";
+    objects::GameObjectCommandPtr order;
+    try {
+        order = row->make(OrderContext{first, view, random_}, origin);
+    } catch (const std::exception&) { return false; }
+    const auto* payload =
+        order ? dynamic_cast<const objects::ObjectPayload*>(order.get()) : nullptr;
+    const auto* trench = order ? dynamic_cast<const objects::TrenchPayload*>(order.get()) : nullptr;
+    const objects::GameObjectPtr target = payload  ? payload->Object
+                                          : trench ? trench->Trench
+                                                   : objects::GameObjectPtr();
+    if (!target) return false;
+    objects::GameObjectCommandPtr other;
+    try {
+        OrderContext context{*second, view, random_};
+        context.forced = target;
+        other = row->make(context, origin);
+    } catch (const std::exception&) { return false; }
+    if (!other) return false;
+    coverage_.Count("contested orders", row->order);
+    Queue(first, order, from);
+    Queue(*second, other, from);
     return true;
 }
 

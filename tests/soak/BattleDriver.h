@@ -43,6 +43,7 @@ private:
     bool ContestedOrder(const WorldView& view);
     bool Kill(const WorldView& view);
     bool KillBusy(const WorldView& view);
+    bool OrderBusy(const WorldView& view);
     bool ScriptDeath(const WorldView& view);
     bool Disappear(const WorldView& view);
     bool Remove(const WorldView& view);

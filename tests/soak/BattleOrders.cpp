@@ -5,8 +5,10 @@
 
 #include "BattleKinds.h"
 #include "BattleMap.h"
+#include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "OrderWatch.h"
 
 namespace battle_soak {
@@ -40,6 +42,11 @@ std::string Call(const Context& c, const char* function, const std::string& argu
     if (c.random.Chance(0.3f)) out << (arguments.empty() ? "" : ", ") << "true";
     out << ")";
     return out.str();
+}
+// The actor's side's group, as a script finds it: mission.Groups["<side>"].
+std::string GroupOf(const Context& c) {
+    const std::string side = c.actor.GetPlayer() ? common::ToUtf8(c.actor.GetPlayer()->Name) : "";
+    return "mission.Groups['" + side + "']";
 }
 std::string IdOf(const objects::GameObjectPtr& object) {
     return object ? "GetObject(" + std::to_string(object->Id) + ")" : "";
@@ -89,6 +96,40 @@ const std::vector<ScriptOrderRow> kScriptOrderRows = {
      }},
     {"SendScout", [](const Context& c) { return Call(c, "SendScout", PointText(c.Point())); }},
     {"SendBomber", [](const Context& c) { return Call(c, "SendBomber", PointText(c.Point())); }},
+    {"ChangeGroup",
+     [](const Context& c) {
+         const char* side = c.random.Chance(0.5f) ? "Blue" : "Red";
+         return "GetObject(" + std::to_string(c.actor.Id) + "):ChangeGroup('" + side + "', false)";
+     }},
+    {"ChangeCargoGroup",
+     [](const Context& c) {
+         const char* side = c.random.Chance(0.5f) ? "Blue" : "Red";
+         return "GetObject(" + std::to_string(c.actor.Id) + "):ChangeCargoGroup('" + side +
+                "', false)";
+     }},
+    {"Group:ChangeDislocation",
+     [](const Context& c) {
+         return GroupOf(c) + ":ChangeDislocation(" + PointText(c.Point()) +
+                (c.random.Chance(0.3f) ? ", true" : ", false") + ", " +
+                std::to_string(c.random.Between(0, 8)) + ")";
+     }},
+    {"Group:Assault",
+     [](const Context& c) { return GroupOf(c) + ":Assault(" + PointText(c.Point()) + ")"; }},
+    {"Group:MoveToZone",
+     [](const Context& c) {
+         return GroupOf(c) + ":MoveToZone(" + (c.random.Chance(0.5f) ? "'north'" : "'south'") +
+                (c.random.Chance(0.5f) ? ", false, true)" : ")");
+     }},
+    {"Group:Board",
+     [](const Context& c) {
+         const objects::GameObjectPtr carrier = c.Target([](const GameObject& o) {
+             return IsKind(o, {Kind::Tractor, Kind::FuelTruck, Kind::RepairTruck, Kind::AmmoTruck,
+                               Kind::Ambulance, Kind::Ferry, Kind::Barn, Kind::Trench});
+         });
+         return carrier ? GroupOf(c) + ":Board(" + IdOf(carrier) + ", GetObject(" +
+                              std::to_string(c.actor.Id) + "))"
+                        : std::string();
+     }},
     {"Die", [](const Context& c) { return Call(c, "Die", ""); }},
     {"Disappear", [](const Context& c) { return Call(c, "Disappear", ""); }},
 };
@@ -121,6 +162,7 @@ math::vec3 OrderContext::Point() const {
 
 objects::GameObjectPtr
 OrderContext::Target(const std::function<bool(const GameObject&)>& test) const {
+    if (forced) return forced;
     std::vector<objects::GameObjectPtr> passing;
     std::vector<objects::GameObjectPtr> any;
     for (const objects::GameObjectPtr& object : view.Objects()) {

@@ -21,11 +21,13 @@ struct OrderContext {
     objects::Unit& actor;
     const WorldView& view;
     BattleRandom& random;
+    // When set, every target asked for: two units ordered at one target.
+    objects::GameObjectPtr forced = nullptr;
 
     // A point of the map: near the actor, near a target, or anywhere (at times off the land).
     math::vec3 Point() const;
     // An object on the map that passes the test; any such object now and then, or when none
-    // passes; null when the map holds nothing else.
+    // passes; null when the map holds nothing else. The forced target when there is one.
     objects::GameObjectPtr
     Target(const std::function<bool(const objects::GameObject&)>& test) const;
 };
