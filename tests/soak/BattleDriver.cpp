@@ -1,8 +1,12 @@
 #include "BattleDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "BattleKinds.h"
@@ -73,6 +77,7 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"kill", 3, &BattleDriver::Kill},
         {"kill in a manoeuvre", 8, &BattleDriver::KillBusy},
         {"order in a manoeuvre", 6, &BattleDriver::OrderBusy},
+        {"manoeuvre begun", 12, &BattleDriver::StartManoeuvre},
         {"script death", 2, &BattleDriver::ScriptDeath},
         {"disappearance", 2, &BattleDriver::Disappear},
         {"removal by script", 2, &BattleDriver::Remove},
@@ -83,39 +88,70 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
     return events;
 }
 
-bool BattleDriver::IsBusy(const GameObject& object) {
+const char* BattleDriver::ManoeuvreOf(const GameObject& object) {
     const auto* unit = dynamic_cast<const objects::Unit*>(&object);
-    if (unit == nullptr || unit->IsDyingOrDead()) return false;
+    if (unit == nullptr || unit->IsDyingOrDead()) return nullptr;
     if (const auto* plane = dynamic_cast<const objects::Airplane*>(unit)) {
         const std::int32_t state = plane->LeafNextState().ActionState;
-        return state == objects::AAS_Taxiing || state == objects::AAS_TakeOffRun ||
-               state == objects::AAS_LandingRun || state == objects::AAS_TaxiingToSeat;
+        const bool rolling = state == objects::AAS_Taxiing || state == objects::AAS_TakeOffRun ||
+                             state == objects::AAS_LandingRun ||
+                             state == objects::AAS_TaxiingToSeat;
+        return rolling ? "launch" : nullptr;
     }
-    if (unit->MovingFlags & objects::moving_flags::kSwitching) return true;
-    if (unit->GetUnloadedCrewRef() || unit->SuppliedObject || unit->StateChanger || unit->Child ||
-        unit->GetParentRef())
-        return true;
-    if (unit->RuntimeFlags & objects::runtime_flags::kSupplying) return true;
-    if (const auto* car = dynamic_cast<const objects::Train*>(unit))
-        if (car->CouplingPartner) return true;
-    switch (unit->MicroAIState) {
-        case objects::Unit::MAS_Board:
-        case objects::Unit::MAS_Service:
-        case objects::Unit::MAS_SwitchBattleState:
-            return true;
-        default:
-            break;
+    if (const auto* car = dynamic_cast<const objects::Train*>(unit)) {
+        if (car->CouplingPartner || (car->MovingFlags & objects::moving_flags::kSwitching))
+            return "coupling";
     }
-    // On its way to a partner: to load, serve, hitch, couple, dock, board or storm.
     const objects::GameObjectCommandPtr front = unit->GetFrontCommand();
-    return front && (dynamic_cast<const objects::LoadCommand*>(front.get()) ||
-                     dynamic_cast<const objects::HealCommand*>(front.get()) ||
-                     dynamic_cast<const objects::RepairCommand*>(front.get()) ||
-                     dynamic_cast<const objects::RefuelCommand*>(front.get()) ||
-                     dynamic_cast<const objects::SupplyCommand*>(front.get()) ||
-                     dynamic_cast<const objects::ConnectCommand*>(front.get()) ||
-                     dynamic_cast<const objects::BoardCommand*>(front.get()) ||
-                     dynamic_cast<const objects::StormHouseCommand*>(front.get()));
+    const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get());
+    if (dynamic_cast<const objects::Train*>(unit) && connect) return "coupling";
+    if ((unit->MovingFlags & objects::moving_flags::kSwitching) || unit->StateChanger ||
+        unit->Child || unit->GetParentRef() || connect ||
+        unit->MicroAIState == objects::Unit::MAS_SwitchBattleState)
+        return "hitch";
+    if (unit->GetUnloadedCrewRef() || unit->SuppliedObject ||
+        (unit->RuntimeFlags & objects::runtime_flags::kSupplying) ||
+        unit->MicroAIState == objects::Unit::MAS_Service)
+        return "service";
+    if (unit->MicroAIState == objects::Unit::MAS_Board ||
+        dynamic_cast<const objects::LoadCommand*>(front.get()) ||
+        dynamic_cast<const objects::BoardCommand*>(front.get()) ||
+        dynamic_cast<const objects::StormHouseCommand*>(front.get()))
+        return "boarding";
+    if (dynamic_cast<const objects::HealCommand*>(front.get()) ||
+        dynamic_cast<const objects::RepairCommand*>(front.get()) ||
+        dynamic_cast<const objects::RefuelCommand*>(front.get()) ||
+        dynamic_cast<const objects::SupplyCommand*>(front.get()))
+        return "service";
+    return nullptr;
+}
+
+std::vector<objects::GameObjectPtr> BattleDriver::InManoeuvre(const WorldView& view,
+                                                              bool withPartners) {
+    // By manoeuvre, so that each kind of them is cut into as often as any other.
+    std::map<std::string, std::vector<objects::GameObjectPtr>> byKind;
+    auto reachable = [&view](const objects::GameObjectPtr& object) {
+        return object && view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+               RowOfDesc(object->DescName);
+    };
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsLive(object.get())) continue;
+        const char* kind = ManoeuvreOf(*object);
+        if (kind == nullptr) continue;
+        std::vector<objects::GameObjectPtr>& units = byKind[kind];
+        if (reachable(object)) units.push_back(object);
+        if (!withPartners) continue;
+        // Its partners; the holder of an airplane rolling on its runway among them.
+        for (const objects::GameObjectPtr& partner : PartnersOf(*objects::AsUnit(object.get()))) {
+            if (reachable(partner)) units.push_back(partner);
+        }
+    }
+    std::vector<std::string> kinds;
+    for (const auto& [kind, units] : byKind) {
+        if (!units.empty()) kinds.push_back(kind);
+    }
+    if (kinds.empty()) return {};
+    return byKind[random_.Pick(kinds)];
 }
 
 bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
@@ -227,14 +263,11 @@ bool BattleDriver::ScriptOrder(const WorldView& view) {
 // Another order cuts into what a unit (or its partner) is in the middle of: a gun changing its
 // battle state, a tractor backing onto its gun, a truck whose crew member is out.
 bool BattleDriver::OrderBusy(const WorldView& view) {
-    std::vector<objects::GameObjectPtr> busy;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
-            RowOfDesc(object->DescName) && IsBusy(*object))
-            busy.push_back(object);
-    }
+    const std::vector<objects::GameObjectPtr> busy = InManoeuvre(view, true);
     if (busy.empty()) return false;
-    objects::Unit& actor = *objects::AsUnit(random_.Pick(busy).get());
+    objects::Unit* unit = objects::AsUnit(random_.Pick(busy).get());
+    if (unit == nullptr) return false;
+    objects::Unit& actor = *unit;
     std::vector<const OrderKindRow*> rows;
     for (const OrderKindRow& row : OrderKindRows()) {
         if (row.takes(actor)) rows.push_back(&row);
@@ -250,6 +283,176 @@ bool BattleDriver::OrderBusy(const WorldView& view) {
     if (!order) return false;
     coverage_.Count("orders in a manoeuvre", row.order);
     Queue(actor, order, player ? "by the player" : "by a script");
+    return true;
+}
+
+namespace {
+
+bool DriverKindIs(const GameObject& object, std::initializer_list<Kind> kinds) {
+    const KindRow* row = RowOfDesc(object.DescName);
+    return row && std::find(kinds.begin(), kinds.end(), row->kind) != kinds.end();
+}
+bool DriverSameSide(const GameObject& a, const GameObject& b) {
+    return a.GetPlayer() == b.GetPlayer();
+}
+bool DriverIsVehicle(const GameObject& object) {
+    return DriverKindIs(object, {Kind::Tank, Kind::Tractor, Kind::FuelTruck, Kind::RepairTruck,
+                                 Kind::AmmoTruck, Kind::Ambulance, Kind::HitchGun, Kind::FieldGun});
+}
+bool DriverIsOutside(const GameObject& object) {
+    return !(object.GameObjectFlags & (of::kInContainer | of::kCrew | of::kPassenger));
+}
+
+// A manoeuvre set up between a unit and a partner of its own side (an enemy's house for a
+// storm), each with the order that starts it.
+struct SetUp {
+    const char* name;
+    std::initializer_list<Kind> actors;
+    bool (*fits)(const objects::Unit& actor, const GameObject& target);
+    objects::GameObjectCommandPtr (*make)(const objects::GameObjectPtr& target,
+                                          std::int32_t origin);
+};
+
+template <class Order>
+objects::GameObjectCommandPtr DriverOrderAt(std::int32_t id, const objects::GameObjectPtr& target,
+                                            std::int32_t origin) {
+    return objects::GameObjectCommandPtr(new Order(id, objects::ObjectPayload{target}, origin));
+}
+
+const SetUp kSetUps[] = {
+    {"hitch",
+     {Kind::Tractor},
+     [](const objects::Unit& a, const GameObject& t) {
+         const auto* gun = dynamic_cast<const objects::Unit*>(&t);
+         return !a.Child && gun && DriverKindIs(t, {Kind::HitchGun}) && DriverSameSide(a, t) &&
+                !gun->GetParentRef();
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::ConnectCommand>(18, t, o);
+     }},
+    {"unhitch",
+     {Kind::Tractor},
+     [](const objects::Unit& a, const GameObject& t) { return a.Child.get() == &t; },
+     [](const objects::GameObjectPtr&, std::int32_t o) {
+         return DriverOrderAt<objects::ConnectCommand>(19, nullptr, o);
+     }},
+    {"couple",
+     {Kind::Engine},
+     [](const objects::Unit& a, const GameObject& t) {
+         return DriverKindIs(t, {Kind::Wagon}) &&
+                std::fabs(a.GetPosition().z - t.GetPosition().z) < 1.0f;
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::ConnectCommand>(18, t, o);
+     }},
+    {"dock",
+     {Kind::Ferry},
+     [](const objects::Unit&, const GameObject& t) { return DriverKindIs(t, {Kind::Harbor}); },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::ConnectCommand>(18, t, o);
+     }},
+    {"launch",
+     {Kind::Airfield, Kind::Carrier},
+     [](const objects::Unit& a, const GameObject& t) { return t.GetHolder().get() == &a; },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         const objects::StartPlanePayload payload{t->GetDesc().IconIndex,
+                                                  t->GetPosition() + math::vec3(40, 0, 20)};
+         return objects::GameObjectCommandPtr(new objects::StartPlane(17, payload, o));
+     }},
+    {"refuel",
+     {Kind::FuelTruck},
+     [](const objects::Unit& a, const GameObject& t) {
+         return DriverIsVehicle(t) && DriverSameSide(a, t) && &t != &a;
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::RefuelCommand>(29, t, o);
+     }},
+    {"resupply",
+     {Kind::AmmoTruck},
+     [](const objects::Unit& a, const GameObject& t) {
+         return DriverIsVehicle(t) && DriverSameSide(a, t) && &t != &a;
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::SupplyCommand>(30, t, o);
+     }},
+    {"repair",
+     {Kind::RepairTruck, Kind::Engineer, Kind::Sapper},
+     [](const objects::Unit& a, const GameObject& t) {
+         return (DriverIsVehicle(t) && DriverSameSide(a, t) && &t != &a) ||
+                DriverKindIs(t, {Kind::Bridge});
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::RepairCommand>(32, t, o);
+     }},
+    {"heal",
+     {Kind::Medic, Kind::Ambulance},
+     [](const objects::Unit& a, const GameObject& t) {
+         return (t.GameObjectFlags & of::kSoldier) && DriverSameSide(a, t) && &t != &a &&
+                DriverIsOutside(t);
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::HealCommand>(31, t, o);
+     }},
+    {"load",
+     {Kind::Tractor, Kind::FuelTruck, Kind::RepairTruck, Kind::AmmoTruck, Kind::Ambulance},
+     [](const objects::Unit& a, const GameObject& t) {
+         return (t.GameObjectFlags & of::kSoldier) && DriverSameSide(a, t) && DriverIsOutside(t);
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::LoadCommand>(23, t, o);
+     }},
+    {"board",
+     {Kind::Rifleman, Kind::Sapper, Kind::Medic, Kind::Engineer},
+     [](const objects::Unit& a, const GameObject& t) {
+         return DriverKindIs(t, {Kind::Tractor, Kind::FuelTruck, Kind::AmmoTruck, Kind::Ambulance,
+                                 Kind::Barn, Kind::Trench, Kind::Ferry}) &&
+                DriverSameSide(a, t);
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::BoardCommand>(21, t, o);
+     }},
+    {"storm",
+     {Kind::Rifleman, Kind::Sapper, Kind::Medic, Kind::Engineer},
+     [](const objects::Unit& a, const GameObject& t) {
+         return DriverKindIs(t, {Kind::Barn}) && !DriverSameSide(a, t);
+     },
+     [](const objects::GameObjectPtr& t, std::int32_t o) {
+         return DriverOrderAt<objects::StormHouseCommand>(22, t, o);
+     }},
+};
+
+} // namespace
+
+// A manoeuvre begun on purpose, each kind as often as any: a hitch, an unhitching, a coupling,
+// a docking, a launch, a service, a load, a boarding, a storm. What cuts into them comes later.
+bool BattleDriver::StartManoeuvre(const WorldView& view) {
+    const SetUp& setUp = kSetUps[static_cast<std::size_t>(
+        random_.Below(static_cast<std::int32_t>(std::size(kSetUps))))];
+    std::vector<objects::GameObjectPtr> actors;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            DriverKindIs(*object, setUp.actors))
+            actors.push_back(object);
+    }
+    if (actors.empty()) return false;
+    objects::Unit& actor = *objects::AsUnit(random_.Pick(actors).get());
+    std::vector<objects::GameObjectPtr> targets;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsLive(object.get()) && object.get() != &actor &&
+            (view.IsIndexed(object.get()) || object->GetHolder().get() == &actor) &&
+            setUp.fits(actor, *object))
+            targets.push_back(object);
+    }
+    if (targets.empty()) return false;
+    const std::int32_t origin =
+        random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
+    objects::GameObjectCommandPtr order;
+    try {
+        order = setUp.make(random_.Pick(targets), origin);
+    } catch (const std::exception&) { return false; }
+    coverage_.Count("manoeuvres begun", setUp.name);
+    Queue(actor, order,
+          origin == objects::order_types::kInterface ? "by the player" : "by a script");
     return true;
 }
 
@@ -362,19 +565,7 @@ bool BattleDriver::Kill(const WorldView& view) {
 // What is in the middle of something, or at the other end of it, goes: killed, by a script or
 // by a shot, made to disappear or removed.
 bool BattleDriver::KillBusy(const WorldView& view) {
-    std::vector<objects::GameObjectPtr> busy;
-    auto reachable = [&view](const objects::GameObjectPtr& object) {
-        return object && view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
-               RowOfDesc(object->DescName);
-    };
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (!view.IsLive(object.get()) || !IsBusy(*object)) continue;
-        if (reachable(object)) busy.push_back(object);
-        // Its partners; the holder of an airplane rolling on its runway among them.
-        for (const objects::GameObjectPtr& partner : PartnersOf(*objects::AsUnit(object.get()))) {
-            if (reachable(partner)) busy.push_back(partner);
-        }
-    }
+    const std::vector<objects::GameObjectPtr> busy = InManoeuvre(view, true);
     if (busy.empty()) return false;
     const objects::GameObjectPtr victim = random_.Pick(busy);
     const std::string kind = KindName(*victim);

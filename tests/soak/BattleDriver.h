@@ -26,8 +26,9 @@ public:
     // one changed it.
     bool Act(const WorldView& view, std::int32_t tick);
 
-    // What the world holds in the middle of a manoeuvre: a unit in one, its partner.
-    static bool IsBusy(const objects::GameObject& object);
+    // The manoeuvre the unit is in the middle of ("hitch", "coupling", "service", "launch",
+    // "boarding"); null for none.
+    static const char* ManoeuvreOf(const objects::GameObject& object);
 
     struct Event {
         const char* name;
@@ -44,6 +45,7 @@ private:
     bool Kill(const WorldView& view);
     bool KillBusy(const WorldView& view);
     bool OrderBusy(const WorldView& view);
+    bool StartManoeuvre(const WorldView& view);
     bool ScriptDeath(const WorldView& view);
     bool Disappear(const WorldView& view);
     bool Remove(const WorldView& view);
@@ -52,6 +54,9 @@ private:
     bool Wear(const WorldView& view);
     static const std::vector<Event>& Events();
 
+    // The units (and, when asked, their partners) in the middle of one kind of manoeuvre, the
+    // kind drawn among those under way; empty when none is.
+    std::vector<objects::GameObjectPtr> InManoeuvre(const WorldView& view, bool withPartners);
     // A live object in play of the battle's kinds passing the test, null when none.
     objects::GameObjectPtr Pick(const WorldView& view,
                                 bool (*test)(const objects::GameObject&)) const;

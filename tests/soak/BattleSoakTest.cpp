@@ -51,11 +51,15 @@ TEST_F(BattleSoak, SeededBattlesKeepTheWorldsRules) {
         std::cout << "seed " << seed << ": " << result.objects << " objects placed, "
                   << result.ticks << " ticks, " << result.saves << " saves, "
                   << result.breaches.size() << " breaches, " << seconds << " s" << std::endl;
+        // Told at once: a battle that crashes the program leaves what came before it.
         for (const Breach& breach : result.breaches) {
             ++breachesByRule[breach.rule];
             ++breaches;
-            failures << FormatBreach(breach, Options().program);
+            std::cout << FormatBreach(breach, Options().program);
+            failures << "  " << breach.rule << ": seed " << breach.seed << ", tick " << breach.tick
+                     << "\n";
         }
+        std::cout << std::flush;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -67,7 +71,7 @@ TEST_F(BattleSoak, SeededBattlesKeepTheWorldsRules) {
     for (const auto& [rule, count] : breachesByRule)
         std::cout << " " << rule << " " << count << ";";
     std::cout << "\n" << std::endl;
-    EXPECT_EQ(breaches, 0) << failures.str();
+    EXPECT_EQ(breaches, 0) << "breaches (told in full above):\n" << failures.str();
 }
 
 } // namespace
