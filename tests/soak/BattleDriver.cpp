@@ -156,6 +156,7 @@ std::vector<objects::GameObjectPtr> BattleDriver::InManoeuvre(const WorldView& v
 
 bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     tick_ = tick;
+    if (CutDue(view)) return true;
     if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
     for (const Event& event : Events())
@@ -266,8 +267,10 @@ bool BattleDriver::OrderBusy(const WorldView& view) {
     const std::vector<objects::GameObjectPtr> busy = InManoeuvre(view, true);
     if (busy.empty()) return false;
     objects::Unit* unit = objects::AsUnit(random_.Pick(busy).get());
-    if (unit == nullptr) return false;
-    objects::Unit& actor = *unit;
+    return unit != nullptr && OrderTo(view, *unit, "in a manoeuvre");
+}
+
+bool BattleDriver::OrderTo(const WorldView& view, objects::Unit& actor, const char* why) {
     std::vector<const OrderKindRow*> rows;
     for (const OrderKindRow& row : OrderKindRows()) {
         if (row.takes(actor)) rows.push_back(&row);
@@ -281,7 +284,7 @@ bool BattleDriver::OrderBusy(const WorldView& view) {
                          player ? objects::order_types::kInterface : objects::order_types::kScript);
     } catch (const std::exception&) { return false; }
     if (!order) return false;
-    coverage_.Count("orders in a manoeuvre", row.order);
+    coverage_.Count(std::string("orders given ") + why, row.order);
     Queue(actor, order, player ? "by the player" : "by a script");
     return true;
 }
@@ -450,9 +453,11 @@ bool BattleDriver::StartManoeuvre(const WorldView& view) {
     try {
         order = setUp.make(random_.Pick(targets), origin);
     } catch (const std::exception&) { return false; }
+    const objects::GameObjectPtr target = random_.Pick(targets);
     coverage_.Count("manoeuvres begun", setUp.name);
     Queue(actor, order,
           origin == objects::order_types::kInterface ? "by the player" : "by a script");
+    ScheduleCut(setUp.name, actor, *target);
     return true;
 }
 
@@ -501,55 +506,46 @@ bool BattleDriver::OrderOfAKind(const WorldView& view) {
     return false;
 }
 
-// Two units ordered at one target in the same tick, as a player orders one, then the other:
-// two carriers load one soldier, two medics heal one patient, two tractors hitch one gun, two
-// engines couple one wagon, two soldiers board one seat.
+// Two units of one side begin one manoeuvre with one partner in the same tick, as a player
+// orders one, then the other: two carriers load one soldier, two medics heal one patient, two
+// tractors hitch one gun, two engines couple one wagon, two soldiers board one seat.
 bool BattleDriver::ContestedOrder(const WorldView& view) {
-    static const std::vector<std::string> contested = {
-        "LoadCommand",   "HealCommand",       "RepairCommand",
-        "RefuelCommand", "SupplyCommand",     "ConnectCommand",
-        "BoardCommand",  "StormHouseCommand", "BoardToTrenchCommand"};
-    const std::string& name = random_.Pick(contested);
-    const OrderKindRow* row = nullptr;
-    for (const OrderKindRow& candidate : OrderKindRows()) {
-        if (name == candidate.order) row = &candidate;
-    }
-    if (row == nullptr) return false;
-    std::vector<objects::GameObjectPtr> takers;
+    const SetUp& setUp = kSetUps[static_cast<std::size_t>(
+        random_.Below(static_cast<std::int32_t>(std::size(kSetUps))))];
+    std::vector<objects::GameObjectPtr> actors;
     for (const objects::GameObjectPtr& object : view.Objects()) {
-        const objects::Unit* unit = objects::AsUnit(object.get());
-        if (unit && view.IsIndexed(unit) && view.IsLive(unit) && RowOfDesc(unit->DescName) &&
-            row->takes(*unit))
-            takers.push_back(object);
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            DriverKindIs(*object, setUp.actors))
+            actors.push_back(object);
     }
-    if (takers.size() < 2) return false;
-    objects::Unit& first = *objects::AsUnit(random_.Pick(takers).get());
-    objects::Unit* second = objects::AsUnit(random_.Pick(takers).get());
-    if (second == &first) return false;
+    if (actors.size() < 2) return false;
+    objects::Unit& first = *objects::AsUnit(random_.Pick(actors).get());
+    std::vector<objects::GameObjectPtr> seconds;
+    for (const objects::GameObjectPtr& object : actors) {
+        if (object.get() != &first && DriverSameSide(*object, first)) seconds.push_back(object);
+    }
+    if (seconds.empty()) return false;
+    objects::Unit& second = *objects::AsUnit(random_.Pick(seconds).get());
+    std::vector<objects::GameObjectPtr> targets;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) && object.get() != &first &&
+            object.get() != &second && setUp.fits(first, *object) && setUp.fits(second, *object))
+            targets.push_back(object);
+    }
+    if (targets.empty()) return false;
+    const objects::GameObjectPtr target = random_.Pick(targets);
     const std::int32_t origin =
         random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
     const char* from = origin == objects::order_types::kInterface ? "by the player" : "by a script";
-    objects::GameObjectCommandPtr order;
+    objects::GameObjectCommandPtr orders[2];
     try {
-        order = row->make(OrderContext{first, view, random_}, origin);
+        orders[0] = setUp.make(target, origin);
+        orders[1] = setUp.make(target, origin);
     } catch (const std::exception&) { return false; }
-    const auto* payload =
-        order ? dynamic_cast<const objects::ObjectPayload*>(order.get()) : nullptr;
-    const auto* trench = order ? dynamic_cast<const objects::TrenchPayload*>(order.get()) : nullptr;
-    const objects::GameObjectPtr target = payload  ? payload->Object
-                                          : trench ? trench->Trench
-                                                   : objects::GameObjectPtr();
-    if (!target) return false;
-    objects::GameObjectCommandPtr other;
-    try {
-        OrderContext context{*second, view, random_};
-        context.forced = target;
-        other = row->make(context, origin);
-    } catch (const std::exception&) { return false; }
-    if (!other) return false;
-    coverage_.Count("contested orders", row->order);
-    Queue(first, order, from);
-    Queue(*second, other, from);
+    coverage_.Count("contested manoeuvres", setUp.name);
+    Queue(first, orders[0], from);
+    Queue(second, orders[1], from);
+    ScheduleCut(setUp.name, random_.Chance(0.5f) ? first : second, *target);
     return true;
 }
 
@@ -567,28 +563,68 @@ bool BattleDriver::Kill(const WorldView& view) {
 bool BattleDriver::KillBusy(const WorldView& view) {
     const std::vector<objects::GameObjectPtr> busy = InManoeuvre(view, true);
     if (busy.empty()) return false;
-    const objects::GameObjectPtr victim = random_.Pick(busy);
+    return Strike(random_.Pick(busy), "in a manoeuvre");
+}
+
+bool BattleDriver::Strike(const objects::GameObjectPtr& victim, const char* why) {
     const std::string kind = KindName(*victim);
-    Tell("in a manoeuvre: " + Name(*victim));
+    Tell(std::string(why) + ": " + Name(*victim));
     switch (random_.Below(4)) {
         case 0:
-            coverage_.Count("killed in a manoeuvre by a script", kind);
+            coverage_.Count(std::string("killed by a script ") + why, kind);
             return RunScript(*victim, ":Die()");
         case 1:
-            coverage_.Count("killed in a manoeuvre by a shot", kind);
+            coverage_.Count(std::string("shot to death ") + why, kind);
             Tell("shot to death: " + Name(*victim));
             victim->TakeDamage(nullptr, victim->Health + victim->GetMaxHealth());
             return true;
         case 2:
-            coverage_.Count("disappeared in a manoeuvre", kind);
+            coverage_.Count(std::string("made to disappear ") + why, kind);
             return RunScript(*victim, ":Disappear()");
         default:
-            coverage_.Count("removed in a manoeuvre", kind);
+            coverage_.Count(std::string("removed by a script ") + why, kind);
             Tell("script: RemoveObject (" + Name(*victim) + ")");
             return world_.GetMission().GetLua().DoString(
                 common::FromAnsi("RemoveObject(GetObject(" + std::to_string(victim->Id) + "))"),
                 L"soak");
     }
+}
+
+void BattleDriver::ScheduleCut(const char* manoeuvre, const GameObject& actor,
+                               const GameObject& partner) {
+    // Most manoeuvres are cut into, at any moment of their course.
+    if (random_.Chance(0.35f)) return;
+    cuts_.push_back({tick_ + random_.Between(2, 90), actor.Id, partner.Id, manoeuvre});
+}
+
+bool BattleDriver::CutDue(const WorldView& view) {
+    bool acted = false;
+    for (auto cut = cuts_.begin(); cut != cuts_.end();) {
+        if (cut->tick > tick_) {
+            ++cut;
+            continue;
+        }
+        const Cut due = *cut;
+        cut = cuts_.erase(cut);
+        const std::int32_t id = random_.Chance(0.5f) ? due.actor : due.partner;
+        objects::GameObjectPtr victim;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (object->Id == id && view.IsIndexed(object.get()) && view.IsLive(object.get()))
+                victim = object;
+        }
+        if (!victim) continue;
+        const std::string why = std::string("cutting a ") + due.manoeuvre;
+        objects::Unit* unit = objects::AsUnit(victim.get());
+        if (unit && random_.Chance(0.35f)) {
+            acted = OrderTo(view, *unit, why.c_str()) || acted;
+        } else {
+            acted = Strike(victim, why.c_str()) || acted;
+        }
+        coverage_.Count("manoeuvres cut", due.manoeuvre);
+        // Everything else waits for the next tick: one cut at a time.
+        break;
+    }
+    return acted;
 }
 
 bool BattleDriver::ScriptDeath(const WorldView& view) {

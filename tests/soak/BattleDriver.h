@@ -68,11 +68,28 @@ private:
     std::string Name(const objects::GameObject& object) const;
     void Tell(const std::string& what) const;
 
+    // A manoeuvre begun on purpose, to be cut into at a tick of its course.
+    struct Cut {
+        std::int32_t tick;
+        std::int32_t actor;
+        std::int32_t partner;
+        const char* manoeuvre;
+    };
+    void ScheduleCut(const char* manoeuvre, const objects::GameObject& actor,
+                     const objects::GameObject& partner);
+    // The cuts due: the actor or the partner killed, made to disappear, removed or given
+    // another order. Ids hold across a load.
+    bool CutDue(const WorldView& view);
+    // Kills, makes disappear or removes the victim by one of the ways a battle has.
+    bool Strike(const objects::GameObjectPtr& victim, const char* why);
+    bool OrderTo(const WorldView& view, objects::Unit& actor, const char* why);
+
     BattleWorld& world_;
     const BattlePlan& plan_;
     BattleRandom& random_;
     SoakCoverage& coverage_;
     std::int32_t tick_ = 0;
+    std::vector<Cut> cuts_;
 };
 
 } // namespace battle_soak

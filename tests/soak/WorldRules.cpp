@@ -204,8 +204,11 @@ bool HasSwitchingPartner(const WorldView& view, const Unit& unit) {
     auto live = [&view](const GameObject* other) { return other && view.IsLive(other); };
     if (const auto* car = dynamic_cast<const objects::Train*>(&unit))
         return live(car->CouplingPartner.get());
-    if (live(unit.StateChanger.get()) || live(unit.GetParentRef().get()) || live(unit.Child.get()))
+    // The unit changing its battle state counts while the change's handler runs: once another
+    // order took it over, the change is cut off.
+    if (live(unit.StateChanger.get()) && unit.MicroAIState == objects::Unit::MAS_SwitchBattleState)
         return true;
+    if (live(unit.GetParentRef().get()) || live(unit.Child.get())) return true;
     // The tower of a hitch, or the gun, harbor or wagon its own connect order goes for.
     if (const objects::GameObjectCommandPtr front = unit.GetFrontCommand()) {
         if (const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get()))
@@ -370,8 +373,8 @@ const std::vector<WorldRule> kWorldRules = {
      &CheckServedMark},
     {"manoeuvre-partner",
      "a wagon, engine, tractor, gun or ship in a manoeuvre (moving 0x8000) has its partner in "
-     "play: the car it couples to, the unit changing its battle state, the tower or gun of its "
-     "hitch, the harbor it docks at",
+     "play: the car it couples to, the unit changing its battle state (while the change runs), "
+     "the tower or gun of its hitch, the harbor it docks at",
      1,
      "a wagon whose partner is gone drops the mark at its next speed update (one tick); an "
      "airplane's 0x8000 marks its bombs released; the dead keep their marks",
