@@ -167,6 +167,7 @@ bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
         if (draw >= 0) continue;
         const bool acted = (this->*event.act)(view);
         if (acted) coverage_.Count("events", event.name);
+        if (!acted) Tell(std::string(event.name) + ": nothing to act on");
         return acted;
     }
     return false;
@@ -222,6 +223,7 @@ void BattleDriver::Queue(objects::Unit& actor, const objects::GameObjectCommandP
     try {
         order->Add(actor, add);
         coverage_.Count(std::string("orders given ") + from, OrderName(*order));
+        given_.Count(std::string("orders given ") + from, OrderName(*order));
     } catch (const std::exception&) {
         coverage_.Count(std::string("orders refused ") + from, OrderName(*order));
     }
@@ -232,7 +234,7 @@ bool BattleDriver::PlayerOrder(const WorldView& view) {
     if (!actor) return false;
     const OrderContext context{*objects::AsUnit(actor.get()), view, random_};
     const objects::GameObjectCommandPtr order = MakePlayerOrder(context, [this](const char* name) {
-        return coverage_.Get("orders given by the player", name);
+        return given_.Get("orders given by the player", name);
     });
     if (!order) return false;
     Queue(context.actor, order, "by the player");
@@ -248,8 +250,8 @@ bool BattleDriver::ScriptOrder(const WorldView& view) {
     const ScriptOrderRow* row = &random_.Pick(rows);
     if (random_.Chance(0.5f)) {
         for (const ScriptOrderRow& candidate : rows) {
-            if (coverage_.Get("script calls", candidate.function) <
-                coverage_.Get("script calls", row->function))
+            if (given_.Get("script calls", candidate.function) <
+                given_.Get("script calls", row->function))
                 row = &candidate;
         }
     }
@@ -258,6 +260,7 @@ bool BattleDriver::ScriptOrder(const WorldView& view) {
     Tell("script: " + line + " (" + Name(*actor) + ")");
     const bool ran = world_.GetMission().GetLua().DoString(common::FromAnsi(line), L"soak");
     coverage_.Count(ran ? "script calls" : "script calls refused", row->function);
+    given_.Count("script calls", row->function);
     return true;
 }
 
@@ -473,8 +476,8 @@ bool BattleDriver::OrderOfAKind(const WorldView& view) {
         std::swap(order[i - 1],
                   order[static_cast<std::size_t>(random_.Below(static_cast<std::int32_t>(i)))]);
     auto given = [this](const OrderKindRow* row) {
-        return coverage_.Get("orders given by the player", row->order) +
-               coverage_.Get("orders given by a script", row->order);
+        return given_.Get("orders given by the player", row->order) +
+               given_.Get("orders given by a script", row->order);
     };
     std::stable_sort(
         order.begin(), order.end(),
@@ -592,39 +595,74 @@ bool BattleDriver::Strike(const objects::GameObjectPtr& victim, const char* why)
 
 void BattleDriver::ScheduleCut(const char* manoeuvre, const GameObject& actor,
                                const GameObject& partner) {
-    // Most manoeuvres are cut into, at any moment of their course.
+    // Most manoeuvres are cut into: at a random moment of their course, or once they reach
+    // the part a cut is most telling in (the tractor turned to back onto the gun, the airplane
+    // rolling on its holder's runway, the crew member out with the goods, the medic at work).
     if (random_.Chance(0.35f)) return;
-    cuts_.push_back({tick_ + random_.Between(2, 90), actor.Id, partner.Id, manoeuvre});
+    const std::int32_t earliest = tick_ + random_.Between(2, 40);
+    cuts_.push_back(
+        {earliest, earliest + 150, actor.Id, partner.Id, manoeuvre, random_.Chance(0.6f)});
 }
 
+namespace {
+
+bool DriverRolling(const GameObject& object) {
+    const auto* plane = dynamic_cast<const objects::Airplane*>(&object);
+    if (plane == nullptr) return false;
+    const std::int32_t state = plane->LeafNextState().ActionState;
+    return state == objects::AAS_Taxiing || state == objects::AAS_TakeOffRun;
+}
+
+// Whether the manoeuvre has reached the part a cut is most telling in.
+bool DriverInTellingPart(const std::string& manoeuvre, const objects::Unit* actor,
+                         const GameObject* partner) {
+    if (actor == nullptr || partner == nullptr) return false;
+    const auto* other = dynamic_cast<const objects::Unit*>(partner);
+    if (manoeuvre == "hitch")
+        return (actor->MovingFlags & objects::moving_flags::kSwitching) ||
+               (other && other->MicroAIState == objects::Unit::MAS_SwitchBattleState);
+    if (manoeuvre == "launch") return DriverRolling(*partner);
+    if (manoeuvre == "refuel" || manoeuvre == "resupply" || manoeuvre == "repair")
+        return actor->GetUnloadedCrewRef() || actor->SuppliedObject.get() == partner;
+    if (manoeuvre == "heal") return actor->SuppliedObject.get() == partner;
+    if (manoeuvre == "couple")
+        return other && ((other->MovingFlags & objects::moving_flags::kSwitching) ||
+                         (actor->MovingFlags & objects::moving_flags::kMoving));
+    return true;
+}
+
+} // namespace
+
 bool BattleDriver::CutDue(const WorldView& view) {
-    bool acted = false;
-    for (auto cut = cuts_.begin(); cut != cuts_.end();) {
-        if (cut->tick > tick_) {
-            ++cut;
-            continue;
-        }
-        const Cut due = *cut;
-        cut = cuts_.erase(cut);
-        const std::int32_t id = random_.Chance(0.5f) ? due.actor : due.partner;
-        objects::GameObjectPtr victim;
+    for (auto cut = cuts_.begin(); cut != cuts_.end(); ++cut) {
+        if (cut->tick > tick_) continue;
+        objects::GameObjectPtr actor;
+        objects::GameObjectPtr partner;
         for (const objects::GameObjectPtr& object : view.Objects()) {
-            if (object->Id == id && view.IsIndexed(object.get()) && view.IsLive(object.get()))
-                victim = object;
+            if (!view.IsLive(object.get())) continue;
+            if (object->Id == cut->actor) actor = object;
+            if (object->Id == cut->partner) partner = object;
         }
-        if (!victim) continue;
+        const bool telling =
+            DriverInTellingPart(cut->manoeuvre, objects::AsUnit(actor.get()), partner.get());
+        if (cut->waitForPart && !telling && tick_ < cut->giveUp && actor && partner) continue;
+        const Cut due = *cut;
+        cuts_.erase(cut);
+        // The one in charge mostly (the tractor, the carrier or airfield, the truck, the
+        // medic, the engine), its partner now and then.
+        const objects::GameObjectPtr victim = random_.Chance(0.7f) ? actor : partner;
+        if (!victim || !view.IsIndexed(victim.get())) return false;
         const std::string why = std::string("cutting a ") + due.manoeuvre;
+        coverage_.Count(telling ? "manoeuvres cut in their telling part" : "manoeuvres cut",
+                        due.manoeuvre);
+        // A gun in the middle of its change to march order is given another order.
         objects::Unit* unit = objects::AsUnit(victim.get());
-        if (unit && random_.Chance(0.35f)) {
-            acted = OrderTo(view, *unit, why.c_str()) || acted;
-        } else {
-            acted = Strike(victim, why.c_str()) || acted;
-        }
-        coverage_.Count("manoeuvres cut", due.manoeuvre);
-        // Everything else waits for the next tick: one cut at a time.
-        break;
+        const bool changing = unit && unit->MicroAIState == objects::Unit::MAS_SwitchBattleState;
+        if (unit && (changing ? random_.Chance(0.6f) : random_.Chance(0.25f)))
+            return OrderTo(view, *unit, why.c_str());
+        return Strike(victim, why.c_str());
     }
-    return acted;
+    return false;
 }
 
 bool BattleDriver::ScriptDeath(const WorldView& view) {

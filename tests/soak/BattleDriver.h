@@ -70,14 +70,17 @@ private:
 
     // A manoeuvre begun on purpose, to be cut into at a tick of its course.
     struct Cut {
+        // The earliest tick, and the last one it waits for the telling part until.
         std::int32_t tick;
+        std::int32_t giveUp;
         std::int32_t actor;
         std::int32_t partner;
         const char* manoeuvre;
+        bool waitForPart;
     };
     void ScheduleCut(const char* manoeuvre, const objects::GameObject& actor,
                      const objects::GameObject& partner);
-    // The cuts due: the actor or the partner killed, made to disappear, removed or given
+    // The first cut due: the actor or the partner killed, made to disappear, removed or given
     // another order. Ids hold across a load.
     bool CutDue(const WorldView& view);
     // Kills, makes disappear or removes the victim by one of the ways a battle has.
@@ -88,6 +91,9 @@ private:
     const BattlePlan& plan_;
     BattleRandom& random_;
     SoakCoverage& coverage_;
+    // What this battle gave so far, which the choices prefer the least of: counted per battle,
+    // so that a seed fights the same battle whatever battles came before it.
+    SoakCoverage given_;
     std::int32_t tick_ = 0;
     std::vector<Cut> cuts_;
 };

@@ -132,7 +132,6 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         if (tick <= battleTicks) {
             if (driver.Act(scene, tick)) scene = WorldView::Scan();
         } else if (tick == battleTicks + 1) {
-            orders.StopOrdersAt(tick);
             phase = loads ? "run-on after load " + std::to_string(loads) : "run-on";
         }
         ticks->Step();

@@ -1,10 +1,15 @@
 // The battle soak: the seeds of the run (SoakOptions.h), each a battle fought, saved, loaded and
-// run on to the end of its orders under the world's rules. Every breach is printed with what it
-// names and the line that replays its seed; the coverage of what the battles reached follows.
+// run on to the end of its orders under the world's rules, in a process of its own. Every
+// breach is printed with what it names and the line that replays its seed; the coverage of what
+// the battles reached follows.
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,8 @@
 #include "OrderWatch.h"
 #include "SoakCoverage.h"
 #include "SoakOptions.h"
+#include "SoakProcesses.h"
+#include "Support/TempDir.h"
 #include "WorldRules.h"
 
 namespace battle_soak {
@@ -37,41 +44,97 @@ void PrintRules(std::ostream& out) {
     out << "  loads: a saved battle loads again\n";
 }
 
+// One battle fought here: its line, its breaches in full.
+BattleResult FightHere(BattleWorld& world, std::uint32_t seed, SoakCoverage& coverage) {
+    const auto begun = std::chrono::steady_clock::now();
+    const BattleResult result = RunBattle(world, seed, coverage);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    std::cout << "seed " << seed << ": " << result.objects << " objects placed, " << result.ticks
+              << " ticks, " << result.saves << " saves, " << result.breaches.size() << " breaches, "
+              << seconds << " s" << std::endl;
+    for (const Breach& breach : result.breaches) {
+        coverage.Count("breaches", breach.rule);
+        std::cout << FormatBreach(breach, Options().program);
+    }
+    std::cout << std::flush;
+    return result;
+}
+
+// What a child printed that belongs in the soak's own output.
+void PassOn(const std::string& output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("seed ", 0) == 0 || line.rfind("BREACH", 0) == 0 ||
+            line.rfind("    ", 0) == 0 || line.rfind("tick ", 0) == 0 ||
+            line.rfind("  saved", 0) == 0 || line.rfind("differs", 0) == 0 ||
+            line.find("parts at byte") != std::string::npos)
+            std::cout << line << "\n";
+    }
+}
+
 TEST_F(BattleSoak, SeededBattlesKeepTheWorldsRules) {
+    const SoakOptions& options = Options();
     SoakCoverage coverage;
-    std::map<std::string, std::int32_t> breachesByRule;
-    std::int32_t breaches = 0;
-    std::ostringstream failures;
     const auto start = std::chrono::steady_clock::now();
-    for (const std::uint32_t seed : Options().seeds) {
-        const auto begun = std::chrono::steady_clock::now();
-        const BattleResult result = RunBattle(*this, seed, coverage);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-        std::cout << "seed " << seed << ": " << result.objects << " objects placed, "
-                  << result.ticks << " ticks, " << result.saves << " saves, "
-                  << result.breaches.size() << " breaches, " << seconds << " s" << std::endl;
-        // Told at once: a battle that crashes the program leaves what came before it.
-        for (const Breach& breach : result.breaches) {
-            ++breachesByRule[breach.rule];
-            ++breaches;
-            std::cout << FormatBreach(breach, Options().program);
-            failures << "  " << breach.rule << ": seed " << breach.seed << ", tick " << breach.tick
-                     << "\n";
+    if (!options.reportFile.empty() || options.seeds.size() == 1) {
+        // A battle of its own: fought in this process.
+        for (const std::uint32_t seed : options.seeds) {
+            const BattleResult result = FightHere(*this, seed, coverage);
+            EXPECT_TRUE(result.breaches.empty()) << result.breaches.size() << " breaches";
         }
-        std::cout << std::flush;
+        if (!options.reportFile.empty()) {
+            std::ofstream report(options.reportFile);
+            coverage.Write(report);
+            report << "done\t" << options.seeds.size() << "\t0\n";
+            return;
+        }
+    } else {
+        // Each battle in a process of its own, a few at once.
+        std::vector<std::string> extra;
+        if (options.verbose) extra.push_back("--verbose");
+        for (const std::int32_t id : options.watched)
+            extra.push_back("--watch=" + std::to_string(id));
+        const testing_support::TempDir folder;
+        std::ostringstream failures;
+        for (const ChildBattle& battle :
+             RunChildBattles(options.program, options.seeds, extra, options.jobs, folder.Path())) {
+            PassOn(battle.output);
+            std::istringstream report(battle.report);
+            coverage.Read(report);
+            if (battle.crashed) {
+                coverage.Count("breaches", "crashes");
+                const std::size_t tail =
+                    battle.output.size() > 2000 ? battle.output.size() - 2000 : 0;
+                std::cout << "BREACH crashes: seed " << battle.seed << ": the battle "
+                          << battle.ending << "; the end of its output:\n"
+                          << battle.output.substr(tail) << "\n    replay: " << options.program
+                          << " --seed=" << battle.seed << "\n";
+                failures << "  crashes: seed " << battle.seed << "\n";
+            }
+        }
+        EXPECT_EQ(failures.str(), "") << "battles that crashed";
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "\n" << Options().seeds.size() << " battles in " << seconds << " s\n";
+    std::cout << "\n" << options.seeds.size() << " battles in " << seconds << " s\n";
     PrintRules(std::cout);
     std::cout << "\nCoverage:\n";
     coverage.Print(std::cout);
+    std::int32_t breaches = 0;
     std::cout << "\nBreaches by rule:";
-    for (const auto& [rule, count] : breachesByRule)
-        std::cout << " " << rule << " " << count << ";";
+    for (const WorldRule& rule : WorldRules()) {
+        const std::int32_t count = coverage.Get("breaches", rule.name);
+        breaches += count;
+        if (count > 0) std::cout << " " << rule.name << " " << count << ";";
+    }
+    for (const char* rule : {"order-ends", "tool-keeps-bytes", "loads", "crashes"}) {
+        const std::int32_t count = coverage.Get("breaches", rule);
+        breaches += count;
+        if (count > 0) std::cout << " " << rule << " " << count << ";";
+    }
     std::cout << "\n" << std::endl;
-    EXPECT_EQ(breaches, 0) << "breaches (told in full above):\n" << failures.str();
+    EXPECT_EQ(breaches, 0) << "breaches, told in full above";
 }
 
 } // namespace

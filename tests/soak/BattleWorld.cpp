@@ -1,9 +1,15 @@
 #include "BattleWorld.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "BattleMap.h"
+#include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Platform/Win32/CRand.h"
+#include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
 
 namespace battle_soak {
@@ -27,6 +33,35 @@ std::string WithoutShownFogged(std::string xml) {
         xml.replace(start, length, std::to_string(word & ~0x400ul));
     }
     return xml;
+}
+
+// Where two binary files part: the byte, and the bytes around it on both sides, printable ones
+// as they are.
+std::string BinaryDifference(const std::string& name, const std::string& ours,
+                             const std::string& tools) {
+    std::size_t at = 0;
+    while (at < ours.size() && at < tools.size() && ours[at] == tools[at])
+        ++at;
+    if (at == ours.size() && at == tools.size()) return "";
+    auto around = [at](const std::string& bytes) {
+        std::string shown;
+        const std::size_t from = at > 48 ? at - 48 : 0;
+        for (std::size_t i = from; i < bytes.size() && i < at + 48; ++i) {
+            const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            if (i == at) shown += "[";
+            if (byte >= 0x20 && byte < 0x7f) {
+                shown += static_cast<char>(byte);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                shown += hex;
+            }
+            if (i == at) shown += "]";
+        }
+        return shown;
+    };
+    return name + " parts at byte " + std::to_string(at) + "\n  saved here:   " + around(ours) +
+           "\n  saved by the tool: " + around(tools) + "\n";
 }
 
 // Where two XML objects files part: the object (its last "<Id>" before the place) and the lines
@@ -57,6 +92,11 @@ std::string XmlDifference(const std::string& savedHere, const std::string& saved
 } // namespace
 
 void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomState) {
+    // A fresh mission folder: the last battle's saves rewrote the map's files (its decals,
+    // its ruins' places), and what a battle meets must come from its seed alone.
+    std::filesystem::remove_all(Folder());
+    testing_support::MakeMapFolder(Folder());
+    std::filesystem::create_directories(Folder() / "edit");
     WriteMission(place);
     // A mission with a script has its own Lua state once loaded: the battle's script lines
     // (deaths, removals, side changes) run in it as the mission's own would.
@@ -64,6 +104,11 @@ void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomSt
     Load();
     LayBattleGround();
     testing_support::TickDriver::SetRandomState(randomState);
+    // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
+    // soldier's idle track starts (and so when it ends) too.
+    math::GetPresentationRandom().SetState(randomState);
+    platform::crt_srand(randomState);
+    math::ClearRandomGaussianCache();
 }
 
 std::string BattleWorld::SaveThroughTool() {
@@ -72,8 +117,12 @@ std::string BattleWorld::SaveThroughTool() {
     // What is saved here, to show where the tool's save parts from it.
     mission_.Save(Mission::RewriteAllPatches);
     const std::string ours = FileBytes("edit/objects.xml");
+    const std::string ourMission = FileBytes("mission.dat");
     std::string changed = ResaveWithTool();
-    if (!changed.empty()) changed += XmlDifference(ours, FileBytes("edit/objects.xml"));
+    if (!changed.empty()) {
+        changed += XmlDifference(ours, FileBytes("edit/objects.xml"));
+        changed += BinaryDifference("mission.dat", ourMission, FileBytes("mission.dat"));
+    }
     return changed;
 }
 
@@ -84,6 +133,11 @@ bool BattleWorld::ReloadBattle(std::uint32_t randomState) {
     // cells: only a mission saved without one gets the ground laid again.
     if (!map::GameMap::Instance().GetGridMap().HasCells()) LayBattleGround();
     testing_support::TickDriver::SetRandomState(randomState);
+    // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
+    // soldier's idle track starts (and so when it ends) too.
+    math::GetPresentationRandom().SetState(randomState);
+    platform::crt_srand(randomState);
+    math::ClearRandomGaussianCache();
     return true;
 }
 

@@ -148,6 +148,7 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
         const bool processing = !(object->GameObjectFlags & objects::object_flags::kInContainer);
         for (const objects::CommandQueue* queue :
              {&object->MicroAICommands, &object->StateCommands}) {
+            bool front = true;
             for (const objects::GameObjectCommandPtr& order : *queue) {
                 auto at = watched_.find(order.get());
                 Watched watched;
@@ -158,6 +159,8 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                     ++started_[std::string(watched.name) + " from " +
                                OriginName(order->GetOrderType())];
                 }
+                const bool atFront = front;
+                front = false;
                 if (HasEnded(*order)) {
                     // Ended, though its queue may still hold it (a unit inside does not take
                     // it off).
@@ -167,7 +170,9 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                     seen[order.get()] = watched;
                     continue;
                 }
-                if (stopTick_ >= 0 && tick >= stopTick_ && processing) ++watched.active;
+                // Only the front order runs: those behind it wait their turn, and behind a
+                // follow order (which never ends) for good.
+                if (processing && atFront) ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
                 if (bound && bound->ticks >= 0 && !watched.reported &&
                     watched.active > bound->ticks) {
@@ -180,8 +185,8 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                         std::string(watched.name) + " from " + OriginName(order->GetOrderType()) +
                         " still " +
                         (order->GetState() == GameObjectCommand::State::New ? "new" : "running") +
-                        " " + std::to_string(watched.active) +
-                        " ticks of its unit's after the orders stopped (bound " +
+                        " after " + std::to_string(watched.active) +
+                        " ticks at the front of its unit's queue (bound " +
                         std::to_string(bound->ticks) + "), first seen at tick " +
                         std::to_string(watched.since);
                     breach.units.push_back(DescribeObject(*object));

@@ -1,9 +1,10 @@
 #pragma once
 // Every order in every queue of the world, watched from the tick it is first seen to the tick it
 // ends (done, failed or interrupted) or leaves its queue: which kinds start, from whom (the
-// player, a script, the unit itself, a kind's routine), and how they end. Once the battle's
-// orders stop, each order must end within the bound of its kind, counted in the ticks its unit
-// processes orders; one still new or running past it is a breach.
+// player, a script, the unit itself, a kind's routine), and how they end. Each order must end
+// within the bound of its kind, counted in the ticks it stands at the front of its unit's queue
+// while the unit processes orders; one still new or running past it is a breach. The battle
+// runs on without orders once they stop, until every order has ended or overrun its bound.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,7 +20,7 @@ namespace battle_soak {
 // The bound of an order kind, and why it is enough.
 struct OrderBound {
     const char* order;
-    // Ticks of its unit's after the battle's orders stop; -1: none.
+    // Ticks at the front of its unit's queue; -1: none.
     std::int32_t ticks;
     const char* reason;
 };
@@ -32,8 +33,6 @@ public:
     // The orders after the tick: those new are counted as started, those gone as ended in their
     // state; past the stop tick, those over their bound are breaches (once each).
     std::vector<Breach> Watch(const WorldView& view, std::int32_t tick);
-    // The battle's orders stop at the tick: from then on every order counts against its bound.
-    void StopOrdersAt(std::int32_t tick) { stopTick_ = tick; }
     // A load made every order anew: those watched were saved, and are dropped uncounted.
     void Forget();
     // Orders still queued.
@@ -50,7 +49,7 @@ private:
         std::int32_t holderId;
         const char* name;
         std::int32_t since;
-        // Ticks its unit processed orders since the battle's orders stopped.
+        // Ticks at the front of its unit's queue while the unit processed orders.
         std::int32_t active;
         bool reported;
         bool endCounted;
@@ -58,7 +57,6 @@ private:
     std::unordered_map<const objects::GameObjectCommand*, Watched> watched_;
     std::map<std::string, std::int32_t> started_;
     std::map<std::string, std::int32_t> ended_;
-    std::int32_t stopTick_ = -1;
 };
 
 } // namespace battle_soak

@@ -3,6 +3,7 @@
 // summed over the seeds, and the summary printed at the end of a soak. A kind of order, death
 // or removal no battle reached is a gap in what the soak can find.
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -24,6 +25,9 @@ public:
     std::vector<std::string> Missing(const std::string& heading,
                                      const std::vector<std::string>& items) const;
     void Print(std::ostream& out) const;
+    // As lines "<heading>\t<item>\t<count>", and read back from them (adding up).
+    void Write(std::ostream& out) const;
+    void Read(std::istream& in);
 
 private:
     std::map<std::string, std::map<std::string, std::int32_t>> counts_;

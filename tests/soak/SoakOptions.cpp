@@ -1,5 +1,6 @@
 #include "SoakOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -62,6 +63,10 @@ void ParseSoakOptions(int& argc, char** argv) {
             std::vector<std::uint32_t> ids;
             AppendSeeds(value, ids);
             options.watched.insert(options.watched.end(), ids.begin(), ids.end());
+        } else if (TakeValue(argument, "--jobs", value)) {
+            options.jobs = std::max(1, std::stoi(value));
+        } else if (TakeValue(argument, "--battle-report", value)) {
+            options.reportFile = value;
         } else if (argument == "--verbose") {
             options.verbose = true;
         } else {

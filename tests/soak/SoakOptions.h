@@ -6,6 +6,9 @@
 //   BattleSoak --count=500 --first=1000
 // or BATTLE_SOAK_SEEDS=1-200 in the environment. --verbose prints each battle's events and
 // breaches as they happen; --watch=12,40 prints what changes of those objects, tick by tick.
+// Several seeds are fought each in a process of its own, --jobs=<n> (BATTLE_SOAK_JOBS) of them
+// at once (2 by default): a battle meets nothing that an earlier one left in the process, and
+// one that crashes is told as a breach of its own.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +22,9 @@ struct SoakOptions {
     std::vector<std::int32_t> watched;
     // How the program was started, for the replay lines.
     std::string program = "BattleSoak";
+    std::int32_t jobs = 2;
+    // A battle fought for a parent process: what it reached and broke goes to this file.
+    std::string reportFile;
 };
 
 // The seeds CI fights: chosen so that the faults of the earlier waves each show in one of them.
