@@ -4,7 +4,7 @@
 // the death of one on the runway when its airfield dies, when its carrier starts to sink (it
 // falls off the deck) or when it runs into something there; one on or back to a holder that
 // disappears vanishes with it; one killed on its seat gives the seat up, and the launch of its
-// kind passes its wreck by.
+// kind passes its wreck by; one landing on a full holder waits at the spawn place for a seat.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -653,6 +653,78 @@ TEST_F(AirplaneOnADyingHolder, AnAirplaneKilledOnItsSeatGivesItUpAndALiveOneIsLa
         EXPECT_EQ(Wrecks(w).size(), 1u) << "the wreck stays as it lay";
         // Out of the later rows' way, where it would run out of fuel.
         going->Disappear();
+    }
+}
+
+// An airplane that lands on a full airfield or carrier rolls to the spawn place, is refused and
+// waits there with its order back running. A seat freed by a launch or by a parked airplane's
+// death takes it: it taxies there and parks, and the order ends done. With no seat free the
+// order ends failed a minute after it stopped, the airplane still waiting, and a seat freed
+// later takes it all the same.
+TEST_F(AirplaneOnADyingHolder, LandedOnAFullHolderItWaitsAtTheSpawnPlaceForASeat) {
+    enum class Freed { ByALaunch, ByADeath, Late };
+    struct Case {
+        const char* name;
+        bool carrier;
+        Freed freed;
+    };
+    const Case cases[] = {
+        {"an airfield launching one", false, Freed::ByALaunch},
+        {"an airfield whose parked airplane is shot", false, Freed::ByADeath},
+        {"an airfield with no seat freed for a minute", false, Freed::Late},
+        {"a carrier launching one", true, Freed::ByALaunch},
+        {"a carrier with no seat freed for a minute", true, Freed::Late},
+    };
+    constexpr std::int32_t kWait = 600;
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        std::vector<boost::intrusive_ptr<Airplane>> parked;
+        while (!holder->Passengers.IsFull())
+            parked.push_back(ParkPlane(*holder));
+        const auto plane = Returning(*holder);
+        const GameObjectCommandPtr board = plane->MicroAICommands.front();
+        RunUntil(*plane, objects::AAS_TaxiingToSeat, 2000);
+        for (std::int32_t i = 0; i < 1000 && (plane->MovingFlags & objects::moving_flags::kMoving);
+             ++i)
+            driver_.Step();
+        ASSERT_FALSE(plane->MovingFlags & objects::moving_flags::kMoving) << "stopped";
+        const math::vec3 spawn = World(*holder, kSpawn + math::vec3(0, c.carrier ? kDeck : 0, 0));
+        EXPECT_LE(objects::GroundDistance(At(*plane), spawn), kArrival) << "at the spawn place";
+        driver_.Run(50);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_TaxiingToSeat) << "waiting";
+        EXPECT_EQ(board->GetState(), State::Running);
+        EXPECT_FALSE(holder->Passengers.Contains(plane.get()));
+
+        if (c.freed == Freed::Late) {
+            std::int32_t waited = 50;
+            for (; waited < kWait + 10 && board->GetState() == State::Running; ++waited)
+                driver_.Step();
+            EXPECT_EQ(board->GetState(), State::Failed) << waited << " ticks";
+            EXPECT_GE(waited, kWait - 2) << "a minute's wait";
+            EXPECT_LE(waited, kWait + 2);
+            driver_.Run(100);
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_TaxiingToSeat)
+                << "waiting on";
+            EXPECT_LE(objects::GroundDistance(At(*plane), spawn), kArrival);
+        }
+        // The first seat frees: its airplane launched, or shot there.
+        const auto leaving = parked.front();
+        if (c.freed == Freed::ByADeath) {
+            leaving->TakeDamage(shooter_, 100000.0f);
+        } else {
+            Launch(*holder, World(*holder, {600, 0, 600}));
+        }
+        RunUntil(*plane, objects::AAS_Parked, 400);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Parked) << "seated";
+        driver_.Step();
+        EXPECT_EQ(board->GetState(), c.freed == Freed::Late ? State::Failed : State::Done);
+        EXPECT_EQ(holder->Passengers.GetMember(0), plane) << "on the seat freed";
+        EXPECT_EQ(plane->GetHolder(), holder);
+        EXPECT_NEAR(objects::GroundDistance(At(*plane), World(*holder, kSeats[0])), 0.0f, 1e-3f);
+        EXPECT_FALSE(plane->IsDyingOrDead());
+        if (c.freed != Freed::ByADeath) leaving->Disappear();
     }
 }
 
