@@ -8,7 +8,9 @@
 // made to disappear leaves no airplane naming it in a mission saved a tick later, and one on
 // its way back to such a holder, saved later, gives up the return once loaded. A carrier saved
 // as it sinks goes on to the bottom once loaded. A holder a script removes takes its airplanes
-// along uncounted, as one it makes disappear does.
+// along uncounted, as one it makes disappear does. A seat its airplane died on, and an airplane
+// waiting for a seat at the spawn place of a full airfield, are kept through the tool, and the
+// seat takes the next airplane once loaded.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,7 @@
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/Path.h"
@@ -875,6 +878,106 @@ TEST_F(MissionAirBaseGone, AHolderAScriptTakesOutTakesItsAirplanesAlongUncounted
         SaveAndReload(c.tool);
         EXPECT_FALSE(UnitById(scene.holderId));
         EXPECT_FALSE(UnitById(scene.planeId));
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An airfield whose two seats are taken, and an airplane out homeward. The first parked
+// airplane is shot on its seat, or the homeward one lands on the full airfield and waits at the
+// spawn place; a mission saved a tick later is kept byte for byte by the tool. Loaded again,
+// the seat the wreck gave up takes the homeward airplane, or the waiting one takes the seat a
+// launch frees; either way its order back ends done.
+TEST_F(MissionAirBaseGone, ASeatFreedOnceLoadedTakesTheNextAirplane) {
+    using State = objects::GameObjectCommand::State;
+    constexpr const wchar_t* kWreck = L"Ruins/plane_wreck.dsc";
+    WriteDesc(kWreck, new objects::RuinDesc);
+    const boost::intrusive_ptr<objects::AirplaneDesc> wrecked = SwiftDesc();
+    wrecked->RuinDescs = {kWreck};
+    WriteDesc(kAirToolPlane, wrecked);
+    struct Case {
+        const char* what;
+        bool killed; // else the homeward airplane waits at the spawn place
+    };
+    const Case cases[] = {{"a parked airplane killed on its seat", true},
+                          {"an airplane waiting for a seat", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t fieldId = 0, homewardId = 0;
+        std::int32_t parkedIds[2] = {0, 0};
+        WriteMission([&](const PlayerPtr& player) {
+            const objects::GameObjectPtr field = MakeObject(kAirToolField, kAirToolBase, player);
+            const auto strip = objects::AsUnitPtr(field);
+            std::vector<objects::GameObjectPtr> placed = {field};
+            for (const std::int32_t seat : {0, 1}) {
+                const objects::GameObjectPtr plane =
+                    MakeObject(kAirToolPlane, kAirToolBase, player);
+                strip->AddPassenger(plane, seat);
+                plane->EnterContainer(strip->GetPassengerSeatTransform(seat), field);
+                plane->Activate();
+                parkedIds[seat] = plane->Id;
+                placed.push_back(plane);
+            }
+            placed.push_back(MakeObject(kAirToolPlane, kAirToolHomeward, player));
+            fieldId = field->Id;
+            homewardId = placed.back()->Id;
+            return placed;
+        });
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            const auto field = UnitById(fieldId);
+            const auto homeward = PlaneById(homewardId);
+            ASSERT_TRUE(field && homeward);
+            testing_support::TickDriver driver;
+            if (c.killed) {
+                UnitById(parkedIds[0])->TakeDamage(nullptr, 1000.0f);
+                driver.Step();
+                ASSERT_FALSE(field->Passengers.GetMember(0)) << "the seat given up";
+            } else {
+                AirBaseScene scene{field, homeward, fieldId, homewardId};
+                SendOff(driver, scene, false, objects::AAS_TaxiingToSeat);
+                for (std::int32_t i = 0;
+                     i < 1000 && (homeward->MovingFlags & objects::moving_flags::kMoving); ++i)
+                    driver.Step();
+                driver.Run(20);
+                ASSERT_EQ(homeward->LeafNextState().ActionState, objects::AAS_TaxiingToSeat);
+                ASSERT_FALSE(homeward->MovingFlags & objects::moving_flags::kMoving) << "waiting";
+            }
+        }
+        SaveAndReload(true);
+        const auto field = UnitById(fieldId);
+        const auto homeward = PlaneById(homewardId);
+        ASSERT_TRUE(field && homeward);
+        EXPECT_EQ(field->Passengers.GetCount(), c.killed ? 1 : 2);
+        testing_support::TickDriver more;
+        if (c.killed) {
+            EXPECT_FALSE(UnitById(parkedIds[0])) << "the wreck's airplane is not in the mission";
+            std::size_t wrecks = 0;
+            for (const map::MapObjectPtr& object :
+                 map::GameMap::Instance().GetAllObjects().GetObjectsById())
+                wrecks += dynamic_cast<const objects::Ruin*>(object.get()) != nullptr ? 1 : 0;
+            EXPECT_EQ(wrecks, 1u) << "its wreck lies there";
+            objects::GameObjectCommandPtr(
+                new objects::BoardCommand(21, {field.get()}, objects::order_types::kKindRoutine))
+                ->Add(*homeward, objects::AddMode::Replace);
+        } else {
+            EXPECT_EQ(homeward->LeafNextState().ActionState, objects::AAS_TaxiingToSeat);
+            EXPECT_EQ(homeward->GetHolder(), field);
+            objects::GameObjectCommandPtr(new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}},
+                                                                  objects::order_types::kScript))
+                ->Add(*field, objects::AddMode::Replace);
+        }
+        const objects::GameObjectCommandPtr back = homeward->MicroAICommands.front();
+        ASSERT_TRUE(dynamic_cast<const objects::BoardCommand*>(back.get()));
+        for (std::int32_t tick = 0;
+             tick < 2000 && (back->GetState() == State::New || back->GetState() == State::Running);
+             ++tick)
+            more.Step();
+        EXPECT_EQ(back->GetState(), State::Done);
+        EXPECT_EQ(field->Passengers.GetMember(0), homeward) << "on the seat freed";
+        EXPECT_EQ(homeward->LeafNextState().ActionState, objects::AAS_Parked);
         mission_.Reset();
         ClearWorld();
     }
