@@ -1,6 +1,7 @@
 // An airfield launching one of its parked airplanes toward a point: the airplane of the kind is
 // connected, waits out the airfield's unload delay and leaves with its bombing run queued; a
-// wreck left on a seat is passed by, and one that dies while it waits ends the launch.
+// wreck left on a seat is passed by, and one that dies while it waits ends the launch; one
+// taken out of the game on its seat gives it up.
 #include <cstdint>
 #include <vector>
 
@@ -156,6 +157,17 @@ TEST_F(AirfieldLaunch, ItsAirplaneKilledWhileItWaitsEndsTheLaunch) {
     EXPECT_TRUE(airfield_->Passengers.Contains(second.get())) << "not sent in its place";
     EXPECT_TRUE(second->MicroAICommands.empty());
     second->Deactivate();
+}
+
+// Taken out of the game on its seat (a script's Disappear, or RemoveObject, which does the
+// same), a parked airplane gives the seat up as one killed there does; the others keep theirs.
+TEST_F(AirfieldLaunch, AnAirplaneTakenOutOfTheGameOnItsSeatGivesItUp) {
+    bomber_->EnterContainer(airfield_->GetPassengerSeatTransform(1), airfield_);
+    bomber_->Disappear();
+    EXPECT_FALSE(airfield_->Passengers.Contains(bomber_.get()));
+    EXPECT_FALSE(airfield_->Passengers.GetMember(1));
+    EXPECT_EQ(airfield_->Passengers.GetMember(0), scout_);
+    EXPECT_EQ(airfield_->Passengers.GetLeadingCount(), 1) << "the next that lands takes seat 1";
 }
 
 } // namespace
