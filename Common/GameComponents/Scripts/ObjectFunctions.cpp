@@ -116,14 +116,14 @@ int CreateDetonation(Lua& lua) {
     return PlaceCreated(lua, object, player);
 }
 
-// RemoveObject (object): out of play and off the map; the null object stays.
+// RemoveObject (object): out of the game without remains, at once, as the object's own
+// Disappear takes it: what goes along with it there (the airplanes on an air base's runway, a
+// train's other cars) goes here too. The null object stays.
 int RemoveObject(Lua& lua) {
     if (lua.GetTop() < 1) lua.RaiseArgumentError(1);
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
     if (object->Id == 0) return 0;
-    object->Deactivate();
-    object->SetFlags(objects::object_flags::kDying);
-    map::GameMap::Instance().RemoveObject(object);
+    object->Disappear();
     return 0;
 }
 

@@ -270,6 +270,7 @@ void Unit::RemoveFromMap() {
 }
 
 void Unit::LeavePlay() {
+    GiveUpFixedSeat();
     ReleaseUnloadedCrew();
     // Whoever it served is served no more: another may take him.
     if (Unit* served = AsUnit(SuppliedObject.get()))

@@ -215,6 +215,9 @@ public:
     // The crew member away counts as selectable again and stops carrying boxes.
     void MarkUnloadedCrew();
     void DropPassenger(const GameObjectPtr& object);
+    // An airplane parked on an air base's fixed seat that leaves play there, killed or taken
+    // out of the game, gives the seat up: the next that lands takes it.
+    void GiveUpFixedSeat();
     void AddCannonCrew(const GameObjectPtr& object);
     // Empties both lists without deactivating the members.
     void ClearCrew();
@@ -632,7 +635,7 @@ public:
     virtual void ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
                                      const math::vec3& pointOnObject);
     virtual void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point);
-    // An airfield launches the first parked airplane of the icon kind toward the point.
+    // An air base launches its first live parked airplane of the icon kind toward the point.
     virtual void ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
                                    const math::vec3& point);
     // A move of the unit's own logic, replacing its queue.
@@ -986,8 +989,9 @@ public:
 
 protected:
     // Drops the target, the group, follow and tow links, the object lists, the gun targets and
-    // the path; the crew member away goes free and the unit served is marked served no more.
-    // Those aboard stay: a death that plays out puts them out at its end.
+    // the path; the crew member away goes free, the unit served is marked served no more and a
+    // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts
+    // them out at its end.
     void LeavePlay() override;
     // The crew and the passengers are deactivated, then the object's.
     void ReleaseHeld() override;

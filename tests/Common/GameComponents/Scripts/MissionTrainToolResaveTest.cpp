@@ -1,14 +1,18 @@
 // Missions of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
-// their rails again.
+// their rails again. A chain a script takes out of the game goes whole.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/TrainCars.h"
@@ -17,6 +21,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +232,64 @@ TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayToAStringCouplesItsNearEndOn
         EXPECT_FALSE(car->IsDyingOrDead());
     }
     EXPECT_NEAR(PositionOf(*loadedWagon).x - PositionOf(*loadedEngine).x, 4.0f, 1e-3f);
+}
+
+// A chain a script takes out of the game without remains, by the Disappear order of one of its
+// cars or by the function RemoveObject on it, goes whole: every car of it disappears, none is
+// left on the rails and nothing is lost. A mission saved a tick later holds none of them, and
+// the tool keeps it byte for byte.
+TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* what;
+        bool engine;     // the car taken, else the wagon
+        bool byFunction; // RemoveObject, else the Disappear order
+    };
+    const Case cases[] = {
+        {"the engine made to disappear", true, false},
+        {"the engine removed", true, true},
+        {"the wagon made to disappear", false, false},
+        {"the wagon removed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mission_.SetScriptText(L"-- the script's functions only\n");
+        const auto [engine, wagon] = LoadCars(30, 12, false);
+        ASSERT_TRUE(engine && wagon);
+        testing_support::TickDriver driver;
+        wagon->CoupleTo(*engine);
+        driver.Run(2);
+        ASSERT_EQ(wagon->GetEngine(), engine.get());
+        objects::Player& owner = *engine->GetPlayer();
+        owner.LostStat = {};
+
+        const auto& taken = c.engine ? engine : wagon;
+        if (c.byFunction) {
+            EXPECT_EQ(mission_testing::EvalInMission(
+                          mission_, "RemoveObject(GetObject(" + std::to_string(taken->Id) + "))"),
+                      "nil");
+        } else {
+            objects::GameObjectCommandPtr(
+                new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                              objects::order_types::kScript))
+                ->Add(*taken, objects::AddMode::Replace);
+        }
+        driver.Step();
+        for (const auto& car : {engine, wagon}) {
+            EXPECT_TRUE(car->GameObjectFlags & of::kRemoved) << car->Id;
+            EXPECT_TRUE(car->HasDisappeared()) << car->Id;
+            EXPECT_FALSE(car->Parent || car->Child) << car->Id;
+        }
+        EXPECT_EQ(owner.LostStat, objects::Player::PlayerStat{}) << "nothing lost";
+        driver.Step();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        EXPECT_FALSE(CarById(1));
+        EXPECT_FALSE(CarById(2));
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 } // namespace
