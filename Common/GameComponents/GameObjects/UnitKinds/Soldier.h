@@ -481,7 +481,7 @@ private:
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
     // Into the garrison of a friendly building: an ownerless one is taken with the soldier's
-    // behaviours, an owned one gives him its own.
+    // behaviours, an owned one gives him its own; he enters it, off the map.
     void EnterFriendlyBuilding(House& house);
     void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
     // Whether the unit's boarding, as a passenger, takes the soldier to the target.
