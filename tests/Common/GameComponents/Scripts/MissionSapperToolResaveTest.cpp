@@ -310,8 +310,8 @@ TEST_F(MissionSapperToolResave, MarksAndClearingsSavedMidwayEndAsTheyShouldAfter
     // The cells marked are those under the mines: the one that lay there and the one laid.
     std::set<std::int32_t> underMines;
     map::GameMap::ObjectList found;
-    map::GameMap::Instance().FindObjects(math::vec3::ZERO, 64.0f, found,
-                                         objects::Mine::kCategory, objects::Mine::kCategory);
+    map::GameMap::Instance().FindObjects(math::vec3::ZERO, 64.0f, found, objects::Mine::kCategory,
+                                         objects::Mine::kCategory);
     for (const map::MapObjectPtr& object : found) {
         const objects::GameObjectPtr mine = objects::AsGameObject(object);
         if (dynamic_cast<objects::Mine*>(mine.get()) && !mine->IsDyingOrDead())

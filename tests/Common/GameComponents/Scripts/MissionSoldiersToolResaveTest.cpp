@@ -107,8 +107,8 @@ protected:
             boost::dynamic_pointer_cast<Soldier>(managers::ObjectManager::Instance().GetObject(id));
         for (const std::int32_t house : {kEnemyHut, kOwnHut}) {
             if (!found)
-                found = boost::dynamic_pointer_cast<Soldier>(
-                    HouseById(house)->Garrison.FindById(id));
+                found =
+                    boost::dynamic_pointer_cast<Soldier>(HouseById(house)->Garrison.FindById(id));
         }
         const auto hut = HouseById(kEnemyHut);
         if (!found && id == kStormer && !hut->AssaultGroup.empty())

@@ -562,14 +562,13 @@ TEST_F(SoldierMines, ALayingEndedWithoutItsMineLetsGoOfItsCell) {
         End end;
         bool kneeling;
     };
-    const Case cases[] = {
-        {"stopped on the way by a script", End::ScriptStops, false},
-        {"stopped on his knees by a script", End::ScriptStops, true},
-        {"walked off on his knees by the player", End::PlayerWalksOff, true},
-        {"called off on his knees, no order after it", End::Interrupted, true},
-        {"killed on the way", End::Killed, false},
-        {"killed on his knees", End::Killed, true},
-        {"made to disappear on the way by a script", End::Disappears, false}};
+    const Case cases[] = {{"stopped on the way by a script", End::ScriptStops, false},
+                          {"stopped on his knees by a script", End::ScriptStops, true},
+                          {"walked off on his knees by the player", End::PlayerWalksOff, true},
+                          {"called off on his knees, no order after it", End::Interrupted, true},
+                          {"killed on the way", End::Killed, false},
+                          {"killed on his knees", End::Killed, true},
+                          {"made to disappear on the way by a script", End::Disappears, false}};
     // Never laid meanwhile.
     SapperDesc().SapperDesc.SetMineTime = 1000;
     int column = 0;

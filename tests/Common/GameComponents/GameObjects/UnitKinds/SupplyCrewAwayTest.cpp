@@ -331,8 +331,8 @@ TEST_F(SupplyCrewAway, ATrenchOrderToACrewMemberOutWithTheGoodsEndsAndLeavesTheP
         EXPECT_FALSE(trench->IsPositionTaken(place, kSomebodyElse));
         EXPECT_FALSE(static_cast<objects::Soldier&>(*crewman).IsInTrench());
 
-        const auto next = Place<objects::Soldier>(here + math::vec3(4.0f, 0.0f, 6.0f), 0.0f,
-                                                  kCrewman);
+        const auto next =
+            Place<objects::Soldier>(here + math::vec3(4.0f, 0.0f, 6.0f), 0.0f, kCrewman);
         next->SetPlayer(own_);
         const auto taken = RunPlayerOrder(
             *next,

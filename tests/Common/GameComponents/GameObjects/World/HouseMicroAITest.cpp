@@ -540,9 +540,8 @@ TEST_F(HouseMicroAI, ASoldierEnteringAFriendlyHouseLeavesTheMapUntilTheHousePuts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto house =
-            Manned(c.ownerless ? objects::GetNullPlayer() : owner_, c.ownerless ? 0 : 1,
-                   kHmCottage);
+        const auto house = Manned(c.ownerless ? objects::GetNullPlayer() : owner_,
+                                  c.ownerless ? 0 : 1, kHmCottage);
         house->DecisionCountdown = 100;
         house->OccupationCountdown = c.way == Way::HousesCall ? 1 : 100;
         const auto soldier = Trooper(kCentre + math::vec3(8, 0, 0));
