@@ -5,7 +5,8 @@
 // load, goes on with each stormer in the assault group once until the house is theirs, whether
 // they broke in by a door in the middle of the house or in its wall. A storm whose garrison a
 // shelling killed is kept as it is just after the shelling and a tick on, when the stormers hold
-// the house.
+// the house. A soldier who boarded a house of his side is kept inside, off the map, and one an
+// older save left on the map as a member goes inside with the house's first tick.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -19,10 +20,12 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/HouseWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "ToolResaveWorld.h"

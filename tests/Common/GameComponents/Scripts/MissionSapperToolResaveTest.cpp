@@ -2,7 +2,9 @@
 // a mine, one kneeling over the mine he sets, one on his way to a point where a mine already
 // lies, and one scanning the ground. The built tool loads and saves it keeping every byte;
 // loaded again here, and once more a tick later, each order goes on to its end: the mines are
-// laid where they belong and the scanned mine becomes known.
+// laid where they belong and the scanned mine becomes known. Saved with sappers kneeling over
+// mines they clear as well, the clearings go on or fail once loaded, and only the cells under
+// mines stay marked.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

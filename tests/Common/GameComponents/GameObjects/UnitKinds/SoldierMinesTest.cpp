@@ -1,6 +1,7 @@
 // Sappers and observers driven tick by tick from generator state 1: searching (own mines at
 // once, others after the scan time), laying beside the mines already there with the stock the
-// desc names, clearing by chance, two sappers for one mine, an interrupted clearing; and the
+// desc names, clearing by chance, two sappers for one mine, an interrupted clearing, the cells
+// that layings ended without their mines let go of, a clearing as a load leaves it; and the
 // binoculars, by order and on the soldier's own.
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,8 @@
 // lets him go as a free soldier, who takes the player's orders and a trench place; a box gone
 // from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
 // ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
-// one man for rounds at a time, by its own look or on the player's order.
+// one man for rounds at a time, by its own look or on the player's order. A trench order given to
+// the man out with the goods ends at once and leaves the place free.
 #include <cstdint>
 #include <tuple>
 

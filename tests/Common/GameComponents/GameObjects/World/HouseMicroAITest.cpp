@@ -20,6 +20,7 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 
 #include <gtest/gtest.h>
 
