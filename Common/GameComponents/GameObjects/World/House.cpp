@@ -13,6 +13,7 @@
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Map/VisibilityMap.h"
 
 namespace objects {
@@ -91,10 +92,23 @@ void House::LeavePlay() {
 void House::Live(std::int32_t tick) {
     ClearFlags(object_flags::kLived);
     LeafBase::Live(tick);
+    PlaceMembersLeftOnMap();
     Garrison.ForEachMember([tick](GameObject& member) { member.Live(tick); });
     DropFallenMembers();
     UpdateFiring();
     UpdateAssaultGroup(tick);
+}
+
+void House::PlaceMembersLeftOnMap() {
+    const objects::ObjectSet& onMap = map::GameMap::Instance().GetAllObjects();
+    const GameObjectPtr self(this);
+    const std::vector<GameObjectPtr> members = Garrison.Members;
+    for (const GameObjectPtr& member : members) {
+        if (!member || member->IsDyingOrDead() ||
+            (member->GameObjectFlags & object_flags::kRemoved) || !onMap.Contains(*member))
+            continue;
+        member->EnterContainer(CurrentState().Transformation.GetMatrix(), self);
+    }
 }
 
 void House::ReinitializeFromDesc() {

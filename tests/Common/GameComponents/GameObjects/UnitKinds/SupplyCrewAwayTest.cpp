@@ -3,7 +3,8 @@
 // lets him go as a free soldier, who takes the player's orders and a trench place; a box gone
 // from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
 // ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
-// one man for rounds at a time, by its own look or on the player's order.
+// one man for rounds at a time, by its own look or on the player's order. A trench order given to
+// the man out with the goods ends at once and leaves the place free.
 #include <cstdint>
 #include <tuple>
 
@@ -290,6 +291,59 @@ TEST_F(SupplyCrewAway, AGunSendsOneManForRoundsWhicheverFetchComesFirst) {
         EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
         EXPECT_FALSE(gun->GetUnloadedCrewRef());
         EXPECT_EQ(gun->Crew.GetCount(), 3) << "all back in their seats";
+    }
+}
+
+// A script's Board order to a trench, as a group's Board gives it (the free place nearest,
+// the soldier's orders replaced), to the crew member out with the goods ends at once and
+// reserves no place: he carries on and comes back to his seat, and the place is free for the
+// next soldier sent there.
+TEST_F(SupplyCrewAway, ATrenchOrderToACrewMemberOutWithTheGoodsEndsAndLeavesThePlaceFree) {
+    constexpr std::int32_t kSomebodyElse = 9999;
+    for (const bool gun : {false, true}) {
+        SCOPED_TRACE(gun ? "a gun's man out for rounds" : "an ammunition truck's man");
+        const math::vec3 here = CellPoint(2, gun ? 2 : 1);
+        objects::GameObjectPtr partner;
+        const objects::UnitPtr carrier = CarrierWithCrewAway(gun, here, partner);
+        const objects::UnitPtr crewman = carrier->GetUnloadedCrewRef();
+        ASSERT_TRUE(crewman);
+        const auto trench =
+            Place<objects::Trench>(here + math::vec3(0.0f, 0.0f, 8.0f), 0.0f, kLine);
+        trench->SetPlayer(own_);
+        objects::TrenchPosition spot;
+        spot.Position = here + math::vec3(0.0f, 0.0f, 6.0f);
+        trench->Positions.push_back(spot);
+        const std::int32_t place = trench->FindNearestFreePosition(crewman->GetPosition());
+        ASSERT_EQ(place, 0);
+        const objects::GameObjectCommandPtr board(new objects::BoardToTrenchCommand(
+            36, {objects::GameObjectPtr(trench), place}, objects::order_types::kScript));
+        board->Add(*crewman, objects::AddMode::Replace);
+        driver_.Step();
+        EXPECT_EQ(board->GetState(), State::Done);
+        EXPECT_FALSE(trench->IsPositionTaken(place, kSomebodyElse)) << "nothing reserved";
+        EXPECT_EQ(carrier->GetUnloadedCrewRef(), crewman) << "still out with the goods";
+        EXPECT_TRUE(crewman->GameObjectFlags & of::kCrew);
+        EXPECT_EQ(crewman->MicroAIState, objects::Unit::MAS_Crew);
+
+        for (int tick = 0; tick < 200 && !carrier->Crew.Contains(crewman.get()); ++tick)
+            driver_.Step();
+        EXPECT_TRUE(carrier->Crew.Contains(crewman.get())) << "back in his seat";
+        EXPECT_EQ(board->GetState(), State::Done);
+        EXPECT_FALSE(trench->IsPositionTaken(place, kSomebodyElse));
+        EXPECT_FALSE(static_cast<objects::Soldier&>(*crewman).IsInTrench());
+
+        const auto next =
+            Place<objects::Soldier>(here + math::vec3(4.0f, 0.0f, 6.0f), 0.0f, kCrewman);
+        next->SetPlayer(own_);
+        const auto taken = RunPlayerOrder(
+            *next,
+            new objects::BoardToTrenchCommand(36, {objects::GameObjectPtr(trench), place},
+                                              objects::order_types::kScript),
+            120);
+        EXPECT_EQ(taken->GetState(), State::Done);
+        EXPECT_TRUE(next->IsInTrench()) << "the place taken by the next one";
+        Remove(next);
+        Remove(trench);
     }
 }
 
