@@ -36,6 +36,10 @@ constexpr std::int32_t kTrainLookAhead = 5;
 constexpr std::int32_t kTrainLookAheadAtEnd = 3;
 // Units farther along the rails than this many segments are not looked at.
 constexpr std::int32_t kTrainLookSegments = 5;
+// Units out of the look ahead: members inside a carrier, and units that left play (dying, or
+// taken off the map), which a standing car still keeps on its list of units around.
+constexpr std::uint32_t kTrainNotAhead =
+    object_flags::kCrew | object_flags::kPassenger | object_flags::kDying | object_flags::kRemoved;
 
 bool IsTrainStanding(const UnitState& state) {
     return std::fabs(state.CurrentSpeed) <= math::EPSILON;
@@ -376,8 +380,7 @@ bool Train::IsRailWayBlocked() {
         const math::vec3& point = (*Rails)[index];
         for (const GameObjectPtr& object : NearbyUnits) {
             auto* unit = dynamic_cast<Unit*>(object.get());
-            if (!unit || (unit->GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)))
-                continue;
+            if (!unit || (unit->GameObjectFlags & kTrainNotAhead)) continue;
             if (auto* car = dynamic_cast<Train*>(unit)) {
                 if (car->GetEngine() == engine ||
                     std::find(joining.begin(), joining.end(), car) != joining.end() ||

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "TrainWorld.h"
 
@@ -230,6 +232,88 @@ TEST_F(TrainContact, AnEngineHaltsForATankOnItsRailsAndDrivesOnOnceItIsGone) {
         driver_.Step();
     EXPECT_TRUE(Arrived(*engine));
     EXPECT_GT(PositionOf(*engine).x, 75.0f);
+}
+
+// A standing engine gathers the units around it no more: the one it halted for is still on its
+// list once it has left play, and must block no longer however it went.
+TEST_F(TrainContact, AnEngineHaltedForAUnitThatLeftPlayGoesOn) {
+    LayStraightRails(1, -100.0f, 2.0f, 101);
+    using objects::GameObjectCommand;
+    struct Case {
+        const char* what;
+        std::function<void(objects::Unit&)> gone;
+    };
+    const auto order = [](objects::Unit& unit, GameObjectCommand* command) {
+        objects::GameObjectCommandPtr(command)->Add(unit, objects::AddMode::Replace);
+    };
+    const Case cases[] = {
+        {"disappearing by a script's order",
+         [&order](objects::Unit& truck) {
+             order(truck, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                        objects::order_types::kScript));
+         }},
+        // What the script function RemoveObject does.
+        {"removed by a script",
+         [this](objects::Unit& truck) {
+             truck.Deactivate();
+             truck.SetFlags(objects::object_flags::kDying);
+             map_.RemoveObject(&truck);
+         }},
+        {"killed by a script's order",
+         [&order](objects::Unit& truck) {
+             order(truck, new objects::DieCommand(objects::script_order_ids::kDie, {},
+                                                  objects::order_types::kScript));
+         }},
+        {"driven off the rails",
+         [](objects::Unit& truck) {
+             for (objects::GameObjectState* state :
+                  {&truck.CurrentStateRef(), &truck.NextStateRef()})
+                 state->Transformation.MoveTo({30, 0, 40});
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool coupling : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (coupling ? ", coupling" : ", moving"));
+            const auto engine = Car(kLocomotive, {0, 0, 0});
+            const auto wagon = Car(kWagon, {60, 0, 0});
+            const auto truck = Truck({30, 0, 0});
+            objects::GameObjectCommandPtr connect;
+            if (coupling) {
+                connect = new objects::ConnectCommand(19, objects::ObjectPayload{wagon},
+                                                      objects::order_types::kScript);
+                connect->Add(*engine, objects::AddMode::Replace);
+            } else {
+                engine->StartMoving({90, 0, 0}, 0.0f, true);
+            }
+            driver_.Run(120);
+            ASSERT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+            ASSERT_LT(PositionOf(*engine).x, 30.0f - 4.0f);
+
+            c.gone(*truck);
+            driver_.Run(400);
+            if (coupling) {
+                EXPECT_EQ(connect->GetState(), GameObjectCommand::State::Done);
+                EXPECT_EQ(wagon->GetEngine(), engine.get());
+                EXPECT_EQ(engine->Parent, wagon);
+                EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+                EXPECT_NEAR(PositionOf(*wagon).x - PositionOf(*engine).x, 4.0f, 1e-3f);
+            } else {
+                // On past the truck's place, and halted short of the wagon.
+                EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+                EXPECT_GT(PositionOf(*engine).x, 30.0f + 4.0f);
+                EXPECT_LT(PositionOf(*engine).x, 60.0f - 4.0f);
+                EXPECT_EQ(wagon->GetEngine(), nullptr);
+                EXPECT_FLOAT_EQ(PositionOf(*wagon).x, 60.0f);
+            }
+            EXPECT_FALSE(engine->IsDyingOrDead());
+            EXPECT_FALSE(wagon->IsDyingOrDead());
+            wagon->DetachFromParent();
+            engine->DetachFromParent();
+            Remove(wagon);
+            Remove(engine);
+            Remove(truck);
+        }
+    }
 }
 
 } // namespace
