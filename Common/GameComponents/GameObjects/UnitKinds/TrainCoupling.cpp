@@ -88,12 +88,10 @@ void Train::CheckCollisions() {
             if (engine == theirs || car->CouplingPartner.get() == this ||
                 CouplingPartner.get() == car)
                 continue;
-            // Toward the other car: down the rails from its segment or above, else up them.
-            const TrainState& state = LeafNextState();
-            const std::int32_t side = state.RailDirection;
-            const bool toward =
-                (side == 1) == (state.RailSegment >= car->LeafNextState().RailSegment);
-            if (engine && !theirs && toward && CoupleOnContact(side, *car)) continue;
+            // Toward the other car: by their order along the rails, which on one segment (rail
+            // points far apart) their segments cannot tell.
+            const std::int32_t side = LeafNextState().RailDirection;
+            if (engine && !theirs && side == SideOf(*car) && CoupleOnContact(side, *car)) continue;
         }
         if (!TrainTouches(*this, *object)) continue;
         // A car pushed or pulled into something is wrecked; the engine drives on.

@@ -101,6 +101,74 @@ TEST_F(TrainContact, AnEngineBackingIntoALoneWagonCouplesItAndPushesItAhead) {
     EXPECT_EQ(StateOf(*engine), objects::UMS_Moving);
 }
 
+// Rail points far apart: the engine meets the wagon on one segment, where their order along the
+// rails tells whether it runs toward the wagon, whichever way it goes and faces.
+TEST_F(TrainContact, AnEngineCouplesALoneWagonItMeetsOnOneSegmentEitherWay) {
+    LaySparseRails();
+    struct Case {
+        const char* what;
+        float engineAt;
+        float heading;    // of the engine: 0 faces up the rails
+        bool playerOrder; // a move order of the player, else the move itself
+    };
+    const Case cases[] = {
+        {"up from the segment below", -15.0f, 0.0f, false},
+        {"up from the segment below, backing", -15.0f, math::PI, false},
+        {"up on the wagon's segment", 5.0f, 0.0f, false},
+        {"up on the wagon's segment, backing", 5.0f, math::PI, false},
+        {"up from the segment below, ordered by the player", -15.0f, 0.0f, true},
+        {"up on the wagon's segment backing, ordered by the player", 5.0f, math::PI, true},
+        {"down from the segment above", 45.0f, math::PI, false},
+        {"down from the segment above, backing", 45.0f, 0.0f, false},
+        {"down on the wagon's segment", 25.0f, math::PI, false},
+        {"down on the wagon's segment, backing", 25.0f, 0.0f, false},
+    };
+    constexpr float kWagonAt = 15.0f;
+    for (const Case& c : cases) {
+        for (const bool wagonFacesDown : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what
+                         << (wagonFacesDown ? ", the wagon facing down" : ", the wagon facing up"));
+            const float wagonHeading = wagonFacesDown ? math::PI : 0.0f;
+            // Made first, the wagon lives first in each tick: it closes up in the tick after.
+            const auto wagon = Car(kWagon, {kWagonAt, 0, 0}, wagonHeading);
+            const auto engine = Car(kLocomotive, {c.engineAt, 0, 0}, c.heading);
+            ASSERT_EQ(RailState(*wagon).RailSegment, 5);
+            const float way = c.engineAt < kWagonAt ? 1.0f : -1.0f;
+            const math::vec3 goal(way * 120.0f, 0, 0);
+            if (c.playerOrder) {
+                objects::GameObjectCommandPtr(
+                    new objects::ChangeDislocationCommand(11, {goal, 0.0f},
+                                                          objects::order_types::kInterface))
+                    ->Add(*engine, objects::AddMode::Replace);
+            } else {
+                engine->StartMoving(goal, 0.0f, true);
+            }
+            EXPECT_LT(RunUntilCoupled(*wagon, 400), 100);
+            ASSERT_EQ(wagon->GetEngine(), engine.get());
+            // Linked at the engine's end toward the wagon, turned to face as the engine does,
+            // closing up in its next tick.
+            EXPECT_EQ((engine->Direction == 0) == (way > 0) ? engine->Parent : engine->Child,
+                      wagon);
+            EXPECT_EQ(wagon->Direction, engine->Direction);
+            EXPECT_NE(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+            EXPECT_EQ(wagon->CouplingPartner, engine);
+            driver_.Step();
+            EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+            EXPECT_EQ(wagon->CouplingPartner, nullptr);
+            driver_.Run(20);
+            // Pushed ahead, never driven through.
+            EXPECT_NEAR(way * (PositionOf(*wagon).x - PositionOf(*engine).x), 4.0f, 1e-3f);
+            EXPECT_FALSE(wagon->IsDyingOrDead());
+            EXPECT_FALSE(engine->IsDyingOrDead());
+            wagon->DetachFromParent();
+            wagon->DetachChild();
+            Remove(wagon);
+            Remove(engine);
+        }
+    }
+}
+
 TEST_F(TrainContact, AWagonCoupledAsItsChainLosesItsEngineIsFreeToUnload) {
     LaySparseRails();
     // Made first, the wagon lives first in each tick: it would close up only in the tick
