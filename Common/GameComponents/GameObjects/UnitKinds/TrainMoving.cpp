@@ -365,8 +365,6 @@ bool Train::IsRailWayBlocked() {
     const TrainState& state = LeafNextState();
     if (!Rails) return true;
     const std::int32_t step = state.RailDirection == 0 ? 1 : -1;
-    const std::int32_t count =
-        std::min(kTrainLookAhead, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
     const math::box box = GetBoundingBox();
     const float reach = 3.0f * box.Size.x;
     const math::vec3 position = GetPosition();
@@ -374,6 +372,17 @@ bool Train::IsRailWayBlocked() {
     // where the chain drives up to, not in its way (a car of it in between fails the order).
     Train* const target = engine ? engine->CouplingTarget() : nullptr;
     const std::vector<Train*> joining = target ? target->GetChainCars() : std::vector<Train*>{};
+    // A move looks as far as the car plans to go. On a coupling approach the front car may be a
+    // wagon pushed ahead, which plans nothing of its own: it looks up to its engine's point and,
+    // once past it, at its next point alone (the wagon stands within reach then). The rails' end
+    // beyond the wagon is never in its way.
+    std::int32_t count =
+        std::min(kTrainLookAhead, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
+    if (target) {
+        const std::int32_t planned = engine->LeafNextState().TargetRailPoint;
+        count = std::clamp(step * (planned - state.NextRailPoint) + 1, std::int32_t{1},
+                           kTrainLookAhead);
+    }
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t index = state.NextRailPoint + step * k;
         if (index < 0 || index > RailPointCount - 1) return k < kTrainLookAheadAtEnd;

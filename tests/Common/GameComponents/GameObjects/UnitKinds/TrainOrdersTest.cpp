@@ -279,6 +279,51 @@ TEST_F(TrainOrders, TheCouplingOrderCouplesTheNearEndOfAStringAndFailsForItsFarE
     }
 }
 
+// Near the rails' end the pushed wagon at the front of the chain looks as far ahead as its
+// engine plans to go: the rails' end beyond the wagon it drives up to is not in its way. Rails
+// from -120 to 120; the mirrored rows run toward their lower end.
+TEST_F(TrainOrders, AChainPushingWagonsCouplesAWagonNearTheRailsEnd) {
+    struct Row {
+        float spacing;
+        float fromEnd; // of the wagon
+        int pushed;
+    };
+    const Row rows[] = {
+        {10.0f, 8.0f, 1}, {10.0f, 14.0f, 2}, {4.0f, 2.0f, 1},
+        {4.0f, 2.0f, 2},  {30.0f, 30.0f, 1}, {30.0f, 30.0f, 2},
+    };
+    const StringRow lone{"a lone wagon", 1, true, 0, false};
+    for (const Row& row : rows) {
+        map_.GetSplines().Clear();
+        LayStraightRails(1, -120.0f, row.spacing, int(240.0f / row.spacing) + 1);
+        for (const float way : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message()
+                         << "a point every " << row.spacing << ", the wagon " << row.fromEnd
+                         << " from the " << (way > 0 ? "upper" : "lower") << " end, pushing "
+                         << row.pushed);
+            const float wagonAt = way * (120.0f - row.fromEnd);
+            std::vector<boost::intrusive_ptr<Train>> cars = PushingChain(
+                way, row.pushed, {wagonAt - way * (40.0f + kCarLength * float(row.pushed)), 0, 0});
+            const std::size_t first = cars.size();
+            AddString(cars, lone, {wagonAt, 0, 0}, way * kCarLength);
+            ExpectCouplingOrderEnds(cars, first, first);
+            RemoveCars(cars);
+        }
+        // The rails' end still stops a plain move of the same chain up to it.
+        SCOPED_TRACE(testing::Message() << "a move to the end, a point every " << row.spacing
+                                        << ", pushing " << row.pushed);
+        const std::vector<boost::intrusive_ptr<Train>> cars =
+            PushingChain(1.0f, row.pushed, {60.0f, 0, 0});
+        cars.front()->StartMoving({200, 0, 0}, 0.0f, true);
+        driver_.Run(400);
+        EXPECT_LE(std::fabs(cars.front()->NextUnitState().CurrentSpeed), math::EPSILON);
+        EXPECT_LT(PositionOf(*cars.back()).x, 120.0f - kHalfLength);
+        for (const auto& car : cars)
+            EXPECT_FALSE(car->IsDyingOrDead());
+        RemoveCars(cars);
+    }
+}
+
 // Rails that run along x at z 0 up to x 0, turn back round a half circle of radius 20 and run
 // along -x at z 40: the string stands beyond the bend, and its far car lies nearer across the
 // bend than its near end does. Whether a car of the string stands in the way, and whether the
