@@ -242,6 +242,9 @@ private:
     // The rail point a move to the destination plans for: the nearest one; on a coupling
     // approach at least the next one toward the wagon.
     std::int32_t PlannedRailPoint(const math::vec3& destination);
+    // The rail direction of a move from the segment to the target point: toward the point, on a
+    // coupling approach toward the wagon (which may stand on the car's own segment).
+    std::int32_t PlannedRailDirection(std::int32_t target, std::int32_t segment) const;
     // A move ends near its target rail point; a coupling approach once its chain has passed the
     // wagon or comes near the rails' end (its order couples the wagon before).
     bool HasArrived(const TrainState& state);

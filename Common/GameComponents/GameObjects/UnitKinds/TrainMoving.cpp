@@ -71,10 +71,14 @@ void Train::StartMoving(const math::vec3& point, float distance, bool notify) {
         StopMovingAndNotify();
         return;
     }
+    // A move keeps out of the rails' outer segments; a coupling approach runs up to the wagon
+    // wherever it stands, and sets out toward it from the car's own segment too.
+    const bool approach = CouplingTarget() != nullptr;
+    const std::int32_t planned = PlannedRailPoint(point);
     const std::int32_t target =
-        std::clamp(PlannedRailPoint(point), std::int32_t{1}, RailPointCount - 2);
+        approach ? planned : std::clamp(planned, std::int32_t{1}, RailPointCount - 2);
     next.Waypoint = (*Rails)[target];
-    if (target == next.RailSegment) {
+    if (!approach && target == next.RailSegment) {
         NotifyMoving(kTrainMoveArrived);
         StopMovingAndNotify();
         return;
@@ -94,9 +98,9 @@ void Train::ProcessMovingPathfinding(float, float) {
     TrainState& next = static_cast<TrainState&>(NextStateRef());
     const std::int32_t segment = next.RailSegment;
     const std::int32_t target = PlannedRailPoint(next.RouteDestination);
-    if (HasRunnableRails() && target != segment) {
+    if (HasRunnableRails() && (target != segment || CouplingTarget())) {
         next.TargetRailPoint = target;
-        next.SetRailDirection(target < segment ? 1 : 0);
+        next.SetRailDirection(PlannedRailDirection(target, segment));
         if (!RequestPath(false)) {
             StartRailMoving();
             return;
@@ -124,9 +128,16 @@ std::int32_t Train::PlannedRailPoint(const math::vec3& destination) {
     const std::int32_t point = FindNearestRailPoint(destination);
     const Train* wagon = CouplingTarget();
     if (!wagon || point < 0) return point;
-    // An approach to a wagon on the car's own segment still sets out toward it.
+    // An approach to a wagon on the car's own segment still sets out toward it; on the first
+    // segment that is rail point 0 (PlannedRailDirection heads down the rails all the same).
     const std::int32_t segment = LeafNextState().RailSegment;
-    return SideOf(*wagon) == 0 ? std::max(point, segment + 1) : std::min(point, segment - 1);
+    return SideOf(*wagon) == 0 ? std::max(point, segment + 1)
+                               : std::max(std::min(point, segment - 1), std::int32_t{0});
+}
+
+std::int32_t Train::PlannedRailDirection(std::int32_t target, std::int32_t segment) const {
+    if (const Train* wagon = CouplingTarget()) return SideOf(*wagon);
+    return target < segment ? 1 : 0;
 }
 
 bool Train::HasArrived(const TrainState& state) {
@@ -142,8 +153,12 @@ bool Train::HasPassedCouplingTarget(const Train& wagon) {
     Train* end = GetEndCar(SideOf(wagon));
     const TrainState& at = end->LeafNextState();
     const bool up = LeafNextState().RailDirection == 0;
-    // The end car keeps out of the rails' outer segments, as a move's target point does.
-    if (up ? at.NextRailPoint > end->RailPointCount - 2 : at.NextRailPoint < 1) return true;
+    // A wagon on the rails' outer segment is met there. Within a follow distance of the rails'
+    // end the end car would have met any wagon ahead on them: it goes no farther.
+    const std::int32_t last = up ? end->RailPointCount - 1 : 0;
+    if (end->Rails && at.NextRailPoint == last &&
+        (at.Transformation.GetPosition() - (*end->Rails)[last]).Length() < FollowDistance)
+        return true;
     // On the same rails their order along them tells, round a bend too; a wagon on other rails
     // is passed once it lies behind the end car's course.
     if (wagon.Rails == end->Rails) return end->SideOf(wagon) != (up ? 0 : 1);

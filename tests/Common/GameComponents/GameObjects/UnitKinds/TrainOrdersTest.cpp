@@ -324,6 +324,63 @@ TEST_F(TrainOrders, AChainPushingWagonsCouplesAWagonNearTheRailsEnd) {
     }
 }
 
+// A wagon parked on the rails' first or last segment, however long: the chain drives up to it
+// there and couples it. Rails from -120 to 120; the mirrored rows come down to the lower end.
+TEST_F(TrainOrders, ACouplingOrderFetchesAWagonFromTheRailsOuterSegment) {
+    struct Row {
+        float spacing;
+        float fromEnd;  // of the wagon
+        float approach; // from the chain's end car to the wagon
+        int pushed;
+    };
+    const Row rows[] = {
+        // From the middle of the rails, from the segment before and from the wagon's own.
+        {30.0f, 8.0f, 112.0f, 0}, {30.0f, 8.0f, 37.0f, 0},  {30.0f, 8.0f, 17.0f, 0},
+        {30.0f, 20.0f, 25.0f, 1}, {30.0f, 25.0f, 60.0f, 2}, {10.0f, 5.0f, 40.0f, 0},
+        {10.0f, 2.0f, 30.0f, 1},
+    };
+    const StringRow lone{"a lone wagon", 1, true, 0, false};
+    for (const Row& row : rows) {
+        map_.GetSplines().Clear();
+        LayStraightRails(1, -120.0f, row.spacing, int(240.0f / row.spacing) + 1);
+        for (const float way : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message()
+                         << "a point every " << row.spacing << ", the wagon " << row.fromEnd
+                         << " from the " << (way > 0 ? "upper" : "lower") << " end, "
+                         << row.approach << " away, pushing " << row.pushed);
+            const float wagonAt = way * (120.0f - row.fromEnd);
+            const float engineAt = wagonAt - way * (row.approach + kCarLength * float(row.pushed));
+            std::vector<boost::intrusive_ptr<Train>> cars =
+                PushingChain(way, row.pushed, {engineAt, 0, 0});
+            const std::size_t first = cars.size();
+            AddString(cars, lone, {wagonAt, 0, 0}, way * kCarLength);
+            ExpectCouplingOrderEnds(cars, first, first);
+            RemoveCars(cars);
+        }
+    }
+    // A wagon standing off the rails beyond their end is never met: the approach ends before the
+    // engine runs off them, and nobody is wrecked.
+    for (const float way : {1.0f, -1.0f}) {
+        SCOPED_TRACE(way > 0 ? "beyond the upper end" : "beyond the lower end");
+        const auto engine = Car(kLocomotive, {way * 60.0f, 0, 0});
+        const auto wagon = Car(kWagon, {way * 129.0f, 0, 0});
+        const auto order = Connect(*engine, wagon);
+        for (int tick = 0;
+             tick < 400 && (order->GetState() == State::New || order->GetState() == State::Running);
+             ++tick)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        driver_.Run(20);
+        // Its front end at most at the rails' end.
+        EXPECT_LE(way * PositionOf(*engine).x, 120.0f - kHalfLength);
+        EXPECT_FALSE(engine->IsDyingOrDead());
+        EXPECT_FALSE(wagon->IsDyingOrDead());
+        Remove(wagon);
+        Remove(engine);
+    }
+}
+
 // Rails that run along x at z 0 up to x 0, turn back round a half circle of radius 20 and run
 // along -x at z 40: the string stands beyond the bend, and its far car lies nearer across the
 // bend than its near end does. Whether a car of the string stands in the way, and whether the
