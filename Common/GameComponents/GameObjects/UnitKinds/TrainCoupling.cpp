@@ -22,6 +22,12 @@ constexpr float kTrainContactReach = 2.0f;
 constexpr std::uint32_t kTrainNoContact = object_flags::kRemoved | object_flags::kPassenger |
                                           object_flags::kCrew | object_flags::kSoldier;
 
+// The two cars run on one spline of the map.
+bool TrainsShareRails(const Train& a, const Train& b) {
+    return a.Rails && b.Rails && a.RailKey.First == b.RailKey.First &&
+           a.RailKey.Second == b.RailKey.Second;
+}
+
 // The car's box, where it stands, meets the object's.
 bool TrainTouches(const Train& car, const GameObject& object) {
     return object.GetWorldBoundingBox().OverlapsTransformed(car.GetBoundingBox(),
@@ -63,8 +69,7 @@ void Train::CoupleTo(Train& car) {
 }
 
 bool Train::IsNearOnRails(const Train& car) const {
-    return Rails && car.Rails && car.RailKey.First == RailKey.First &&
-           car.RailKey.Second == RailKey.Second &&
+    return TrainsShareRails(*this, car) &&
            std::abs(car.LeafNextState().RailSegment - LeafNextState().RailSegment) <=
                kTrainCouplingSegments;
 }
@@ -81,9 +86,15 @@ void Train::CheckCollisions() {
     }
     // A coupling links other cars to this chain: its engine stays.
     Train* const engine = GetEngine();
+    // The wagon the chain's coupling order drives up to on these rails is the order's to couple,
+    // whichever car of the chain touches it: round a tight bend the boxes meet on the inside of
+    // the curve while the cars are still farther apart along the rails than a coupling reaches.
+    const Train* const approached = engine ? engine->CouplingTarget() : nullptr;
     for (const GameObjectPtr& object : around) {
         if (object->GameObjectFlags & kTrainNoContact) continue;
-        if (auto* car = dynamic_cast<Train*>(object.get()); car && IsNearOnRails(*car)) {
+        auto* car = dynamic_cast<Train*>(object.get());
+        if (car && car == approached && TrainsShareRails(*this, *car)) continue;
+        if (car && IsNearOnRails(*car)) {
             const Train* theirs = car->GetEngine();
             if (engine == theirs || car->CouplingPartner.get() == this ||
                 CouplingPartner.get() == car)

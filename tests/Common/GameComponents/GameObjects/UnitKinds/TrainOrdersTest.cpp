@@ -37,6 +37,24 @@ protected:
 
     // Rails along x with a point every 2 (points 0 .. 100 from -100).
     void LayDenseRails() { LayStraightRails(1, -100.0f, 2.0f, 101); }
+    // Rails that run along x at z 0 from x -140 up to x 0, turn back round a half circle of
+    // radius 20 and run back along -x at z 40, a point every spacing.
+    static constexpr float kBendRadius = 20.0f;
+    void LayHairpinRails(float spacing) {
+        std::vector<math::vec3> points;
+        for (float x = -140.0f; x < 0.0f; x += spacing)
+            points.push_back({x, 0.0f, 0.0f});
+        for (float a = -math::HALF_PI; a < math::HALF_PI; a += spacing / kBendRadius)
+            points.push_back(BendPoint(a));
+        for (float x = 0.0f; x > -140.0f; x -= spacing)
+            points.push_back({x, 0.0f, 2.0f * kBendRadius});
+        LayRails(1, std::move(points));
+    }
+    // The hairpin's bend at the angle: -pi/2 where it leaves the first straight, pi/2 where it
+    // joins the second. A car there facing up the rails has the heading -angle - pi/2.
+    static math::vec3 BendPoint(float angle) {
+        return {kBendRadius * std::cos(angle), 0.0f, kBendRadius + kBendRadius * std::sin(angle)};
+    }
     // A coupling order of a script given to the car, with the target (null: none).
     static objects::GameObjectCommandPtr Connect(Train& car, const objects::GameObjectPtr& target) {
         objects::GameObjectCommandPtr order(new objects::ConnectCommand(
@@ -78,9 +96,11 @@ protected:
     // The engine (the first car) is ordered to couple the target: the cars from the first of
     // the string on. The order ends within 400 ticks: done with the string's near end (it and
     // the cars behind it join the chain and close up to it), failed with its far end (nothing
-    // moves or links). Nobody is wrecked, and the string stands still until the coupling.
+    // moves or links). Nobody is wrecked, and the string stands still until the coupling. The
+    // target closes up to the car it is coupled to: round a bend to within the tolerance of a
+    // car length, the chord a little shorter than the way along the rails.
     void ExpectCouplingOrderEnds(const std::vector<boost::intrusive_ptr<Train>>& cars,
-                                 std::size_t first, std::size_t target) {
+                                 std::size_t first, std::size_t target, float closeUp = 1e-3f) {
         Train& engine = *cars.front();
         Train& wagon = *cars[target];
         const bool nearEnd = target == first;
@@ -125,7 +145,8 @@ protected:
         }
         if (!nearEnd) return;
         EXPECT_NEAR((PositionOf(wagon) - placed[first]).Length(), 0.0f, kLastSteps);
-        EXPECT_NEAR((PositionOf(wagon) - PositionOf(*cars[first - 1])).Length(), kCarLength, 1e-3f);
+        EXPECT_NEAR((PositionOf(wagon) - PositionOf(*cars[first - 1])).Length(), kCarLength,
+                    closeUp);
         EXPECT_EQ(StateOf(engine), objects::UMS_Stopped);
     }
     // Parts the cars and removes them.
@@ -386,7 +407,6 @@ TEST_F(TrainOrders, ACouplingOrderFetchesAWagonFromTheRailsOuterSegment) {
 // bend than its near end does. Whether a car of the string stands in the way, and whether the
 // chain has passed the wagon, go by the order along the rails.
 TEST_F(TrainOrders, TheCouplingOrderTakesTheStringBeyondABendByItsOrderAlongTheRails) {
-    constexpr float kRadius = 20.0f;
     const StringRow rows[] = {
         {"the near end of two, linked on from it", 2, true, 0, false},
         {"the near end of two, linked toward it", 2, false, 0, false},
@@ -395,14 +415,7 @@ TEST_F(TrainOrders, TheCouplingOrderTakesTheStringBeyondABendByItsOrderAlongTheR
     };
     for (const float spacing : {1.0f, 4.0f, 10.0f}) {
         map_.GetSplines().Clear();
-        std::vector<math::vec3> points;
-        for (float x = -140.0f; x < 0.0f; x += spacing)
-            points.push_back({x, 0.0f, 0.0f});
-        for (float a = -math::HALF_PI; a < math::HALF_PI; a += spacing / kRadius)
-            points.push_back({kRadius * std::cos(a), 0.0f, kRadius + kRadius * std::sin(a)});
-        for (float x = 0.0f; x > -140.0f; x -= spacing)
-            points.push_back({x, 0.0f, 2.0f * kRadius});
-        LayRails(1, std::move(points));
+        LayHairpinRails(spacing);
         for (const StringRow& row : rows) {
             SCOPED_TRACE(testing::Message() << row.what << ", a point every " << spacing);
             // The engine at x -50 facing the bend, the wagons it pushes coupled ahead of it.
@@ -410,9 +423,34 @@ TEST_F(TrainOrders, TheCouplingOrderTakesTheStringBeyondABendByItsOrderAlongTheR
                 PushingChain(1.0f, row.pushed, {-50, 0, 0});
             // The string from x -20 on away from the bend, facing it.
             const std::size_t first = cars.size();
-            AddString(cars, row, {-20, 0, 2.0f * kRadius}, -kCarLength, math::PI);
+            AddString(cars, row, {-20, 0, 2.0f * kBendRadius}, -kCarLength, math::PI);
             ExpectCouplingOrderEnds(cars, first, row.farEnd ? cars.size() - 1 : first);
             RemoveCars(cars);
+        }
+    }
+}
+
+// Rail points a quarter car apart round the hairpin's bend: the wagon pushed ahead meets the
+// wagon on the bend box to box on the inside of the curve while it is still more than a follow
+// distance and three segments away along the rails. That touch wrecks nobody: the order couples
+// the wagon as it comes within reach.
+TEST_F(TrainOrders, AChainPushingWagonsCouplesAWagonOnATightBendUnharmed) {
+    for (const float spacing : {1.0f, 2.0f}) {
+        map_.GetSplines().Clear();
+        LayHairpinRails(spacing);
+        // Five places round the bend, from its start to its end.
+        for (int place = -2; place <= 2; ++place) {
+            const float angle = 0.6f * float(place);
+            for (const int pushed : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << "a point every " << spacing << ", the wagon at "
+                                                << place << " round the bend, pushing " << pushed);
+                std::vector<boost::intrusive_ptr<Train>> cars =
+                    PushingChain(1.0f, pushed, {-50, 0, 0});
+                const std::size_t first = cars.size();
+                cars.push_back(Car(kWagon, BendPoint(angle), -angle - math::HALF_PI));
+                ExpectCouplingOrderEnds(cars, first, first, 0.05f);
+                RemoveCars(cars);
+            }
         }
     }
 }
