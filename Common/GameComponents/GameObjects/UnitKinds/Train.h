@@ -160,11 +160,12 @@ public:
     bool QueryNearbyObjects() override;
     // Whether something stands on the rails ahead of the chain: only its front car in the
     // moving direction looks; soldiers there are sent aside, other units and obstacles
-    // block. True when the way is blocked.
+    // block, a unit that has left play never. True when the way is blocked.
     bool RequestPath(bool force) override;
     // After moving, whenever the units around are gathered again: a chain with an engine
-    // couples a wagon without one that it touches on its rails; anything else the car touches
-    // is told so, and the car, unless it drives its chain, is wrecked in its next tick.
+    // couples a wagon without one that it touches on its rails (the one its coupling order
+    // drives up to is the order's to couple); anything else the car touches is told so, and
+    // the car, unless it drives its chain, is wrecked in its next tick.
     void CheckCollisions() override;
     // The coupling order of a locomotive: with a wagon of no chain with an engine as target,
     // it drives up to the wagon, slowing as it nears, and couples it to the end of its chain
@@ -242,6 +243,9 @@ private:
     // The rail point a move to the destination plans for: the nearest one; on a coupling
     // approach at least the next one toward the wagon.
     std::int32_t PlannedRailPoint(const math::vec3& destination);
+    // The rail direction of a move from the segment to the target point: toward the point, on a
+    // coupling approach toward the wagon (which may stand on the car's own segment).
+    std::int32_t PlannedRailDirection(std::int32_t target, std::int32_t segment) const;
     // A move ends near its target rail point; a coupling approach once its chain has passed the
     // wagon or comes near the rails' end (its order couples the wagon before).
     bool HasArrived(const TrainState& state);

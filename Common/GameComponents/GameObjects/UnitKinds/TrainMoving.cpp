@@ -36,6 +36,10 @@ constexpr std::int32_t kTrainLookAhead = 5;
 constexpr std::int32_t kTrainLookAheadAtEnd = 3;
 // Units farther along the rails than this many segments are not looked at.
 constexpr std::int32_t kTrainLookSegments = 5;
+// Units out of the look ahead: members inside a carrier, and units that left play (dying, or
+// taken off the map), which a standing car still keeps on its list of units around.
+constexpr std::uint32_t kTrainNotAhead =
+    object_flags::kCrew | object_flags::kPassenger | object_flags::kDying | object_flags::kRemoved;
 
 bool IsTrainStanding(const UnitState& state) {
     return std::fabs(state.CurrentSpeed) <= math::EPSILON;
@@ -67,10 +71,14 @@ void Train::StartMoving(const math::vec3& point, float distance, bool notify) {
         StopMovingAndNotify();
         return;
     }
+    // A move keeps out of the rails' outer segments; a coupling approach runs up to the wagon
+    // wherever it stands, and sets out toward it from the car's own segment too.
+    const bool approach = CouplingTarget() != nullptr;
+    const std::int32_t planned = PlannedRailPoint(point);
     const std::int32_t target =
-        std::clamp(PlannedRailPoint(point), std::int32_t{1}, RailPointCount - 2);
+        approach ? planned : std::clamp(planned, std::int32_t{1}, RailPointCount - 2);
     next.Waypoint = (*Rails)[target];
-    if (target == next.RailSegment) {
+    if (!approach && target == next.RailSegment) {
         NotifyMoving(kTrainMoveArrived);
         StopMovingAndNotify();
         return;
@@ -90,9 +98,9 @@ void Train::ProcessMovingPathfinding(float, float) {
     TrainState& next = static_cast<TrainState&>(NextStateRef());
     const std::int32_t segment = next.RailSegment;
     const std::int32_t target = PlannedRailPoint(next.RouteDestination);
-    if (HasRunnableRails() && target != segment) {
+    if (HasRunnableRails() && (target != segment || CouplingTarget())) {
         next.TargetRailPoint = target;
-        next.SetRailDirection(target < segment ? 1 : 0);
+        next.SetRailDirection(PlannedRailDirection(target, segment));
         if (!RequestPath(false)) {
             StartRailMoving();
             return;
@@ -120,9 +128,16 @@ std::int32_t Train::PlannedRailPoint(const math::vec3& destination) {
     const std::int32_t point = FindNearestRailPoint(destination);
     const Train* wagon = CouplingTarget();
     if (!wagon || point < 0) return point;
-    // An approach to a wagon on the car's own segment still sets out toward it.
+    // An approach to a wagon on the car's own segment still sets out toward it; on the first
+    // segment that is rail point 0 (PlannedRailDirection heads down the rails all the same).
     const std::int32_t segment = LeafNextState().RailSegment;
-    return SideOf(*wagon) == 0 ? std::max(point, segment + 1) : std::min(point, segment - 1);
+    return SideOf(*wagon) == 0 ? std::max(point, segment + 1)
+                               : std::max(std::min(point, segment - 1), std::int32_t{0});
+}
+
+std::int32_t Train::PlannedRailDirection(std::int32_t target, std::int32_t segment) const {
+    if (const Train* wagon = CouplingTarget()) return SideOf(*wagon);
+    return target < segment ? 1 : 0;
 }
 
 bool Train::HasArrived(const TrainState& state) {
@@ -138,8 +153,12 @@ bool Train::HasPassedCouplingTarget(const Train& wagon) {
     Train* end = GetEndCar(SideOf(wagon));
     const TrainState& at = end->LeafNextState();
     const bool up = LeafNextState().RailDirection == 0;
-    // The end car keeps out of the rails' outer segments, as a move's target point does.
-    if (up ? at.NextRailPoint > end->RailPointCount - 2 : at.NextRailPoint < 1) return true;
+    // A wagon on the rails' outer segment is met there. Within a follow distance of the rails'
+    // end the end car would have met any wagon ahead on them: it goes no farther.
+    const std::int32_t last = up ? end->RailPointCount - 1 : 0;
+    if (end->Rails && at.NextRailPoint == last &&
+        (at.Transformation.GetPosition() - (*end->Rails)[last]).Length() < FollowDistance)
+        return true;
     // On the same rails their order along them tells, round a bend too; a wagon on other rails
     // is passed once it lies behind the end car's course.
     if (wagon.Rails == end->Rails) return end->SideOf(wagon) != (up ? 0 : 1);
@@ -361,8 +380,6 @@ bool Train::IsRailWayBlocked() {
     const TrainState& state = LeafNextState();
     if (!Rails) return true;
     const std::int32_t step = state.RailDirection == 0 ? 1 : -1;
-    const std::int32_t count =
-        std::min(kTrainLookAhead, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
     const math::box box = GetBoundingBox();
     const float reach = 3.0f * box.Size.x;
     const math::vec3 position = GetPosition();
@@ -370,14 +387,24 @@ bool Train::IsRailWayBlocked() {
     // where the chain drives up to, not in its way (a car of it in between fails the order).
     Train* const target = engine ? engine->CouplingTarget() : nullptr;
     const std::vector<Train*> joining = target ? target->GetChainCars() : std::vector<Train*>{};
+    // A move looks as far as the car plans to go. On a coupling approach the front car may be a
+    // wagon pushed ahead, which plans nothing of its own: it looks up to its engine's point and,
+    // once past it, at its next point alone (the wagon stands within reach then). The rails' end
+    // beyond the wagon is never in its way.
+    std::int32_t count =
+        std::min(kTrainLookAhead, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
+    if (target) {
+        const std::int32_t planned = engine->LeafNextState().TargetRailPoint;
+        count = std::clamp(step * (planned - state.NextRailPoint) + 1, std::int32_t{1},
+                           kTrainLookAhead);
+    }
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t index = state.NextRailPoint + step * k;
         if (index < 0 || index > RailPointCount - 1) return k < kTrainLookAheadAtEnd;
         const math::vec3& point = (*Rails)[index];
         for (const GameObjectPtr& object : NearbyUnits) {
             auto* unit = dynamic_cast<Unit*>(object.get());
-            if (!unit || (unit->GameObjectFlags & (object_flags::kCrew | object_flags::kPassenger)))
-                continue;
+            if (!unit || (unit->GameObjectFlags & kTrainNotAhead)) continue;
             if (auto* car = dynamic_cast<Train*>(unit)) {
                 if (car->GetEngine() == engine ||
                     std::find(joining.begin(), joining.end(), car) != joining.end() ||

@@ -2,6 +2,7 @@
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
 // their rails again. A chain a script takes out of the game goes whole.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,14 @@ constexpr const wchar_t* kMtModel = L"railcar.xmdl";
 constexpr long long kMtRailsId = 7;
 constexpr int kMtRailPoints = 31;
 
+// Rails along x at z = 20: so many points a step apart from x = from.
+struct MtRails {
+    float from;
+    float step;
+    int count;
+};
+constexpr MtRails kMtDenseRails{2.0f, 2.0f, kMtRailPoints};
+
 class MissionTrainToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
@@ -44,11 +53,11 @@ protected:
         WriteDesc(kMtWagon, train_testing::CarDesc(L"Wagon", 0.0f, kMtModel));
     }
 
-    static void LayRails() {
+    static void LayRails(const MtRails& laid) {
         map::GameSpline rails;
         rails.Id = kMtRailsId;
-        for (int i = 0; i < kMtRailPoints; ++i)
-            rails.Points.push_back({2.0f + 2.0f * float(i), 0.0f, 20.0f});
+        for (int i = 0; i < laid.count; ++i)
+            rails.Points.push_back({laid.from + laid.step * float(i), 0.0f, 20.0f});
         map::GameMap::Instance().GetSplines().Insert(rails);
     }
     static boost::intrusive_ptr<objects::Train> CarById(std::int32_t id) {
@@ -71,9 +80,9 @@ protected:
     // here on open ground, the game generator at state 1: the cars found, in that order. The
     // car made first lives first in each tick.
     std::vector<boost::intrusive_ptr<objects::Train>>
-    LoadRailMission(const std::vector<Placed>& placed) {
+    LoadRailMission(const std::vector<Placed>& placed, const MtRails& rails = kMtDenseRails) {
         WriteMission([&](const PlayerPtr& player) {
-            LayRails();
+            LayRails(rails);
             std::vector<objects::GameObjectPtr> made;
             for (const Placed& car : placed)
                 made.push_back(MakeObject(car.desc, {car.x, 0, 20}, player));
@@ -103,6 +112,74 @@ protected:
             cars.wagon->Activate();
         }
         return cars;
+    }
+    // Rail points 30 apart, the engine and the string it drives up to on one segment: the
+    // engine saved on its way to the string's near end is kept byte for byte by the tool and,
+    // activated once loaded, plans its approach toward the wagon again and couples it.
+    struct Approach {
+        MtRails rails;
+        float engineX, wagonX, beyondX;
+        std::int32_t segment;   // the cars stand on
+        std::int32_t direction; // of the approach: 0 up the rails
+        std::int32_t target;    // the rail point it plans for
+    };
+    void ExpectSavedApproachCouplesOnceLoaded(const Approach& row) {
+        const auto cars = LoadRailMission(
+            {{kMtEngine, row.engineX}, {kMtWagon, row.wagonX}, {kMtWagon, row.beyondX}}, row.rails);
+        const auto engine = cars[0];
+        const auto wagon = cars[1];
+        const auto beyond = cars[2];
+        ASSERT_TRUE(engine && wagon && beyond);
+        for (const auto& car : {engine, wagon, beyond})
+            car->Activate();
+        for (const auto& car : {engine, wagon, beyond})
+            ASSERT_EQ(car->LeafNextState().RailSegment, row.segment);
+        wagon->SetChild(beyond);
+        beyond->SetParent(wagon);
+        const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+            19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
+        connect->Add(*engine, objects::AddMode::Replace);
+        testing_support::TickDriver driver;
+        driver.Run(12);
+        ASSERT_EQ(connect->GetState(), objects::GameObjectCommand::State::Running);
+        ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_Moving);
+        ASSERT_GT(std::fabs(PositionOf(*engine).x - row.engineX), 1.0f);
+        ASSERT_GT(std::fabs(PositionOf(*engine).x - row.wagonX), 6.0f);
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto loadedEngine = CarById(1);
+        const auto loadedWagon = CarById(2);
+        const auto loadedBeyond = CarById(3);
+        ASSERT_TRUE(loadedEngine && loadedWagon && loadedBeyond);
+        const auto* order = OrderAt<objects::ConnectCommand>(*loadedEngine, 0);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+        EXPECT_EQ(loadedEngine->GetFollowUnitRef(), loadedWagon);
+        for (const auto& car : {loadedEngine, loadedWagon, loadedBeyond})
+            car->Activate();
+        // Planned again as an approach: toward the wagon, on the engine's own segment too.
+        EXPECT_EQ(loadedEngine->LeafNextState().RailDirection, row.direction);
+        EXPECT_EQ(loadedEngine->LeafNextState().TargetRailPoint, row.target);
+        testing_support::TickDriver resumed;
+        for (int tick = 0;
+             tick < 400 && order->GetState() == objects::GameObjectCommand::State::Running; ++tick)
+            resumed.Step();
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
+        // The string is linked the chain's way round: ahead of the engine up the rails, behind
+        // it down them.
+        const bool ahead = row.direction == 0;
+        EXPECT_EQ(ahead ? loadedEngine->Parent : loadedEngine->Child, loadedWagon);
+        EXPECT_EQ(ahead ? loadedWagon->Parent : loadedWagon->Child, loadedBeyond);
+        for (const auto& car : {loadedWagon, loadedBeyond}) {
+            EXPECT_EQ(car->GetEngine(), loadedEngine.get());
+            EXPECT_FALSE(car->IsDyingOrDead());
+        }
+        resumed.Step();
+        EXPECT_FALSE(ClosesUp(*loadedWagon));
+        EXPECT_NEAR(std::fabs(PositionOf(*loadedWagon).x - PositionOf(*loadedEngine).x), 4.0f,
+                    1e-3f);
     }
 };
 
@@ -290,6 +367,25 @@ TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
         mission_.Reset();
         ClearWorld();
     }
+}
+
+// Points at x -28, 2, 32, 62 and 92: the cars stand on the segment from 32 to 62.
+constexpr MtRails kMtSparseRails{-28.0f, 30.0f, 5};
+
+TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayUpToAStringOnItsOwnSegmentCouplesItOnceLoaded) {
+    ExpectSavedApproachCouplesOnceLoaded({kMtSparseRails, 34.0f, 50.0f, 54.0f, 2, 0, 3});
+}
+
+TEST_F(MissionTrainToolResave,
+       AnEngineSavedOnItsWayDownToAStringOnItsOwnSegmentCouplesItOnceLoaded) {
+    ExpectSavedApproachCouplesOnceLoaded({kMtSparseRails, 58.0f, 42.0f, 38.0f, 2, 1, 1});
+}
+
+// Points at x 2, 32 and 62: the cars stand on the rails' first segment, the string below the
+// engine, toward rail point 0.
+TEST_F(MissionTrainToolResave,
+       AnEngineSavedOnItsWayDownToAStringOnTheRailsFirstSegmentCouplesItOnceLoaded) {
+    ExpectSavedApproachCouplesOnceLoaded({{2.0f, 30.0f, 3}, 28.0f, 14.0f, 10.0f, 0, 1, 0});
 }
 
 } // namespace
