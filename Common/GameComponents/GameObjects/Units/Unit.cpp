@@ -297,6 +297,8 @@ void Unit::LeavePlay() {
 }
 
 void Unit::ReleaseHeld() {
+    // Not one of those aboard: he gets out before they go with the unit.
+    ReleaseCarriedPatient();
     Crew.Clear();
     Passengers.Clear();
     GameObject::ReleaseHeld();

@@ -535,6 +535,12 @@ public:
     // The crew member away is let go as a free soldier, his marks and his work gone: the unit
     // leaves play and no seat waits for him.
     void ReleaseUnloadedCrew();
+    // An ambulance takes its patient aboard while a passenger seat is free; a full one heals
+    // him where he stands.
+    void TakePatientAboard(const GameObjectPtr& patient);
+    // The patient an ambulance carries leaves it: put out where it stands, or, dead or removed,
+    // only his seat freed.
+    void ReleaseCarriedPatient();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
     virtual void UpdateSupplyAI();
@@ -989,7 +995,8 @@ protected:
     // the path; the crew member away goes free and the unit served is marked served no more.
     // Those aboard stay: a death that plays out puts them out at its end.
     void LeavePlay() override;
-    // The crew and the passengers are deactivated, then the object's.
+    // The patient an ambulance carries is put out, then the crew and the passengers are
+    // deactivated, then the object's.
     void ReleaseHeld() override;
     // The unit is nobody's; those still aboard keep their side, and count for it when they
     // die with the unit.
