@@ -194,11 +194,14 @@ void Unit::ReleaseCarriedPatient() {
     CarriesSuppliedObject = 0;
     const GameObjectPtr patient = SuppliedObject;
     if (!patient || !Passengers.Contains(patient.get())) return;
-    // One killed or removed aboard has left play already: he only leaves his seat.
-    if (patient->IsDyingOrDead())
-        DropPassenger(patient);
-    else
+    if (!patient->IsDyingOrDead()) {
         UnloadPassenger(patient);
+        return;
+    }
+    // One killed or removed aboard has left play already: he only leaves his seat, and a body
+    // left lying is nobody's passenger.
+    DropPassenger(patient);
+    patient->GameObjectFlags &= ~(object_flags::kPassenger | object_flags::kInContainer);
 }
 
 void Unit::LeaveCrewAsFreeSoldier() {

@@ -298,6 +298,11 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
             // The member away sits in no container of the record: it is marked again as the
             // crew member out with the goods.
             if (UnloadedCrew) UnloadedCrew->MarkSupplyCrewAway();
+            // Whether an ambulance carries its patient is not stored: the patient it serves
+            // among its passengers is the one it took aboard.
+            if (GetDesc().SupplyType == supply_types::kMedical && SuppliedObject &&
+                Passengers.Contains(SuppliedObject.get()))
+                CarriesSuppliedObject = 1;
         }
     }
     if (flags & kFollow) {
