@@ -139,6 +139,12 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
             record.SuppliedObject = SuppliedObject;
             record.SuppliedObjectPosition = SuppliedObjectPosition;
             record.UnloadedCrew = UnloadedCrew;
+        } else if (UnloadedCrew && IsBoxComing()) {
+            // The crew member out to put a box down is linked only here: the box's place
+            // stands in for the box to come.
+            flags |= kSupply;
+            record.SuppliedObjectPosition = UnloadAll.BoxPosition;
+            record.UnloadedCrew = UnloadedCrew;
         }
     }
     if (FollowUnit) {
@@ -304,6 +310,8 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
                 Passengers.Contains(SuppliedObject.get()))
                 CarriesSuppliedObject = 1;
         }
+        if (IsBoxComing())
+            ResumeUnloadingBox((flags & kSupply) ? &record.SuppliedObjectPosition : nullptr);
     }
     if (flags & kFollow) {
         FollowUnit = FindSavedUnit(record.FollowUnit);

@@ -382,6 +382,82 @@ TEST_F(MissionSupplyToolResave, AFullAmbulanceSavedMidHealHealsThePatientWhereHe
     EXPECT_EQ(ambulance->Passengers.GetMember(0)->Id, rider->Id);
 }
 
+// The fuel truck told to put a box down, saved before the box is down: on the tick the order
+// starts, or with its crew member out to the box's place. The tool keeps every byte; loaded
+// again, the count starts again, the box goes down behind the truck and is filled, and the
+// crew member comes back aboard. Saved once the box is down, it goes on as it was.
+TEST_F(MissionSupplyToolResave, ABoxUnloadSavedBeforeTheBoxIsDownPutsItBehindTheTruck) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* name;
+        int ticks;
+        bool manOut;
+        bool boxDown;
+    };
+    const Case cases[] = {{"on the tick the order starts", 1, false, false},
+                          {"three ticks in", 3, true, false},
+                          {"once the box is down", 22, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadRefuelMission();
+        ASSERT_TRUE(truck_);
+        const objects::UnitPtr loader = objects::AsUnitPtr(truck_->Crew.GetLastMember());
+        ASSERT_TRUE(loader);
+        ASSERT_EQ(loader->Id, 2);
+        {
+            testing_support::TickDriver driver;
+            objects::GameObjectCommandPtr unload(new objects::UnloadAllCommand(
+                31, objects::NoPayload{}, objects::order_types::kScript));
+            unload->Add(*truck_, objects::AddMode::Replace);
+            driver.Run(c.ticks);
+        }
+        ASSERT_EQ(truck_->GetUnloadedCrewRef() == loader, c.manOut);
+        ASSERT_EQ(bool(truck_->SuppliedObject), c.boxDown);
+        const math::vec3 truckPlace = truck_->GetPosition();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto truck = UnitById(1);
+        ASSERT_TRUE(truck);
+        const objects::GameObjectCommandPtr unload = truck->GetFrontCommand();
+        ASSERT_TRUE(dynamic_cast<const objects::UnloadAllCommand*>(unload.get()));
+        EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Running);
+        if (c.manOut) {
+            const auto man = UnitById(2);
+            ASSERT_TRUE(man);
+            EXPECT_EQ(truck->GetUnloadedCrewRef(), man);
+            EXPECT_TRUE(man->GameObjectFlags & of::kCrew);
+            EXPECT_TRUE(man->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+            EXPECT_TRUE(truck->CanMove()) << "its crew member is only away";
+        }
+        testing_support::TickDriver driver;
+        objects::GameObjectPtr box;
+        for (int tick = 0;
+             tick < 80 && unload->GetState() == objects::GameObjectCommand::State::Running;
+             ++tick) {
+            driver.Step();
+            if (truck->SuppliedObject) box = truck->SuppliedObject;
+        }
+        EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Done);
+        ASSERT_TRUE(box) << "the box came down";
+        EXPECT_NEAR((box->GetPosition() - truckPlace).Length(), 7.5f, 0.01f)
+            << "behind the truck, two and a half of its radii away";
+        EXPECT_EQ(box->Fuel, 100.0f);
+        EXPECT_EQ(truck->Fuel, 200.0f);
+        EXPECT_FALSE(truck->GetUnloadedCrewRef());
+        ASSERT_EQ(truck->Crew.GetCount(), 1);
+        const auto man = objects::AsUnitPtr(truck->Crew.GetLastMember());
+        EXPECT_EQ(man->Id, 2);
+        EXPECT_TRUE(man->GameObjectFlags & of::kCrew);
+        EXPECT_EQ(man->GetPlayer(), truck->GetPlayer());
+        EXPECT_FALSE(truck->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+        EXPECT_TRUE(truck->CanMove());
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
 TEST_F(MissionSupplyToolResave, AHitchOnItsWayIsKeptByteForByte) {
     WriteMission([](const PlayerPtr& player) {
         return std::vector<objects::GameObjectPtr>{MakeObject(kMsTractor, {50, 0, 20}, player),
