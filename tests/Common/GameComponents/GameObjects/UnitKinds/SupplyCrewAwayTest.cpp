@@ -350,4 +350,17 @@ TEST_F(SupplyCrewAway, ACarrierHandedToAnotherSideTakesItsCrewMemberAwayAlong) {
     }
 }
 
+// One killed out at the box is not handed over with the gun: he stays his side's loss.
+TEST_F(SupplyCrewAway, ACrewMemberKilledAwayIsNotHandedOverWithHisCarrier) {
+    objects::GameObjectPtr box;
+    const objects::UnitPtr gun = CarrierWithCrewAway(true, CellPoint(2, 1), box);
+    const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+    ASSERT_TRUE(man);
+    man->Die(objects::GameObject::Remains::With);
+    const auto owner = man->GetPlayer();
+    gun->SetPlayer(enemy_);
+    EXPECT_EQ(man->GetPlayer(), owner);
+    EXPECT_NE(man->GetPlayer(), enemy_);
+}
+
 } // namespace

@@ -172,6 +172,7 @@ TEST_F(Services, AnAmbulanceLetsGoOfThePatientItCarriesHoweverTheHealEnds) {
             }
             if (!c.patientLives) {
                 EXPECT_TRUE(patient->IsDyingOrDead());
+                EXPECT_FALSE(patient->GameObjectFlags & (of::kPassenger | of::kInContainer));
                 EXPECT_FALSE(map_.GetAllObjects().Contains(*patient));
                 continue;
             }
