@@ -446,35 +446,40 @@ TEST_F(CannonHitch, AFetchEndingAsTheChangeToMarchBeginsLeavesTheHitchToGoOn) {
     };
     // The change takes its first man only after a while.
     GunDesc().UnloadDelay = 20;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto tractor = HitchingTractor(CellPoint(3, 2));
-        objects::GameObjectPtr box;
-        const auto gun = FetchingGun(CellPoint(2, 2), box);
-        const objects::UnitPtr man = gun->GetUnloadedCrewRef();
-        ASSERT_TRUE(man);
-        const auto hitch = Hitch(*tractor, gun, objects::order_types::kInterface);
-        ASSERT_TRUE(RunUntil([&] { return gun->UnitBattleState == Unit::UBS_ToMarch; }, 600));
-        ASSERT_EQ(tractor->Passengers.GetCount(), 0);
-        ASSERT_EQ(gun->GetUnloadedCrewRef(), man);
-        c.end(*gun, *box);
-        ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }, 600));
-        EXPECT_EQ(hitch->GetState(), State::Done);
-        EXPECT_EQ(gun->Parent, tractor);
-        EXPECT_EQ(tractor->Child, gun);
-        EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
-        EXPECT_TRUE(tractor->Passengers.Contains(man.get()));
-        EXPECT_EQ(gun->Crew.GetCount(), 0);
-        EXPECT_FALSE(gun->GetUnloadedCrewRef());
-        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
-        EXPECT_FALSE(gun->StateChanger);
-        EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
-        tractor->DetachChild();
-        tractor->Passengers.ForEachMember(
-            [this](objects::GameObject& member) { Remove(objects::GameObjectPtr(&member)); });
-        if (!box->IsDyingOrDead()) Remove(box);
-        Remove(gun);
-        Remove(tractor);
+    for (const std::int32_t origin :
+         {objects::order_types::kInterface, objects::order_types::kScript}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(origin == objects::order_types::kInterface ? "the player's hitch"
+                                                                    : "a script's hitch");
+            const auto tractor = HitchingTractor(CellPoint(3, 2));
+            objects::GameObjectPtr box;
+            const auto gun = FetchingGun(CellPoint(2, 2), box);
+            const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+            ASSERT_TRUE(man);
+            const auto hitch = Hitch(*tractor, gun, origin);
+            ASSERT_TRUE(RunUntil([&] { return gun->UnitBattleState == Unit::UBS_ToMarch; }, 600));
+            ASSERT_EQ(tractor->Passengers.GetCount(), 0);
+            ASSERT_EQ(gun->GetUnloadedCrewRef(), man);
+            c.end(*gun, *box);
+            ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }, 600));
+            EXPECT_EQ(hitch->GetState(), State::Done);
+            EXPECT_EQ(gun->Parent, tractor);
+            EXPECT_EQ(tractor->Child, gun);
+            EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
+            EXPECT_TRUE(tractor->Passengers.Contains(man.get()));
+            EXPECT_EQ(gun->Crew.GetCount(), 0);
+            EXPECT_FALSE(gun->GetUnloadedCrewRef());
+            EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
+            EXPECT_FALSE(gun->StateChanger);
+            EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+            tractor->DetachChild();
+            tractor->Passengers.ForEachMember(
+                [this](objects::GameObject& member) { Remove(objects::GameObjectPtr(&member)); });
+            if (!box->IsDyingOrDead()) Remove(box);
+            Remove(gun);
+            Remove(tractor);
+        }
     }
 }
 
