@@ -297,7 +297,7 @@ void Unit::LeavePlay() {
 }
 
 void Unit::ReleaseHeld() {
-    // Not one of those aboard: he gets out before they go with the unit.
+    // The patient an ambulance carries is not of those aboard: he gets out before they go.
     ReleaseCarriedPatient();
     Crew.Clear();
     Passengers.Clear();

@@ -1099,12 +1099,13 @@ private:
     // it, the crew member out with the goods, the box put down (null, logged, when its desc
     // cannot be made) and filled from the truck's stock.
     void StartUnloadingBox(GameObjectCommand& command);
+    // Where the box goes down: behind the truck, on the ground.
     math::vec3 GetBoxPlaceBehind() const;
     // Whether a truck puts a box down whose box is not down yet.
     bool IsBoxComing() const;
-    // A box unload loaded before its box was down: neither its count nor its place is kept
-    // apart, so the count starts again, the box going down at the place saved with the crew
-    // member out (null: none saved), or else behind the truck.
+    // A box unload loaded before its box was down: its count is not stored, so it starts
+    // again; the box goes down at the place saved with the crew member out (null: none
+    // saved), else behind the truck.
     void ResumeUnloadingBox(const math::vec3* savedPlace);
     void UnloadBox(GameObjectCommand& command);
     GameObjectPtr PutDownBox();

@@ -415,7 +415,6 @@ void Unit::StartUnloadingBox(GameObjectCommand& command) {
 }
 
 math::vec3 Unit::GetBoxPlaceBehind() const {
-    // Behind the truck, on the ground.
     const float angle = math::PI - NextState().Transformation.GetHeading();
     math::vec3 place = GetPosition() + math::vec3(std::cos(angle), 0.0f, std::sin(angle)) *
                                            (kLoadingBoxDistance * GetDesc().BoundingRadius);
