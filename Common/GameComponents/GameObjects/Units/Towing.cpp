@@ -147,6 +147,12 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const auto refuse = [&] {
+        // A gun refused in its change with this tractor takes nobody more aboard: the change is
+        // cut off as at the end of a hitch, and the gun left with those not yet aboard is free.
+        if (cannon->StateChanger.get() == this) {
+            EndHitchWith(*cannon);
+            TowingReadyToFireAgain(*cannon);
+        }
         FinishConnect(command, true);
         cannon->MovingFlags &= ~moving_flags::kSwitching;
     };

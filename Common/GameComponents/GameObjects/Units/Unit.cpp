@@ -298,6 +298,8 @@ void Unit::LeavePlay() {
 }
 
 void Unit::ReleaseHeld() {
+    // The patient an ambulance carries is not of those aboard: he gets out before they go.
+    ReleaseCarriedPatient();
     Crew.Clear();
     Passengers.Clear();
     GameObject::ReleaseHeld();
@@ -436,6 +438,9 @@ void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
     if (!ChangeOwner(owner)) return;
     Crew.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
     Passengers.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
+    // The crew member away is of the crew: he comes back to his seat on the new side. One
+    // killed out there stays his own side's loss.
+    if (UnloadedCrew && !UnloadedCrew->IsDyingOrDead()) UnloadedCrew->SetPlayer(owner);
     if (Child) {
         const std::uint32_t selectable = Child->GameObjectFlags & object_flags::kSelectable;
         Child->SetPlayer(owner);

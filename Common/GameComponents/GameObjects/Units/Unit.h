@@ -538,6 +538,12 @@ public:
     // The crew member away is let go as a free soldier, his marks and his work gone: the unit
     // leaves play and no seat waits for him.
     void ReleaseUnloadedCrew();
+    // An ambulance takes its patient aboard while a passenger seat is free; a full one heals
+    // him where he stands.
+    void TakePatientAboard(const GameObjectPtr& patient);
+    // The patient an ambulance carries leaves it: put out where it stands, or, dead or removed,
+    // only his seat freed.
+    void ReleaseCarriedPatient();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
     virtual void UpdateSupplyAI();
@@ -993,7 +999,8 @@ protected:
     // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts
     // them out at its end.
     void LeavePlay() override;
-    // The crew and the passengers are deactivated, then the object's.
+    // The patient an ambulance carries is put out, then the crew and the passengers are
+    // deactivated, then the object's.
     void ReleaseHeld() override;
     // The unit is nobody's; those still aboard keep their side, and count for it when they
     // die with the unit.
@@ -1096,6 +1103,14 @@ private:
     // it, the crew member out with the goods, the box put down (null, logged, when its desc
     // cannot be made) and filled from the truck's stock.
     void StartUnloadingBox(GameObjectCommand& command);
+    // Where the box goes down: behind the truck, on the ground.
+    math::vec3 GetBoxPlaceBehind() const;
+    // Whether a truck puts a box down whose box is not down yet.
+    bool IsBoxComing() const;
+    // A box unload loaded before its box was down: its count is not stored, so it starts
+    // again; the box goes down at the place saved with the crew member out (null: none
+    // saved), else behind the truck.
+    void ResumeUnloadingBox(const math::vec3* savedPlace);
     void UnloadBox(GameObjectCommand& command);
     GameObjectPtr PutDownBox();
     void EndUnloadingBox(GameObjectCommand& command, bool failed);

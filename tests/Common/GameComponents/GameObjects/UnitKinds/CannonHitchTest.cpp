@@ -422,6 +422,67 @@ TEST_F(CannonHitch, ACrewMemberOutForRoundsGoesAlongAsOneOfTheCrew) {
     }
 }
 
+// The gun's own fetch of rounds ends just as its change to march order begins, before the first
+// of its crew boards: the gun is full, or the box is destroyed or gone. The change goes on: the
+// man called back to his seat boards with the others, and the gun is hitched. A fetch going on
+// is the control.
+TEST_F(CannonHitch, AFetchEndingAsTheChangeToMarchBeginsLeavesTheHitchToGoOn) {
+    struct Case {
+        const char* name;
+        std::function<void(Unit& gun, objects::GameObject& box)> end;
+    };
+    const Case cases[] = {
+        {"the fetch goes on", [](Unit&, objects::GameObject&) {}},
+        {"the gun is full",
+         [](Unit& gun, objects::GameObject&) {
+             gun.Armament.Ammo1 = gun.GetMaxAmmo1();
+             gun.Armament.Ammo2 = gun.GetMaxAmmo2();
+             gun.Ammo = gun.GetMaxAmmo();
+         }},
+        {"the box is destroyed",
+         [](Unit&, objects::GameObject& box) { box.Die(objects::GameObject::Remains::Without); }},
+        {"a script makes the box disappear",
+         [](Unit&, objects::GameObject& box) { box.Disappear(); }},
+    };
+    // The change takes its first man only after a while.
+    GunDesc().UnloadDelay = 20;
+    for (const std::int32_t origin :
+         {objects::order_types::kInterface, objects::order_types::kScript}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(origin == objects::order_types::kInterface ? "the player's hitch"
+                                                                    : "a script's hitch");
+            const auto tractor = HitchingTractor(CellPoint(3, 2));
+            objects::GameObjectPtr box;
+            const auto gun = FetchingGun(CellPoint(2, 2), box);
+            const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+            ASSERT_TRUE(man);
+            const auto hitch = Hitch(*tractor, gun, origin);
+            ASSERT_TRUE(RunUntil([&] { return gun->UnitBattleState == Unit::UBS_ToMarch; }, 600));
+            ASSERT_EQ(tractor->Passengers.GetCount(), 0);
+            ASSERT_EQ(gun->GetUnloadedCrewRef(), man);
+            c.end(*gun, *box);
+            ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }, 600));
+            EXPECT_EQ(hitch->GetState(), State::Done);
+            EXPECT_EQ(gun->Parent, tractor);
+            EXPECT_EQ(tractor->Child, gun);
+            EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
+            EXPECT_TRUE(tractor->Passengers.Contains(man.get()));
+            EXPECT_EQ(gun->Crew.GetCount(), 0);
+            EXPECT_FALSE(gun->GetUnloadedCrewRef());
+            EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
+            EXPECT_FALSE(gun->StateChanger);
+            EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+            tractor->DetachChild();
+            tractor->Passengers.ForEachMember(
+                [this](objects::GameObject& member) { Remove(objects::GameObjectPtr(&member)); });
+            if (!box->IsDyingOrDead()) Remove(box);
+            Remove(gun);
+            Remove(tractor);
+        }
+    }
+}
+
 // One of them killed out at the box while the tractor comes: the change to march order takes
 // the others aboard, not his body, and the gun is hitched with them.
 TEST_F(CannonHitch, ACrewMemberKilledOutForRoundsIsNotTakenAboard) {

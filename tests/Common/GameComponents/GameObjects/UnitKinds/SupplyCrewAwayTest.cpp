@@ -4,7 +4,8 @@
 // from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
 // ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
 // one man for rounds at a time, by its own look or on the player's order. A trench order given to
-// the man out with the goods ends at once and leaves the place free.
+// the man out with the goods ends at once and leaves the place free. A carrier handed to another
+// side takes the man away along to it.
 #include <cstdint>
 #include <tuple>
 
@@ -16,6 +17,8 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Supply.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +348,73 @@ TEST_F(SupplyCrewAway, ATrenchOrderToACrewMemberOutWithTheGoodsEndsAndLeavesTheP
         Remove(next);
         Remove(trench);
     }
+}
+
+// A script hands the carrier to another side while its crew member is out with the goods: an
+// ammunition truck serving a tank, a gun fetching rounds by order or by itself. The man away
+// takes the carrier's new owner with the crew aboard, keeps his view of the field, and comes
+// back to his seat as one of a crew of one side.
+TEST_F(SupplyCrewAway, ACarrierHandedToAnotherSideTakesItsCrewMemberAwayAlong) {
+    struct Case {
+        const char* name;
+        bool gun;
+        bool byItself;
+    };
+    const Case cases[] = {{"an ammunition truck serving", false, false},
+                          {"a gun fetching rounds by order", true, false},
+                          {"a gun fetching rounds by itself", true, true}};
+    const map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(2, 1 + row++);
+        objects::GameObjectPtr partner;
+        objects::UnitPtr carrier;
+        if (c.byItself) {
+            carrier = GunOutOfRounds(here, partner);
+            for (int tick = 0; tick < 10 && !carrier->GetUnloadedCrewRef(); ++tick)
+                driver_.Step();
+        } else {
+            carrier = CarrierWithCrewAway(c.gun, here, partner);
+        }
+        const objects::UnitPtr man = carrier->GetUnloadedCrewRef();
+        ASSERT_TRUE(man);
+        ASSERT_EQ(man->GetPlayer(), own_);
+        const bool seeing = visibility.FindContour(man->Id) != nullptr;
+
+        carrier->SetPlayer(enemy_);
+        EXPECT_EQ(man->GetPlayer(), enemy_);
+        EXPECT_TRUE(man->GameObjectFlags & of::kCrew);
+        driver_.Step();
+        // The truck's service ends at once: the tank is of the other side now. The gun's
+        // fetch goes on, the man still away and seeing.
+        if (c.gun) {
+            ASSERT_EQ(carrier->GetUnloadedCrewRef(), man);
+            EXPECT_EQ(visibility.FindContour(man->Id) != nullptr, seeing) << "he sees as before";
+        }
+        for (int tick = 0; tick < 300 && carrier->GetUnloadedCrewRef(); ++tick)
+            driver_.Step();
+        EXPECT_FALSE(carrier->GetUnloadedCrewRef());
+        EXPECT_TRUE(carrier->Crew.Contains(man.get()));
+        EXPECT_EQ(carrier->GetPlayer(), enemy_);
+        carrier->Crew.ForEachMember([this](objects::GameObject& member) {
+            EXPECT_EQ(member.GetPlayer(), enemy_) << "a crew of one side";
+            EXPECT_TRUE(member.GameObjectFlags & of::kCrew);
+        });
+    }
+}
+
+// One killed out at the box is not handed over with the gun: he stays his side's loss.
+TEST_F(SupplyCrewAway, ACrewMemberKilledAwayIsNotHandedOverWithHisCarrier) {
+    objects::GameObjectPtr box;
+    const objects::UnitPtr gun = CarrierWithCrewAway(true, CellPoint(2, 1), box);
+    const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+    ASSERT_TRUE(man);
+    man->Die(objects::GameObject::Remains::With);
+    const auto owner = man->GetPlayer();
+    gun->SetPlayer(enemy_);
+    EXPECT_EQ(man->GetPlayer(), owner);
+    EXPECT_NE(man->GetPlayer(), enemy_);
 }
 
 } // namespace
