@@ -90,6 +90,7 @@ public:
     void ReportLoss() override;
     void ResetFromDesc(std::uint32_t mask) override;
     void UpdateStatusFlags() override;
+    void KeepStoredOrders() override;
     void AssignNewId() override;
     void AddViewReference() override;
     void ReleaseViewReference() override;
