@@ -950,6 +950,8 @@ void Unit::DetachChild() {
     if (!Child) return;
     const UnitPtr child = Child;
     Child.reset();
+    // However the towed unit goes, the order to drop it goes with it.
+    EnabledOrders &= ~order_bits::kTow;
     ReleaseTowed(*child);
 }
 

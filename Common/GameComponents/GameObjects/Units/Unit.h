@@ -224,6 +224,9 @@ public:
     // The crew check of the armament and the abilities after a crew change; true when the
     // unit is left without crew.
     bool OnCrewChanged();
+    // The same without giving up a unit left empty: the armament's crew check, then the move
+    // and fire abilities.
+    void UpdateCrewAbilities();
     bool RemoveFromCannonCrew(const GameObject& object);
 
     // --- abilities ---
