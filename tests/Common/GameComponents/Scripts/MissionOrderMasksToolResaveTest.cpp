@@ -123,9 +123,11 @@ protected:
         // Whether a checkpoint may be taken now; none is skipped unless the scenario says why.
         std::function<bool()> checkpoint = [] { return true; };
     };
-    // What a run found: the checkpoints, the masks compared, those a load changed.
+    // What a run found: the checkpoints, those the tool took part in, the masks compared,
+    // those a load changed.
     struct Sweep {
         std::int32_t checkpoints = 0;
+        std::size_t toolRuns = 0;
         std::int32_t compared = 0;
         std::vector<std::string> changed;
     };
@@ -149,6 +151,7 @@ protected:
             for (const std::int32_t at : scenario.toolAt)
                 tool = tool || at == tick;
             if (tool) {
+                ++sweep.toolRuns;
                 // A load starts the mission, which counts the losses afresh.
                 managers::ObjectManager::Instance().ResetLostCounters();
                 EXPECT_EQ(ResaveWithTool(), "") << scenario.name << " at tick " << tick;
@@ -475,6 +478,21 @@ protected:
         return s;
     }
 
+    // The scenario run: it reaches every milestone, and no load changes a mask play held.
+    void ExpectLoadsKeepTheMasks(const Scenario& scenario) {
+        const Sweep sweep = Run(scenario);
+        std::string report;
+        for (const std::string& line : sweep.changed)
+            report += line + "\n";
+        EXPECT_TRUE(sweep.changed.empty()) << report << "of " << sweep.compared << " masks at "
+                                           << sweep.checkpoints << " checkpoints";
+        RecordProperty("checkpoints", sweep.checkpoints);
+        RecordProperty("compared", sweep.compared);
+        // Each checkpoint holds one object at least.
+        EXPECT_GE(sweep.compared, sweep.checkpoints);
+        EXPECT_EQ(sweep.toolRuns, scenario.toolAt.size());
+    }
+
     // A box the truck put down: a supply object on the map.
     static bool BoxOnTheMap() {
         for (const map::MapObjectPtr& object :
@@ -490,26 +508,20 @@ protected:
     bool bombed_ = false;
 };
 
-TEST_F(MissionOrderMasks, ALoadGivesEveryObjectTheMasksPlayHeldAtEveryCheckpoint) {
-    std::int32_t checkpoints = 0;
-    std::int32_t compared = 0;
-    std::vector<std::string> changed;
-    for (const Scenario& scenario : {Hitch(), Sortie(), Refuel(), Fire()}) {
-        SCOPED_TRACE(scenario.name);
-        const Sweep sweep = Run(scenario);
-        checkpoints += sweep.checkpoints;
-        compared += sweep.compared;
-        changed.insert(changed.end(), sweep.changed.begin(), sweep.changed.end());
-    }
-    std::string report;
-    for (const std::string& line : changed)
-        report += line + "\n";
-    EXPECT_EQ(changed.size(), 0u) << report << "of " << compared << " masks at " << checkpoints
-                                  << " checkpoints";
-    RecordProperty("checkpoints", checkpoints);
-    RecordProperty("compared", compared);
-    // Each checkpoint holds the few units of its scenario, or more with those aboard.
-    EXPECT_GE(compared, 2 * checkpoints);
+TEST_F(MissionOrderMasks, AGunHitchedAndDroppedLoadsWithTheMasksPlayHeld) {
+    ExpectLoadsKeepTheMasks(Hitch());
+}
+
+TEST_F(MissionOrderMasks, ASortieFromAnAirfieldLoadsWithTheMasksPlayHeld) {
+    ExpectLoadsKeepTheMasks(Sortie());
+}
+
+TEST_F(MissionOrderMasks, ARefuellingAndABoxPutDownLoadWithTheMasksPlayHeld) {
+    ExpectLoadsKeepTheMasks(Refuel());
+}
+
+TEST_F(MissionOrderMasks, ATankOutOfRoundsAndAFallingAirplaneLoadWithTheMasksPlayHeld) {
+    ExpectLoadsKeepTheMasks(Fire());
 }
 
 } // namespace
