@@ -149,7 +149,7 @@ int AddCargo(Lua& lua) {
         objects::CreateGameObject(name, scripts::NextPassengerPlacement(*unit));
     unit->AddPassenger(passenger, -1);
     passenger->Activate();
-    // The carrier can unload it at once, as after a load.
+    // The carrier may let it out at once: a load keeps the orders as they are saved.
     unit->UpdateStatusFlags();
     return passenger->PushToLua(lua);
 }
@@ -174,7 +174,7 @@ int AddConnected(Lua& lua) {
     }
     gun->ConnectTo(*unit);
     gun->Activate();
-    // Both take the orders of a hitch now, as a load would give them.
+    // Both take the orders of a hitch now, which a load keeps as they are saved.
     unit->UpdateStatusFlags();
     gun->UpdateStatusFlags();
     map::GameMap::Instance().AddObject(object);

@@ -91,6 +91,9 @@ public:
     // The unit's binding; no player commands, no turning on the spot, the fall smoke made from
     // the desc, the model groups.
     void ReinitializeFromDesc() override;
+    // The unit's update, which leaves it unable to turn on the spot still: bombs dropped or
+    // fuel and ammunition taken on while parked give it no rotate order.
+    void UpdateMoveAbility() override;
 
     // Wheels and propellers by the flight state, or the wreck.
     void UpdateModelGroups(bool destroyed);

@@ -342,6 +342,7 @@ void Unit::ProcessBattleStateChange() {
     Unit& changer = *StateChanger;
     if (UnitBattleState == UBS_ToMarch) {
         UnitPtr member;
+        bool left = true;
         if (UnloadedCrew) {
             // Out with the goods, he is taken along first: he carries them no more. One killed
             // out there only leaves the crew.
@@ -353,7 +354,12 @@ void Unit::ProcessBattleStateChange() {
         } else if (const GameObjectPtr last = Crew.GetLastMember()) {
             member = AsUnitPtr(last);
             Crew.Remove(last.get());
+        } else {
+            left = false;
         }
+        // The gun follows its crew as on any crew change; emptied by its tractor, it is
+        // towed, not given up.
+        if (left) UpdateCrewAbilities();
         if (member) {
             if (changer.Passengers.IsFull()) {
                 PutOut(member);

@@ -106,8 +106,8 @@ void Unit::Initialize() {
 }
 
 void Unit::EndTick() {
-    // A dead unit takes no orders: its masks stay as its death left them.
-    if (!(GameObjectFlags & object_flags::kDead)) UpdateStatusFlags();
+    GameObject::EndTick();
+    // The fire ability is not stored: the armament's check gives it back.
     OnAmmoChanged();
     // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
     // its save record gave it, which this would otherwise lose right after loading.
@@ -525,6 +525,12 @@ void Unit::UpdateStatusFlags() {
          Passengers.GetCount() > 0))
         wanted |= kUnload;
     EnabledOrders = enabled | (wanted & AvailableOrders);
+}
+
+void Unit::KeepStoredOrders() {
+    GameObject::KeepStoredOrders();
+    Crew.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });
+    Passengers.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });
 }
 
 void Unit::AssignNewId() {
@@ -950,6 +956,8 @@ void Unit::DetachChild() {
     if (!Child) return;
     const UnitPtr child = Child;
     Child.reset();
+    // However the towed unit goes, the order to drop it goes with it.
+    EnabledOrders &= ~order_bits::kTow;
     ReleaseTowed(*child);
 }
 

@@ -90,6 +90,7 @@ public:
     void ReportLoss() override;
     void ResetFromDesc(std::uint32_t mask) override;
     void UpdateStatusFlags() override;
+    void KeepStoredOrders() override;
     void AssignNewId() override;
     void AddViewReference() override;
     void ReleaseViewReference() override;
@@ -226,6 +227,9 @@ public:
     // The crew check of the armament and the abilities after a crew change; true when the
     // unit is left without crew.
     bool OnCrewChanged();
+    // The same without giving up a unit left empty: the armament's crew check, then the move
+    // and fire abilities.
+    void UpdateCrewAbilities();
     bool RemoveFromCannonCrew(const GameObject& object);
 
     // --- abilities ---

@@ -347,6 +347,7 @@ void Unit::ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
                                            NextState().Transformation.GetMatrix()));
     }
     Passengers.Remove(plane.get());
+    if (Passengers.GetCount() == 0) EnabledOrders &= ~order_bits::kUnload;
     UnloadUnit(plane, UnloadHealth::Intact, UnloadSide::Beside, point, UnloadTarget::Point);
     plane->OrderBombingRun(point, this);
     Disconnect();

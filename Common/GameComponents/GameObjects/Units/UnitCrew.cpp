@@ -312,11 +312,15 @@ void Unit::ClearCrew() {
 
 bool Unit::OnCrewChanged() {
     if (IsCrewEmpty()) Abandon();
+    UpdateCrewAbilities();
+    return IsCrewEmpty();
+}
+
+void Unit::UpdateCrewAbilities() {
     Armament.CheckCrew(Crew.GetCount(), HasFreeCrewSeat() ? objects::Armament::CrewSeats::SomeFree
                                                           : objects::Armament::CrewSeats::AllTaken);
     UpdateMoveAbility();
     UpdateFireAbility();
-    return IsCrewEmpty();
 }
 
 void Unit::Abandon() {

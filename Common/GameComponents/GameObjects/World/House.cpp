@@ -202,6 +202,13 @@ void House::UpdateStatusFlags() {
     }
 }
 
+void House::KeepStoredOrders() {
+    LeafBase::KeepStoredOrders();
+    Garrison.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });
+    for (const boost::intrusive_ptr<Unit>& member : AssaultGroup)
+        member->KeepStoredOrders();
+}
+
 void House::SetPlayer(boost::intrusive_ptr<Player> player) {
     Garrison.ForEachMember([&player](GameObject& member) { member.SetPlayer(player); });
     LeafBase::SetPlayer(std::move(player));

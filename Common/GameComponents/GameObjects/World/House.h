@@ -103,6 +103,7 @@ public:
     void ResetFromDesc(std::uint32_t mask) override;
     void ReloadModel() override;
     void UpdateStatusFlags() override;
+    void KeepStoredOrders() override;
     void SetPlayer(boost::intrusive_ptr<Player> player) override;
     void AssignNewId() override;
     void AddViewReference() override;

@@ -10,7 +10,8 @@
 // as it sinks goes on to the bottom once loaded. A holder a script removes takes its airplanes
 // along uncounted, as one it makes disappear does. A seat its airplane died on, and an airplane
 // waiting for a seat at the spawn place of a full airfield, are kept through the tool, and the
-// seat takes the next airplane once loaded.
+// seat takes the next airplane once loaded. An airplane saved as its bombs fell, and an airfield
+// whose last airplane is out, keep their order masks through the tool.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -443,6 +444,103 @@ TEST_F(MissionAirplaneToolResave, AnAttackSavedOnItsPassAimsAtItsTargetOnceLoade
         mission_.Reset();
         ClearWorld();
     }
+}
+
+// An armed airplane saved just after its bombs fell: dropping them gives it no rotate order,
+// which its kind never has, and the tool keeps its orders byte for byte. Loaded again, it keeps
+// them, and its attack ends done.
+TEST_F(MissionAirplaneToolResave, AnAirplaneSavedAsItsBombsFellKeepsItsOrdersThroughTheTool) {
+    namespace ob = objects::order_bits;
+    using State = objects::GameObjectCommand::State;
+    WriteHawk();
+    WriteDesc(kAirToolTarget, TractorDesc());
+    const math::vec3 target(24, 0, -24);
+    const std::int32_t planeId = LoadAttack(kAirToolHawk, {-300, 40, -24}, target).first;
+    std::uint32_t orders = 0;
+    {
+        const auto attacker = PlaneById(planeId);
+        ASSERT_TRUE(attacker);
+        orders = attacker->EnabledOrders;
+        ASSERT_TRUE(attacker->AvailableOrders & ob::kRotate) << "a turn speed in its desc";
+        ASSERT_FALSE(orders & ob::kRotate);
+        testing_support::TickDriver::SetRandomState(1);
+        testing_support::TickDriver driver;
+        const objects::GameObjectCommandPtr attack(
+            new objects::AttackPlaceCommand(16, {target}, objects::order_types::kScript));
+        attack->Add(*attacker, objects::AddMode::Replace);
+        const std::int32_t bombs = attacker->Armament.Ammo2;
+        for (std::int32_t tick = 0; tick < 600 && attacker->Armament.Ammo2 == bombs; ++tick)
+            driver.Step();
+        ASSERT_LT(attacker->Armament.Ammo2, bombs) << "a bomb fell";
+        ASSERT_EQ(attack->GetState(), State::Running);
+        EXPECT_EQ(attacker->EnabledOrders, orders);
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto resumed = PlaneById(planeId);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->EnabledOrders, orders);
+    const objects::GameObjectCommandPtr order = resumed->GetFrontCommand();
+    ASSERT_TRUE(order);
+    testing_support::TickDriver more;
+    for (std::int32_t tick = 0; tick < 600 && order->GetState() == State::Running; ++tick)
+        more.Step();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(resumed->EnabledOrders, orders);
+}
+
+// An airfield whose last airplane is out on its take-off run no longer offers to let airplanes
+// out, as when it lets one out, and the tool keeps its orders byte for byte. Loaded again, it
+// keeps them while the airplane climbs out.
+TEST_F(MissionAirplaneToolResave, AnAirfieldWhoseLastAirplaneIsOutKeepsItsOrdersThroughTheTool) {
+    namespace ob = objects::order_bits;
+    WriteMission([this](const PlayerPtr& player) {
+        const objects::GameObjectPtr field = MakeObject(kAirToolField, {0, 0, -10}, player);
+        const auto strip = objects::AsUnitPtr(field);
+        const objects::GameObjectPtr plane = MakeObject(kAirToolPlane, {0, 0, -10}, player);
+        strip->AddPassenger(plane, 0);
+        plane->EnterContainer(strip->GetPassengerSeatTransform(0), field);
+        plane->Activate();
+        // As a landing leaves it: the airfield offers to let its airplane out.
+        strip->UpdateStatusFlags();
+        field_ = field->Id;
+        launched_ = plane->Id;
+        return std::vector<objects::GameObjectPtr>{field, plane};
+    });
+    Load();
+    OpenGround();
+    std::uint32_t orders = 0;
+    {
+        const auto field = UnitById(field_);
+        const auto plane = Parked(field_, 0);
+        ASSERT_TRUE(field && plane);
+        ASSERT_TRUE(field->EnabledOrders & ob::kUnload);
+        testing_support::TickDriver::SetRandomState(1);
+        testing_support::TickDriver driver;
+        const objects::GameObjectCommandPtr launch(new objects::StartPlane(
+            17, {kAirToolIcon, {30, 0, 30}}, objects::order_types::kScript));
+        launch->Add(*field, objects::AddMode::Replace);
+        for (std::int32_t tick = 0;
+             tick < 300 && plane->LeafNextState().ActionState != objects::AAS_TakeOffRun; ++tick)
+            driver.Step();
+        driver.Run(3);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_TakeOffRun);
+        ASSERT_EQ(field->Passengers.GetCount(), 0);
+        EXPECT_FALSE(field->EnabledOrders & ob::kUnload);
+        orders = field->EnabledOrders;
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto field = UnitById(field_);
+    const auto plane = PlaneById(launched_);
+    ASSERT_TRUE(field && plane);
+    EXPECT_EQ(field->EnabledOrders, orders);
+    testing_support::TickDriver more;
+    for (std::int32_t tick = 0;
+         tick < 300 && plane->LeafNextState().ActionState != objects::AAS_Climbing; ++tick)
+        more.Step();
+    EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Climbing);
+    EXPECT_EQ(field->EnabledOrders, orders);
 }
 
 constexpr const wchar_t* kAirToolCarrier = L"Units/flattop.dsc";

@@ -1,7 +1,8 @@
 // An airfield launching one of its parked airplanes toward a point: the airplane of the kind is
-// connected, waits out the airfield's unload delay and leaves with its bombing run queued; a
-// wreck left on a seat is passed by, and one that dies while it waits ends the launch; one
-// taken out of the game on its seat gives it up.
+// connected, waits out the airfield's unload delay and leaves with its bombing run queued; the
+// last one launched takes the airfield's unload order with it. A wreck left on a seat is passed
+// by, and one that dies while it waits ends the launch; one taken out of the game on its seat
+// gives it up.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "SeaAirWorld.h"
 
 namespace {
@@ -99,6 +101,30 @@ TEST_F(AirfieldLaunch, TheAirplaneOfTheKindLeavesWithItsBombingRun) {
         }
     }
     EXPECT_EQ(ids, (std::vector<std::int32_t>{16, 16, 21}));
+}
+
+// An airfield offers to let its airplanes out while it holds one: launching the last one takes
+// that order away, as letting it out would.
+TEST_F(AirfieldLaunch, TheUnloadOrderGoesWithTheLastAirplaneLaunched) {
+    namespace ob = objects::order_bits;
+    airfield_->UpdateStatusFlags();
+    ASSERT_TRUE(airfield_->EnabledOrders & ob::kUnload);
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        bool unload;
+    };
+    const Case cases[] = {{"the bomber, the scout still parked", kLaunchBomberIcon, true},
+                          {"the scout, the last one", scout_->GetDesc().IconIndex, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameObjectCommandPtr order = Launch(c.kind);
+        for (int tick = 0; tick < 20 && order->GetState() != State::Done; ++tick)
+            airfield_->ProcessCommands();
+        ASSERT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ((airfield_->EnabledOrders & ob::kUnload) != 0, c.unload);
+    }
+    EXPECT_EQ(airfield_->Passengers.GetCount(), 0);
 }
 
 TEST_F(AirfieldLaunch, NoAirplaneOfTheKindFails) {
