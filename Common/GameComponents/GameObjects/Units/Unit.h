@@ -1111,9 +1111,10 @@ private:
     math::vec3 GetBoxPlaceBehind() const;
     // Whether a truck puts a box down whose box is not down yet.
     bool IsBoxComing() const;
-    // A box unload loaded before its box was down: its count is not stored, so it starts
-    // again; the box goes down at the place saved with the crew member out (null: none
-    // saved), else behind the truck.
+    // A box unload loaded before its box was down: its count is not stored, so with the crew
+    // member out the box goes down with the first tick, else the unload starts again; the box
+    // goes down at the place saved with the crew member out (null: none saved), else behind
+    // the truck.
     void ResumeUnloadingBox(const math::vec3* savedPlace);
     void UnloadBox(GameObjectCommand& command);
     GameObjectPtr PutDownBox();

@@ -430,8 +430,10 @@ bool Unit::IsBoxComing() const {
 
 void Unit::ResumeUnloadingBox(const math::vec3* savedPlace) {
     UnloadAll.BoxPosition = savedPlace != nullptr ? *savedPlace : GetBoxPlaceBehind();
-    // The crew member already out is not sent again.
-    UnloadAll.Countdown = kLoadingBoxCountdown;
+    // The crew member already out is not sent again, and how long he has been out is not
+    // stored: the box comes down with the first tick, so that a mission saved and loaded again
+    // and again still gets its box. One not sent yet is sent as the unload starts afresh.
+    UnloadAll.Countdown = UnloadedCrew ? 1 : kLoadingBoxCountdown;
 }
 
 GameObjectPtr Unit::PutDownBox() {
