@@ -247,11 +247,22 @@ private:
     // coupling approach toward the wagon (which may stand on the car's own segment).
     std::int32_t PlannedRailDirection(std::int32_t target, std::int32_t segment) const;
     // A move ends near its target rail point; a coupling approach once its chain has passed the
-    // wagon or comes near the rails' end (its order couples the wagon before).
+    // wagon or comes near the rails' end (its order couples the wagon before). Either ends
+    // where the chain's front car must brake to stop short of the rails' end.
     bool HasArrived(const TrainState& state);
+    // Whether the chain's front car, running the way at the speed, has to brake now so that its
+    // front end stays short of the rails' end: braking a tick later it would not.
+    bool IsAtRailsEnd(std::int32_t direction, float speed, float acceleration, float topSpeed);
+    // The planned move starts along the rails; with its front car at the rails' end already,
+    // it has arrived there instead.
+    void SetOutAlongRails();
     bool HasPassedCouplingTarget(const Train& wagon);
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
+    // How many rail points from the next one on, the step's way, the look ahead takes in: a
+    // few, and where the points lie closer than half a car (the half length given) as many as
+    // cover the same length of rails.
+    std::int32_t LookAheadPoints(std::int32_t next, std::int32_t step, float halfCar) const;
     // The state's drawn placement follows its placement.
     static void RefreshRailRender(TrainState& state);
 
