@@ -61,6 +61,9 @@ public:
 
     // The unit's binding, then the locomotive or wagon bits: a car with a desc speed drives.
     void ReinitializeFromDesc() override;
+    // The unit's update, keeping the car's own bits: no car turns on the spot, and only a
+    // locomotive moves by itself.
+    void UpdateMoveAbility() override;
     // The unit's activation, then the rails: the map spline with the point nearest to the car
     // (the first spline by key on a tie); a car without any cannot move.
     void Activate() override;

@@ -914,6 +914,53 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
     }
 }
 
+// A car its chain lets go, by a death or by the coupling order without target, moves as its
+// binding made it, as it would once loaded: a wagon does not drive by itself, and no car turns
+// on the spot. The engine pushing a wagon hangs behind it as its Child.
+TEST_F(TrainOrders, ACarItsChainLetsGoMovesAsItsBindingMadeIt) {
+    LayDenseRails();
+    namespace af = objects::ability_flags;
+    struct Case {
+        const char* what;
+        bool enginePushes; // the engine is the wagon's Child, else its Parent
+        bool killEngine;   // else the wagon (with enginePushes) or the order without target
+        bool byOrder;      // the engine's coupling order without target lets the wagon go
+    };
+    const Case cases[] = {
+        {"a wagon whose engine is killed", false, true, false},
+        {"a wagon its engine lets go", false, false, true},
+        {"an engine whose pushed wagon is killed", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto engine = Car(kLocomotive, {0, 0, 0});
+        const auto wagon = Car(kWagon, {c.enginePushes ? 4.0f : -4.0f, 0, 0});
+        const std::uint32_t engineBits = engine->AbilityFlags;
+        const std::uint32_t wagonBits = wagon->AbilityFlags;
+        ASSERT_EQ(engineBits & (af::kCanMove | af::kCanRotate), af::kCanMove);
+        ASSERT_EQ(wagonBits & (af::kCanMove | af::kCanRotate), 0u);
+        if (c.enginePushes) {
+            engine->CoupleTo(*wagon);
+        } else {
+            wagon->CoupleTo(*engine);
+        }
+        driver_.Run(2);
+        ASSERT_EQ(wagon->GetEngine(), engine.get());
+        if (c.byOrder) {
+            Connect(*engine, nullptr);
+        } else {
+            (c.killEngine ? engine : wagon)->TakeDamage(nullptr, 1000.0f);
+        }
+        driver_.Run(2);
+        ASSERT_FALSE(engine->Parent || engine->Child);
+        const Train& left = c.enginePushes ? *engine : *wagon;
+        EXPECT_EQ(left.AbilityFlags, c.enginePushes ? engineBits : wagonBits);
+        EXPECT_FALSE(left.IsDyingOrDead());
+        Remove(wagon);
+        Remove(engine);
+    }
+}
+
 TEST_F(TrainOrders, AWagonTwoEnginesComeForWaitsForTheSecondOnceTheFirstIsGone) {
     LayDenseRails();
     struct Case {
