@@ -162,8 +162,9 @@ public:
     // The map's obstacles within reach of the car, every few ticks; true when asked now.
     bool QueryNearbyObjects() override;
     // Whether something stands on the rails ahead of the chain: only its front car in the
-    // moving direction looks; soldiers there are sent aside, other units and obstacles
-    // block, a unit that has left play never. True when the way is blocked.
+    // moving direction looks, as far as the move takes it and at least as far along the rails
+    // as a few points with a point every half car; soldiers there are sent aside, other units
+    // and obstacles block, a unit that has left play never. True when the way is blocked.
     bool RequestPath(bool force) override;
     // After moving, whenever the units around are gathered again: a chain with an engine
     // couples a wagon without one that it touches on its rails (the one its coupling order
