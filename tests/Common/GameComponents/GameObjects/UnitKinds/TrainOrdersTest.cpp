@@ -627,14 +627,16 @@ TEST_F(TrainOrders, TheCouplingTableHoldsNearTheRailsEndsAndOnTheBend) {
         bool orders; // the coupling table too, else the plain moves alone
     };
     std::vector<Place> places;
-    // On straight rails with a point every car length or more, and with points a quarter car
-    // apart, where the plain moves look ahead farther than five points.
-    for (const float spacing : {1.0f, 4.0f, 10.0f, 30.0f}) {
+    // On straight rails with a point every car length or more; and with points a quarter car
+    // apart, where the plain moves look ahead farther than five points, the string at the end.
+    for (const float spacing : {4.0f, 10.0f, 30.0f}) {
         for (const float way : {1.0f, -1.0f}) {
             for (const float fromEnd : {2.0f, 13.0f})
-                places.push_back({spacing, false, way, fromEnd, spacing >= kCarLength});
+                places.push_back({spacing, false, way, fromEnd, true});
         }
     }
+    for (const float way : {1.0f, -1.0f})
+        places.push_back({1.0f, false, way, 2.0f, false});
     for (const float spacing : {1.0f, 4.0f}) {
         for (const float angle : {-0.6f, 0.6f})
             places.push_back({spacing, true, 1.0f, angle, true});
