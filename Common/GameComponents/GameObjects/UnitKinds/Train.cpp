@@ -67,6 +67,15 @@ void Train::ReinitializeFromDesc() {
     ClassFlags = (ClassFlags | kTrainClassSet) & ~kTrainClassCleared;
 }
 
+void Train::UpdateMoveAbility() {
+    Unit::UpdateMoveAbility();
+    // Whatever the unit's update allows, a car moves as its binding made it: along the rails
+    // only, and by itself only when it drives. A wagon let go by its engine stays a wagon.
+    using namespace ability_flags;
+    if (!IsLocomotive()) AbilityFlags &= ~kCanMove;
+    AbilityFlags &= ~kCanRotate;
+}
+
 void Train::LeavePlay() {
     CouplingPartner.reset();
     Unit::LeavePlay();
