@@ -394,6 +394,7 @@ TEST_F(MissionTrainToolResave, AWagonItsEngineLeftATickBeforeTheSaveIsKeptByteFo
         ASSERT_TRUE(engine && wagon);
         const std::uint32_t loadedAbilities = wagon->AbilityFlags;
         ASSERT_EQ(loadedAbilities & (af::kCanMove | af::kCanRotate), 0u);
+        const std::uint32_t loadedOrders = wagon->EnabledOrders;
         testing_support::TickDriver driver;
         if (c.left == Left::KilledCoupling) {
             const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
@@ -424,10 +425,9 @@ TEST_F(MissionTrainToolResave, AWagonItsEngineLeftATickBeforeTheSaveIsKeptByteFo
         EXPECT_EQ(wagon->CouplingPartner, nullptr);
         EXPECT_EQ(wagon->AbilityFlags, loadedAbilities);
         const math::vec3 wagonPlace = PositionOf(*wagon);
-        // The game ends each tick with every object's end-of-tick pass (the driver leaves it
-        // out): the wagon's order masks follow what it can do. A load starts the mission, which
-        // counts the losses afresh: the tool's save holds none of the engine's, nor does this.
-        wagon->UpdateStatusFlags();
+        EXPECT_EQ(wagon->EnabledOrders, loadedOrders) << "its orders follow what it can do";
+        // A load starts the mission, which counts the losses afresh: the tool's save holds none
+        // of the engine's, nor does this.
         managers::ObjectManager::Instance().ResetLostCounters();
 
         EXPECT_EQ(ResaveWithTool(), "");
