@@ -103,8 +103,12 @@ void GameObject::Initialize() {
     Health = desc_->Health;
 }
 
-void GameObject::EndTick() {
-    UpdateStatusFlags();
+void GameObject::EndTick() {}
+
+void GameObject::KeepStoredOrders() {
+    if (!enabledOrdersStored_) return;
+    EnabledOrders = storedEnabledOrders_;
+    enabledOrdersStored_ = false;
 }
 
 void GameObject::RecordDescError(const std::wstring& message) {
@@ -891,6 +895,8 @@ void GameObject::load(Archive& ar, const unsigned int) {
     ar >> make_nvp("Ammo", Ammo);
     ar >> make_nvp("AvailableOrders", AvailableOrders);
     ar >> make_nvp("EnabledOrders", EnabledOrders);
+    storedEnabledOrders_ = EnabledOrders;
+    enabledOrdersStored_ = true;
 }
 
 } // namespace objects

@@ -81,6 +81,9 @@ public:
 
     // Once after creation from the desc: name, fuel, ammunition and health from the desc.
     virtual void Initialize();
+    // The end of a load's tick: the object rebuilds what it does not store. Its order masks are
+    // not worked out again: play keeps them at each event that changes what the object may be
+    // ordered, and a saved mission goes on with those it had (KeepStoredOrders).
     virtual void EndTick();
     virtual void RestoreFromSaveState();
     virtual void FillSaveState();
@@ -193,6 +196,9 @@ public:
     virtual void ResetFromDesc(std::uint32_t mask);
     virtual void ReloadModel();
     virtual void UpdateStatusFlags();
+    // Once the load's steps are over: EnabledOrders back to what the object's record gave, on
+    // this object and on every one it holds; the steps that rebuild its abilities move it.
+    virtual void KeepStoredOrders();
     // A copy of the same kind, desc, place and owner with a fresh id.
     virtual GameObjectPtr Clone() const = 0;
     virtual bool HasCrew() const { return false; }
@@ -547,6 +553,9 @@ private:
     GameObjectPtr towed_;
     // Set by Disappear alone; not stored (an object that disappeared is off the map).
     bool disappeared_ = false;
+    // EnabledOrders as the object's record gave it, until KeepStoredOrders puts it back.
+    bool enabledOrdersStored_ = false;
+    std::uint32_t storedEnabledOrders_ = 0;
 
     friend class boost::serialization::access;
     // "Name", "DescName", "Id", "PlayerId", "SaveState", "Health", "Fuel", "Ammo",

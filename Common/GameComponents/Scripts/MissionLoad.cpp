@@ -120,6 +120,9 @@ void Mission::LoadFiles() {
 void Mission::Start() {
     for (const objects::GameObjectPtr& object : CopyMapObjects(map_))
         object->EndTick();
+    // The mission goes on with the order masks play held when it was saved.
+    for (const objects::GameObjectPtr& object : CopyMapObjects(map_))
+        object->KeepStoredOrders();
     objectManager_.ResetLostCounters();
     // The groups' stored counters and centres start from the members the mission loaded with.
     for (const auto& entry : managers::GroupManager::Instance().GetGroups())

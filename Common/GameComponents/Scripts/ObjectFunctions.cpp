@@ -116,14 +116,14 @@ int CreateDetonation(Lua& lua) {
     return PlaceCreated(lua, object, player);
 }
 
-// RemoveObject (object): out of play and off the map; the null object stays.
+// RemoveObject (object): out of the game without remains, at once, as the object's own
+// Disappear takes it: what goes along with it there (the airplanes on an air base's runway, a
+// train's other cars) goes here too. The null object stays.
 int RemoveObject(Lua& lua) {
     if (lua.GetTop() < 1) lua.RaiseArgumentError(1);
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
     if (object->Id == 0) return 0;
-    object->Deactivate();
-    object->SetFlags(objects::object_flags::kDying);
-    map::GameMap::Instance().RemoveObject(object);
+    object->Disappear();
     return 0;
 }
 
@@ -149,7 +149,7 @@ int AddCargo(Lua& lua) {
         objects::CreateGameObject(name, scripts::NextPassengerPlacement(*unit));
     unit->AddPassenger(passenger, -1);
     passenger->Activate();
-    // The carrier can unload it at once, as after a load.
+    // The carrier may let it out at once: a load keeps the orders as they are saved.
     unit->UpdateStatusFlags();
     return passenger->PushToLua(lua);
 }
@@ -174,7 +174,7 @@ int AddConnected(Lua& lua) {
     }
     gun->ConnectTo(*unit);
     gun->Activate();
-    // Both take the orders of a hitch now, as a load would give them.
+    // Both take the orders of a hitch now, which a load keeps as they are saved.
     unit->UpdateStatusFlags();
     gun->UpdateStatusFlags();
     map::GameMap::Instance().AddObject(object);

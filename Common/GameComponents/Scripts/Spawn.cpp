@@ -224,7 +224,7 @@ void SpawnRequest::Equip(objects::Unit& unit) const {
         Connect(unit);
     cargo_.Board(unit);
     // Its orders follow what it now carries and tows (the unload and unhitch orders, a
-    // hitched gun's own), as a load works them out: neither waits for the mission's next load.
+    // hitched gun's own) from now on: a load keeps them as they are saved.
     unit.UpdateStatusFlags();
     if (unit.Child) unit.Child->UpdateStatusFlags();
 }

@@ -98,6 +98,12 @@ void Airplane::ReinitializeFromDesc() {
     UpdateModelGroups(false);
 }
 
+void Airplane::UpdateMoveAbility() {
+    Unit::UpdateMoveAbility();
+    AbilityFlags &= ~ability_flags::kCanRotate;
+    EnabledOrders &= ~order_bits::kRotate;
+}
+
 void Airplane::UpdateModelGroups(bool destroyed) {
     const AirplaneDesc& desc = GetAirplaneDesc();
     ObjectModel& model = GetModel();

@@ -91,6 +91,9 @@ public:
     // The unit's binding; no player commands, no turning on the spot, the fall smoke made from
     // the desc, the model groups.
     void ReinitializeFromDesc() override;
+    // The unit's update, which leaves it unable to turn on the spot still: bombs dropped or
+    // fuel and ammunition taken on while parked give it no rotate order.
+    void UpdateMoveAbility() override;
 
     // Wheels and propellers by the flight state, or the wreck.
     void UpdateModelGroups(bool destroyed);
@@ -216,11 +219,16 @@ public:
     // The unit's; an airplane out of fuel in the air dies and falls.
     bool UpdateFuelConsumption() override;
     // Back to the airfield: the approach, the landing run, the seat. An airfield that did not
-    // come with a loaded mission fails the order (GiveUpReturn).
+    // come with a loaded mission fails the order (GiveUpReturn); one that has no seat for it
+    // fails it after a minute's wait, the airplane still waiting (WaitForSeat).
     void ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) override;
     // The airfield it was coming back to is not in the mission: the order fails, and an
     // airplane on its way back or on its approach cruises on as one with no airfield to go to.
     void GiveUpReturn(GameObjectCommand& command);
+    // Stopped on its airfield short of a seat, as a full airfield leaves it at the spawn place:
+    // once a seat frees it taxies there, or asks for it from where it stands, whether its
+    // order back still runs or not.
+    void WaitForSeat(Unit& airfield);
     // Following an airfield: toward the point out beyond its landing start, every 10 ticks.
     void UpdateFollow() override;
     // The path set, its flight starts: waypoint, controllers and the moving state by the
@@ -289,15 +297,20 @@ private:
     // A collision left the airplane dead without its die event and its loss: the death about to
     // run raises and counts them.
     void TakeBackCollisionDeath();
+    // Where it stands on the airfield, the Load order: the airfield seats it or refuses.
+    void AskForSeat(Unit& airfield);
 
 public:
     // Not stored: the matrix relative to the airfield while on it, the fall smoke, the circle
-    // kept while guarding, and whether the save record was relinked.
+    // kept while guarding, whether the save record was relinked, and the ticks the order back
+    // has waited with the airplane stopped short of a seat (a mission loaded meanwhile gives
+    // the order its whole while again).
     math::mat4x4 RelativePlacement;
     boost::intrusive_ptr<partsys::ParticleSystem> FallSmoke;
     math::vec3 PatrolCentre;
     float PatrolRadius = 0.0f;
     bool Restored = false;
+    std::int32_t SeatWaitTicks = 0;
 
 private:
     friend class boost::serialization::access;

@@ -1,6 +1,7 @@
 // An airplane's return to its airfield: it follows the airfield out beyond the landing start,
 // approaches the landing start, rolls down the runway to the landing end, taxies to the first
-// empty seat and asks the airfield to seat it.
+// empty seat and asks the airfield to seat it. On a full airfield it waits at the spawn place
+// until a seat frees.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,9 @@ constexpr float kLandingMinSpeedShare = 0.5f;
 constexpr float kTaxiSpeedShare = 0.5f;
 constexpr float kTaxiNearShare = 0.5f;
 constexpr float kTaxiStopShare = 0.25f;
+// How long the order back waits with the airplane stopped short of a seat (a minute) before it
+// ends; the airplane waits on, and is seated whenever a seat frees.
+constexpr std::int32_t kSeatWaitTicks = 600;
 
 // The height, in the airfield's frame, from which the landing run rolls on to the landing end
 // g: on the line from the landing start s to g, by the horizontal distances to the two.
@@ -61,6 +65,17 @@ math::vec3 ReturnPoint(const Unit& airfield, float distance, float height) {
 // desc, its runway and any mark of how it went.
 bool IsLeftOutOfMission(const Unit* airfield) {
     return airfield == nullptr || !airfield->GetDescPtr();
+}
+
+// The airfield has the airplane's request for a seat before it, not yet answered.
+bool IsSeatAsked(const Unit& airfield, const GameObject& airplane) {
+    for (const GameObjectCommandPtr& order : airfield.MicroAICommands) {
+        const auto* load = dynamic_cast<const LoadCommand*>(order.get());
+        if (load != nullptr && load->Object.get() == &airplane &&
+            (load->GetState() == State::New || load->GetState() == State::Running))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -96,6 +111,17 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
         FinishCommandOk(command);
         return;
     }
+    // Stopped on its airfield short of a seat: refused, it waits for one to free (Live). The
+    // order ends, the airplane still waiting, once it has waited its while.
+    if (holder != nullptr && holder == airfield.get() && action == AAS_TaxiingToSeat &&
+        !(MovingFlags & moving_flags::kMoving)) {
+        if (++SeatWaitTicks < kSeatWaitTicks) return;
+        SeatWaitTicks = 0;
+        MicroAIState = GetRestingMicroAIState();
+        command.SetState(State::Failed);
+        return;
+    }
+    SeatWaitTicks = 0;
     if (!IsFollowTargetNear()) return;
     const UnitDesc& desc = GetUnitDesc();
     const GameObjectDesc& field = airfield->GetDesc();
@@ -205,9 +231,31 @@ void Airplane::ProcessMovingSlowdown(float, float) {
     if (left > arrival * kTaxiStopShare) return;
     StopMovingAndNotify();
     next.CurrentSpeed = 0.0f;
+    AskForSeat(*airfield);
+}
+
+void Airplane::AskForSeat(Unit& airfield) {
     const GameObjectCommandPtr load(
         new LoadCommand(kLoadOrderId, ObjectPayload{this}, order_types::kKindRoutine));
-    load->Add(*airfield, AddMode::PushFront);
+    load->Add(airfield, AddMode::PushFront);
+}
+
+void Airplane::WaitForSeat(Unit& airfield) {
+    if (airfield.Passengers.IsFull() || IsSeatAsked(airfield, *this)) return;
+    // A seat is free: to it, or asked for from here when it is where the airplane stands (a
+    // seat without a locator is taken at the spawn place).
+    AirplaneState& next = NextAirplaneState();
+    const int locator = airfield.GetPassengerSeatLocator(airfield.Passengers.GetLeadingCount());
+    next.RouteDestination = airfield.GetLocatorPosition(
+        locator >= 0 ? locator : airfield.GetDesc().AirfieldSpawnLocator);
+    if (math::Distance(RelativePlacement.GetTranslation(), next.RouteDestination) <=
+        GetUnitDesc().DistanceToDestination * kTaxiStopShare) {
+        AskForSeat(airfield);
+        return;
+    }
+    MovingFlags &= ~(moving_flags::kSpeedStop | moving_flags::kTurnStop);
+    MovingFlags |= moving_flags::kMoving;
+    SetMovingState(next, UMS_Pathfinding);
 }
 
 } // namespace objects

@@ -1,8 +1,8 @@
 // An airplane's tick on and off its airfield: parked it is refuelled, repaired and rearmed and
 // moves with the airfield; rolling on the runway it moves in the airfield's frame, dies there
 // when it runs into something or the airfield dies or the carrier starts to sink under it, and
-// goes with an airfield that disappears; free it watches for the ground (AirplaneDeath.cpp).
-// Parking on a seat ends every landing.
+// goes with an airfield that disappears; stopped short of a seat it waits for one to free; free
+// it watches for the ground (AirplaneDeath.cpp). Parking on a seat ends every landing.
 #include <cstdint>
 
 #include "Common/BaseComponents/Math/Matrix.h"
@@ -55,6 +55,10 @@ void Airplane::Live(std::int32_t tick) {
         return;
     }
     AirplaneState& next = NextAirplaneState();
+    if (next.ActionState == AAS_TaxiingToSeat && !(MovingFlags & moving_flags::kMoving)) {
+        WaitForSeat(*airfield);
+        return;
+    }
     if (next.ActionState == AAS_Parked &&
         (airfield->GameObjectFlags & object_flags::kTransformChanged)) {
         // The airfield moved: the parked airplane keeps its place on it.

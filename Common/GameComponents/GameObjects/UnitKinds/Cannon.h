@@ -140,6 +140,8 @@ private:
     bool TakeSupplyStep(GameObject& source);
     // The supply from SupplySource ends.
     void EndSupplySource();
+    // The gun's own fetch is over: it is free again.
+    void FreeAfterFetch();
     // Whether fire is offered at the point by the first gun's range and dead zone: the cursor
     // of too close or too far, or attack place.
     boost::intrusive_ptr<GameObjectCommandDesc> FireRangeDesc(const math::vec3& point) const;

@@ -49,8 +49,14 @@ bool Cannon::TakeSupplyStep(GameObject& source) {
     return over;
 }
 
+void Cannon::FreeAfterFetch() {
+    // A change between march and battle order under way is not cut off: the man back on his
+    // seat goes along with the others.
+    if (MicroAIState != MAS_SwitchBattleState) MicroAIState = MAS_Free;
+}
+
 void Cannon::EndSupplySource() {
-    MicroAIState = MAS_Free;
+    FreeAfterFetch();
     RecallSupplyCrew();
     SupplySource.reset();
     Callbacks &= ~callback_kinds::kSupply;
@@ -135,11 +141,11 @@ void Cannon::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t pa
         SupplySource.reset();
         Callbacks &= ~callback_kinds::kSupply;
         ReturnUnloadedCrew();
-        MicroAIState = MAS_Free;
+        FreeAfterFetch();
     } else if (result == kCannonSupplyEnded) {
         StopSupplying();
         ReturnUnloadedCrew();
-        MicroAIState = MAS_Free;
+        FreeAfterFetch();
     }
 }
 

@@ -213,6 +213,11 @@ void Ship::UpdateStatusFlags() {
     ForEachTurret([](GameObject& turret) { turret.UpdateStatusFlags(); });
 }
 
+void Ship::KeepStoredOrders() {
+    Unit::KeepStoredOrders();
+    ForEachTurret([](GameObject& turret) { turret.KeepStoredOrders(); });
+}
+
 void Ship::ReinitializeFromDesc() {
     Unit::ReinitializeFromDesc();
     const ShipDesc& desc = GetShipDesc();

@@ -89,6 +89,7 @@ public:
     void ResetFromDesc(std::uint32_t mask) override;
     void ReloadModel() override;
     void UpdateStatusFlags() override;
+    void KeepStoredOrders() override;
     // The unit's binding; one turret seat per bound locator, the trap closed, no turning on
     // the spot; a carrier takes airplanes on fixed seats.
     void ReinitializeFromDesc() override;

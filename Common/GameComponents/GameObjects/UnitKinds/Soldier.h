@@ -192,7 +192,8 @@ public:
     void ResetPostureTimer();
     void Live(std::int32_t tick) override;
     // Remains::With starts the death: orders dropped, the death animation after a short
-    // delay, then the unit's death with its remains. Remains::Without dies at once.
+    // delay, then the unit's death with its remains. Remains::Without dies at once. Either way
+    // the mine laying under way lets go of the cell it took.
     void Die(Remains remains) override;
 
     // --- the soldier's own decisions (SoldierMicroAI.cpp) ---
@@ -458,10 +459,17 @@ public:
     std::int32_t HouseFriends = 0;
     // The ids of the mines the clearing under way could not walk to; not saved.
     std::vector<std::int32_t> MinesOutOfReach;
+    // The laying under way marked the cell of its point, where no mine lies yet; not saved.
+    std::uint8_t MinePointMarked = 0;
+    // A clearing has begun since the soldier was made or loaded: one found running without it
+    // was loaded from a mission, which keeps neither its mine nor the side's known mines.
+    std::uint8_t ClearingBegun = 0;
 
 protected:
     // The building, the mine, the trench place and the container let go, then the unit's.
     void LeavePlay() override;
+    // The mine laying under way lets go of the cell it took, then the unit's.
+    void ReleaseHeld() override;
     // The shell starts at the posture's fire origin.
     void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform) override;
 
@@ -481,7 +489,7 @@ private:
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
     // Into the garrison of a friendly building: an ownerless one is taken with the soldier's
-    // behaviours, an owned one gives him its own.
+    // behaviours, an owned one gives him its own; he enters it, off the map.
     void EnterFriendlyBuilding(House& house);
     void BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& target);
     // Whether the unit's boarding, as a passenger, takes the soldier to the target.
@@ -539,6 +547,19 @@ private:
     // A laying begins: without the stock it fails, else the point is chosen from the order's
     // and the walk there starts.
     void BeginMineLaying(GameObjectCommand& command, const math::vec3& point);
+    // The mark the laying set on its point's cell goes, unless a mine lies there by now.
+    void ReleaseMinePointMark();
+    // A laying loaded from a mission finds its point again: the end of the walk he was on, else
+    // the order's point when he stands within reach of it, else where he stands. A mark there
+    // with no mine under it is taken for the one the laying set.
+    void RecallLoadedMinePoint(const math::vec3& point);
+    // The laying at the front of the queue, running, lets go of the cell it took: the soldier
+    // dies or leaves play with it.
+    void ReleaseMineLayingCell();
+    // A clearing loaded from a mission takes the mine again that he knelt over or walked to
+    // (the side learns it again), and goes on to clear it afresh; false, the order failed and
+    // the soldier on his feet, when no such mine is left.
+    bool RecallLoadedClearing(GameObjectCommand& command);
     // Toward the reserved place, its callback awaited.
     void WalkToTrenchPlace(objects::Trench& trench);
 

@@ -224,7 +224,10 @@ void Soldier::EnterFriendlyBuilding(House& house) {
         SetMicroAIBehaviour(house.MicroAIBehaviour);
         SetFiringBehaviour(house.FiringBehaviour);
     }
+    const GameObjectPtr building(&house);
     house.AddToGarrison(GameObjectPtr(this));
+    // Inside as a stormer is: at the building's placement, off the map until he is put out.
+    EnterContainer(house.CurrentState().Transformation.GetMatrix(), building);
 }
 
 GameObjectPtr Soldier::SelectHouseTarget() {

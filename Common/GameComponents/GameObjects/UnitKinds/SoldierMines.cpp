@@ -80,6 +80,22 @@ void ReleaseMinePointCell(const math::vec3& point) {
     if (!IsMineInCellOf(point)) MarkMinePointCell(point, false);
 }
 
+// The live mine nearest the point within the reach, or null.
+Mine* FindMineWithin(const math::vec3& point, float reach) {
+    Mine* nearest = nullptr;
+    float best = 0.0f;
+    for (const map::MapObjectPtr& found : MinesAround(point, reach)) {
+        Mine* mine = MineOf(found);
+        if (mine == nullptr || mine->IsDyingOrDead()) continue;
+        const float distance = (mine->GetPosition() - point).Length();
+        if (distance <= reach && (nearest == nullptr || distance < best)) {
+            nearest = mine;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 bool Soldier::IsMineInScanRadius(const math::vec3& point) const {
@@ -186,6 +202,7 @@ math::vec3 Soldier::ChooseMinePoint(math::vec3 point) {
     for (int tries = 0; tries < kMineCellTries; ++tries) {
         if (!IsMinePointMarked(point)) {
             MarkMinePointCell(point, true);
+            MinePointMarked = 1;
             return point;
         }
         point.x += MineStep(random);
@@ -199,6 +216,7 @@ math::vec3 Soldier::ChooseMinePoint(math::vec3 point) {
 void Soldier::BeginMineLaying(GameObjectCommand& command, const math::vec3& point) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     MineLayingStarted = 0;
+    MinePointMarked = 0;
     if (GetMineStock() < sapper.MineAmmoAmount) {
         FailCommand(command, MineVoice::OutOfAmmo);
         return;
@@ -215,16 +233,20 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
         return;
     }
     if (command.GetState() == MineOrderState::Interrupted) {
+        // Called off, on the way or on his knees: no mine comes to the cell, and he gets up.
+        ReleaseMinePointMark();
+        if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
         FinishCommandOk(command);
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
     if (MineLayingStarted == kMineLayingUnknown) {
         // Loaded from a mission: the laying begins again, the sapper up from his knees. The
-        // mark on the order's own cell with no mine in it is the one this order set before the
-        // save: let go, so that the same cell is chosen again.
+        // mark it set before the save is let go, so that a cell is chosen afresh from the
+        // order's point.
         if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
-        ReleaseMinePointCell(point);
+        RecallLoadedMinePoint(point);
+        ReleaseMinePointMark();
         BeginMineLaying(command, point);
         return;
     }
@@ -236,7 +258,7 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
     }
     if (!MineLayingStarted && HasStoppedShortOf(MinePoint)) {
         // The point cannot be reached: no mine comes to the cell this order marked.
-        ReleaseMinePointCell(MinePoint);
+        ReleaseMinePointMark();
         FailCommand(command, MineVoice::CommandFailed);
         return;
     }
@@ -247,10 +269,43 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
     mine->SetPlayer(GetPlayer());
     if (auto* laid = dynamic_cast<Mine*>(mine.get())) laid->Claimed = 0;
     map::GameMap::Instance().AddObject(mine);
+    // The cell's mark is the mine's from now on.
+    MinePointMarked = 0;
     // The stock the order checked may be the first; what a mine costs is the second.
     ConsumeAmmo2(sapper.MineAmmoAmount);
     SetActionState(SAS_Idle);
     FinishCommandOk(command);
+}
+
+void Soldier::ReleaseMinePointMark() {
+    if (!MinePointMarked) return;
+    MinePointMarked = 0;
+    ReleaseMinePointCell(MinePoint);
+}
+
+void Soldier::RecallLoadedMinePoint(const math::vec3& point) {
+    const UnitState& next = NextUnitState();
+    if (next.MovingState != UMS_Stopped)
+        MinePoint = next.RouteDestination;
+    else if (IsStandingWithin(point))
+        MinePoint = point;
+    else
+        MinePoint = GetPosition();
+    MinePointMarked = IsMinePointMarked(MinePoint) ? 1 : 0;
+    MineLayingStarted = 0;
+}
+
+void Soldier::ReleaseMineLayingCell() {
+    const GameObjectCommandPtr front = GetFrontCommand();
+    const auto* laying = dynamic_cast<const MineCommand*>(front.get());
+    if (laying == nullptr || laying->GetState() != MineOrderState::Running) return;
+    if (MineLayingStarted == kMineLayingUnknown) RecallLoadedMinePoint(laying->Position);
+    ReleaseMinePointMark();
+}
+
+void Soldier::ReleaseHeld() {
+    ReleaseMineLayingCell();
+    LeafBase::ReleaseHeld();
 }
 
 GameObjectPtr Soldier::ChooseMineToClear() const {
@@ -281,18 +336,22 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     if (command.GetState() == MineOrderState::New) {
         MinesOutOfReach.clear();
+        ClearingBegun = 1;
         command.SetState(MineOrderState::Running);
         return;
     }
-    auto* mine = dynamic_cast<Mine*>(TargetMine.get());
-    bool live = mine != nullptr && mine->Id != 0 && !mine->IsDyingOrDead();
     if (command.GetState() == MineOrderState::Interrupted) {
-        // A claimed mine is let go for other sappers.
-        if (live) ReleaseTargetMine();
+        // A claimed mine is let go for other sappers, and one kneeling gets up.
+        ReleaseTargetMine();
+        if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
+        DisarmingStarted = 0;
         FinishCommandOk(command);
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
+    if (!ClearingBegun && !RecallLoadedClearing(command)) return;
+    auto* mine = dynamic_cast<Mine*>(TargetMine.get());
+    bool live = mine != nullptr && mine->Id != 0 && !mine->IsDyingOrDead();
     if (live && !DisarmingStarted && HasStoppedShortOf(mine->GetPosition())) {
         // The mine cannot be reached: left to sappers who can get to it, and passed over.
         MinesOutOfReach.push_back(mine->Id);
@@ -343,6 +402,28 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
     GetPlayer()->RemoveKnownMine(keep.get());
     if (GetMineStockRoom() >= sapper.MineAmmoAmount) AddAmmo2(sapper.MineAmmoAmount);
     MarkMinePointCell(where, false);
+}
+
+bool Soldier::RecallLoadedClearing(GameObjectCommand& command) {
+    ClearingBegun = 1;
+    MinesOutOfReach.clear();
+    const UnitState& next = NextUnitState();
+    const math::vec3 at = next.MovingState != UMS_Stopped ? next.RouteDestination : GetPosition();
+    Mine* mine = FindMineWithin(at, GetUnitDesc().DistanceToDestination + math::EPSILON);
+    // Up from his knees: the mine is disarmed from the start once he stands by it again.
+    if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
+    DisarmingStarted = 0;
+    if (mine == nullptr || mine->Claimed) {
+        TargetMine = GetNullGameObject();
+        FailCommand(command, MineVoice::CommandFailed);
+        return false;
+    }
+    GetPlayer()->AddKnownMine(mine);
+    mine->Claimed = 1;
+    TargetMine = GameObjectPtr(mine);
+    if (!IsStandingWithin(mine->GetPosition()))
+        StartMoving(mine->GetPosition(), GetUnitDesc().DistanceToDestination, false);
+    return true;
 }
 
 } // namespace objects

@@ -186,6 +186,8 @@ void Soldier::Live(std::int32_t tick) {
 void Soldier::Die(Remains remains) {
     if (GameObjectFlags & object_flags::kTrace)
         debug::Log(boost::wformat(L"Soldier::Die(%i, \"%s\")") % Id % GetDisplayName());
+    // The dead run no orders: the laying under way ends here.
+    ReleaseMineLayingCell();
     if (remains == Remains::Without) {
         LeafBase::Die(remains);
         return;

@@ -118,6 +118,12 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
     // A trench destroyed or removed from the game takes nobody in: the walk ends, as it does
     // toward a building that is going.
     const bool gone = trench->IsDyingOrDead();
+    if (command.GetState() == TrenchOrderState::New && IsContained()) {
+        // Aboard a carrier, in a house or out with his carrier's goods, he takes no trench
+        // place: the order ends where he is, as a board order does.
+        FinishCommandOk(command);
+        return;
+    }
     if (command.GetState() == TrenchOrderState::New) {
         SetOrderFlag(runtime_flags::kPlayerOrder, fromPlayer);
         if (gone) {

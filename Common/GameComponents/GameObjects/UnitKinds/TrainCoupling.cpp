@@ -22,6 +22,12 @@ constexpr float kTrainContactReach = 2.0f;
 constexpr std::uint32_t kTrainNoContact = object_flags::kRemoved | object_flags::kPassenger |
                                           object_flags::kCrew | object_flags::kSoldier;
 
+// The two cars run on one spline of the map.
+bool TrainsShareRails(const Train& a, const Train& b) {
+    return a.Rails && b.Rails && a.RailKey.First == b.RailKey.First &&
+           a.RailKey.Second == b.RailKey.Second;
+}
+
 // The car's box, where it stands, meets the object's.
 bool TrainTouches(const Train& car, const GameObject& object) {
     return object.GetWorldBoundingBox().OverlapsTransformed(car.GetBoundingBox(),
@@ -63,8 +69,7 @@ void Train::CoupleTo(Train& car) {
 }
 
 bool Train::IsNearOnRails(const Train& car) const {
-    return Rails && car.Rails && car.RailKey.First == RailKey.First &&
-           car.RailKey.Second == RailKey.Second &&
+    return TrainsShareRails(*this, car) &&
            std::abs(car.LeafNextState().RailSegment - LeafNextState().RailSegment) <=
                kTrainCouplingSegments;
 }
@@ -81,19 +86,23 @@ void Train::CheckCollisions() {
     }
     // A coupling links other cars to this chain: its engine stays.
     Train* const engine = GetEngine();
+    // The wagon the chain's coupling order drives up to on these rails is the order's to couple,
+    // whichever car of the chain touches it: round a tight bend the boxes meet on the inside of
+    // the curve while the cars are still farther apart along the rails than a coupling reaches.
+    const Train* const approached = engine ? engine->CouplingTarget() : nullptr;
     for (const GameObjectPtr& object : around) {
         if (object->GameObjectFlags & kTrainNoContact) continue;
-        if (auto* car = dynamic_cast<Train*>(object.get()); car && IsNearOnRails(*car)) {
+        auto* car = dynamic_cast<Train*>(object.get());
+        if (car && car == approached && TrainsShareRails(*this, *car)) continue;
+        if (car && IsNearOnRails(*car)) {
             const Train* theirs = car->GetEngine();
             if (engine == theirs || car->CouplingPartner.get() == this ||
                 CouplingPartner.get() == car)
                 continue;
-            // Toward the other car: down the rails from its segment or above, else up them.
-            const TrainState& state = LeafNextState();
-            const std::int32_t side = state.RailDirection;
-            const bool toward =
-                (side == 1) == (state.RailSegment >= car->LeafNextState().RailSegment);
-            if (engine && !theirs && toward && CoupleOnContact(side, *car)) continue;
+            // Toward the other car: by their order along the rails, which on one segment (rail
+            // points far apart) their segments cannot tell.
+            const std::int32_t side = LeafNextState().RailDirection;
+            if (engine && !theirs && side == SideOf(*car) && CoupleOnContact(side, *car)) continue;
         }
         if (!TrainTouches(*this, *object)) continue;
         // A car pushed or pulled into something is wrecked; the engine drives on.

@@ -214,7 +214,7 @@ void Train::FindRails() {
         ahead < RailPointCount && math::Dot(forward, (*Rails)[ahead] - position) > 0.0f ? 0 : 1;
     if (MovingFlags & moving_flags::kMoving) {
         next.TargetRailPoint = PlannedRailPoint(next.RouteDestination);
-        next.SetRailDirection(next.TargetRailPoint < next.RailSegment ? 1 : 0);
+        next.SetRailDirection(PlannedRailDirection(next.TargetRailPoint, next.RailSegment));
     }
     MarkStateChanged();
     UpdateUnloadZone();

@@ -108,6 +108,7 @@ void Unit::StartSupplyWith(const GameObjectPtr& object) {
 }
 
 void Unit::StopSupplying() {
+    ReleaseCarriedPatient();
     StopMovingAndNotify();
     ClearFollowUnit();
     RuntimeFlags &= ~runtime_flags::kSupplyBegun;
@@ -180,6 +181,29 @@ void Unit::ReleaseUnloadedCrew() {
     UnloadedCrew.reset();
 }
 
+void Unit::TakePatientAboard(const GameObjectPtr& patient) {
+    if (!Passengers.Contains(patient.get())) {
+        if (Passengers.IsFull()) return;
+        InsertPassenger(patient);
+    }
+    CarriesSuppliedObject = 1;
+}
+
+void Unit::ReleaseCarriedPatient() {
+    if (!CarriesSuppliedObject) return;
+    CarriesSuppliedObject = 0;
+    const GameObjectPtr patient = SuppliedObject;
+    if (!patient || !Passengers.Contains(patient.get())) return;
+    if (!patient->IsDyingOrDead()) {
+        UnloadPassenger(patient);
+        return;
+    }
+    // One killed or removed aboard has left play already: he only leaves his seat, and a body
+    // left lying is nobody's passenger.
+    DropPassenger(patient);
+    patient->GameObjectFlags &= ~(object_flags::kPassenger | object_flags::kInContainer);
+}
+
 void Unit::LeaveCrewAsFreeSoldier() {
     GameObjectFlags |= object_flags::kSelectable;
     GameObjectFlags &= ~object_flags::kCrew;
@@ -221,8 +245,7 @@ void Unit::OnSupplyCallback(std::int32_t result) {
                 return;
             }
         } else if (unit != nullptr) {
-            InsertPassenger(object);
-            CarriesSuppliedObject = 1;
+            TakePatientAboard(object);
         }
     }
     if (SupplyingEngineRuns(*object)) {
@@ -246,10 +269,7 @@ void Unit::OnSupplyCallback(std::int32_t result) {
         case supply_types::kMedical:
             if (unit == nullptr) break;
             over = HealStep(*unit, voice);
-            if (over && CarriesSuppliedObject) {
-                UnloadPassenger(object);
-                CarriesSuppliedObject = 0;
-            }
+            if (over) ReleaseCarriedPatient();
             break;
         default:
             break;

@@ -147,6 +147,12 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const auto refuse = [&] {
+        // A gun refused in its change with this tractor takes nobody more aboard: the change is
+        // cut off as at the end of a hitch, and the gun left with those not yet aboard is free.
+        if (cannon->StateChanger.get() == this) {
+            EndHitchWith(*cannon);
+            TowingReadyToFireAgain(*cannon);
+        }
         FinishConnect(command, true);
         cannon->MovingFlags &= ~moving_flags::kSwitching;
     };
@@ -336,6 +342,7 @@ void Unit::ProcessBattleStateChange() {
     Unit& changer = *StateChanger;
     if (UnitBattleState == UBS_ToMarch) {
         UnitPtr member;
+        bool left = true;
         if (UnloadedCrew) {
             // Out with the goods, he is taken along first: he carries them no more. One killed
             // out there only leaves the crew.
@@ -347,7 +354,12 @@ void Unit::ProcessBattleStateChange() {
         } else if (const GameObjectPtr last = Crew.GetLastMember()) {
             member = AsUnitPtr(last);
             Crew.Remove(last.get());
+        } else {
+            left = false;
         }
+        // The gun follows its crew as on any crew change; emptied by its tractor, it is
+        // towed, not given up.
+        if (left) UpdateCrewAbilities();
         if (member) {
             if (changer.Passengers.IsFull()) {
                 PutOut(member);

@@ -106,8 +106,8 @@ void Unit::Initialize() {
 }
 
 void Unit::EndTick() {
-    // A dead unit takes no orders: its masks stay as its death left them.
-    if (!(GameObjectFlags & object_flags::kDead)) UpdateStatusFlags();
+    GameObject::EndTick();
+    // The fire ability is not stored: the armament's check gives it back.
     OnAmmoChanged();
     // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
     // its save record gave it, which this would otherwise lose right after loading.
@@ -270,6 +270,7 @@ void Unit::RemoveFromMap() {
 }
 
 void Unit::LeavePlay() {
+    GiveUpFixedSeat();
     ReleaseUnloadedCrew();
     // Whoever it served is served no more: another may take him.
     if (Unit* served = AsUnit(SuppliedObject.get()))
@@ -297,6 +298,8 @@ void Unit::LeavePlay() {
 }
 
 void Unit::ReleaseHeld() {
+    // The patient an ambulance carries is not of those aboard: he gets out before they go.
+    ReleaseCarriedPatient();
     Crew.Clear();
     Passengers.Clear();
     GameObject::ReleaseHeld();
@@ -435,6 +438,9 @@ void Unit::SetPlayer(boost::intrusive_ptr<Player> player) {
     if (!ChangeOwner(owner)) return;
     Crew.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
     Passengers.ForEachMember([&owner](GameObject& member) { member.SetPlayer(owner); });
+    // The crew member away is of the crew: he comes back to his seat on the new side. One
+    // killed out there stays his own side's loss.
+    if (UnloadedCrew && !UnloadedCrew->IsDyingOrDead()) UnloadedCrew->SetPlayer(owner);
     if (Child) {
         const std::uint32_t selectable = Child->GameObjectFlags & object_flags::kSelectable;
         Child->SetPlayer(owner);
@@ -519,6 +525,12 @@ void Unit::UpdateStatusFlags() {
          Passengers.GetCount() > 0))
         wanted |= kUnload;
     EnabledOrders = enabled | (wanted & AvailableOrders);
+}
+
+void Unit::KeepStoredOrders() {
+    GameObject::KeepStoredOrders();
+    Crew.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });
+    Passengers.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });
 }
 
 void Unit::AssignNewId() {
@@ -944,6 +956,8 @@ void Unit::DetachChild() {
     if (!Child) return;
     const UnitPtr child = Child;
     Child.reset();
+    // However the towed unit goes, the order to drop it goes with it.
+    EnabledOrders &= ~order_bits::kTow;
     ReleaseTowed(*child);
 }
 

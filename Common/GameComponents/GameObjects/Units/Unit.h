@@ -90,6 +90,7 @@ public:
     void ReportLoss() override;
     void ResetFromDesc(std::uint32_t mask) override;
     void UpdateStatusFlags() override;
+    void KeepStoredOrders() override;
     void AssignNewId() override;
     void AddViewReference() override;
     void ReleaseViewReference() override;
@@ -215,6 +216,9 @@ public:
     // The crew member away counts as selectable again and stops carrying boxes.
     void MarkUnloadedCrew();
     void DropPassenger(const GameObjectPtr& object);
+    // An airplane parked on an air base's fixed seat that leaves play there, killed or taken
+    // out of the game, gives the seat up: the next that lands takes it.
+    void GiveUpFixedSeat();
     void AddCannonCrew(const GameObjectPtr& object);
     // Empties both lists without deactivating the members.
     void ClearCrew();
@@ -223,6 +227,9 @@ public:
     // The crew check of the armament and the abilities after a crew change; true when the
     // unit is left without crew.
     bool OnCrewChanged();
+    // The same without giving up a unit left empty: the armament's crew check, then the move
+    // and fire abilities.
+    void UpdateCrewAbilities();
     bool RemoveFromCannonCrew(const GameObject& object);
 
     // --- abilities ---
@@ -535,6 +542,12 @@ public:
     // The crew member away is let go as a free soldier, his marks and his work gone: the unit
     // leaves play and no seat waits for him.
     void ReleaseUnloadedCrew();
+    // An ambulance takes its patient aboard while a passenger seat is free; a full one heals
+    // him where he stands.
+    void TakePatientAboard(const GameObjectPtr& patient);
+    // The patient an ambulance carries leaves it: put out where it stands, or, dead or removed,
+    // only his seat freed.
+    void ReleaseCarriedPatient();
     // The supply micro-AI of a free unit: back to the dislocation, own stock from a depot,
     // then the nearest customer of its owner.
     virtual void UpdateSupplyAI();
@@ -632,7 +645,7 @@ public:
     virtual void ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& target,
                                      const math::vec3& pointOnObject);
     virtual void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point);
-    // An airfield launches the first parked airplane of the icon kind toward the point.
+    // An air base launches its first live parked airplane of the icon kind toward the point.
     virtual void ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
                                    const math::vec3& point);
     // A move of the unit's own logic, replacing its queue.
@@ -986,10 +999,12 @@ public:
 
 protected:
     // Drops the target, the group, follow and tow links, the object lists, the gun targets and
-    // the path; the crew member away goes free and the unit served is marked served no more.
-    // Those aboard stay: a death that plays out puts them out at its end.
+    // the path; the crew member away goes free, the unit served is marked served no more and a
+    // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts
+    // them out at its end.
     void LeavePlay() override;
-    // The crew and the passengers are deactivated, then the object's.
+    // The patient an ambulance carries is put out, then the crew and the passengers are
+    // deactivated, then the object's.
     void ReleaseHeld() override;
     // The unit is nobody's; those still aboard keep their side, and count for it when they
     // die with the unit.
@@ -1092,6 +1107,15 @@ private:
     // it, the crew member out with the goods, the box put down (null, logged, when its desc
     // cannot be made) and filled from the truck's stock.
     void StartUnloadingBox(GameObjectCommand& command);
+    // Where the box goes down: behind the truck, on the ground.
+    math::vec3 GetBoxPlaceBehind() const;
+    // Whether a truck puts a box down whose box is not down yet.
+    bool IsBoxComing() const;
+    // A box unload loaded before its box was down: its count is not stored, so with the crew
+    // member out the box goes down with the first tick, else the unload starts again; the box
+    // goes down at the place saved with the crew member out (null: none saved), else behind
+    // the truck.
+    void ResumeUnloadingBox(const math::vec3* savedPlace);
     void UnloadBox(GameObjectCommand& command);
     GameObjectPtr PutDownBox();
     void EndUnloadingBox(GameObjectCommand& command, bool failed);

@@ -1,6 +1,7 @@
 // The unit's side of the attack orders (on an object, on a place), its own move order and the
-// airfield's launch of an airplane.
+// air base's launch of an airplane.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "Common/GameComponents/Descs/LeafIds.h"
@@ -25,6 +26,24 @@ using microai_flags::kMoveResults;
 constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
 constexpr float kFollowSpread = 4.0f;
 constexpr float kApproachSpread = 0.1f;
+
+// The first parked airplane of the icon kind that is alive: a wreck left on a seat flies no
+// more.
+UnitPtr FirstLaunchable(const Cargo& seats, std::int32_t kind) {
+    for (const GameObjectPtr& member : seats.Members) {
+        if (member && !member->IsDyingOrDead() && member->GetDesc().IconIndex == kind)
+            return AsUnitPtr(member);
+    }
+    return nullptr;
+}
+
+// The seat the airplane is parked on, -1 when it holds none.
+std::int32_t LaunchSeatOf(const Cargo& seats, const GameObject& plane) {
+    for (std::size_t seat = 0; seat < seats.Members.size(); ++seat) {
+        if (seats.Members[seat].get() == &plane) return static_cast<std::int32_t>(seat);
+    }
+    return -1;
+}
 
 // The voice of a gun choice that found no gun, on the first choice.
 Voice FirstChoiceVoice(std::int32_t result) {
@@ -288,21 +307,9 @@ void Unit::OrderMoveTo(const math::vec3& point, float distance) {
 
 void Unit::ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
                              const math::vec3& point) {
-    UnitPtr plane;
-    std::int32_t seat = -1;
-    for (std::size_t i = 0; i < Passengers.Members.size() && !plane; ++i) {
-        const GameObjectPtr& member = Passengers.Members[i];
-        if (member && member->GetDesc().IconIndex == kind) {
-            plane = AsUnitPtr(member);
-            seat = static_cast<std::int32_t>(i);
-        }
-    }
-    if (!plane) {
-        command.SetState(State::Failed);
-        return;
-    }
     if (command.GetState() == State::New) {
-        if (!(AbilityFlags & ability_flags::kDeckSeats) ||
+        const UnitPtr plane = FirstLaunchable(Passengers, kind);
+        if (!plane || !(AbilityFlags & ability_flags::kDeckSeats) ||
             plane->GetLeafId() != descs::kAirplaneLeaf) {
             command.SetState(State::Failed);
             return;
@@ -312,7 +319,18 @@ void Unit::ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
         plane->SetPropellerRunning(true);
         return;
     }
-    if (IsDyingOrDead() || plane->IsDyingOrDead() || command.GetState() == State::Interrupted) {
+    // The airplane this launch started. The connection is not stored: a launch loaded half-way
+    // takes the first live one of the kind again.
+    UnitPtr plane = AsUnitPtr(GetTowed());
+    if (!plane) plane = FirstLaunchable(Passengers, kind);
+    if (!plane) {
+        command.SetState(State::Failed);
+        return;
+    }
+    // Killed on its seat while it waited, it gave the seat up.
+    const std::int32_t seat = LaunchSeatOf(Passengers, *plane);
+    if (IsDyingOrDead() || plane->IsDyingOrDead() || seat < 0 ||
+        command.GetState() == State::Interrupted) {
         Disconnect();
         plane->SetPropellerRunning(false);
         command.SetState(State::Done);
@@ -329,6 +347,7 @@ void Unit::ExecuteStartPlane(GameObjectCommand& command, std::int32_t kind,
                                            NextState().Transformation.GetMatrix()));
     }
     Passengers.Remove(plane.get());
+    if (Passengers.GetCount() == 0) EnabledOrders &= ~order_bits::kUnload;
     UnloadUnit(plane, UnloadHealth::Intact, UnloadSide::Beside, point, UnloadTarget::Point);
     plane->OrderBombingRun(point, this);
     Disconnect();

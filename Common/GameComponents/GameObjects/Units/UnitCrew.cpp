@@ -280,6 +280,14 @@ void Unit::DropPassenger(const GameObjectPtr& object) {
     Passengers.Remove(object.get());
 }
 
+void Unit::GiveUpFixedSeat() {
+    Unit* holder = AsUnit(GetHolder().get());
+    if (holder == nullptr || !holder->Passengers.HasFixedSeats() ||
+        !holder->Passengers.Contains(this))
+        return;
+    holder->DropPassenger(this);
+}
+
 void Unit::AddCannonCrew(const GameObjectPtr& object) {
     CannonCrew.push_back(object);
 }
@@ -304,11 +312,15 @@ void Unit::ClearCrew() {
 
 bool Unit::OnCrewChanged() {
     if (IsCrewEmpty()) Abandon();
+    UpdateCrewAbilities();
+    return IsCrewEmpty();
+}
+
+void Unit::UpdateCrewAbilities() {
     Armament.CheckCrew(Crew.GetCount(), HasFreeCrewSeat() ? objects::Armament::CrewSeats::SomeFree
                                                           : objects::Armament::CrewSeats::AllTaken);
     UpdateMoveAbility();
     UpdateFireAbility();
-    return IsCrewEmpty();
 }
 
 void Unit::Abandon() {

@@ -408,15 +408,32 @@ void Unit::ExecuteUnloadAll(GameObjectCommand& command) {
 
 void Unit::StartUnloadingBox(GameObjectCommand& command) {
     command.SetState(State::Running);
-    // Behind the truck, on the ground.
+    UnloadAll.BoxPosition = GetBoxPlaceBehind();
+    UnloadAll.Countdown = kLoadingBoxCountdown;
+    SuppliedObject.reset();
+    MicroAIFlags |= microai_flags::kUnloadingBoxes;
+}
+
+math::vec3 Unit::GetBoxPlaceBehind() const {
     const float angle = math::PI - NextState().Transformation.GetHeading();
     math::vec3 place = GetPosition() + math::vec3(std::cos(angle), 0.0f, std::sin(angle)) *
                                            (kLoadingBoxDistance * GetDesc().BoundingRadius);
     map::GameMap::Instance().GetGroundHeight(place, place.y);
-    UnloadAll.BoxPosition = place;
-    UnloadAll.Countdown = kLoadingBoxCountdown;
-    SuppliedObject.reset();
-    MicroAIFlags |= microai_flags::kUnloadingBoxes;
+    return place;
+}
+
+bool Unit::IsBoxComing() const {
+    const std::int32_t supply = GetDesc().SupplyType;
+    return (supply == supply_types::kFuel || supply == supply_types::kAmmo) &&
+           (MicroAIFlags & microai_flags::kUnloadingBoxes) && !SuppliedObject;
+}
+
+void Unit::ResumeUnloadingBox(const math::vec3* savedPlace) {
+    UnloadAll.BoxPosition = savedPlace != nullptr ? *savedPlace : GetBoxPlaceBehind();
+    // The crew member already out is not sent again, and how long he has been out is not
+    // stored: the box comes down with the first tick, so that a mission saved and loaded again
+    // and again still gets its box. One not sent yet is sent as the unload starts afresh.
+    UnloadAll.Countdown = UnloadedCrew ? 1 : kLoadingBoxCountdown;
 }
 
 GameObjectPtr Unit::PutDownBox() {

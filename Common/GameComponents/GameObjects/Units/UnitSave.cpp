@@ -139,6 +139,12 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
             record.SuppliedObject = SuppliedObject;
             record.SuppliedObjectPosition = SuppliedObjectPosition;
             record.UnloadedCrew = UnloadedCrew;
+        } else if (UnloadedCrew && IsBoxComing()) {
+            // The crew member out to put a box down is linked only here: the box's place
+            // stands in for the box to come.
+            flags |= kSupply;
+            record.SuppliedObjectPosition = UnloadAll.BoxPosition;
+            record.UnloadedCrew = UnloadedCrew;
         }
     }
     if (FollowUnit) {
@@ -298,7 +304,14 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
             // The member away sits in no container of the record: it is marked again as the
             // crew member out with the goods.
             if (UnloadedCrew) UnloadedCrew->MarkSupplyCrewAway();
+            // Whether an ambulance carries its patient is not stored: the patient it serves
+            // among its passengers is the one it took aboard.
+            if (GetDesc().SupplyType == supply_types::kMedical && SuppliedObject &&
+                Passengers.Contains(SuppliedObject.get()))
+                CarriesSuppliedObject = 1;
         }
+        if (IsBoxComing())
+            ResumeUnloadingBox((flags & kSupply) ? &record.SuppliedObjectPosition : nullptr);
     }
     if (flags & kFollow) {
         FollowUnit = FindSavedUnit(record.FollowUnit);

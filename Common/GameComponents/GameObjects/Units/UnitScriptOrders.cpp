@@ -165,10 +165,12 @@ int ChangeCargoGroup(Lua& lua) {
 // The airplane kinds of the launch functions (the airplane desc's AirplaneType).
 enum AirplaneKind : int { kScout = 0, kInterceptor = 1, kBomber = 2 };
 
-// The first airplane of the kind parked on the carrier's seats; null when there is none.
+// The first live airplane of the kind parked on the carrier's seats; null when there is none.
+// A wreck left on a seat flies no more.
 const AirplaneDesc* FindParkedAirplane(const Unit& carrier, int kind) {
     for (const GameObjectPtr& member : carrier.Passengers.Members) {
-        if (!member || !(member->GameObjectFlags & object_flags::kAir)) continue;
+        if (!member || !(member->GameObjectFlags & object_flags::kAir) || member->IsDyingOrDead())
+            continue;
         const auto* desc = dynamic_cast<const AirplaneDesc*>(member->GetDescPtr().get());
         if (desc != nullptr && desc->AirplaneType == kind) return desc;
     }

@@ -109,10 +109,7 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         (ambulance ? (unit->GetPosition() - Dislocation).Length() > desc.AlarmRange + math::EPSILON
                    : ServeCrewLost(*this));
     if (ended) {
-        if (carried) {
-            UnloadPassenger(unit);
-            CarriesSuppliedObject = 0;
-        }
+        // Stopping puts the patient carried out.
         StopSupplying();
         MicroAIState = GetRestingMicroAIState();
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
@@ -133,16 +130,14 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
                 return;
             }
         } else if (!CarriesSuppliedObject) {
-            InsertPassenger(unit);
-            CarriesSuppliedObject = 1;
+            TakePatientAboard(unit);
         }
     }
     std::wstring voice;
     if (!order.Step(*this, *unit, voice)) return;
     if (ambulance) {
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
-        if (CarriesSuppliedObject) UnloadPassenger(unit);
-        CarriesSuppliedObject = 0;
+        ReleaseCarriedPatient();
     } else {
         StopSupplying();
     }

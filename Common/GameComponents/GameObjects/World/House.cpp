@@ -13,6 +13,7 @@
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Map/VisibilityMap.h"
 
 namespace objects {
@@ -91,10 +92,23 @@ void House::LeavePlay() {
 void House::Live(std::int32_t tick) {
     ClearFlags(object_flags::kLived);
     LeafBase::Live(tick);
+    PlaceMembersLeftOnMap();
     Garrison.ForEachMember([tick](GameObject& member) { member.Live(tick); });
     DropFallenMembers();
     UpdateFiring();
     UpdateAssaultGroup(tick);
+}
+
+void House::PlaceMembersLeftOnMap() {
+    const objects::ObjectSet& onMap = map::GameMap::Instance().GetAllObjects();
+    const GameObjectPtr self(this);
+    const std::vector<GameObjectPtr> members = Garrison.Members;
+    for (const GameObjectPtr& member : members) {
+        if (!member || member->IsDyingOrDead() ||
+            (member->GameObjectFlags & object_flags::kRemoved) || !onMap.Contains(*member))
+            continue;
+        member->EnterContainer(CurrentState().Transformation.GetMatrix(), self);
+    }
 }
 
 void House::ReinitializeFromDesc() {
@@ -186,6 +200,13 @@ void House::UpdateStatusFlags() {
     } else {
         EnabledOrders &= ~order_bits::kUnload;
     }
+}
+
+void House::KeepStoredOrders() {
+    LeafBase::KeepStoredOrders();
+    Garrison.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });
+    for (const boost::intrusive_ptr<Unit>& member : AssaultGroup)
+        member->KeepStoredOrders();
 }
 
 void House::SetPlayer(boost::intrusive_ptr<Player> player) {

@@ -103,6 +103,7 @@ public:
     void ResetFromDesc(std::uint32_t mask) override;
     void ReloadModel() override;
     void UpdateStatusFlags() override;
+    void KeepStoredOrders() override;
     void SetPlayer(boost::intrusive_ptr<Player> player) override;
     void AssignNewId() override;
     void AddViewReference() override;
@@ -288,6 +289,11 @@ private:
     void PutOutOfGarrison(const GameObjectPtr& member, UnloadHealth health);
     // A soldier out of the garrison or the assault group steps outside, his view his own again.
     void StepOutside(const GameObjectPtr& soldier, UnloadHealth health);
+    // Members still on the map go inside at the house's placement. A soldier who walked into a
+    // house of his side or of nobody was once left standing where he was, and a mission saved
+    // so loads him there; he goes in with the house's first tick, so that a load and a save with
+    // no tick keep the file.
+    void PlaceMembersLeftOnMap();
     // Members that died or left play by their own orders leave the garrison: one still falling
     // falls outside, as the dead of a hit do.
     void DropFallenMembers();

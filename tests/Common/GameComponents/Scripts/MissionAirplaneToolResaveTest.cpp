@@ -7,10 +7,15 @@
 // at its target once loaded, and its bombs fall over it. An airfield or carrier destroyed or
 // made to disappear leaves no airplane naming it in a mission saved a tick later, and one on
 // its way back to such a holder, saved later, gives up the return once loaded. A carrier saved
-// as it sinks goes on to the bottom once loaded.
+// as it sinks goes on to the bottom once loaded. A holder a script removes takes its airplanes
+// along uncounted, as one it makes disappear does. A seat its airplane died on, and an airplane
+// waiting for a seat at the spawn place of a full airfield, are kept through the tool, and the
+// seat takes the next airplane once loaded. An airplane saved as its bombs fell, and an airfield
+// whose last airplane is out, keep their order masks through the tool.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "Common/GameComponents/GameObjects/Descs/AirfieldDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
+#include "Common/GameComponents/GameObjects/Descs/RuinDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/GameObject.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
@@ -33,9 +39,12 @@
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/Path.h"
+#include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
+#include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -437,6 +446,103 @@ TEST_F(MissionAirplaneToolResave, AnAttackSavedOnItsPassAimsAtItsTargetOnceLoade
     }
 }
 
+// An armed airplane saved just after its bombs fell: dropping them gives it no rotate order,
+// which its kind never has, and the tool keeps its orders byte for byte. Loaded again, it keeps
+// them, and its attack ends done.
+TEST_F(MissionAirplaneToolResave, AnAirplaneSavedAsItsBombsFellKeepsItsOrdersThroughTheTool) {
+    namespace ob = objects::order_bits;
+    using State = objects::GameObjectCommand::State;
+    WriteHawk();
+    WriteDesc(kAirToolTarget, TractorDesc());
+    const math::vec3 target(24, 0, -24);
+    const std::int32_t planeId = LoadAttack(kAirToolHawk, {-300, 40, -24}, target).first;
+    std::uint32_t orders = 0;
+    {
+        const auto attacker = PlaneById(planeId);
+        ASSERT_TRUE(attacker);
+        orders = attacker->EnabledOrders;
+        ASSERT_TRUE(attacker->AvailableOrders & ob::kRotate) << "a turn speed in its desc";
+        ASSERT_FALSE(orders & ob::kRotate);
+        testing_support::TickDriver::SetRandomState(1);
+        testing_support::TickDriver driver;
+        const objects::GameObjectCommandPtr attack(
+            new objects::AttackPlaceCommand(16, {target}, objects::order_types::kScript));
+        attack->Add(*attacker, objects::AddMode::Replace);
+        const std::int32_t bombs = attacker->Armament.Ammo2;
+        for (std::int32_t tick = 0; tick < 600 && attacker->Armament.Ammo2 == bombs; ++tick)
+            driver.Step();
+        ASSERT_LT(attacker->Armament.Ammo2, bombs) << "a bomb fell";
+        ASSERT_EQ(attack->GetState(), State::Running);
+        EXPECT_EQ(attacker->EnabledOrders, orders);
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto resumed = PlaneById(planeId);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->EnabledOrders, orders);
+    const objects::GameObjectCommandPtr order = resumed->GetFrontCommand();
+    ASSERT_TRUE(order);
+    testing_support::TickDriver more;
+    for (std::int32_t tick = 0; tick < 600 && order->GetState() == State::Running; ++tick)
+        more.Step();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(resumed->EnabledOrders, orders);
+}
+
+// An airfield whose last airplane is out on its take-off run no longer offers to let airplanes
+// out, as when it lets one out, and the tool keeps its orders byte for byte. Loaded again, it
+// keeps them while the airplane climbs out.
+TEST_F(MissionAirplaneToolResave, AnAirfieldWhoseLastAirplaneIsOutKeepsItsOrdersThroughTheTool) {
+    namespace ob = objects::order_bits;
+    WriteMission([this](const PlayerPtr& player) {
+        const objects::GameObjectPtr field = MakeObject(kAirToolField, {0, 0, -10}, player);
+        const auto strip = objects::AsUnitPtr(field);
+        const objects::GameObjectPtr plane = MakeObject(kAirToolPlane, {0, 0, -10}, player);
+        strip->AddPassenger(plane, 0);
+        plane->EnterContainer(strip->GetPassengerSeatTransform(0), field);
+        plane->Activate();
+        // As a landing leaves it: the airfield offers to let its airplane out.
+        strip->UpdateStatusFlags();
+        field_ = field->Id;
+        launched_ = plane->Id;
+        return std::vector<objects::GameObjectPtr>{field, plane};
+    });
+    Load();
+    OpenGround();
+    std::uint32_t orders = 0;
+    {
+        const auto field = UnitById(field_);
+        const auto plane = Parked(field_, 0);
+        ASSERT_TRUE(field && plane);
+        ASSERT_TRUE(field->EnabledOrders & ob::kUnload);
+        testing_support::TickDriver::SetRandomState(1);
+        testing_support::TickDriver driver;
+        const objects::GameObjectCommandPtr launch(new objects::StartPlane(
+            17, {kAirToolIcon, {30, 0, 30}}, objects::order_types::kScript));
+        launch->Add(*field, objects::AddMode::Replace);
+        for (std::int32_t tick = 0;
+             tick < 300 && plane->LeafNextState().ActionState != objects::AAS_TakeOffRun; ++tick)
+            driver.Step();
+        driver.Run(3);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_TakeOffRun);
+        ASSERT_EQ(field->Passengers.GetCount(), 0);
+        EXPECT_FALSE(field->EnabledOrders & ob::kUnload);
+        orders = field->EnabledOrders;
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto field = UnitById(field_);
+    const auto plane = PlaneById(launched_);
+    ASSERT_TRUE(field && plane);
+    EXPECT_EQ(field->EnabledOrders, orders);
+    testing_support::TickDriver more;
+    for (std::int32_t tick = 0;
+         tick < 300 && plane->LeafNextState().ActionState != objects::AAS_Climbing; ++tick)
+        more.Step();
+    EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Climbing);
+    EXPECT_EQ(field->EnabledOrders, orders);
+}
+
 constexpr const wchar_t* kAirToolCarrier = L"Units/flattop.dsc";
 // Where the holders stand, and where an airplane coming back to one starts.
 const math::vec3 kAirToolBase{0, 0, -10};
@@ -445,7 +551,7 @@ const math::vec3 kAirToolHomeward{-300, 40, 20};
 // An airfield or carrier that leaves play in a tick, and the airplanes that named it.
 class MissionAirBaseGone : public MissionAirplaneToolResave {
 protected:
-    enum class Fate { Killed, Vanished };
+    enum class Fate { Killed, Vanished, Removed };
 
     // A carrier on the airfield's model: its runway and seats are the strip's, on dry ground.
     void SetUp() override {
@@ -770,6 +876,206 @@ TEST_F(MissionAirBaseGone, BackToAHolderLeftOutOfTheMissionTheReturnFailsAndItCr
         move->Add(*plane, objects::AddMode::Replace);
         more.Run(2);
         EXPECT_EQ(move->GetState(), State::Running);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An airfield or carrier that a script takes out of the game without remains, by its Disappear
+// order or by the function RemoveObject, takes its airplanes along: the one rolling on its
+// runway at once, the one coming back to it once it is on the runway that is no longer there.
+// Neither they nor their pilots die: no die event, no loss, no wreck, no body. A mission saved a
+// tick later holds neither the holder nor the airplane, and the tool keeps it byte for byte.
+TEST_F(MissionAirBaseGone, AHolderAScriptTakesOutTakesItsAirplanesAlongUncounted) {
+    namespace of = objects::object_flags;
+    constexpr const wchar_t* kPiloted = L"Units/piloted.dsc";
+    constexpr const wchar_t* kPilot = L"Units/pilot.dsc";
+    constexpr const wchar_t* kWreck = L"Ruins/plane_wreck.dsc";
+    WriteCrewSoldier(kPilot, L"Pilot", L"pilot.xmdl");
+    WriteDesc(kWreck, new objects::RuinDesc);
+    const boost::intrusive_ptr<objects::AirplaneDesc> piloted = SwiftDesc();
+    piloted->Name = L"Piloted";
+    piloted->ModelFile = L"piloted.xmdl";
+    piloted->Crew = 1;
+    piloted->CrewDescName = kPilot;
+    piloted->CrewDescriptors.resize(1);
+    piloted->CrewDescriptors[0].Locator = 0;
+    piloted->RuinDescs = {kWreck};
+    WriteDesc(kPiloted, piloted);
+    desc_testing::ModelShape shape;
+    shape.name = L"piloted.xmdl";
+    shape.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
+    shape.locators = {{L"locator_pilot", -1, {0, 1, 0}}};
+    SaveGroupedModel(shape);
+
+    struct Case {
+        const char* what;
+        bool carrier;
+        bool rolling; // else coming back from out homeward
+        Fate fate;
+        bool tool;
+    };
+    const Case cases[] = {
+        {"rolling on an airfield that disappears", false, true, Fate::Vanished, false},
+        {"rolling on an airfield removed, through the tool", false, true, Fate::Removed, true},
+        {"coming back to an airfield that disappears", false, false, Fate::Vanished, false},
+        {"coming back to an airfield removed, through the tool", false, false, Fate::Removed, true},
+        {"rolling on a carrier that disappears", true, true, Fate::Vanished, false},
+        {"rolling on a carrier removed, through the tool", true, true, Fate::Removed, true},
+        {"coming back to a carrier that disappears", true, false, Fate::Vanished, false},
+        {"coming back to a carrier removed", true, false, Fate::Removed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptEventStore::Instance().Clear();
+        mission_.SetScriptText(L"-- the script's functions only\n");
+        AirBaseScene scene = LoadScene(c.carrier, kPiloted, c.rolling, false);
+        ASSERT_TRUE(scene.holder && scene.plane);
+        ASSERT_EQ(scene.plane->Crew.GetCount(), 1);
+        const objects::GameObjectPtr pilot = scene.plane->Crew.GetMember(0);
+        {
+            testing_support::TickDriver driver;
+            SendOff(driver, scene, c.rolling,
+                    c.rolling ? objects::AAS_TakeOffRun : objects::AAS_Returning);
+            ASSERT_EQ(scene.plane->GetHolder() != nullptr, c.rolling);
+            ASSERT_EQ(mission_testing::EvalInMission(mission_, "SetupDieEvent(GetObject(" +
+                                                                   std::to_string(scene.planeId) +
+                                                                   "), 'plane')"),
+                      "nil");
+            pilot->DieEventName = L"pilot";
+            objects::Player& owner = *scene.plane->GetPlayer();
+            owner.LostStat = {};
+            const std::int32_t made = managers::ObjectManager::Instance().ObjectIds;
+
+            if (c.fate == Fate::Removed) {
+                EXPECT_EQ(mission_testing::EvalInMission(mission_,
+                                                         "RemoveObject(GetObject(" +
+                                                             std::to_string(scene.holderId) + "))"),
+                          "nil");
+                EXPECT_TRUE(scene.holder->GameObjectFlags & of::kRemoved) << "at once";
+            } else {
+                EndIn(*scene.holder, c.fate);
+            }
+            for (std::int32_t tick = 0; tick < 2000 && !(scene.plane->GameObjectFlags & of::kDying);
+                 ++tick)
+                driver.Step();
+            ASSERT_TRUE(scene.plane->GameObjectFlags & of::kDying) << "gone";
+            EXPECT_TRUE(scene.holder->HasDisappeared());
+            EXPECT_TRUE(scene.plane->HasDisappeared());
+            driver.Step();
+
+            ScriptEventStore& events = ScriptEventStore::Instance();
+            EXPECT_FALSE(events.TakeEvent(L"plane")) << "no die event";
+            EXPECT_FALSE(events.TakeEvent(L"pilot"));
+            EXPECT_EQ(owner.LostStat, objects::Player::PlayerStat{}) << "nothing lost";
+            EXPECT_FALSE(pilot->IsDyingOrDead()) << "no body";
+            for (std::int32_t id = made + 1; id <= managers::ObjectManager::Instance().ObjectIds;
+                 ++id)
+                EXPECT_FALSE(map::GameMap::Instance().GetObject(id)) << "no wreck: " << id;
+        }
+        SaveAndReload(c.tool);
+        EXPECT_FALSE(UnitById(scene.holderId));
+        EXPECT_FALSE(UnitById(scene.planeId));
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An airfield whose two seats are taken, and an airplane out homeward. The first parked
+// airplane is shot on its seat, or the homeward one lands on the full airfield and waits at the
+// spawn place; a mission saved a tick later is kept byte for byte by the tool. Loaded again,
+// the seat the wreck gave up takes the homeward airplane, or the waiting one takes the seat a
+// launch frees; either way its order back ends done.
+TEST_F(MissionAirBaseGone, ASeatFreedOnceLoadedTakesTheNextAirplane) {
+    using State = objects::GameObjectCommand::State;
+    constexpr const wchar_t* kWreck = L"Ruins/plane_wreck.dsc";
+    WriteDesc(kWreck, new objects::RuinDesc);
+    const boost::intrusive_ptr<objects::AirplaneDesc> wrecked = SwiftDesc();
+    wrecked->RuinDescs = {kWreck};
+    WriteDesc(kAirToolPlane, wrecked);
+    struct Case {
+        const char* what;
+        bool killed; // else the homeward airplane waits at the spawn place
+    };
+    const Case cases[] = {{"a parked airplane killed on its seat", true},
+                          {"an airplane waiting for a seat", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t fieldId = 0, homewardId = 0;
+        std::int32_t parkedIds[2] = {0, 0};
+        WriteMission([&](const PlayerPtr& player) {
+            const objects::GameObjectPtr field = MakeObject(kAirToolField, kAirToolBase, player);
+            const auto strip = objects::AsUnitPtr(field);
+            std::vector<objects::GameObjectPtr> placed = {field};
+            for (const std::int32_t seat : {0, 1}) {
+                const objects::GameObjectPtr plane =
+                    MakeObject(kAirToolPlane, kAirToolBase, player);
+                strip->AddPassenger(plane, seat);
+                plane->EnterContainer(strip->GetPassengerSeatTransform(seat), field);
+                plane->Activate();
+                parkedIds[seat] = plane->Id;
+                placed.push_back(plane);
+            }
+            placed.push_back(MakeObject(kAirToolPlane, kAirToolHomeward, player));
+            fieldId = field->Id;
+            homewardId = placed.back()->Id;
+            return placed;
+        });
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            const auto field = UnitById(fieldId);
+            const auto homeward = PlaneById(homewardId);
+            ASSERT_TRUE(field && homeward);
+            testing_support::TickDriver driver;
+            if (c.killed) {
+                UnitById(parkedIds[0])->TakeDamage(nullptr, 1000.0f);
+                driver.Step();
+                ASSERT_FALSE(field->Passengers.GetMember(0)) << "the seat given up";
+            } else {
+                AirBaseScene scene{field, homeward, fieldId, homewardId};
+                SendOff(driver, scene, false, objects::AAS_TaxiingToSeat);
+                for (std::int32_t i = 0;
+                     i < 1000 && (homeward->MovingFlags & objects::moving_flags::kMoving); ++i)
+                    driver.Step();
+                driver.Run(20);
+                ASSERT_EQ(homeward->LeafNextState().ActionState, objects::AAS_TaxiingToSeat);
+                ASSERT_FALSE(homeward->MovingFlags & objects::moving_flags::kMoving) << "waiting";
+            }
+        }
+        SaveAndReload(true);
+        const auto field = UnitById(fieldId);
+        const auto homeward = PlaneById(homewardId);
+        ASSERT_TRUE(field && homeward);
+        EXPECT_EQ(field->Passengers.GetCount(), c.killed ? 1 : 2);
+        testing_support::TickDriver more;
+        if (c.killed) {
+            EXPECT_FALSE(UnitById(parkedIds[0])) << "the wreck's airplane is not in the mission";
+            std::size_t wrecks = 0;
+            for (const map::MapObjectPtr& object :
+                 map::GameMap::Instance().GetAllObjects().GetObjectsById())
+                wrecks += dynamic_cast<const objects::Ruin*>(object.get()) != nullptr ? 1 : 0;
+            EXPECT_EQ(wrecks, 1u) << "its wreck lies there";
+            objects::GameObjectCommandPtr(
+                new objects::BoardCommand(21, {field.get()}, objects::order_types::kKindRoutine))
+                ->Add(*homeward, objects::AddMode::Replace);
+        } else {
+            EXPECT_EQ(homeward->LeafNextState().ActionState, objects::AAS_TaxiingToSeat);
+            EXPECT_EQ(homeward->GetHolder(), field);
+            objects::GameObjectCommandPtr(new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}},
+                                                                  objects::order_types::kScript))
+                ->Add(*field, objects::AddMode::Replace);
+        }
+        const objects::GameObjectCommandPtr back = homeward->MicroAICommands.front();
+        ASSERT_TRUE(dynamic_cast<const objects::BoardCommand*>(back.get()));
+        for (std::int32_t tick = 0;
+             tick < 2000 && (back->GetState() == State::New || back->GetState() == State::Running);
+             ++tick)
+            more.Step();
+        EXPECT_EQ(back->GetState(), State::Done);
+        EXPECT_EQ(field->Passengers.GetMember(0), homeward) << "on the seat freed";
+        EXPECT_EQ(homeward->LeafNextState().ActionState, objects::AAS_Parked);
         mission_.Reset();
         ClearWorld();
     }

@@ -5,6 +5,8 @@
 // the gun's last man is killed on the way; an unhitching saved half-way ends with the crew back.
 // A gun whose tractor died while towing or unhitching it, or whose last man was killed as its
 // crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
+// The order masks go through the tool as play left them: the empty gun's as the tractor backs
+// onto it, the tractor's without its tow order half-way through an unhitching.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -217,6 +219,82 @@ TEST_F(MissionHitchToolResave, AHitchSavedWhileTheTractorBacksOntoTheGunGoesOnOn
         }
         EXPECT_EQ(alive, c.crewAlive);
     }
+}
+
+// A hitch saved once the whole crew is aboard the tractor, as it backs onto the empty gun: the gun
+// may be neither moved nor turned, as its crew left it, and the tool keeps that byte for byte.
+// Loaded again, the gun keeps those orders and the hitch ends with it towed.
+TEST_F(MissionHitchToolResave, AHitchSavedWithTheWholeCrewAboardKeepsTheEmptyGunsOrders) {
+    namespace ob = objects::order_bits;
+    LoadOnGround();
+    {
+        const auto tractor = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        ASSERT_TRUE(tractor && gun);
+        testing_support::TickDriver driver;
+        const auto hitch = Hitch(*tractor, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] {
+            return (tractor->MovingFlags & mf::kHitchPhase) && gun->IsCrewEmpty();
+        }));
+        ASSERT_EQ(hitch->GetState(), State::Running);
+        EXPECT_EQ(tractor->Passengers.GetCount(), 2);
+        EXPECT_EQ(gun->EnabledOrders, ob::kBase);
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+    LoadOnGround();
+    const auto tractor = UnitById(kMhTractorId);
+    const auto gun = UnitById(kMhGunId);
+    ASSERT_TRUE(tractor && gun);
+    EXPECT_EQ(gun->EnabledOrders, ob::kBase);
+    EXPECT_FALSE(tractor->EnabledOrders & ob::kTow) << "not hitched yet";
+    const objects::GameObjectCommandPtr hitch = tractor->GetFrontCommand();
+    ASSERT_TRUE(hitch);
+    testing_support::TickDriver driver;
+    EXPECT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+    EXPECT_EQ(hitch->GetState(), State::Done);
+    EXPECT_EQ(gun->Parent, tractor);
+    EXPECT_TRUE(tractor->EnabledOrders & ob::kTow);
+    EXPECT_EQ(gun->EnabledOrders, ob::kBase);
+}
+
+// An unhitching saved half-way, as the crew gets back onto the gun: the tractor gave up its tow
+// order as the unhitching began, and the tool keeps that byte for byte. Loaded again, the
+// unhitching ends with the tractor's orders those of the run never saved.
+TEST_F(MissionHitchToolResave, AnUnhitchingSavedHalfWayEndsWithTheTractorsOrdersOfAnUnsavedRun) {
+    namespace ob = objects::order_bits;
+    std::uint32_t unsavedEnd = 0;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved half-way, through the tool" : "never saved");
+        LoadOnGround();
+        {
+            const auto tractor = UnitById(kMhTractorId);
+            const auto gun = UnitById(kMhGunId);
+            ASSERT_TRUE(tractor && gun);
+            testing_support::TickDriver driver;
+            ASSERT_NO_FATAL_FAILURE(HitchToTheEnd(driver, *tractor, gun));
+            ASSERT_TRUE(tractor->EnabledOrders & ob::kTow);
+            Unhitch(*tractor);
+            ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 1; }));
+            ASSERT_TRUE(tractor->HasTowLink());
+            EXPECT_FALSE(tractor->EnabledOrders & ob::kTow) << "given up as the unhitching began";
+            if (!saved) {
+                EXPECT_TRUE(RunUntil(driver, [&] { return !tractor->HasTowLink(); }));
+                unsavedEnd = tractor->EnabledOrders;
+                continue;
+            }
+        }
+        EXPECT_EQ(ResaveWithTool(), "");
+        LoadOnGround();
+        const auto tractor = UnitById(kMhTractorId);
+        const auto gun = UnitById(kMhGunId);
+        ASSERT_TRUE(tractor && gun);
+        EXPECT_FALSE(tractor->EnabledOrders & ob::kTow);
+        testing_support::TickDriver driver;
+        EXPECT_TRUE(RunUntil(driver, [&] { return !tractor->HasTowLink(); }));
+        EXPECT_EQ(gun->Crew.GetCount(), 2);
+        EXPECT_EQ(tractor->EnabledOrders, unsavedEnd);
+    }
+    EXPECT_FALSE(unsavedEnd & ob::kTow);
 }
 
 // An unhitching saved as the crew gets back onto the gun goes on once loaded: the gun stays on its

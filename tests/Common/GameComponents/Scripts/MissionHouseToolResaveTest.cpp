@@ -5,7 +5,8 @@
 // load, goes on with each stormer in the assault group once until the house is theirs, whether
 // they broke in by a door in the middle of the house or in its wall. A storm whose garrison a
 // shelling killed is kept as it is just after the shelling and a tick on, when the stormers hold
-// the house.
+// the house. A soldier who boarded a house of his side is kept inside, off the map, and one an
+// older save left on the map as a member goes inside with the house's first tick.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -19,10 +20,12 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/LandUnitWorld.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/HouseWorld.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "ToolResaveWorld.h"
@@ -41,6 +44,8 @@ constexpr std::int32_t kMhWall1 = 0;
 constexpr std::int32_t kMhWall2 = 1;
 constexpr std::int32_t kMhRoof = 3;
 const math::vec3 kMhBarnPlace{32, 0, 32};
+// Within the barn's box (20 m to its walls): a soldier there has come to it.
+const math::vec3 kMhInsideTheWall{19, 0, 0};
 
 class MissionHouseToolResave : public mission_testing::ToolResaveWorld {
 protected:
@@ -98,6 +103,50 @@ protected:
         const math::vec3 entrance = kMhBarnPlace + door;
         WriteMissionWith({barn, MakeObject(kMhRifle, entrance + math::vec3(1, 0, 0), blue),
                           MakeObject(kMhRifle, entrance + math::vec3(0, 0, 1), blue)});
+    }
+    // The barn of nobody and a rifleman of Blue inside its wall (id 2); with `boarded` the
+    // barn is Blue's and holds him in its garrison while he stands there, on the map, as a
+    // mission saved after a boarding of a friendly house once kept him.
+    void WriteOwnBarnMission(bool boarded) {
+        const PlayerPtr blue = StartMission();
+        const objects::GameObjectPtr barn =
+            MakeObject(kMhBarn, kMhBarnPlace, boarded ? blue : objects::GetNullPlayer());
+        const objects::GameObjectPtr rifleman =
+            MakeObject(kMhRifle, kMhBarnPlace + kMhInsideTheWall, blue);
+        if (boarded) objects::AsHouse(barn.get())->AddToGarrison(rifleman);
+        WriteMissionWith({barn, rifleman});
+    }
+    // What the test reads of a soldier and the house he is in.
+    struct MhPlacement {
+        bool inGarrison;
+        bool held;
+        bool onMap;
+        bool drawn;
+        float fromMiddle;
+        std::int32_t action;
+    };
+    static MhPlacement PlacementOf(const objects::House& barn, const objects::Soldier& soldier) {
+        return {barn.Garrison.Contains(&soldier),
+                soldier.GetHolder().get() == &barn,
+                map::GameMap::Instance().GetAllObjects().Contains(soldier),
+                soldier.IsDrawable(),
+                (soldier.GetPosition() - barn.GetPosition()).Length(),
+                soldier.ActionState};
+    }
+    // The member placed as a garrison's are: inside, off the map (so not drawn by it), at the
+    // barn's middle.
+    static void ExpectInside(const objects::House& barn, const objects::Soldier& soldier) {
+        const MhPlacement placed = PlacementOf(barn, soldier);
+        EXPECT_TRUE(placed.inGarrison);
+        EXPECT_TRUE(placed.held);
+        EXPECT_FALSE(placed.onMap);
+        EXPECT_LT(placed.fromMiddle, 1.0e-3f);
+        EXPECT_EQ(placed.action, objects::Soldier::SAS_Crew);
+    }
+    static boost::intrusive_ptr<objects::Soldier> Member(const objects::House& barn) {
+        return barn.Garrison.GetCount() == 0
+                   ? nullptr
+                   : boost::dynamic_pointer_cast<objects::Soldier>(barn.Garrison.GetMember(0));
     }
     static boost::intrusive_ptr<objects::House> Barn() {
         return boost::dynamic_pointer_cast<objects::House>(
@@ -286,6 +335,87 @@ TEST_F(MissionHouseToolResave, AStormWonByAShellingIsKeptByteForByteBeforeAndAft
     EXPECT_EQ(barn->PlayerId, 1);
     EXPECT_TRUE(barn->AssaultGroup.empty());
     EXPECT_EQ(IdsOf(barn->Garrison.Members), (std::vector<std::int32_t>{4, 5}));
+}
+
+// A rifleman a script boards into a barn of nobody goes inside as its garrison's members are
+// placed; saved a tick after, the tool keeps the mission byte for byte, and loaded again he is
+// still inside, off the map, until the barn puts him out once.
+TEST_F(MissionHouseToolResave, ASoldierWhoBoardedAFriendlyHouseIsSavedInsideAndPutOutOnce) {
+    WriteOwnBarnMission(false);
+    auto barn = LoadBarnOnGround();
+    ASSERT_TRUE(barn);
+    const auto rifleman = boost::dynamic_pointer_cast<objects::Soldier>(UnitById(2));
+    ASSERT_TRUE(rifleman);
+    {
+        testing_support::TickDriver driver;
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        const objects::GameObjectCommandPtr board(
+            new objects::BoardCommand(21, {barn}, objects::order_types::kScript));
+        board->Add(*rifleman, objects::AddMode::Replace);
+        for (int tick = 0; tick < 10 && !barn->Garrison.Contains(rifleman.get()); ++tick)
+            driver.Step();
+        ASSERT_TRUE(barn->Garrison.Contains(rifleman.get()));
+        driver.Step();
+        EXPECT_EQ(board->GetState(), objects::GameObjectCommand::State::Done);
+    }
+    EXPECT_EQ(barn->PlayerId, 1) << "taken by Blue";
+    ExpectInside(*barn, *rifleman);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    barn = ReloadedBarn();
+    ASSERT_TRUE(barn);
+    auto member = Member(*barn);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->Id, 2);
+    ExpectInside(*barn, *member);
+    StepKeepingToItself(*barn);
+    ExpectInside(*barn, *member);
+
+    // Put out by the door in the barn's middle: on the map once, on his feet.
+    testing_support::TickDriver driver;
+    const objects::GameObjectCommandPtr unload(
+        new objects::UnloadCommand(-1, {member}, objects::order_types::kScript));
+    unload->Add(*barn, objects::AddMode::Replace);
+    for (int tick = 0; tick < 10 && barn->Garrison.Contains(member.get()); ++tick)
+        driver.Step();
+    driver.Step();
+    const MhPlacement out = PlacementOf(*barn, *member);
+    EXPECT_FALSE(out.inGarrison);
+    EXPECT_FALSE(out.held);
+    EXPECT_TRUE(out.onMap);
+    EXPECT_TRUE(out.drawn);
+    EXPECT_EQ(out.action, objects::Soldier::SAS_Idle);
+    const objects::MapObjectList& all = map::GameMap::Instance().GetAllObjects().GetObjects();
+    EXPECT_EQ(std::count(all.begin(), all.end(), map::MapObjectPtr(member)), 1);
+}
+
+// A mission saved while a soldier who had boarded a friendly house stood on the map where he
+// came to it is kept by the tool as it is; loaded, the house's first tick places him inside as
+// its members are, and a save then keeps him there.
+TEST_F(MissionHouseToolResave, AMemberSavedOnTheMapGoesInsideWithTheHousesFirstTick) {
+    WriteOwnBarnMission(true);
+    auto barn = LoadBarnOnGround();
+    ASSERT_TRUE(barn);
+    auto member = Member(*barn);
+    ASSERT_TRUE(member);
+    const MhPlacement loaded = PlacementOf(*barn, *member);
+    EXPECT_TRUE(loaded.onMap) << "as saved";
+    EXPECT_NEAR(loaded.fromMiddle, kMhInsideTheWall.Length(), 1.0e-3f);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    barn = ReloadedBarn();
+    ASSERT_TRUE(barn);
+    member = Member(*barn);
+    ASSERT_TRUE(member);
+    StepKeepingToItself(*barn);
+    ExpectInside(*barn, *member);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    barn = ReloadedBarn();
+    ASSERT_TRUE(barn);
+    member = Member(*barn);
+    ASSERT_TRUE(member);
+    ExpectInside(*barn, *member);
 }
 
 } // namespace

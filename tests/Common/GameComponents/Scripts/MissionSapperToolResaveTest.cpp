@@ -2,10 +2,13 @@
 // a mine, one kneeling over the mine he sets, one on his way to a point where a mine already
 // lies, and one scanning the ground. The built tool loads and saves it keeping every byte;
 // loaded again here, and once more a tick later, each order goes on to its end: the mines are
-// laid where they belong and the scanned mine becomes known.
+// laid where they belong and the scanned mine becomes known. Saved with sappers kneeling over
+// mines they clear as well, the clearings go on or fail once loaded, and only the cells under
+// mines stay marked.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,119 @@ TEST_F(MissionSapperToolResave, MineWorkSavedMidwayGoesOnToItsEndAfterALoad) {
     for (const objects::GameObjectPtr& mine : SapperById(kSearcher)->GetPlayer()->GetKnownMines())
         known = known || mine->Id == kFarMine;
     EXPECT_TRUE(known) << "the scan found it";
+}
+
+// A mission saved while one sapper walks to lay a mine off the cell of a mine that lies at his
+// order's point, and two kneel over mines they clear. The tool keeps it byte for byte, and so
+// it does a tick after the load. Loaded again, with the mine of one clearing gone meanwhile: the
+// laying chooses its cell afresh and lets go of the one it had taken, so that in the end only
+// the cells under mines are marked; the clearing whose mine lies there clears it afresh, the
+// other fails; nobody is left on his knees.
+TEST_F(MissionSapperToolResave, MarksAndClearingsSavedMidwayEndAsTheyShouldAfterALoad) {
+    enum : std::int32_t { kLayer = 1, kClearer, kLoser, kLyingMine, kClearedMine, kLostMine };
+    const math::vec3 clearerAt(20.0f, 0.0f, 20.0f);
+    const math::vec3 loserAt(20.0f, 0.0f, -20.0f);
+    const math::vec3 besideHim(0.5f, 0.0f, 0.0f);
+    WriteMission([&](const PlayerPtr& blue) {
+        const PlayerPtr nobody = objects::GetNullPlayer();
+        return std::vector<objects::GameObjectPtr>{
+            MakeObject(kMsrSapper, {-20, 0, 26}, blue),
+            MakeObject(kMsrSapper, clearerAt, blue),
+            MakeObject(kMsrSapper, loserAt, blue),
+            MakeObject(kMsrMine, kMsrMinedPoint, nobody),
+            MakeObject(kMsrMine, clearerAt + besideHim, nobody),
+            MakeObject(kMsrMine, loserAt + besideHim, nobody)};
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    std::vector<objects::GameObjectCommandPtr> orders;
+    {
+        testing_support::TickDriver driver;
+        // The mines lying there mark their cells on the new ground.
+        driver.Step();
+        const auto layer = SapperById(kLayer);
+        layer->Armament.Ammo2 = 1;
+        layer->UpdateFireAbility();
+        orders.push_back(
+            new objects::MineCommand(26, {kMsrMinedPoint}, objects::order_types::kScript));
+        Order(*layer, orders.back().get());
+        for (const std::int32_t id : {kClearer, kLoser}) {
+            const auto sapper = SapperById(id);
+            for (const std::int32_t mine : {kClearedMine, kLostMine})
+                sapper->GetPlayer()->AddKnownMine(
+                    managers::ObjectManager::Instance().GetObject(mine).get());
+            orders.push_back(new objects::DemineCommand(28, {}, objects::order_types::kScript));
+            Order(*sapper, orders.back().get());
+        }
+        driver.Step();
+        // A soldier without guns keeps no stock in a save: the mine costs nothing.
+        layer->Armament.Ammo2 = 0;
+        layer->UpdateFireAbility();
+        driver.Run(5);
+    }
+    for (const objects::GameObjectCommandPtr& order : orders)
+        ASSERT_EQ(order->GetState(), State::Running);
+    ASSERT_TRUE(SapperById(kLayer)->MovingFlags & objects::moving_flags::kMoving) << "on his way";
+    ASSERT_NE(CellKey(SapperById(kLayer)->MinePoint), CellKey(kMsrMinedPoint));
+    for (const std::int32_t id : {kClearer, kLoser}) {
+        ASSERT_EQ(SapperById(id)->ActionState, Soldier::SAS_Mine) << id << " kneeling";
+        ASSERT_TRUE(SapperById(id)->DisarmingStarted);
+    }
+    const std::int32_t firstCell = CellKey(SapperById(kLayer)->MinePoint);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    {
+        testing_support::TickDriver driver;
+        driver.Step();
+    }
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    managers::ObjectManager::Instance().GetObject(kLostMine)->Disappear();
+    orders.clear();
+    for (const std::int32_t id : {kLayer, kClearer, kLoser}) {
+        const auto sapper = SapperById(id);
+        ASSERT_TRUE(sapper && sapper->MicroAICommands.size() == 1u) << id;
+        orders.push_back(sapper->MicroAICommands.front());
+    }
+    testing_support::TickDriver driver;
+    int ticks = 0;
+    for (; ticks < kMsrTickLimit && !Ended(orders); ++ticks)
+        driver.Step();
+    EXPECT_LT(ticks, kMsrTickLimit);
+    EXPECT_EQ(orders[0]->GetState(), State::Done) << "laid";
+    EXPECT_EQ(orders[1]->GetState(), State::Done) << "cleared";
+    EXPECT_EQ(orders[2]->GetState(), State::Failed) << "its mine gone";
+    EXPECT_TRUE(managers::ObjectManager::Instance().GetObject(kClearedMine)->Id == 0 ||
+                managers::ObjectManager::Instance().GetObject(kClearedMine)->IsDyingOrDead());
+    driver.Run(3);
+    for (const std::int32_t id : {kLayer, kClearer, kLoser})
+        EXPECT_NE(SapperById(id)->ActionState, Soldier::SAS_Mine) << id << " on his feet";
+
+    // The cells marked are those under the mines: the one that lay there and the one laid.
+    std::set<std::int32_t> underMines;
+    map::GameMap::ObjectList found;
+    map::GameMap::Instance().FindObjects(math::vec3::ZERO, 64.0f, found, objects::Mine::kCategory,
+                                         objects::Mine::kCategory);
+    for (const map::MapObjectPtr& object : found) {
+        const objects::GameObjectPtr mine = objects::AsGameObject(object);
+        if (dynamic_cast<objects::Mine*>(mine.get()) && !mine->IsDyingOrDead())
+            underMines.insert(CellKey(mine->GetPosition()));
+    }
+    EXPECT_EQ(underMines.size(), 2u);
+    std::set<std::int32_t> marked;
+    const map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    for (float x = -28.0f; x < 32.0f; x += 8.0f) {
+        for (float z = -28.0f; z < 32.0f; z += 8.0f) {
+            const map::Cell* cell = grid.PeekCellAtPoint({x, 0.0f, z});
+            if (cell && (cell->Flags & objects::Mine::kCellMark)) marked.insert(CellKey({x, 0, z}));
+        }
+    }
+    EXPECT_EQ(marked, underMines);
+    if (underMines.count(firstCell) == 0) {
+        EXPECT_EQ(marked.count(firstCell), 0u) << "the cell taken before the save let go";
+    }
 }
 
 } // namespace

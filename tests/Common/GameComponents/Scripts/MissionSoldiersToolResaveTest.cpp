@@ -99,11 +99,17 @@ protected:
         models::SaveModelFile(houseModel, L"hut.xmdl");
     }
 
-    // Soldiers on the map or in a garrison are found by the object manager; a stormer is
-    // found in the assault on the enemy house, a crewman in the tank.
+    // Soldiers on the map are found by the object manager; one in a garrison, inside his house
+    // off the map, in its garrison; a stormer is found in the assault on the enemy house, a
+    // crewman in the tank.
     static boost::intrusive_ptr<Soldier> SoldierById(std::int32_t id) {
         auto found =
             boost::dynamic_pointer_cast<Soldier>(managers::ObjectManager::Instance().GetObject(id));
+        for (const std::int32_t house : {kEnemyHut, kOwnHut}) {
+            if (!found)
+                found =
+                    boost::dynamic_pointer_cast<Soldier>(HouseById(house)->Garrison.FindById(id));
+        }
         const auto hut = HouseById(kEnemyHut);
         if (!found && id == kStormer && !hut->AssaultGroup.empty())
             found = boost::dynamic_pointer_cast<Soldier>(hut->AssaultGroup.front());

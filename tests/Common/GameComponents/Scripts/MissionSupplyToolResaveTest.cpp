@@ -1,8 +1,9 @@
 // Missions of real unit kinds saved in the middle of a service (a fuel truck's crew member out
-// with the fuel, the tractor half full), after the truck's death with its crew member out, and
-// in the middle of a hitch (the tractor on its way to the gun) are loaded and saved by the
-// built tool as they were saved here, and loaded again here where they were; a truck loaded
-// with its crew member out lets him go when it is destroyed.
+// with the fuel, the tractor half full; an ambulance with its patient aboard, or full and
+// healing him where he stands), after the truck's death with its crew member out or the
+// patient's death aboard, and in the middle of a hitch (the tractor on its way to the gun) are
+// loaded and saved by the built tool as they were saved here, and loaded again here where they
+// were; a truck loaded with its crew member out lets him go when it is destroyed.
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Models/ModelFile.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@ constexpr const wchar_t* kMsFuelTruck = L"Units/fueltruck.dsc";
 constexpr const wchar_t* kMsGun = L"Units/pak.dsc";
 constexpr const wchar_t* kMsLoader = L"Units/loader.dsc";
 constexpr const wchar_t* kMsBox = L"Supplies/fuelbox.dsc";
+constexpr const wchar_t* kMsAmbulance = L"Units/ambulance.dsc";
 
 class MissionSupplyToolResave : public mission_testing::ToolResaveWorld {
 protected:
@@ -50,6 +54,27 @@ protected:
         truck->AmmoBoxesDesc = kMsBox;
         truck->BoundingRadius = 3.0f;
         WriteDesc(kMsFuelTruck, truck);
+
+        // An ambulance of one seat that heals a point every fifth tick. Its orders to heal want
+        // something in its armament's second stock, which only an armament with guns keeps.
+        boost::intrusive_ptr<objects::VehicleDesc> ambulance = TractorDesc();
+        ambulance->Name = L"Ambulance";
+        ambulance->ModelFile = L"ambulance.xmdl";
+        ambulance->Armament = armament_testing::ArmamentTestDesc();
+        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
+        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.0f, 1.5f});
+        models::SaveModelFile(model, L"ambulance.xmdl");
+        ambulance->Ammo = 100;
+        ambulance->Crew = 1;
+        ambulance->CrewDescName = kMsLoader;
+        ambulance->CrewDescriptors.resize(1);
+        ambulance->Passengers = 1;
+        ambulance->PassengersDescriptors.resize(1);
+        ambulance->SupplyType = 4;
+        ambulance->SupplyingRate = 0.2f;
+        ambulance->AlarmRange = 40.0f;
+        ambulance->BoundingRadius = 3.0f;
+        WriteDesc(kMsAmbulance, ambulance);
 
         boost::intrusive_ptr<objects::CannonDesc> gun = HitchedGunDesc(kMsLoader);
         for (auto& terrain : gun->TerrainDescriptors)
@@ -80,8 +105,49 @@ protected:
         driver.Run(6);
     }
 
+    // The mission of the ambulance (id 1, its crew member id 2) and a soldier (id 3) 4 away,
+    // wounded to 3 of 10, loaded on open ground with the game generator at state 1; with a
+    // rider, a soldier (id 4) sits in the ambulance's one seat. ambulance_ and patient_ found.
+    void LoadHealMission(bool rider) {
+        WriteMission([rider](const PlayerPtr& player) {
+            std::vector<objects::GameObjectPtr> objects{
+                MakeObject(kMsAmbulance, {20, 0, 20}, player),
+                MakeObject(kMsLoader, {24, 0, 20}, player)};
+            if (rider) objects.push_back(MakeObject(kMsLoader, {20, 0, 26}, player));
+            return objects;
+        });
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        ambulance_ = UnitById(1);
+        patient_ = UnitById(3);
+        if (!ambulance_ || !patient_) return;
+        patient_->Health = 3.0f;
+        if (const auto seated = UnitById(4)) {
+            // Aboard as the boarding order puts him: on the passenger list, then inside.
+            ambulance_->InsertPassenger(seated);
+            seated->EnterContainer(ambulance_->GetCurrentMatrix(), ambulance_);
+        }
+    }
+    // The ambulance heals the patient by a script's order, or by itself; ticks until the
+    // patient is aboard, and a few more.
+    void StartHeal(testing_support::TickDriver& driver, bool byOrder) {
+        if (byOrder) {
+            objects::GameObjectCommandPtr heal(new objects::HealCommand(
+                31, objects::ObjectPayload{patient_}, objects::order_types::kScript));
+            heal->Add(*ambulance_, objects::AddMode::Replace);
+        } else {
+            ambulance_->StartSupplyWith(patient_);
+        }
+        for (int tick = 0; tick < 10 && !ambulance_->Passengers.Contains(patient_.get()); ++tick)
+            driver.Step();
+        driver.Run(3);
+    }
+
     objects::UnitPtr truck_;
     objects::UnitPtr tractor_;
+    objects::UnitPtr ambulance_;
+    objects::UnitPtr patient_;
 };
 
 TEST_F(MissionSupplyToolResave, AServiceUnderWayIsKeptByteForByteAndGoesOn) {
@@ -173,6 +239,223 @@ TEST_F(MissionSupplyToolResave, ATruckLoadedWithItsCrewMemberOutLetsHimGoWhenDes
     EXPECT_TRUE(loader->GameObjectFlags & objects::object_flags::kSelectable);
     EXPECT_EQ(loader->MicroAIState, objects::Unit::MAS_Free);
     EXPECT_FALSE(loader->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+}
+
+// Saved while the ambulance carries its patient, by order or by itself, the mission is kept by
+// the tool; loaded again, the ambulance heals him to the end and puts him out.
+TEST_F(MissionSupplyToolResave, AnAmbulanceSavedWithItsPatientAboardPutsHimOutOnceHealed) {
+    namespace of = objects::object_flags;
+    for (const bool byOrder : {true, false}) {
+        SCOPED_TRACE(byOrder ? "a heal order" : "its own heal");
+        LoadHealMission(false);
+        ASSERT_TRUE(ambulance_ && patient_);
+        {
+            testing_support::TickDriver driver;
+            StartHeal(driver, byOrder);
+        }
+        ASSERT_TRUE(ambulance_->Passengers.Contains(patient_.get()));
+        ASSERT_LT(patient_->Health, 10.0f);
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto ambulance = UnitById(1);
+        const auto patient = UnitById(3);
+        ASSERT_TRUE(ambulance && patient);
+        ASSERT_TRUE(ambulance->Passengers.Contains(patient.get()));
+        EXPECT_TRUE(ambulance->CarriesSuppliedObject) << "the patient it serves is carried";
+        const objects::GameObjectCommandPtr heal =
+            byOrder ? ambulance->GetFrontCommand() : objects::GameObjectCommandPtr();
+        if (byOrder) { ASSERT_TRUE(dynamic_cast<const objects::HealCommand*>(heal.get())); }
+        testing_support::TickDriver driver;
+        for (int tick = 0; tick < 400 && ambulance->Passengers.Contains(patient.get()); ++tick)
+            driver.Step();
+        driver.Run(2);
+        EXPECT_EQ(patient->Health, 10.0f);
+        EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
+        EXPECT_FALSE(ambulance->CarriesSuppliedObject);
+        EXPECT_FALSE(patient->GameObjectFlags & (of::kPassenger | of::kInContainer));
+        EXPECT_FALSE(patient->GetHolder());
+        EXPECT_EQ(patient->GetPlayer(), ambulance->GetPlayer());
+        if (byOrder) {
+            EXPECT_EQ(heal->GetState(), objects::GameObjectCommand::State::Done);
+            EXPECT_TRUE(ambulance->MicroAICommands.empty());
+        } else {
+            EXPECT_FALSE(ambulance->SuppliedObject);
+            EXPECT_EQ(ambulance->MicroAIState, objects::Unit::MAS_Free);
+        }
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// A patient killed or removed aboard is saved a tick later as he is, out of the ambulance: the
+// tool keeps every byte and the loaded ambulance carries no one.
+TEST_F(MissionSupplyToolResave, APatientLostAboardIsSavedOutOfTheAmbulance) {
+    struct Case {
+        const char* name;
+        bool byOrder;
+        bool disappears;
+    };
+    const Case cases[] = {{"killed in its own heal", false, false},
+                          {"made to disappear in its own heal", false, true},
+                          {"killed in a heal order", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadHealMission(false);
+        ASSERT_TRUE(ambulance_ && patient_);
+        {
+            testing_support::TickDriver driver;
+            StartHeal(driver, c.byOrder);
+            ASSERT_TRUE(ambulance_->Passengers.Contains(patient_.get()));
+            if (c.disappears)
+                patient_->Disappear();
+            else
+                patient_->Die(objects::GameObject::Remains::With);
+            driver.Step();
+        }
+        EXPECT_EQ(ambulance_->Passengers.GetCount(), 0);
+        managers::ObjectManager::Instance().ResetLostCounters();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto ambulance = UnitById(1);
+        ASSERT_TRUE(ambulance);
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
+        EXPECT_FALSE(ambulance->CarriesSuppliedObject);
+        const auto patient = UnitById(3);
+        if (c.disappears) {
+            EXPECT_FALSE(patient);
+        } else {
+            ASSERT_TRUE(patient) << "his body lies where he fell";
+            EXPECT_TRUE(patient->IsDyingOrDead());
+            EXPECT_FALSE(patient->GameObjectFlags & objects::object_flags::kPassenger);
+        }
+        testing_support::TickDriver driver;
+        driver.Run(5);
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
+        EXPECT_FALSE(ambulance->SuppliedObject);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An ambulance whose one seat is taken heals the patient by order where he stands: saved
+// mid-heal, the tool keeps it, and loaded again the heal ends with the rider alone aboard.
+TEST_F(MissionSupplyToolResave, AFullAmbulanceSavedMidHealHealsThePatientWhereHeStands) {
+    LoadHealMission(true);
+    ASSERT_TRUE(ambulance_ && patient_);
+    ASSERT_EQ(ambulance_->Passengers.GetCount(), 1);
+    const objects::GameObjectPtr rider = ambulance_->Passengers.GetMember(0);
+    {
+        testing_support::TickDriver driver;
+        StartHeal(driver, true);
+    }
+    EXPECT_EQ(ambulance_->Passengers.GetCount(), 1);
+    EXPECT_FALSE(ambulance_->Passengers.Contains(patient_.get()));
+    EXPECT_GT(patient_->Health, 3.0f);
+    EXPECT_LT(patient_->Health, 10.0f);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto ambulance = UnitById(1);
+    const auto patient = UnitById(3);
+    ASSERT_TRUE(ambulance && patient);
+    ASSERT_EQ(ambulance->Passengers.GetCount(), 1);
+    EXPECT_EQ(ambulance->Passengers.GetMember(0)->Id, rider->Id);
+    const objects::GameObjectCommandPtr heal = ambulance->GetFrontCommand();
+    ASSERT_TRUE(dynamic_cast<const objects::HealCommand*>(heal.get()));
+    const math::vec3 stands = patient->GetPosition();
+    testing_support::TickDriver driver;
+    for (int tick = 0; tick < 200 && heal->GetState() != objects::GameObjectCommand::State::Done &&
+                       heal->GetState() != objects::GameObjectCommand::State::Failed;
+         ++tick)
+        driver.Step();
+    EXPECT_EQ(heal->GetState(), objects::GameObjectCommand::State::Done);
+    EXPECT_EQ(patient->Health, 10.0f);
+    EXPECT_EQ(patient->GetPosition(), stands);
+    EXPECT_FALSE(patient->GameObjectFlags & objects::object_flags::kPassenger);
+    EXPECT_EQ(ambulance->Passengers.GetCount(), 1);
+    EXPECT_EQ(ambulance->Passengers.GetMember(0)->Id, rider->Id);
+}
+
+// The fuel truck told to put a box down, saved before the box is down: on the tick the order
+// starts, or with its crew member out to the box's place. The tool keeps every byte; loaded
+// again, the count starts again, the box goes down behind the truck and is filled, and the
+// crew member comes back aboard. Saved once the box is down, it goes on as it was.
+TEST_F(MissionSupplyToolResave, ABoxUnloadSavedBeforeTheBoxIsDownPutsItBehindTheTruck) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* name;
+        int ticks;
+        bool manOut;
+        bool boxDown;
+    };
+    const Case cases[] = {{"on the tick the order starts", 1, false, false},
+                          {"three ticks in", 3, true, false},
+                          {"once the box is down", 22, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadRefuelMission();
+        ASSERT_TRUE(truck_);
+        const objects::UnitPtr loader = objects::AsUnitPtr(truck_->Crew.GetLastMember());
+        ASSERT_TRUE(loader);
+        ASSERT_EQ(loader->Id, 2);
+        {
+            testing_support::TickDriver driver;
+            objects::GameObjectCommandPtr unload(new objects::UnloadAllCommand(
+                31, objects::NoPayload{}, objects::order_types::kScript));
+            unload->Add(*truck_, objects::AddMode::Replace);
+            driver.Run(c.ticks);
+        }
+        ASSERT_EQ(truck_->GetUnloadedCrewRef() == loader, c.manOut);
+        ASSERT_EQ(bool(truck_->SuppliedObject), c.boxDown);
+        const math::vec3 truckPlace = truck_->GetPosition();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto truck = UnitById(1);
+        ASSERT_TRUE(truck);
+        const objects::GameObjectCommandPtr unload = truck->GetFrontCommand();
+        ASSERT_TRUE(dynamic_cast<const objects::UnloadAllCommand*>(unload.get()));
+        EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Running);
+        if (c.manOut) {
+            const auto man = UnitById(2);
+            ASSERT_TRUE(man);
+            EXPECT_EQ(truck->GetUnloadedCrewRef(), man);
+            EXPECT_TRUE(man->GameObjectFlags & of::kCrew);
+            EXPECT_TRUE(man->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+            EXPECT_TRUE(truck->CanMove()) << "its crew member is only away";
+        }
+        testing_support::TickDriver driver;
+        objects::GameObjectPtr box;
+        for (int tick = 0;
+             tick < 80 && unload->GetState() == objects::GameObjectCommand::State::Running;
+             ++tick) {
+            driver.Step();
+            if (truck->SuppliedObject) box = truck->SuppliedObject;
+        }
+        EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Done);
+        ASSERT_TRUE(box) << "the box came down";
+        EXPECT_NEAR((box->GetPosition() - truckPlace).Length(), 7.5f, 0.01f)
+            << "behind the truck, two and a half of its radii away";
+        EXPECT_EQ(box->Fuel, 100.0f);
+        EXPECT_EQ(truck->Fuel, 200.0f);
+        EXPECT_FALSE(truck->GetUnloadedCrewRef());
+        ASSERT_EQ(truck->Crew.GetCount(), 1);
+        const auto man = objects::AsUnitPtr(truck->Crew.GetLastMember());
+        EXPECT_EQ(man->Id, 2);
+        EXPECT_TRUE(man->GameObjectFlags & of::kCrew);
+        EXPECT_EQ(man->GetPlayer(), truck->GetPlayer());
+        EXPECT_FALSE(truck->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+        EXPECT_TRUE(truck->CanMove());
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 TEST_F(MissionSupplyToolResave, AHitchOnItsWayIsKeptByteForByte) {

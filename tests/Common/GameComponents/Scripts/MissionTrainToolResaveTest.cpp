@@ -1,14 +1,20 @@
 // Missions of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
-// their rails again.
+// their rails again. A chain a script takes out of the game goes whole.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/TrainCars.h"
@@ -17,6 +23,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +37,14 @@ constexpr const wchar_t* kMtModel = L"railcar.xmdl";
 constexpr long long kMtRailsId = 7;
 constexpr int kMtRailPoints = 31;
 
+// Rails along x at z = 20: so many points a step apart from x = from.
+struct MtRails {
+    float from;
+    float step;
+    int count;
+};
+constexpr MtRails kMtDenseRails{2.0f, 2.0f, kMtRailPoints};
+
 class MissionTrainToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
@@ -39,11 +54,11 @@ protected:
         WriteDesc(kMtWagon, train_testing::CarDesc(L"Wagon", 0.0f, kMtModel));
     }
 
-    static void LayRails() {
+    static void LayRails(const MtRails& laid) {
         map::GameSpline rails;
         rails.Id = kMtRailsId;
-        for (int i = 0; i < kMtRailPoints; ++i)
-            rails.Points.push_back({2.0f + 2.0f * float(i), 0.0f, 20.0f});
+        for (int i = 0; i < laid.count; ++i)
+            rails.Points.push_back({laid.from + laid.step * float(i), 0.0f, 20.0f});
         map::GameMap::Instance().GetSplines().Insert(rails);
     }
     static boost::intrusive_ptr<objects::Train> CarById(std::int32_t id) {
@@ -66,9 +81,9 @@ protected:
     // here on open ground, the game generator at state 1: the cars found, in that order. The
     // car made first lives first in each tick.
     std::vector<boost::intrusive_ptr<objects::Train>>
-    LoadRailMission(const std::vector<Placed>& placed) {
+    LoadRailMission(const std::vector<Placed>& placed, const MtRails& rails = kMtDenseRails) {
         WriteMission([&](const PlayerPtr& player) {
-            LayRails();
+            LayRails(rails);
             std::vector<objects::GameObjectPtr> made;
             for (const Placed& car : placed)
                 made.push_back(MakeObject(car.desc, {car.x, 0, 20}, player));
@@ -98,6 +113,74 @@ protected:
             cars.wagon->Activate();
         }
         return cars;
+    }
+    // Rail points 30 apart, the engine and the string it drives up to on one segment: the
+    // engine saved on its way to the string's near end is kept byte for byte by the tool and,
+    // activated once loaded, plans its approach toward the wagon again and couples it.
+    struct Approach {
+        MtRails rails;
+        float engineX, wagonX, beyondX;
+        std::int32_t segment;   // the cars stand on
+        std::int32_t direction; // of the approach: 0 up the rails
+        std::int32_t target;    // the rail point it plans for
+    };
+    void ExpectSavedApproachCouplesOnceLoaded(const Approach& row) {
+        const auto cars = LoadRailMission(
+            {{kMtEngine, row.engineX}, {kMtWagon, row.wagonX}, {kMtWagon, row.beyondX}}, row.rails);
+        const auto engine = cars[0];
+        const auto wagon = cars[1];
+        const auto beyond = cars[2];
+        ASSERT_TRUE(engine && wagon && beyond);
+        for (const auto& car : {engine, wagon, beyond})
+            car->Activate();
+        for (const auto& car : {engine, wagon, beyond})
+            ASSERT_EQ(car->LeafNextState().RailSegment, row.segment);
+        wagon->SetChild(beyond);
+        beyond->SetParent(wagon);
+        const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+            19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
+        connect->Add(*engine, objects::AddMode::Replace);
+        testing_support::TickDriver driver;
+        driver.Run(12);
+        ASSERT_EQ(connect->GetState(), objects::GameObjectCommand::State::Running);
+        ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_Moving);
+        ASSERT_GT(std::fabs(PositionOf(*engine).x - row.engineX), 1.0f);
+        ASSERT_GT(std::fabs(PositionOf(*engine).x - row.wagonX), 6.0f);
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto loadedEngine = CarById(1);
+        const auto loadedWagon = CarById(2);
+        const auto loadedBeyond = CarById(3);
+        ASSERT_TRUE(loadedEngine && loadedWagon && loadedBeyond);
+        const auto* order = OrderAt<objects::ConnectCommand>(*loadedEngine, 0);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+        EXPECT_EQ(loadedEngine->GetFollowUnitRef(), loadedWagon);
+        for (const auto& car : {loadedEngine, loadedWagon, loadedBeyond})
+            car->Activate();
+        // Planned again as an approach: toward the wagon, on the engine's own segment too.
+        EXPECT_EQ(loadedEngine->LeafNextState().RailDirection, row.direction);
+        EXPECT_EQ(loadedEngine->LeafNextState().TargetRailPoint, row.target);
+        testing_support::TickDriver resumed;
+        for (int tick = 0;
+             tick < 400 && order->GetState() == objects::GameObjectCommand::State::Running; ++tick)
+            resumed.Step();
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
+        // The string is linked the chain's way round: ahead of the engine up the rails, behind
+        // it down them.
+        const bool ahead = row.direction == 0;
+        EXPECT_EQ(ahead ? loadedEngine->Parent : loadedEngine->Child, loadedWagon);
+        EXPECT_EQ(ahead ? loadedWagon->Parent : loadedWagon->Child, loadedBeyond);
+        for (const auto& car : {loadedWagon, loadedBeyond}) {
+            EXPECT_EQ(car->GetEngine(), loadedEngine.get());
+            EXPECT_FALSE(car->IsDyingOrDead());
+        }
+        resumed.Step();
+        EXPECT_FALSE(ClosesUp(*loadedWagon));
+        EXPECT_NEAR(std::fabs(PositionOf(*loadedWagon).x - PositionOf(*loadedEngine).x), 4.0f,
+                    1e-3f);
     }
 };
 
@@ -227,6 +310,166 @@ TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayToAStringCouplesItsNearEndOn
         EXPECT_FALSE(car->IsDyingOrDead());
     }
     EXPECT_NEAR(PositionOf(*loadedWagon).x - PositionOf(*loadedEngine).x, 4.0f, 1e-3f);
+}
+
+// A chain a script takes out of the game without remains, by the Disappear order of one of its
+// cars or by the function RemoveObject on it, goes whole: every car of it disappears, none is
+// left on the rails and nothing is lost. A mission saved a tick later holds none of them, and
+// the tool keeps it byte for byte.
+TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* what;
+        bool engine;     // the car taken, else the wagon
+        bool byFunction; // RemoveObject, else the Disappear order
+    };
+    const Case cases[] = {
+        {"the engine made to disappear", true, false},
+        {"the engine removed", true, true},
+        {"the wagon made to disappear", false, false},
+        {"the wagon removed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mission_.SetScriptText(L"-- the script's functions only\n");
+        const auto [engine, wagon] = LoadCars(30, 12, false);
+        ASSERT_TRUE(engine && wagon);
+        testing_support::TickDriver driver;
+        wagon->CoupleTo(*engine);
+        driver.Run(2);
+        ASSERT_EQ(wagon->GetEngine(), engine.get());
+        objects::Player& owner = *engine->GetPlayer();
+        owner.LostStat = {};
+
+        const auto& taken = c.engine ? engine : wagon;
+        if (c.byFunction) {
+            EXPECT_EQ(mission_testing::EvalInMission(
+                          mission_, "RemoveObject(GetObject(" + std::to_string(taken->Id) + "))"),
+                      "nil");
+        } else {
+            objects::GameObjectCommandPtr(
+                new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                              objects::order_types::kScript))
+                ->Add(*taken, objects::AddMode::Replace);
+        }
+        driver.Step();
+        for (const auto& car : {engine, wagon}) {
+            EXPECT_TRUE(car->GameObjectFlags & of::kRemoved) << car->Id;
+            EXPECT_TRUE(car->HasDisappeared()) << car->Id;
+            EXPECT_FALSE(car->Parent || car->Child) << car->Id;
+        }
+        EXPECT_EQ(owner.LostStat, objects::Player::PlayerStat{}) << "nothing lost";
+        driver.Step();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        EXPECT_FALSE(CarById(1));
+        EXPECT_FALSE(CarById(2));
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// A wagon its engine leaves, killed pulling it or in the tick it coupled it (before the wagon
+// closed up), or letting it go by a coupling order without target: saved a tick later, the
+// mission is kept byte for byte by the tool, and loaded again the wagon stands free where it
+// was, closing up to nobody. Let go, it drives no more than a loaded wagon does and never turns
+// on the spot, so that its orders read the same in play and once loaded.
+TEST_F(MissionTrainToolResave, AWagonItsEngineLeftATickBeforeTheSaveIsKeptByteForByte) {
+    namespace af = objects::ability_flags;
+    enum class Left { KilledPulling, KilledCoupling, LetGo };
+    struct Case {
+        const char* what;
+        Left left;
+    };
+    const Case cases[] = {
+        {"the engine killed pulling it", Left::KilledPulling},
+        {"the engine killed as it coupled it", Left::KilledCoupling},
+        {"let go by its engine's order", Left::LetGo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made first, the wagon closes up to the engine only in the tick after the coupling.
+        const auto [engine, wagon] = LoadCars(30, 12, true);
+        ASSERT_TRUE(engine && wagon);
+        const std::uint32_t loadedAbilities = wagon->AbilityFlags;
+        ASSERT_EQ(loadedAbilities & (af::kCanMove | af::kCanRotate), 0u);
+        const std::uint32_t loadedOrders = wagon->EnabledOrders;
+        testing_support::TickDriver driver;
+        if (c.left == Left::KilledCoupling) {
+            const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+                19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
+            connect->Add(*engine, objects::AddMode::Replace);
+            for (int tick = 0; tick < 400 && !ClosesUp(*wagon); ++tick)
+                driver.Step();
+            ASSERT_TRUE(ClosesUp(*wagon));
+            ASSERT_EQ(wagon->CouplingPartner, engine);
+        } else {
+            wagon->CoupleTo(*engine);
+            engine->StartMoving({56, 0, 20}, 0.0f, false);
+            driver.Run(30);
+            ASSERT_GT(engine->NextUnitState().CurrentSpeed, 0.0f);
+        }
+        ASSERT_EQ(wagon->GetEngine(), engine.get());
+        if (c.left == Left::LetGo) {
+            objects::GameObjectCommandPtr(
+                new objects::ConnectCommand(19, objects::ObjectPayload{nullptr},
+                                            objects::order_types::kScript))
+                ->Add(*engine, objects::AddMode::Replace);
+        } else {
+            engine->TakeDamage(nullptr, 1000.0f);
+        }
+        driver.Step();
+        ASSERT_EQ(wagon->GetEngine(), nullptr);
+        EXPECT_FALSE(ClosesUp(*wagon));
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        EXPECT_EQ(wagon->AbilityFlags, loadedAbilities);
+        const math::vec3 wagonPlace = PositionOf(*wagon);
+        EXPECT_EQ(wagon->EnabledOrders, loadedOrders) << "its orders follow what it can do";
+        // A load starts the mission, which counts the losses afresh: the tool's save holds none
+        // of the engine's, nor does this.
+        managers::ObjectManager::Instance().ResetLostCounters();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto loadedWagon = CarById(1);
+        ASSERT_TRUE(loadedWagon);
+        EXPECT_FALSE(loadedWagon->Parent || loadedWagon->Child);
+        EXPECT_FALSE(ClosesUp(*loadedWagon));
+        EXPECT_EQ(loadedWagon->CouplingPartner, nullptr);
+        EXPECT_EQ(loadedWagon->AbilityFlags, loadedAbilities);
+        loadedWagon->Activate();
+        if (const auto loadedEngine = CarById(2)) loadedEngine->Activate();
+        testing_support::TickDriver resumed;
+        resumed.Run(20);
+        EXPECT_EQ(loadedWagon->GetEngine(), nullptr);
+        EXPECT_FALSE(ClosesUp(*loadedWagon));
+        EXPECT_EQ(loadedWagon->CouplingPartner, nullptr);
+        EXPECT_FALSE(loadedWagon->IsDyingOrDead());
+        EXPECT_EQ(PositionOf(*loadedWagon), wagonPlace);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// Points at x -28, 2, 32, 62 and 92: the cars stand on the segment from 32 to 62.
+constexpr MtRails kMtSparseRails{-28.0f, 30.0f, 5};
+
+TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayUpToAStringOnItsOwnSegmentCouplesItOnceLoaded) {
+    ExpectSavedApproachCouplesOnceLoaded({kMtSparseRails, 34.0f, 50.0f, 54.0f, 2, 0, 3});
+}
+
+TEST_F(MissionTrainToolResave,
+       AnEngineSavedOnItsWayDownToAStringOnItsOwnSegmentCouplesItOnceLoaded) {
+    ExpectSavedApproachCouplesOnceLoaded({kMtSparseRails, 58.0f, 42.0f, 38.0f, 2, 1, 1});
+}
+
+// Points at x 2, 32 and 62: the cars stand on the rails' first segment, the string below the
+// engine, toward rail point 0.
+TEST_F(MissionTrainToolResave,
+       AnEngineSavedOnItsWayDownToAStringOnTheRailsFirstSegmentCouplesItOnceLoaded) {
+    ExpectSavedApproachCouplesOnceLoaded({{2.0f, 30.0f, 3}, 28.0f, 14.0f, 10.0f, 0, 1, 0});
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 // An airfield launching one of its parked airplanes toward a point: the airplane of the kind is
-// connected, waits out the airfield's unload delay and leaves with its bombing run queued.
+// connected, waits out the airfield's unload delay and leaves with its bombing run queued; the
+// last one launched takes the airfield's unload order with it. A wreck left on a seat is passed
+// by, and one that dies while it waits ends the launch; one taken out of the game on its seat
+// gives it up.
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "SeaAirWorld.h"
 
 namespace {
@@ -97,6 +103,30 @@ TEST_F(AirfieldLaunch, TheAirplaneOfTheKindLeavesWithItsBombingRun) {
     EXPECT_EQ(ids, (std::vector<std::int32_t>{16, 16, 21}));
 }
 
+// An airfield offers to let its airplanes out while it holds one: launching the last one takes
+// that order away, as letting it out would.
+TEST_F(AirfieldLaunch, TheUnloadOrderGoesWithTheLastAirplaneLaunched) {
+    namespace ob = objects::order_bits;
+    airfield_->UpdateStatusFlags();
+    ASSERT_TRUE(airfield_->EnabledOrders & ob::kUnload);
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        bool unload;
+    };
+    const Case cases[] = {{"the bomber, the scout still parked", kLaunchBomberIcon, true},
+                          {"the scout, the last one", scout_->GetDesc().IconIndex, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameObjectCommandPtr order = Launch(c.kind);
+        for (int tick = 0; tick < 20 && order->GetState() != State::Done; ++tick)
+            airfield_->ProcessCommands();
+        ASSERT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ((airfield_->EnabledOrders & ob::kUnload) != 0, c.unload);
+    }
+    EXPECT_EQ(airfield_->Passengers.GetCount(), 0);
+}
+
 TEST_F(AirfieldLaunch, NoAirplaneOfTheKindFails) {
     const GameObjectCommandPtr order = Launch(99);
     airfield_->ProcessCommands();
@@ -114,6 +144,56 @@ TEST_F(AirfieldLaunch, AnInterruptedLaunchKeepsTheAirplaneParked) {
     EXPECT_FALSE(airfield_->GetTowed());
     EXPECT_TRUE(airfield_->Passengers.Contains(bomber_.get()));
     EXPECT_TRUE(bomber_->MicroAICommands.empty());
+}
+
+// A wreck on a seat, as a mission saved with one there loads it (dead), is passed by: the live
+// bomber on the next seat is connected and leaves with its bombing run.
+TEST_F(AirfieldLaunch, AWreckLeftOnASeatIsPassedBy) {
+    const auto second = SeaAirWorld::Make<objects::Airplane>(kLaunchBomber);
+    airfield_->AddPassenger(second, -1);
+    bomber_->GameObjectFlags |= objects::object_flags::kDead;
+    const GameObjectCommandPtr order = Launch(kLaunchBomberIcon);
+    airfield_->ProcessCommands();
+    ASSERT_EQ(order->GetState(), State::Running);
+    EXPECT_EQ(airfield_->GetTowed(), second);
+    for (std::int32_t tick = 0; tick < airfield_->GetDesc().UnloadDelay; ++tick)
+        airfield_->ProcessCommands();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(airfield_->Passengers.Contains(second.get()));
+    EXPECT_EQ(second->MicroAICommands.size(), 3u) << "its bombing run";
+    EXPECT_TRUE(bomber_->MicroAICommands.empty());
+    second->Deactivate();
+}
+
+// The launch's airplane killed on its seat while it waits gives the seat up and ends the
+// launch, which sends no other in its place.
+TEST_F(AirfieldLaunch, ItsAirplaneKilledWhileItWaitsEndsTheLaunch) {
+    const auto second = SeaAirWorld::Make<objects::Airplane>(kLaunchBomber);
+    airfield_->AddPassenger(second, -1);
+    bomber_->EnterContainer(airfield_->GetPassengerSeatTransform(1), airfield_);
+    const GameObjectCommandPtr order = Launch(kLaunchBomberIcon);
+    airfield_->ProcessCommands();
+    ASSERT_EQ(airfield_->GetTowed(), bomber_);
+    bomber_->Die(objects::GameObject::Remains::Without);
+    EXPECT_FALSE(airfield_->Passengers.Contains(bomber_.get())) << "its seat given up";
+    for (std::int32_t tick = 0; tick < airfield_->GetDesc().UnloadDelay; ++tick)
+        airfield_->ProcessCommands();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_FALSE(airfield_->GetTowed());
+    EXPECT_TRUE(airfield_->Passengers.Contains(second.get())) << "not sent in its place";
+    EXPECT_TRUE(second->MicroAICommands.empty());
+    second->Deactivate();
+}
+
+// Taken out of the game on its seat (a script's Disappear, or RemoveObject, which does the
+// same), a parked airplane gives the seat up as one killed there does; the others keep theirs.
+TEST_F(AirfieldLaunch, AnAirplaneTakenOutOfTheGameOnItsSeatGivesItUp) {
+    bomber_->EnterContainer(airfield_->GetPassengerSeatTransform(1), airfield_);
+    bomber_->Disappear();
+    EXPECT_FALSE(airfield_->Passengers.Contains(bomber_.get()));
+    EXPECT_FALSE(airfield_->Passengers.GetMember(1));
+    EXPECT_EQ(airfield_->Passengers.GetMember(0), scout_);
+    EXPECT_EQ(airfield_->Passengers.GetLeadingCount(), 1) << "the next that lands takes seat 1";
 }
 
 } // namespace

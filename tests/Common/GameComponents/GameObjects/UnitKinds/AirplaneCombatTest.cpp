@@ -1,5 +1,6 @@
 // An airplane's weapons on an attack pass (strafing guns on the dive, bombs once inside the
-// circle, the end of the pass) and its free fire at enemies in reach.
+// circle, the end of the pass) and its free fire at enemies in reach; neither its bombs falling
+// nor its service gives it the rotate order.
 #include <cmath>
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 #include "AirplaneCombatWorld.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airfield.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitWorld.h"
 
 namespace {
@@ -142,6 +144,33 @@ TEST_F(AirplaneCombat, ThePassEndsOnTheLastLegOnceTheBombsHaveFallen) {
     EXPECT_FALSE(plane->UpdateAttackWeapons(1)) << "the bombs are still falling";
     plane->Armament.Guns[kBombs].GunFlags &= ~kArmed;
     EXPECT_TRUE(plane->UpdateAttackWeapons(1));
+}
+
+// An airplane never turns on the spot: neither its bombs falling nor what it takes on parked
+// (fuel, bombs) give it the rotate ability or order, while it may still be sent anywhere.
+TEST_F(AirplaneCombat, NoBombFallingNorServiceLetsItTurnOnTheSpot) {
+    namespace ob = objects::order_bits;
+    namespace af = objects::ability_flags;
+    struct Case {
+        const char* what;
+        void (*event)(Airplane& plane);
+    };
+    const Case cases[] = {
+        {"its bombs fell", [](Airplane& plane) { plane.ConsumeAmmo2(kBombShots); }},
+        {"refuelled", [](Airplane& plane) { plane.AddFuel(10.0f); }},
+        {"given a bomb", [](Airplane& plane) { plane.AddAmmo2(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plane = Fighter({0, 100, 0});
+        ASSERT_TRUE(plane->AvailableOrders & ob::kRotate) << "a turn speed in its desc";
+        ASSERT_FALSE(plane->EnabledOrders & ob::kRotate);
+        c.event(*plane);
+        EXPECT_FALSE(plane->AbilityFlags & af::kCanRotate);
+        EXPECT_FALSE(plane->EnabledOrders & ob::kRotate);
+        EXPECT_TRUE(plane->AbilityFlags & af::kCanMove);
+        EXPECT_EQ(plane->EnabledOrders & ob::kMove, ob::kMove);
+    }
 }
 
 TEST_F(AirplaneCombat, FreeFirePicksTheWorthiestEnemyAGunFaces) {

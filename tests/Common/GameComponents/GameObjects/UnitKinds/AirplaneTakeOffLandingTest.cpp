@@ -3,7 +3,9 @@
 // level and a sloped runway, the taxi to the seat and the parking; the service while parked;
 // the death of one on the runway when its airfield dies, when its carrier starts to sink (it
 // falls off the deck) or when it runs into something there; one on or back to a holder that
-// disappears vanishes with it.
+// disappears vanishes with it; one killed on its seat gives the seat up, and the launch of its
+// kind passes its wreck by; one landing on a full holder waits at the spawn place for a seat.
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -548,6 +550,181 @@ TEST_F(AirplaneOnADyingHolder, AnAirplaneKilledOnItsSeatIsNotCountedAgainWithIts
         StepWhile(w, 4, [] { return true; });
         ExpectCountedOnce(w);
         EXPECT_EQ(Wrecks(w).size(), 1u);
+    }
+}
+
+// A parked airplane shot on its seat, or killed there by a script's Die, leaves its wreck and
+// its pilot's body where it stood, counted once, and gives the seat up. A launch of its kind
+// passes the wreck by and sends a live airplane of the kind; the next airplane that lands takes
+// the seat, also on a holder full but for the wreck. A scout's death disturbs no launch of
+// another kind.
+TEST_F(AirplaneOnADyingHolder, AnAirplaneKilledOnItsSeatGivesItUpAndALiveOneIsLaunched) {
+    namespace of = objects::object_flags;
+    constexpr const wchar_t* kScout = L"Units/scout.dsc";
+    boost::intrusive_ptr<objects::AirplaneDesc> scout(new objects::AirplaneDesc);
+    scout->Name = L"Scout";
+    scout->Health = 50.0f;
+    scout->Fuel = 100;
+    scout->IconIndex = kPlaneIcon + 1;
+    scout->UnitType = kPlaneUnitType;
+    scout->ModelFile = L"scout.xmdl";
+    scout->Crew = 1;
+    scout->CrewDescName = SeaAirWorld::kRifleman;
+    scout->CrewDescriptors.resize(1);
+    scout->RuinDescs = {kWreck};
+    scout->CollisionType = 1;
+    SetFlight(*scout);
+    world_.WriteDesc(kScout, scout);
+    desc_testing::ModelShape aircraft;
+    aircraft.groups = {L"propeller_started", L"propeller_stopped", L"wheels"};
+    aircraft.locators = {{L"locator_pilot", -1, kPilotSeat}};
+    SeaAirWorld::GiveModel(kScout, aircraft);
+    dynamic_cast<objects::UnitDesc&>(SeaAirWorld::Desc(kScout)).CrewDescriptors[0].Locator = 0;
+
+    struct Case {
+        const char* name;
+        bool carrier;
+        bool script;    // killed by a script's Die rather than shot
+        int victim;     // its seat: the airfield's seats 0 and 1 hold airplanes of the launch's
+                        // kind, seat 2 a scout; a carrier has seats 0 and 1
+        bool landFirst; // a landing into the full holder, then the launch
+        int launched;   // the seat of the airplane the launch sends, after the landing
+    };
+    const Case cases[] = {
+        {"an airfield's airplane shot on its seat", false, false, 0, false, 1},
+        {"an airfield's airplane killed by a script", false, true, 0, false, 1},
+        {"an airfield's airplane shot, the airfield full but for it", false, false, 0, true, 0},
+        {"a scout shot on a full airfield", false, false, 2, true, 0},
+        {"a carrier's airplane shot on its deck", true, false, 0, false, 1},
+        {"a carrier's airplane killed by a script, the deck full but for it", true, true, 0, true,
+         0},
+    };
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        std::vector<boost::intrusive_ptr<Airplane>> parked{ParkPlane(*holder), ParkPlane(*holder)};
+        if (!c.carrier) parked.push_back(ParkPlane(*holder, kScout));
+        ASSERT_TRUE(holder->Passengers.IsFull());
+        const auto victim = parked[static_cast<std::size_t>(c.victim)];
+        Watched w = Watch(victim);
+
+        if (c.script) {
+            objects::GameObjectCommandPtr(new objects::DieCommand(objects::script_order_ids::kDie,
+                                                                  {},
+                                                                  objects::order_types::kScript))
+                ->Add(*victim, objects::AddMode::Replace);
+        } else {
+            victim->TakeDamage(shooter_, 100000.0f);
+        }
+        StepWhile(w, 4, [] { return true; });
+        ASSERT_TRUE(victim->GameObjectFlags & of::kDying);
+        ExpectOneStandingWreck(w);
+        ExpectCountedOnce(w);
+        EXPECT_FALSE(victim->GetHolder());
+        EXPECT_FALSE(holder->Passengers.GetMember(static_cast<std::size_t>(c.victim)))
+            << "the seat given up";
+
+        auto land = [&](int seat) {
+            const auto returning = Returning(*holder);
+            const GameObjectCommandPtr board = returning->MicroAICommands.front();
+            RunUntil(*returning, objects::AAS_Parked, 2000);
+            driver_.Step();
+            EXPECT_EQ(board->GetState(), State::Done) << "landed";
+            EXPECT_EQ(holder->Passengers.GetMember(static_cast<std::size_t>(seat)), returning)
+                << "on the seat given up";
+            return returning;
+        };
+        if (c.landFirst) parked[static_cast<std::size_t>(c.victim)] = land(c.victim);
+
+        const auto going = parked[static_cast<std::size_t>(c.launched)];
+        const GameObjectCommandPtr launch = Launch(*holder, World(*holder, {600, 0, 600}));
+        RunUntil(*going, objects::AAS_Taxiing, 100);
+        EXPECT_EQ(launch->GetState(), State::Done);
+        EXPECT_EQ(going->LeafNextState().ActionState, objects::AAS_Taxiing) << "launched";
+        EXPECT_FALSE(holder->Passengers.Contains(going.get()));
+        EXPECT_FALSE(holder->GetTowed()) << "let go";
+        for (const auto& plane : parked) {
+            if (plane == going || plane == victim) continue;
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Parked) << "stays";
+            EXPECT_TRUE(holder->Passengers.Contains(plane.get()));
+        }
+        if (!c.landFirst) land(c.victim);
+        EXPECT_EQ(Wrecks(w).size(), 1u) << "the wreck stays as it lay";
+        // Out of the later rows' way, where it would run out of fuel.
+        going->Disappear();
+    }
+}
+
+// An airplane that lands on a full airfield or carrier rolls to the spawn place, is refused and
+// waits there with its order back running. A seat freed by a launch or by a parked airplane's
+// death takes it: it taxies there and parks, and the order ends done. With no seat free the
+// order ends failed a minute after it stopped, the airplane still waiting, and a seat freed
+// later takes it all the same.
+TEST_F(AirplaneOnADyingHolder, LandedOnAFullHolderItWaitsAtTheSpawnPlaceForASeat) {
+    enum class Freed { ByALaunch, ByADeath, Late };
+    struct Case {
+        const char* name;
+        bool carrier;
+        Freed freed;
+    };
+    const Case cases[] = {
+        {"an airfield launching one", false, Freed::ByALaunch},
+        {"an airfield whose parked airplane is shot", false, Freed::ByADeath},
+        {"an airfield with no seat freed for a minute", false, Freed::Late},
+        {"a carrier launching one", true, Freed::ByALaunch},
+        {"a carrier with no seat freed for a minute", true, Freed::Late},
+    };
+    constexpr std::int32_t kWait = 600;
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        std::vector<boost::intrusive_ptr<Airplane>> parked;
+        while (!holder->Passengers.IsFull())
+            parked.push_back(ParkPlane(*holder));
+        const auto plane = Returning(*holder);
+        const GameObjectCommandPtr board = plane->MicroAICommands.front();
+        RunUntil(*plane, objects::AAS_TaxiingToSeat, 2000);
+        for (std::int32_t i = 0; i < 1000 && (plane->MovingFlags & objects::moving_flags::kMoving);
+             ++i)
+            driver_.Step();
+        ASSERT_FALSE(plane->MovingFlags & objects::moving_flags::kMoving) << "stopped";
+        const math::vec3 spawn = World(*holder, kSpawn + math::vec3(0, c.carrier ? kDeck : 0, 0));
+        EXPECT_LE(objects::GroundDistance(At(*plane), spawn), kArrival) << "at the spawn place";
+        driver_.Run(50);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_TaxiingToSeat) << "waiting";
+        EXPECT_EQ(board->GetState(), State::Running);
+        EXPECT_FALSE(holder->Passengers.Contains(plane.get()));
+
+        if (c.freed == Freed::Late) {
+            std::int32_t waited = 50;
+            for (; waited < kWait + 10 && board->GetState() == State::Running; ++waited)
+                driver_.Step();
+            EXPECT_EQ(board->GetState(), State::Failed) << waited << " ticks";
+            EXPECT_GE(waited, kWait - 2) << "a minute's wait";
+            EXPECT_LE(waited, kWait + 2);
+            driver_.Run(100);
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_TaxiingToSeat)
+                << "waiting on";
+            EXPECT_LE(objects::GroundDistance(At(*plane), spawn), kArrival);
+        }
+        // The first seat frees: its airplane launched, or shot there.
+        const auto leaving = parked.front();
+        if (c.freed == Freed::ByADeath) {
+            leaving->TakeDamage(shooter_, 100000.0f);
+        } else {
+            Launch(*holder, World(*holder, {600, 0, 600}));
+        }
+        RunUntil(*plane, objects::AAS_Parked, 400);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Parked) << "seated";
+        driver_.Step();
+        EXPECT_EQ(board->GetState(), c.freed == Freed::Late ? State::Failed : State::Done);
+        EXPECT_EQ(holder->Passengers.GetMember(0), plane) << "on the seat freed";
+        EXPECT_EQ(plane->GetHolder(), holder);
+        EXPECT_NEAR(objects::GroundDistance(At(*plane), World(*holder, kSeats[0])), 0.0f, 1e-3f);
+        EXPECT_FALSE(plane->IsDyingOrDead());
+        if (c.freed != Freed::ByADeath) leaving->Disappear();
     }
 }
 

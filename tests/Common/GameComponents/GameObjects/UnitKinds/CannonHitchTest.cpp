@@ -4,6 +4,8 @@
 // infantry it recruits, the gun is in battle order: it fires at an enemy by itself, takes the
 // player's orders, and is hitched and dropped again. A hitch that ends before the crew boards,
 // also one a script's order to the gun cuts off, leaves the gun in battle order, firing by itself.
+// The gun's orders follow its crew boarding the tractor and back; a tractor that loses its gun
+// otherwise than by unhitching it gives up its tow order.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -160,6 +162,79 @@ TEST_F(CannonHitch, APlayersOrderToTheTractorWaitsUntilTheGunIsHitched) {
     EXPECT_EQ(move->GetState(), State::Done);
     EXPECT_EQ(tractor->Child, gun) << "towed along";
     tractor->DetachChild();
+}
+
+// The gun's orders follow its crew as they board the tractor, as on any crew change: with a man
+// fewer than the two that drag it, it may no longer be moved; empty, not even turned. Unhitched,
+// its crew back aboard, it may be again.
+TEST_F(CannonHitch, TheGunsOrdersFollowItsCrewBoardingTheTractorAndBack) {
+    namespace ob = objects::order_bits;
+    const auto tractor = HitchingTractor(CellPoint(3, 2));
+    const auto gun = QuietGun(CellPoint(2, 2));
+    // Dragged as well as turned by its crew.
+    gun->AvailableOrders |= ob::kMove | ob::kRotate;
+    gun->UpdateMoveAbility();
+    ASSERT_EQ(gun->EnabledOrders & (ob::kMove | ob::kRotate), ob::kMove | ob::kRotate);
+    const auto hitch = Hitch(*tractor, gun, objects::order_types::kScript);
+    // The gun's movement orders by the crew left aboard it, as each one leaves.
+    const std::uint32_t byCrew[] = {0u, ob::kRotate, ob::kMove | ob::kRotate,
+                                    ob::kMove | ob::kRotate};
+    std::int32_t seen = kCrew;
+    ASSERT_TRUE(RunUntil([&] {
+        const std::int32_t aboard = CrewAboard(*gun);
+        if (aboard != seen) {
+            seen = aboard;
+            EXPECT_EQ(gun->EnabledOrders & (ob::kMove | ob::kRotate), byCrew[aboard])
+                << aboard << " aboard";
+        }
+        return IsOver(*hitch);
+    }));
+    ASSERT_EQ(hitch->GetState(), State::Done);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(gun->EnabledOrders, ob::kBase);
+
+    Order(*tractor,
+          new objects::DisconnectCommand(20, objects::DislocationPayload{tractor->GetPosition()},
+                                         objects::order_types::kScript));
+    ASSERT_TRUE(RunUntil([&] { return !tractor->HasTowLink(); }));
+    EXPECT_EQ(CrewAboard(*gun), kCrew);
+    EXPECT_EQ(gun->EnabledOrders & (ob::kMove | ob::kRotate), ob::kMove | ob::kRotate);
+}
+
+// A tractor that loses the gun it tows otherwise than by unhitching it gives up its tow order
+// with it, as an unhitching does: it has nothing left to drop.
+TEST_F(CannonHitch, ATractorThatLosesItsGunGivesUpItsTowOrder) {
+    namespace ob = objects::order_bits;
+    struct Case {
+        const char* what;
+        std::function<void(Unit& tractor, Unit& gun)> loss;
+    };
+    const Case cases[] = {
+        {"the gun destroyed",
+         [](Unit&, Unit& gun) { gun.Die(objects::GameObject::Remains::With); }},
+        {"the gun taken out of the game by a script",
+         [](Unit&, Unit& gun) {
+             Order(gun, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                      objects::order_types::kScript));
+         }},
+        {"its crew killed aboard the tractor",
+         [](Unit& tractor, Unit&) { tractor.DamagePassengers(nullptr, 1000.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tractor = HitchingTractor(CellPoint(3, 2));
+        const auto gun = QuietGun(CellPoint(2, 2));
+        const auto hitch = Hitch(*tractor, gun, objects::order_types::kScript);
+        ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }));
+        ASSERT_EQ(tractor->Child, gun);
+        ASSERT_TRUE(tractor->EnabledOrders & ob::kTow);
+        c.loss(*tractor, *gun);
+        driver_.Run(2);
+        EXPECT_FALSE(tractor->Child);
+        EXPECT_FALSE(tractor->EnabledOrders & ob::kTow);
+        Remove(tractor);
+        if (!gun->IsDyingOrDead() && !gun->HasDisappeared()) Remove(gun);
+    }
 }
 
 TEST_F(CannonHitch, AGunLeftByAHitchAScriptGaveUpFightsAndIsTowedOnceMannedAgain) {
@@ -419,6 +494,67 @@ TEST_F(CannonHitch, ACrewMemberOutForRoundsGoesAlongAsOneOfTheCrew) {
         Remove(box);
         Remove(gun);
         Remove(tractor);
+    }
+}
+
+// The gun's own fetch of rounds ends just as its change to march order begins, before the first
+// of its crew boards: the gun is full, or the box is destroyed or gone. The change goes on: the
+// man called back to his seat boards with the others, and the gun is hitched. A fetch going on
+// is the control.
+TEST_F(CannonHitch, AFetchEndingAsTheChangeToMarchBeginsLeavesTheHitchToGoOn) {
+    struct Case {
+        const char* name;
+        std::function<void(Unit& gun, objects::GameObject& box)> end;
+    };
+    const Case cases[] = {
+        {"the fetch goes on", [](Unit&, objects::GameObject&) {}},
+        {"the gun is full",
+         [](Unit& gun, objects::GameObject&) {
+             gun.Armament.Ammo1 = gun.GetMaxAmmo1();
+             gun.Armament.Ammo2 = gun.GetMaxAmmo2();
+             gun.Ammo = gun.GetMaxAmmo();
+         }},
+        {"the box is destroyed",
+         [](Unit&, objects::GameObject& box) { box.Die(objects::GameObject::Remains::Without); }},
+        {"a script makes the box disappear",
+         [](Unit&, objects::GameObject& box) { box.Disappear(); }},
+    };
+    // The change takes its first man only after a while.
+    GunDesc().UnloadDelay = 20;
+    for (const std::int32_t origin :
+         {objects::order_types::kInterface, objects::order_types::kScript}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(origin == objects::order_types::kInterface ? "the player's hitch"
+                                                                    : "a script's hitch");
+            const auto tractor = HitchingTractor(CellPoint(3, 2));
+            objects::GameObjectPtr box;
+            const auto gun = FetchingGun(CellPoint(2, 2), box);
+            const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+            ASSERT_TRUE(man);
+            const auto hitch = Hitch(*tractor, gun, origin);
+            ASSERT_TRUE(RunUntil([&] { return gun->UnitBattleState == Unit::UBS_ToMarch; }, 600));
+            ASSERT_EQ(tractor->Passengers.GetCount(), 0);
+            ASSERT_EQ(gun->GetUnloadedCrewRef(), man);
+            c.end(*gun, *box);
+            ASSERT_TRUE(RunUntil([&] { return IsOver(*hitch); }, 600));
+            EXPECT_EQ(hitch->GetState(), State::Done);
+            EXPECT_EQ(gun->Parent, tractor);
+            EXPECT_EQ(tractor->Child, gun);
+            EXPECT_EQ(tractor->Passengers.GetCount(), kCrew);
+            EXPECT_TRUE(tractor->Passengers.Contains(man.get()));
+            EXPECT_EQ(gun->Crew.GetCount(), 0);
+            EXPECT_FALSE(gun->GetUnloadedCrewRef());
+            EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
+            EXPECT_FALSE(gun->StateChanger);
+            EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+            tractor->DetachChild();
+            tractor->Passengers.ForEachMember(
+                [this](objects::GameObject& member) { Remove(objects::GameObjectPtr(&member)); });
+            if (!box->IsDyingOrDead()) Remove(box);
+            Remove(gun);
+            Remove(tractor);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Sappers and observers driven tick by tick from generator state 1: searching (own mines at
 // once, others after the scan time), laying beside the mines already there with the stock the
-// desc names, clearing by chance, two sappers for one mine, an interrupted clearing; and the
+// desc names, clearing by chance, two sappers for one mine, an interrupted clearing, the cells
+// that layings ended without their mines let go of, a clearing as a load leaves it; and the
 // binoculars, by order and on the soldier's own.
 #include <algorithm>
 #include <cmath>
@@ -548,6 +549,258 @@ TEST_F(SoldierMines, ALayingFailsWhenItsPointCannotBeReachedAndLetsGoOfItsCell) 
         EXPECT_TRUE(Laid().empty());
         EXPECT_EQ(sapper->GetAmmo2(), 1);
         EXPECT_EQ(voices.Voices().size(), c.origin == objects::order_types::kInterface ? 1u : 0u);
+        Remove(sapper);
+    }
+}
+
+// A laying that ends without its mine, called off or with its sapper gone, on the way or on
+// his knees, lets go of the cell it took: the next laying asked for that point takes it. A
+// sapper called off on his knees gets up, with no order after it as well.
+TEST_F(SoldierMines, ALayingEndedWithoutItsMineLetsGoOfItsCell) {
+    enum class End { ScriptStops, PlayerWalksOff, Interrupted, Killed, Disappears };
+    struct Case {
+        const char* name;
+        End end;
+        bool kneeling;
+    };
+    const Case cases[] = {{"stopped on the way by a script", End::ScriptStops, false},
+                          {"stopped on his knees by a script", End::ScriptStops, true},
+                          {"walked off on his knees by the player", End::PlayerWalksOff, true},
+                          {"called off on his knees, no order after it", End::Interrupted, true},
+                          {"killed on the way", End::Killed, false},
+                          {"killed on his knees", End::Killed, true},
+                          {"made to disappear on the way by a script", End::Disappears, false}};
+    // Never laid meanwhile.
+    SapperDesc().SapperDesc.SetMineTime = 1000;
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in the middle of a cell of its own.
+        const math::vec3 point = CellPoint(column % kDimension, 1 + column / kDimension);
+        ++column;
+        const math::vec3 start = point + math::vec3(0.0f, 0.0f, c.kneeling ? 0.5f : -15.0f);
+        const auto sapper = Sapper(start);
+        sapper->Armament.Ammo2 = 1;
+        const GameObjectCommandPtr lay = Give<objects::MineCommand>(*sapper, 26, point);
+        driver_.Run(3);
+        ASSERT_EQ(lay->GetState(), State::Running);
+        ASSERT_EQ(sapper->MinePoint, point);
+        ASSERT_TRUE(MarkedAt(point)) << "taken as the laying starts";
+        ASSERT_EQ(sapper->ActionState == Soldier::SAS_Mine, c.kneeling);
+        switch (c.end) {
+            case End::ScriptStops:
+                GameObjectCommandPtr(
+                    new objects::CancelCommand(7, {}, objects::order_types::kScript))
+                    ->Add(*sapper, objects::AddMode::Replace);
+                break;
+            case End::PlayerWalksOff:
+                GameObjectCommandPtr(new objects::ChangeDislocationCommand(
+                                         11, {start + math::vec3(-10.0f, 0.0f, 0.0f), 0.0f},
+                                         objects::order_types::kInterface))
+                    ->Add(*sapper, objects::AddMode::Replace);
+                break;
+            case End::Interrupted:
+                lay->MarkInterrupted();
+                break;
+            case End::Killed:
+                sapper->Die(objects::GameObject::Remains::With);
+                break;
+            case End::Disappears:
+                sapper->Disappear();
+                break;
+        }
+        driver_.Step();
+        EXPECT_FALSE(MarkedAt(point)) << "no mine comes there";
+        const bool alive = c.end != End::Killed && c.end != End::Disappears;
+        if (alive) {
+            EXPECT_EQ(lay->GetState(), State::Done);
+            driver_.Run(30);
+            EXPECT_NE(sapper->ActionState, Soldier::SAS_Mine) << "on his feet";
+        }
+        EXPECT_FALSE(MarkedAt(point));
+        EXPECT_TRUE(Laid().empty());
+        // The spot is not lost: the next laying asked for it takes it.
+        const auto next = Sapper(point + math::vec3(0.0f, 0.0f, 10.0f));
+        next->Armament.Ammo2 = 1;
+        Give<objects::MineCommand>(*next, 26, point);
+        driver_.Step();
+        EXPECT_EQ(next->MinePoint, point);
+        EXPECT_TRUE(MarkedAt(point));
+        next->MicroAICommands.clear();
+        Remove(next);
+        if (alive) Remove(sapper);
+    }
+}
+
+// Two sappers sent to one point take a cell each. The laying that ends without its mine lets go
+// of its own cell only; the mine laid keeps its cell marked, as does a mine a laying moved off.
+TEST_F(SoldierMines, TwoSappersSentToOnePointEachLetGoOfTheirOwnCell) {
+    struct Case {
+        const char* name;
+        bool firstEnds; // else the second
+        bool killed;    // else called off
+    };
+    const Case cases[] = {{"the first called off", true, false},
+                          {"the second killed on the way", false, true}};
+    // Near a corner of four cells: a move off it leaves the cell.
+    const math::vec3 point = CellPoint(2, 2) + math::vec3(19.5f, 0.0f, 19.5f);
+    const auto cellOf = [this](const math::vec3& at) {
+        return map_.GetGridMap().GetCellAtPoint(at).get();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 0; column < kDimension; ++column) {
+            for (int row = 0; row < kDimension; ++row)
+                CellAt(column, row).Flags = 0;
+        }
+        testing_support::TickDriver::SetRandomState(1);
+        const auto first = Sapper(point + math::vec3(-12.0f, 0.0f, 0.0f));
+        const auto second = Sapper(point + math::vec3(12.0f, 0.0f, 0.0f));
+        std::vector<GameObjectCommandPtr> orders;
+        for (const auto& sapper : {first, second}) {
+            sapper->Armament.Ammo2 = 1;
+            orders.push_back(Give<objects::MineCommand>(*sapper, 26, point));
+        }
+        driver_.Step();
+        ASSERT_EQ(first->MinePoint, point);
+        ASSERT_NE(cellOf(second->MinePoint), cellOf(point)) << "moved off the first one's cell";
+        ASSERT_TRUE(MarkedAt(point));
+        ASSERT_TRUE(MarkedAt(second->MinePoint));
+        const auto& ending = c.firstEnds ? first : second;
+        const auto& going = c.firstEnds ? second : first;
+        const math::vec3 lost = ending->MinePoint;
+        const math::vec3 kept = going->MinePoint;
+        if (c.killed) {
+            ending->Die(objects::GameObject::Remains::With);
+        } else {
+            (c.firstEnds ? orders[0] : orders[1])->MarkInterrupted();
+        }
+        driver_.Step();
+        EXPECT_FALSE(MarkedAt(lost));
+        EXPECT_TRUE(MarkedAt(kept)) << "the other laying's";
+
+        // The other lays its mine there, and the cell stays marked under it.
+        Teleport(*going, kept + math::vec3(0.5f, 0.0f, 0.0f));
+        const GameObjectCommandPtr& laying = c.firstEnds ? orders[1] : orders[0];
+        SapperDesc().SapperDesc.SetMineTime = kLayTicks;
+        RunUntilEnded(*laying, 200);
+        EXPECT_EQ(laying->GetState(), State::Done);
+        ASSERT_EQ(Laid().size(), 1u);
+        driver_.Step();
+        EXPECT_TRUE(MarkedAt(kept));
+
+        // Sent into the mine's cell (by the corner), a laying moves off it; called off, it
+        // leaves the mine's mark.
+        going->Armament.Ammo2 = 1;
+        going->UpdateFireAbility();
+        const math::vec3 corner = point + math::vec3(0.5f, 0.0f, 0.5f);
+        const math::vec3 byTheMine(corner.x + (kept.x < corner.x ? -0.5f : 0.5f), 0.0f,
+                                   corner.z + (kept.z < corner.z ? -0.5f : 0.5f));
+        ASSERT_EQ(cellOf(byTheMine), cellOf(kept));
+        const GameObjectCommandPtr again = Give<objects::MineCommand>(*going, 26, byTheMine);
+        driver_.Step();
+        ASSERT_NE(cellOf(going->MinePoint), cellOf(kept));
+        const math::vec3 moved = going->MinePoint;
+        ASSERT_TRUE(MarkedAt(moved));
+        again->MarkInterrupted();
+        driver_.Step();
+        EXPECT_FALSE(MarkedAt(moved));
+        EXPECT_TRUE(MarkedAt(kept)) << "under the mine";
+        EXPECT_EQ(again->GetState(), State::Done);
+
+        for (const auto& mine : Laid())
+            Remove(mine);
+        Laid().clear();
+        Remove(going);
+        if (!c.killed) Remove(ending);
+    }
+}
+
+// A clearing called off while the sapper kneels over his mine gets him up, whether an order
+// comes after it or not; the mine is let go for others.
+TEST_F(SoldierMines, AClearingCalledOffOnHisKneesGetsHimUp) {
+    SapperDesc().SapperDesc.MineScanTime = 1000; // never done meanwhile
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped by a script" : "no order after it");
+        const math::vec3 here = CellPoint(stopped ? 2 : 3, 2);
+        const auto sapper = Sapper(here);
+        const auto mine = MineAt(here + math::vec3(0.5f, 0.0f, 0.0f), enemy_);
+        owner_->AddKnownMine(mine.get());
+        const GameObjectCommandPtr clear = Give<objects::DemineCommand>(*sapper, 28);
+        for (int tick = 0; tick < 10 && !sapper->DisarmingStarted; ++tick)
+            driver_.Step();
+        ASSERT_EQ(sapper->ActionState, Soldier::SAS_Mine);
+        if (stopped) {
+            GameObjectCommandPtr(new objects::CancelCommand(7, {}, objects::order_types::kScript))
+                ->Add(*sapper, objects::AddMode::Replace);
+        } else {
+            clear->MarkInterrupted();
+        }
+        driver_.Step();
+        EXPECT_EQ(clear->GetState(), State::Done);
+        EXPECT_FALSE(mine->Claimed);
+        driver_.Run(30);
+        EXPECT_EQ(sapper->ActionState, Soldier::SAS_Idle) << "on his feet";
+        EXPECT_FALSE(sapper->DisarmingStarted);
+        EXPECT_FALSE(mine->IsDyingOrDead());
+        owner_->RemoveKnownMine(mine.get());
+        Remove(mine);
+        Remove(sapper);
+    }
+}
+
+// A clearing as a load leaves it (its mine, its progress and the side's known mines not kept)
+// goes on with the mine the sapper knelt over or walked to, cleared afresh from within reach;
+// with no mine there it fails, and he is on his feet.
+TEST_F(SoldierMines, AClearingLoadedMidwayGoesOnWithItsMineOrFails) {
+    enum class At { Kneeling, Walking, MineGone };
+    struct Case {
+        const char* name;
+        At at;
+        State end;
+    };
+    const Case cases[] = {{"kneeling over the mine", At::Kneeling, State::Done},
+                          {"walking to the mine", At::Walking, State::Done},
+                          {"the mine gone", At::MineGone, State::Failed}};
+    SapperDesc().SapperDesc.DisarmChance.TankDisarmChance = 1.0f;
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(++column, 2);
+        const bool walking = c.at == At::Walking;
+        const auto sapper = Sapper(here + math::vec3(0.0f, 0.0f, walking ? -15.0f : 0.0f));
+        const auto mine = MineAt(here + math::vec3(0.5f, 0.0f, 0.0f), enemy_);
+        owner_->AddKnownMine(mine.get());
+        const GameObjectCommandPtr clear = Give<objects::DemineCommand>(*sapper, 28);
+        for (int tick = 0; tick < 10 && (walking || !sapper->DisarmingStarted); ++tick)
+            driver_.Step();
+        ASSERT_EQ(sapper->ActionState == Soldier::SAS_Mine, !walking);
+        ASSERT_EQ(sapper->MovingFlags & objects::moving_flags::kMoving ? 1 : 0, walking ? 1 : 0);
+        // What a load leaves of it.
+        sapper->ClearingBegun = 0;
+        sapper->DisarmingStarted = 0;
+        sapper->TargetMine = objects::GetNullGameObject();
+        mine->Claimed = 0;
+        owner_->RemoveKnownMine(mine.get());
+        if (c.at == At::MineGone) mine->Disappear();
+
+        float clearedAt = -1.0f;
+        int ticks = 0;
+        for (; ticks < 100 && clear->GetState() == State::Running; ++ticks) {
+            driver_.Step();
+            if (clearedAt < 0.0f && mine->IsDyingOrDead() && c.at != At::MineGone)
+                clearedAt = (mine->GetPosition() - sapper->GetPosition()).Length();
+        }
+        EXPECT_EQ(clear->GetState(), c.end);
+        if (c.end == State::Done) {
+            EXPECT_GE(ticks, kScanTicks) << "disarmed with a fresh countdown";
+            EXPECT_GE(clearedAt, 0.0f) << "cleared";
+            EXPECT_LT(clearedAt, SapperDesc().DistanceToDestination + math::EPSILON);
+        }
+        EXPECT_NE(sapper->ActionState, Soldier::SAS_Mine) << "on his feet";
+        EXPECT_EQ(sapper->TargetMine, objects::GetNullGameObject());
+        EXPECT_FALSE(Knows(mine));
+        if (!mine->IsDyingOrDead()) Remove(mine);
         Remove(sapper);
     }
 }

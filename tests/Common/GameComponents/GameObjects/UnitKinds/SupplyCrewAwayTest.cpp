@@ -3,7 +3,9 @@
 // lets him go as a free soldier, who takes the player's orders and a trench place; a box gone
 // from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
 // ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
-// one man for rounds at a time, by its own look or on the player's order.
+// one man for rounds at a time, by its own look or on the player's order. A trench order given to
+// the man out with the goods ends at once and leaves the place free. A carrier handed to another
+// side takes the man away along to it.
 #include <cstdint>
 #include <tuple>
 
@@ -15,6 +17,8 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Supply.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/VisibilityMap.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +295,126 @@ TEST_F(SupplyCrewAway, AGunSendsOneManForRoundsWhicheverFetchComesFirst) {
         EXPECT_FALSE(gun->GetUnloadedCrewRef());
         EXPECT_EQ(gun->Crew.GetCount(), 3) << "all back in their seats";
     }
+}
+
+// A script's Board order to a trench, as a group's Board gives it (the free place nearest,
+// the soldier's orders replaced), to the crew member out with the goods ends at once and
+// reserves no place: he carries on and comes back to his seat, and the place is free for the
+// next soldier sent there.
+TEST_F(SupplyCrewAway, ATrenchOrderToACrewMemberOutWithTheGoodsEndsAndLeavesThePlaceFree) {
+    constexpr std::int32_t kSomebodyElse = 9999;
+    for (const bool gun : {false, true}) {
+        SCOPED_TRACE(gun ? "a gun's man out for rounds" : "an ammunition truck's man");
+        const math::vec3 here = CellPoint(2, gun ? 2 : 1);
+        objects::GameObjectPtr partner;
+        const objects::UnitPtr carrier = CarrierWithCrewAway(gun, here, partner);
+        const objects::UnitPtr crewman = carrier->GetUnloadedCrewRef();
+        ASSERT_TRUE(crewman);
+        const auto trench =
+            Place<objects::Trench>(here + math::vec3(0.0f, 0.0f, 8.0f), 0.0f, kLine);
+        trench->SetPlayer(own_);
+        objects::TrenchPosition spot;
+        spot.Position = here + math::vec3(0.0f, 0.0f, 6.0f);
+        trench->Positions.push_back(spot);
+        const std::int32_t place = trench->FindNearestFreePosition(crewman->GetPosition());
+        ASSERT_EQ(place, 0);
+        const objects::GameObjectCommandPtr board(new objects::BoardToTrenchCommand(
+            36, {objects::GameObjectPtr(trench), place}, objects::order_types::kScript));
+        board->Add(*crewman, objects::AddMode::Replace);
+        driver_.Step();
+        EXPECT_EQ(board->GetState(), State::Done);
+        EXPECT_FALSE(trench->IsPositionTaken(place, kSomebodyElse)) << "nothing reserved";
+        EXPECT_EQ(carrier->GetUnloadedCrewRef(), crewman) << "still out with the goods";
+        EXPECT_TRUE(crewman->GameObjectFlags & of::kCrew);
+        EXPECT_EQ(crewman->MicroAIState, objects::Unit::MAS_Crew);
+
+        for (int tick = 0; tick < 200 && !carrier->Crew.Contains(crewman.get()); ++tick)
+            driver_.Step();
+        EXPECT_TRUE(carrier->Crew.Contains(crewman.get())) << "back in his seat";
+        EXPECT_EQ(board->GetState(), State::Done);
+        EXPECT_FALSE(trench->IsPositionTaken(place, kSomebodyElse));
+        EXPECT_FALSE(static_cast<objects::Soldier&>(*crewman).IsInTrench());
+
+        const auto next =
+            Place<objects::Soldier>(here + math::vec3(4.0f, 0.0f, 6.0f), 0.0f, kCrewman);
+        next->SetPlayer(own_);
+        const auto taken = RunPlayerOrder(
+            *next,
+            new objects::BoardToTrenchCommand(36, {objects::GameObjectPtr(trench), place},
+                                              objects::order_types::kScript),
+            120);
+        EXPECT_EQ(taken->GetState(), State::Done);
+        EXPECT_TRUE(next->IsInTrench()) << "the place taken by the next one";
+        Remove(next);
+        Remove(trench);
+    }
+}
+
+// A script hands the carrier to another side while its crew member is out with the goods: an
+// ammunition truck serving a tank, a gun fetching rounds by order or by itself. The man away
+// takes the carrier's new owner with the crew aboard, keeps his view of the field, and comes
+// back to his seat as one of a crew of one side.
+TEST_F(SupplyCrewAway, ACarrierHandedToAnotherSideTakesItsCrewMemberAwayAlong) {
+    struct Case {
+        const char* name;
+        bool gun;
+        bool byItself;
+    };
+    const Case cases[] = {{"an ammunition truck serving", false, false},
+                          {"a gun fetching rounds by order", true, false},
+                          {"a gun fetching rounds by itself", true, true}};
+    const map::VisibilityMap& visibility = map::GameMap::Instance().GetVisibilityMap();
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(2, 1 + row++);
+        objects::GameObjectPtr partner;
+        objects::UnitPtr carrier;
+        if (c.byItself) {
+            carrier = GunOutOfRounds(here, partner);
+            for (int tick = 0; tick < 10 && !carrier->GetUnloadedCrewRef(); ++tick)
+                driver_.Step();
+        } else {
+            carrier = CarrierWithCrewAway(c.gun, here, partner);
+        }
+        const objects::UnitPtr man = carrier->GetUnloadedCrewRef();
+        ASSERT_TRUE(man);
+        ASSERT_EQ(man->GetPlayer(), own_);
+        const bool seeing = visibility.FindContour(man->Id) != nullptr;
+
+        carrier->SetPlayer(enemy_);
+        EXPECT_EQ(man->GetPlayer(), enemy_);
+        EXPECT_TRUE(man->GameObjectFlags & of::kCrew);
+        driver_.Step();
+        // The truck's service ends at once: the tank is of the other side now. The gun's
+        // fetch goes on, the man still away and seeing.
+        if (c.gun) {
+            ASSERT_EQ(carrier->GetUnloadedCrewRef(), man);
+            EXPECT_EQ(visibility.FindContour(man->Id) != nullptr, seeing) << "he sees as before";
+        }
+        for (int tick = 0; tick < 300 && carrier->GetUnloadedCrewRef(); ++tick)
+            driver_.Step();
+        EXPECT_FALSE(carrier->GetUnloadedCrewRef());
+        EXPECT_TRUE(carrier->Crew.Contains(man.get()));
+        EXPECT_EQ(carrier->GetPlayer(), enemy_);
+        carrier->Crew.ForEachMember([this](objects::GameObject& member) {
+            EXPECT_EQ(member.GetPlayer(), enemy_) << "a crew of one side";
+            EXPECT_TRUE(member.GameObjectFlags & of::kCrew);
+        });
+    }
+}
+
+// One killed out at the box is not handed over with the gun: he stays his side's loss.
+TEST_F(SupplyCrewAway, ACrewMemberKilledAwayIsNotHandedOverWithHisCarrier) {
+    objects::GameObjectPtr box;
+    const objects::UnitPtr gun = CarrierWithCrewAway(true, CellPoint(2, 1), box);
+    const objects::UnitPtr man = gun->GetUnloadedCrewRef();
+    ASSERT_TRUE(man);
+    man->Die(objects::GameObject::Remains::With);
+    const auto owner = man->GetPlayer();
+    gun->SetPlayer(enemy_);
+    EXPECT_EQ(man->GetPlayer(), owner);
+    EXPECT_NE(man->GetPlayer(), enemy_);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "TrainWorld.h"
 
@@ -97,6 +100,74 @@ TEST_F(TrainContact, AnEngineBackingIntoALoneWagonCouplesItAndPushesItAhead) {
     }
     EXPECT_LT(PositionOf(*wagon).x, 13.0f);
     EXPECT_EQ(StateOf(*engine), objects::UMS_Moving);
+}
+
+// Rail points far apart: the engine meets the wagon on one segment, where their order along the
+// rails tells whether it runs toward the wagon, whichever way it goes and faces.
+TEST_F(TrainContact, AnEngineCouplesALoneWagonItMeetsOnOneSegmentEitherWay) {
+    LaySparseRails();
+    struct Case {
+        const char* what;
+        float engineAt;
+        float heading;    // of the engine: 0 faces up the rails
+        bool playerOrder; // a move order of the player, else the move itself
+    };
+    const Case cases[] = {
+        {"up from the segment below", -15.0f, 0.0f, false},
+        {"up from the segment below, backing", -15.0f, math::PI, false},
+        {"up on the wagon's segment", 5.0f, 0.0f, false},
+        {"up on the wagon's segment, backing", 5.0f, math::PI, false},
+        {"up from the segment below, ordered by the player", -15.0f, 0.0f, true},
+        {"up on the wagon's segment backing, ordered by the player", 5.0f, math::PI, true},
+        {"down from the segment above", 45.0f, math::PI, false},
+        {"down from the segment above, backing", 45.0f, 0.0f, false},
+        {"down on the wagon's segment", 25.0f, math::PI, false},
+        {"down on the wagon's segment, backing", 25.0f, 0.0f, false},
+    };
+    constexpr float kWagonAt = 15.0f;
+    for (const Case& c : cases) {
+        for (const bool wagonFacesDown : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what
+                         << (wagonFacesDown ? ", the wagon facing down" : ", the wagon facing up"));
+            const float wagonHeading = wagonFacesDown ? math::PI : 0.0f;
+            // Made first, the wagon lives first in each tick: it closes up in the tick after.
+            const auto wagon = Car(kWagon, {kWagonAt, 0, 0}, wagonHeading);
+            const auto engine = Car(kLocomotive, {c.engineAt, 0, 0}, c.heading);
+            ASSERT_EQ(RailState(*wagon).RailSegment, 5);
+            const float way = c.engineAt < kWagonAt ? 1.0f : -1.0f;
+            const math::vec3 goal(way * 120.0f, 0, 0);
+            if (c.playerOrder) {
+                objects::GameObjectCommandPtr(
+                    new objects::ChangeDislocationCommand(11, {goal, 0.0f},
+                                                          objects::order_types::kInterface))
+                    ->Add(*engine, objects::AddMode::Replace);
+            } else {
+                engine->StartMoving(goal, 0.0f, true);
+            }
+            EXPECT_LT(RunUntilCoupled(*wagon, 400), 100);
+            ASSERT_EQ(wagon->GetEngine(), engine.get());
+            // Linked at the engine's end toward the wagon, turned to face as the engine does,
+            // closing up in its next tick.
+            EXPECT_EQ((engine->Direction == 0) == (way > 0) ? engine->Parent : engine->Child,
+                      wagon);
+            EXPECT_EQ(wagon->Direction, engine->Direction);
+            EXPECT_NE(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+            EXPECT_EQ(wagon->CouplingPartner, engine);
+            driver_.Step();
+            EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+            EXPECT_EQ(wagon->CouplingPartner, nullptr);
+            driver_.Run(20);
+            // Pushed ahead, never driven through.
+            EXPECT_NEAR(way * (PositionOf(*wagon).x - PositionOf(*engine).x), 4.0f, 1e-3f);
+            EXPECT_FALSE(wagon->IsDyingOrDead());
+            EXPECT_FALSE(engine->IsDyingOrDead());
+            wagon->DetachFromParent();
+            wagon->DetachChild();
+            Remove(wagon);
+            Remove(engine);
+        }
+    }
 }
 
 TEST_F(TrainContact, AWagonCoupledAsItsChainLosesItsEngineIsFreeToUnload) {
@@ -206,6 +277,66 @@ TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnItsRails) {
     }
 }
 
+// Rail points closer than half a car: the look ahead reaches as far along the rails as on rails
+// with a point every half car, and the move halts as far short of the wagons.
+TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnRailsWithPointsCloserThanHalfACar) {
+    struct Case {
+        const char* what;
+        int string; // wagons ahead on the rails from x = 30 on, linked one to the next
+        bool pushing;
+    };
+    const Case cases[] = {
+        {"a lone wagon", 1, false},
+        {"a string of two", 2, false},
+        {"a lone wagon, pushing one", 1, true},
+    };
+    for (const float spacing : {1.0f, 0.5f}) {
+        map_.GetSplines().Clear();
+        LayStraightRails(1, -100.0f, spacing, int(200.0f / spacing) + 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", a point every " << spacing);
+            std::vector<boost::intrusive_ptr<Train>> ahead;
+            for (int i = 0; i < c.string; ++i) {
+                ahead.push_back(Car(kWagon, {30.0f + 4.0f * float(i), 0, 0}));
+                if (i > 0) Link(*ahead[i - 1], *ahead[i]);
+            }
+            const auto pushed = c.pushing ? Car(kWagon, {4, 0, 0}) : nullptr;
+            const auto engine = Car(kLocomotive, {0, 0, 0});
+            if (pushed) engine->CoupleTo(*pushed);
+            const Train& front = pushed ? *pushed : *engine;
+            engine->StartMoving({80, 0, 0}, 0.0f, true);
+            float nearest = 30.0f;
+            for (int tick = 0; tick < 200 && StateOf(*engine) != objects::UMS_PathBlocked; ++tick) {
+                driver_.Step();
+                nearest = std::min(nearest, PositionOf(*ahead.front()).x - PositionOf(front).x);
+            }
+            driver_.Run(30);
+            EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+            EXPECT_LE(std::fabs(engine->NextUnitState().CurrentSpeed), math::EPSILON);
+            // As on rails with a point every half car: several units short, never touching.
+            EXPECT_GT(nearest, 4.0f);
+            EXPECT_LT(PositionOf(front).x, 30.0f - 4.0f);
+            for (const auto& wagon : ahead) {
+                EXPECT_EQ(wagon->GetEngine(), nullptr);
+                EXPECT_FALSE(wagon->IsDyingOrDead());
+            }
+            EXPECT_FLOAT_EQ(PositionOf(*ahead.front()).x, 30.0f);
+            EXPECT_FALSE(engine->IsDyingOrDead());
+            if (pushed) { EXPECT_FALSE(pushed->IsDyingOrDead()); }
+            for (const auto& wagon : ahead) {
+                wagon->DetachFromParent();
+                wagon->DetachChild();
+                Remove(wagon);
+            }
+            if (pushed) {
+                pushed->DetachChild();
+                Remove(pushed);
+            }
+            Remove(engine);
+        }
+    }
+}
+
 TEST_F(TrainContact, AnEngineHaltsForATankOnItsRailsAndDrivesOnOnceItIsGone) {
     LayStraightRails(1, -100.0f, 10.0f, 21);
     const auto engine = Car(kLocomotive, {0, 0, 0});
@@ -230,6 +361,88 @@ TEST_F(TrainContact, AnEngineHaltsForATankOnItsRailsAndDrivesOnOnceItIsGone) {
         driver_.Step();
     EXPECT_TRUE(Arrived(*engine));
     EXPECT_GT(PositionOf(*engine).x, 75.0f);
+}
+
+// A standing engine gathers the units around it no more: the one it halted for is still on its
+// list once it has left play, and must block no longer however it went.
+TEST_F(TrainContact, AnEngineHaltedForAUnitThatLeftPlayGoesOn) {
+    LayStraightRails(1, -100.0f, 2.0f, 101);
+    using objects::GameObjectCommand;
+    struct Case {
+        const char* what;
+        std::function<void(objects::Unit&)> gone;
+    };
+    const auto order = [](objects::Unit& unit, GameObjectCommand* command) {
+        objects::GameObjectCommandPtr(command)->Add(unit, objects::AddMode::Replace);
+    };
+    const Case cases[] = {
+        {"disappearing by a script's order",
+         [&order](objects::Unit& truck) {
+             order(truck, new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                        objects::order_types::kScript));
+         }},
+        // What the script function RemoveObject does.
+        {"removed by a script",
+         [this](objects::Unit& truck) {
+             truck.Deactivate();
+             truck.SetFlags(objects::object_flags::kDying);
+             map_.RemoveObject(&truck);
+         }},
+        {"killed by a script's order",
+         [&order](objects::Unit& truck) {
+             order(truck, new objects::DieCommand(objects::script_order_ids::kDie, {},
+                                                  objects::order_types::kScript));
+         }},
+        {"driven off the rails",
+         [](objects::Unit& truck) {
+             for (objects::GameObjectState* state :
+                  {&truck.CurrentStateRef(), &truck.NextStateRef()})
+                 state->Transformation.MoveTo({30, 0, 40});
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool coupling : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (coupling ? ", coupling" : ", moving"));
+            const auto engine = Car(kLocomotive, {0, 0, 0});
+            const auto wagon = Car(kWagon, {60, 0, 0});
+            const auto truck = Truck({30, 0, 0});
+            objects::GameObjectCommandPtr connect;
+            if (coupling) {
+                connect = new objects::ConnectCommand(19, objects::ObjectPayload{wagon},
+                                                      objects::order_types::kScript);
+                connect->Add(*engine, objects::AddMode::Replace);
+            } else {
+                engine->StartMoving({90, 0, 0}, 0.0f, true);
+            }
+            driver_.Run(120);
+            ASSERT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+            ASSERT_LT(PositionOf(*engine).x, 30.0f - 4.0f);
+
+            c.gone(*truck);
+            driver_.Run(400);
+            if (coupling) {
+                EXPECT_EQ(connect->GetState(), GameObjectCommand::State::Done);
+                EXPECT_EQ(wagon->GetEngine(), engine.get());
+                EXPECT_EQ(engine->Parent, wagon);
+                EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
+                EXPECT_NEAR(PositionOf(*wagon).x - PositionOf(*engine).x, 4.0f, 1e-3f);
+            } else {
+                // On past the truck's place, and halted short of the wagon.
+                EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+                EXPECT_GT(PositionOf(*engine).x, 30.0f + 4.0f);
+                EXPECT_LT(PositionOf(*engine).x, 60.0f - 4.0f);
+                EXPECT_EQ(wagon->GetEngine(), nullptr);
+                EXPECT_FLOAT_EQ(PositionOf(*wagon).x, 60.0f);
+            }
+            EXPECT_FALSE(engine->IsDyingOrDead());
+            EXPECT_FALSE(wagon->IsDyingOrDead());
+            wagon->DetachFromParent();
+            engine->DetachFromParent();
+            Remove(wagon);
+            Remove(engine);
+            Remove(truck);
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "Common/Engine/Renderer.h"
 #include "Common/Engine/RendererFactory.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
+#include "Common/GameComponents/GameObjects/GameObject.h"
+#include "Common/GameComponents/GameObjects/GameObjectFlags.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/ScriptTestState.h"
 #include "Common/GameComponents/GameObjects/ScriptWorld.h"
@@ -518,6 +520,39 @@ TEST_F(UnitScriptLaunch, TheCarrierStartsItsFirstAirplaneOfTheKind) {
             << call;
     }
     EXPECT_EQ(airfield_->MicroAICommands.size(), 2u);
+}
+
+// A scout that died on its seat, killed there or loaded dead as a mission saved with its wreck
+// seated holds it, is no scout to send: the live one behind it goes, with its own kind.
+TEST_F(UnitScriptLaunch, AWreckOnASeatIsNoAirplaneToSend) {
+    constexpr const wchar_t* kOtherScout = L"Units/scout2.dsc";
+    boost::intrusive_ptr<objects::AirplaneDesc> other(new objects::AirplaneDesc);
+    other->Name = L"Plane";
+    other->Health = 50.0f;
+    other->AirplaneType = 0;
+    other->IconIndex = 6;
+    world_.WriteDesc(kOtherScout, other);
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed on its seat" : "loaded dead on its seat");
+        for (objects::GameObjectPtr& seat : airfield_->Passengers.Members)
+            seat.reset();
+        const auto wreck = Make<objects::Airplane>(kScoutDesc);
+        airfield_->AddPassenger(wreck, -1);
+        airfield_->AddPassenger(Make<objects::Airplane>(kOtherScout), -1);
+        if (killed) {
+            wreck->EnterContainer(airfield_->GetPassengerSeatTransform(0), airfield_);
+            wreck->Die(objects::GameObject::Remains::Without);
+        } else {
+            wreck->GameObjectFlags |= objects::object_flags::kDead;
+        }
+        airfield_->MicroAICommands.clear();
+        EXPECT_EQ(state_.Eval("field:SendScout({100, 0, 200})"), "true");
+        ASSERT_EQ(airfield_->MicroAICommands.size(), 1u);
+        const auto* start =
+            dynamic_cast<const objects::StartPlane*>(airfield_->MicroAICommands.front().get());
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->IconIndex, 6) << "the live scout's kind";
+    }
 }
 
 } // namespace

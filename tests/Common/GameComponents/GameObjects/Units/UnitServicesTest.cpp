@@ -2,6 +2,7 @@
 // 1): who serves whom, the crew member who carries the goods, the boxes a truck puts down.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,36 @@ protected:
              ++tick)
             driver_.Step();
     }
+
+    // An ambulance of one passenger seat that heals a point every fifth tick, at the point;
+    // it looks for patients only when told.
+    boost::intrusive_ptr<service_testing::PwVehicle> Ambulance(const math::vec3& point) {
+        objects::VehicleDesc& desc = SupplierOf(kAmbulance);
+        desc.Passengers = 1;
+        desc.PassengersDescriptors.resize(1);
+        desc.SupplyingRate = 0.2f;
+        // The heal orders want something in stock.
+        desc.Armament.Ammo2 = 10;
+        auto ambulance = Supplier(kAmbulance, point);
+        ambulance->CheckSupplyTimeout = 1000;
+        return ambulance;
+    }
+    // A soldier of the own side at 3 of his 10, not looking for anything himself.
+    boost::intrusive_ptr<path_testing::PwSoldier> Wounded(const math::vec3& point) {
+        auto soldier = PlaceSoldier(point);
+        soldier->SetPlayer(own_);
+        soldier->Health = 3.0f;
+        soldier->CheckMicroAITimeout = 1000;
+        soldier->CheckGroupMAITimeout = 1000;
+        soldier->CheckSupplyTimeout = 1000;
+        return soldier;
+    }
+    // What the script function RemoveObject does to an object.
+    static void RemoveAsScriptDoes(objects::GameObject& object) {
+        object.Deactivate();
+        object.SetFlags(objects::object_flags::kDying);
+        map::GameMap::Instance().RemoveObject(objects::GameObjectPtr(&object));
+    }
 };
 
 TEST_F(Services, AnAmmunitionTruckServesACustomerThroughItsCrewMember) {
@@ -69,6 +100,142 @@ TEST_F(Services, AnAmmunitionTruckServesACustomerThroughItsCrewMember) {
     EXPECT_TRUE(truck->Crew.Contains(crew.get()));
     EXPECT_FALSE(tank->RuntimeFlags & objects::runtime_flags::kSupplying);
     EXPECT_FALSE(truck->SuppliedObject);
+}
+
+// An ambulance takes the patient aboard, healing him by itself or by order. However the heal
+// ends, or however the ambulance leaves play, a living patient is put out where he stands,
+// free and of his side, and another ambulance heals him; a dead or removed one only leaves his
+// seat, and stays off the map.
+TEST_F(Services, AnAmbulanceLetsGoOfThePatientItCarriesHoweverTheHealEnds) {
+    namespace of = objects::object_flags;
+    using End = std::function<void(objects::Unit & ambulance, objects::Unit & patient)>;
+    const auto move = [](std::int32_t orderType) {
+        return [orderType](objects::Unit& ambulance, objects::Unit&) {
+            objects::GameObjectCommandPtr order(new objects::ChangeDislocationCommand(
+                11, {ambulance.GetPosition() + math::vec3(100.0f, 0.0f, 0.0f), 0.0f}, orderType));
+            order->Add(ambulance, objects::AddMode::Replace);
+        };
+    };
+    struct Case {
+        const char* name;
+        End end;
+        bool patientLives;
+        bool ambulanceStays;
+    };
+    const Case cases[] = {
+        {"the player moves the ambulance", move(objects::order_types::kInterface), true, true},
+        {"a script moves the ambulance", move(objects::order_types::kScript), true, true},
+        {"a script makes the ambulance disappear",
+         [](objects::Unit& ambulance, objects::Unit&) { ambulance.Disappear(); }, true, false},
+        {"a script removes the ambulance",
+         [](objects::Unit& ambulance, objects::Unit&) { RemoveAsScriptDoes(ambulance); }, true,
+         false},
+        {"the ambulance is destroyed",
+         [](objects::Unit& ambulance, objects::Unit&) {
+             ambulance.Die(objects::GameObject::Remains::Without);
+         },
+         true, false},
+        {"the patient is killed",
+         [](objects::Unit&, objects::Unit& patient) {
+             patient.Die(objects::GameObject::Remains::With);
+         },
+         false, true},
+        {"a script makes the patient disappear",
+         [](objects::Unit&, objects::Unit& patient) { patient.Disappear(); }, false, true},
+        {"a script removes the patient",
+         [](objects::Unit&, objects::Unit& patient) { RemoveAsScriptDoes(patient); }, false, true}};
+    float row = -107.0f;
+    for (const bool byOrder : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(byOrder ? "a heal order" : "its own heal");
+            row += 12.0f;
+            auto ambulance = Ambulance({-80, 0, row});
+            auto patient = Wounded({-75, 0, row});
+            if (byOrder) {
+                Give<objects::HealCommand>(*ambulance, patient);
+            } else {
+                ambulance->StartSupplyWith(patient);
+            }
+            for (int tick = 0; tick < 5 && !ambulance->Passengers.Contains(patient.get()); ++tick)
+                driver_.Step();
+            ASSERT_TRUE(ambulance->Passengers.Contains(patient.get()));
+            ASSERT_TRUE(patient->GameObjectFlags & of::kPassenger);
+
+            c.end(*ambulance, *patient);
+            driver_.Run(c.ambulanceStays ? 200 : 2);
+            EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
+            EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
+            if (c.ambulanceStays) {
+                EXPECT_FALSE(ambulance->SuppliedObject);
+                EXPECT_FALSE(ambulance->CarriesSuppliedObject);
+            }
+            if (!c.patientLives) {
+                EXPECT_TRUE(patient->IsDyingOrDead());
+                EXPECT_FALSE(patient->GameObjectFlags & (of::kPassenger | of::kInContainer));
+                EXPECT_FALSE(map_.GetAllObjects().Contains(*patient));
+                continue;
+            }
+            EXPECT_FALSE(patient->IsDyingOrDead());
+            EXPECT_FALSE(patient->GetHolder());
+            EXPECT_FALSE(patient->GameObjectFlags &
+                         (of::kPassenger | of::kInContainer | of::kCrew));
+            EXPECT_EQ(patient->GetPlayer(), own_);
+            EXPECT_TRUE(map_.GetAllObjects().Contains(*patient)) << "he stands on the map";
+            if (c.ambulanceStays) {
+                EXPECT_GT((ambulance->GetPosition() - patient->GetPosition()).Length(), 20.0f)
+                    << "the ambulance drove off without him";
+            }
+            // Another ambulance heals him where he stands, and lets him go again.
+            EXPECT_LT(patient->Health, patient->GetMaxHealth());
+            auto other = Ambulance(patient->GetPosition() + math::vec3(5.0f, 0.0f, 0.0f));
+            const auto heal = Give<objects::HealCommand>(*other, patient);
+            RunUntilOver(heal, 200);
+            EXPECT_EQ(heal->GetState(), State::Done);
+            EXPECT_EQ(patient->Health, patient->GetMaxHealth());
+            EXPECT_FALSE(other->Passengers.Contains(patient.get()));
+            EXPECT_FALSE(patient->GameObjectFlags & of::kPassenger);
+        }
+    }
+}
+
+// An ambulance whose seats are taken heals the patient where he stands, by itself or by order:
+// it carries no one beyond its seats.
+TEST_F(Services, AFullAmbulanceHealsThePatientWhereHeStands) {
+    float row = -60.0f;
+    for (const bool byOrder : {false, true}) {
+        SCOPED_TRACE(byOrder ? "a heal order" : "its own heal");
+        row += 30.0f;
+        auto ambulance = Ambulance({-80, 0, row});
+        auto rider = Wounded({-80, 0, row});
+        ambulance->InsertPassenger(rider);
+        auto patient = Wounded({-75, 0, row});
+        objects::GameObjectCommandPtr heal;
+        if (byOrder) {
+            heal = Give<objects::HealCommand>(*ambulance, patient);
+        } else {
+            ambulance->StartSupplyWith(patient);
+        }
+        const math::vec3 stands = patient->GetPosition();
+        bool aboard = false;
+        for (int tick = 0; tick < 100 && patient->Health < patient->GetMaxHealth(); ++tick) {
+            driver_.Step();
+            aboard = aboard || ambulance->Passengers.Contains(patient.get()) ||
+                     (patient->GameObjectFlags & objects::object_flags::kPassenger);
+        }
+        EXPECT_FALSE(aboard);
+        EXPECT_EQ(patient->Health, patient->GetMaxHealth());
+        EXPECT_EQ(patient->GetPosition(), stands);
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 1);
+        EXPECT_TRUE(ambulance->Passengers.Contains(rider.get()));
+        driver_.Run(2);
+        if (byOrder) {
+            EXPECT_EQ(heal->GetState(), State::Done);
+        } else {
+            EXPECT_FALSE(ambulance->SuppliedObject);
+        }
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 1);
+    }
 }
 
 TEST_F(Services, ServingOrdersRefuseWhatTheyCannotServe) {

@@ -576,6 +576,47 @@ TEST_F(Towing, AGunLostWhileItsCrewBoardsFailsTheHitch) {
     }
 }
 
+// A gun a script hands to another side while its crew boards the tractor: the hitch fails as
+// for any gun lost, whoever gave it, and the gun's change with the tractor is cut off with it.
+// The tractor keeps the one of ours aboard; the man not yet aboard, now the other side's, stays
+// on his gun, which is back in battle order.
+TEST_F(Towing, AGunHandedToAnotherSideWhileItsCrewBoardsKeepsTheRestOfItsCrew) {
+    namespace mf = objects::moving_flags;
+    using objects::Unit;
+    const boost::intrusive_ptr<objects::Player> other =
+        object_testing::ObjectWorld::AddPlayer(4, 2);
+    float row = -40.0f;
+    for (const std::int32_t origin :
+         {objects::order_types::kInterface, objects::order_types::kScript}) {
+        SCOPED_TRACE(origin == objects::order_types::kInterface ? "the player's hitch"
+                                                                : "a script's hitch");
+        const Hitching hitching = StartHitch(row, origin);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 1; }));
+        ASSERT_EQ(hitching.hitch->GetState(), State::Running);
+        gun->SetPlayer(other);
+        driver_.Run(2 * kDelay);
+        EXPECT_EQ(hitching.hitch->GetState(), State::Failed);
+        EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
+        EXPECT_FALSE(tractor->HasTowLink());
+        EXPECT_EQ(Members(tractor->Passengers),
+                  std::vector<objects::GameObject*>{hitching.crew[1]});
+        EXPECT_EQ(hitching.crew[1]->GetPlayer(), own_);
+        EXPECT_EQ(Members(gun->Crew), std::vector<objects::GameObject*>{hitching.crew[0]});
+        EXPECT_EQ(hitching.crew[0]->GetPlayer(), other);
+        EXPECT_EQ(gun->GetPlayer(), other);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+        EXPECT_FALSE(gun->StateChanger);
+        EXPECT_FALSE(gun->MovingFlags & mf::kSwitching);
+        EXPECT_FALSE(gun->MicroAIFlags & objects::microai_flags::kNotReadyToFire);
+        EXPECT_FALSE(gun->Parent);
+        Remove(gun);
+        Remove(tractor);
+        row += 40.0f;
+    }
+}
+
 // A script takes the tractor out of the game while the gun's crew boards it: the hitch is
 // interrupted first, and the gun keeps the crew not yet aboard in battle order instead of
 // sending them after the others into a tractor that is gone.

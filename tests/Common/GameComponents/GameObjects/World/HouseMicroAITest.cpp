@@ -20,6 +20,7 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/ObjectSet.h"
 
 #include <gtest/gtest.h>
 
@@ -510,6 +511,84 @@ TEST_F(HouseMicroAI, ANeutralHouseCallsTheNearestSoldierAnOwnedOneHasItsEnemiesS
         EXPECT_LT(house->OccupationCountdown, 25);
         for (const auto& soldier : soldiers)
             Remove(soldier);
+        Remove(house);
+    }
+}
+
+// A soldier who walks into a house of his own side or of nobody, by the player's or a script's
+// Board, by the house's own call or by a storm order on a house of his side, goes inside as a
+// stormer does: off the map, at the house's middle, not drawn, his action the crew's. The
+// house's unload puts him back on the map once, on his feet beside it.
+TEST_F(HouseMicroAI, ASoldierEnteringAFriendlyHouseLeavesTheMapUntilTheHousePutsHimOut) {
+    HmTimerStart start(kHmStartTick);
+    testing_support::TickDriver driver;
+    HouseDesc(kHmCottage).UnloadDelay = 2;
+    enum class Way { PlayersBoard, ScriptsBoard, HousesCall, ScriptsStorm };
+    struct Case {
+        const char* name;
+        Way way;
+        bool ownerless;
+    };
+    const Case cases[] = {{"the player's Board of a house of his side", Way::PlayersBoard, false},
+                          {"a script's Board of an ownerless house", Way::ScriptsBoard, true},
+                          {"called in by an ownerless house", Way::HousesCall, true},
+                          {"a script's storm of a house of his side", Way::ScriptsStorm, false}};
+    const auto onMap = [this](const objects::GameObject& object) {
+        const objects::MapObjectList& all = map_.GetAllObjects().GetObjects();
+        return std::count_if(all.begin(), all.end(), [&](const map::MapObjectPtr& listed) {
+            return listed.get() == &object;
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Manned(c.ownerless ? objects::GetNullPlayer() : owner_,
+                                  c.ownerless ? 0 : 1, kHmCottage);
+        house->DecisionCountdown = 100;
+        house->OccupationCountdown = c.way == Way::HousesCall ? 1 : 100;
+        const auto soldier = Trooper(kCentre + math::vec3(8, 0, 0));
+        const auto give = [&](GameObjectCommand* order) {
+            GameObjectCommandPtr(order)->Add(*soldier, objects::AddMode::Replace);
+        };
+        switch (c.way) {
+            case Way::PlayersBoard:
+                give(new objects::BoardCommand(21, {house}, objects::order_types::kInterface));
+                break;
+            case Way::ScriptsBoard:
+                give(new objects::BoardCommand(21, {house}, objects::order_types::kScript));
+                break;
+            case Way::HousesCall:
+                break;
+            case Way::ScriptsStorm:
+                give(new objects::StormHouseCommand(22, {house}, objects::order_types::kScript));
+                break;
+        }
+        for (int tick = 0; tick < 200 && !house->Garrison.Contains(soldier.get()); ++tick)
+            driver.Step();
+        ASSERT_TRUE(house->Garrison.Contains(soldier.get()));
+        driver.Step();
+        EXPECT_EQ(house->GetPlayer(), owner_);
+        EXPECT_EQ(soldier->GetHolder(), GameObjectPtr(house));
+        EXPECT_EQ(onMap(*soldier), 0);
+        EXPECT_FALSE(soldier->IsDrawable());
+        EXPECT_LT((soldier->GetPosition() - house->GetPosition()).Length(), 1.0e-3f)
+            << (soldier->GetPosition() - house->GetPosition()).Length() << " from the middle";
+        EXPECT_EQ(soldier->ActionState, objects::Soldier::SAS_Crew);
+
+        GameObjectCommandPtr(
+            new objects::UnloadCommand(-1, {soldier}, objects::order_types::kScript))
+            ->Add(*house, objects::AddMode::Replace);
+        for (int tick = 0; tick < 10 && house->Garrison.Contains(soldier.get()); ++tick)
+            driver.Step();
+        ASSERT_FALSE(house->Garrison.Contains(soldier.get()));
+        driver.Step();
+        EXPECT_EQ(soldier->GetHolder(), nullptr);
+        EXPECT_FALSE(soldier->GameObjectFlags & objects::object_flags::kInContainer);
+        EXPECT_EQ(onMap(*soldier), 1);
+        EXPECT_TRUE(soldier->IsDrawable());
+        // On the ring around a house without an entrance: 0.5 to 1.5 out for the cottage.
+        EXPECT_GT((soldier->GetPosition() - house->GetPosition()).Length(), 0.4f);
+        EXPECT_NE(soldier->ActionState, objects::Soldier::SAS_Crew);
+        Remove(soldier);
         Remove(house);
     }
 }
