@@ -205,7 +205,10 @@ bool Armament::Gun::MoveStock(const GunDescriptor& desc, std::int32_t fireType) 
             throw COMMON_FAILURE(L"Unknown FireType");
     }
     const float current = Current.StockTurnAngle;
-    if (fireType != Current.FireType &&
+    // A stock without elevation speed (the desc's default, and every gun without a stock) takes
+    // its elevation at once: stepping by nothing it would never reach it, and the gun would wait
+    // for its fire type for ever.
+    if (fireType != Current.FireType && desc.StockRotationSpeed > math::EPSILON &&
         desc.StockRotationSpeed <= std::fabs(wanted - current) + math::EPSILON) {
         Next.StockTurnAngle =
             current + (wanted > current ? desc.StockRotationSpeed : -desc.StockRotationSpeed);

@@ -302,6 +302,37 @@ TEST(ArmamentTick, StocksMoveToTheirFireTypeAndBadValuesThrowOrAreRepaired) {
     EXPECT_NO_THROW(owner.armament.Tick(false));
 }
 
+TEST(ArmamentTick, AStockWithoutElevationSpeedTakesItsFireTypeAtOnce) {
+    // The desc's default speed of 0, and a stock already at the wanted elevation: stepping by
+    // nothing, the gun would stay in its MoveTo state for ever.
+    struct Case {
+        const char* name;
+        float speed;
+        float restingAngle;
+    };
+    const Case cases[] = {
+        {"no speed, another elevation", 0.0f, 0.0f},
+        {"no speed, already at the direct elevation", 0.0f, 0.3f},
+        {"a speed within the tolerance", math::EPSILON * 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickOwner owner([&c](objects::ArmamentDesc& desc) {
+            desc.GunDescs[0].StockRotationSpeed = c.speed;
+            desc.GunDescs[0].StockDirectAngle = 0.3f;
+        });
+        Armament::Gun& gun = owner.armament.Guns[0];
+        gun.Current.StockTurnAngle = c.restingAngle;
+        gun.Current.FireType = 1;
+        gun.GunFlags = Armament::GunArmed;
+        gun.SetFireType(0, {50, 0, 0}, math::mat4x4());
+        owner.armament.Tick(false);
+        EXPECT_TRUE(gun.IsFireTypeState());
+        EXPECT_EQ(gun.Next.FireType, 0);
+        EXPECT_NEAR(gun.Next.StockTurnAngle, 0.3f, 1e-5f);
+    }
+}
+
 TEST(ArmamentTick, AGunResetWhileFiringRestsInsteadOfFiringAtTheOrigin) {
     TickOwner owner;
     Armament::Gun& gun = owner.armament.Guns[0];
