@@ -234,6 +234,36 @@ TEST(ArmamentTick, ATurretTurnsByItsSpeedAndIsAimedOnTheLastStep) {
     EXPECT_EQ(narrow.armament.Guns[0].Next.State, Armament::GS_Idle);
 }
 
+TEST(ArmamentTick, ATurretWithoutTurningSpeedTakesItsBearingAtOnce) {
+    // The desc's default speed of 0: stepping by nothing, the gun would aim for ever and the
+    // released turret never come back to rest.
+    TickOwner owner([](objects::ArmamentDesc& desc) { desc.TurretDescs[0].RotationSpeed = 0.0f; });
+    AimMainGunOff(owner, 0.25f);
+    owner.armament.Tick(false);
+    EXPECT_NEAR(owner.armament.Turrets[0].NextTurnAngle, 0.25f, 1e-5f);
+    EXPECT_EQ(owner.armament.Guns[0].Next.State, Armament::GS_Aimed);
+    EXPECT_TRUE(owner.armament.TurretAimed);
+    owner.armament.ApplyTurretAngles(owner.model);
+
+    Armament::Gun& gun = owner.armament.Guns[0];
+    gun.GunFlags |= Armament::GunArmed;
+    gun.Release(owner.desc, 0);
+    owner.armament.Turrets[0].TurnToZeroFlag = true;
+    owner.armament.Tick(false);
+    EXPECT_NEAR(owner.armament.Turrets[0].NextTurnAngle, 0.0f, 1e-5f);
+    EXPECT_EQ(gun.Next.State, Armament::GS_Idle);
+    EXPECT_FALSE(owner.armament.Turrets[0].TurnToZeroFlag);
+
+    // Its arc still holds.
+    TickOwner narrow([](objects::ArmamentDesc& desc) {
+        desc.TurretDescs[0].RotationSpeed = 0.0f;
+        desc.TurretDescs[0].TurnLeftAngle = 0.2f;
+    });
+    AimMainGunOff(narrow, 0.25f);
+    narrow.armament.Tick(false);
+    EXPECT_EQ(narrow.armament.Guns[0].Next.State, Armament::GS_AimFailed);
+}
+
 TEST(ArmamentTick, AReversingTurretWaitsThenTurnsBackToRest) {
     TickOwner owner([](objects::ArmamentDesc& desc) { desc.TurretDescs[0].RotationSpeed = 0.1f; });
     Armament& armament = owner.armament;

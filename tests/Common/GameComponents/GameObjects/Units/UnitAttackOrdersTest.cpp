@@ -269,20 +269,24 @@ TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
 
 TEST_F(AttackOrders, AnAttackOnAPlaceFiresWhicheverFireTypeTheGunRestsIn) {
     // The guns' stocks have no elevation speed (the desc's default): a gun resting in ballistic
-    // fire takes the direct elevation at once instead of waiting for it for ever.
+    // fire takes the direct elevation at once instead of waiting for it for ever; a turret
+    // without turning speed faces the place at once.
     struct Case {
         const char* name;
         bool cannon;
         std::int32_t restingFireType;
+        float turretSpeed;
     };
     const Case cases[] = {
-        {"a vehicle's gun resting in direct fire", false, 0},
-        {"a vehicle's gun resting in ballistic fire", false, 1},
-        {"a cannon's gun resting in ballistic fire", true, 1},
+        {"a vehicle's gun resting in direct fire", false, 0, 1.0f},
+        {"a vehicle's gun resting in ballistic fire", false, 1, 1.0f},
+        {"a vehicle's turret without turning speed", false, 0, 0.0f},
+        {"a cannon's gun resting in ballistic fire, its turret without speed", true, 1, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Guns().GunDescs[0].DefaultFireType = c.restingFireType;
+        Guns().TurretDescs[0].RotationSpeed = c.turretSpeed;
         ASSERT_EQ(Guns().GunDescs[0].StockRotationSpeed, 0.0f);
         objects::UnitPtr unit;
         if (c.cannon) {
