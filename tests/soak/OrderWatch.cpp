@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/GameComponents/GameObjects/Orders/OrderPayloads.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 
@@ -110,6 +111,22 @@ const char* StateName(GameObjectCommand::State state) {
     return "?";
 }
 
+// An assault on a point that no move of its unit can reach, off the grid or on a cell the
+// unit's own step filter refuses (a rail bed, a closed cell: what a cursor offers no move to),
+// runs on by design: the order starts its move again after every failed one for as long as the
+// unit can move, and ends only when another order replaces it.
+bool RetriesUnreachablePoint(const objects::GameObject& holder, const GameObjectCommand& order) {
+    if (!dynamic_cast<const objects::AssaultCommand*>(&order) &&
+        !dynamic_cast<const objects::GroupAssaultCommand*>(&order))
+        return false;
+    const auto* unit = dynamic_cast<const objects::Unit*>(&holder);
+    const auto* move = dynamic_cast<const objects::MovePayload*>(&order);
+    return unit != nullptr && move != nullptr &&
+           order.GetState() == GameObjectCommand::State::Running &&
+           unit->GetMoveAbility() == objects::Unit::kMoveAbilityFree &&
+           !unit->IsPointPassable(move->Dislocation);
+}
+
 const char* OriginName(std::int32_t origin) {
     switch (origin) {
         case objects::order_types::kInterface:
@@ -177,6 +194,12 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                 if (bound && bound->ticks >= 0 && !watched.reported &&
                     watched.active > bound->ticks) {
                     watched.reported = true;
+                    if (RetriesUnreachablePoint(*object, *order)) {
+                        ++ended_[std::string(watched.name) +
+                                 " left retrying a point it cannot reach"];
+                        seen[order.get()] = watched;
+                        continue;
+                    }
                     Breach breach;
                     breach.rule = "order-ends";
                     breach.tick = tick;

@@ -26,6 +26,12 @@ constexpr float kZenithTurnTolerance = math::PI * -0.05f;
 // What ResetGunTimers gives a reversing gun before its turret turns back.
 constexpr std::int32_t kResetWaitingTicks = 10;
 
+// A turret without turning speed (the desc's default) takes its bearing at once: stepping by
+// nothing it would never face the target, nor turn back to rest.
+bool TurnsByStep(const TurretDescriptor& desc) {
+    return desc.RotationSpeed > math::EPSILON;
+}
+
 // Why the guns could not fire, as ChooseGun and TestFire collect it.
 struct GunRemarks {
     bool ShortOfCrew = false;
@@ -205,7 +211,10 @@ bool Armament::Gun::MoveStock(const GunDescriptor& desc, std::int32_t fireType) 
             throw COMMON_FAILURE(L"Unknown FireType");
     }
     const float current = Current.StockTurnAngle;
-    if (fireType != Current.FireType &&
+    // A stock without elevation speed (the desc's default, and every gun without a stock) takes
+    // its elevation at once: stepping by nothing it would never reach it, and the gun would wait
+    // for its fire type for ever.
+    if (fireType != Current.FireType && desc.StockRotationSpeed > math::EPSILON &&
         desc.StockRotationSpeed <= std::fabs(wanted - current) + math::EPSILON) {
         Next.StockTurnAngle =
             current + (wanted > current ? desc.StockRotationSpeed : -desc.StockRotationSpeed);
@@ -431,7 +440,7 @@ void Armament::TurnTurret(Gun& gun, std::int32_t aimedState) {
     const float current = turret.TurnAngle;
     const float diff = h - current;
     const float tolerance = gun.Next.FireType == 2 ? kZenithTurnTolerance : math::EPSILON;
-    if (desc->RotationSpeed > std::fabs(diff) + tolerance) {
+    if (!TurnsByStep(*desc) || desc->RotationSpeed > std::fabs(diff) + tolerance) {
         turret.NextTurnAngle = h;
         if (gun.BurstTimer <= 0) {
             gun.Next.State = aimedState;
@@ -447,7 +456,7 @@ void Armament::TurnTurret(Gun& gun, std::int32_t aimedState) {
 
 void Armament::TurnTurretBack(Gun& gun, Turret& turret, const TurretDescriptor& desc) {
     const float a = turret.TurnAngle;
-    if (desc.RotationSpeed > std::fabs(a) + math::EPSILON) {
+    if (!TurnsByStep(desc) || desc.RotationSpeed > std::fabs(a) + math::EPSILON) {
         turret.NextTurnAngle = 0.0f;
         gun.Next.State = GS_Idle;
         turret.TurnToZeroFlag = false;

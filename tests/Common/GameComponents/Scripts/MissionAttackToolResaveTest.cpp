@@ -18,10 +18,26 @@
 namespace {
 
 constexpr const wchar_t* kAttacker = L"Units/attacker.dsc";
+// The same guns left at the desc's speeds (no turret turning, no stock elevation), the main gun
+// resting in ballistic fire.
+constexpr const wchar_t* kStiffAttacker = L"Units/stiffattacker.dsc";
 
 class MissionAttackToolResave : public mission_testing::ToolResaveWorld {
 protected:
     void SetUp() override {
+        WriteDesc(kAttacker, AttackerDesc());
+        boost::intrusive_ptr<objects::TankDesc> stiff = AttackerDesc();
+        stiff->Name = L"Stiff attacker";
+        stiff->Armament.TurretDescs[0].RotationSpeed = 0.0f;
+        stiff->Armament.GunDescs[0].DefaultFireType = 1;
+        WriteDesc(kStiffAttacker, stiff);
+        std::filesystem::create_directories(world_.Root() / "Media/Models");
+        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
+        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.5f, 2.0f});
+        models::SaveModelFile(model, L"gun.xmdl");
+    }
+
+    static boost::intrusive_ptr<objects::TankDesc> AttackerDesc() {
         boost::intrusive_ptr<objects::TankDesc> tank(new objects::TankDesc);
         tank->Name = L"Attacker";
         tank->Health = 80.0f;
@@ -42,11 +58,7 @@ protected:
         main.ReloadTime = 3;
         main.BurstReloadTime = 20;
         armament.Ammo1 = armament.Ammo2 = 30;
-        WriteDesc(kAttacker, tank);
-        std::filesystem::create_directories(world_.Root() / "Media/Models");
-        boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
-        model->Box = math::box(math::vec3::ZERO, {2.0f, 1.5f, 2.0f});
-        models::SaveModelFile(model, L"gun.xmdl");
+        return tank;
     }
 
     struct MicroAIRecord {
@@ -113,6 +125,38 @@ TEST_F(MissionAttackToolResave, AMissionSavedMidAttackKeepsTheMicroAIThroughTheT
     testing_support::TickDriver resumed;
     resumed.Run(12);
     EXPECT_EQ(restored->Armament.Ammo1, ammo - 2);
+    EXPECT_TRUE(restored->MicroAICommands.empty());
+    EXPECT_EQ(restored->MicroAIState, objects::Unit::MAS_Free);
+}
+
+TEST_F(MissionAttackToolResave, AGunWithoutTurningOrElevationSpeedSavedAsItAimsFiresOnceLoaded) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kStiffAttacker, {10, 0, 10}, player)};
+    });
+    Load();
+    const auto tank = UnitById(1);
+    ASSERT_TRUE(tank);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    const objects::GameObjectCommandPtr order(new objects::AttackPlaceCommand(
+        16, {math::vec3(50, 0, 20)}, objects::order_types::kScript));
+    order->Add(*tank, objects::AddMode::Replace);
+    // The order running, its gun given the place: the stock must leave its ballistic rest.
+    driver.Run(2);
+    ASSERT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+    const std::int32_t ammo = tank->Armament.Ammo1;
+    ASSERT_EQ(ammo, 30) << "nothing fired yet";
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto restored = UnitById(1);
+    ASSERT_TRUE(restored);
+    testing_support::TickDriver resumed;
+    resumed.Run(40);
+    EXPECT_EQ(restored->Armament.Ammo1, ammo - 4) << "its burst of four";
+    EXPECT_EQ(restored->Armament.Guns[0].Current.FireType, 0);
     EXPECT_TRUE(restored->MicroAICommands.empty());
     EXPECT_EQ(restored->MicroAIState, objects::Unit::MAS_Free);
 }

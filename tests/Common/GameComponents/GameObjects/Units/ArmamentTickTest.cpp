@@ -234,6 +234,36 @@ TEST(ArmamentTick, ATurretTurnsByItsSpeedAndIsAimedOnTheLastStep) {
     EXPECT_EQ(narrow.armament.Guns[0].Next.State, Armament::GS_Idle);
 }
 
+TEST(ArmamentTick, ATurretWithoutTurningSpeedTakesItsBearingAtOnce) {
+    // The desc's default speed of 0: stepping by nothing, the gun would aim for ever and the
+    // released turret never come back to rest.
+    TickOwner owner([](objects::ArmamentDesc& desc) { desc.TurretDescs[0].RotationSpeed = 0.0f; });
+    AimMainGunOff(owner, 0.25f);
+    owner.armament.Tick(false);
+    EXPECT_NEAR(owner.armament.Turrets[0].NextTurnAngle, 0.25f, 1e-5f);
+    EXPECT_EQ(owner.armament.Guns[0].Next.State, Armament::GS_Aimed);
+    EXPECT_TRUE(owner.armament.TurretAimed);
+    owner.armament.ApplyTurretAngles(owner.model);
+
+    Armament::Gun& gun = owner.armament.Guns[0];
+    gun.GunFlags |= Armament::GunArmed;
+    gun.Release(owner.desc, 0);
+    owner.armament.Turrets[0].TurnToZeroFlag = true;
+    owner.armament.Tick(false);
+    EXPECT_NEAR(owner.armament.Turrets[0].NextTurnAngle, 0.0f, 1e-5f);
+    EXPECT_EQ(gun.Next.State, Armament::GS_Idle);
+    EXPECT_FALSE(owner.armament.Turrets[0].TurnToZeroFlag);
+
+    // Its arc still holds.
+    TickOwner narrow([](objects::ArmamentDesc& desc) {
+        desc.TurretDescs[0].RotationSpeed = 0.0f;
+        desc.TurretDescs[0].TurnLeftAngle = 0.2f;
+    });
+    AimMainGunOff(narrow, 0.25f);
+    narrow.armament.Tick(false);
+    EXPECT_EQ(narrow.armament.Guns[0].Next.State, Armament::GS_AimFailed);
+}
+
 TEST(ArmamentTick, AReversingTurretWaitsThenTurnsBackToRest) {
     TickOwner owner([](objects::ArmamentDesc& desc) { desc.TurretDescs[0].RotationSpeed = 0.1f; });
     Armament& armament = owner.armament;
@@ -300,6 +330,37 @@ TEST(ArmamentTick, StocksMoveToTheirFireTypeAndBadValuesThrowOrAreRepaired) {
     EXPECT_EQ(gun.Current.FireType, desc.DefaultFireType);
     EXPECT_EQ(owner.armament.Guns[1].AimingMode, 0);
     EXPECT_NO_THROW(owner.armament.Tick(false));
+}
+
+TEST(ArmamentTick, AStockWithoutElevationSpeedTakesItsFireTypeAtOnce) {
+    // The desc's default speed of 0, and a stock already at the wanted elevation: stepping by
+    // nothing, the gun would stay in its MoveTo state for ever.
+    struct Case {
+        const char* name;
+        float speed;
+        float restingAngle;
+    };
+    const Case cases[] = {
+        {"no speed, another elevation", 0.0f, 0.0f},
+        {"no speed, already at the direct elevation", 0.0f, 0.3f},
+        {"a speed within the tolerance", math::EPSILON * 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickOwner owner([&c](objects::ArmamentDesc& desc) {
+            desc.GunDescs[0].StockRotationSpeed = c.speed;
+            desc.GunDescs[0].StockDirectAngle = 0.3f;
+        });
+        Armament::Gun& gun = owner.armament.Guns[0];
+        gun.Current.StockTurnAngle = c.restingAngle;
+        gun.Current.FireType = 1;
+        gun.GunFlags = Armament::GunArmed;
+        gun.SetFireType(0, {50, 0, 0}, math::mat4x4());
+        owner.armament.Tick(false);
+        EXPECT_TRUE(gun.IsFireTypeState());
+        EXPECT_EQ(gun.Next.FireType, 0);
+        EXPECT_NEAR(gun.Next.StockTurnAngle, 0.3f, 1e-5f);
+    }
 }
 
 TEST(ArmamentTick, AGunResetWhileFiringRestsInsteadOfFiringAtTheOrigin) {

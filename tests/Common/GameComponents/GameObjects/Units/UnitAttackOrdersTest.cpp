@@ -267,6 +267,50 @@ TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
     EXPECT_EQ(tank->GunIndex, -1);
 }
 
+TEST_F(AttackOrders, AnAttackOnAPlaceFiresWhicheverFireTypeTheGunRestsIn) {
+    // The guns' stocks have no elevation speed (the desc's default): a gun resting in ballistic
+    // fire takes the direct elevation at once instead of waiting for it for ever; a turret
+    // without turning speed faces the place at once.
+    struct Case {
+        const char* name;
+        bool cannon;
+        std::int32_t restingFireType;
+        float turretSpeed;
+    };
+    const Case cases[] = {
+        {"a vehicle's gun resting in direct fire", false, 0, 1.0f},
+        {"a vehicle's gun resting in ballistic fire", false, 1, 1.0f},
+        {"a vehicle's turret without turning speed", false, 0, 0.0f},
+        {"a cannon's gun resting in ballistic fire, its turret without speed", true, 1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Guns().GunDescs[0].DefaultFireType = c.restingFireType;
+        Guns().TurretDescs[0].RotationSpeed = c.turretSpeed;
+        ASSERT_EQ(Guns().GunDescs[0].StockRotationSpeed, 0.0f);
+        objects::UnitPtr unit;
+        if (c.cannon) {
+            unit = Place<path_testing::PwCannon>(CellPoint(1, 1));
+            unit->GetModel().SetModel(armament_testing::ArmamentTestModel());
+            objects::BuildArmament(unit->Armament, Guns(), unit->GetModel(), unit->DescName);
+            unit->Armament.ResetWithAmmo(Guns());
+            unit->SetPlayer(own_);
+        } else {
+            unit = Tank(CellPoint(1, 1));
+        }
+        unit->FiringBehaviour = 1;
+        ASSERT_EQ(unit->Armament.Guns[0].Current.FireType, c.restingFireType);
+        const GameObjectCommandPtr order = AttackPlace(
+            *unit, CellPoint(1, 1) + math::vec3(50, 0, 0), objects::order_types::kInterface);
+        driver_.Step();
+        ASSERT_EQ(order->GetState(), State::Running);
+        EXPECT_EQ(ShotsOver(*unit, 60), 1);
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(unit->Armament.Guns[0].Current.FireType, 0) << "fired directly";
+        Remove(unit);
+    }
+}
+
 TEST_F(AttackOrders, APlaceOutOfRange) {
     struct Case {
         const char* name;
