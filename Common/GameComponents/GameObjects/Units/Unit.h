@@ -219,6 +219,12 @@ public:
     // An airplane parked on an air base's fixed seat that leaves play there, killed or taken
     // out of the game, gives the seat up: the next that lands takes it.
     void GiveUpFixedSeat();
+    // A crew member or passenger killed or taken out of the game aboard leaves his list as his
+    // hits would take him: a body falls beside the unit, one gone from play only loses his
+    // marks; the unload under way is let go, the crew checked (a unit left without crew is
+    // abandoned), a towed gun whose last rider went is dropped, the unload order given up
+    // once nobody is aboard. A parked airplane only gives up its seat.
+    void LetGoOfMember(GameObject& member) override;
     void AddCannonCrew(const GameObjectPtr& object);
     // Empties both lists without deactivating the members.
     void ClearCrew();
