@@ -335,6 +335,9 @@ public:
     void SetTrenchPlace(const TrenchOccupant& place);
     // The reservation cancelled and the trench link emptied.
     void ReleaseTrenchPlace();
+    // Taken into a carrier or a house on his way to a trench place: the walk ends done there,
+    // the place free for another.
+    void GiveUpTrenchWalk();
     // Into the place when the trench takes the soldier: lowered by its depth, the trench its
     // container, upright.
     void EnterTrenchPosition(const TrenchOccupant& place);
