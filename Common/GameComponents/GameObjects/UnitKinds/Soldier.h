@@ -161,6 +161,7 @@ public:
     bool HasCrew() const override { return false; }
     bool HasPassengers() const override { return false; }
     void UpdateMoveAbility() override {}
+    void RestoreMoveAbility() override {}
     bool CanLayMines() const override;
     bool CanSearchMines() const override;
     bool CanUseBinocular() const override;
