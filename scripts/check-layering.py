@@ -54,6 +54,11 @@ LAYERS = [
                                                              "GameObjects", "Scripts",
                                                              "Applications", "TestSupport"]),
     ("Fuzz",           "tests/fuzz",                        ["MalformedInputs", "TestSupport"]),
+    # The battle soak: missions of every unit kind played through the mission tests' world.
+    ("Soak",           "tests/soak",                        ["Platform", "BaseComponents",
+                                                             "Engine", "Network",
+                                                             "GameComponents", "GameObjects",
+                                                             "Scripts", "TestSupport"]),
     # The report every benchmark program prints its ratios through, in a process whose heap
     # is kept as the tool keeps it.
     ("BenchmarkSupport", "benchmarks/Support",                  ["Platform"]),

@@ -6,6 +6,7 @@
 
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/GameObjectLeafImpl.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/DebugShapeBatch.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/Model.h"
@@ -65,6 +66,19 @@ void Train::ReinitializeFromDesc() {
     }
     AbilityFlags &= ~kCanRotate;
     ClassFlags = (ClassFlags | kTrainClassSet) & ~kTrainClassCleared;
+}
+
+void Train::UpdateMoveAbility() {
+    Unit::UpdateMoveAbility();
+    // Whatever the unit's update allows, a car moves as its binding made it: along the rails
+    // only, and by itself only when it drives. A wagon let go by its engine stays a wagon.
+    // Its orders follow: no turning on the spot, and no move for a wagon.
+    if (!IsLocomotive()) {
+        AbilityFlags &= ~ability_flags::kCanMove;
+        EnabledOrders &= ~order_bits::kMove;
+    }
+    AbilityFlags &= ~ability_flags::kCanRotate;
+    EnabledOrders &= ~order_bits::kRotate;
 }
 
 void Train::LeavePlay() {

@@ -61,6 +61,9 @@ public:
 
     // The unit's binding, then the locomotive or wagon bits: a car with a desc speed drives.
     void ReinitializeFromDesc() override;
+    // The unit's update, keeping the car's own bits: no car turns on the spot, and only a
+    // locomotive moves by itself.
+    void UpdateMoveAbility() override;
     // The unit's activation, then the rails: the map spline with the point nearest to the car
     // (the first spline by key on a tie); a car without any cannot move.
     void Activate() override;
@@ -159,8 +162,9 @@ public:
     // The map's obstacles within reach of the car, every few ticks; true when asked now.
     bool QueryNearbyObjects() override;
     // Whether something stands on the rails ahead of the chain: only its front car in the
-    // moving direction looks; soldiers there are sent aside, other units and obstacles
-    // block, a unit that has left play never. True when the way is blocked.
+    // moving direction looks, as far as the move takes it and at least as far along the rails
+    // as a few points with a point every half car; soldiers there are sent aside, other units
+    // and obstacles block, a unit that has left play never. True when the way is blocked.
     bool RequestPath(bool force) override;
     // After moving, whenever the units around are gathered again: a chain with an engine
     // couples a wagon without one that it touches on its rails (the one its coupling order
@@ -247,11 +251,22 @@ private:
     // coupling approach toward the wagon (which may stand on the car's own segment).
     std::int32_t PlannedRailDirection(std::int32_t target, std::int32_t segment) const;
     // A move ends near its target rail point; a coupling approach once its chain has passed the
-    // wagon or comes near the rails' end (its order couples the wagon before).
+    // wagon or comes near the rails' end (its order couples the wagon before). Either ends
+    // where the chain's front car must brake to stop short of the rails' end.
     bool HasArrived(const TrainState& state);
+    // Whether the chain's front car, running the way at the speed, has to brake now so that its
+    // front end stays short of the rails' end: braking a tick later it would not.
+    bool IsAtRailsEnd(std::int32_t direction, float speed, float acceleration, float topSpeed);
+    // The planned move starts along the rails; with its front car at the rails' end already,
+    // it has arrived there instead.
+    void SetOutAlongRails();
     bool HasPassedCouplingTarget(const Train& wagon);
     // The rails ahead of this (front) car, from its next rail point on.
     bool IsRailWayBlocked();
+    // How many rail points from the next one on, the step's way, the look ahead takes in: a
+    // few, and where the points lie closer than half a car (the half length given) as many as
+    // cover the same length of rails.
+    std::int32_t LookAheadPoints(std::int32_t next, std::int32_t step, float halfCar) const;
     // The state's drawn placement follows its placement.
     static void RefreshRailRender(TrainState& state);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
@@ -34,7 +35,10 @@ constexpr std::int32_t kTrainObstacleCategory = 2;
 // block.
 constexpr std::int32_t kTrainLookAhead = 5;
 constexpr std::int32_t kTrainLookAheadAtEnd = 3;
-// Units farther along the rails than this many segments are not looked at.
+// Units farther along the rails than this many segments are not looked at. Where the rails'
+// points lie closer than half a car, those points and segments would look too short a way
+// ahead to stop: there the look reaches as far along the rails as they do with a point every
+// half car.
 constexpr std::int32_t kTrainLookSegments = 5;
 // Units out of the look ahead: members inside a carrier, and units that left play (dying, or
 // taken off the map), which a standing car still keeps on its list of units around.
@@ -47,6 +51,28 @@ bool IsTrainStanding(const UnitState& state) {
 
 float TrainGroundDistance(const math::vec3& a, const math::vec3& b) {
     return math::vec2(a.x - b.x, a.z - b.z).Length();
+}
+
+// The length of the rails between the two points, either way round; summed only until it
+// exceeds the limit.
+float TrainRailLength(const std::vector<math::vec3>& rails, std::int32_t from, std::int32_t to,
+                      float limit) {
+    if (from > to) std::swap(from, to);
+    float length = 0.0f;
+    for (std::int32_t i = from; i < to && length <= limit; ++i)
+        length += (rails[i + 1] - rails[i]).Length();
+    return length;
+}
+
+// How far a car still runs once it brakes from the speed: the speed control takes so much off
+// in each tick, and a car moves by its speed before that.
+float TrainBrakingDistance(float speed, float acceleration) {
+    if (acceleration <= math::EPSILON) return speed;
+    float distance = 0.0f;
+    for (float v = speed; v > math::EPSILON;
+         v = v < acceleration - math::EPSILON ? 0.0f : v - acceleration)
+        distance += v;
+    return distance;
 }
 
 // The angle in its form within pi of the reference.
@@ -102,11 +128,23 @@ void Train::ProcessMovingPathfinding(float, float) {
         next.TargetRailPoint = target;
         next.SetRailDirection(PlannedRailDirection(target, segment));
         if (!RequestPath(false)) {
-            StartRailMoving();
+            SetOutAlongRails();
             return;
         }
     }
     StopMovingAndNotify();
+}
+
+void Train::SetOutAlongRails() {
+    // A chain whose front car stands at the rails' end it would run toward has come as far as
+    // it can: setting out, it could not stop short of the end again.
+    const UnitDesc::TerrainDescriptor& drive = RailDrive(GetUnitDesc());
+    if (IsAtRailsEnd(LeafNextState().RailDirection, 0.0f, drive.MaxAcceleration, drive.MaxSpeed)) {
+        NotifyMoving(kTrainMoveArrived);
+        StopMovingAndNotify();
+        return;
+    }
+    StartRailMoving();
 }
 
 void Train::StartRailMoving() {
@@ -140,7 +178,32 @@ std::int32_t Train::PlannedRailDirection(std::int32_t target, std::int32_t segme
     return target < segment ? 1 : 0;
 }
 
+bool Train::IsAtRailsEnd(std::int32_t direction, float speed, float acceleration, float topSpeed) {
+    Train* front = GetEndCar(direction);
+    if (!front || !front->HasRunnableRails()) return false;
+    // Braking a tick later: one more step, from a speed that may still rise by then.
+    speed = std::fabs(speed);
+    const float faster = std::min(speed + acceleration, std::max(speed, topSpeed));
+    const float braking = speed + TrainBrakingDistance(faster, acceleration);
+    // Where the front car stood as the tick began, less the step every car of the chain makes in
+    // it (the front car may not have made it yet), and from its front end.
+    const TrainState& at = front->LeafCurrentState();
+    const std::vector<math::vec3>& rails = *front->Rails;
+    const std::int32_t last = front->RailPointCount - 1;
+    const std::int32_t segment = std::clamp(at.RailSegment, std::int32_t{0}, last - 1);
+    const std::int32_t ahead = direction == 0 ? segment + 1 : segment;
+    const std::int32_t end = direction == 0 ? last : 0;
+    const float step = std::fabs(LeafCurrentState().CurrentSpeed);
+    const float reach = front->GetBoundingBox().Size.x + step + braking;
+    const float left = (rails[ahead] - at.Transformation.GetPosition()).Length() +
+                       TrainRailLength(rails, ahead, end, reach);
+    return left <= reach;
+}
+
 bool Train::HasArrived(const TrainState& state) {
+    // However far the move plans, the chain's front car stops short of the rails' end.
+    if (IsAtRailsEnd(state.RailDirection, state.CurrentSpeed, state.Acceleration, state.MaxSpeed))
+        return true;
     if (Train* wagon = CouplingTarget()) return HasPassedCouplingTarget(*wagon);
     const float k = state.Acceleration > math::EPSILON
                         ? state.CurrentSpeed / state.Acceleration * kTrainArrivalTick
@@ -184,7 +247,7 @@ void Train::ProcessMovingMoving(float, float) {
 }
 
 void Train::ProcessMovingPathBlocked(float, float) {
-    if (!RequestPath(false)) StartRailMoving();
+    if (!RequestPath(false)) SetOutAlongRails();
 }
 
 void Train::ProcessMovingBraking(float, float) {
@@ -365,13 +428,38 @@ bool Train::QueryNearbyObjects() {
 }
 
 bool Train::RequestPath(bool) {
-    const std::int32_t direction = LeafNextState().RailDirection;
-    Train* front = GetEndCar(direction);
+    const TrainState& own = LeafNextState();
+    Train* front = GetEndCar(own.RailDirection);
     if (front && front != this) {
-        static_cast<TrainState&>(front->NextStateRef()).SetRailDirection(direction);
+        TrainState& ahead = static_cast<TrainState&>(front->NextStateRef());
+        ahead.SetRailDirection(own.RailDirection);
+        // On this car's move it looks as far as it goes: to the planned point, moved on by its
+        // lead on this car, and never beyond the rails' end (the move stops the chain short of
+        // it).
+        if ((MovingFlags & moving_flags::kMoving) && front->HasRunnableRails()) {
+            ahead.TargetRailPoint =
+                std::clamp(own.TargetRailPoint + ahead.NextRailPoint - own.NextRailPoint,
+                           std::int32_t{0}, front->RailPointCount - 1);
+        }
         return front->IsRailWayBlocked();
     }
     return IsRailWayBlocked();
+}
+
+std::int32_t Train::LookAheadPoints(std::int32_t next, std::int32_t step, float halfCar) const {
+    // With a point every half car, the points looked at span so many half cars.
+    const float span = float(kTrainLookAhead - 1) * halfCar;
+    std::int32_t count = kTrainLookAhead;
+    if (next < 0 || next >= RailPointCount) return count;
+    float length = 0.0f;
+    for (std::int32_t k = 1;; ++k) {
+        const std::int32_t index = next + step * k;
+        if (index < 0 || index >= RailPointCount) break;
+        length += ((*Rails)[index] - (*Rails)[index - step]).Length();
+        if (length > span) break;
+        count = std::max(count, k + 1);
+    }
+    return count;
 }
 
 bool Train::IsRailWayBlocked() {
@@ -391,13 +479,21 @@ bool Train::IsRailWayBlocked() {
     // wagon pushed ahead, which plans nothing of its own: it looks up to its engine's point and,
     // once past it, at its next point alone (the wagon stands within reach then). The rails' end
     // beyond the wagon is never in its way.
+    const std::int32_t points = LookAheadPoints(state.NextRailPoint, step, box.Size.x);
     std::int32_t count =
-        std::min(kTrainLookAhead, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
+        std::min(points, std::abs(state.NextRailPoint - state.TargetRailPoint) + 1);
     if (target) {
         const std::int32_t planned = engine->LeafNextState().TargetRailPoint;
-        count = std::clamp(step * (planned - state.NextRailPoint) + 1, std::int32_t{1},
-                           kTrainLookAhead);
+        count = std::clamp(step * (planned - state.NextRailPoint) + 1, std::int32_t{1}, points);
     }
+    // Cars farther along the rails than the look reaches are passed over.
+    const float along = float(kTrainLookSegments) * box.Size.x;
+    const auto farAlong = [&](const Train& car) {
+        const std::int32_t theirs = car.LeafNextState().RailSegment;
+        if (std::abs(theirs - state.RailSegment) <= kTrainLookSegments) return false;
+        return car.Rails != Rails || theirs < 0 || theirs >= RailPointCount ||
+               TrainRailLength(*Rails, state.RailSegment, theirs, along) > along;
+    };
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t index = state.NextRailPoint + step * k;
         if (index < 0 || index > RailPointCount - 1) return k < kTrainLookAheadAtEnd;
@@ -408,8 +504,7 @@ bool Train::IsRailWayBlocked() {
             if (auto* car = dynamic_cast<Train*>(unit)) {
                 if (car->GetEngine() == engine ||
                     std::find(joining.begin(), joining.end(), car) != joining.end() ||
-                    std::abs(car->LeafNextState().RailSegment - state.RailSegment) >
-                        kTrainLookSegments)
+                    farAlong(*car))
                     continue;
             }
             const math::vec3 stands = unit->GetPosition();

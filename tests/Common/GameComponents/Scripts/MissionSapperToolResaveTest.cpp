@@ -329,8 +329,9 @@ TEST_F(MissionSapperToolResave, MarksAndClearingsSavedMidwayEndAsTheyShouldAfter
         }
     }
     EXPECT_EQ(marked, underMines);
-    if (underMines.count(firstCell) == 0)
+    if (underMines.count(firstCell) == 0) {
         EXPECT_EQ(marked.count(firstCell), 0u) << "the cell taken before the save let go";
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
@@ -364,6 +365,89 @@ TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
         Reload();
         EXPECT_FALSE(CarById(1));
         EXPECT_FALSE(CarById(2));
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// A wagon its engine leaves, killed pulling it or in the tick it coupled it (before the wagon
+// closed up), or letting it go by a coupling order without target: saved a tick later, the
+// mission is kept byte for byte by the tool, and loaded again the wagon stands free where it
+// was, closing up to nobody. Let go, it drives no more than a loaded wagon does and never turns
+// on the spot, so that its orders read the same in play and once loaded.
+TEST_F(MissionTrainToolResave, AWagonItsEngineLeftATickBeforeTheSaveIsKeptByteForByte) {
+    namespace af = objects::ability_flags;
+    enum class Left { KilledPulling, KilledCoupling, LetGo };
+    struct Case {
+        const char* what;
+        Left left;
+    };
+    const Case cases[] = {
+        {"the engine killed pulling it", Left::KilledPulling},
+        {"the engine killed as it coupled it", Left::KilledCoupling},
+        {"let go by its engine's order", Left::LetGo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made first, the wagon closes up to the engine only in the tick after the coupling.
+        const auto [engine, wagon] = LoadCars(30, 12, true);
+        ASSERT_TRUE(engine && wagon);
+        const std::uint32_t loadedAbilities = wagon->AbilityFlags;
+        ASSERT_EQ(loadedAbilities & (af::kCanMove | af::kCanRotate), 0u);
+        const std::uint32_t loadedOrders = wagon->EnabledOrders;
+        testing_support::TickDriver driver;
+        if (c.left == Left::KilledCoupling) {
+            const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+                19, objects::ObjectPayload{wagon}, objects::order_types::kScript));
+            connect->Add(*engine, objects::AddMode::Replace);
+            for (int tick = 0; tick < 400 && !ClosesUp(*wagon); ++tick)
+                driver.Step();
+            ASSERT_TRUE(ClosesUp(*wagon));
+            ASSERT_EQ(wagon->CouplingPartner, engine);
+        } else {
+            wagon->CoupleTo(*engine);
+            engine->StartMoving({56, 0, 20}, 0.0f, false);
+            driver.Run(30);
+            ASSERT_GT(engine->NextUnitState().CurrentSpeed, 0.0f);
+        }
+        ASSERT_EQ(wagon->GetEngine(), engine.get());
+        if (c.left == Left::LetGo) {
+            objects::GameObjectCommandPtr(
+                new objects::ConnectCommand(19, objects::ObjectPayload{nullptr},
+                                            objects::order_types::kScript))
+                ->Add(*engine, objects::AddMode::Replace);
+        } else {
+            engine->TakeDamage(nullptr, 1000.0f);
+        }
+        driver.Step();
+        ASSERT_EQ(wagon->GetEngine(), nullptr);
+        EXPECT_FALSE(ClosesUp(*wagon));
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        EXPECT_EQ(wagon->AbilityFlags, loadedAbilities);
+        const math::vec3 wagonPlace = PositionOf(*wagon);
+        EXPECT_EQ(wagon->EnabledOrders, loadedOrders) << "its orders follow what it can do";
+        // A load starts the mission, which counts the losses afresh: the tool's save holds none
+        // of the engine's, nor does this.
+        managers::ObjectManager::Instance().ResetLostCounters();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto loadedWagon = CarById(1);
+        ASSERT_TRUE(loadedWagon);
+        EXPECT_FALSE(loadedWagon->Parent || loadedWagon->Child);
+        EXPECT_FALSE(ClosesUp(*loadedWagon));
+        EXPECT_EQ(loadedWagon->CouplingPartner, nullptr);
+        EXPECT_EQ(loadedWagon->AbilityFlags, loadedAbilities);
+        loadedWagon->Activate();
+        if (const auto loadedEngine = CarById(2)) loadedEngine->Activate();
+        testing_support::TickDriver resumed;
+        resumed.Run(20);
+        EXPECT_EQ(loadedWagon->GetEngine(), nullptr);
+        EXPECT_FALSE(ClosesUp(*loadedWagon));
+        EXPECT_EQ(loadedWagon->CouplingPartner, nullptr);
+        EXPECT_FALSE(loadedWagon->IsDyingOrDead());
+        EXPECT_EQ(PositionOf(*loadedWagon), wagonPlace);
         mission_.Reset();
         ClearWorld();
     }

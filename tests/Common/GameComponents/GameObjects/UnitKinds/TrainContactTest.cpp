@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -273,6 +274,66 @@ TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnItsRails) {
             Remove(pushed);
         }
         Remove(engine);
+    }
+}
+
+// Rail points closer than half a car: the look ahead reaches as far along the rails as on rails
+// with a point every half car, and the move halts as far short of the wagons.
+TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnRailsWithPointsCloserThanHalfACar) {
+    struct Case {
+        const char* what;
+        int string; // wagons ahead on the rails from x = 30 on, linked one to the next
+        bool pushing;
+    };
+    const Case cases[] = {
+        {"a lone wagon", 1, false},
+        {"a string of two", 2, false},
+        {"a lone wagon, pushing one", 1, true},
+    };
+    for (const float spacing : {1.0f, 0.5f}) {
+        map_.GetSplines().Clear();
+        LayStraightRails(1, -100.0f, spacing, int(200.0f / spacing) + 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", a point every " << spacing);
+            std::vector<boost::intrusive_ptr<Train>> ahead;
+            for (int i = 0; i < c.string; ++i) {
+                ahead.push_back(Car(kWagon, {30.0f + 4.0f * float(i), 0, 0}));
+                if (i > 0) Link(*ahead[i - 1], *ahead[i]);
+            }
+            const auto pushed = c.pushing ? Car(kWagon, {4, 0, 0}) : nullptr;
+            const auto engine = Car(kLocomotive, {0, 0, 0});
+            if (pushed) engine->CoupleTo(*pushed);
+            const Train& front = pushed ? *pushed : *engine;
+            engine->StartMoving({80, 0, 0}, 0.0f, true);
+            float nearest = 30.0f;
+            for (int tick = 0; tick < 200 && StateOf(*engine) != objects::UMS_PathBlocked; ++tick) {
+                driver_.Step();
+                nearest = std::min(nearest, PositionOf(*ahead.front()).x - PositionOf(front).x);
+            }
+            driver_.Run(30);
+            EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+            EXPECT_LE(std::fabs(engine->NextUnitState().CurrentSpeed), math::EPSILON);
+            // As on rails with a point every half car: several units short, never touching.
+            EXPECT_GT(nearest, 4.0f);
+            EXPECT_LT(PositionOf(front).x, 30.0f - 4.0f);
+            for (const auto& wagon : ahead) {
+                EXPECT_EQ(wagon->GetEngine(), nullptr);
+                EXPECT_FALSE(wagon->IsDyingOrDead());
+            }
+            EXPECT_FLOAT_EQ(PositionOf(*ahead.front()).x, 30.0f);
+            EXPECT_FALSE(engine->IsDyingOrDead());
+            if (pushed) { EXPECT_FALSE(pushed->IsDyingOrDead()); }
+            for (const auto& wagon : ahead) {
+                wagon->DetachFromParent();
+                wagon->DetachChild();
+                Remove(wagon);
+            }
+            if (pushed) {
+                pushed->DetachChild();
+                Remove(pushed);
+            }
+            Remove(engine);
+        }
     }
 }
 

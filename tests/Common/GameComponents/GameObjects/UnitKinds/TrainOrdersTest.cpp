@@ -231,6 +231,45 @@ protected:
         }
         EXPECT_GE((PositionOf(nearEnd) - PositionOf(end)).Length(), kCarLength);
     }
+    // Straight rails from -kRailsEnd to kRailsEnd along x, a point every spacing.
+    static constexpr float kRailsEnd = 120.0f;
+    void LayRailsBetweenTheEnds(float spacing) {
+        map_.GetSplines().Clear();
+        LayStraightRails(1, -kRailsEnd, spacing, int(2.0f * kRailsEnd / spacing) + 1);
+    }
+    // The engine (the first car) is ordered by the player to a point beyond the end of those
+    // rails the way (+1 the upper end, -1 the lower), the front car of its chain the last of the
+    // cars. The chain runs up to the end, and the front car's front end never passes it: within
+    // 600 ticks the order ends done with the chain standing and nobody wrecked, the front end
+    // short of the rails' end by less than a segment and a car.
+    void ExpectMovePastTheRailsEndEnds(const std::vector<boost::intrusive_ptr<Train>>& cars,
+                                       float way, float spacing) {
+        Train& engine = *cars.front();
+        const Train& front = *cars.back();
+        const auto frontEnd = [&] { return way * PositionOf(front).x + kHalfLength; };
+        const objects::GameObjectCommandPtr order(new objects::ChangeDislocationCommand(
+            11, {math::vec3(way * 200.0f, 0, 0), 0.0f}, objects::order_types::kInterface));
+        order->Add(engine, objects::AddMode::Replace);
+        const auto running = [&order] {
+            return order->GetState() == State::New || order->GetState() == State::Running;
+        };
+        for (int tick = 0; tick < 600 && running(); ++tick) {
+            driver_.Step();
+            ASSERT_LE(frontEnd(), kRailsEnd) << "past the rails' end at tick " << tick;
+        }
+        EXPECT_EQ(order->GetState(), State::Done);
+        driver_.Run(20);
+        EXPECT_EQ(StateOf(engine), objects::UMS_Stopped);
+        EXPECT_EQ(engine.MovingFlags & objects::moving_flags::kMoving, 0u);
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(cars[i]->GameObjectFlags &
+                          (objects::object_flags::kDead | objects::object_flags::kDying),
+                      0u);
+        }
+        EXPECT_LE(frontEnd(), kRailsEnd);
+        EXPECT_GT(frontEnd(), kRailsEnd - spacing - kCarLength);
+    }
     // Parts the cars and removes them.
     void RemoveCars(const std::vector<boost::intrusive_ptr<Train>>& cars) {
         for (const auto& car : cars) {
@@ -472,6 +511,44 @@ TEST_F(TrainOrders, ACouplingOrderFetchesAWagonFromTheRailsOuterSegment) {
     }
 }
 
+// A wagon standing off the rails beyond their end, with the rails' points closer than a car: the
+// chain drives up to the end and stops there, its front car's front end short of it, and the
+// order fails with the wagon free. No car is driven off the rails.
+TEST_F(TrainOrders, ACouplingOrderForAWagonBeyondTheRailsEndStopsShortOfItOnDenseRails) {
+    for (const float spacing : {1.0f, 2.0f}) {
+        LayRailsBetweenTheEnds(spacing);
+        for (const float way : {1.0f, -1.0f}) {
+            for (const int pushed : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << "a point every " << spacing << ", beyond the "
+                             << (way > 0 ? "upper" : "lower") << " end, pushing " << pushed);
+                const std::vector<boost::intrusive_ptr<Train>> cars =
+                    PushingChain(way, pushed, {way * 60.0f, 0, 0});
+                const Train& front = *cars.back();
+                const auto wagon = Car(kWagon, {way * 129.0f, 0, 0});
+                const auto order = Connect(*cars.front(), wagon);
+                for (int tick = 0; tick < 400 && (order->GetState() == State::New ||
+                                                  order->GetState() == State::Running);
+                     ++tick) {
+                    driver_.Step();
+                    ASSERT_LE(way * PositionOf(front).x, kRailsEnd - kHalfLength)
+                        << "past the rails' end at tick " << tick;
+                }
+                EXPECT_EQ(order->GetState(), State::Failed);
+                EXPECT_EQ(wagon->CouplingPartner, nullptr);
+                driver_.Run(20);
+                EXPECT_LE(way * PositionOf(front).x, kRailsEnd - kHalfLength);
+                EXPECT_GT(way * PositionOf(front).x, kRailsEnd - kHalfLength - kCarLength);
+                for (const auto& car : cars)
+                    EXPECT_FALSE(car->IsDyingOrDead());
+                EXPECT_FALSE(wagon->IsDyingOrDead());
+                Remove(wagon);
+                RemoveCars(cars);
+            }
+        }
+    }
+}
+
 // Rails that run along x at z 0 up to x 0, turn back round a half circle of radius 20 and run
 // along -x at z 40: the string stands beyond the bend, and its far car lies nearer across the
 // bend than its near end does. Whether a car of the string stands in the way, and whether the
@@ -526,10 +603,11 @@ TEST_F(TrainOrders, AChainPushingWagonsCouplesAWagonOnATightBendUnharmed) {
 }
 
 // The coupling table again where the rails end and where they bend: near the upper and the
-// lower end of rails from -120 to 120, however far apart their points, and round the hairpin's
-// bend, the engine facing its way or backing. Every coupling order ends as the table says with
-// nobody wrecked; a plain move toward the string's far end halts short of the string where the
-// look ahead sees it, or couples it where it meets it, and never runs through it.
+// lower end of rails from -120 to 120, however close or far apart their points, and round the
+// hairpin's bend, the engine facing its way or backing. Every coupling order ends as the table
+// says with nobody wrecked; a plain move toward the string's far end halts short of the string
+// where the look ahead sees it, or couples it where it meets it, and never runs through it; a
+// plain move past the rails' end stops the chain's front car short of it and ends.
 TEST_F(TrainOrders, TheCouplingTableHoldsNearTheRailsEndsAndOnTheBend) {
     const StringRow moves[] = {
         {"a move to a lone wagon", 1, true, 0, false},
@@ -546,17 +624,22 @@ TEST_F(TrainOrders, TheCouplingTableHoldsNearTheRailsEndsAndOnTheBend) {
         float way;   // on straight rails, +1 toward their upper end and -1 toward the lower
         float where; // the string's far car from the rails' end, or its near end's angle round the
                      // bend
+        bool orders; // the coupling table too, else the plain moves alone
     };
     std::vector<Place> places;
+    // On straight rails with a point every car length or more; and with points a quarter car
+    // apart, where the plain moves look ahead farther than five points, the string at the end.
     for (const float spacing : {4.0f, 10.0f, 30.0f}) {
         for (const float way : {1.0f, -1.0f}) {
             for (const float fromEnd : {2.0f, 13.0f})
-                places.push_back({spacing, false, way, fromEnd});
+                places.push_back({spacing, false, way, fromEnd, true});
         }
     }
+    for (const float way : {1.0f, -1.0f})
+        places.push_back({1.0f, false, way, 2.0f, false});
     for (const float spacing : {1.0f, 4.0f}) {
         for (const float angle : {-0.6f, 0.6f})
-            places.push_back({spacing, true, 1.0f, angle});
+            places.push_back({spacing, true, 1.0f, angle, true});
     }
     for (const Place& place : places) {
         map_.GetSplines().Clear();
@@ -602,6 +685,7 @@ TEST_F(TrainOrders, TheCouplingTableHoldsNearTheRailsEndsAndOnTheBend) {
                 return message;
             };
             for (const StringRow& row : kTrainCouplingTable) {
+                if (!place.orders) break;
                 SCOPED_TRACE(trace(row));
                 std::vector<boost::intrusive_ptr<Train>> cars = lay(row, kOrderApproach);
                 const std::size_t first = cars.size() - std::size_t(row.string);
@@ -609,10 +693,7 @@ TEST_F(TrainOrders, TheCouplingTableHoldsNearTheRailsEndsAndOnTheBend) {
                                         place.bend ? 0.05f : 1e-3f);
                 RemoveCars(cars);
             }
-            // Rail points closer than half a car: the look ahead passes over cars more than
-            // five segments along, and sees the string too late to halt short of it.
             for (const StringRow& row : moves) {
-                if (place.spacing < kCarLength / 2.0f) break;
                 SCOPED_TRACE(trace(row));
                 std::vector<boost::intrusive_ptr<Train>> cars = lay(row, kMoveApproach);
                 const std::size_t first = cars.size() - std::size_t(row.string);
@@ -620,6 +701,54 @@ TEST_F(TrainOrders, TheCouplingTableHoldsNearTheRailsEndsAndOnTheBend) {
                 RemoveCars(cars);
             }
         }
+    }
+    // Past the rails' end, the chain's front car 30 from it.
+    for (const float spacing : {1.0f, 2.0f, 4.0f, 10.0f, 30.0f}) {
+        LayRailsBetweenTheEnds(spacing);
+        for (const float way : {1.0f, -1.0f}) {
+            for (const bool backing : {false, true}) {
+                for (const int pushed : {0, 1, 2}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "a move past the " << (way > 0 ? "upper" : "lower")
+                                 << " end, a point every " << spacing << ", pushing " << pushed
+                                 << (backing ? ", backing" : ", facing its way"));
+                    const float engineAt = way * (kRailsEnd - 30.0f - kCarLength * float(pushed));
+                    const std::vector<boost::intrusive_ptr<Train>> cars =
+                        PushingChain(way, pushed, {engineAt, 0, 0}, backing != (way < 0));
+                    ExpectMovePastTheRailsEndEnds(cars, way, spacing);
+                    RemoveCars(cars);
+                }
+            }
+        }
+    }
+}
+
+// A move order of the player to a point beyond the rails' end: the front car of the chain, the
+// engine or a wagon it pushes, runs up to the end and stands short of it, however close the
+// rails' points lie, and the order ends done there, as a lone engine's does on sparse rails.
+TEST_F(TrainOrders, AMoveOrderPastTheRailsEndStopsTheFrontCarThereAndEnds) {
+    struct Row {
+        const char* what;
+        float spacing;
+        float way; // +1 toward the upper end
+        int pushed;
+    };
+    const Row rows[] = {
+        {"a lone engine", 10.0f, 1.0f, 0},     {"a lone engine", 2.0f, 1.0f, 0},
+        {"a lone engine", 1.0f, 1.0f, 0},      {"a lone engine", 1.0f, -1.0f, 0},
+        {"pushing one down", 1.0f, -1.0f, 1},  {"pushing two down", 4.0f, -1.0f, 2},
+        {"pushing two down", 10.0f, -1.0f, 2}, {"pushing one up", 10.0f, 1.0f, 1},
+        {"pushing two up", 4.0f, 1.0f, 2},     {"pushing one up", 1.0f, 1.0f, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.what << ", a point every " << row.spacing);
+        LayRailsBetweenTheEnds(row.spacing);
+        // The front car 40 from the rails' end.
+        const float engineAt = row.way * (kRailsEnd - 40.0f - kCarLength * float(row.pushed));
+        const std::vector<boost::intrusive_ptr<Train>> cars =
+            PushingChain(row.way, row.pushed, {engineAt, 0, 0});
+        ExpectMovePastTheRailsEndEnds(cars, row.way, row.spacing);
+        RemoveCars(cars);
     }
 }
 
@@ -784,6 +913,53 @@ TEST_F(TrainOrders, AWagonIsFreeOnceTheEngineCouplingItIsGone) {
         const auto next = Car(kLocomotive, engineAt, engineHeading);
         couple(*next);
         ExpectCoupledThenRemove(next, wagon);
+    }
+}
+
+// A car its chain lets go, by a death or by the coupling order without target, moves as its
+// binding made it, as it would once loaded: a wagon does not drive by itself, and no car turns
+// on the spot. The engine pushing a wagon hangs behind it as its Child.
+TEST_F(TrainOrders, ACarItsChainLetsGoMovesAsItsBindingMadeIt) {
+    LayDenseRails();
+    namespace af = objects::ability_flags;
+    struct Case {
+        const char* what;
+        bool enginePushes; // the engine is the wagon's Child, else its Parent
+        bool killEngine;   // else the wagon (with enginePushes) or the order without target
+        bool byOrder;      // the engine's coupling order without target lets the wagon go
+    };
+    const Case cases[] = {
+        {"a wagon whose engine is killed", false, true, false},
+        {"a wagon its engine lets go", false, false, true},
+        {"an engine whose pushed wagon is killed", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto engine = Car(kLocomotive, {0, 0, 0});
+        const auto wagon = Car(kWagon, {c.enginePushes ? 4.0f : -4.0f, 0, 0});
+        const std::uint32_t engineBits = engine->AbilityFlags;
+        const std::uint32_t wagonBits = wagon->AbilityFlags;
+        ASSERT_EQ(engineBits & (af::kCanMove | af::kCanRotate), af::kCanMove);
+        ASSERT_EQ(wagonBits & (af::kCanMove | af::kCanRotate), 0u);
+        if (c.enginePushes) {
+            engine->CoupleTo(*wagon);
+        } else {
+            wagon->CoupleTo(*engine);
+        }
+        driver_.Run(2);
+        ASSERT_EQ(wagon->GetEngine(), engine.get());
+        if (c.byOrder) {
+            Connect(*engine, nullptr);
+        } else {
+            (c.killEngine ? engine : wagon)->TakeDamage(nullptr, 1000.0f);
+        }
+        driver_.Run(2);
+        ASSERT_FALSE(engine->Parent || engine->Child);
+        const Train& left = c.enginePushes ? *engine : *wagon;
+        EXPECT_EQ(left.AbilityFlags, c.enginePushes ? engineBits : wagonBits);
+        EXPECT_FALSE(left.IsDyingOrDead());
+        Remove(wagon);
+        Remove(engine);
     }
 }
 

@@ -1,0 +1,101 @@
+#pragma once
+// What happens in a battle besides the units' own doings, before a tick: one table of events,
+// each drawn with its weight. Orders of every kind, the player's and a script's, now and then
+// two units ordered at one target; kills, script deaths, disappearances and removals of any unit
+// and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
+// another side; houses and bridges shelled; soldiers wounded and vehicles drained.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BattleBuilder.h"
+#include "BattleRandom.h"
+#include "BattleWorld.h"
+#include "SoakCoverage.h"
+#include "WorldView.h"
+
+namespace battle_soak {
+
+class BattleDriver {
+public:
+    BattleDriver(BattleWorld& world, const BattlePlan& plan, BattleRandom& random,
+                 SoakCoverage& coverage)
+        : world_(world), plan_(plan), random_(random), coverage_(coverage) {}
+
+    // Before the tick: events drawn, each carried out on the world as it stands; true when
+    // one changed it.
+    bool Act(const WorldView& view, std::int32_t tick);
+
+    // The manoeuvre the unit is in the middle of ("hitch", "coupling", "service", "launch",
+    // "boarding"); null for none.
+    static const char* ManoeuvreOf(const objects::GameObject& object);
+
+    struct Event {
+        const char* name;
+        std::int32_t weight;
+        // False when it found nothing to act on.
+        bool (BattleDriver::*act)(const WorldView& view);
+    };
+
+private:
+    bool PlayerOrder(const WorldView& view);
+    bool ScriptOrder(const WorldView& view);
+    bool OrderOfAKind(const WorldView& view);
+    bool ContestedOrder(const WorldView& view);
+    bool Kill(const WorldView& view);
+    bool KillBusy(const WorldView& view);
+    bool OrderBusy(const WorldView& view);
+    bool StartManoeuvre(const WorldView& view);
+    bool ScriptDeath(const WorldView& view);
+    bool Disappear(const WorldView& view);
+    bool Remove(const WorldView& view);
+    bool ChangeSide(const WorldView& view);
+    bool Shell(const WorldView& view);
+    bool Wear(const WorldView& view);
+    static const std::vector<Event>& Events();
+
+    // The units (and, when asked, their partners) in the middle of one kind of manoeuvre, the
+    // kind drawn among those under way; empty when none is.
+    std::vector<objects::GameObjectPtr> InManoeuvre(const WorldView& view, bool withPartners);
+    // A live object in play of the battle's kinds passing the test, null when none.
+    objects::GameObjectPtr Pick(const WorldView& view,
+                                bool (*test)(const objects::GameObject&)) const;
+    // A script line on the object, as a mission script runs it: "GetObject(<id>)<rest>".
+    bool RunScript(const objects::GameObject& object, const std::string& rest);
+    void Queue(objects::Unit& actor, const objects::GameObjectCommandPtr& order, const char* from);
+    std::string KindName(const objects::GameObject& object) const;
+    // "#12 tractor"; with --verbose each event is told as it happens.
+    std::string Name(const objects::GameObject& object) const;
+    void Tell(const std::string& what) const;
+
+    // A manoeuvre begun on purpose, to be cut into at a tick of its course.
+    struct Cut {
+        // The earliest tick, and the last one it waits for the telling part until.
+        std::int32_t tick;
+        std::int32_t giveUp;
+        std::int32_t actor;
+        std::int32_t partner;
+        const char* manoeuvre;
+        bool waitForPart;
+    };
+    void ScheduleCut(const char* manoeuvre, const objects::GameObject& actor,
+                     const objects::GameObject& partner);
+    // The first cut due: the actor or the partner killed, made to disappear, removed or given
+    // another order. Ids hold across a load.
+    bool CutDue(const WorldView& view);
+    // Kills, makes disappear or removes the victim by one of the ways a battle has.
+    bool Strike(const objects::GameObjectPtr& victim, const char* why);
+    bool OrderTo(const WorldView& view, objects::Unit& actor, const char* why);
+
+    BattleWorld& world_;
+    const BattlePlan& plan_;
+    BattleRandom& random_;
+    SoakCoverage& coverage_;
+    // What this battle gave so far, which the choices prefer the least of: counted per battle,
+    // so that a seed fights the same battle whatever battles came before it.
+    SoakCoverage given_;
+    std::int32_t tick_ = 0;
+    std::vector<Cut> cuts_;
+};
+
+} // namespace battle_soak

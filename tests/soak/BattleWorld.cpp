@@ -1,0 +1,160 @@
+#include "BattleWorld.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "BattleMap.h"
+#include "Common/BaseComponents/Math/Random.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Platform/Win32/CRand.h"
+#include "Support/MapFolderFixture.h"
+#include "Support/TempDir.h"
+
+namespace battle_soak {
+
+namespace {
+
+const char* const kBattleScript = "-- The battle soak's mission: the soak runs its lines here.\n";
+
+// The objects file with the shown-fogged bit (0x400) of every save record's flags cleared: the
+// tool counts each fogged object it loads as shown, which the resave check lets pass.
+std::string WithoutShownFogged(std::string xml) {
+    const std::string record = "<GameObjectSave";
+    const std::string flags = "<Flags>";
+    for (std::size_t at = xml.find(record); at != std::string::npos;
+         at = xml.find(record, at + 1)) {
+        const std::size_t value = xml.find(flags, at);
+        if (value == std::string::npos) break;
+        const std::size_t start = value + flags.size();
+        const std::size_t length = xml.find('<', start) - start;
+        const unsigned long word = std::stoul(xml.substr(start, length));
+        xml.replace(start, length, std::to_string(word & ~0x400ul));
+    }
+    return xml;
+}
+
+// Where two binary files part: the byte, and the bytes around it on both sides, printable ones
+// as they are.
+std::string BinaryDifference(const std::string& name, const std::string& ours,
+                             const std::string& tools) {
+    std::size_t at = 0;
+    while (at < ours.size() && at < tools.size() && ours[at] == tools[at])
+        ++at;
+    if (at == ours.size() && at == tools.size()) return "";
+    auto around = [at](const std::string& bytes) {
+        std::string shown;
+        const std::size_t from = at > 48 ? at - 48 : 0;
+        for (std::size_t i = from; i < bytes.size() && i < at + 48; ++i) {
+            const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            if (i == at) shown += "[";
+            if (byte >= 0x20 && byte < 0x7f) {
+                shown += static_cast<char>(byte);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                shown += hex;
+            }
+            if (i == at) shown += "]";
+        }
+        return shown;
+    };
+    return name + " parts at byte " + std::to_string(at) + "\n  saved here:   " + around(ours) +
+           "\n  saved by the tool: " + around(tools) + "\n";
+}
+
+// Where two XML objects files part: the object (its last "<Id>" before the place) and the lines
+// around it on both sides.
+std::string XmlDifference(const std::string& savedHere, const std::string& savedByTool) {
+    const std::string ours = WithoutShownFogged(savedHere);
+    const std::string tools = WithoutShownFogged(savedByTool);
+    std::size_t at = 0;
+    while (at < ours.size() && at < tools.size() && ours[at] == tools[at])
+        ++at;
+    if (at == ours.size() && at == tools.size()) return "";
+    const std::size_t id = ours.rfind("<Id>", at);
+    std::string report = "the objects file parts at byte " + std::to_string(at);
+    if (id != std::string::npos)
+        report += ", in the object of " + ours.substr(id, ours.find('<', id + 4) - id + 5);
+    auto around = [at](const std::string& text) {
+        std::size_t from = at;
+        for (int lines = 0; lines < 6 && from > 0; --from)
+            lines += text[from - 1] == '\n';
+        std::size_t to = at;
+        for (int lines = 0; lines < 3 && to < text.size(); ++to)
+            lines += text[to] == '\n';
+        return text.substr(from, to - from);
+    };
+    return report + "\n  saved here:\n" + around(ours) + "  saved by the tool:\n" + around(tools);
+}
+
+} // namespace
+
+void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomState) {
+    // A fresh mission folder: the last battle's saves rewrote the map's files (its decals,
+    // its ruins' places), and what a battle meets must come from its seed alone.
+    std::filesystem::remove_all(Folder());
+    testing_support::MakeMapFolder(Folder());
+    std::filesystem::create_directories(Folder() / "edit");
+    WriteMission(place);
+    // A mission with a script has its own Lua state once loaded: the battle's script lines
+    // (deaths, removals, side changes) run in it as the mission's own would.
+    testing_support::WriteFileBytes(Folder() / "script.lua", kBattleScript);
+    Load();
+    LayBattleGround();
+    testing_support::TickDriver::SetRandomState(randomState);
+    // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
+    // soldier's idle track starts (and so when it ends) too.
+    math::GetPresentationRandom().SetState(randomState);
+    platform::crt_srand(randomState);
+    math::ClearRandomGaussianCache();
+}
+
+std::string BattleWorld::SaveThroughTool() {
+    // A load starts the mission, which counts the losses afresh: the tool's save holds none.
+    managers::ObjectManager::Instance().ResetLostCounters();
+    // What is saved here, to show where the tool's save parts from it.
+    mission_.Save(Mission::RewriteAllPatches);
+    const std::string ours = FileBytes("edit/objects.xml");
+    const std::string ourMission = FileBytes("mission.dat");
+    std::string changed = ResaveWithTool();
+    if (!changed.empty()) {
+        changed += XmlDifference(ours, FileBytes("edit/objects.xml"));
+        changed += BinaryDifference("mission.dat", ourMission, FileBytes("mission.dat"));
+    }
+    return changed;
+}
+
+bool BattleWorld::ReloadBattle(std::uint32_t randomState) {
+    Reload();
+    if (!mission_.IsLoaded()) return false;
+    // The mission keeps the cell grid it was saved with, and the units' paths run over its
+    // cells: only a mission saved without one gets the ground laid again.
+    if (!map::GameMap::Instance().GetGridMap().HasCells()) LayBattleGround();
+    testing_support::TickDriver::SetRandomState(randomState);
+    // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
+    // soldier's idle track starts (and so when it ends) too.
+    math::GetPresentationRandom().SetState(randomState);
+    platform::crt_srand(randomState);
+    math::ClearRandomGaussianCache();
+    return true;
+}
+
+void BattleWorld::EndBattle() {
+    mission_.Reset();
+    ClearWorld();
+}
+
+BattleWorld::PlayerPtr BattleWorld::AddSide(std::int32_t id, std::int32_t alliance,
+                                            const std::wstring& name) {
+    PlayerPtr side(new objects::Player(name));
+    side->Id = id;
+    side->AllianceId = alliance;
+    managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    manager.AddPlayer(side);
+    manager.PlayerIds = id;
+    return side;
+}
+
+} // namespace battle_soak

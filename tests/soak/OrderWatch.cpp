@@ -1,0 +1,211 @@
+#include "OrderWatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+
+namespace battle_soak {
+
+namespace {
+
+using objects::GameObjectCommand;
+
+// Every order class, from the order table.
+struct OrderClass {
+    const char* name;
+    bool (*is)(const GameObjectCommand& order);
+};
+const OrderClass kOrderClasses[] = {
+#define HV3_ORDER(Name, ...)                                                                       \
+    {#Name, [](const GameObjectCommand& order) {                                                   \
+         return dynamic_cast<const objects::Name*>(&order) != nullptr;                             \
+     }},
+#include "Common/GameComponents/GameObjects/Orders/OrderTable.def"
+#undef HV3_ORDER
+};
+
+// A move crosses the 64 m map (some 130 m round what stands in the way) at the slowest speed,
+// 0.5 a tick: under 300 ticks, with five path retries 10 ticks apart and waits while blocked.
+constexpr std::int32_t kMoveBound = 800;
+// A service: the approach (a move), then at most 300 fuel, 200 health or 100 rounds at 2 a tick,
+// a bridge mended at a point every other tick.
+constexpr std::int32_t kServiceBound = 1000;
+const std::vector<OrderBound> kOrderBounds = {
+    {"AssaultCommand", kMoveBound, "a move"},
+    {"AttackFromHouseCommand", 300, "a burst from a window"},
+    {"AttackObjectCommand", kServiceBound,
+     "a move into range, then bursts until the target falls, the rounds run out or it is lost"},
+    {"AttackPlaceCommand", kServiceBound, "a move into range, then one burst"},
+    {"BinocularViewCommand", 300, "a look through the binoculars"},
+    {"BoardCommand", kMoveBound, "a move to the carrier, house or trench, then the boarding"},
+    {"BoardToTrenchCommand", kMoveBound, "a move to the place"},
+    {"CancelCommand", 5, "done at once"},
+    {"ChangeCargoGroupCommand", 5, "done at once"},
+    {"ChangeDislocationCommand", kMoveBound, "a move"},
+    {"ChangeFiringBehaviourCommand", 5, "a behaviour order runs once"},
+    {"ChangeGroupCommand", 5, "done at once"},
+    {"ChangeMicroAIBehaviourCommand", 5, "a behaviour order runs once"},
+    {"ChangeMovingBehaviourCommand", 5, "a behaviour order runs once"},
+    {"ConnectCommand", kServiceBound,
+     "a hitch, a coupling or a docking: the move to the partner (a ship along its way points), "
+     "the turns and the crew's change"},
+    {"DemineCommand", kMoveBound, "the walk to the mine and its disarming"},
+    {"DieCommand", 5, "done at once"},
+    {"DisappearCommand", 5, "done at once"},
+    {"DisconnectCommand", kMoveBound, "the unhitching and a move"},
+    {"EscapeCommand", kMoveBound, "a move"},
+    {"FollowCommand", -1,
+     "none: a follow order runs until it is interrupted, by design, even once what it follows "
+     "is dead (the unit only drops it)"},
+    {"GroupAssaultCommand", kMoveBound, "a move"},
+    {"GroupMoveCommand", kMoveBound, "a move"},
+    {"HealCommand", kServiceBound, "the approach and 40 health at 2 a tick"},
+    {"LoadCommand", kMoveBound, "the walk of the soldier fetched, then the boarding"},
+    {"MineCommand", kMoveBound, "the walk to the point and 40 ticks of laying"},
+    {"MineSearchCommand", kMoveBound, "40 ticks of scanning, then the mines found cleared"},
+    {"MoveToZoneCommand", kMoveBound, "a move"},
+    {"RefuelCommand", kServiceBound, "the approach and 300 fuel at 2 a tick"},
+    {"RefuelFromCommand", kServiceBound, "the approach and the supplier's service"},
+    {"RepairCommand", kServiceBound, "the approach and 200 health, a point every other tick"},
+    {"RotateCommand", 300, "a turn"},
+    {"SetEventCommand", 5, "done at once"},
+    {"StartPlane", 600, "the airplane's roll to the runway's start and its take-off"},
+    {"StormHouseCommand", kMoveBound, "the walk to the door, then the fights"},
+    {"SupplyCommand", kServiceBound, "the approach and 100 rounds"},
+    {"SupplyFromCommand", kServiceBound, "the approach and the supplier's service"},
+    {"UnloadAllCommand", kMoveBound, "the passengers out one by one, the boxes put down"},
+    {"UnloadAllScriptCommand", kMoveBound, "the passengers out one by one"},
+    {"UnloadCommand", kMoveBound, "one passenger out, a ship first to its berth"},
+    {"UnloadToCommand", kMoveBound, "a move, then the passengers out"},
+};
+
+bool HasEnded(const GameObjectCommand& order) {
+    const GameObjectCommand::State state = order.GetState();
+    return state == GameObjectCommand::State::Interrupted ||
+           state == GameObjectCommand::State::Done || state == GameObjectCommand::State::Failed;
+}
+
+const OrderBound* BoundOf(const char* name) {
+    for (const OrderBound& bound : kOrderBounds) {
+        if (std::strcmp(bound.order, name) == 0) return &bound;
+    }
+    return nullptr;
+}
+
+const char* StateName(GameObjectCommand::State state) {
+    switch (state) {
+        case GameObjectCommand::State::New:
+            return "left new";
+        case GameObjectCommand::State::Running:
+            return "left running";
+        case GameObjectCommand::State::Interrupted:
+            return "interrupted";
+        case GameObjectCommand::State::Done:
+            return "done";
+        case GameObjectCommand::State::Failed:
+            return "failed";
+    }
+    return "?";
+}
+
+const char* OriginName(std::int32_t origin) {
+    switch (origin) {
+        case objects::order_types::kInterface:
+            return "player";
+        case objects::order_types::kScript:
+            return "script";
+        case objects::order_types::kUnitLogic:
+            return "unit";
+        case objects::order_types::kKindRoutine:
+            return "kind routine";
+        default:
+            return "other";
+    }
+}
+
+} // namespace
+
+const std::vector<OrderBound>& OrderBounds() {
+    return kOrderBounds;
+}
+
+const char* OrderName(const GameObjectCommand& order) {
+    for (const OrderClass& kind : kOrderClasses) {
+        if (kind.is(order)) return kind.name;
+    }
+    return "unknown order";
+}
+
+std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) {
+    std::unordered_map<const GameObjectCommand*, Watched> seen;
+    std::vector<Breach> breaches;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get())) continue;
+        // A unit inside a holder does not live on its own (those on seats without a locator
+        // not at all): its orders wait, and their bound with them, until it is out.
+        const bool processing = !(object->GameObjectFlags & objects::object_flags::kInContainer);
+        for (const objects::CommandQueue* queue :
+             {&object->MicroAICommands, &object->StateCommands}) {
+            bool front = true;
+            for (const objects::GameObjectCommandPtr& order : *queue) {
+                auto at = watched_.find(order.get());
+                Watched watched;
+                if (at != watched_.end()) {
+                    watched = at->second;
+                } else {
+                    watched = {order, object->Id, OrderName(*order), tick, 0, false, false};
+                    ++started_[std::string(watched.name) + " from " +
+                               OriginName(order->GetOrderType())];
+                }
+                const bool atFront = front;
+                front = false;
+                if (HasEnded(*order)) {
+                    // Ended, though its queue may still hold it (a unit inside does not take
+                    // it off).
+                    if (!watched.endCounted)
+                        ++ended_[std::string(watched.name) + " " + StateName(order->GetState())];
+                    watched.endCounted = true;
+                    seen[order.get()] = watched;
+                    continue;
+                }
+                // Only the front order runs: those behind it wait their turn, and behind a
+                // follow order (which never ends) for good.
+                if (processing && atFront) ++watched.active;
+                const OrderBound* bound = BoundOf(watched.name);
+                if (bound && bound->ticks >= 0 && !watched.reported &&
+                    watched.active > bound->ticks) {
+                    watched.reported = true;
+                    Breach breach;
+                    breach.rule = "order-ends";
+                    breach.tick = tick;
+                    breach.key = object->Id;
+                    breach.detail =
+                        std::string(watched.name) + " from " + OriginName(order->GetOrderType()) +
+                        " still " +
+                        (order->GetState() == GameObjectCommand::State::New ? "new" : "running") +
+                        " after " + std::to_string(watched.active) +
+                        " ticks at the front of its unit's queue (bound " +
+                        std::to_string(bound->ticks) + "), first seen at tick " +
+                        std::to_string(watched.since);
+                    breach.units.push_back(DescribeObject(*object));
+                    breaches.push_back(breach);
+                }
+                seen[order.get()] = watched;
+            }
+        }
+    }
+    for (const auto& [order, watched] : watched_) {
+        if (!seen.count(order) && !watched.endCounted)
+            ++ended_[std::string(watched.name) + " " + StateName(order->GetState())];
+    }
+    watched_ = std::move(seen);
+    return breaches;
+}
+
+void OrderWatch::Forget() {
+    watched_.clear();
+}
+
+} // namespace battle_soak

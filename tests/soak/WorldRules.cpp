@@ -1,0 +1,454 @@
+#include "WorldRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Bridge.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameObjects/World/Mine.h"
+#include "Common/GameComponents/GameObjects/World/Ruin.h"
+#include "Common/GameComponents/GameObjects/World/Supply.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace battle_soak {
+
+namespace {
+
+namespace of = objects::object_flags;
+using objects::GameObject;
+using objects::Unit;
+
+// How far from the ground or water beneath it a thing may stand.
+constexpr float kGroundTolerance = 1.0f;
+// A thing coming down faster than this a tick is falling or sinking.
+constexpr float kFallingStep = 1e-3f;
+
+bool IsDead(const GameObject& object) {
+    return (object.GameObjectFlags & of::kDead) != 0;
+}
+
+std::string Ids(const std::vector<WorldView::Listing>& listings) {
+    std::ostringstream out;
+    for (const WorldView::Listing& listing : listings)
+        out << " #" << listing.holder->Id << " (" << listing.list << ")";
+    return out.str();
+}
+
+// Listings by holders that are in the game; a holder that left it takes its members along.
+std::vector<WorldView::Listing> PresentListings(const WorldView& view, const GameObject& object) {
+    std::vector<WorldView::Listing> present;
+    for (const WorldView::Listing& listing : view.ListingsOf(&object)) {
+        if (view.IsPresent(listing.holder)) present.push_back(listing);
+    }
+    return present;
+}
+
+bool Lists(const WorldView& view, const GameObject& holder, const GameObject& member) {
+    const auto& listings = view.ListingsOf(&member);
+    return std::any_of(listings.begin(), listings.end(),
+                       [&holder](const WorldView::Listing& l) { return l.holder == &holder; });
+}
+
+// --- one holder ---
+
+void CheckOneHolder(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const std::vector<WorldView::Listing> listings = PresentListings(view, *object);
+        if (listings.size() < 2) continue;
+        Finding finding{object.get(), {}, "listed" + Ids(listings)};
+        for (const WorldView::Listing& listing : listings)
+            finding.others.push_back(listing.holder);
+        found.push_back(finding);
+    }
+}
+
+void CheckHeldByContainer(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        for (const WorldView::Listing& listing : PresentListings(view, *object)) {
+            if (object->GetHolder().get() == listing.holder) continue;
+            found.push_back(
+                {object.get(),
+                 {listing.holder, object->GetHolder().get()},
+                 std::string("listed by #") + std::to_string(listing.holder->Id) + " (" +
+                     listing.list + ") but its container is " +
+                     (object->GetHolder() ? "#" + std::to_string(object->GetHolder()->Id)
+                                          : std::string("none"))});
+        }
+    }
+}
+
+void CheckMarkedInsideIsHeld(const WorldView& view, const RuleMemory&,
+                             std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get())) continue;
+        if (!(object->GameObjectFlags & (of::kInContainer | of::kPassenger))) continue;
+        const objects::GameObjectPtr& holder = object->GetHolder();
+        if (!holder || !view.IsPresent(holder.get())) {
+            found.push_back({object.get(),
+                             {holder.get()},
+                             "marked inside (" + Hex(object->GameObjectFlags) +
+                                 ") with no container in the game"});
+        } else if (!Lists(view, *holder, *object)) {
+            found.push_back({object.get(),
+                             {holder.get()},
+                             "marked inside, but its container does not list it"});
+        }
+    }
+}
+
+void CheckDeadHolderEmpties(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get()) || object->IsDyingOrDead()) continue;
+        const objects::GameObjectPtr& holder = object->GetHolder();
+        if (!holder || !IsDead(*holder) || !Lists(view, *holder, *object)) continue;
+        found.push_back(
+            {object.get(), {holder.get()}, "alive inside a holder whose death has played out"});
+    }
+}
+
+void CheckNoDeadInLivingHolder(const WorldView& view, const RuleMemory&,
+                               std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!IsDead(*object)) continue;
+        for (const WorldView::Listing& listing : PresentListings(view, *object)) {
+            if (listing.holder->IsDyingOrDead()) continue;
+            found.push_back({object.get(),
+                             {listing.holder},
+                             std::string("dead, still in the ") + listing.list + " of living #" +
+                                 std::to_string(listing.holder->Id)});
+        }
+    }
+}
+
+// --- partner marks ---
+
+// The carrier whose crew member out is the unit.
+const Unit* CarrierOf(const WorldView& view, const GameObject& member) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const Unit* unit = objects::AsUnit(object.get());
+        if (unit && unit->GetUnloadedCrewRef().get() == &member) return unit;
+    }
+    return nullptr;
+}
+
+void CheckCrewMarkOutside(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        // The dead keep the marks they died with.
+        if (!view.IsLive(object.get()) || !(object->GameObjectFlags & of::kCrew) ||
+            (object->GameObjectFlags & of::kInContainer))
+            continue;
+        const Unit* carrier = CarrierOf(view, *object);
+        if (carrier == nullptr) {
+            found.push_back(
+                {object.get(), {}, "crew-marked outside any holder, nobody's crew member out"});
+        } else if (!view.IsLive(carrier)) {
+            found.push_back({object.get(),
+                             {carrier},
+                             "crew-marked outside, the crew member out of a carrier not in play"});
+        }
+    }
+}
+
+void CheckUnloadedCrew(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const Unit* unit = objects::AsUnit(object.get());
+        if (unit == nullptr || !view.IsPresent(unit) || !unit->GetUnloadedCrewRef()) continue;
+        const Unit& member = *unit->GetUnloadedCrewRef();
+        if (unit->IsDyingOrDead()) {
+            found.push_back({unit, {&member}, "a carrier out of play keeps its crew member out"});
+        } else if (!view.IsLive(&member)) {
+            found.push_back({unit, {&member}, "its crew member out is not a live unit in play"});
+        } else if (!member.IsInfantry() || !(member.GameObjectFlags & of::kCrew) ||
+                   (member.GameObjectFlags & of::kInContainer)) {
+            found.push_back({unit,
+                             {&member},
+                             "its crew member out is not a crew-marked soldier outside (" +
+                                 Hex(member.GameObjectFlags) + ")"});
+        }
+    }
+}
+
+void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const Unit* unit = objects::AsUnit(object.get());
+        if (unit == nullptr || !view.IsPresent(unit) ||
+            !(unit->RuntimeFlags & objects::runtime_flags::kSupplying))
+            continue;
+        const Unit* server = nullptr;
+        for (const objects::GameObjectPtr& other : view.Objects()) {
+            const Unit* candidate = objects::AsUnit(other.get());
+            if (candidate && candidate->SuppliedObject.get() == unit) {
+                server = candidate;
+                if (view.IsLive(candidate)) break;
+            }
+        }
+        if (server == nullptr) {
+            found.push_back({unit, {}, "marked as served (0x400), nobody serves it"});
+        } else if (!view.IsLive(server)) {
+            found.push_back({unit, {server}, "marked as served (0x400) by a server not in play"});
+        }
+    }
+}
+
+// The unit at the other end of a manoeuvre that marks both with 0x8000, when it is in play.
+bool HasSwitchingPartner(const WorldView& view, const Unit& unit) {
+    auto live = [&view](const GameObject* other) { return other && view.IsLive(other); };
+    if (const auto* car = dynamic_cast<const objects::Train*>(&unit))
+        return live(car->CouplingPartner.get());
+    // The unit changing its battle state counts while the change's handler runs: once another
+    // order took it over, the change is cut off.
+    if (live(unit.StateChanger.get()) && unit.MicroAIState == objects::Unit::MAS_SwitchBattleState)
+        return true;
+    if (live(unit.GetParentRef().get()) || live(unit.Child.get())) return true;
+    // The tower of a hitch, or the gun, harbor or wagon its own connect order goes for.
+    if (const objects::GameObjectCommandPtr front = unit.GetFrontCommand()) {
+        if (const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get()))
+            if (live(connect->Object.get())) return true;
+    }
+    for (const objects::GameObjectPtr& other : view.Objects()) {
+        const Unit* tower = objects::AsUnit(other.get());
+        if (tower == nullptr || !live(tower)) continue;
+        const objects::GameObjectCommandPtr front = tower->GetFrontCommand();
+        const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get());
+        if (connect && connect->Object.get() == &unit) return true;
+    }
+    return false;
+}
+
+void CheckSwitchingPartner(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const Unit* unit = objects::AsUnit(object.get());
+        // An airplane's 0x8000 says its bombs are released on this pass; the dead keep marks.
+        if (unit == nullptr || !view.IsLive(unit) ||
+            dynamic_cast<const objects::Airplane*>(unit) != nullptr ||
+            !(unit->MovingFlags & objects::moving_flags::kSwitching))
+            continue;
+        if (HasSwitchingPartner(view, *unit)) continue;
+        found.push_back({unit,
+                         {unit->StateChanger.get(), unit->GetParentRef().get(), unit->Child.get()},
+                         "in a manoeuvre (0x8000) with no partner in play"});
+    }
+}
+
+void CheckTowLinks(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const Unit* unit = objects::AsUnit(object.get());
+        if (unit == nullptr || !view.IsPresent(unit)) continue;
+        if (const objects::UnitPtr& child = unit->Child) {
+            if (child->GetParentRef().get() != unit)
+                found.push_back({unit, {child.get()}, "tows a unit that is not towed by it"});
+            else if (!view.IsPresent(child.get()))
+                found.push_back({unit, {child.get()}, "tows a unit that left the game"});
+        }
+        if (const objects::UnitPtr& parent = unit->GetParentRef()) {
+            if (parent->Child.get() != unit)
+                found.push_back({unit, {parent.get()}, "towed by a unit that does not tow it"});
+            else if (!view.IsPresent(parent.get()))
+                found.push_back({unit, {parent.get()}, "towed by a unit that left the game"});
+        }
+    }
+}
+
+// --- life and ground ---
+
+void CheckAliveHasHealth(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsLive(object.get()) || (object->GameObjectFlags & of::kNoHealth)) continue;
+        if (object->Health > 0.0f) continue;
+        // A bridge at no health has collapsed, and stands so until it is repaired.
+        if (dynamic_cast<const objects::Bridge*>(object.get()) != nullptr) continue;
+        found.push_back({object.get(), {}, "alive with health " + std::to_string(object->Health)});
+    }
+}
+
+// Things that stand on the ground: units, their remains and wrecks, houses, mines, boxes.
+bool StandsOnGround(const GameObject& object) {
+    return objects::AsUnit(const_cast<GameObject*>(&object)) != nullptr ||
+           dynamic_cast<const objects::Ruin*>(&object) != nullptr ||
+           dynamic_cast<const objects::House*>(&object) != nullptr ||
+           dynamic_cast<const objects::Mine*>(&object) != nullptr ||
+           dynamic_cast<const objects::Supply*>(&object) != nullptr;
+}
+
+// How far from a trench's place a soldier still stands in the dug trench.
+constexpr float kTrenchPlaceReach = 2.0f;
+
+// The depth of the trench dug at the point (within reach of one of its places), 0 for none.
+float TrenchDepthAt(const WorldView& view, const math::vec3& point) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const auto* trench = dynamic_cast<const objects::Trench*>(object.get());
+        if (trench == nullptr || !view.IsPresent(trench)) continue;
+        for (const objects::TrenchPosition& place : trench->Positions) {
+            const float dx = place.Position.x - point.x;
+            const float dz = place.Position.z - point.z;
+            if (dx * dx + dz * dz <= kTrenchPlaceReach * kTrenchPlaceReach) return trench->Depth;
+        }
+    }
+    return 0.0f;
+}
+
+void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<Finding>& found) {
+    map::GameMap& map = map::GameMap::Instance();
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        // Those inside sit at their seats; those only linked to are not on the map.
+        if (!view.IsIndexed(object.get()) || !StandsOnGround(*object)) continue;
+        if (object->GameObjectFlags & of::kInContainer) continue;
+        const auto* plane = dynamic_cast<const objects::Airplane*>(object.get());
+        // A flying airplane is in the air on purpose; parked it stands on its seat.
+        if (plane && !plane->IsDyingOrDead() && plane->IsFlying()) continue;
+        const math::vec3 at = object->NextState().Transformation.GetPosition();
+        // Falling or sinking: coming down since the last tick. What was not there a tick ago
+        // (new, or just loaded) is told from its second tick on.
+        const auto last = memory.lastHeights.find(object->Id);
+        if (last == memory.lastHeights.end() || at.y < last->second - kFallingStep) continue;
+        float ground = 0.0f;
+        map.GetGroundHeight(at, ground);
+        float surface = ground;
+        map.GetSurfaceHeight(at, surface);
+        float deck = 0.0f;
+        const bool onBridge = map.GetBridgeHeight(at, deck);
+        // A soldier in a trench stands at its depth: in one of its places, or in the dug trench
+        // by a place he has left without climbing out or where he fell.
+        float depth = 0.0f;
+        if (object->GameObjectFlags & of::kSoldier) depth = TrenchDepthAt(view, at);
+        auto near = [&at](float height) { return std::fabs(at.y - height) <= kGroundTolerance; };
+        // What floats does so alive: a wreck, a body or remains lie on the ground, the sea
+        // bottom included.
+        const bool floats =
+            !IsDead(*object) && dynamic_cast<const objects::Ruin*>(object.get()) == nullptr;
+        if (near(ground) || (floats && near(surface)) || near(ground - depth) ||
+            (onBridge && near(deck)))
+            continue;
+        std::ostringstream detail;
+        detail << "stands at height " << at.y << ", the ground beneath at " << ground
+               << ", the water surface at " << surface;
+        if (depth > 0.0f) detail << ", its trench " << depth << " deep";
+        if (onBridge) detail << ", a bridge deck at " << deck;
+        found.push_back({object.get(), {}, detail.str()});
+    }
+}
+
+const std::vector<WorldRule> kWorldRules = {
+    {"one-holder",
+     "a unit is listed by at most one holder: crew, passengers, a garrison, an assault group, "
+     "a trench's places, an airfield's or carrier's seats",
+     0, "", &CheckOneHolder},
+    {"held-by-its-container", "the holder that lists a unit is its container", 0, "",
+     &CheckHeldByContainer},
+    {"marked-inside-is-held",
+     "a unit marked inside (0x1000 or 0x800) has a container in the game that lists it", 0, "",
+     &CheckMarkedInsideIsHeld},
+    {"dead-holder-empties",
+     "once a holder's death has played out (dead, 0x80), nobody alive is left in it: those aboard "
+     "are out, or died with it",
+     1,
+     "the dead bit comes at the end of a death, and the holder puts out or kills those aboard "
+     "in its next tick",
+     &CheckDeadHolderEmpties},
+    {"no-dead-in-living-holder",
+     "no unit whose death has played out (dead, 0x80) is left in a living holder's lists", 0,
+     "a dying unit (0x40) is still its holder's until its death has played out: a death plays "
+     "out over a few ticks",
+     &CheckNoDeadInLivingHolder},
+    {"crew-mark-outside",
+     "a crew-marked (0x400) soldier outside any holder is the crew member out of a live carrier", 0,
+     "the dead keep the marks they died with", &CheckCrewMarkOutside},
+    {"unloaded-crew",
+     "a unit's crew member out (UnloadedCrew) is a live crew-marked soldier outside any holder, "
+     "and only a unit in play keeps one",
+     1,
+     "a carrier finds its crew member out dying, dead or gone at its own next tick (its supplying "
+     "callback ends the service there): the link lasts until then",
+     &CheckUnloadedCrew},
+    {"served-mark", "a unit marked as served (runtime 0x400) has a live server serving it", 0, "",
+     &CheckServedMark},
+    {"manoeuvre-partner",
+     "a wagon, engine, tractor, gun or ship in a manoeuvre (moving 0x8000) has its partner in "
+     "play: the car it couples to, the unit changing its battle state (while the change runs), "
+     "the tower or gun of its hitch, the harbor it docks at",
+     1,
+     "a wagon whose partner is gone drops the mark at its next speed update (one tick); an "
+     "airplane's 0x8000 marks its bombs released; the dead keep their marks",
+     &CheckSwitchingPartner},
+    {"tow-links", "tow links are set both ways, between units in the game", 0, "", &CheckTowLinks},
+    {"alive-has-health", "nothing alive (neither dying nor dead) is without health", 0,
+     "objects of no health (0x20); a bridge, which collapses at no health and stands so until "
+     "it is repaired",
+     &CheckAliveHasHealth},
+    {"on-the-ground",
+     "no unit, wreck, remains, house, mine or box stands more than 1 above or below the ground "
+     "or water beneath it; what is dead (wrecks, bodies, remains) lies on the ground, the sea "
+     "bottom included, and floats no more",
+     0,
+     "flying airplanes; whatever is coming down (falling or sinking), told from an object's "
+     "second tick in view on; soldiers in a trench at "
+     "its depth (in a place, or beside one they left without climbing out or fell in); a "
+     "bridge's deck counts as ground; those inside sit at their seats",
+     &CheckOnGround},
+};
+
+} // namespace
+
+const std::vector<WorldRule>& WorldRules() {
+    return kWorldRules;
+}
+
+std::vector<Breach> RuleChecker::Check(
+    const WorldView& view, std::int32_t tick,
+    const std::function<void(const std::string&, std::int32_t, std::int32_t)>& lasted) {
+    memory_.heights.clear();
+    for (const objects::GameObjectPtr& object : view.Objects())
+        memory_.heights[object->Id] = object->NextState().Transformation.GetPosition().y;
+
+    std::vector<Breach> breaches;
+    std::map<std::pair<std::size_t, std::int32_t>, Open> stillOpen;
+    for (std::size_t index = 0; index < kWorldRules.size(); ++index) {
+        const WorldRule& rule = kWorldRules[index];
+        std::vector<Finding> found;
+        rule.check(view, memory_, found);
+        for (const Finding& finding : found) {
+            const auto key = std::make_pair(index, finding.key->Id);
+            if (stillOpen.count(key)) continue;
+            auto at = open_.find(key);
+            Open open = at == open_.end() ? Open{tick, false} : at->second;
+            if (at == open_.end()) ++counted_[rule.name];
+            if (!open.reported && tick - open.since >= rule.grace) {
+                open.reported = true;
+                Breach breach;
+                breach.rule = rule.name;
+                breach.tick = tick;
+                breach.detail = finding.detail;
+                breach.key = finding.key->Id;
+                breach.units.push_back(DescribeObject(*finding.key));
+                for (const GameObject* other : finding.others) {
+                    if (other) breach.units.push_back(DescribeObject(*other));
+                }
+                breaches.push_back(breach);
+            }
+            stillOpen[key] = open;
+        }
+    }
+    for (const auto& [key, open] : open_) {
+        if (open.reported && !stillOpen.count(key))
+            lasted(kWorldRules[key.first].name, key.second, tick - open.since);
+    }
+    open_ = std::move(stillOpen);
+    memory_.lastHeights = memory_.heights;
+    return breaches;
+}
+
+void RuleChecker::Forget() {
+    open_.clear();
+    memory_.lastHeights.clear();
+}
+
+} // namespace battle_soak

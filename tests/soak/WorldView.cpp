@@ -1,0 +1,114 @@
+#include "WorldView.h"
+
+#include "Common/BaseComponents/Common/Counted.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/GameMap.h"
+
+namespace battle_soak {
+
+namespace {
+
+const std::vector<WorldView::Listing> kNoListings;
+
+} // namespace
+
+WorldView::Entry& WorldView::Add(const objects::GameObjectPtr& object) {
+    auto [at, added] = entries_.try_emplace(object.get());
+    if (added) objects_.push_back(object);
+    return at->second;
+}
+
+WorldView WorldView::Scan() {
+    WorldView view;
+    for (const map::MapObjectPtr& indexed :
+         map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
+        if (auto* game = common::CountedCast<objects::GameObject>(indexed.get())) {
+            Entry& entry = view.Add(objects::GameObjectPtr(game));
+            entry.indexed = entry.present = true;
+        }
+    }
+    // Every holder's members and every link, the list growing as the walk goes on.
+    for (std::size_t i = 0; i < view.objects_.size(); ++i) {
+        const objects::GameObjectPtr object = view.objects_[i];
+        auto hold = [&](const objects::GameObjectPtr& member, const char* list) {
+            if (!member) return;
+            view.Add(member).listings.push_back({object.get(), list});
+            view.entries_[object.get()].members.push_back(member.get());
+        };
+        if (auto* unit = objects::AsUnit(object.get())) {
+            for (const objects::GameObjectPtr& member : unit->Crew.Members)
+                hold(member, "crew");
+            for (const objects::GameObjectPtr& member : unit->Passengers.Members)
+                hold(member, unit->Passengers.HasFixedSeats() ? "seats" : "passengers");
+        } else if (auto* house = dynamic_cast<objects::House*>(object.get())) {
+            for (const objects::GameObjectPtr& member : house->Garrison.Members)
+                hold(member, "garrison");
+            for (const objects::UnitPtr& member : house->AssaultGroup)
+                hold(member, "assault group");
+        } else if (auto* trench = dynamic_cast<objects::Trench*>(object.get())) {
+            for (const objects::TrenchPosition& place : trench->Positions)
+                hold(place.Object, "trench places");
+        }
+        view.AddLinksOf(object);
+    }
+    // Present: on the index, or held by a present holder.
+    std::vector<const objects::GameObject*> work;
+    for (const objects::GameObjectPtr& object : view.objects_) {
+        if (view.entries_[object.get()].indexed) work.push_back(object.get());
+    }
+    while (!work.empty()) {
+        const objects::GameObject* holder = work.back();
+        work.pop_back();
+        for (const objects::GameObject* member : view.entries_[holder].members) {
+            Entry& entry = view.entries_[member];
+            if (entry.present) continue;
+            entry.present = true;
+            work.push_back(member);
+        }
+    }
+    return view;
+}
+
+void WorldView::AddLinksOf(const objects::GameObjectPtr& object) {
+    auto link = [this](const objects::GameObjectPtr& other) {
+        if (other) Add(other);
+    };
+    link(object->GetHolder());
+    link(object->GetTowed());
+    auto* unit = objects::AsUnit(object.get());
+    if (unit == nullptr) return;
+    link(unit->GetParentRef());
+    link(unit->Child);
+    link(unit->SuppliedObject);
+    link(unit->GetUnloadedCrewRef());
+    link(unit->StateChanger);
+    link(unit->GetFollowUnitRef());
+    for (const objects::GameObjectPtr& member : unit->CannonCrew)
+        link(member);
+    if (auto* car = dynamic_cast<objects::Train*>(unit)) link(car->CouplingPartner);
+}
+
+bool WorldView::IsPresent(const objects::GameObject* object) const {
+    const auto at = entries_.find(object);
+    return at != entries_.end() && at->second.present;
+}
+
+bool WorldView::IsIndexed(const objects::GameObject* object) const {
+    const auto at = entries_.find(object);
+    return at != entries_.end() && at->second.indexed;
+}
+
+bool WorldView::IsLive(const objects::GameObject* object) const {
+    return object != nullptr && IsPresent(object) && !object->IsDyingOrDead();
+}
+
+const std::vector<WorldView::Listing>&
+WorldView::ListingsOf(const objects::GameObject* object) const {
+    const auto at = entries_.find(object);
+    return at == entries_.end() ? kNoListings : at->second.listings;
+}
+
+} // namespace battle_soak
