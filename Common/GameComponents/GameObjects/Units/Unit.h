@@ -220,6 +220,9 @@ public:
     // An airplane parked on an air base's fixed seat that leaves play there, killed or taken
     // out of the game, gives the seat up: the next that lands takes it.
     void GiveUpFixedSeat();
+    // Parked on a fixed seat of its holder (an airplane on an air base), where it carries no
+    // passenger marks.
+    bool IsOnFixedSeat() const;
     // A crew member or passenger killed or taken out of the game aboard leaves his list as his
     // hits would take him: a body falls beside the unit, one gone from play only loses his
     // marks; the unload under way is let go, the crew checked (a unit left without crew is

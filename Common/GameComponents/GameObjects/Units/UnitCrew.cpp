@@ -280,12 +280,15 @@ void Unit::DropPassenger(const GameObjectPtr& object) {
     Passengers.Remove(object.get());
 }
 
+bool Unit::IsOnFixedSeat() const {
+    const Unit* holder = AsUnit(GetHolder().get());
+    return holder != nullptr && holder->Passengers.HasFixedSeats() &&
+           holder->Passengers.Contains(this);
+}
+
 void Unit::GiveUpFixedSeat() {
-    Unit* holder = AsUnit(GetHolder().get());
-    if (holder == nullptr || !holder->Passengers.HasFixedSeats() ||
-        !holder->Passengers.Contains(this))
-        return;
-    holder->DropPassenger(this);
+    if (!IsOnFixedSeat()) return;
+    AsUnit(GetHolder().get())->DropPassenger(this);
 }
 
 void Unit::LetGoOfMember(GameObject& member) {
