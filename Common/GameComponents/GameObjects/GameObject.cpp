@@ -392,10 +392,19 @@ void GameObject::MarkTransformChanged() {
 }
 
 void GameObject::Disappear() {
+    // Its holder may hold the last reference.
+    const GameObjectPtr keep(this);
+    const GameObjectPtr holder = container_;
     disappeared_ = true;
     GameObjectFlags |= object_flags::kDying;
     Deactivate();
     map::GameMap::Instance().RemoveObject(this);
+    LeaveHolder(holder);
+}
+
+void GameObject::LeaveHolder(const GameObjectPtr& holder) {
+    if (holder && !holder->IsDyingOrDead() && !holder->ReleasingMembers)
+        holder->LetGoOfMember(*this);
 }
 
 void GameObject::RemoveFromMap() {

@@ -354,6 +354,14 @@ public:
     const ObjectModel& GetModel() const { return model_; }
     const GameObjectPtr& GetHolder() const { return container_; }
     void SetContainer(GameObjectPtr container) { container_ = std::move(container); }
+    // A member that dies or is taken out of the game on its own leaves the lists of the holder
+    // that lists it (a carrier's crew or passengers, a house's garrison or assault group): the
+    // holder's counts follow as when he gets off. Called once the member's death step is done;
+    // a holder that is itself going keeps its lists.
+    virtual void LetGoOfMember(GameObject&) {}
+    // While set, the object lets go of its members itself (they die with it, or it puts out
+    // those its hits killed): their own deaths ask nothing of it. Not stored.
+    bool ReleasingMembers = false;
     const GameObjectPtr& GetTowed() const { return towed_; }
     void SetTowed(GameObjectPtr towed) { towed_ = std::move(towed); }
     GameObjectSaveState* GetSaveState() const { return saveState_.get(); }
@@ -521,6 +529,9 @@ public:
 protected:
     // Out of play: no container, no view, nobody's, no killer, no orders offered, silent.
     virtual void LeavePlay();
+    // Dying or taken out of the game: the holder it had, living and not letting go of its
+    // members itself, lets go of the object (LetGoOfMember).
+    void LeaveHolder(const GameObjectPtr& holder);
     // What only a departure for good lets go: both order queues. Each order holds its target,
     // so objects ordered at each other (or one at itself) would hold each other for good.
     virtual void ReleaseHeld();

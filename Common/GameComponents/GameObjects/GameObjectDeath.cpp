@@ -30,6 +30,9 @@ constexpr std::int32_t kDeathLocatorTerrain = 14;
 void GameObject::Die(Remains) {
     if (DebugFlags() & debug_flags::kLogDeaths)
         debug::Log(boost::wformat(L"ObjectDie: %i,\"%s\"") % Id % Name);
+    // Its holder may hold the last reference.
+    const GameObjectPtr keep(this);
+    const GameObjectPtr holder = container_;
     // A death completed before (sinking, falling, played out) counted its loss then: whoever
     // owns the wreck by now loses nothing more.
     const bool completed = (GameObjectFlags & object_flags::kDead) != 0;
@@ -43,14 +46,18 @@ void GameObject::Die(Remains) {
     // An object made without a desc has no death sound.
     if (desc_ && !(GameObjectFlags & (object_flags::kAir | object_flags::kSoldier)))
         PlaySound(desc_->Sounds.DeathSound, 1);
+    LeaveHolder(holder);
 }
 
 void GameObject::CompleteDeath() {
+    const GameObjectPtr keep(this);
+    const GameObjectPtr holder = container_;
     ClassFlags &= ~class_flags::kSelectable;
     RaiseDieEvent();
     ReportLoss();
     LeavePlay();
     GameObjectFlags |= object_flags::kDead;
+    LeaveHolder(holder);
 }
 
 void GameObject::RaiseDieEvent() {

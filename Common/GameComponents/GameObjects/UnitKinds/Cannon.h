@@ -99,6 +99,8 @@ public:
                                   float distance) override;
     // Moved only while enough crew is aboard to drag it; turned while any crew is.
     void UpdateMoveAbility() override;
+    // After a load: not turned without crew, not dragged without enough of it.
+    void RestoreMoveAbility() override;
     // The idle crew turns to an enemy behind the gun.
     void RecruitCrew() override;
 
@@ -132,6 +134,8 @@ public:
 private:
     // The crew aboard plus the one away: who may drag the gun.
     bool HasDraggingCrew() const;
+    // Enough of the crew aboard to drag it: the move ability.
+    bool HasCrewToDrag() const;
     // Each crew member's current speed in its next state (its walking pace on the seat).
     void SetCrewSpeed(float speed);
     // The crew member away comes back, or is only marked when the gun itself is dying.

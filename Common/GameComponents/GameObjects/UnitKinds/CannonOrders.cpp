@@ -120,6 +120,19 @@ void Cannon::ExecuteChangeDislocation(GameObjectCommand& command, const math::ve
     }
 }
 
+bool Cannon::HasCrewToDrag() const {
+    const std::int32_t needed = GetCannonDesc().MinDragging;
+    return needed >= 0 && Crew.GetCount() >= needed;
+}
+
+void Cannon::RestoreMoveAbility() {
+    if (IsCrewEmpty()) {
+        AbilityFlags &= ~(ability_flags::kCanMove | ability_flags::kCanRotate);
+    } else if (!HasCrewToDrag()) {
+        AbilityFlags &= ~ability_flags::kCanMove;
+    }
+}
+
 void Cannon::UpdateMoveAbility() {
     if (IsCrewEmpty()) {
         AbilityFlags &= ~(ability_flags::kCanMove | ability_flags::kCanRotate);
@@ -130,8 +143,7 @@ void Cannon::UpdateMoveAbility() {
         AbilityFlags |= ability_flags::kCanRotate;
         EnabledOrders |= order_bits::kRotate;
     }
-    const std::int32_t needed = GetCannonDesc().MinDragging;
-    if (needed >= 0 && Crew.GetCount() >= needed) {
+    if (HasCrewToDrag()) {
         if (AvailableOrders & order_bits::kMove) {
             AbilityFlags |= ability_flags::kCanMove;
             EnabledOrders |= AvailableOrders & order_bits::kMove;

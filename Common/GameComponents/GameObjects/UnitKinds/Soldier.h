@@ -161,6 +161,7 @@ public:
     bool HasCrew() const override { return false; }
     bool HasPassengers() const override { return false; }
     void UpdateMoveAbility() override {}
+    void RestoreMoveAbility() override {}
     bool CanLayMines() const override;
     bool CanSearchMines() const override;
     bool CanUseBinocular() const override;
@@ -335,6 +336,9 @@ public:
     void SetTrenchPlace(const TrenchOccupant& place);
     // The reservation cancelled and the trench link emptied.
     void ReleaseTrenchPlace();
+    // Taken into a carrier or a house on his way to a trench place: the walk ends done there,
+    // the place free for another.
+    void GiveUpTrenchWalk();
     // Into the place when the trench takes the soldier: lowered by its depth, the trench its
     // container, upright.
     void EnterTrenchPosition(const TrenchOccupant& place);

@@ -261,6 +261,7 @@ void Soldier::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& co
     // Taken aboard straight from a trench (fetched, or boarding a carrier beside it): he gives
     // up his place there as he gets in.
     if (IsInTrench()) ClearContainer();
+    GiveUpTrenchWalk();
     LeafBase::EnterContainer(matrix, container);
     SetActionState(SAS_Crew);
 }

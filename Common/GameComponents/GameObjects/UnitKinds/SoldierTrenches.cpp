@@ -50,6 +50,17 @@ void Soldier::ReleaseTrenchPlace() {
     Trench.Clear();
 }
 
+void Soldier::GiveUpTrenchWalk() {
+    ReleaseTrenchPlace();
+    const GameObjectCommandPtr front = GetFrontCommand();
+    auto* walk = dynamic_cast<BoardToTrenchCommand*>(front.get());
+    if (walk == nullptr || walk->GetState() != TrenchOrderState::Running) return;
+    MoveResult = kMoveNone;
+    if (walk->GetOrderType() == order_types::kInterface)
+        RuntimeFlags &= ~runtime_flags::kConnecting;
+    FinishCommandOk(*walk);
+}
+
 void Soldier::EnterTrenchPosition(const TrenchOccupant& place) {
     objects::Trench* trench = TrenchOf(place.Trench);
     math::vec3 point;

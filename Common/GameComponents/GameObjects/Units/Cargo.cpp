@@ -94,7 +94,9 @@ void Cargo::RemoveLast(std::int32_t count) {
 
 void Cargo::KillMembersAtSeats(const GameObjectPtr& container,
                                const std::vector<CargoDescription>& seats) {
-    const std::vector<GameObjectPtr> members = Members;
+    // Out of the list first: those who die with their carrier are not let go of one by one.
+    std::vector<GameObjectPtr> members;
+    members.swap(Members);
     const ObjectModel& model = container->GetModel();
     const math::mat4x4& place = container->CurrentState().Transformation.GetMatrix();
     for (std::size_t seat = 0; seat < members.size(); ++seat) {

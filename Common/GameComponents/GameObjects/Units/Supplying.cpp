@@ -185,6 +185,9 @@ void Unit::TakePatientAboard(const GameObjectPtr& patient) {
     if (!Passengers.Contains(patient.get())) {
         if (Passengers.IsFull()) return;
         InsertPassenger(patient);
+        // Held by the ambulance that lists him, as a loaded mission holds him: killed or taken
+        // out of the game aboard, he leaves it at once.
+        patient->SetContainer(this);
     }
     CarriesSuppliedObject = 1;
 }

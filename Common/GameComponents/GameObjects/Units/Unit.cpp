@@ -107,8 +107,10 @@ void Unit::Initialize() {
 
 void Unit::EndTick() {
     GameObject::EndTick();
-    // The fire ability is not stored: the armament's check gives it back.
+    // The abilities are not stored: the armament's check gives the fire ability back, the
+    // unit's state the move ability.
     OnAmmoChanged();
+    RestoreMoveAbility();
     // A unit that stands aims at where it is; a moving one keeps the waypoint and turn target
     // its save record gave it, which this would otherwise lose right after loading.
     if (NextUnitState().MovingState != UMS_Stopped) return;
@@ -717,11 +719,19 @@ bool Unit::OnAmmoChanged() {
     return armed;
 }
 
-void Unit::UpdateMoveAbility() {
+bool Unit::HasLostMobility() const {
     const bool hasFuel = GetDesc().Fuel <= 0 || Fuel > 0.0f;
     using namespace runtime_flags;
-    if (IsCrewEmpty() || !hasFuel ||
-        (RuntimeFlags & (kImmobilized | kLeftTrackDestroyed | kRightTrackDestroyed))) {
+    return IsCrewEmpty() || !hasFuel ||
+           (RuntimeFlags & (kImmobilized | kLeftTrackDestroyed | kRightTrackDestroyed));
+}
+
+void Unit::RestoreMoveAbility() {
+    if (HasLostMobility()) AbilityFlags &= ~(ability_flags::kCanMove | ability_flags::kCanRotate);
+}
+
+void Unit::UpdateMoveAbility() {
+    if (HasLostMobility()) {
         AbilityFlags &= ~(ability_flags::kCanMove | ability_flags::kCanRotate);
         EnabledOrders &= ~order_bits::kMovementAndServices;
         // Stuck where its passengers may get out: they do, unless the unit fights on.

@@ -55,7 +55,8 @@ public:
     // The object's set-up, then the unit's: dislocation, battle state, micro-AI timers drawn
     // from the game generator, the crew made from the desc.
     void Initialize() override;
-    // The order masks, then the waypoint and turn target of both states at the position.
+    // The fire and move abilities the unit's state leaves it, then the waypoint and turn
+    // target of both states at the position.
     void EndTick() override;
     // Binds the desc: abilities, crew and passenger seats, supply reserves, waterline,
     // traces and exhausts, order masks.
@@ -219,6 +220,15 @@ public:
     // An airplane parked on an air base's fixed seat that leaves play there, killed or taken
     // out of the game, gives the seat up: the next that lands takes it.
     void GiveUpFixedSeat();
+    // Parked on a fixed seat of its holder (an airplane on an air base), where it carries no
+    // passenger marks.
+    bool IsOnFixedSeat() const;
+    // A crew member or passenger killed or taken out of the game aboard leaves his list as his
+    // hits would take him: a body falls beside the unit, one gone from play only loses his
+    // marks; the unload under way is let go, the crew checked (a unit left without crew is
+    // abandoned), a towed gun whose last rider went is dropped, the unload order given up
+    // once nobody is aboard. A parked airplane only gives up its seat.
+    void LetGoOfMember(GameObject& member) override;
     void AddCannonCrew(const GameObjectPtr& object);
     // Empties both lists without deactivating the members.
     void ClearCrew();
@@ -246,6 +256,12 @@ public:
     virtual bool HasZenithFireGun() const;
     virtual bool NeedsResupply() const;
     virtual void UpdateMoveAbility();
+    // After a load, which binds the desc's abilities again: the move and turn abilities play
+    // took away with the unit's state (no crew, no fuel, a broken chassis or track) are taken
+    // away again, the order masks left as they were stored.
+    virtual void RestoreMoveAbility();
+    // No crew, no fuel left of a unit that burns it, or a broken chassis or track.
+    bool HasLostMobility() const;
     virtual void UpdateFireAbility();
     // The armament's ammunition check, then the fire ability; false when every gun is out.
     bool OnAmmoChanged();

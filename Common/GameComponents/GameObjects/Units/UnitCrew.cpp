@@ -280,12 +280,48 @@ void Unit::DropPassenger(const GameObjectPtr& object) {
     Passengers.Remove(object.get());
 }
 
+bool Unit::IsOnFixedSeat() const {
+    const Unit* holder = AsUnit(GetHolder().get());
+    return holder != nullptr && holder->Passengers.HasFixedSeats() &&
+           holder->Passengers.Contains(this);
+}
+
 void Unit::GiveUpFixedSeat() {
-    Unit* holder = AsUnit(GetHolder().get());
-    if (holder == nullptr || !holder->Passengers.HasFixedSeats() ||
-        !holder->Passengers.Contains(this))
+    if (!IsOnFixedSeat()) return;
+    AsUnit(GetHolder().get())->DropPassenger(this);
+}
+
+void Unit::LetGoOfMember(GameObject& member) {
+    const GameObjectPtr leaving(&member);
+    if (Passengers.HasFixedSeats() && Passengers.Contains(&member)) {
+        DropPassenger(leaving);
         return;
-    holder->DropPassenger(this);
+    }
+    const bool crew = Crew.Contains(&member);
+    if (!crew && !Passengers.Contains(&member)) return;
+    // The unload under way has nobody left to put out.
+    if (GetTowed() == leaving) Disconnect();
+    if (crew) {
+        Crew.Remove(&member);
+    } else {
+        Passengers.Remove(&member);
+    }
+    GameObjectFlags |= kCrewCargoChanged;
+    // One whose death plays out falls beside the unit, as those its hits kill; one gone from
+    // play is only nobody's member any more.
+    if (!(member.GameObjectFlags & object_flags::kDying)) {
+        UnloadUnit(leaving, UnloadHealth::Intact, UnloadSide::Beside, math::vec3::ZERO,
+                   UnloadTarget::WalkAway);
+    } else {
+        member.GameObjectFlags &= ~(kCrewMemberMarks | kCrewPassengerMarks);
+    }
+    if (crew) {
+        OnCrewChanged();
+        return;
+    }
+    // A gun's crew riding along: the gun goes when its last man is gone.
+    if (RemoveFromCannonCrew(member) && CannonCrew.empty()) DetachChild();
+    if (Passengers.GetCount() == 0) EnabledOrders &= ~order_bits::kUnload;
 }
 
 void Unit::AddCannonCrew(const GameObjectPtr& object) {

@@ -302,6 +302,9 @@ void Unit::DamageMembers(Cargo& cargo, const GameObjectPtr& attacker, float scal
                          bool passengers) {
     math::RandomGenerator& random = math::GetGameRandom();
     const std::vector<GameObjectPtr> members = cargo.Members;
+    // Those the hits kill are put out here.
+    const bool releasing = ReleasingMembers;
+    ReleasingMembers = true;
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         const GameObjectPtr& member = *it;
         if (!member) continue;
@@ -313,6 +316,7 @@ void Unit::DamageMembers(Cargo& cargo, const GameObjectPtr& attacker, float scal
         // A gun's crew riding along: the gun goes when its last man is gone.
         if (passengers && RemoveFromCannonCrew(*member) && CannonCrew.empty()) DetachChild();
     }
+    ReleasingMembers = releasing;
 }
 
 void Unit::DamageCrew(const GameObjectPtr& attacker, float amount) {

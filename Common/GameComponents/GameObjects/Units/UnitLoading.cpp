@@ -288,7 +288,9 @@ void Unit::ExecuteUnload(GameObjectCommand& command, const GameObjectPtr& object
         return;
     }
     if (!LoadingUnloadDue(UnloadTimer)) return;
-    if (AsUnit(object.get()) != nullptr) {
+    // One who left play aboard meanwhile has left the lists already, and is not put out.
+    if (AsUnit(object.get()) != nullptr &&
+        (Crew.Contains(object.get()) || Passengers.Contains(object.get()))) {
         Crew.EraseAll(object.get());
         Passengers.Remove(object.get());
         PutOut(object);

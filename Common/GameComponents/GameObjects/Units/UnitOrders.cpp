@@ -30,6 +30,12 @@ GameObjectPtr LastAboard(const Cargo& cargo) {
 constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
 using microai_flags::kTurnResults;
 
+// Crew, a passenger, or parked on a fixed seat: a move would tear it from a holder that still
+// lists it.
+bool IsTakenIn(const Unit& unit) {
+    return (unit.GameObjectFlags & kContainedMarks) || unit.IsOnFixedSeat();
+}
+
 bool IsScriptedOrPlayerOrder(const GameObjectCommand& command) {
     return command.GetOrderType() == order_types::kInterface ||
            command.GetOrderType() == order_types::kScript;
@@ -201,7 +207,7 @@ void Unit::StartMoveOrderMovement(const math::vec3& point, float distance, MoveO
 void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
                             MoveOrderKind kind) {
     const bool assault = kind == MoveOrderKind::Assault || kind == MoveOrderKind::GroupAssault;
-    const bool contained = (GameObjectFlags & kContainedMarks) != 0;
+    const bool contained = IsTakenIn(*this);
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
     switch (command.GetState()) {
         case State::New: {
@@ -306,8 +312,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     };
     switch (command.GetState()) {
         case State::New:
-            if (!reachable || (GameObjectFlags & kContainedMarks) ||
-                GetLeafId() == descs::kCannonLeaf) {
+            if (!reachable || IsTakenIn(*this) || GetLeafId() == descs::kCannonLeaf) {
                 command.SetState(State::Failed);
                 return;
             }

@@ -372,8 +372,10 @@ bool House::FightDefender(Unit& attacker, float& stormStrength) {
         Garrison.Members[static_cast<std::size_t>(math::GetGameRandom().Next(count))];
     stormStrength -= defender->Health;
     if (stormStrength > 0.0f) {
-        defender->Die(Remains::Without);
+        // Out of the garrison before he falls: the storm goes on with the garrison as it stands,
+        // and its end takes the house.
         Garrison.EraseAll(defender.get());
+        defender->Die(Remains::Without);
         GameObjectFlags |= kGarrisonChanged;
         attacker.AddCrewExperience(kFightExperience);
         return true;

@@ -215,6 +215,11 @@ public:
     bool IsInAssaultGroup(const GameObject& soldier) const;
     // A stormer who gives up: out of the assault group, his view his own again, out by the door.
     void LeaveAssaultGroup(const GameObjectPtr& soldier);
+    // A stormer who dies or is taken out of the game leaves the assault group at once; a member
+    // of the garrison taken out of the game, or at the end of his death, leaves it with the
+    // garrison updated. One whose death still plays out is put out by the house's tick, to
+    // fall outside. The members dying with the house stay in its lists.
+    void LetGoOfMember(GameObject& member) override;
     // One fight of a storming soldier against a defender drawn at random: the defender's
     // health comes off the attacker's storming strength (which the soldier keeps); true when
     // the defender died, or when nobody was left to defend.

@@ -136,11 +136,13 @@ void House::TakeDamage(const GameObjectPtr& attacker, float amount) {
 
 void House::Die(Remains remains) {
     // The members die first: the house's own death deactivates them, which would take their
-    // owner and killer before their losses and kills are counted.
+    // owner and killer before their losses and kills are counted. They stay in its lists.
+    ReleasingMembers = true;
     Garrison.ForEachMember([remains](GameObject& member) { member.Die(remains); });
     const std::vector<boost::intrusive_ptr<Unit>> assault = AssaultGroup;
     for (const boost::intrusive_ptr<Unit>& member : assault)
         member->Die(remains);
+    ReleasingMembers = false;
     // The leaf's death leaves the remains when they are asked for.
     LeafBase::Die(remains);
 }

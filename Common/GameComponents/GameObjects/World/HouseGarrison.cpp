@@ -182,6 +182,21 @@ void House::LeaveAssaultGroup(const GameObjectPtr& soldier) {
     StepOutside(soldier, UnloadHealth::Intact);
 }
 
+void House::LetGoOfMember(GameObject& member) {
+    const auto stormer = std::find(AssaultGroup.begin(), AssaultGroup.end(), &member);
+    if (stormer != AssaultGroup.end()) {
+        const GameObjectPtr keep(&member);
+        AssaultGroup.erase(stormer);
+        member.ClearFlags(kMemberMarks);
+        return;
+    }
+    if (!(member.GameObjectFlags & object_flags::kDying) || !Garrison.Contains(&member)) return;
+    Garrison.Remove(&member);
+    member.ClearFlags(kMemberMarks);
+    GameObjectFlags |= kGarrisonChanged;
+    UpdateGarrison();
+}
+
 void House::DropStormersInGarrison() {
     const auto inside = [this](const boost::intrusive_ptr<Unit>& member) {
         return Garrison.Contains(member.get());

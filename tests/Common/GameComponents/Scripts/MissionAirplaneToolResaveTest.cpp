@@ -11,7 +11,8 @@
 // along uncounted, as one it makes disappear does. A seat its airplane died on, and an airplane
 // waiting for a seat at the spawn place of a full airfield, are kept through the tool, and the
 // seat takes the next airplane once loaded. An airplane saved as its bombs fell, and an airfield
-// whose last airplane is out, keep their order masks through the tool.
+// whose last airplane is out, keep their order masks through the tool. A parked airplane a
+// script orders to move stays on its seat, through the tool too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -541,6 +542,74 @@ TEST_F(MissionAirplaneToolResave, AnAirfieldWhoseLastAirplaneIsOutKeepsItsOrders
         more.Step();
     EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Climbing);
     EXPECT_EQ(field->EnabledOrders, orders);
+}
+
+// An airplane parked on its seat that a script orders to assault a place, or to move with its
+// group, stays parked: saved a few ticks later, the tool keeps every byte, and loaded it is on
+// its seat with the airfield as its holder, and a launch sends it off the seat and up the
+// runway.
+TEST_F(MissionAirplaneToolResave, AParkedAirplaneAScriptOrdersToMoveIsSavedOnItsSeat) {
+    using State = objects::GameObjectCommand::State;
+    struct Case {
+        const char* name;
+        bool groupMove;
+    };
+    const Case cases[] = {{"an assault", false}, {"a group move", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMission([this](const PlayerPtr& player) {
+            const objects::GameObjectPtr field = MakeObject(kAirToolField, {0, 0, -10}, player);
+            const auto strip = objects::AsUnitPtr(field);
+            const objects::GameObjectPtr plane = MakeObject(kAirToolPlane, {0, 0, -10}, player);
+            strip->AddPassenger(plane, 0);
+            plane->EnterContainer(strip->GetPassengerSeatTransform(0), field);
+            plane->Activate();
+            field_ = field->Id;
+            parked_ = plane->Id;
+            return std::vector<objects::GameObjectPtr>{field, plane};
+        });
+        Load();
+        OpenGround();
+        {
+            const auto plane = Parked(field_, 0);
+            ASSERT_TRUE(plane);
+            testing_support::TickDriver::SetRandomState(1);
+            testing_support::TickDriver driver;
+            const math::vec3 away{60, 0, 60};
+            objects::GameObjectCommandPtr order;
+            if (c.groupMove) {
+                order =
+                    new objects::GroupMoveCommand(12, {away, 0.0f}, objects::order_types::kScript);
+            } else {
+                order =
+                    new objects::AssaultCommand(12, {away, 0.0f}, objects::order_types::kScript);
+            }
+            order->Add(*plane, objects::AddMode::Replace);
+            driver.Run(3);
+            EXPECT_EQ(order->GetState(), c.groupMove ? State::Done : State::Failed);
+            EXPECT_EQ(plane->GetHolder(), UnitById(field_));
+        }
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        const auto field = UnitById(field_);
+        const auto plane = Parked(field_, 0);
+        ASSERT_TRUE(field && plane);
+        EXPECT_EQ(plane->Id, parked_);
+        EXPECT_EQ(plane->GetHolder(), field);
+        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Parked);
+        EXPECT_EQ(plane->NextState().Transformation.GetPosition(), kAirToolSeats[0]);
+        testing_support::TickDriver more;
+        const objects::GameObjectCommandPtr launch(new objects::StartPlane(
+            17, {kAirToolIcon, {30, 0, 30}}, objects::order_types::kScript));
+        launch->Add(*field, objects::AddMode::Replace);
+        for (std::int32_t tick = 0;
+             tick < 300 && plane->LeafNextState().ActionState != objects::AAS_TakeOffRun; ++tick)
+            more.Step();
+        EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_TakeOffRun);
+        EXPECT_FALSE(field->Passengers.Contains(plane.get())) << "off its seat";
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 constexpr const wchar_t* kAirToolCarrier = L"Units/flattop.dsc";

@@ -13,6 +13,7 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "ToolResaveWorld.h"
 
@@ -131,6 +132,88 @@ TEST_F(MissionCannonToolResave, HitchedDraggedAndFloodedUnitsAreKeptByteForByte)
         again.Step();
     EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
     EXPECT_LT((loadedDragged->GetPosition() - math::vec3{-5, 0, -20}).Length(), 2.0f);
+}
+
+// A tractor that runs dry on its way and a gun left with too few of its crew to drag it, each
+// with its move ability taken by play, are kept by the tool byte for byte; loaded, neither has
+// it back: a script's move order waits for fuel as the unsaved run's does, and a drag order
+// fails as there.
+TEST_F(MissionCannonToolResave, UnitsThatLostTheirMoveAbilityLoadWithoutIt) {
+    namespace af = objects::ability_flags;
+    using State = objects::GameObjectCommand::State;
+    constexpr std::uint32_t kMoving = af::kCanMove | af::kCanRotate;
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    boost::intrusive_ptr<objects::VehicleDesc> thirsty = TowingTractorDesc();
+    thirsty->FuelRate = 1.0f;
+    WriteDesc(kMcTractor, thirsty);
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMcTractor, {20, 0, 20}, player),
+                                                   MakeObject(kMcGun, {-20, 0, -20}, player)};
+    });
+    Load();
+    const auto tractor = UnitById(1);
+    const auto gun = UnitById(2);
+    ASSERT_TRUE(tractor && gun);
+    ASSERT_EQ(gun->Crew.GetCount(), 3);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto give = [](objects::Unit& unit, const math::vec3& point) {
+        const objects::GameObjectCommandPtr order(
+            new objects::ChangeDislocationCommand(11, {point, 0.0f}, kScript));
+        order->Add(unit, objects::AddMode::Replace);
+        return order;
+    };
+    {
+        testing_support::TickDriver driver;
+        tractor->SetFuel(2.0f);
+        give(*tractor, {60, 0, 20});
+        for (int tick = 0; tick < 200 && tractor->Fuel > 0.0f; ++tick)
+            driver.Step();
+        driver.Run(3);
+        ASSERT_EQ(tractor->Fuel, 0.0f) << "dry on its way";
+        // Two of the gun's three gunners killed by a script: one is left, and two drag it.
+        gun->Crew.GetMember(2)->Die(objects::GameObject::Remains::With);
+        gun->Crew.GetMember(1)->Die(objects::GameObject::Remains::With);
+        driver.Run(3);
+        ASSERT_EQ(gun->Crew.GetCount(), 1);
+    }
+    const std::uint32_t tractorHeld = tractor->AbilityFlags & kMoving;
+    const std::uint32_t gunHeld = gun->AbilityFlags & kMoving;
+    EXPECT_EQ(tractorHeld, 0u);
+    EXPECT_EQ(gunHeld, af::kCanRotate) << "turned by the one left, not dragged";
+    const std::int32_t tractorAbility = tractor->GetMoveAbility();
+    const std::int32_t gunAbility = gun->GetMoveAbility();
+    managers::ObjectManager::Instance().ResetLostCounters();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    // What each run makes of the same script's orders: the move waits for fuel, the drag is
+    // refused.
+    struct Outcome {
+        State drive, drag;
+    };
+    const auto play = [&give](objects::Unit& truck, objects::Unit& pak) {
+        testing_support::TickDriver driver;
+        const auto drive = give(truck, {60, 0, 20});
+        const auto drag = give(pak, {-25, 0, -20});
+        driver.Run(20);
+        return Outcome{drive->GetState(), drag->GetState()};
+    };
+    const Outcome unsaved = play(*tractor, *gun);
+    EXPECT_EQ(unsaved.drive, State::Running);
+    EXPECT_EQ(unsaved.drag, State::Failed);
+
+    Reload();
+    const auto loadedTractor = UnitById(1);
+    const auto loadedGun = UnitById(2);
+    ASSERT_TRUE(loadedTractor && loadedGun);
+    EXPECT_EQ(loadedTractor->AbilityFlags & kMoving, tractorHeld);
+    EXPECT_EQ(loadedGun->AbilityFlags & kMoving, gunHeld);
+    EXPECT_EQ(loadedTractor->GetMoveAbility(), tractorAbility);
+    EXPECT_EQ(loadedGun->GetMoveAbility(), gunAbility);
+    const Outcome loaded = play(*loadedTractor, *loadedGun);
+    EXPECT_EQ(loaded.drive, unsaved.drive);
+    EXPECT_EQ(loaded.drag, unsaved.drag);
 }
 
 } // namespace

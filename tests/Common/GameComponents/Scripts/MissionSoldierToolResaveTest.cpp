@@ -309,6 +309,99 @@ TEST_F(MissionSoldierToolResave, SoldiersFetchedOrLeftByAGoneTrenchAreSavedHeldO
     EXPECT_EQ(loadedSecond->Passengers.GetCount(), 0);
 }
 
+// A soldier on his way into a trench whom a tractor fetches ends his walk and frees his place,
+// in play or once a mission saved on his way is loaded: saved after it, the tool keeps every
+// byte, the loaded trench keeps no place for him, he rides on, and another soldier takes it.
+TEST_F(MissionSoldierToolResave, ASoldierFetchedOnHisWayIntoATrenchFreesHisPlaceForGood) {
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    const auto give = [](objects::Unit& unit, objects::GameObjectCommand* order) {
+        const objects::GameObjectCommandPtr held(order);
+        held->Add(unit, objects::AddMode::Append);
+        return held;
+    };
+    const auto trenchOf = [](std::int32_t id) {
+        return boost::intrusive_ptr<objects::Trench>(dynamic_cast<objects::Trench*>(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(id)).get()));
+    };
+    for (const bool savedOnTheWay : {false, true}) {
+        SCOPED_TRACE(savedOnTheWay ? "saved on his way, fetched once loaded"
+                                   : "fetched, then saved");
+        struct {
+            std::int32_t tractor, walker, next, line;
+        } ids{};
+        WriteMission([&ids](const PlayerPtr& player) {
+            std::vector<objects::GameObjectPtr> placed;
+            auto keep = [&placed](const objects::GameObjectPtr& object) {
+                placed.push_back(object);
+                return object->Id;
+            };
+            ids.tractor = keep(MakeObject(kMstTractor, {4, 0, 3.5f}, player));
+            ids.walker = keep(MakeObject(kMstSoldier, {4, 0, 5}, player));
+            ids.next = keep(MakeObject(kMstSoldier, {-10, 0, 30}, player));
+            ids.line = keep(MstTrench({0, 0, 40}, {{-2, 0, 40}}, player));
+            return placed;
+        });
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            testing_support::TickDriver driver;
+            const auto walker = UnitById(ids.walker);
+            const auto line = trenchOf(ids.line);
+            ASSERT_TRUE(walker && line);
+            const auto walk =
+                give(*walker, new objects::BoardToTrenchCommand(36, {line, 0}, kScript));
+            driver.Run(3);
+            ASSERT_EQ(walk->GetState(), State::Running) << "on his way";
+            ASSERT_EQ(line->Positions[0].ObjectId, -ids.walker);
+        }
+        if (savedOnTheWay) {
+            EXPECT_EQ(ResaveWithTool(), "");
+            Reload();
+        }
+        {
+            testing_support::TickDriver driver;
+            const auto tractor = UnitById(ids.tractor);
+            const auto walker = UnitById(ids.walker);
+            const auto line = trenchOf(ids.line);
+            ASSERT_TRUE(tractor && walker && line);
+            ASSERT_FALSE(walker->MicroAICommands.empty());
+            const objects::GameObjectCommandPtr walk = walker->MicroAICommands.front();
+            const auto load = give(*tractor, new objects::LoadCommand(23, {walker}, kScript));
+            for (int tick = 0;
+                 tick < 30 && load->GetState() != State::Done && load->GetState() != State::Failed;
+                 ++tick)
+                driver.Step();
+            ASSERT_EQ(load->GetState(), State::Done);
+            ASSERT_EQ(walker->GetHolder(), objects::GameObjectPtr(tractor));
+            EXPECT_EQ(walk->GetState(), State::Done) << "the walk ends as he is fetched";
+            EXPECT_EQ(line->Positions[0].ObjectId, 0) << "his place is free";
+        }
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto tractor = UnitById(ids.tractor);
+        const auto next = UnitById(ids.next);
+        const auto line = trenchOf(ids.line);
+        ASSERT_TRUE(tractor && next && line);
+        const objects::GameObjectPtr walker = tractor->Passengers.FindById(ids.walker);
+        ASSERT_TRUE(walker);
+        EXPECT_EQ(line->Positions[0].ObjectId, 0);
+        for (const objects::GameObjectCommandPtr& order : walker->MicroAICommands)
+            EXPECT_EQ(order->GetState(), State::Done);
+        testing_support::TickDriver again;
+        const auto walk = give(*next, new objects::BoardToTrenchCommand(36, {line, 0}, kScript));
+        for (int tick = 0; tick < 300 && !next->IsInTrench(); ++tick)
+            again.Step();
+        EXPECT_EQ(walk->GetState(), State::Done);
+        EXPECT_TRUE(next->IsInTrench()) << "the next soldier takes the place";
+        EXPECT_EQ(walker->GetHolder(), objects::GameObjectPtr(tractor)) << "he rides on";
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
 TEST_F(MissionSoldierToolResave, ASoldierSavedWhileHisMoveTrackPlaysKeepsItThroughTheTool) {
     WriteMstMission(false);
     Load();

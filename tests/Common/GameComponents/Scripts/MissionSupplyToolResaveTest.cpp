@@ -16,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,55 @@ TEST_F(MissionSupplyToolResave, APatientLostAboardIsSavedOutOfTheAmbulance) {
         driver.Run(5);
         EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
         EXPECT_FALSE(ambulance->SuppliedObject);
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// A patient killed aboard, or removed there by the script function RemoveObject, leaves the
+// ambulance as it happens: a mission saved before the ambulance's next tick holds nobody aboard,
+// the tool keeps every byte, and the loaded ambulance carries no one and heals on no one.
+TEST_F(MissionSupplyToolResave, APatientLostAboardAndSavedAtOnceIsOutOfTheAmbulance) {
+    struct Case {
+        const char* name;
+        bool byOrder;
+        bool removed;
+    };
+    const Case cases[] = {{"killed in its own heal", false, false},
+                          {"killed in a heal order", true, false},
+                          {"removed by a script in its own heal", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mission_.SetScriptText(L"-- the script's functions only\n");
+        LoadHealMission(false);
+        ASSERT_TRUE(ambulance_ && patient_);
+        {
+            testing_support::TickDriver driver;
+            StartHeal(driver, c.byOrder);
+        }
+        ASSERT_TRUE(ambulance_->Passengers.Contains(patient_.get()));
+        if (c.removed) {
+            EXPECT_EQ(mission_testing::EvalInMission(mission_, "RemoveObject(GetObject(3))"),
+                      "nil");
+        } else {
+            patient_->Die(objects::GameObject::Remains::With);
+        }
+        EXPECT_EQ(ambulance_->Passengers.GetCount(), 0) << "out as he goes";
+        EXPECT_FALSE(patient_->GameObjectFlags & objects::object_flags::kPassenger);
+        managers::ObjectManager::Instance().ResetLostCounters();
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto ambulance = UnitById(1);
+        ASSERT_TRUE(ambulance);
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
+        EXPECT_FALSE(ambulance->CarriesSuppliedObject);
+        testing_support::TickDriver driver;
+        driver.Run(5);
+        EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
+        EXPECT_FALSE(ambulance->SuppliedObject) << "the heal ended";
+        if (c.byOrder) EXPECT_TRUE(ambulance->MicroAICommands.empty());
         mission_.Reset();
         ClearWorld();
     }

@@ -7,6 +7,7 @@
 // kind passes its wreck by; one landing on a full holder waits at the spawn place for a seat.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,8 +31,10 @@
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/World/Ruin.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridBuilder.h"
 #include "Common/GameComponents/Map/GridMap.h"
+#include "Common/GameComponents/Map/Zone.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
 
 #include <gtest/gtest.h>
@@ -725,6 +728,71 @@ TEST_F(AirplaneOnADyingHolder, LandedOnAFullHolderItWaitsAtTheSpawnPlaceForASeat
         EXPECT_NEAR(objects::GroundDistance(At(*plane), World(*holder, kSeats[0])), 0.0f, 1e-3f);
         EXPECT_FALSE(plane->IsDyingOrDead());
         if (c.freed != Freed::ByADeath) leaving->Disappear();
+    }
+}
+
+// A script's zone move, assault or group move given to an airplane parked on an airfield's or a
+// carrier's seat does not take it off the seat: its holder still lists it, so the order ends at
+// once as for one aboard (a group move as done) and the airplane stays parked where it stood,
+// its holder its container, until a launch sends it off its seat as ever.
+TEST_F(AirplaneOnADyingHolder, APlainMoveOrderLeavesAParkedAirplaneOnItsSeat) {
+    using MakeOrder = std::function<objects::GameObjectCommand*()>;
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    constexpr std::int32_t kZone = 7;
+    const math::vec3 away{300, 0, 300};
+    map::Zone zone(kZone);
+    zone.Name = L"zone_far";
+    zone.Leaves = {map_.FindObjectLeafIndex(away.x, away.z)};
+    ASSERT_TRUE(map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount()));
+    struct Case {
+        const char* name;
+        MakeOrder order;
+        State ends;
+    };
+    const Case orders[] = {
+        {"a zone move",
+         [] {
+             return new objects::MoveToZoneCommand(42, {kZone, 0.0f}, kScript);
+         },
+         State::Failed},
+        {"an assault",
+         [&away] {
+             return new objects::AssaultCommand(12, {away, 0.0f}, kScript);
+         },
+         State::Failed},
+        {"a group assault",
+         [&away] {
+             return new objects::GroupAssaultCommand(12, {away, 0.0f}, kScript);
+         },
+         State::Failed},
+        {"a group move",
+         [&away] {
+             return new objects::GroupMoveCommand(12, {away, 0.0f}, kScript);
+         },
+         State::Done},
+    };
+    int rows[2] = {0, 0};
+    for (const bool carrier : {false, true}) {
+        for (const Case& c : orders) {
+            SCOPED_TRACE(std::string(carrier ? "a carrier's airplane, " : "an airfield's, ") +
+                         c.name);
+            const objects::UnitPtr holder = PlaceHolder(carrier, rows[carrier]++);
+            const auto plane = ParkPlane(*holder);
+            const math::vec3 seat = At(*plane);
+            const objects::GameObjectCommandPtr order(c.order());
+            order->Add(*plane, objects::AddMode::Replace);
+            driver_.Run(5);
+            EXPECT_EQ(order->GetState(), c.ends);
+            EXPECT_EQ(plane->GetHolder(), holder);
+            EXPECT_TRUE(holder->Passengers.Contains(plane.get()));
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Parked);
+            EXPECT_LT((At(*plane) - seat).Length(), 0.01f) << "parked where it stood";
+
+            Launch(*holder, World(*holder, {600, 0, 600}));
+            RunUntil(*plane, objects::AAS_TakeOffRun, 100);
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_TakeOffRun);
+            EXPECT_FALSE(holder->Passengers.Contains(plane.get())) << "off its seat";
+        }
     }
 }
 

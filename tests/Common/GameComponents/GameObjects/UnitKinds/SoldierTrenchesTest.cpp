@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "../Units/UnitWorld.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "SoldierWorld.h"
@@ -25,6 +28,7 @@ class SoldierTrenches : public soldier_testing::SoldierWorld {
 protected:
     static constexpr const wchar_t* kLine = L"Trenches/line.dsc";
     static constexpr const wchar_t* kGunner = L"Units/gunner.dsc";
+    static constexpr const wchar_t* kHut = L"Houses/hut.dsc";
     static constexpr float kDepth = 1.5f;
 
     SoldierTrenches() {
@@ -248,6 +252,82 @@ TEST_F(SoldierTrenches, AWalkToATrenchThatIsGoneEndsWithTheReservation) {
         EXPECT_EQ(trench->Positions[0].ObjectId, 0);
         Drop(walker);
         Drop(trench);
+    }
+}
+
+// A soldier on his way to a place who is taken into a holder before he gets there (a truck's
+// load order fetches him, a house takes him into its garrison or its assault group) ends his
+// walk there: his order ends done, whether or not he runs orders where he sits, he stays
+// inside, and the place is free for another.
+TEST_F(SoldierTrenches, ASoldierTakenInOnHisWayToAPlaceEndsTheWalkAndFreesIt) {
+    enum class Into { Truck, Garrison, AssaultGroup };
+    struct Case {
+        const char* what;
+        Into into;
+        std::int32_t origin; // of the walk, and of the truck's order
+    };
+    const Case cases[] = {
+        {"fetched by a truck, a script's orders", Into::Truck, objects::order_types::kScript},
+        {"fetched by a truck, the player's orders", Into::Truck, objects::order_types::kInterface},
+        {"taken into a house's garrison", Into::Garrison, objects::order_types::kScript},
+        {"taken into a house's assault group", Into::AssaultGroup,
+         objects::order_types::kInterface},
+    };
+    boost::intrusive_ptr<objects::HouseDesc> hut(new objects::HouseDesc);
+    hut->Health = 500.0f;
+    hut->Garrison = 2;
+    world_.WriteDesc(kHut, hut);
+    const math::vec3 here = CellPoint(2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto trench = Line({here + math::vec3(0.0f, 0.0f, 12.0f)});
+        const auto walker = Trooper(here);
+        const GameObjectCommandPtr walk(
+            new objects::BoardToTrenchCommand(36, {objects::GameObjectPtr(trench), 0}, c.origin));
+        walk->Add(*walker, objects::AddMode::Append);
+        driver_.Run(3);
+        ASSERT_EQ(walk->GetState(), State::Running);
+        ASSERT_EQ(trench->Positions[0].ObjectId, -walker->Id);
+
+        objects::GameObjectPtr holder;
+        if (c.into == Into::Truck) {
+            const auto truck = Tank(here + math::vec3(2.0f, 0.0f, 0.0f));
+            const GameObjectCommandPtr load(
+                new objects::LoadCommand(23, {objects::GameObjectPtr(walker)}, c.origin));
+            load->Add(*truck, objects::AddMode::Append);
+            RunUntilEnded(*load, 30);
+            ASSERT_EQ(load->GetState(), State::Done);
+            holder = truck;
+        } else {
+            const auto house =
+                Place<objects::House>(here + math::vec3(0.0f, 0.0f, -6.0f), 0.0f, kHut);
+            house->SetPlayer(owner_);
+            if (c.into == Into::Garrison) {
+                house->AddToGarrison(walker);
+            } else {
+                house->AddToAssaultGroup(walker);
+            }
+            walker->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+            holder = house;
+        }
+        ASSERT_EQ(walker->GetHolder(), holder);
+        EXPECT_EQ(walk->GetState(), State::Done) << "the walk ends as he is taken in";
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the place is free";
+        EXPECT_FALSE(walker->Trench.Trench);
+        EXPECT_FALSE(walker->RuntimeFlags & objects::runtime_flags::kConnecting);
+
+        driver_.Run(30);
+        EXPECT_EQ(walker->GetHolder(), holder) << "he stays inside";
+        EXPECT_FALSE(walker->IsInTrench());
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0);
+        const auto next = Trooper(here + math::vec3(3.0f, 0.0f, 12.0f));
+        const GameObjectCommandPtr other = BoardTo(trench, 0, *next);
+        RunUntilEnded(*other, 60);
+        EXPECT_EQ(other->GetState(), State::Done);
+        EXPECT_EQ(trench->Positions[0].ObjectId, next->Id);
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{trench, holder, walker, next})
+            Drop(object);
     }
 }
 

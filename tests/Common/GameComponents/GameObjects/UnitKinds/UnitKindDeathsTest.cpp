@@ -15,6 +15,7 @@
 
 #include "AirplaneFighter.h"
 #include "Common/BaseComponents/Debug/LogCapture.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/GameObjects/Descs/AirplaneDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
@@ -469,6 +470,185 @@ TEST_F(UnitKindDeaths, ATowerWhoseDeathPlaysOutTakesNoMoreOfTheGunsCrewAboard) {
         EXPECT_EQ(ours_->LostStat.Total, 1 + tower->Crew.Capacity + (c.boardedDies ? 1 : 0))
             << "the tower, its crew and the gunner who went down with it";
     }
+}
+
+// A crew member or passenger who dies or is taken out of the game aboard a living carrier, by
+// a script's order or by the script function that removes objects (which runs his own
+// Disappear), leaves the carrier's list at once: his marks go, the carrier counts one fewer,
+// gives up its unload order once nobody rides in it and, its crew gone, is abandoned. A body
+// falls beside the carrier, as those its hits kill, and its death plays out there; one gone
+// from play leaves nothing.
+TEST_F(UnitKindDeaths, OneWhoDiesOrIsTakenOutOfTheGameAboardLeavesHisCarrier) {
+    enum class How { DisappearOrder, Removed, DieOrder, Killed };
+    struct Case {
+        const char* name;
+        const wchar_t* carrier;
+        math::vec3 at;
+        bool crew;
+        How how;
+        bool seatLocator = true; // else his seat has none, and only a direct death reaches him
+    };
+    const Case cases[] = {
+        {"a tank's crewman made to disappear by a script's order",
+         LU::kLuTank,
+         {0, 0, 0},
+         true,
+         How::DisappearOrder},
+        {"a tank's crewman removed by a script", LU::kLuTank, {0, 0, 0}, true, How::Removed},
+        {"a tank's crewman killed by a script's order",
+         LU::kLuTank,
+         {0, 0, 0},
+         true,
+         How::DieOrder},
+        {"a tank's passenger removed by a script", LU::kLuTank, {0, 0, 0}, false, How::Removed},
+        {"a lorry's passenger made to disappear by a script's order",
+         kUdLorry,
+         {0, 0, 0},
+         false,
+         How::DisappearOrder},
+        {"a lorry's passenger killed by a script's order",
+         kUdLorry,
+         {0, 0, 0},
+         false,
+         How::DieOrder},
+        {"a lorry's passenger killed on a seat without a locator",
+         kUdLorry,
+         {0, 0, 0},
+         false,
+         How::Killed,
+         false},
+        {"a lorry's crewman removed on a seat without a locator",
+         kUdLorry,
+         {0, 0, 0},
+         true,
+         How::Removed,
+         false},
+        {"a ship's passenger removed by a script", kUdShip, {kUdWaterX, 0, 0}, false, How::Removed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& desc = static_cast<objects::UnitDesc&>(LU::Desc(c.carrier));
+        const std::vector<objects::CargoDescription> crewSeats = desc.CrewDescriptors;
+        const std::vector<objects::CargoDescription> passengerSeats = desc.PassengersDescriptors;
+        if (!c.seatLocator) {
+            for (auto* seats : {&desc.CrewDescriptors, &desc.PassengersDescriptors})
+                for (objects::CargoDescription& seat : *seats)
+                    seat.Locator = -1;
+        }
+        testing_support::TickDriver driver;
+        ours_->LostStat = {};
+        const objects::UnitPtr carrier = Place(c.carrier, c.at, ours_);
+        Board(*carrier, 1);
+        ASSERT_EQ(carrier->Crew.GetCount(), 2);
+        carrier->EnabledOrders |= objects::order_bits::kUnload;
+        const GameObjectPtr member =
+            c.crew ? carrier->Crew.GetMember(1) : carrier->Passengers.GetMember(0);
+        member->DieEventName = L"died";
+        driver.Run(2);
+        const std::int32_t firstMade = managers::ObjectManager::Instance().ObjectIds + 1;
+        const auto order = [&](objects::GameObjectCommand* given) {
+            const objects::GameObjectCommandPtr held(given);
+            held->Add(*member, objects::AddMode::Replace);
+        };
+        switch (c.how) {
+            case How::DisappearOrder:
+                order(new objects::DisappearCommand(39, {}, objects::order_types::kScript));
+                break;
+            case How::Removed:
+                member->Disappear();
+                break;
+            case How::DieOrder:
+                order(new objects::DieCommand(39, {}, objects::order_types::kScript));
+                break;
+            case How::Killed:
+                member->Die(objects::GameObject::Remains::With);
+                break;
+        }
+        for (int tick = 0; tick < 5 && !member->IsDyingOrDead(); ++tick)
+            driver.Step();
+        ASSERT_TRUE(member->IsDyingOrDead());
+        const bool dies = c.how == How::DieOrder || c.how == How::Killed;
+
+        EXPECT_FALSE(carrier->Crew.Contains(member.get()));
+        EXPECT_FALSE(carrier->Passengers.Contains(member.get()));
+        EXPECT_EQ(carrier->Crew.GetCount(), c.crew ? 1 : 2);
+        EXPECT_EQ(carrier->Passengers.GetCount(), c.crew ? 1 : 0);
+        EXPECT_FALSE(member->GetHolder());
+        EXPECT_FALSE(member->GameObjectFlags &
+                     (of::kCrew | of::kPassenger | objects::object_flags::kInContainer));
+        EXPECT_EQ(static_cast<bool>(carrier->EnabledOrders & objects::order_bits::kUnload), c.crew)
+            << "the unload order goes with the last passenger";
+        EXPECT_EQ(carrier->GetPlayer(), ours_);
+        // The map takes in what comes onto it with the tick.
+        driver.Step();
+        if (dies) {
+            EXPECT_EQ(map_.GetObject(member->Id), member) << "his body lies on the map";
+            const math::vec3 offset = member->GetPosition() - carrier->GetPosition();
+            EXPECT_LT(math::vec2(offset.x, offset.z).Length(), 10.0f) << "beside the carrier";
+            for (int tick = 0; tick < 600 && !(member->GameObjectFlags & of::kDying); ++tick)
+                driver.Step();
+            EXPECT_TRUE(member->GameObjectFlags & of::kDying) << "his death played out";
+        } else {
+            EXPECT_NE(map_.GetObject(member->Id), member);
+        }
+        driver.Run(3);
+        EXPECT_EQ(ScriptEventStore::Instance().TakeEvent(L"died") != nullptr, dies);
+        EXPECT_EQ(ours_->LostStat.Soldiers, dies ? 1 : 0);
+        int bodies = 0;
+        for (std::int32_t id = firstMade; id <= managers::ObjectManager::Instance().ObjectIds; ++id)
+            bodies += dynamic_cast<const objects::Ruin*>(map_.GetObject(id).get()) ? 1 : 0;
+        EXPECT_EQ(bodies, dies ? 1 : 0);
+        EXPECT_FALSE(carrier->Crew.Contains(member.get()));
+        EXPECT_FALSE(carrier->Passengers.Contains(member.get()));
+
+        if (c.crew) {
+            // The last of the crew gone the same way, the carrier is abandoned.
+            carrier->Crew.GetMember(0)->Disappear();
+            EXPECT_EQ(carrier->Crew.GetCount(), 0);
+            EXPECT_EQ(carrier->GetPlayer()->Id, 0);
+            EXPECT_EQ(carrier->LastOwner, ours_);
+        }
+        desc.CrewDescriptors = crewSeats;
+        desc.PassengersDescriptors = passengerSeats;
+    }
+}
+
+// A passenger who dies or is taken out of the game while his lorry puts him out by an unload
+// order is let go at once: the lorry is free to put out the next, its order ends done, and
+// nobody is put out a second time.
+TEST_F(UnitKindDeaths, OneLostWhileHisCarrierPutsHimOutIsNotPutOutAgain) {
+    using State = objects::GameObjectCommand::State;
+    auto& lorry = static_cast<objects::UnitDesc&>(LU::Desc(kUdLorry));
+    const int delay = lorry.UnloadDelay;
+    lorry.UnloadDelay = 10;
+    for (const bool dies : {true, false}) {
+        SCOPED_TRACE(dies ? "killed" : "removed by a script");
+        testing_support::TickDriver driver;
+        const objects::UnitPtr carrier = Place(kUdLorry, {0, 0, 0}, ours_);
+        Board(*carrier, 2);
+        const GameObjectPtr leaving = carrier->Passengers.GetMember(1);
+        const objects::GameObjectCommandPtr unload(
+            new objects::UnloadCommand(-1, {leaving}, objects::order_types::kScript));
+        unload->Add(*carrier, objects::AddMode::Replace);
+        driver.Run(2);
+        ASSERT_EQ(carrier->GetTowed(), leaving) << "on his way out";
+        if (dies) {
+            leaving->Die(objects::GameObject::Remains::With);
+        } else {
+            leaving->Disappear();
+        }
+        EXPECT_FALSE(carrier->IsConnected()) << "nobody left to put out";
+        EXPECT_EQ(carrier->Passengers.GetCount(), 1);
+        driver.Step();
+        const math::vec3 lies = leaving->GetPosition();
+        for (int tick = 0; tick < 20 && unload->GetState() == State::Running; ++tick)
+            driver.Step();
+        EXPECT_EQ(unload->GetState(), State::Done);
+        EXPECT_EQ(leaving->GetPosition(), lies) << "where he fell, or was when he went";
+        EXPECT_EQ(carrier->Passengers.GetCount(), 1) << "the other stays aboard";
+        if (!dies) EXPECT_NE(map_.GetObject(leaving->Id), leaving) << "nothing came back";
+    }
+    lorry.UnloadDelay = delay;
 }
 
 } // namespace

@@ -199,6 +199,44 @@ TEST_F(Services, AnAmbulanceLetsGoOfThePatientItCarriesHoweverTheHealEnds) {
     }
 }
 
+// An ambulance that takes its patient aboard, by itself or by order, is his container for as long
+// as it lists him among its passengers: he stays on the map, at his seat, marked as inside, and a
+// death or a removal aboard finds the holder to leave. Healed, he is put out with no holder.
+TEST_F(Services, AnAmbulanceIsTheContainerOfThePatientItCarries) {
+    namespace of = objects::object_flags;
+    float row = -150.0f;
+    for (const bool byOrder : {false, true}) {
+        SCOPED_TRACE(byOrder ? "a heal order" : "its own heal");
+        row += 12.0f;
+        auto ambulance = Ambulance({-80, 0, row});
+        auto patient = Wounded({-75, 0, row});
+        if (byOrder) {
+            Give<objects::HealCommand>(*ambulance, patient);
+        } else {
+            ambulance->StartSupplyWith(patient);
+        }
+        int aboard = 0;
+        int held = 0;
+        for (int tick = 0; tick < 200 && patient->Health < patient->GetMaxHealth(); ++tick) {
+            driver_.Step();
+            if (!ambulance->Passengers.Contains(patient.get())) continue;
+            ++aboard;
+            if (patient->GetHolder() == ambulance) ++held;
+            EXPECT_TRUE(patient->GameObjectFlags & of::kInContainer);
+            EXPECT_TRUE(map_.GetAllObjects().Contains(*patient)) << "he stays on the map";
+            EXPECT_LT((patient->GetPosition() - ambulance->GetPosition()).Length(), 0.01f)
+                << "at his seat";
+        }
+        EXPECT_GT(aboard, 0);
+        EXPECT_EQ(held, aboard) << "the ambulance that lists him is his container";
+        driver_.Run(2);
+        EXPECT_EQ(patient->Health, patient->GetMaxHealth());
+        EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
+        EXPECT_FALSE(patient->GetHolder());
+        EXPECT_FALSE(patient->GameObjectFlags & (of::kPassenger | of::kInContainer));
+    }
+}
+
 // An ambulance whose seats are taken heals the patient where he stands, by itself or by order:
 // it carries no one beyond its seats.
 TEST_F(Services, AFullAmbulanceHealsThePatientWhereHeStands) {

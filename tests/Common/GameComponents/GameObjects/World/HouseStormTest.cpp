@@ -305,6 +305,63 @@ TEST_F(HouseStorm, AGarrisonGoneAnotherWayLeavesTheHouseToTheStormers) {
     }
 }
 
+// A defender or a stormer whom a script takes out of the game between two ticks (the script
+// function that removes objects runs his own Disappear) leaves the house's list at once, as a
+// mission saved then must show: the house has a place free, or is nobody's with the last
+// defender gone, and the storm goes on without him.
+TEST_F(HouseStorm, OneTakenOutOfTheGameLeavesTheHousesListsAtOnce) {
+    enum class Who { Defender, LastDefender, Stormer };
+    struct Case {
+        const char* name;
+        Who who;
+    };
+    const Case cases[] = {{"a defender", Who::Defender},
+                          {"the last defender", Who::LastDefender},
+                          {"a stormer", Who::Stormer}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Held(kHsFarmhouse, 1000.0f);
+        const std::vector<GameObjectPtr> defenders = house->Garrison.Members;
+        const auto stormer = Stormer();
+        stormer->StormTimer = 1000;
+        Storm(*stormer, house);
+        ASSERT_TRUE(RunUntilBrokenIn(*house, *stormer, 100));
+        ASSERT_TRUE(house->EnabledOrders & objects::order_bits::kUnload);
+        if (c.who == Who::LastDefender) {
+            defenders[0]->Disappear();
+            driver_.Step();
+            ASSERT_EQ(house->Garrison.GetCount(), 1);
+        }
+        const GameObjectPtr gone = c.who == Who::Stormer ? GameObjectPtr(stormer) : defenders[1];
+        gone->Disappear();
+
+        EXPECT_FALSE(house->Garrison.Contains(gone.get()));
+        EXPECT_FALSE(std::count(house->AssaultGroup.begin(), house->AssaultGroup.end(), gone));
+        EXPECT_FALSE(gone->GameObjectFlags & House::kMemberMarks);
+        EXPECT_EQ(gone->GetHolder(), nullptr);
+        switch (c.who) {
+            case Who::Defender:
+                EXPECT_EQ(house->GetFreePlaces(), 1);
+                EXPECT_EQ(house->GetPlayer(), enemy_);
+                EXPECT_TRUE(Storming(*house, *stormer));
+                break;
+            case Who::LastDefender:
+                EXPECT_EQ(house->GetFreePlaces(), 2);
+                EXPECT_EQ(house->GetPlayer()->Id, 0) << "an emptied house is nobody's";
+                EXPECT_FALSE(house->EnabledOrders & objects::order_bits::kUnload);
+                break;
+            case Who::Stormer:
+                EXPECT_TRUE(house->AssaultGroup.empty());
+                EXPECT_EQ(house->Garrison.Members, defenders);
+                break;
+        }
+        Remove(stormer);
+        Remove(house);
+        for (const GameObjectPtr& defender : defenders)
+            Remove(defender);
+    }
+}
+
 TEST_F(HouseStorm, AStormerKeptInBothListsIsTheGarrisonsAloneAndTheHouseHisSides) {
     // As a mission saved while a stormer had walked into the house his side emptied, his storm
     // over, keeps them: an ownerless house, him in its garrison and in its assault group.
