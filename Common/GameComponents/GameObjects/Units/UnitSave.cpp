@@ -320,9 +320,10 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
     }
     if (flags & kStateChanger) StateChanger = FindSavedUnit(record.StateChanger);
     if (flags & kGroup) {
-        // A name no group has leaves the unit without a group.
+        // A name no group has leaves the unit without a group. The unit and its crew keep the
+        // behaviours they were saved with.
         Group = UnitGroup::Find(record.GroupName);
-        if (Group) Group->AddUnit(*this);
+        if (Group) Group->AddRestoredUnit(*this);
         CheckGroupMAITimeout = record.CheckGroupMAITimeout;
     }
     if (flags & kRepair) RepairCount = record.RepairCount;
