@@ -159,7 +159,9 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
             record.UnloadedCrew = UnloadedCrew;
         }
     }
-    if (FollowUnit) {
+    // A followed unit that left play (one that disappeared, say) is dropped at the next follow
+    // check; a load, which links by id, would not find it either: the link is not stored.
+    if (FollowUnit && FindSavedUnit(FollowUnit->Id) == FollowUnit) {
         flags |= kFollow;
         record.FollowUnit = FollowUnit->Id;
         record.FollowDistance = FollowDistance;

@@ -265,4 +265,27 @@ TEST_F(MissionSoldiersToolResave, FollowersOfSoldiersWhoWentInsideFollowThemThro
         EXPECT_EQ(followedOf(link.follower), link.followed) << link.follower;
 }
 
+TEST_F(MissionSoldiersToolResave, AFollowerOfASoldierWhoDisappearedKeepsEveryByteThroughTheTool) {
+    WriteSoldiersMission();
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto follower = SoldierById(kCrawler);
+    Order(*follower, new objects::FollowCommand(41, {SoldierById(kWatcher), 3.0f},
+                                                objects::order_types::kInterface));
+    testing_support::TickDriver driver;
+    driver.Run(20);
+    const auto gone = SoldierById(kWatcher);
+    ASSERT_EQ(follower->FollowUnit, gone);
+    gone->Disappear();
+    driver.Run(1);
+    // Saved before the next follow check lets him go.
+    ASSERT_EQ(follower->FollowUnit, gone);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_EQ(SoldierById(kCrawler)->FollowUnit, nullptr);
+}
+
 } // namespace
