@@ -1,6 +1,7 @@
 #include "BattleWorld.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "BattleMap.h"
@@ -118,7 +119,21 @@ std::string BattleWorld::SaveThroughTool() {
     mission_.Save(Mission::RewriteAllPatches);
     const std::string ours = FileBytes("edit/objects.xml");
     const std::string ourMission = FileBytes("mission.dat");
+    // BATTLE_SOAK_KEEP names a folder that keeps both saves of every resave for a closer look.
+    static int kept = 0;
+    const char* keep = std::getenv("BATTLE_SOAK_KEEP");
+    const auto keepFolder = [&](const char* which) {
+        if (keep == nullptr) return;
+        const std::filesystem::path to =
+            std::filesystem::path(keep) / (std::to_string(kept) + "-" + which);
+        std::filesystem::remove_all(to);
+        std::filesystem::create_directories(to);
+        std::filesystem::copy(Folder(), to, std::filesystem::copy_options::recursive);
+    };
+    ++kept;
+    keepFolder("here");
     std::string changed = ResaveWithTool();
+    keepFolder("tool");
     if (!changed.empty()) {
         changed += XmlDifference(ours, FileBytes("edit/objects.xml"));
         changed += BinaryDifference("mission.dat", ourMission, FileBytes("mission.dat"));

@@ -30,6 +30,10 @@ void Group::AddUnit(objects::Unit& unit) {
     unit.SetMicroAIBehaviour(MicroAIBehaviour);
 }
 
+void Group::AddRestoredUnit(objects::Unit& unit) {
+    units_.emplace_back(&unit);
+}
+
 void Group::RemoveUnit(objects::Unit& unit) {
     units_.erase(std::remove(units_.begin(), units_.end(), &unit), units_.end());
 }

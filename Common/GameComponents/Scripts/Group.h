@@ -40,6 +40,7 @@ public:
     const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return Owner; }
     const boost::intrusive_ptr<objects::Player>& GetPlayer() const { return Owner; }
     void AddUnit(objects::Unit& unit) override;
+    void AddRestoredUnit(objects::Unit& unit) override;
     void RemoveUnit(objects::Unit& unit) override;
     math::vec3 GetCentre() const override { return Centre; }
     math::vec3 GetPreviousCentre() const override { return PreviousCentre; }

@@ -24,6 +24,9 @@ public:
     virtual const boost::intrusive_ptr<Player>& GetGroupOwner() const = 0;
     // Appends the unit to the group's list and gives it the group's micro-AI behaviour.
     virtual void AddUnit(Unit& unit) = 0;
+    // Appends a unit that comes back into the group from a save: it keeps the micro-AI
+    // behaviour it was saved with, which an order may have made other than the group's.
+    virtual void AddRestoredUnit(Unit& unit) = 0;
     // Erases the unit from the group's list.
     virtual void RemoveUnit(Unit& unit) = 0;
     // The mean place of the members that may move, and where it was before its last change:

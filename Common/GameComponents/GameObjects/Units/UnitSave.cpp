@@ -2,6 +2,7 @@
 // and its saved ids turned back into links once every object exists.
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -10,7 +11,9 @@
 #include "Common/BaseComponents/Archives/IntrusivePtrSerialization.h"
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
+#include "Common/GameComponents/GameObjects/ObjectIdLists.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
+#include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitSaveState.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
@@ -28,11 +31,20 @@ std::int32_t SavedIdOf(const GameObjectPtr& object) {
     return object ? object->Id : 0;
 }
 
-// The object of a saved id, null for 0 or an id no object has.
+// The object of a saved id, null for 0 or an id no object has. One inside another (a crewman,
+// a passenger, a garrison member) is off the map's index, as in play where the link still holds
+// it: its owner lists it.
 GameObjectPtr FindSavedObject(std::int32_t id) {
     if (id == 0) return nullptr;
-    GameObjectPtr object = managers::ObjectManager::Instance().GetObject(id);
-    return object && object->Id != 0 ? object : nullptr;
+    const managers::ObjectManager& manager = managers::ObjectManager::Instance();
+    GameObjectPtr object = manager.GetObject(id);
+    if (object && object->Id != 0) return object;
+    for (const boost::intrusive_ptr<Player>& player : manager.GetPlayers()) {
+        const std::vector<GameObjectPtr>& owned = player->GetObjects();
+        const auto found = LowerBoundById(owned.begin(), owned.end(), id);
+        if (found != owned.end() && (*found)->Id == id) return *found;
+    }
+    return nullptr;
 }
 
 // Only units are linked where the link is a unit.
@@ -147,7 +159,9 @@ void Unit::FillUnitSaveState(UnitSaveState& record) {
             record.UnloadedCrew = UnloadedCrew;
         }
     }
-    if (FollowUnit) {
+    // A followed unit that left play (one that disappeared, say) is dropped at the next follow
+    // check; a load, which links by id, would not find it either: the link is not stored.
+    if (FollowUnit && FindSavedUnit(FollowUnit->Id) == FollowUnit) {
         flags |= kFollow;
         record.FollowUnit = FollowUnit->Id;
         record.FollowDistance = FollowDistance;
@@ -320,9 +334,10 @@ void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {
     }
     if (flags & kStateChanger) StateChanger = FindSavedUnit(record.StateChanger);
     if (flags & kGroup) {
-        // A name no group has leaves the unit without a group.
+        // A name no group has leaves the unit without a group. The unit and its crew keep the
+        // behaviours they were saved with.
         Group = UnitGroup::Find(record.GroupName);
-        if (Group) Group->AddUnit(*this);
+        if (Group) Group->AddRestoredUnit(*this);
         CheckGroupMAITimeout = record.CheckGroupMAITimeout;
     }
     if (flags & kRepair) RepairCount = record.RepairCount;

@@ -385,4 +385,36 @@ TEST_F(GroupOrdersToolResave, OrdersGivenInPlayKeepEveryByteThroughTheTool) {
     EXPECT_EQ(Orders(count), given);
 }
 
+TEST_F(GroupOrdersToolResave, AMemberKeepsTheBehaviourItsOrderGaveItThroughTheTool) {
+    WriteMission([](const PlayerPtr& player) {
+        std::vector<objects::GameObjectPtr> placed;
+        for (const math::vec3& at : {math::vec3{-24, 0, -24}, math::vec3{-18, 0, -24}}) {
+            placed.push_back(MakeObject(kGomTractor, at, player));
+            objects::AsUnit(placed.back().get())->JoinGroup(GomGroup(L"Alpha"));
+        }
+        return placed;
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver driver;
+    // The first tractor alone is told to be cautious; the group stays normal.
+    const auto ordered = UnitById(1);
+    ASSERT_TRUE(ordered);
+    const objects::GameObjectCommandPtr cautious(
+        new objects::ChangeMicroAIBehaviourCommand(-1, {3}, objects::order_types::kInterface));
+    cautious->Add(*ordered, objects::AddMode::Replace);
+    driver.Run(3);
+    ASSERT_EQ(ordered->MicroAIBehaviour, 3);
+    ASSERT_EQ(UnitById(2)->MicroAIBehaviour, 2);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_EQ(UnitById(1)->MicroAIBehaviour, 3);
+    EXPECT_EQ(UnitById(2)->MicroAIBehaviour, 2);
+    const auto group = managers::GroupManager::Instance().Find(L"Alpha");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetUnits().size(), 2u) << "both back in their group";
+}
+
 } // namespace

@@ -127,6 +127,33 @@ protected:
         held->Add(soldier, objects::AddMode::Append);
     }
 
+    // The red defender in his house, six blue riflemen, a blue hut and an abandoned tank, made
+    // in the order of their ids.
+    void WriteSoldiersMission() {
+        WriteMission([](const PlayerPtr& blue) {
+            boost::intrusive_ptr<objects::Player> red(new objects::Player(L"Red"));
+            red->Id = 2;
+            red->AllianceId = 2;
+            managers::ObjectManager& manager = managers::ObjectManager::Instance();
+            manager.AddPlayer(red);
+            manager.PlayerIds = 2;
+            const objects::GameObjectPtr defender = MakeObject(kRifleman, {0, 0, 28}, red);
+            const objects::GameObjectPtr enemyHut = MakeObject(kHut, {10, 0, 20}, red);
+            objects::AsHouse(enemyHut.get())->AddToGarrison(defender);
+            return std::vector<objects::GameObjectPtr>{
+                defender,
+                enemyHut,
+                MakeObject(kRifleman, {-20, 0, -20}, blue),
+                MakeObject(kRifleman, {-20, 0, 0}, blue),
+                MakeObject(kRifleman, {-20, 0, 20}, blue),
+                MakeObject(kRifleman, {6.5f, 0, -20}, blue),
+                MakeObject(kRifleman, {5, 0, 20}, blue),
+                MakeObject(kRifleman, {20, 0, -6}, blue),
+                MakeObject(kHut, {10, 0, -20}, blue),
+                MakeObject(kPanzer, {22, 0, -6}, objects::GetNullPlayer())};
+        });
+    }
+
     // What the test reads of each soldier.
     struct SoldierRecord {
         std::int32_t posture;
@@ -149,28 +176,7 @@ protected:
 };
 
 TEST_F(MissionSoldiersToolResave, SoldiersSavedMidActionKeepTheirStatesThroughTheTool) {
-    WriteMission([](const PlayerPtr& blue) {
-        boost::intrusive_ptr<objects::Player> red(new objects::Player(L"Red"));
-        red->Id = 2;
-        red->AllianceId = 2;
-        managers::ObjectManager& manager = managers::ObjectManager::Instance();
-        manager.AddPlayer(red);
-        manager.PlayerIds = 2;
-        const objects::GameObjectPtr defender = MakeObject(kRifleman, {0, 0, 28}, red);
-        const objects::GameObjectPtr enemyHut = MakeObject(kHut, {10, 0, 20}, red);
-        objects::AsHouse(enemyHut.get())->AddToGarrison(defender);
-        return std::vector<objects::GameObjectPtr>{
-            defender,
-            enemyHut,
-            MakeObject(kRifleman, {-20, 0, -20}, blue),
-            MakeObject(kRifleman, {-20, 0, 0}, blue),
-            MakeObject(kRifleman, {-20, 0, 20}, blue),
-            MakeObject(kRifleman, {6.5f, 0, -20}, blue),
-            MakeObject(kRifleman, {5, 0, 20}, blue),
-            MakeObject(kRifleman, {20, 0, -6}, blue),
-            MakeObject(kHut, {10, 0, -20}, blue),
-            MakeObject(kPanzer, {22, 0, -6}, objects::GetNullPlayer())};
-    });
+    WriteSoldiersMission();
     Load();
     OpenGround();
     testing_support::TickDriver::SetRandomState(1);
@@ -221,6 +227,65 @@ TEST_F(MissionSoldiersToolResave, SoldiersSavedMidActionKeepTheirStatesThroughTh
             << driven[i].holder << " " << driven[i].health;
     }
     EXPECT_EQ(UnitById(kTank)->GetPlayer()->Id, 1);
+}
+
+TEST_F(MissionSoldiersToolResave, FollowersOfSoldiersWhoWentInsideFollowThemThroughTheTool) {
+    WriteSoldiersMission();
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    Order(*SoldierById(kGarrison),
+          new objects::BoardCommand(21, {HouseById(kOwnHut)}, objects::order_types::kScript));
+    Order(*SoldierById(kCrewman),
+          new objects::BoardCommand(21, {UnitById(kTank)}, objects::order_types::kScript));
+    // Two followers, each of a soldier who goes inside: one into the hut, one into the tank.
+    const struct {
+        std::int32_t follower;
+        std::int32_t followed;
+    } links[] = {{kCrawler, kGarrison}, {kWatcher, kCrewman}};
+    for (const auto& link : links)
+        Order(*SoldierById(link.follower),
+              new objects::FollowCommand(41, {SoldierById(link.followed), 3.0f},
+                                         objects::order_types::kInterface));
+    testing_support::TickDriver driver;
+    driver.Run(15);
+    ASSERT_EQ(RecordOf(kGarrison).holder, kOwnHut);
+    ASSERT_EQ(RecordOf(kCrewman).holder, kTank);
+    auto followedOf = [](std::int32_t follower) {
+        const objects::UnitPtr followed = SoldierById(follower)->FollowUnit;
+        return followed ? followed->Id : 0;
+    };
+    for (const auto& link : links)
+        ASSERT_EQ(followedOf(link.follower), link.followed) << "followed in play";
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    for (const auto& link : links)
+        EXPECT_EQ(followedOf(link.follower), link.followed) << link.follower;
+}
+
+TEST_F(MissionSoldiersToolResave, AFollowerOfASoldierWhoDisappearedKeepsEveryByteThroughTheTool) {
+    WriteSoldiersMission();
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto follower = SoldierById(kCrawler);
+    Order(*follower, new objects::FollowCommand(41, {SoldierById(kWatcher), 3.0f},
+                                                objects::order_types::kInterface));
+    testing_support::TickDriver driver;
+    driver.Run(20);
+    const auto gone = SoldierById(kWatcher);
+    ASSERT_EQ(follower->FollowUnit, gone);
+    gone->Disappear();
+    driver.Run(1);
+    // Saved before the next follow check lets him go.
+    ASSERT_EQ(follower->FollowUnit, gone);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_EQ(SoldierById(kCrawler)->FollowUnit, nullptr);
 }
 
 } // namespace

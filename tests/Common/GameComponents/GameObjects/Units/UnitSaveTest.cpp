@@ -291,14 +291,16 @@ TEST_F(UnitSaveCycle, AUnitFindsItsGroupByNameOrStaysWithout) {
         record->GroupName = name;
         record->CheckGroupMAITimeout = 17;
         truck->SetSaveState(std::move(record));
+        // As loaded: an order gave the truck a behaviour other than its group's.
+        truck->MicroAIBehaviour = 3;
         truck->RestoreLinks();
         EXPECT_EQ(truck->CheckGroupMAITimeout, 17);
         if (name == std::wstring(L"Alpha")) {
             EXPECT_EQ(truck->GetGroupRef(), SavedGroup());
             ASSERT_EQ(SavedGroup()->Units.size(), 1u);
-            // The group gave its behaviour to the unit and its crew.
-            EXPECT_EQ(truck->MicroAIBehaviour, 1);
-            EXPECT_EQ(objects::AsUnit(truck->Crew.GetMember(0).get())->MicroAIBehaviour, 1);
+            // The unit and its crew keep the behaviours they were saved with.
+            EXPECT_EQ(truck->MicroAIBehaviour, 3);
+            EXPECT_EQ(objects::AsUnit(truck->Crew.GetMember(0).get())->MicroAIBehaviour, 2);
         } else {
             EXPECT_EQ(truck->GetGroupRef(), nullptr);
         }

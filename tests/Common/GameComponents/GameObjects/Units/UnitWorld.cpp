@@ -54,6 +54,10 @@ void ListGroup::AddUnit(objects::Unit& unit) {
     unit.SetMicroAIBehaviour(behaviour_);
 }
 
+void ListGroup::AddRestoredUnit(objects::Unit& unit) {
+    Units.push_back(&unit);
+}
+
 void ListGroup::RemoveUnit(objects::Unit& unit) {
     Units.erase(std::remove(Units.begin(), Units.end(), &unit), Units.end());
 }

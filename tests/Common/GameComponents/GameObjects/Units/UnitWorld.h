@@ -74,6 +74,7 @@ public:
     std::int32_t GetGroupId() const override { return 1; }
     const boost::intrusive_ptr<objects::Player>& GetGroupOwner() const override { return owner_; }
     void AddUnit(objects::Unit& unit) override;
+    void AddRestoredUnit(objects::Unit& unit) override;
     void RemoveUnit(objects::Unit& unit) override;
     math::vec3 GetCentre() const override { return Centre; }
     math::vec3 GetPreviousCentre() const override { return PreviousCentre; }
