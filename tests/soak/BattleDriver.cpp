@@ -5,7 +5,6 @@
 #include <exception>
 #include <initializer_list>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -34,6 +33,9 @@ namespace of = objects::object_flags;
 
 // How likely something happens before a tick, besides the units' own doings.
 constexpr float kEventChance = 0.3f;
+// How long a cut waits at most for its manoeuvre's telling part: a truck's drive to the unit it
+// serves, an engine's run along sparse rails to its wagon.
+constexpr std::int32_t kTellingPartWait = 250;
 
 bool IsLiveUnitTest(const GameObject& object) {
     return objects::AsUnit(const_cast<GameObject*>(&object)) != nullptr;
@@ -73,11 +75,11 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"player order", 20, &BattleDriver::PlayerOrder},
         {"script order", 20, &BattleDriver::ScriptOrder},
         {"order of a kind", 30, &BattleDriver::OrderOfAKind},
-        {"contested order", 8, &BattleDriver::ContestedOrder},
+        {"contested order", 10, &BattleDriver::ContestedOrder},
         {"kill", 3, &BattleDriver::Kill},
         {"kill in a manoeuvre", 8, &BattleDriver::KillBusy},
         {"order in a manoeuvre", 6, &BattleDriver::OrderBusy},
-        {"manoeuvre begun", 12, &BattleDriver::StartManoeuvre},
+        {"manoeuvre begun", 16, &BattleDriver::StartManoeuvre},
         {"script death", 2, &BattleDriver::ScriptDeath},
         {"disappearance", 2, &BattleDriver::Disappear},
         {"removal by script", 2, &BattleDriver::Remove},
@@ -427,41 +429,73 @@ const SetUp kSetUps[] = {
      }},
 };
 
+// The set-ups in the order a battle tries them: the kinds it has begun least first (ties fall at
+// random), now and then any kind first, so that every battle begins every kind it can.
+std::vector<const SetUp*> DriverSetUpsLeastFirst(BattleRandom& random, const SoakCoverage& given,
+                                                 const char* heading) {
+    std::vector<const SetUp*> order;
+    for (const SetUp& setUp : kSetUps)
+        order.push_back(&setUp);
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1],
+                  order[static_cast<std::size_t>(random.Below(static_cast<std::int32_t>(i)))]);
+    std::stable_sort(order.begin(), order.end(), [&given, heading](const SetUp* a, const SetUp* b) {
+        return given.Get(heading, a->name) < given.Get(heading, b->name);
+    });
+    if (random.Chance(0.3f))
+        std::swap(
+            order.front(),
+            order[static_cast<std::size_t>(random.Below(static_cast<std::int32_t>(order.size())))]);
+    return order;
+}
+
 } // namespace
 
 // A manoeuvre begun on purpose, each kind as often as any: a hitch, an unhitching, a coupling,
-// a docking, a launch, a service, a load, a boarding, a storm. What cuts into them comes later.
+// a docking, a launch, a service, a load, a boarding, a storm. Half the time the actor takes the
+// nearest partner, so that the manoeuvre reaches its telling part while the battle lasts. What
+// cuts into it comes later, on the actor or on that partner.
 bool BattleDriver::StartManoeuvre(const WorldView& view) {
-    const SetUp& setUp = kSetUps[static_cast<std::size_t>(
-        random_.Below(static_cast<std::int32_t>(std::size(kSetUps))))];
-    std::vector<objects::GameObjectPtr> actors;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
-            DriverKindIs(*object, setUp.actors))
-            actors.push_back(object);
+    for (const SetUp* setUp : DriverSetUpsLeastFirst(random_, given_, "manoeuvres begun")) {
+        std::vector<objects::GameObjectPtr> actors;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+                DriverKindIs(*object, setUp->actors))
+                actors.push_back(object);
+        }
+        if (actors.empty()) continue;
+        objects::Unit& actor = *objects::AsUnit(random_.Pick(actors).get());
+        std::vector<objects::GameObjectPtr> targets;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (view.IsLive(object.get()) && object.get() != &actor &&
+                (view.IsIndexed(object.get()) || object->GetHolder().get() == &actor) &&
+                setUp->fits(actor, *object))
+                targets.push_back(object);
+        }
+        if (targets.empty()) continue;
+        objects::GameObjectPtr target = random_.Pick(targets);
+        if (random_.Chance(0.5f)) {
+            const math::vec3 from = actor.GetPosition();
+            for (const objects::GameObjectPtr& candidate : targets) {
+                if ((candidate->GetPosition() - from).Length() <
+                    (target->GetPosition() - from).Length())
+                    target = candidate;
+            }
+        }
+        const std::int32_t origin =
+            random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
+        objects::GameObjectCommandPtr order;
+        try {
+            order = setUp->make(target, origin);
+        } catch (const std::exception&) { return false; }
+        coverage_.Count("manoeuvres begun", setUp->name);
+        given_.Count("manoeuvres begun", setUp->name);
+        Queue(actor, order,
+              origin == objects::order_types::kInterface ? "by the player" : "by a script");
+        ScheduleCut(setUp->name, actor, *target);
+        return true;
     }
-    if (actors.empty()) return false;
-    objects::Unit& actor = *objects::AsUnit(random_.Pick(actors).get());
-    std::vector<objects::GameObjectPtr> targets;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (view.IsLive(object.get()) && object.get() != &actor &&
-            (view.IsIndexed(object.get()) || object->GetHolder().get() == &actor) &&
-            setUp.fits(actor, *object))
-            targets.push_back(object);
-    }
-    if (targets.empty()) return false;
-    const std::int32_t origin =
-        random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
-    objects::GameObjectCommandPtr order;
-    try {
-        order = setUp.make(random_.Pick(targets), origin);
-    } catch (const std::exception&) { return false; }
-    const objects::GameObjectPtr target = random_.Pick(targets);
-    coverage_.Count("manoeuvres begun", setUp.name);
-    Queue(actor, order,
-          origin == objects::order_types::kInterface ? "by the player" : "by a script");
-    ScheduleCut(setUp.name, actor, *target);
-    return true;
+    return false;
 }
 
 // An order of each class in turn, the classes given least first, to a unit that takes it, as
@@ -513,43 +547,47 @@ bool BattleDriver::OrderOfAKind(const WorldView& view) {
 // orders one, then the other: two carriers load one soldier, two medics heal one patient, two
 // tractors hitch one gun, two engines couple one wagon, two soldiers board one seat.
 bool BattleDriver::ContestedOrder(const WorldView& view) {
-    const SetUp& setUp = kSetUps[static_cast<std::size_t>(
-        random_.Below(static_cast<std::int32_t>(std::size(kSetUps))))];
-    std::vector<objects::GameObjectPtr> actors;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
-            DriverKindIs(*object, setUp.actors))
-            actors.push_back(object);
+    for (const SetUp* setUp : DriverSetUpsLeastFirst(random_, given_, "contested manoeuvres")) {
+        std::vector<objects::GameObjectPtr> actors;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+                DriverKindIs(*object, setUp->actors))
+                actors.push_back(object);
+        }
+        if (actors.size() < 2) continue;
+        objects::Unit& first = *objects::AsUnit(random_.Pick(actors).get());
+        std::vector<objects::GameObjectPtr> seconds;
+        for (const objects::GameObjectPtr& object : actors) {
+            if (object.get() != &first && DriverSameSide(*object, first)) seconds.push_back(object);
+        }
+        if (seconds.empty()) continue;
+        objects::Unit& second = *objects::AsUnit(random_.Pick(seconds).get());
+        std::vector<objects::GameObjectPtr> targets;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+                object.get() != &first && object.get() != &second && setUp->fits(first, *object) &&
+                setUp->fits(second, *object))
+                targets.push_back(object);
+        }
+        if (targets.empty()) continue;
+        const objects::GameObjectPtr target = random_.Pick(targets);
+        const std::int32_t origin =
+            random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
+        const char* from =
+            origin == objects::order_types::kInterface ? "by the player" : "by a script";
+        objects::GameObjectCommandPtr orders[2];
+        try {
+            orders[0] = setUp->make(target, origin);
+            orders[1] = setUp->make(target, origin);
+        } catch (const std::exception&) { return false; }
+        coverage_.Count("contested manoeuvres", setUp->name);
+        given_.Count("contested manoeuvres", setUp->name);
+        Queue(first, orders[0], from);
+        Queue(second, orders[1], from);
+        ScheduleCut(setUp->name, random_.Chance(0.5f) ? first : second, *target);
+        return true;
     }
-    if (actors.size() < 2) return false;
-    objects::Unit& first = *objects::AsUnit(random_.Pick(actors).get());
-    std::vector<objects::GameObjectPtr> seconds;
-    for (const objects::GameObjectPtr& object : actors) {
-        if (object.get() != &first && DriverSameSide(*object, first)) seconds.push_back(object);
-    }
-    if (seconds.empty()) return false;
-    objects::Unit& second = *objects::AsUnit(random_.Pick(seconds).get());
-    std::vector<objects::GameObjectPtr> targets;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) && object.get() != &first &&
-            object.get() != &second && setUp.fits(first, *object) && setUp.fits(second, *object))
-            targets.push_back(object);
-    }
-    if (targets.empty()) return false;
-    const objects::GameObjectPtr target = random_.Pick(targets);
-    const std::int32_t origin =
-        random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
-    const char* from = origin == objects::order_types::kInterface ? "by the player" : "by a script";
-    objects::GameObjectCommandPtr orders[2];
-    try {
-        orders[0] = setUp.make(target, origin);
-        orders[1] = setUp.make(target, origin);
-    } catch (const std::exception&) { return false; }
-    coverage_.Count("contested manoeuvres", setUp.name);
-    Queue(first, orders[0], from);
-    Queue(second, orders[1], from);
-    ScheduleCut(setUp.name, random_.Chance(0.5f) ? first : second, *target);
-    return true;
+    return false;
 }
 
 bool BattleDriver::Kill(const WorldView& view) {
@@ -600,8 +638,8 @@ void BattleDriver::ScheduleCut(const char* manoeuvre, const GameObject& actor,
     // rolling on its holder's runway, the crew member out with the goods, the medic at work).
     if (random_.Chance(0.35f)) return;
     const std::int32_t earliest = tick_ + random_.Between(2, 40);
-    cuts_.push_back(
-        {earliest, earliest + 150, actor.Id, partner.Id, manoeuvre, random_.Chance(0.6f)});
+    cuts_.push_back({earliest, earliest + kTellingPartWait, actor.Id, partner.Id, manoeuvre,
+                     random_.Chance(0.75f)});
 }
 
 namespace {
@@ -625,6 +663,8 @@ bool DriverInTellingPart(const std::string& manoeuvre, const objects::Unit* acto
     if (manoeuvre == "refuel" || manoeuvre == "resupply" || manoeuvre == "repair")
         return actor->GetUnloadedCrewRef() || actor->SuppliedObject.get() == partner;
     if (manoeuvre == "heal") return actor->SuppliedObject.get() == partner;
+    // The soldier fetched is aboard: a second carrier fetching him too is still at it.
+    if (manoeuvre == "load") return partner->GetHolder() != nullptr;
     if (manoeuvre == "couple")
         return other && ((other->MovingFlags & objects::moving_flags::kSwitching) ||
                          (actor->MovingFlags & objects::moving_flags::kMoving));
@@ -648,9 +688,9 @@ bool BattleDriver::CutDue(const WorldView& view) {
         if (cut->waitForPart && !telling && tick_ < cut->giveUp && actor && partner) continue;
         const Cut due = *cut;
         cuts_.erase(cut);
-        // The one in charge mostly (the tractor, the carrier or airfield, the truck, the
-        // medic, the engine), its partner now and then.
-        const objects::GameObjectPtr victim = random_.Chance(0.7f) ? actor : partner;
+        // The one in charge a little more often (the tractor, the carrier or airfield, the
+        // truck, the medic, the engine), else its partner (the gun changing its battle state).
+        const objects::GameObjectPtr victim = random_.Chance(0.55f) ? actor : partner;
         if (!victim || !view.IsIndexed(victim.get())) return false;
         const std::string why = std::string("cutting a ") + due.manoeuvre;
         coverage_.Count(telling ? "manoeuvres cut in their telling part" : "manoeuvres cut",

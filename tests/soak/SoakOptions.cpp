@@ -39,7 +39,11 @@ bool TakeValue(const std::string& argument, const char* name, std::string& value
 } // namespace
 
 const std::vector<std::uint32_t>& CiSeeds() {
-    static const std::vector<std::uint32_t> seeds = {1, 2, 3, 4, 5, 6};
+    // Seeds 1 to 8 fight battles of every size; 5 and 14 are the ones in which undone mends of
+    // the earlier waves show: a soldier riding in two carriers, a crew member out left marked
+    // when his truck leaves play, a served mark left by a server gone (5), a gun left in its
+    // manoeuvre by a tractor killed mid-hitch, a coupling on sparse rails that never ends (14).
+    static const std::vector<std::uint32_t> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 14};
     return seeds;
 }
 
@@ -49,6 +53,7 @@ void ParseSoakOptions(int& argc, char** argv) {
     std::vector<std::uint32_t> seeds;
     std::uint32_t first = 1;
     std::int64_t count = -1;
+    bool jobsGiven = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -65,6 +70,7 @@ void ParseSoakOptions(int& argc, char** argv) {
             options.watched.insert(options.watched.end(), ids.begin(), ids.end());
         } else if (TakeValue(argument, "--jobs", value)) {
             options.jobs = std::max(1, std::stoi(value));
+            jobsGiven = true;
         } else if (TakeValue(argument, "--battle-report", value)) {
             options.reportFile = value;
         } else if (argument == "--verbose") {
@@ -77,6 +83,8 @@ void ParseSoakOptions(int& argc, char** argv) {
     if (const char* fromEnvironment = std::getenv("BATTLE_SOAK_SEEDS");
         seeds.empty() && fromEnvironment)
         AppendSeeds(fromEnvironment, seeds);
+    if (const char* jobs = std::getenv("BATTLE_SOAK_JOBS"); jobs && !jobsGiven)
+        options.jobs = std::max(1, std::stoi(jobs));
     for (std::int64_t i = 0; i < count; ++i)
         seeds.push_back(first + static_cast<std::uint32_t>(i));
     options.seeds = seeds.empty() ? CiSeeds() : seeds;

@@ -27,7 +27,7 @@ struct SoakOptions {
     std::string reportFile;
 };
 
-// The seeds CI fights: chosen so that the faults of the earlier waves each show in one of them.
+// The seeds CI fights: chosen so that faults of the earlier waves show in them, their mends undone.
 const std::vector<std::uint32_t>& CiSeeds();
 // Reads and removes the soak's own switches; the rest are GoogleTest's.
 void ParseSoakOptions(int& argc, char** argv);
