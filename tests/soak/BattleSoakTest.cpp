@@ -39,7 +39,9 @@ void PrintRules(std::ostream& out) {
         if (*rule.exceptions) out << "; except " << rule.exceptions;
         out << "\n";
     }
-    out << "  order-ends: once the battle's orders stop, every order ends within its bound\n";
+    out << "  order-ends: once the battle's orders stop, every order ends within its bound; "
+           "except an airplane parked on its holder, whose move and attack orders wait for its "
+           "take-off\n";
     out << "  tool-keeps-bytes: a save loaded and saved again by the tool keeps every byte\n";
     out << "  loads: a saved battle loads again\n";
 }

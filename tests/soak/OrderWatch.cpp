@@ -5,6 +5,7 @@
 
 #include "Common/GameComponents/GameObjects/Orders/OrderPayloads.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 
 namespace battle_soak {
@@ -93,6 +94,17 @@ const OrderBound* BoundOf(const char* name) {
         if (std::strcmp(bound.order, name) == 0) return &bound;
     }
     return nullptr;
+}
+
+// An airplane parked on its airfield or carrier does not start a move or an attack order: the
+// order waits for its take-off, which only the holder's launch gives it.
+bool WaitsForTakeOff(const objects::GameObject& object, const GameObjectCommand& order) {
+    const auto* plane = dynamic_cast<const objects::Airplane*>(&object);
+    if (!plane || !plane->GetHolder() || plane->IsFlying()) return false;
+    return order.GetState() == GameObjectCommand::State::New &&
+           (dynamic_cast<const objects::ChangeDislocationCommand*>(&order) ||
+            dynamic_cast<const objects::AttackPlaceCommand*>(&order) ||
+            dynamic_cast<const objects::AttackObjectCommand*>(&order));
 }
 
 const char* StateName(GameObjectCommand::State state) {
@@ -189,7 +201,7 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                 }
                 // Only the front order runs: those behind it wait their turn, and behind a
                 // follow order (which never ends) for good.
-                if (processing && atFront) ++watched.active;
+                if (processing && atFront && !WaitsForTakeOff(*object, *order)) ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
                 if (bound && bound->ticks >= 0 && !watched.reported &&
                     watched.active > bound->ticks) {

@@ -211,6 +211,8 @@ public:
     virtual void OnVisibilityChanged();
     virtual bool IsIdle() const;
     virtual void ProcessCommands();
+    // Whether the object's tick carries out the orders queued on it.
+    virtual bool TakesOrders() const { return true; }
     // Six lines on the renderer's screen log.
     virtual void DrawDebugText();
     // (Re)fetches the desc and checks that it fits the kind.

@@ -140,10 +140,11 @@ int QueueObjectScriptOrder(Lua& lua, GameObject& object, GameObjectCommand* orde
     return lua.PushBoolean(true);
 }
 
-// Die ([append])
+// Die ([append]); an object whose tick carries out no orders (a trench) is refused as a dying
+// one is: the order would stay queued for good.
 int ObjectDie(Lua& lua) {
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
-    if (object->IsDyingOrDead()) return 0;
+    if (object->IsDyingOrDead() || !object->TakesOrders()) return 0;
     return QueueObjectScriptOrder(lua, *object,
                                   new DieCommand(script_order_ids::kDie, {}, order_types::kScript));
 }
@@ -151,7 +152,9 @@ int ObjectDie(Lua& lua) {
 // Disappear ([append])
 int ObjectDisappear(Lua& lua) {
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
-    if (object->IsDyingOrDead() || (object->GameObjectFlags & object_flags::kRemoved)) return 0;
+    if (object->IsDyingOrDead() || (object->GameObjectFlags & object_flags::kRemoved) ||
+        !object->TakesOrders())
+        return 0;
     return QueueObjectScriptOrder(
         lua, *object, new DisappearCommand(script_order_ids::kDie, {}, order_types::kScript));
 }

@@ -18,6 +18,7 @@ namespace objects {
 namespace {
 
 using EscapeState = GameObjectCommand::State;
+using EscapeVoice = UnitDesc::AcknowledgeSound::Voice;
 
 // A turn target this close to the soldier on both ground axes lies straight ahead.
 constexpr float kMovingTurnTolerance = 0.5f;
@@ -187,6 +188,13 @@ void Soldier::ExecuteEscape(GameObjectCommand& command, const math::vec3& point)
     } else if (!IsContained()) {
         if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
         if (MicroAIFlags & microai_flags::kMoveFailed) {
+            if (CanNeverReach(point)) {
+                // Started again, the run would fail again, for good.
+                MicroAIFlags &= ~microai_flags::kMoveResults;
+                MovingFlags &= ~kFleeing;
+                FailCommand(command, EscapeVoice::CommandFailed);
+                return;
+            }
             run();
             return;
         }

@@ -143,6 +143,9 @@ public:
     // nearest to its point, the car first comes to a stand, then runs toward that point while
     // the rails ahead are clear.
     void StartMoving(const math::vec3& point, float distance, bool notify) override;
+    // Any point is planned for its nearest rail point; a car without rails to run on (they are
+    // found only when it is activated) never reaches one.
+    bool CanNeverReach(const math::vec3&) const override { return !HasRunnableRails(); }
     void ProcessMovingPathfindingFailed(float angle, float distance) override;
     void ProcessMovingPathfinding(float angle, float distance) override;
     void ProcessMovingMoving(float angle, float distance) override;

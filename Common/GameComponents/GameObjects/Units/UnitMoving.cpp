@@ -43,6 +43,13 @@ std::int32_t Unit::GetMoveAbility() const {
     return Fuel <= math::EPSILON ? kMoveAbilityNoFuel : kMoveAbilityFree;
 }
 
+bool Unit::CanNeverReach(const math::vec3& point) const {
+    // A land unit on the map stays on it (UpdateSpeed); ships and airplanes are not held to it.
+    if (GameObjectFlags & (object_flags::kAir | object_flags::kNaval)) return false;
+    const map::GameMap& gameMap = map::GameMap::Instance();
+    return gameMap.IsInside(GetPosition()) && !gameMap.IsInside(point);
+}
+
 std::int32_t Unit::GetRotateAbility() const {
     if (MovingFlags & (moving_flags::kSwitching | moving_flags::kHeld)) return kMoveAbilityNotNow;
     if (!CanRotate()) return kMoveAbilityNoRotation;

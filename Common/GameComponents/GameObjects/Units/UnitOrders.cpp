@@ -247,6 +247,13 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
+        if (CanNeverReach(point)) {
+            // Started again, the movement would fail again, for good.
+            MicroAIFlags &= ~microai_flags::kMoveResults;
+            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+            FailCommand(command, Voice::CommandFailed);
+            return;
+        }
         if (MayRestartMove(command)) {
             if (assault) RuntimeFlags |= runtime_flags::kAssault;
             StartMoveOrderMovement(point, distance, kind);

@@ -100,6 +100,7 @@ public:
     void ApplyChanges() override;
     // No orders, countdowns or idle sounds: the epoch, then the search for soldiers.
     void Live(std::int32_t tick) override;
+    bool TakesOrders() const override { return false; }
     void RenderMarker(const math::color4&) override {}
     void FixPlacement() override;
     void OnCollision(GameObject&) override {}

@@ -11,6 +11,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Vehicle.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,23 @@ TEST_F(ObjectScript, DieAndDisappearQueueScriptOrdersInPlaceOfOrBehindTheOthers)
     }();
     using State = objects::GameObjectCommand::State;
     EXPECT_EQ(states, (std::vector<State>{State::Interrupted, State::Interrupted, State::New}));
+}
+
+// A trench's tick carries out no orders: a script order queued on it would stay new for good,
+// so it is refused as on a dying object.
+TEST_F(ObjectScript, DieAndDisappearRefuseAnObjectThatCarriesOutNoOrders) {
+    objects::GameObject::RegisterLuaClass(state_.GetLua(), L"Trench");
+    const boost::intrusive_ptr<objects::Trench> trench(new objects::Trench);
+    trench->Id = 900;
+    Bind("trench", trench);
+    for (const char* call :
+         {"trench:Die()", "trench:Die(true)", "trench:Disappear()", "trench:Disappear(true)"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(state_.Eval(call), "nil");
+        EXPECT_TRUE(trench->MicroAICommands.empty());
+    }
+    // The other two methods still answer.
+    EXPECT_EQ(state_.Eval("trench:SetStrategic()"), "true");
 }
 
 TEST_F(ObjectScript, SelectableAndStrategicFlagsFollowTheArgumentTrueWhenLeftOut) {

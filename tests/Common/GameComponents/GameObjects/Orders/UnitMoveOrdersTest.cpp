@@ -3,6 +3,7 @@
 // reports it, through StopMovingAndNotify at or short of the destination.
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -383,6 +384,68 @@ TEST_F(OrdersOnAMap, MoveToZoneNoticesNowAndThenThatAWaypointLiesInTheZone) {
     EXPECT_EQ(order->GetState(), State::Done);
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(truck->Dislocation, waypoint);
+}
+
+// A land unit never leaves the map: a move toward a point off it that failed would fail again
+// for good, so the order fails where the unit stands. On the map, or for a ship, which is not
+// held to the map, the movement starts again.
+TEST_F(OrdersOnAMap, AMoveThatFailedTowardAPointOffTheMapFailsInsteadOfStartingAgain) {
+    const math::vec3 offMap{200.0f, 0.0f, 10.0f};
+    ASSERT_FALSE(map::GameMap::Instance().IsInside(offMap));
+    const struct {
+        const char* name;
+        std::function<GameObjectCommandPtr(const math::vec3& point)> make;
+    } kinds[] = {
+        {"change dislocation",
+         [](const math::vec3& p) {
+             return new ChangeDislocationCommand(11, {p, 0.0f}, 0);
+         }},
+        {"group move",
+         [](const math::vec3& p) {
+             return new GroupMoveCommand(11, {p, 0.0f}, 1);
+         }},
+        {"assault",
+         [](const math::vec3& p) {
+             return new AssaultCommand(12, {p, 0.0f}, 1);
+         }},
+        {"group assault",
+         [](const math::vec3& p) {
+             return new GroupAssaultCommand(12, {p, 0.0f}, 1);
+         }},
+    };
+    const struct {
+        const char* name;
+        math::vec3 point;
+        std::uint32_t flags;
+        State after;
+    } cases[] = {
+        {"off the map", offMap, 0, State::Failed},
+        {"on the map", kMoGoal, 0, State::Running},
+        {"a ship off the map", offMap, object_flags::kNaval, State::Running},
+    };
+    const math::vec3 stand{10.0f, 0.0f, 10.0f};
+    for (const auto& kind : kinds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            MoTruckPtr truck = Truck(stand);
+            truck->GameObjectFlags |= c.flags;
+            const GameObjectCommandPtr order = kind.make(c.point);
+            order->Add(*truck, AddMode::Replace);
+            Tick(*truck);
+            ASSERT_EQ(order->GetState(), State::Running);
+            // The movement ends short of the point: the path finder found no way on.
+            truck->StopMovingAndNotify();
+            ASSERT_EQ(truck->MicroAIFlags, microai_flags::kMoveFailed);
+            Tick(*truck);
+            EXPECT_EQ(order->GetState(), c.after);
+            EXPECT_EQ((truck->MovingFlags & mo_mf::kMoving) != 0, c.after == State::Running);
+            if (c.after == State::Failed) {
+                EXPECT_EQ(truck->Dislocation, stand);
+                EXPECT_EQ(truck->MicroAIFlags, 0u);
+                EXPECT_EQ(truck->MicroAIState, objects::Unit::MAS_Free);
+            }
+        }
+    }
 }
 
 TEST_F(OrdersOnAMap, UnloadToDrivesThereAndPutsThePassengersOutOneByOne) {

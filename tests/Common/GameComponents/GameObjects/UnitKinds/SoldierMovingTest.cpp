@@ -3,8 +3,10 @@
 // moving report a trench order waits for, and climbing out of a trench over its edge.
 #include <cmath>
 
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "SoldierWorld.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,26 @@ TEST_F(SoldierMoving, ASoldierRunsAwayAndAFreshDangerTurnsHimAtOnceAtAFlightsPac
     EXPECT_EQ(escape->GetState(), objects::GameObjectCommand::State::Done);
     EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
     EXPECT_LE((soldier->GetPosition() - CellPoint(1, 3)).Length(), 2.0f);
+}
+
+// A run toward a point far off the map: the soldier runs to the edge, his path requests fail
+// there and the order fails instead of starting the run again for ever.
+TEST_F(SoldierMoving, ARunTowardAPointOffTheMapFailsOnceItFails) {
+    const math::vec3 offMap(500.0f, 0.0f, 0.0f);
+    ASSERT_FALSE(map::GameMap::Instance().IsInside(offMap));
+    auto soldier = Trooper(CellPoint(2, 2));
+    const objects::GameObjectCommandPtr escape(new objects::EscapeCommand(11, {offMap}, 0));
+    escape->Add(*soldier, objects::AddMode::Replace);
+    int ticks = 0;
+    while (ticks < 1000 && escape->GetState() != objects::GameObjectCommand::State::Failed) {
+        driver_.Step();
+        ++ticks;
+    }
+    EXPECT_EQ(escape->GetState(), objects::GameObjectCommand::State::Failed) << ticks;
+    EXPECT_LT(ticks, 1000);
+    EXPECT_GT(soldier->GetPosition().x, CellPoint(2, 2).x) << "he ran toward the edge first";
+    EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
+    EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Free);
 }
 
 TEST_F(SoldierMoving, ATrenchOrderHearsHowTheWalkEndedOthersTheUnitsReport) {

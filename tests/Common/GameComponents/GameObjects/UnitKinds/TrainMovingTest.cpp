@@ -5,6 +5,8 @@
 
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Obstacle.h"
 #include "TrainWorld.h"
@@ -100,6 +102,52 @@ TEST_F(TrainMoving, CarsWithoutRunnableRailsFailTheirMoves) {
         EXPECT_TRUE(Failed(*car));
         driver_.Run(3);
         EXPECT_EQ(PositionOf(*car), math::vec3::ZERO);
+        Remove(car);
+    }
+}
+
+// A car never gets rails once it has been activated without them (nor before it is activated):
+// its move order fails instead of waiting or starting its move again for ever. On runnable rails
+// the same order runs to its end.
+TEST_F(TrainMoving, AMoveOrderOfACarWithoutRunnableRailsFails) {
+    using State = objects::GameObjectCommand::State;
+    struct Case {
+        const char* name;
+        std::vector<math::vec3> points;
+        bool activated;
+        State ends;
+    };
+    const Case cases[] = {
+        {"no rails: it cannot move", {}, true, State::Failed},
+        {"two points", {{-10, 0, 0}, {10, 0, 0}}, true, State::Failed},
+        {"not activated yet", {{-100, 0, 0}, {0, 0, 0}, {100, 0, 0}}, false, State::Failed},
+        {"runnable rails", {{-100, 0, 0}, {0, 0, 0}, {100, 0, 0}}, true, State::Done},
+    };
+    long long id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map_.GetSplines().Clear();
+        if (!c.points.empty()) LayRails(id++, c.points);
+        const auto car = Car(kLocomotive, {0, 0, 0});
+        if (!c.activated) {
+            // As loaded from a mission: the rails are found on activation only.
+            car->Rails = nullptr;
+            car->RailPointCount = 0;
+        }
+        const objects::GameObjectCommandPtr order(
+            new objects::ChangeDislocationCommand(11, {{95, 0, 0}, 0.0f}, 0));
+        order->Add(*car, objects::AddMode::Replace);
+        int ticks = 0;
+        while (ticks < 600 && order->GetState() != c.ends) {
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        if (c.ends == State::Failed) {
+            EXPECT_LT(ticks, 5);
+            EXPECT_EQ(PositionOf(*car), math::vec3::ZERO);
+            EXPECT_EQ(car->MicroAIState, objects::Unit::MAS_Free);
+        }
         Remove(car);
     }
 }

@@ -2,7 +2,10 @@
 // turning, suspension, the controllers, fuel, blocking, deep water and the map's edge.
 #include <cmath>
 
+#include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -314,6 +317,43 @@ TEST_F(UnitMoving, DeepWaterAndTheEdgeOfTheMap) {
     EXPECT_EQ(PositionOf(*runner), edge);
     EXPECT_FALSE(runner->MovingFlags & ms::kMoving);
     EXPECT_TRUE(Failed(*runner));
+}
+
+// A move order toward a point far off the map: the unit drives to the edge, its path requests
+// fail there, and the order fails where it stands instead of starting the movement again for
+// ever. The same for a vehicle and for infantry.
+TEST_F(UnitMoving, AMoveOrderOffTheMapFailsOnceItsMovementFails) {
+    const math::vec3 offMap(500.0f, 0.0f, 0.0f);
+    ASSERT_FALSE(map::GameMap::Instance().IsInside(offMap));
+    const struct {
+        const char* name;
+        bool soldier;
+        int row;
+    } cases[] = {{"truck", false, 1}, {"rifleman", true, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 start = CellPoint(2, c.row);
+        objects::UnitPtr unit;
+        if (c.soldier)
+            unit = PlaceSoldier(start);
+        else
+            unit = Truck(start);
+        unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+        const objects::GameObjectCommandPtr order(
+            new objects::ChangeDislocationCommand(11, {offMap, 0.0f}, 1));
+        order->Add(*unit, objects::AddMode::Replace);
+        std::int32_t ticks = 0;
+        while (ticks < 1000 && order->GetState() != objects::GameObjectCommand::State::Failed) {
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Failed) << ticks;
+        EXPECT_LT(ticks, 1000);
+        EXPECT_GT(PositionOf(*unit).x, start.x) << "it drove toward the edge first";
+        EXPECT_TRUE(map::GameMap::Instance().IsInside(unit->GetPosition()));
+        EXPECT_EQ(unit->Dislocation, unit->GetPosition());
+        EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+    }
 }
 
 struct FactorCase {
