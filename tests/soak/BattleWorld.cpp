@@ -9,6 +9,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Scripts/Group.h"
 #include "Platform/Win32/CRand.h"
 #include "Support/MapFolderFixture.h"
 #include "Support/TempDir.h"
@@ -115,6 +116,10 @@ void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomSt
 std::string BattleWorld::SaveThroughTool() {
     // A load starts the mission, which counts the losses afresh: the tool's save holds none.
     managers::ObjectManager::Instance().ResetLostCounters();
+    // It takes every group's counters afresh from the members it loaded too: taken here from
+    // the members play holds, they show any unit the load would place in another group.
+    for (const auto& entry : managers::GroupManager::Instance().GetGroups())
+        entry.second->Refresh();
     // What is saved here, to show where the tool's save parts from it.
     mission_.Save(Mission::RewriteAllPatches);
     const std::string ours = FileBytes("edit/objects.xml");

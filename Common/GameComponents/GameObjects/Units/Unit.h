@@ -223,6 +223,9 @@ public:
     // Parked on a fixed seat of its holder (an airplane on an air base), where it carries no
     // passenger marks.
     bool IsOnFixedSeat() const;
+    // An airplane its air base holds: parked on a seat, or rolling along the runway out to its
+    // take-off or in from its landing, where the air base's frame carries it.
+    bool IsOnAirBase() const;
     // A crew member or passenger killed or taken out of the game aboard leaves his list as his
     // hits would take him: a body falls beside the unit, one gone from play only loses his
     // marks; the unload under way is let go, the crew checked (a unit left without crew is

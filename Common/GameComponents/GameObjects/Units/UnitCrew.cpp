@@ -286,6 +286,10 @@ bool Unit::IsOnFixedSeat() const {
            holder->Passengers.Contains(this);
 }
 
+bool Unit::IsOnAirBase() const {
+    return (GameObjectFlags & object_flags::kAir) && GetHolder() != nullptr;
+}
+
 void Unit::GiveUpFixedSeat() {
     if (!IsOnFixedSeat()) return;
     AsUnit(GetHolder().get())->DropPassenger(this);

@@ -30,10 +30,10 @@ GameObjectPtr LastAboard(const Cargo& cargo) {
 constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
 using microai_flags::kTurnResults;
 
-// Crew, a passenger, or parked on a fixed seat: a move would tear it from a holder that still
-// lists it.
+// Crew, a passenger, parked on a fixed seat or rolling on an air base's runway: a move would
+// tear it from a holder that still lists it or carries it in its frame.
 bool IsTakenIn(const Unit& unit) {
-    return (unit.GameObjectFlags & kContainedMarks) || unit.IsOnFixedSeat();
+    return (unit.GameObjectFlags & kContainedMarks) || unit.IsOnFixedSeat() || unit.IsOnAirBase();
 }
 
 bool IsScriptedOrPlayerOrder(const GameObjectCommand& command) {

@@ -796,4 +796,72 @@ TEST_F(AirplaneOnADyingHolder, APlainMoveOrderLeavesAParkedAirplaneOnItsSeat) {
     }
 }
 
+// The same orders given in place of its own to an airplane rolling on its holder's runway,
+// taxiing out, on its take-off or landing run or taxiing in to its seat, end at once too: the
+// runway carries it in its holder's frame, and a move would leave it there without a holder, its
+// order running for good. It rolls on with its holder: out into the climb, or, its return given
+// up, to a stop on the runway, where the holder's death or removal still takes it along.
+TEST_F(AirplaneOnADyingHolder, APlainMoveOrderLetsARollingAirplaneRollOnWithItsHolder) {
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    const math::vec3 away{300, 0, 300};
+    struct Case {
+        const char* name;
+        bool carrier;
+        std::int32_t state;
+        std::function<objects::GameObjectCommand*()> order;
+        State ends;
+    };
+    const auto assault = [&away] { return new objects::AssaultCommand(12, {away, 0.0f}, kScript); };
+    const auto groupMove = [&away] {
+        return new objects::GroupMoveCommand(12, {away, 0.0f}, kScript);
+    };
+    const auto groupAssault = [&away] {
+        return new objects::GroupAssaultCommand(12, {away, 0.0f}, kScript);
+    };
+    const Case cases[] = {
+        {"taxiing out on an airfield, an assault", false, objects::AAS_Taxiing, assault,
+         State::Failed},
+        {"on an airfield's take-off run, a group move", false, objects::AAS_TakeOffRun, groupMove,
+         State::Done},
+        {"on an airfield's landing run, a group assault", false, objects::AAS_LandingRun,
+         groupAssault, State::Failed},
+        {"taxiing in on an airfield, an assault", false, objects::AAS_TaxiingToSeat, assault,
+         State::Failed},
+        {"taxiing out on a carrier, a group move", true, objects::AAS_Taxiing, groupMove,
+         State::Done},
+        {"on a carrier's take-off run, an assault", true, objects::AAS_TakeOffRun, assault,
+         State::Failed},
+        {"on a carrier's landing run, a group move", true, objects::AAS_LandingRun, groupMove,
+         State::Done},
+        {"taxiing in on a carrier, a group assault", true, objects::AAS_TaxiingToSeat, groupAssault,
+         State::Failed},
+    };
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        const auto plane = OnTheRunway(*holder, c.state);
+        ASSERT_EQ(plane->LeafNextState().ActionState, c.state);
+        ASSERT_EQ(plane->GetHolder(), holder);
+        const objects::GameObjectCommandPtr order(c.order());
+        order->Add(*plane, objects::AddMode::Replace);
+        // The orders it replaces (a launch's whole run) are let go first, one a tick.
+        for (int i = 0; i < 20 && order->GetState() == State::New; ++i)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), c.ends);
+        EXPECT_EQ(plane->GetHolder(), holder) << "still on its runway";
+
+        if (c.state < objects::AAS_Climbing) {
+            RunUntil(*plane, objects::AAS_Climbing, 2000);
+            EXPECT_EQ(plane->LeafNextState().ActionState, objects::AAS_Climbing) << "lifted off";
+            EXPECT_FALSE(plane->GetHolder());
+        } else {
+            driver_.Run(300);
+            EXPECT_EQ(plane->GetHolder(), holder);
+            EXPECT_EQ(plane->LeafNextState().ActionState, c.state);
+        }
+        EXPECT_FALSE(plane->IsDyingOrDead());
+    }
+}
+
 } // namespace
