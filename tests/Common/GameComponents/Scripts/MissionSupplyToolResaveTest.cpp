@@ -434,8 +434,10 @@ TEST_F(MissionSupplyToolResave, AFullAmbulanceSavedMidHealHealsThePatientWhereHe
 
 // The fuel truck told to put a box down, saved before the box is down: on the tick the order
 // starts, or with its crew member out to the box's place. The tool keeps every byte; loaded
-// again, the count starts again, the box goes down behind the truck and is filled, and the
-// crew member comes back aboard. Saved once the box is down, it goes on as it was.
+// again, the count starts again, or with the crew member out (how long he has been out is not
+// stored) the box goes down with the first tick, so that saves again and again while it comes
+// never hold it off; it goes down behind the truck and is filled, and the crew member comes
+// back aboard. Saved once the box is down, it goes on as it was.
 TEST_F(MissionSupplyToolResave, ABoxUnloadSavedBeforeTheBoxIsDownPutsItBehindTheTruck) {
     namespace of = objects::object_flags;
     struct Case {
@@ -483,14 +485,19 @@ TEST_F(MissionSupplyToolResave, ABoxUnloadSavedBeforeTheBoxIsDownPutsItBehindThe
         }
         testing_support::TickDriver driver;
         objects::GameObjectPtr box;
+        int boxTick = -1;
         for (int tick = 0;
              tick < 80 && unload->GetState() == objects::GameObjectCommand::State::Running;
              ++tick) {
             driver.Step();
-            if (truck->SuppliedObject) box = truck->SuppliedObject;
+            if (truck->SuppliedObject && !box) {
+                box = truck->SuppliedObject;
+                boxTick = tick;
+            }
         }
         EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Done);
         ASSERT_TRUE(box) << "the box came down";
+        if (c.manOut && !c.boxDown) EXPECT_EQ(boxTick, 0) << "with the first tick";
         EXPECT_NEAR((box->GetPosition() - truckPlace).Length(), 7.5f, 0.01f)
             << "behind the truck, two and a half of its radii away";
         EXPECT_EQ(box->Fuel, 100.0f);
