@@ -166,7 +166,7 @@ TEST_F(MissionCannonToolResave, UnitsThatLostTheirMoveAbilityLoadWithoutIt) {
     {
         testing_support::TickDriver driver;
         tractor->SetFuel(2.0f);
-        give(*tractor, {60, 0, 20});
+        give(*tractor, {28, 0, -28});
         for (int tick = 0; tick < 200 && tractor->Fuel > 0.0f; ++tick)
             driver.Step();
         driver.Run(3);
@@ -194,7 +194,7 @@ TEST_F(MissionCannonToolResave, UnitsThatLostTheirMoveAbilityLoadWithoutIt) {
     };
     const auto play = [&give](objects::Unit& truck, objects::Unit& pak) {
         testing_support::TickDriver driver;
-        const auto drive = give(truck, {60, 0, 20});
+        const auto drive = give(truck, {28, 0, -28});
         const auto drag = give(pak, {-25, 0, -20});
         driver.Run(20);
         return Outcome{drive->GetState(), drag->GetState()};
