@@ -7,8 +7,8 @@
 // crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
 // The order masks go through the tool as play left them: the empty gun's as the tractor backs
 // onto it, the tractor's without its tow order half-way through an unhitching. A script's group
-// of the tractor and the gun counts them as the tool's load does: the gun abandoned on the way
-// as none of its members.
+// of the tractor and the gun counts them as the tool's load does: the man riding in the tractor
+// as its passenger, the gun abandoned on the way as none of its members.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,7 @@ namespace {
 using objects::Unit;
 using State = objects::GameObjectCommand::State;
 namespace mf = objects::moving_flags;
+namespace of = objects::object_flags;
 
 constexpr const wchar_t* kMhTractor = L"Units/tractor.dsc";
 constexpr const wchar_t* kMhGun = L"Units/pak.dsc";
@@ -435,6 +436,28 @@ TEST_F(MissionHitchToolResave, AGunMannedAgainAfterAHitchGoneWrongIsHitchedAndUn
         EXPECT_EQ(second->Passengers.GetCount(), 0);
         ExpectFree(*gun);
     }
+}
+
+// The group's counters are taken by its script in play and taken again by the tool's load: the
+// man riding in the tractor is one of its passengers in both, no longer the gun's crew.
+TEST_F(MissionHitchToolResave, AGroupCountsTheGunnerRidingInTheTractorAsTheToolsLoadDoes) {
+    LoadOnGround();
+    const auto tractor = UnitById(kMhTractorId);
+    const auto gun = UnitById(kMhGunId);
+    ASSERT_TRUE(tractor && gun);
+    const auto group = GroupOfNoSide(*tractor, *gun);
+    ASSERT_EQ(group->GetUnits().size(), 4u);
+    testing_support::TickDriver driver;
+    const auto hitch = Hitch(*tractor, gun);
+    ASSERT_TRUE(RunUntil(driver, [&] { return tractor->Passengers.GetCount() == 1; }));
+    ASSERT_EQ(gun->Crew.GetCount(), 1);
+    EXPECT_EQ(tractor->Passengers.GetMember(0)->GameObjectFlags & (of::kCrew | of::kPassenger),
+              of::kPassenger);
+    group->UpdateUnitCounters();
+    EXPECT_EQ(group->CrewCounter, 1);
+    EXPECT_EQ(group->CargoCounter, 1);
+
+    EXPECT_EQ(ResaveWithTool(), "");
 }
 
 // The gun whose last man is killed as its crew boards is abandoned and leaves the group: the
