@@ -366,6 +366,9 @@ void Unit::ProcessBattleStateChange() {
             } else {
                 const math::mat4x4 seat =
                     changer.GetPassengerSeatTransform(changer.Passengers.GetCount());
+                // He rides as the changer's passenger, crew of no one aboard: marked so, as a
+                // load marks those it finds in the changer's passenger seats.
+                member->GameObjectFlags &= ~object_flags::kCrew;
                 changer.InsertPassenger(member);
                 changer.UpdateSeatEffects();
                 member->EnterContainer(seat, &changer);

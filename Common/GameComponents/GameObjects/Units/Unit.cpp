@@ -919,7 +919,12 @@ void Unit::SetCargoGroup(const UnitGroupPtr& group) {
 
 void Unit::LeaveGroup() {
     if (!Group) return;
+    // Off the group's list too: a member the group kept would be counted and ordered with it
+    // though it names the group no more, and a load (which lists units by the group they
+    // name) would leave it out.
+    const UnitGroupPtr group = std::move(Group);
     Group.reset();
+    group->RemoveUnit(*this);
     auto leave = [](Unit& unit, const UnitGroupPtr&) { unit.LeaveGroup(); };
     ForEachMemberUnit(Crew, leave, nullptr);
     ForEachMemberUnit(Passengers, leave, nullptr);

@@ -6,7 +6,10 @@
 // A gun whose tractor died while towing or unhitching it, or whose last man was killed as its
 // crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
 // The order masks go through the tool as play left them: the empty gun's as the tractor backs
-// onto it, the tractor's without its tow order half-way through an unhitching.
+// onto it, the tractor's without its tow order half-way through an unhitching. A script's group
+// of the tractor and the gun counts them as the tool's load does: the man riding in the tractor
+// as its passenger, the gun abandoned on the way as none of its members.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -16,11 +19,13 @@
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/GameObjectFlags.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Scripts/Group.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +35,7 @@ namespace {
 using objects::Unit;
 using State = objects::GameObjectCommand::State;
 namespace mf = objects::moving_flags;
+namespace of = objects::object_flags;
 
 constexpr const wchar_t* kMhTractor = L"Units/tractor.dsc";
 constexpr const wchar_t* kMhGun = L"Units/pak.dsc";
@@ -115,6 +121,19 @@ protected:
             if (member && member->Id == id) return member;
         }
         return UnitById(id);
+    }
+    // The tractor, the gun and its crew joined to a group of no side, as a script makes one.
+    static boost::intrusive_ptr<scripts::Group> GroupOfNoSide(Unit& tractor, Unit& gun) {
+        boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
+        group->Name = L"Gunners";
+        managers::GroupManager::Instance().Add(group);
+        tractor.JoinGroup(group);
+        gun.JoinGroup(group);
+        return group;
+    }
+    static bool IsMember(const scripts::Group& group, const Unit& unit) {
+        const auto& units = group.GetUnits();
+        return std::find(units.begin(), units.end(), &unit) != units.end();
     }
     // A gun out of every change and manoeuvre.
     static void ExpectFree(const Unit& gun) {
@@ -417,6 +436,54 @@ TEST_F(MissionHitchToolResave, AGunMannedAgainAfterAHitchGoneWrongIsHitchedAndUn
         EXPECT_EQ(second->Passengers.GetCount(), 0);
         ExpectFree(*gun);
     }
+}
+
+// The group's counters are taken by its script in play and taken again by the tool's load: the
+// man riding in the tractor is one of its passengers in both, no longer the gun's crew.
+TEST_F(MissionHitchToolResave, AGroupCountsTheGunnerRidingInTheTractorAsTheToolsLoadDoes) {
+    LoadOnGround();
+    const auto tractor = UnitById(kMhTractorId);
+    const auto gun = UnitById(kMhGunId);
+    ASSERT_TRUE(tractor && gun);
+    const auto group = GroupOfNoSide(*tractor, *gun);
+    ASSERT_EQ(group->GetUnits().size(), 4u);
+    testing_support::TickDriver driver;
+    const auto hitch = Hitch(*tractor, gun);
+    ASSERT_TRUE(RunUntil(driver, [&] { return tractor->Passengers.GetCount() == 1; }));
+    ASSERT_EQ(gun->Crew.GetCount(), 1);
+    EXPECT_EQ(tractor->Passengers.GetMember(0)->GameObjectFlags & (of::kCrew | of::kPassenger),
+              of::kPassenger);
+    group->UpdateUnitCounters();
+    EXPECT_EQ(group->CrewCounter, 1);
+    EXPECT_EQ(group->CargoCounter, 1);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+}
+
+// The gun whose last man is killed as its crew boards is abandoned and leaves the group: the
+// group lets go of it in play as the tool's load, which finds it in no group, does.
+TEST_F(MissionHitchToolResave, AGunAbandonedOnTheWayIsNoLongerCountedByItsGroup) {
+    LoadOnGround();
+    const auto tractor = UnitById(kMhTractorId);
+    const auto gun = UnitById(kMhGunId);
+    ASSERT_TRUE(tractor && gun);
+    const auto group = GroupOfNoSide(*tractor, *gun);
+    testing_support::TickDriver driver;
+    const auto hitch = Hitch(*tractor, gun);
+    ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 1; }));
+    gun->DamageCrewShare(nullptr, 1000.0f);
+    ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+    driver.Run(2);
+    ASSERT_EQ(gun->GetPlayer()->AllianceId, 0) << "abandoned";
+    EXPECT_FALSE(gun->GetGroupRef());
+    EXPECT_FALSE(IsMember(*group, *gun));
+    EXPECT_TRUE(IsMember(*group, *tractor));
+    group->UpdateUnitCounters();
+    // A load starts the mission, which counts the losses afresh: the tool's save holds none of
+    // the gunner's, and neither does this one.
+    managers::ObjectManager::Instance().ResetLostCounters();
+
+    EXPECT_EQ(ResaveWithTool(), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Orders carried out by real units: what each does to the unit, the unload-all script order
 // tick by tick, interface orders while a unit switches between march and battle, passengers
 // getting out of a stuck vehicle, an abandoned vehicle, and the ends of every order.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -348,6 +349,8 @@ TEST_F(UnitOrders, AVehicleLosingItsLastCrewMemberIsAbandoned) {
     EXPECT_EQ(truck->GetPlayer(), GetNullPlayer());
     EXPECT_EQ(truck->LastOwner, side);
     EXPECT_FALSE(truck->GetGroupRef());
+    // Its group, of no side as a script's may be, does not hold on to it either.
+    EXPECT_EQ(std::count(UoGroup()->Units.begin(), UoGroup()->Units.end(), truck.get()), 0);
     EXPECT_EQ(order->GetState(), State::Interrupted);
     EXPECT_EQ(truck->Passengers.GetCount(), 0);
     EXPECT_EQ(passenger->GetHolder(), nullptr);

@@ -416,12 +416,13 @@ TEST_F(UnitCore, GroupsTakeTheUnitItsCrewAndItsCargo) {
     EXPECT_EQ(driver->GetGroupRef(), bravo);
     truck->GameObjectFlags &= ~of::kDying;
 
-    // Leaving drops the links without touching the lists.
+    // Leaving drops the links and the groups' lists let go of them too.
     truck->LeaveGroup();
     EXPECT_EQ(truck->GetGroupRef(), nullptr);
     EXPECT_EQ(driver->GetGroupRef(), nullptr);
     EXPECT_EQ(passenger->GetGroupRef(), nullptr);
-    EXPECT_EQ(std::count(bravo->Units.begin(), bravo->Units.end(), driver), 1);
+    EXPECT_EQ(std::count(bravo->Units.begin(), bravo->Units.end(), driver), 0);
+    EXPECT_EQ(std::count(alpha->Units.begin(), alpha->Units.end(), passenger.get()), 0);
     bravo->Units.clear();
     alpha->Units.clear();
 }
