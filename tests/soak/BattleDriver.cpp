@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "BattleKinds.h"
+#include "BattleMap.h"
 #include "BattleOrders.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -363,8 +364,9 @@ const SetUp kSetUps[] = {
      {Kind::Airfield, Kind::Carrier},
      [](const objects::Unit& a, const GameObject& t) { return t.GetHolder().get() == &a; },
      [](const objects::GameObjectPtr& t, std::int32_t o) {
-         const objects::StartPlanePayload payload{t->GetDesc().IconIndex,
-                                                  t->GetPosition() + math::vec3(40, 0, 20)};
+         // Out over the map, toward its north-east corner.
+         const objects::StartPlanePayload payload{
+             t->GetDesc().IconIndex, OnMap(t->GetPosition() + math::vec3(40, 0, 20), 4.0f)};
          return objects::GameObjectCommandPtr(new objects::StartPlane(17, payload, o));
      }},
     {"refuel",
