@@ -717,12 +717,17 @@ bool BattleDriver::ScriptDeath(const WorldView& view) {
 bool BattleDriver::Disappear(const WorldView& view) {
     const objects::GameObjectPtr victim = Pick(view, &HasHealth);
     if (!victim) return false;
-    if (random_.Chance(0.5f)) {
+    // The way this battle took less so far (ties at random): a battle has few disappearances,
+    // and each way must come in the battles.
+    const std::int32_t byScript = given_.Get("disappearances", "by a script");
+    const std::int32_t byOrder = given_.Get("disappearances", "by a script's order");
+    auto* unit = objects::AsUnit(victim.get());
+    if (unit == nullptr || byScript < byOrder || (byScript == byOrder && random_.Chance(0.5f))) {
+        given_.Count("disappearances", "by a script");
         coverage_.Count("disappeared by a script", KindName(*victim));
         return RunScript(*victim, ":Disappear()");
     }
-    auto* unit = objects::AsUnit(victim.get());
-    if (unit == nullptr) return false;
+    given_.Count("disappearances", "by a script's order");
     coverage_.Count("disappeared by a script's order", KindName(*victim));
     Queue(*unit,
           objects::GameObjectCommandPtr(new objects::DisappearCommand(
