@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "BattleMap.h"
 #include "BattleRandom.h"
@@ -18,7 +20,8 @@ namespace battle_soak {
 
 namespace {
 
-// Where each side's units start: a rectangle of the land (x from, x to, z from, z to).
+// Where each side's units start: a rectangle of the land, in metres from the map's south-west
+// corner (east from, east to, north from, north to).
 struct SideArea {
     float x0, x1, z0, z1;
 };
@@ -27,13 +30,15 @@ constexpr SideArea kSideAreas[] = {
 const wchar_t* const kSideNames[] = {L"Blue", L"Red", L"Green"};
 
 // Where the shared objects stand.
-const math::vec3 kCarrierAt{30.0f, 0.0f, 5.0f};
-const math::vec3 kHarborAt{50.0f, 0.0f, 12.0f};
-const math::vec3 kFerryPlaces[] = {{10.0f, 0.0f, 10.0f}, {58.0f, 0.0f, 5.0f}};
-const math::vec3 kAirfieldAt{36.0f, 0.0f, 52.0f};
-const math::vec3 kBarnAt{48.0f, 0.0f, 44.0f};
-const math::vec3 kTrenchAt{14.0f, 0.0f, 44.0f};
-const math::vec3 kBridgeAt{26.0f, 0.0f, 46.0f};
+const math::vec3 kCarrierAt = MapPoint(30.0f, 5.0f);
+const math::vec3 kHarborAt = MapPoint(50.0f, 12.0f);
+const math::vec3 kFerryPlaces[] = {MapPoint(10.0f, 10.0f), MapPoint(58.0f, 5.0f)};
+const math::vec3 kAirfieldAt = MapPoint(36.0f, 52.0f);
+const math::vec3 kBarnAt = MapPoint(48.0f, 44.0f);
+const math::vec3 kTrenchAt = MapPoint(14.0f, 44.0f);
+const math::vec3 kBridgeAt = MapPoint(26.0f, 46.0f);
+// How far inside the map's edges what stands beside another object is put.
+constexpr float kEdgeMargin = 2.0f;
 
 class Builder {
 public:
@@ -80,12 +85,12 @@ private:
         map::GameSpline dense;
         dense.Id = kDenseRailsId;
         for (int i = 0; i < 31; ++i)
-            dense.Points.push_back({2.0f + 2.0f * float(i), 0.0f, kDenseRailsZ});
+            dense.Points.push_back({East(2.0f + 2.0f * float(i)), 0.0f, kDenseRailsZ});
         map::GameMap::Instance().GetSplines().Insert(dense);
         map::GameSpline sparse;
         sparse.Id = kSparseRailsId;
         for (int i = 0; i < 6; ++i)
-            sparse.Points.push_back({2.0f + 12.0f * float(i), 0.0f, kSparseRailsZ});
+            sparse.Points.push_back({East(2.0f + 12.0f * float(i)), 0.0f, kSparseRailsZ});
         map::GameMap::Instance().GetSplines().Insert(sparse);
     }
 
@@ -96,11 +101,11 @@ private:
             std::int32_t id;
             const wchar_t* name;
             float z;
-        } zones[] = {{1, L"north", 56.0f}, {2, L"south", 28.0f}};
+        } zones[] = {{1, L"north", North(56.0f)}, {2, L"south", North(28.0f)}};
         for (const auto& marked : zones) {
             map::Zone zone(marked.id);
             zone.Name = marked.name;
-            for (float x : {12.0f, 28.0f, 44.0f})
+            for (float x : {East(12.0f), East(28.0f), East(44.0f)})
                 zone.Leaves.push_back(map.FindObjectLeafIndex(x, marked.z));
             map.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount());
         }
@@ -108,11 +113,17 @@ private:
 
     math::vec3 PointOf(std::int32_t side) {
         const SideArea& area = kSideAreas[static_cast<std::size_t>(side)];
-        return {random_.Uniform(area.x0, area.x1), 0.0f, random_.Uniform(area.z0, area.z1)};
+        const float east = random_.Uniform(area.x0, area.x1);
+        return MapPoint(east, random_.Uniform(area.z0, area.z1));
     }
     std::int32_t AnySide() { return random_.Below(plan_.size.sides); }
 
     objects::GameObjectPtr Put(Kind kind, const math::vec3& point, std::int32_t side) {
+        // Off the map, a land unit's every move fails as unreachable and the map's queries and
+        // zones miss it: the battle is drawn wrong.
+        if (!map::GameMap::Instance().IsInside(point))
+            throw std::logic_error("the battle places a " + std::string(RowOf(kind).name) +
+                                   " off the map");
         objects::GameObjectPtr object =
             BattleWorld::Make(RowOf(kind).desc, point, sides_[static_cast<std::size_t>(side)]);
         // What stands on rails or along its own frame (runways, way points, places) faces +x.
@@ -167,11 +178,12 @@ private:
         // A gun with the tractor that hitches it beside it.
         const math::vec3 gun = PointOf(side);
         Put(Kind::HitchGun, gun, side);
-        Put(Kind::Tractor, gun + math::vec3(random_.Uniform(6.0f, 10.0f), 0.0f, 0.0f), side);
+        Put(Kind::Tractor,
+            OnMap(gun + math::vec3(random_.Uniform(6.0f, 10.0f), 0.0f, 0.0f), kEdgeMargin), side);
         if (random_.Chance(0.6f)) {
             const math::vec3 field = PointOf(side);
             Wear(Put(Kind::FieldGun, field, side));
-            Put(Kind::AmmoBox, field + math::vec3(0.0f, 0.0f, 4.0f), side);
+            Put(Kind::AmmoBox, OnMap(field + math::vec3(0.0f, 0.0f, 4.0f), kEdgeMargin), side);
         }
         for (Kind truck : {Kind::FuelTruck, Kind::RepairTruck, Kind::AmmoTruck, Kind::Ambulance}) {
             if (random_.Chance(0.7f)) Wear(Put(truck, PointOf(side), side));
@@ -198,17 +210,18 @@ private:
     // A train on each rails: its engine and wagons some way off, to be coupled.
     void PlaceTrains() {
         const std::int32_t dense = AnySide();
-        Put(Kind::Engine, {random_.Uniform(24.0f, 34.0f), 0.0f, kDenseRailsZ}, dense);
+        Put(Kind::Engine, {East(random_.Uniform(24.0f, 34.0f)), 0.0f, kDenseRailsZ}, dense);
         for (float x : {6.0f, 14.0f, 46.0f, 56.0f}) {
             if (random_.Chance(0.7f))
-                Put(Kind::Wagon, {x + random_.Uniform(-1.0f, 1.0f), 0.0f, kDenseRailsZ},
+                Put(Kind::Wagon, {East(x + random_.Uniform(-1.0f, 1.0f)), 0.0f, kDenseRailsZ},
                     random_.Chance(0.8f) ? dense : AnySide());
         }
         const std::int32_t sparse = AnySide();
-        Put(Kind::Engine, {random_.Uniform(8.0f, 20.0f), 0.0f, kSparseRailsZ}, sparse);
+        Put(Kind::Engine, {East(random_.Uniform(8.0f, 20.0f)), 0.0f, kSparseRailsZ}, sparse);
         for (float x : {32.0f, 44.0f, 56.0f}) {
             if (random_.Chance(0.7f))
-                Put(Kind::Wagon, {x + random_.Uniform(-2.0f, 2.0f), 0.0f, kSparseRailsZ}, sparse);
+                Put(Kind::Wagon, {East(x + random_.Uniform(-2.0f, 2.0f)), 0.0f, kSparseRailsZ},
+                    sparse);
         }
     }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "BattleKinds.h"
+#include "BattleMap.h"
 #include "BattleOrders.h"
 #include "Common/BaseComponents/Common/TextConversion.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
@@ -363,8 +364,9 @@ const SetUp kSetUps[] = {
      {Kind::Airfield, Kind::Carrier},
      [](const objects::Unit& a, const GameObject& t) { return t.GetHolder().get() == &a; },
      [](const objects::GameObjectPtr& t, std::int32_t o) {
-         const objects::StartPlanePayload payload{t->GetDesc().IconIndex,
-                                                  t->GetPosition() + math::vec3(40, 0, 20)};
+         // Out over the map, toward its north-east corner.
+         const objects::StartPlanePayload payload{
+             t->GetDesc().IconIndex, OnMap(t->GetPosition() + math::vec3(40, 0, 20), 4.0f)};
          return objects::GameObjectCommandPtr(new objects::StartPlane(17, payload, o));
      }},
     {"refuel",
@@ -715,12 +717,17 @@ bool BattleDriver::ScriptDeath(const WorldView& view) {
 bool BattleDriver::Disappear(const WorldView& view) {
     const objects::GameObjectPtr victim = Pick(view, &HasHealth);
     if (!victim) return false;
-    if (random_.Chance(0.5f)) {
+    // The way this battle took less so far (ties at random): a battle has few disappearances,
+    // and each way must come in the battles.
+    const std::int32_t byScript = given_.Get("disappearances", "by a script");
+    const std::int32_t byOrder = given_.Get("disappearances", "by a script's order");
+    auto* unit = objects::AsUnit(victim.get());
+    if (unit == nullptr || byScript < byOrder || (byScript == byOrder && random_.Chance(0.5f))) {
+        given_.Count("disappearances", "by a script");
         coverage_.Count("disappeared by a script", KindName(*victim));
         return RunScript(*victim, ":Disappear()");
     }
-    auto* unit = objects::AsUnit(victim.get());
-    if (unit == nullptr) return false;
+    given_.Count("disappearances", "by a script's order");
     coverage_.Count("disappeared by a script's order", KindName(*victim));
     Queue(*unit,
           objects::GameObjectCommandPtr(new objects::DisappearCommand(

@@ -374,6 +374,9 @@ void BattleWorld::WriteKinds() {
     barn->Garrison = 2;
     barn->ModelFile = L"barn.xmdl";
     barn->DeadDecal = L"crater.dcd";
+    // Above every unit's passability: a unit that runs into it does not flatten it, or the
+    // first truck across the open ground would, and no storm would come.
+    barn->VehiclePassability = barn->HumanPassability = 101;
     WriteDesc(RowOf(Kind::Barn).desc, barn);
     boost::intrusive_ptr<models::Model> barnModel = house_testing::HouseWorld::MakeHouseModel(
         barn->ModelFile, house_testing::HouseWorld::BarnShape());

@@ -145,8 +145,8 @@ objects::GameObjectCommandPtr Made(const std::function<objects::GameObjectComman
 
 math::vec3 OrderContext::Point() const {
     const std::int32_t choice = random.Below(3);
-    math::vec3 centre(random.Uniform(2.0f, kMapSize - 2.0f), 0.0f,
-                      random.Uniform(2.0f, kMapSize - 2.0f));
+    const float east = random.Uniform(2.0f, kMapSize - 2.0f);
+    math::vec3 centre = MapPoint(east, random.Uniform(2.0f, kMapSize - 2.0f));
     if (choice == 0) {
         centre = actor.GetPosition();
     } else if (choice == 1) {

@@ -8,6 +8,8 @@
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Platform/Win32/CRand.h"
@@ -91,6 +93,17 @@ std::string XmlDifference(const std::string& savedHere, const std::string& saved
     return report + "\n  saved here:\n" + around(ours) + "  saved by the tool:\n" + around(tools);
 }
 
+// Whether the object's holder activates it with itself: a unit its crew and passengers, a house
+// its garrison. A trench does not its occupants, who stand on the map on their own.
+bool ActivatedByHolder(const objects::GameObject& object) {
+    objects::GameObject* holder = object.GetHolder().get();
+    if (const auto* unit = objects::AsUnit(holder))
+        return unit->Crew.Contains(&object) || unit->Passengers.Contains(&object);
+    if (const auto* house = dynamic_cast<const objects::House*>(holder))
+        return house->Garrison.Contains(&object);
+    return false;
+}
+
 } // namespace
 
 void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomState) {
@@ -105,12 +118,7 @@ void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomSt
     testing_support::WriteFileBytes(Folder() / "script.lua", kBattleScript);
     Load();
     LayBattleGround();
-    testing_support::TickDriver::SetRandomState(randomState);
-    // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
-    // soldier's idle track starts (and so when it ends) too.
-    math::GetPresentationRandom().SetState(randomState);
-    platform::crt_srand(randomState);
-    math::ClearRandomGaussianCache();
+    EnterPlay(randomState);
 }
 
 std::string BattleWorld::SaveThroughTool() {
@@ -152,13 +160,30 @@ bool BattleWorld::ReloadBattle(std::uint32_t randomState) {
     // The mission keeps the cell grid it was saved with, and the units' paths run over its
     // cells: only a mission saved without one gets the ground laid again.
     if (!map::GameMap::Instance().GetGridMap().HasCells()) LayBattleGround();
+    EnterPlay(randomState);
+    return true;
+}
+
+void BattleWorld::EnterPlay(std::uint32_t randomState) {
+    // The tool's load reads, relinks and starts the mission but runs no game: the game then
+    // activates every object as it enters play (a rail car finds its rails there, a unit takes
+    // the cell it stands on, a parked airplane its seat). Held ones come in with their holders.
+    for (const objects::GameObjectPtr& object : MapObjects()) {
+        if (!ActivatedByHolder(*object)) object->Activate();
+    }
     testing_support::TickDriver::SetRandomState(randomState);
     // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
     // soldier's idle track starts (and so when it ends) too.
     math::GetPresentationRandom().SetState(randomState);
     platform::crt_srand(randomState);
     math::ClearRandomGaussianCache();
-    return true;
+}
+
+std::vector<objects::GameObjectPtr> BattleWorld::MapObjects() {
+    std::vector<objects::GameObjectPtr> list;
+    for (const map::MapObjectPtr& object : map::GameMap::Instance().GetAllObjects().GetObjects())
+        list.push_back(objects::AsGameObject(object));
+    return list;
 }
 
 void BattleWorld::EndBattle() {

@@ -21,13 +21,15 @@ public:
     using PlaceObjects = mission_testing::ToolResaveWorld::PlaceObjects;
 
     // The mission written as the editor leaves it, with player "Blue" (id 1) and what place
-    // makes, then loaded: the battle ground laid, the game generator at the state.
+    // makes, then loaded and played as a game plays it (EnterPlay): the battle ground laid, the
+    // game generator at the state.
     void WriteAndLoad(const PlaceObjects& place, std::uint32_t randomState);
     // Saved here, then loaded and saved by the tool twice: it must keep every byte. Returns
     // what the tool changed or reported; empty when it kept every byte.
     std::string SaveThroughTool();
-    // Loaded again here from what the tool saved, the ground laid and the game generator at the
-    // state; false when the load failed.
+    // Loaded again here from what the tool saved and played on as a game plays a saved battle
+    // (EnterPlay), the ground laid and the game generator at the state; false when the load
+    // failed.
     bool ReloadBattle(std::uint32_t randomState);
     // The mission and the world cleared, for the next battle.
     void EndBattle();
@@ -45,6 +47,13 @@ protected:
     BattleWorld() = default;
     // Every kind's desc and models (BattleKinds.cpp); once per world.
     void WriteKinds();
+
+private:
+    // After the mission's load: its objects enter play, each activated once, and the
+    // generators are set to the state.
+    static void EnterPlay(std::uint32_t randomState);
+    // The objects of the map's list, in its order.
+    static std::vector<objects::GameObjectPtr> MapObjects();
 };
 
 } // namespace battle_soak

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/format.hpp>
@@ -243,13 +244,17 @@ void GameObject::RestoreFromSaveState() {
     take(save_flags::kSelectable, ClassFlags, class_flags::kSelectable);
     take(save_flags::kStrategic, GameObjectFlags, object_flags::kStrategic);
 
+    // The record keeps its states: an airplane parked on its air base is restored twice (with
+    // the base's seats, then from the map's list), and a second exchange would hand back the
+    // states the desc set in between.
     std::uint32_t marks = model_.GetMarks() & ~ObjectModel::FramesChanged;
-    if ((record->Flags & save_flags::kModelFrames) && model_.SwapFrameStates(record->ModelFrames))
+    std::vector<models::ModelFrameState> frames = record->ModelFrames;
+    if ((record->Flags & save_flags::kModelFrames) && model_.SwapFrameStates(frames))
         marks |= ObjectModel::FramesChanged;
     model_.SetMarks(marks);
     marks &= ~ObjectModel::DamageZonesChanged;
-    if ((record->Flags & save_flags::kDamageZones) &&
-        model_.SwapDamageZoneStates(record->DamageZones))
+    std::vector<std::uint8_t> zones = record->DamageZones;
+    if ((record->Flags & save_flags::kDamageZones) && model_.SwapDamageZoneStates(zones))
         marks |= ObjectModel::DamageZonesChanged;
     model_.SetMarks(marks);
 

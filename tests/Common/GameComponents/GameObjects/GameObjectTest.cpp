@@ -506,6 +506,28 @@ TEST_F(GameObjectWorld, FrameStatesComeBackOnlyForAModelOfTheSameFrameCount) {
     }
 }
 
+TEST_F(GameObjectWorld, ARecordRestoredTwiceGivesItsFrameAndZoneStatesBothTimes) {
+    // An airplane parked on its air base is restored with the base's seats and again from the
+    // map's list, its desc setting its frames between the two.
+    boost::intrusive_ptr<models::Model> model(new models::Model(L"m"));
+    model->Frames.resize(2);
+    model->DamageZones.resize(2);
+    auto unit = ObjectWorld::MakeUnit();
+    auto record = std::make_unique<objects::GameObjectSaveState>();
+    record->Flags = sf::kModelFrames | sf::kDamageZones;
+    record->ModelFrames.resize(2);
+    record->ModelFrames[1].Visible = false;
+    record->DamageZones = {1, 0};
+    unit->SetSaveState(std::move(record));
+    for (int restore = 0; restore < 2; ++restore) {
+        SCOPED_TRACE(restore);
+        unit->GetModel().SetModel(model); // the desc's frames: all shown, every zone whole
+        unit->RestoreFromSaveState();
+        EXPECT_FALSE(unit->GetModel().GetState().Frames[1].Visible);
+        EXPECT_EQ(unit->GetModel().GetState().DamageZoneFlags, (std::vector<std::uint8_t>{1, 0}));
+    }
+}
+
 // State records -----------------------------------------------------------------------------
 
 TEST_F(GameObjectWorld, ApplyChangesPublishesTheNextStateOnlyWhenItChanged) {
