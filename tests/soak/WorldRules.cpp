@@ -388,9 +388,11 @@ const std::vector<WorldRule> kWorldRules = {
      "no unit, wreck, remains, house, mine or box stands more than 1 above or below the ground "
      "or water beneath it; what is dead (wrecks, bodies, remains) lies on the ground, the sea "
      "bottom included, and floats no more",
-     0,
+     1,
      "flying airplanes; whatever is coming down (falling or sinking), told from an object's "
-     "second tick in view on; soldiers in a trench at "
+     "second tick in view on, and from the tick after it is let go: a fall starts at rest, so "
+     "a thing let go to fall (an airplane off the deck of a carrier just destroyed) has not "
+     "come down yet in its first tick; soldiers in a trench at "
      "its depth (in a place, or beside one they left without climbing out or fell in); a "
      "bridge's deck counts as ground; those inside sit at their seats",
      &CheckOnGround},

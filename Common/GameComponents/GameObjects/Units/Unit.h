@@ -343,6 +343,8 @@ public:
     // are not aboard, go off it now rather than at their next tick, so that no mission saved
     // before then names as their holder an object it no longer holds.
     void EmptyRunway();
+    // The target of the hitching order in progress is let go: the unit leaves play.
+    void LetGoOfHitchTarget();
     // The order masks from the abilities, for a unit with crew aboard.
     void UpdateAbilityBits();
     bool HasFullAmmo() const;

@@ -44,11 +44,7 @@ void Unit::Die(Remains remains) {
     StopMoving();
     StopTraceIfActive();
     ResetOrders();
-    // What the hitching order in progress was bringing in is let go.
-    const GameObjectCommandPtr front = GetFrontCommand();
-    if (const auto* connect = dynamic_cast<const ConnectCommand*>(front.get())) {
-        if (const UnitPtr target = AsUnitPtr(connect->Object)) ReleaseConnectTarget(*target);
-    }
+    LetGoOfHitchTarget();
 
     const UnitDesc& desc = GetUnitDesc();
     // Nobody gets off a ship, a burning deck or anything that sank to the bottom.
@@ -80,8 +76,19 @@ void Unit::Die(Remains remains) {
 }
 
 void Unit::Disappear() {
+    // Taken out of the game mid-hitch, as destroyed: the gun it was turning to or backing onto
+    // must not wait for good in a manoeuvre with nobody.
+    LetGoOfHitchTarget();
     GameObject::Disappear();
     EmptyRunway();
+}
+
+void Unit::LetGoOfHitchTarget() {
+    // What the hitching order in progress was bringing in is let go.
+    const GameObjectCommandPtr front = GetFrontCommand();
+    if (const auto* connect = dynamic_cast<const ConnectCommand*>(front.get())) {
+        if (const UnitPtr target = AsUnitPtr(connect->Object)) ReleaseConnectTarget(*target);
+    }
 }
 
 void Unit::EmptyRunway() {

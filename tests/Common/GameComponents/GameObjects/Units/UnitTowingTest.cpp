@@ -368,31 +368,39 @@ TEST_F(Towing, ATractorHitchesTowsAndDropsAGun) {
 TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
     namespace mf = objects::moving_flags;
     using objects::Unit;
+    // Destroyed, or taken out of the game by a script: by its Disappear order, or at once as
+    // its RemoveObject does.
+    enum class Gone { Destroyed, DisappearOrder, Removed };
     struct Case {
         const char* name;
+        Gone gone;
         std::int32_t origin;
         std::function<bool(const Unit& tractor, const Unit& gun)> reached;
         std::int32_t crewLeft;
         std::int32_t battleState;
     };
+    const auto turning = [](const Unit& tractor, const Unit&) {
+        return (tractor.MovingFlags & mf::kSwitching) && !(tractor.MovingFlags & mf::kHitchPhase);
+    };
     const Case cases[] = {
-        {"both turning away from each other", objects::order_types::kScript,
-         [](const Unit& tractor, const Unit&) {
-             return (tractor.MovingFlags & mf::kSwitching) &&
-                    !(tractor.MovingFlags & mf::kHitchPhase);
-         },
-         2, Unit::UBS_Battle},
-        {"the first of the crew aboard the tractor", objects::order_types::kInterface,
+        {"both turning away from each other", Gone::Destroyed, objects::order_types::kScript,
+         turning, 2, Unit::UBS_Battle},
+        {"both turning away, the tractor made to disappear", Gone::DisappearOrder,
+         objects::order_types::kScript, turning, 2, Unit::UBS_Battle},
+        {"both turning away, the tractor removed", Gone::Removed, objects::order_types::kInterface,
+         turning, 2, Unit::UBS_Battle},
+        {"the first of the crew aboard the tractor", Gone::Destroyed,
+         objects::order_types::kInterface,
          [](const Unit&, const Unit& gun) { return gun.Crew.GetCount() == 1; }, 1,
          Unit::UBS_Battle},
-        {"backing onto the gun with its whole crew", objects::order_types::kScript,
+        {"backing onto the gun with its whole crew", Gone::Destroyed, objects::order_types::kScript,
          [](const Unit& tractor, const Unit& gun) {
              return (tractor.MovingFlags & mf::kHitchPhase) &&
                     gun.UnitBattleState == Unit::UBS_March;
          },
          0, Unit::UBS_March},
     };
-    float row = -60.0f;
+    float row = -100.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Hitching hitching = StartHitch(row, c.origin);
@@ -402,7 +410,9 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
         ASSERT_TRUE(RunUntil([&] { return c.reached(*tractor, *gun); }));
         ASSERT_EQ(hitching.hitch->GetState(), State::Running);
 
-        tractor->Die(objects::GameObject::Remains::Without);
+        if (c.gone == Gone::Destroyed) tractor->Die(objects::GameObject::Remains::Without);
+        if (c.gone == Gone::DisappearOrder) Disappear(*tractor);
+        if (c.gone == Gone::Removed) tractor->Disappear();
         driver_.Run(20);
         EXPECT_EQ(gun->Crew.GetCount(), c.crewLeft);
         EXPECT_EQ(gun->UnitBattleState, c.battleState);
@@ -435,7 +445,7 @@ TEST_F(Towing, ATractorDestroyedWhileItHitchesLeavesTheGunFree) {
             Remove(next);
         }
         Remove(gun);
-        row += 60.0f;
+        row += 50.0f;
     }
 }
 
