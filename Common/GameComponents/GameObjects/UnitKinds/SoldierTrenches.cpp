@@ -194,6 +194,14 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
         return;
     }
     if (MoveResult == kMoveRetry && !(MovingFlags & kFleeing)) {
+        if (CanNeverReach(trench->GetPositionPoint(position))) {
+            // Started again, the walk would stop short again, for good.
+            MoveResult = kMoveNone;
+            endPlayerMark();
+            ReleaseTrenchPlace();
+            FailCommand(command, TrenchVoice::CommandFailed);
+            return;
+        }
         trench->ReservePosition(*this, position);
         WalkToTrenchPlace(*trench);
     }

@@ -213,6 +213,15 @@ bool Armament::HasGunAimingAtTarget() const {
     });
 }
 
+const Armament::Gun* Armament::FindGunAimedByWholeUnit() const {
+    for (const Gun& gun : Guns) {
+        if (gun.AimingMode == 0 && gun.Next.State != GS_Idle && (gun.GunFlags & GunArmed) &&
+            !(gun.GunFlags & (GunReleased | GunBurstDone)))
+            return &gun;
+    }
+    return nullptr;
+}
+
 void Armament::PoseGun(ObjectModel& model, const Gun& gun, const GunState& state) const {
     if (gun.StockBone >= 0)
         model.SetBoneRotation(gun.StockBone, kArmamentStockAxis, state.StockTurnAngle);

@@ -296,6 +296,9 @@ public:
     // A gun's firing sequence is armed on a target object and its burst is not finished: a
     // restored owner then waits for the firing callback.
     bool HasGunAimingAtTarget() const;
+    // The gun whose firing sequence waits on its owner turning to face the turn position
+    // (aiming mode 0), the sequence not released nor its burst finished; null when none.
+    const Gun* FindGunAimedByWholeUnit() const;
 
     std::vector<Gun> Guns;
     std::vector<Turret> Turrets;

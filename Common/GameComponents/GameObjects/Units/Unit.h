@@ -1200,6 +1200,8 @@ private:
     UnitSaveState* GetUnitSaveState() const;
     void FillUnitSaveState(UnitSaveState& record);
     void RestoreLinksFromRecord(const UnitSaveState& record);
+    // A loaded unit whose gun aims by turning the whole unit takes up that aim again.
+    void ResumeAimingWholeUnit();
     bool HasWaterUnder() const;
     // The model has the three runway locators of an airfield deck.
     bool HasAirfieldDeck() const;

@@ -235,6 +235,7 @@ void Unit::RestoreLinks() {
     Crew.ForEachMember([](GameObject& member) { member.RestoreLinks(); });
     Passengers.ForEachMember([](GameObject& member) { member.RestoreLinks(); });
     if (const UnitSaveState* record = GetUnitSaveState()) RestoreLinksFromRecord(*record);
+    ResumeAimingWholeUnit();
     // A loaded mission is not activated until it runs: the destroyed parts it was saved with
     // stop, burn and look as they did from the load on.
     UpdateDamageParts();
@@ -245,6 +246,18 @@ void Unit::RestoreLinks() {
     }
     ReleaseSaveState();
     if (GameObjectFlags & object_flags::kDead) ResumeDeath();
+}
+
+void Unit::ResumeAimingWholeUnit() {
+    // Whether the unit turns to aim is not stored, and its gun waits for the turn's end for
+    // ever without it: the turn on the spot goes on toward the gun's turn position, and a unit
+    // that stands facing it has its gun aimed.
+    const Armament::Gun* gun = Armament.FindGunAimedByWholeUnit();
+    if (gun == nullptr) return;
+    if (NextUnitState().MovingState == UMS_TurningOnPlace)
+        AimingWholeUnitState = kAimingWholeUnitTurning;
+    else if (IsFacing(gun->TurnPosition))
+        AimingWholeUnitState = kAimingWholeUnitDone;
 }
 
 void Unit::RestoreLinksFromRecord(const UnitSaveState& record) {

@@ -21,6 +21,9 @@ constexpr const wchar_t* kAttacker = L"Units/attacker.dsc";
 // The same guns left at the desc's speeds (no turret turning, no stock elevation), the main gun
 // resting in ballistic fire.
 constexpr const wchar_t* kStiffAttacker = L"Units/stiffattacker.dsc";
+// The attacker out of shells for its turret gun and slow to turn: it aims its hull gun by
+// turning on the spot, 0.05 a tick.
+constexpr const wchar_t* kHullAttacker = L"Units/hullattacker.dsc";
 
 class MissionAttackToolResave : public mission_testing::ToolResaveWorld {
 protected:
@@ -31,6 +34,12 @@ protected:
         stiff->Armament.TurretDescs[0].RotationSpeed = 0.0f;
         stiff->Armament.GunDescs[0].DefaultFireType = 1;
         WriteDesc(kStiffAttacker, stiff);
+        boost::intrusive_ptr<objects::TankDesc> hull = AttackerDesc();
+        hull->Name = L"Hull attacker";
+        hull->MaxTurnSpeed = 0.05f;
+        hull->TurnAcceleration = 0.05f;
+        hull->Armament.Ammo1 = 0;
+        WriteDesc(kHullAttacker, hull);
         std::filesystem::create_directories(world_.Root() / "Media/Models");
         boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModel();
         model->Box = math::box(math::vec3::ZERO, {2.0f, 1.5f, 2.0f});
@@ -157,6 +166,37 @@ TEST_F(MissionAttackToolResave, AGunWithoutTurningOrElevationSpeedSavedAsItAimsF
     resumed.Run(40);
     EXPECT_EQ(restored->Armament.Ammo1, ammo - 4) << "its burst of four";
     EXPECT_EQ(restored->Armament.Guns[0].Current.FireType, 0);
+    EXPECT_TRUE(restored->MicroAICommands.empty());
+    EXPECT_EQ(restored->MicroAIState, objects::Unit::MAS_Free);
+}
+
+TEST_F(MissionAttackToolResave, AUnitSavedAsItTurnsToAimItsHullGunFiresOnceLoaded) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kHullAttacker, {10, 0, 10}, player)};
+    });
+    Load();
+    const auto tank = UnitById(1);
+    ASSERT_TRUE(tank);
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    const objects::GameObjectCommandPtr order(new objects::AttackPlaceCommand(
+        16, {math::vec3(-30, 0, 10)}, objects::order_types::kInterface));
+    order->Add(*tank, objects::AddMode::Replace);
+    driver.Run(4);
+    ASSERT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+    ASSERT_EQ(tank->GunIndex, 1) << "the hull gun, the turret gun having no shells";
+    ASSERT_EQ(tank->NextUnitState().MovingState, objects::UMS_TurningOnPlace);
+    const std::int32_t ammo = tank->Armament.Ammo2;
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto restored = UnitById(1);
+    ASSERT_TRUE(restored);
+    testing_support::TickDriver resumed;
+    resumed.Run(120);
+    EXPECT_LT(restored->Armament.Ammo2, ammo) << "the hull gun fired once the unit faced the place";
     EXPECT_TRUE(restored->MicroAICommands.empty());
     EXPECT_EQ(restored->MicroAIState, objects::Unit::MAS_Free);
 }

@@ -12,6 +12,7 @@
 #include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/GameTimer.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "SoldierWorld.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,31 @@ TEST_F(SoldierTrenches, AWalkToATrenchThatIsGoneEndsWithTheReservation) {
         Drop(walker);
         Drop(trench);
     }
+}
+
+// A place beyond the map's edge, where no walk ends: the soldier walks to the edge, his path
+// requests fail there and the order fails, the place free again, instead of starting the walk
+// again for ever.
+TEST_F(SoldierTrenches, AWalkToAPlaceOffTheMapFailsOnceItFails) {
+    const math::vec3 offMap(500.0f, 0.0f, CellPoint(2, 2).z);
+    ASSERT_FALSE(map::GameMap::Instance().IsInside(offMap));
+    const auto trench = Line({offMap});
+    const auto walker = Trooper(CellPoint(2, 2));
+    // The player's order: the soldier shows himself boarding while he walks.
+    const GameObjectCommandPtr walk(new objects::BoardToTrenchCommand(
+        36, {objects::GameObjectPtr(trench), 0}, objects::order_types::kInterface));
+    walk->Add(*walker, objects::AddMode::Append);
+    driver_.Step();
+    ASSERT_EQ(walk->GetState(), State::Running);
+    ASSERT_TRUE(walker->RuntimeFlags & objects::runtime_flags::kConnecting);
+    RunUntilEnded(*walk, 1000);
+    EXPECT_EQ(walk->GetState(), State::Failed);
+    EXPECT_GT(walker->GetPosition().x, CellPoint(2, 2).x) << "he walked toward the edge first";
+    EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the place is free again";
+    EXPECT_EQ(walker->Trench.TrenchId, 0);
+    EXPECT_FALSE(walker->RuntimeFlags & objects::runtime_flags::kConnecting);
+    EXPECT_FALSE(walker->MovingFlags & objects::moving_flags::kMoving);
+    EXPECT_EQ(walker->MicroAIState, objects::Unit::MAS_Free);
 }
 
 // A soldier on his way to a place who is taken into a holder before he gets there (a truck's
