@@ -140,6 +140,8 @@ private:
     void SetCrewSpeed(float speed);
     // The crew member away comes back, or is only marked when the gun itself is dying.
     void RecallSupplyCrew();
+    // The crew member sent for rounds was killed or taken out of the game out there.
+    bool IsSupplyCrewLost() const;
     // A step of the supply from the source; true once the gun is full.
     bool TakeSupplyStep(GameObject& source);
     // The supply from SupplySource ends.

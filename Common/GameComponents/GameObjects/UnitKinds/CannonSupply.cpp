@@ -41,6 +41,10 @@ void Cannon::RecallSupplyCrew() {
         ReturnUnloadedCrew();
 }
 
+bool Cannon::IsSupplyCrewLost() const {
+    return UnloadedCrew && UnloadedCrew->IsDyingOrDead();
+}
+
 bool Cannon::TakeSupplyStep(GameObject& source) {
     std::wstring voice;
     const bool over = ResupplyStep(*this, source, voice);
@@ -89,8 +93,9 @@ void Cannon::ExecuteSupplyFrom(GameObjectCommand& command, const GameObjectPtr& 
     if (command.GetState() != SupplyState::Running &&
         command.GetState() != SupplyState::Interrupted)
         return;
+    // A man killed or removed out there carries no more rounds: the fetch ends without him.
     if (command.GetState() == SupplyState::Interrupted || !supplier || supplier->IsDyingOrDead() ||
-        (MovingFlags & moving_flags::kTracks)) {
+        IsSupplyCrewLost() || (MovingFlags & moving_flags::kTracks)) {
         MicroAIState = MAS_Free;
         RecallSupplyCrew();
         FinishCommandOk(command);
@@ -126,7 +131,7 @@ void Cannon::OnCallback(std::uint32_t kind, std::int32_t result, std::int32_t pa
             Callbacks &= ~callback_kinds::kSupply;
             return;
         }
-        if (SupplySource->IsDyingOrDead()) {
+        if (SupplySource->IsDyingOrDead() || IsSupplyCrewLost()) {
             EndSupplySource();
             return;
         }

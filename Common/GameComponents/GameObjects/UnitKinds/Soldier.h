@@ -346,6 +346,9 @@ public:
     void StandUpInTrench() override;
     // In a trench the soldier leaves its place first; from a building he serves nobody more.
     void ClearContainer() override;
+    // His trench leaves play under him: out of his place and its marks, he stands on the
+    // ground where he was.
+    void LeaveGoneTrench();
     // Walks to the place with its reservation and enters it; a place taken by another ends
     // the order (failed when found taken at its start).
     void ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectPtr& trench,

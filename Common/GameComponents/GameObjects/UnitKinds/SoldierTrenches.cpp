@@ -91,6 +91,15 @@ void Soldier::ClearContainer() {
     LeafBase::ClearContainer();
 }
 
+void Soldier::LeaveGoneTrench() {
+    if (!IsInTrench()) return;
+    ClearContainer();
+    MicroAIFlags &= ~kKeepLowInTrench;
+    // Nothing is dug there any more: he would stay sunk at its depth while he stands idle.
+    MarkTransformChanged();
+    FixPlacementWithRender();
+}
+
 void Soldier::LeavePlay() {
     TargetHouse.reset();
     ReleaseTargetMine();

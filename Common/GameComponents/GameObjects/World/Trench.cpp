@@ -116,7 +116,11 @@ void Trench::LeavePlay() {
         if (!place.Object) continue;
         // A soldier leaving its place empties it itself: it is held until it has left.
         const GameObjectPtr occupant = place.Object;
-        occupant->ClearContainer();
+        if (auto* soldier = dynamic_cast<Soldier*>(occupant.get())) {
+            soldier->LeaveGoneTrench();
+        } else {
+            occupant->ClearContainer();
+        }
         place.Object.reset();
         place.ObjectId = 0;
     }

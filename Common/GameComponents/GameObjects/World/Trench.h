@@ -153,7 +153,8 @@ public:
     std::int32_t RecruitCountdown = 0; // ticks; not stored
 
 protected:
-    // Links, occupants and reservations are let go, then the base.
+    // Links, occupants and reservations are let go, then the base; a soldier let go stands
+    // on the ground where he sat.
     void LeavePlay() override;
 
 private:

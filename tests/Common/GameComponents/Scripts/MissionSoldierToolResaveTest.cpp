@@ -22,6 +22,7 @@
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "MissionScriptEval.h"
 #include "Platform/Win32/CRand.h"
 #include "Support/FolderFiles.h"
 #include "ToolResaveWorld.h"
@@ -307,6 +308,56 @@ TEST_F(MissionSoldierToolResave, SoldiersFetchedOrLeftByAGoneTrenchAreSavedHeldO
     EXPECT_FALSE(loadedRider->GetHolder());
     EXPECT_FALSE(loadedRider->GameObjectFlags & objects::object_flags::kPassenger);
     EXPECT_EQ(loadedSecond->Passengers.GetCount(), 0);
+}
+
+// A soldier sitting in his place when a script removes the trench with RemoveObject stands on
+// the ground where he was, held by nobody: saved a tick later, the tool keeps every byte, and
+// loaded again he stands there still, out of any trench, and walks off at ground level.
+TEST_F(MissionSoldierToolResave, ASoldierLeftByARemovedTrenchIsSavedStandingOnTheGround) {
+    std::int32_t diggerId = 0;
+    std::int32_t lineId = 0;
+    WriteMission([&diggerId, &lineId](const PlayerPtr& player) {
+        const objects::GameObjectPtr digger = MakeObject(kMstSoldier, {-2, -1.5f, 20}, player);
+        const objects::GameObjectPtr line = MstTrench({0, 0, 20}, {{-2, 0, 20}}, player);
+        dynamic_cast<objects::Trench&>(*line).Positions[0].ObjectId = digger->Id;
+        diggerId = digger->Id;
+        lineId = line->Id;
+        return std::vector<objects::GameObjectPtr>{digger, line};
+    });
+    testing_support::WriteFileBytes(Folder() / "script.lua", "-- the script's functions only\n");
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto digger = UnitById(diggerId);
+    ASSERT_TRUE(digger);
+    ASSERT_TRUE(digger->IsInTrench());
+    {
+        testing_support::TickDriver driver;
+        driver.Step();
+        EXPECT_EQ(mission_testing::EvalInMission(mission_, "RemoveObject(GetObject(" +
+                                                               std::to_string(lineId) + "))"),
+                  "nil");
+        EXPECT_FALSE(digger->GetHolder());
+        EXPECT_NEAR(digger->NextState().Transformation.GetPosition().y, 0.0f, 0.05f);
+        driver.Step();
+    }
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_FALSE(dynamic_cast<objects::Trench*>(map::GameMap::Instance().GetObject(lineId).get()));
+    const auto loaded = UnitById(diggerId);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->GetHolder());
+    EXPECT_FALSE(loaded->IsInTrench());
+    const math::vec3 at = loaded->NextState().Transformation.GetPosition();
+    EXPECT_NEAR(at.y, 0.0f, 0.05f);
+    EXPECT_NEAR(at.x, -2.0f, 0.01f);
+    testing_support::TickDriver again;
+    loaded->StartMoving({-2, 0, 10}, 1.0f, false);
+    again.Run(30);
+    EXPECT_NEAR(loaded->NextState().Transformation.GetPosition().y, 0.0f, 0.05f);
+    EXPECT_LT(loaded->NextState().Transformation.GetPosition().z, 20.0f) << "he walks off";
 }
 
 // A soldier on his way into a trench whom a tractor fetches ends his walk and frees his place,

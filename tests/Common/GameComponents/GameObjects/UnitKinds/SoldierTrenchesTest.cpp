@@ -1,6 +1,7 @@
 // Soldiers and trenches, driven tick by tick from generator state 1: two soldiers for one place
 // (one refused at once, one losing the place on its way), the stand-up for the posture's time,
-// leaving the place (also into a truck), a trench gone under a walk, and whom a trench calls in.
+// leaving the place (also into a truck), a trench gone under a walk or under a soldier in it,
+// and whom a trench calls in.
 #include <vector>
 
 #include "../Units/UnitWorld.h"
@@ -279,6 +280,53 @@ TEST_F(SoldierTrenches, AWalkToAPlaceOffTheMapFailsOnceItFails) {
     EXPECT_FALSE(walker->RuntimeFlags & objects::runtime_flags::kConnecting);
     EXPECT_FALSE(walker->MovingFlags & objects::moving_flags::kMoving);
     EXPECT_EQ(walker->MicroAIState, objects::Unit::MAS_Free);
+}
+
+// A soldier sitting in his place when the trench is destroyed or removed from the game (a
+// script's RemoveObject takes it so) stands up on the ground where he was, out of any trench and
+// free of its marks, and stays there.
+TEST_F(SoldierTrenches, ASoldierInATrenchThatIsGoneStandsUpOnTheGround) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* what;
+        bool destroyed; // else it disappears
+        std::int32_t behaviour;
+        int posture;
+    };
+    const Case cases[] = {
+        {"removed, running", false, 3, Soldier::MP_Running},
+        {"removed, keeping low", false, 2, Soldier::MP_Sitting},
+        {"destroyed, crawling", true, 1, Soldier::MP_Crawling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto trench = Line({here + math::vec3(2.0f, 0.0f, 0.0f)});
+        const auto soldier = Trooper(here);
+        Settle(*soldier, trench, 0);
+        soldier->SetSoldierBehaviour(c.behaviour);
+        if (c.behaviour != 3) soldier->MicroAIFlags |= Soldier::kKeepLowInTrench;
+        ASSERT_FLOAT_EQ(soldier->NextState().Transformation.GetPosition().y, -kDepth);
+        const math::vec3 sunk = soldier->GetPosition();
+        if (c.destroyed)
+            trench->Die(objects::GameObject::Remains::Without);
+        else
+            trench->Disappear();
+        const float ground = map::GameMap::Instance().GetCellHeight(sunk);
+        EXPECT_FALSE(soldier->GetHolder());
+        EXPECT_FALSE(soldier->IsInTrench());
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0);
+        EXPECT_FALSE(soldier->MicroAIFlags & Soldier::kKeepLowInTrench);
+        EXPECT_EQ(soldier->MovementPosture, c.posture);
+        driver_.Run(20);
+        const math::vec3 at = soldier->NextState().Transformation.GetPosition();
+        EXPECT_NEAR(at.y, ground, 0.05f) << "on the ground, not at the trench's depth";
+        EXPECT_NEAR(at.x, sunk.x, 0.01f) << "where he was";
+        EXPECT_NEAR(at.z, sunk.z, 0.01f);
+        EXPECT_FALSE(soldier->IsDyingOrDead());
+        EXPECT_FALSE(soldier->GetHolder());
+        Drop(soldier);
+        Drop(trench);
+    }
 }
 
 // A soldier on his way to a place who is taken into a holder before he gets there (a truck's

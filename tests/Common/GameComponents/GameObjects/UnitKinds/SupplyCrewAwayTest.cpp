@@ -2,10 +2,11 @@
 // generator at state 1): an ammunition truck or a gun destroyed, or made to disappear by a script,
 // lets him go as a free soldier, who takes the player's orders and a trench place; a box gone
 // from under the gun's fetch sends him back to his seat. A gun's fetch loaded without its links
-// ends and lets its man go, while crew members their carrier knows stay its own; a gun sends
-// one man for rounds at a time, by its own look or on the player's order. A trench order given to
-// the man out with the goods ends at once and leaves the place free. A carrier handed to another
-// side takes the man away along to it.
+// ends and lets its man go, while crew members their carrier knows stay its own, and one killed
+// or removed out there is let go at the carrier's next tick; a gun sends one man for rounds at a
+// time, by its own look or on the player's order. A trench order given to the man out with the
+// goods ends at once and leaves the place free. A carrier handed to another side takes the man
+// away along to it.
 #include <cstdint>
 #include <tuple>
 
@@ -179,6 +180,75 @@ TEST_F(SupplyCrewAway, AGunWhoseBoxIsGoneCallsItsCrewMemberBack) {
         EXPECT_TRUE(crewman->GameObjectFlags & of::kCrew);
         EXPECT_FALSE(crewman->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
         EXPECT_EQ(gun->Crew.GetCount(), 3);
+    }
+}
+
+// A crew member out with the goods who is killed there, or removed from the game, is let go by
+// his carrier at its next tick, whatever sent him: a truck's service, a gun's own fetch or the
+// player's order to fetch. The gun's fetch ends with him, and short of rounds it sends another.
+TEST_F(SupplyCrewAway, ACrewMemberAwayKilledOrRemovedIsLetGoAtTheCarriersNextTick) {
+    enum class Sent { Truck, GunsOwnFetch, GunOrder };
+    struct Case {
+        const char* name;
+        Sent sent;
+        bool removed; // else killed
+    };
+    const Case cases[] = {
+        {"an ammunition truck's man killed", Sent::Truck, false},
+        {"a gun's own fetch, its man killed", Sent::GunsOwnFetch, false},
+        {"a gun's own fetch, its man removed", Sent::GunsOwnFetch, true},
+        {"the player's order to fetch, its man killed", Sent::GunOrder, false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(2, 1 + row++);
+        objects::GameObjectPtr partner;
+        objects::UnitPtr carrier;
+        boost::intrusive_ptr<Cannon> gun;
+        objects::GameObjectCommandPtr order;
+        if (c.sent == Sent::Truck) {
+            carrier = CarrierWithCrewAway(false, here, partner);
+        } else {
+            gun = GunOutOfRounds(here, partner);
+            carrier = gun;
+            if (c.sent == Sent::GunOrder) {
+                order = new objects::SupplyFromCommand(34, objects::ObjectPayload{partner},
+                                                       objects::order_types::kInterface);
+                order->Add(*carrier, objects::AddMode::Replace);
+            }
+            for (int tick = 0; tick < 10 && !carrier->GetUnloadedCrewRef(); ++tick)
+                driver_.Step();
+        }
+        const objects::UnitPtr man = carrier->GetUnloadedCrewRef();
+        ASSERT_TRUE(man);
+        driver_.Run(2);
+        ASSERT_EQ(carrier->GetUnloadedCrewRef(), man) << "still out";
+        if (c.removed)
+            man->Disappear();
+        else
+            man->Die(objects::GameObject::Remains::With);
+
+        driver_.Step();
+        EXPECT_FALSE(carrier->GetUnloadedCrewRef()) << "let go at the next tick";
+        EXPECT_FALSE(carrier->Crew.Contains(man.get()));
+        EXPECT_EQ(carrier->Crew.GetCount() + 1, carrier->GetUnitDesc().Crew);
+        if (!gun) continue;
+        EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
+        EXPECT_FALSE(gun->SupplySource);
+        if (order) EXPECT_TRUE(IsOver(*order));
+
+        // Short of rounds again, it sends another of its crew, and is filled up.
+        gun->Armament.Ammo1 = 0;
+        gun->CheckSupplyTimeout = 0;
+        bool sent = false;
+        for (int tick = 0; tick < 300 && gun->Armament.Ammo1 < gun->GetMaxAmmo1(); ++tick) {
+            driver_.Step();
+            const objects::UnitPtr out = gun->GetUnloadedCrewRef();
+            sent = sent || (out && out != man);
+        }
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(gun->Armament.Ammo1, gun->GetMaxAmmo1());
     }
 }
 
