@@ -4,7 +4,9 @@
 // when saved again a tick after the load), or lets the gun go when the tractor is destroyed or
 // the gun's last man is killed on the way; an unhitching saved half-way ends with the crew back.
 // A gun whose tractor died while towing or unhitching it, or whose last man was killed as its
-// crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
+// crew boarded, is manned again by the crew left and hitched and unhitched by another tractor;
+// saved as it turns to battle after the crew manned it on the march, the tool keeps its state and
+// it is hitched once loaded as in a run never saved.
 // The order masks go through the tool as play left them: the empty gun's as the tractor backs
 // onto it, the tractor's without its tow order half-way through an unhitching.
 #include <cstdint>
