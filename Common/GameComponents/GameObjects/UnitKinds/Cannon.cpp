@@ -64,10 +64,12 @@ void Cannon::RestoreFromSaveState() {
             // A value outside the four states changes nothing more.
             break;
     }
-    // A change under way with its changer goes on from where it was, in the pose it ends in.
+    // A change under way with its changer goes on from where it was, in the pose it ends in. A
+    // gun turning to battle without one (manned on the march) stays so until it is first asked
+    // whether it is in battle order, as in play: read as battle, its save would not keep its bytes.
     const bool changing =
         (record->UnitFlags & unit_save_flags::kStateChanger) != 0 && record->StateChanger != 0;
-    if (changing && (record->BattleState == UBS_ToMarch || record->BattleState == UBS_ToBattle))
+    if (record->BattleState == UBS_ToBattle || (changing && record->BattleState == UBS_ToMarch))
         UnitBattleState = record->BattleState;
 }
 

@@ -4,7 +4,9 @@
 // when saved again a tick after the load), or lets the gun go when the tractor is destroyed or
 // the gun's last man is killed on the way; an unhitching saved half-way ends with the crew back.
 // A gun whose tractor died while towing or unhitching it, or whose last man was killed as its
-// crew boarded, is manned again by the crew left and hitched and unhitched by another tractor.
+// crew boarded, is manned again by the crew left and hitched and unhitched by another tractor;
+// saved as it turns to battle after the crew manned it on the march, the tool keeps its state and
+// it is hitched once loaded as in a run never saved.
 // The order masks go through the tool as play left them: the empty gun's as the tractor backs
 // onto it, the tractor's without its tow order half-way through an unhitching. A script's group
 // of the tractor and the gun counts them as the tool's load does: the man riding in the tractor
@@ -484,6 +486,65 @@ TEST_F(MissionHitchToolResave, AGunAbandonedOnTheWayIsNoLongerCountedByItsGroup)
     managers::ObjectManager::Instance().ResetLostCounters();
 
     EXPECT_EQ(ResaveWithTool(), "");
+}
+
+// A gun its crew mans again on the march turns to battle, and stays so until a hitch asks
+// whether it is in battle order. Saved in that while, the tool keeps it byte for byte; loaded
+// again, the gun is still turning to battle and the second tractor hitches and drops it as in a
+// run never saved.
+TEST_F(MissionHitchToolResave, AGunMannedOnTheMarchIsSavedTurningToBattleAndHitchedOnceLoaded) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved turning to battle, through the tool" : "never saved");
+        LoadOnGround();
+        {
+            testing_support::TickDriver driver;
+            const auto first = UnitById(kMhTractorId);
+            const auto gun = UnitById(kMhGunId);
+            ASSERT_TRUE(first && gun);
+            ASSERT_NO_FATAL_FAILURE(HitchToTheEnd(driver, *first, gun));
+            first->StartMoving({0, 0, 25}, 1.0f, false);
+            driver.Run(10);
+            first->Die(objects::GameObject::Remains::Without);
+            driver.Run(2);
+            ASSERT_EQ(gun->UnitBattleState, Unit::UBS_March);
+            for (const std::int32_t id : kMhCrewIds) {
+                const auto member = UnitById(id);
+                ASSERT_TRUE(member);
+                Order(*member, new objects::BoardCommand(21, objects::ObjectPayload{gun},
+                                                         objects::order_types::kScript));
+            }
+            ASSERT_TRUE(RunUntil(driver, [&] { return gun->Crew.GetCount() == 2; }));
+            driver.Run(5);
+            ASSERT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+            EXPECT_FALSE(gun->StateChanger);
+        }
+        if (saved) {
+            // A load starts the mission, which counts the losses afresh: the tool's save holds
+            // not the first tractor's, and neither does this one.
+            managers::ObjectManager::Instance().ResetLostCounters();
+            EXPECT_EQ(ResaveWithTool(), "");
+            LoadOnGround();
+        }
+        const auto gun = UnitById(kMhGunId);
+        const auto second = UnitById(kMhSecondTractorId);
+        ASSERT_TRUE(gun && second);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_ToBattle);
+        EXPECT_EQ(gun->Crew.GetCount(), 2);
+        ExpectFree(*gun);
+
+        testing_support::TickDriver driver;
+        const auto hitch = Hitch(*second, gun);
+        ASSERT_TRUE(RunUntil(driver, [&] { return IsOver(*hitch); }));
+        EXPECT_EQ(hitch->GetState(), State::Done);
+        EXPECT_EQ(gun->Parent, second);
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_March);
+        EXPECT_EQ(second->Passengers.GetCount(), 2);
+        Unhitch(*second);
+        EXPECT_TRUE(RunUntil(driver, [&] { return !second->HasTowLink(); }));
+        EXPECT_EQ(gun->UnitBattleState, Unit::UBS_Battle);
+        EXPECT_EQ(gun->Crew.GetCount(), 2);
+        ExpectFree(*gun);
+    }
 }
 
 } // namespace

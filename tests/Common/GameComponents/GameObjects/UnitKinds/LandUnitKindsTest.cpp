@@ -270,9 +270,10 @@ TEST_F(LandUnitKinds, ACannonTakesThePoseOfItsSavedBattleState) {
         bool battleShown;
         std::int32_t track; // the transition whose first key is the pose; -1 none
     };
-    // Tracks: 0 "march_to_battle", 1 "battle_to_march".
+    // Tracks: 0 "march_to_battle", 1 "battle_to_march". A gun turning to battle keeps turning
+    // in the battle pose: the first ask whether it is in battle order ends the turn.
     const Case cases[] = {
-        {0, 0, true, true, 1}, {1, 1, false, true, 0}, {2, 1, false, true, 0},
+        {0, 0, true, true, 1}, {1, 1, false, true, 0}, {2, 2, false, true, 0},
         {3, 0, true, true, 1}, {7, 0, true, true, -1}, {-1, 0, true, true, -1},
     };
     for (const Case& c : cases) {
