@@ -295,8 +295,10 @@ void Soldier::RestoreFromSaveState() {
         // In the supply action outside any container and saved without his micro-AI part, he
         // was saved crew-marked: the crew member out with the goods. He is crew again, so that
         // a save keeps him as he was; a carrier that stored its link to him marks him fully.
-        if (ActionState == SAS_Supply && !GetHolder() &&
-            !(record->UnitFlags & unit_save_flags::kMicroAI)) {
+        // One killed out there keeps the mark he died with, his death playing out.
+        const bool outWithGoods =
+            ActionState == SAS_Supply || (ActionState == SAS_Death && IsDyingOrDead());
+        if (outWithGoods && !GetHolder() && !(record->UnitFlags & unit_save_flags::kMicroAI)) {
             GameObjectFlags |= object_flags::kCrew;
             MicroAIState = MAS_Crew;
         }

@@ -121,6 +121,13 @@ TEST_F(MissionGunFetchToolResave, AFetchSavedMidWayEndsOnceLoadedAndTheGunFetche
             EXPECT_TRUE(man->GameObjectFlags & of::kDead);
             EXPECT_EQ(man->AvailableOrders, 0u);
             EXPECT_FALSE(man->GameObjectFlags & of::kSelectable);
+            if (c.killed == Killed::AtOnce) {
+                // Saved again while his death plays out, he is kept as he died: crew-marked.
+                driver.Run(4);
+                ASSERT_TRUE(UnitById(manId));
+                managers::ObjectManager::Instance().ResetLostCounters();
+                EXPECT_EQ(ResaveWithTool(), "") << "saved as his death plays out";
+            }
             // Short of rounds again, it sends one of the two left, is filled up and has him
             // back; the dead man's death plays out, counted before the save.
             gun->Armament.Ammo1 = 0;
