@@ -83,8 +83,12 @@ float Soldier::UpdateTurn(UnitState& state) {
         state.RequiredTurnSpeed = required;
         MarkStateChanged();
     }
-    if (MovingStepToward(state.CurrentTurnSpeed, required, desc.TurnAcceleration))
-        MarkStateChanged();
+    // Standing, a turn does not reverse within a tick: it comes to rest first, so that the next
+    // step follows a fresh reading. The step of a tick goes the way the reading before it said;
+    // with the target round his back that reading has flipped by the time it is applied, and a
+    // turn reversed at once would swing him across his back and back again for good.
+    const float toward = !walking && required * state.CurrentTurnSpeed < 0.0f ? 0.0f : required;
+    if (MovingStepToward(state.CurrentTurnSpeed, toward, desc.TurnAcceleration)) MarkStateChanged();
     return angle;
 }
 

@@ -3,6 +3,7 @@
 // moving report a trench order waits for, and climbing out of a trench over its edge.
 #include <cmath>
 
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
@@ -66,6 +67,48 @@ TEST_F(SoldierMoving, ATurnTakesThreeTenthsOfTheAngleAndLandsOnItOnTheSpot) {
         EXPECT_NEAR(std::fabs(state.Transformation.GetHeading() - heading), c.turned, 1e-4f);
         EXPECT_NEAR(std::fabs(state.RequiredTurnSpeed), c.required, 1e-4f);
         EXPECT_NEAR(std::fabs(state.CurrentTurnSpeed), c.after, 1e-4f);
+    }
+}
+
+// A target that comes round a standing soldier's back while he turns the other way must not
+// swing him to and fro across his back for good: each step would go the way the reading before
+// it said, always the wrong way once the reading has flipped.
+TEST_F(SoldierMoving, ATurnOnTheSpotLandsOnATargetBehindHimWhicheverWayHeWasTurning) {
+    struct Case {
+        const char* name;
+        float angle;     // magnitude of the angle to the target at the start
+        float turnSpeed; // under way at the start; negative: against the angle
+    };
+    // Maximum turn speed and turn acceleration 0.5: a reversal takes a single tick.
+    const Case cases[] = {
+        {"just past his back, against half a step", math::PI - 0.1f, -0.25f},
+        {"further past, against half a step", math::PI - 0.2f, -0.25f},
+        {"just past his back, against a full step", math::PI - 0.1f, -0.5f},
+        {"straight behind, from rest", math::PI, 0.0f},
+        {"to one side, against half a step", 1.0f, -0.25f},
+    };
+    constexpr int kTickLimit = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto soldier = Trooper();
+        objects::UnitState& state = soldier->NextUnitStateRef();
+        state.MaxTurnSpeed = 0.5f;
+        state.TurnTarget = TurnTargetAt(*soldier, c.angle);
+        const float angle = objects::Unit::GetAngleTo(state, state.TurnTarget, 0.5f);
+        state.CurrentTurnSpeed = std::copysign(std::fabs(c.turnSpeed), angle * c.turnSpeed);
+        state.CurrentSpeed = 0.0f;
+        soldier->MovingFlags |= smf::kSteering;
+        int ticks = 0;
+        while (ticks < kTickLimit &&
+               (std::fabs(objects::Unit::GetAngleTo(state, state.TurnTarget, 0.5f)) > 1e-4f ||
+                state.CurrentTurnSpeed != 0.0f)) {
+            soldier->UpdateTurn(state);
+            ++ticks;
+        }
+        EXPECT_LT(ticks, kTickLimit);
+        EXPECT_NEAR(objects::Unit::GetAngleTo(state, state.TurnTarget, 0.5f), 0.0f, 1e-4f);
+        EXPECT_EQ(state.CurrentTurnSpeed, 0.0f);
+        Remove(soldier);
     }
 }
 
