@@ -151,6 +151,8 @@ public:
     void ProcessMovingPathfindingFailed(float angle, float distance) override;
     void ProcessMovingPathfinding(float angle, float distance) override;
     void ProcessMovingMoving(float angle, float distance) override;
+    // Sets out again as soon as the rails ahead are clear; stops where it stands once it has
+    // waited as long as a unit blocked with the same way left would.
     void ProcessMovingPathBlocked(float angle, float distance) override;
     void ProcessMovingBraking(float angle, float distance) override;
     // Engine and traces on, the desc's speeds and turn speeds, and off along the rails.

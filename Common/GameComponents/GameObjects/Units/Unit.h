@@ -1038,6 +1038,10 @@ protected:
     // Everyone aboard dies at their seat: nobody gets out of a unit that goes down.
     void KillAllAboardAtSeats();
 
+    // A blocked unit waits until BlockedUntilTick, from the state's tick on: the longer the
+    // farther it still has to go.
+    void StartBlockedWait(const UnitState& state);
+
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
     const PathNeighbours& GetPathNeighbours(std::optional<PathNeighbours>& local) const;
