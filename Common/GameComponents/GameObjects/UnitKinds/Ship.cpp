@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <boost/serialization/base_object.hpp>
 
@@ -232,6 +233,12 @@ void Ship::ReinitializeFromDesc() {
 
 bool Ship::CanMove() const {
     return (AbilityFlags & ability_flags::kCanMove) != 0;
+}
+
+bool Ship::CanNeverMove() const {
+    const auto& terrains = GetUnitDesc().TerrainDescriptors;
+    return std::none_of(std::begin(terrains), std::end(terrains),
+                        [](const UnitDesc::TerrainDescriptor& t) { return t.MaxSpeed > 0.0f; });
 }
 
 bool Ship::CanRotate() const {

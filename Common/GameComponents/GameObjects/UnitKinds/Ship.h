@@ -97,6 +97,9 @@ public:
     // The ability bits alone; no crew test.
     bool CanMove() const override;
     bool CanRotate() const override;
+    // A hull whose desc gives it no speed on any terrain lies where it was put (a carrier
+    // moored as a floating air base).
+    bool CanNeverMove() const override;
     // Any gun kind the ship or its turrets have.
     bool CanFire() const override;
     bool HasDirectFireGun() const override;

@@ -146,9 +146,13 @@ public:
     // Any point is planned for its nearest rail point; a car without rails to run on (they are
     // found only when it is activated) never reaches one.
     bool CanNeverReach(const math::vec3&) const override { return !HasRunnableRails(); }
+    // A wagon moves only as its engine's chain pulls it, never on an order of its own.
+    bool CanNeverMove() const override { return !IsLocomotive(); }
     void ProcessMovingPathfindingFailed(float angle, float distance) override;
     void ProcessMovingPathfinding(float angle, float distance) override;
     void ProcessMovingMoving(float angle, float distance) override;
+    // Sets out again as soon as the rails ahead are clear; stops where it stands once it has
+    // waited as long as a unit blocked with the same way left would.
     void ProcessMovingPathBlocked(float angle, float distance) override;
     void ProcessMovingBraking(float angle, float distance) override;
     // Engine and traces on, the desc's speeds and turn speeds, and off along the rails.

@@ -244,10 +244,18 @@ void Train::ProcessMovingMoving(float, float) {
     StopTraces();
     SetMovingState(next, UMS_PathBlocked);
     next.Acceleration = kTrainHardStop * RailDrive(GetUnitDesc()).MaxAcceleration;
+    StartBlockedWait(next);
 }
 
 void Train::ProcessMovingPathBlocked(float, float) {
-    if (!RequestPath(false)) SetOutAlongRails();
+    if (!RequestPath(false)) {
+        SetOutAlongRails();
+        return;
+    }
+    // What stands on the rails may never leave them (a unit parked there, an obstacle): as
+    // any unit, the car waits no longer than its way left makes it, then stops where it
+    // stands, as a move that found the rails blocked as it set out does.
+    if (BlockedUntilTick < NextUnitState().Epoch) FailMoving();
 }
 
 void Train::ProcessMovingBraking(float, float) {

@@ -699,6 +699,10 @@ public:
     // Whether no movement of the unit's can ever end at the point: a land unit on the map does
     // not leave it. A move order whose movement failed then fails instead of starting it again.
     virtual bool CanNeverReach(const math::vec3& point) const;
+    // Whether the unit is made never to move by itself, whatever befalls it (the unit: never;
+    // a unit that cannot move only for now, waiting for crew, repair or the end of a battle
+    // state change, may move again). A move order to such a unit fails instead of waiting.
+    virtual bool CanNeverMove() const { return false; }
     // MovingState of a state record; the change is logged for a traced unit. Hulls that rock
     // when they brake or start override it.
     virtual void SetMovingState(UnitState& state, std::int32_t value);
@@ -1035,6 +1039,10 @@ protected:
     void DropOwner() override;
     // Everyone aboard dies at their seat: nobody gets out of a unit that goes down.
     void KillAllAboardAtSeats();
+
+    // A blocked unit waits until BlockedUntilTick, from the state's tick on: the longer the
+    // farther it still has to go.
+    void StartBlockedWait(const UnitState& state);
 
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.

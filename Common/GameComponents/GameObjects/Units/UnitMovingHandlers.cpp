@@ -129,11 +129,15 @@ void Unit::ProcessMovingTurning(float angle, float) {
     next.MaxSpeed = SpeedFactor * ground.MaxSpeed;
 }
 
-void Unit::HaltBlocked(UnitState& state) {
+void Unit::StartBlockedWait(const UnitState& state) {
     BlockedUntilTick = state.Epoch + static_cast<std::int32_t>(
                                          kBlockedTicksPerSquareUnit *
                                          math::DistanceSquared(state.Transformation.GetPosition(),
                                                                state.RouteDestination));
+}
+
+void Unit::HaltBlocked(UnitState& state) {
+    StartBlockedWait(state);
     MovingFlags &= ~(moving_flags::kDriving | moving_flags::kSteering);
     StopSpeed(state);
     StopTurn(state);

@@ -281,6 +281,11 @@ bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
         command.SetState(State::Failed);
         return false;
     }
+    // Waiting until it can move would wait for good.
+    if (CanNeverMove()) {
+        FailCommand(command, Voice::CommandFailed);
+        return false;
+    }
     // The movement starts once the unit can move.
     if (ability == kMoveAbilityNotNow) MicroAIFlags |= microai_flags::kMoveFailed;
     command.SetState(State::Running);
@@ -291,6 +296,12 @@ bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
 
 bool Unit::MayRestartMove(GameObjectCommand& command) {
     MicroAIFlags &= ~microai_flags::kMoveResults;
+    // An order that was already running when the battle was saved.
+    if (CanNeverMove()) {
+        if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+        FailCommand(command, Voice::CommandFailed);
+        return false;
+    }
     switch (GetMoveAbility()) {
         case kMoveAbilityNotNow:
             MicroAIFlags |= microai_flags::kMoveFailed;

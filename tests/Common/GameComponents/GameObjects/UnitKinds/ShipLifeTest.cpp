@@ -190,4 +190,52 @@ TEST_F(ShipLife, AStationKeeperStaysWithinTheArrivalDistanceOfItsStation) {
     }
 }
 
+// A hull whose desc gives it no speed on any terrain never sails: a move order to it fails in
+// the tick it is given, where it lies, instead of waiting for good until it can move. A ship
+// with a speed that cannot move just now still waits for it.
+TEST_F(ShipLife, AShipItsDescGivesNoSpeedFailsItsMoveOrdersInsteadOfWaiting) {
+    using State = objects::GameObjectCommand::State;
+    testing_support::TickDriver driver;
+    const float waterSpeed = desc_.TerrainDescriptors[9].MaxSpeed;
+    ASSERT_GT(waterSpeed, 0.0f);
+    struct Case {
+        const char* what;
+        float speed;
+        bool assault;
+        State after;
+    };
+    const Case cases[] = {
+        {"no speed, a move", 0.0f, false, State::Failed},
+        {"no speed, an assault", 0.0f, true, State::Failed},
+        {"a speed but unable to move now, a move", waterSpeed, false, State::Running},
+        {"a speed but unable to move now, an assault", waterSpeed, true, State::Running},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desc_.TerrainDescriptors[9].MaxSpeed = c.speed;
+        const auto ship = PlaceShip(1, row++);
+        ship->AbilityFlags &= ~objects::ability_flags::kCanMove;
+        const math::vec3 stand = ship->GetPosition();
+        const math::vec3 goal = stand + math::vec3(80.0f, 0.0f, 0.0f);
+        const std::int32_t origin = objects::order_types::kScript;
+        objects::GameObjectCommandPtr order;
+        if (c.assault)
+            order = new objects::AssaultCommand(12, {goal, 0.0f}, origin);
+        else
+            order = new objects::ChangeDislocationCommand(11, {goal, 0.0f}, origin);
+        order->Add(*ship, objects::AddMode::Replace);
+        driver.Step();
+        EXPECT_EQ(order->GetState(), c.after);
+        driver.Run(10);
+        EXPECT_EQ(order->GetState(), c.after);
+        EXPECT_EQ(ship->GetPosition(), stand);
+        if (c.after == State::Failed) {
+            EXPECT_EQ(ship->MicroAIState, objects::Unit::MAS_Free);
+            EXPECT_EQ(ship->MicroAIFlags, 0u);
+        }
+    }
+    desc_.TerrainDescriptors[9].MaxSpeed = waterSpeed;
+}
+
 } // namespace

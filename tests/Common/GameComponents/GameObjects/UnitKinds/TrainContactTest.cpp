@@ -427,8 +427,10 @@ TEST_F(TrainContact, AnEngineHaltedForAUnitThatLeftPlayGoesOn) {
                 EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
                 EXPECT_NEAR(PositionOf(*wagon).x - PositionOf(*engine).x, 4.0f, 1e-3f);
             } else {
-                // On past the truck's place, and halted short of the wagon.
-                EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+                // On past the truck's place, and halted short of the wagon; the wagon never
+                // leaving, its wait there (0.1 tick per square unit of its way left) is over.
+                EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
+                EXPECT_FALSE(engine->MovingFlags & objects::moving_flags::kMoving);
                 EXPECT_GT(PositionOf(*engine).x, 30.0f + 4.0f);
                 EXPECT_LT(PositionOf(*engine).x, 60.0f - 4.0f);
                 EXPECT_EQ(wagon->GetEngine(), nullptr);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,83 @@ TEST_F(TrainMoving, AMoveOrderOfACarWithoutRunnableRailsFails) {
             EXPECT_EQ(car->MicroAIState, objects::Unit::MAS_Free);
         }
         Remove(car);
+    }
+}
+
+// A wagon moves only as its engine's chain pulls it: a move order of its own, alone or in a
+// chain, fails in the tick it is given, where the wagon stands, instead of waiting for good
+// until it can move; so does one that was already waiting when the battle was saved. The
+// chain's engine is not set moving by it.
+TEST_F(TrainMoving, AMoveOrderToAWagonFailsInsteadOfWaitingForGood) {
+    using State = objects::GameObjectCommand::State;
+    using MakeOrder = std::function<objects::GameObjectCommand*()>;
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    constexpr std::int32_t kZone = 5;
+    LayLine();
+    const math::vec3 goal{60, 0, 0};
+    AddZoneAt(kZone, L"zone_goal", goal);
+    const struct {
+        const char* name;
+        MakeOrder make;
+    } orders[] = {
+        {"change dislocation",
+         [&goal] {
+             return new objects::ChangeDislocationCommand(11, {goal, 0.0f}, kScript);
+         }},
+        {"group move",
+         [&goal] {
+             return new objects::GroupMoveCommand(11, {goal, 0.0f}, kScript);
+         }},
+        {"assault",
+         [&goal] {
+             return new objects::AssaultCommand(12, {goal, 0.0f}, kScript);
+         }},
+        {"group assault",
+         [&goal] {
+             return new objects::GroupAssaultCommand(12, {goal, 0.0f}, kScript);
+         }},
+        {"zone move",
+         [] {
+             return new objects::MoveToZoneCommand(42, {kZone, 0.0f}, kScript);
+         }},
+    };
+    const struct {
+        const char* name;
+        bool inChain;      // coupled behind an engine, else alone on the rails
+        bool savedWaiting; // running and waiting to move, as loaded from a save
+    } wagons[] = {
+        {"a lone wagon", false, false},
+        {"a wagon behind its engine", true, false},
+        {"a lone wagon loaded waiting", false, true},
+        {"a wagon in a chain loaded waiting", true, true},
+    };
+    for (const auto& w : wagons) {
+        for (const auto& o : orders) {
+            SCOPED_TRACE(std::string(w.name) + ", " + o.name);
+            const auto engine = Car(kLocomotive, {0, 0, 0});
+            const auto wagon = Car(kWagon, {w.inChain ? -4.0f : -40.0f, 0, 0});
+            if (w.inChain) wagon->CoupleTo(*engine);
+            driver_.Run(2);
+            ASSERT_EQ(wagon->GetEngine(), w.inChain ? engine.get() : nullptr);
+            const math::vec3 stand = PositionOf(*wagon);
+            const math::vec3 dislocation = wagon->Dislocation;
+            const objects::GameObjectCommandPtr order(o.make());
+            if (w.savedWaiting) {
+                order->SetState(State::Running);
+                wagon->MicroAIFlags |= objects::microai_flags::kMoveFailed;
+            }
+            order->Add(*wagon, objects::AddMode::Replace);
+            driver_.Step();
+            EXPECT_EQ(order->GetState(), State::Failed);
+            EXPECT_EQ(wagon->MicroAIState, objects::Unit::MAS_Free);
+            EXPECT_EQ(wagon->MicroAIFlags, 0u);
+            EXPECT_EQ(wagon->Dislocation, w.savedWaiting ? stand : dislocation);
+            driver_.Run(20);
+            EXPECT_EQ(PositionOf(*wagon), stand);
+            EXPECT_FALSE(engine->MovingFlags & objects::moving_flags::kMoving);
+            Remove(wagon);
+            Remove(engine);
+        }
     }
 }
 

@@ -752,6 +752,73 @@ TEST_F(TrainOrders, AMoveOrderPastTheRailsEndStopsTheFrontCarThereAndEnds) {
     }
 }
 
+// A unit parked by the rails ahead blocks an engine's way. The engine waits for it to leave no
+// longer than a unit blocked with the same way left (0.1 tick per square unit of it), then stops
+// where it stands: a move order ends done there, as one that finds the rails blocked as it sets
+// out does, and a coupling order fails short of its wagon. A unit that leaves in time lets the
+// engine run on to where it was going.
+TEST_F(TrainOrders, AnEngineBlockedOnItsRailsWaitsNoLongerThanItsWayLeftAllows) {
+    // Rails along x with a point every 10 (points 0 .. 20 from -100).
+    LayStraightRails(1, -100.0f, 10.0f, 21);
+    const math::vec3 goal{90, 0, 0};
+    const struct {
+        const char* what;
+        bool coupling;     // an order to couple the wagon beyond the truck, else a move to goal
+        int truckLeavesAt; // ticks after the engine stopped for it; 0: it never does
+        State ends;
+        bool passes; // the engine runs past where the truck stood
+    } cases[] = {
+        {"a move, the truck parked for good", false, 0, State::Done, false},
+        {"a move, the truck leaving", false, 20, State::Done, true},
+        {"a coupling, the truck parked for good", true, 0, State::Failed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Beyond the engine's first look ahead along the rails (points up to x = 40).
+        const auto truck = Truck({70, 0, 1});
+        // Only a coupling's wagon stands on the rails beyond: it would block a move too.
+        const auto wagon = Car(kWagon, {c.coupling ? 85.0f : -85.0f, 0, 0});
+        const auto engine = Car(kLocomotive, {0, 0, 0});
+        objects::GameObjectCommandPtr order;
+        if (c.coupling) {
+            order = Connect(*engine, wagon);
+        } else {
+            order = new objects::ChangeDislocationCommand(11, {goal, 0.0f},
+                                                          objects::order_types::kScript);
+            order->Add(*engine, objects::AddMode::Replace);
+        }
+        int ticks = 0;
+        while (ticks < 200 && StateOf(*engine) != objects::UMS_PathBlocked) {
+            driver_.Step();
+            ++ticks;
+        }
+        ASSERT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+        const float left = engine->NextUnitState().RouteDestination.x - PositionOf(*engine).x;
+        const int wait = int(0.1f * left * left);
+        for (ticks = 0; ticks < wait + 200 && order->GetState() == State::Running; ++ticks) {
+            // It drives off the rails.
+            if (c.truckLeavesAt != 0 && ticks == c.truckLeavesAt) {
+                for (objects::GameObjectState* state :
+                     {&truck->CurrentStateRef(), &truck->NextStateRef()})
+                    state->Transformation.MoveTo({70, 0, 40});
+            }
+            driver_.Step();
+        }
+        EXPECT_EQ(order->GetState(), c.ends);
+        if (c.truckLeavesAt == 0) {
+            EXPECT_GE(ticks, wait - 15) << "it waited";
+            EXPECT_LE(ticks, wait + 15) << "as long as its way left allows";
+        }
+        EXPECT_EQ(PositionOf(*engine).x > 70.0f, c.passes) << PositionOf(*engine).x;
+        EXPECT_FALSE(engine->MovingFlags & objects::moving_flags::kMoving);
+        EXPECT_EQ(wagon->GetEngine(), nullptr);
+        EXPECT_EQ(wagon->CouplingPartner, nullptr);
+        Remove(truck);
+        Remove(engine);
+        Remove(wagon);
+    }
+}
+
 TEST_F(TrainOrders, ACouplingOrderWhoseApproachPassesTheWagonFails) {
     LayDenseRails();
     // Other rails alongside, nearer than the two cars' coupling points reach.
