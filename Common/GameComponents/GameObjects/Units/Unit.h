@@ -695,7 +695,8 @@ public:
     std::int32_t GetMoveAbility() const;
     std::int32_t GetRotateAbility() const;
     // Whether no movement of the unit's can ever end at the point: a land unit on the map does
-    // not leave it. A move order whose movement failed then fails instead of starting it again.
+    // not leave it, nor does it enter water deeper than it may stand in. A move order whose
+    // movement failed then fails instead of starting it again.
     virtual bool CanNeverReach(const math::vec3& point) const;
     // MovingState of a state record; the change is logged for a traced unit. Hulls that rock
     // when they brake or start override it.
