@@ -50,6 +50,15 @@ void GameObjectCommand::Add(GameObject& object, CommandQueue& queue, AddMode mod
                 queue.push_back(self);
                 break;
             }
+            if (queue.front()->GetState() == State::Done ||
+                queue.front()->GetState() == State::Failed) {
+                // An order that has ended only waits to leave the queue: there is nothing to
+                // interrupt, and a copy would run it again. A soldier beside a train's rails is
+                // told to step aside every tick: each of his escapes, once ended, came back marked
+                // interrupted with a copy behind it, and the queue grew by two orders a tick.
+                queue.insert(std::next(queue.begin()), self);
+                break;
+            }
             {
                 // The interrupted order runs again afterwards as a fresh copy.
                 GameObjectCommandPtr again = queue.front()->Clone();

@@ -697,7 +697,8 @@ public:
     std::int32_t GetMoveAbility() const;
     std::int32_t GetRotateAbility() const;
     // Whether no movement of the unit's can ever end at the point: a land unit on the map does
-    // not leave it. A move order whose movement failed then fails instead of starting it again.
+    // not leave it, nor does it enter water deeper than it may stand in. A move order whose
+    // movement failed then fails instead of starting it again.
     virtual bool CanNeverReach(const math::vec3& point) const;
     // Whether the unit is made never to move by itself, whatever befalls it (the unit: never;
     // a unit that cannot move only for now, waiting for crew, repair or the end of a battle

@@ -46,8 +46,17 @@ std::int32_t Unit::GetMoveAbility() const {
 bool Unit::CanNeverReach(const math::vec3& point) const {
     // A land unit on the map stays on it (UpdateSpeed); ships and airplanes are not held to it.
     if (GameObjectFlags & (object_flags::kAir | object_flags::kNaval)) return false;
-    const map::GameMap& gameMap = map::GameMap::Instance();
-    return gameMap.IsInside(GetPosition()) && !gameMap.IsInside(point);
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const math::vec3 here = GetPosition();
+    if (!gameMap.IsInside(here)) return false;
+    if (!gameMap.IsInside(point)) return true;
+    // Nor does any path lead into water deeper than the unit may enter (a player may point at
+    // the sea): from ground it may stand on, it would walk to the shore and start again there
+    // for ever.
+    const map::Cell* target = gameMap.GetGridMap().PeekCellAtPoint(point);
+    const map::Cell* under = gameMap.GetGridMap().PeekCellAtPoint(here);
+    return target && under && IsTooDeep(CellWaterDepth(*target)) &&
+           !IsTooDeep(CellWaterDepth(*under));
 }
 
 std::int32_t Unit::GetRotateAbility() const {

@@ -1,6 +1,7 @@
 // How a soldier moves: refusing moves aboard, turning without a vehicle's inertia, walking at
-// once at its speed and never off the map, the cells a person may enter, running away, the
-// moving report a trench order waits for, and climbing out of a trench over its edge.
+// once at its speed and never off the map, the cells a person may enter, a walk toward deep water,
+// running away, the moving report a trench order waits for, and climbing out of a trench over its
+// edge.
 #include <cmath>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
@@ -275,6 +276,43 @@ TEST_F(SoldierMoving, ARunTowardAPointOffTheMapFailsOnceItFails) {
     EXPECT_GT(soldier->GetPosition().x, CellPoint(2, 2).x) << "he ran toward the edge first";
     EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
     EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Free);
+}
+
+// The player points a soldier at the water: he walks to the shore, and where the water is too
+// deep for him the order fails there instead of starting the walk again for ever; water he may
+// wade he walks into and arrives.
+TEST_F(SoldierMoving, AMoveIntoWaterTooDeepForHimFailsAtTheShore) {
+    using State = objects::GameObjectCommand::State;
+    const struct {
+        const char* name;
+        std::int32_t depth; // centimetres, against his 50
+        State after;
+    } cases[] = {
+        {"the sea", 300, State::Failed},
+        {"water he may wade", 40, State::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The two northern rows of cells (z above 40) are water.
+        for (int column = 0; column < kDimension; ++column)
+            for (int row = 4; row < kDimension; ++row)
+                CellAt(column, row).WaterDepth = c.depth;
+        auto soldier = Trooper(CellPoint(2, 2));
+        const math::vec3 goal = CellPoint(2, 4);
+        const objects::GameObjectCommandPtr move(new objects::ChangeDislocationCommand(
+            11, {goal, 0.0f}, objects::order_types::kInterface));
+        move->Add(*soldier, objects::AddMode::Replace);
+        const int ticks = RunUntilEnded(*move, 3000);
+        EXPECT_EQ(move->GetState(), c.after) << ticks;
+        if (c.after == State::Failed) {
+            EXPECT_LT(soldier->GetPosition().z, 40.0f) << "on the shore";
+            EXPECT_GT(soldier->GetPosition().z, 0.0f) << "he walked there first";
+            EXPECT_EQ(soldier->Dislocation, soldier->GetPosition());
+        } else {
+            EXPECT_LE((soldier->GetPosition() - goal).Length(), 2.0f);
+        }
+        Drop(soldier);
+    }
 }
 
 TEST_F(SoldierMoving, ATrenchOrderHearsHowTheWalkEndedOthersTheUnitsReport) {

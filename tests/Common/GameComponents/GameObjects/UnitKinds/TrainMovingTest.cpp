@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -8,14 +9,16 @@
 #include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Obstacle.h"
+#include "LandUnitWorld.h"
 #include "TrainWorld.h"
 
 #include <gtest/gtest.h>
 
-// Rail cars driven tick by tick: move orders along the rails, the run past the rails' ends and
-// a wagon running behind its locomotive.
+// Rail cars driven tick by tick: move orders along the rails, the run past the rails' ends, a
+// wagon running behind its locomotive and a soldier sent off the rails of a halted train.
 namespace {
 
 using objects::Train;
@@ -318,6 +321,57 @@ TEST_F(TrainMoving, AnObstacleOnTheRailsStopsTheCarFromItsPassabilityLimitUp) {
         Remove(car);
         Remove(barrier);
     }
+}
+
+// A train held up by a truck tells the soldier standing on its rails to step aside each tick it
+// looks ahead again. While the ground aside is closed to him his escapes end where he stands,
+// and the next one waits behind the one that ended; once it opens he runs off the rails.
+TEST_F(TrainMoving, ASoldierOnTheRailsOfAHaltedTrainKeepsOneEscapeAtATime) {
+    LayStraightRails(1, -100.0f, 10.0f, 21, -1.0f);
+    unit_testing::UnitWorld::RiflemanDesc().DistanceToDestination = 1.0f;
+    object_testing::LandUnitWorld::GiveLuModel(kRifleman,
+                                               object_testing::LandUnitWorld::SoldierModelShape());
+    // He stands just north of the rails: the car sends him north, into the closed cell.
+    constexpr std::uint8_t kClosedCell = 0x2;
+    map::Cell& aside = CellAt(3, 3);
+    aside.Flags |= kClosedCell;
+    const auto truck = Truck({40, 0, -1});
+    const auto soldier = Place<objects::Soldier>({20, 0, -0.5f}, 0.0f, kRifleman);
+    const auto car = Car(kLocomotive, {0, 0, -1});
+    car->StartMoving({90, 0, -1}, 0.0f, true);
+    const auto run = [&](int ticks, std::size_t& longest, int& escapes) {
+        const objects::GameObjectCommand* last = nullptr;
+        for (int tick = 0; tick < ticks; ++tick) {
+            driver_.Step();
+            longest = std::max(longest, soldier->MicroAICommands.size());
+            const objects::GameObjectCommandPtr front = soldier->GetFrontCommand();
+            if (front && front.get() != last &&
+                dynamic_cast<objects::EscapeCommand*>(front.get()) != nullptr) {
+                ++escapes;
+                last = front.get();
+            }
+        }
+    };
+    std::size_t longest = 0;
+    int escapes = 0;
+    run(300, longest, escapes);
+    EXPECT_EQ(StateOf(*car), objects::UMS_PathBlocked);
+    EXPECT_LE(longest, 2u);
+    EXPECT_GE(escapes, 3) << "each escape ended where he stood";
+    EXPECT_LT(PositionOf(*soldier).z, 1.0f);
+
+    aside.Flags &= static_cast<std::uint8_t>(~kClosedCell);
+    longest = 0;
+    escapes = 0;
+    run(300, longest, escapes);
+    // Out of the car's reach from the rails (z = -1): 3 half lengths and his radius.
+    EXPECT_GT(PositionOf(*soldier).z + 1.0f, 3.0f * kHalfLength + soldier->ObstacleRadius);
+    EXPECT_LE(longest, 2u);
+    EXPECT_TRUE(soldier->MicroAICommands.empty()) << soldier->MicroAICommands.size();
+    EXPECT_FALSE(soldier->MovingFlags & objects::Soldier::kFleeing);
+    Remove(car);
+    Remove(soldier);
+    Remove(truck);
 }
 
 TEST_F(TrainMoving, RailsTurnTheCarAndPointsAtOnePlaceGiveNoBrokenHeading) {
