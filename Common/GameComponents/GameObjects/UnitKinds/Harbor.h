@@ -43,6 +43,8 @@ public:
 
     // The unit's binding; a harbor takes no player commands.
     void ReinitializeFromDesc() override;
+    // It stands where it was built.
+    bool CanNeverMove() const override { return true; }
     // The unit's editor drawing, then a circle at every way point, unload place and the load
     // place, while the harbor is on the map and pickable.
     void RenderEditor() override;

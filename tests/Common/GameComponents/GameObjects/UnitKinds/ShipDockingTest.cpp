@@ -275,4 +275,23 @@ TEST_F(ShipDocking, AShipOffItsBerthLetsTheHarborGoAndPutsNobodyOnItsPlaces) {
     }
 }
 
+// A harbor stands where it was built: a script's move or zone order, which its binding never
+// lets it carry out, fails at once instead of waiting for good.
+TEST_F(ShipDocking, AHarborFailsAMoveOrderAtOnce) {
+    using State = objects::GameObjectCommand::State;
+    const auto harbor = PlaceHarbor();
+    const math::vec3 stand = harbor->GetPosition();
+    const math::vec3 goal = stand + math::vec3(80.0f, 0.0f, 0.0f);
+    const objects::GameObjectCommandPtr orders[] = {
+        new objects::ChangeDislocationCommand(11, {goal, 0.0f}, objects::order_types::kScript),
+        new objects::AssaultCommand(12, {goal, 0.0f}, objects::order_types::kScript)};
+    for (const objects::GameObjectCommandPtr& order : orders) {
+        order->Add(*harbor, objects::AddMode::Replace);
+        driver_.Run(2);
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(harbor->GetPosition(), stand);
+        EXPECT_EQ(harbor->MicroAIState, objects::Unit::MAS_Free);
+    }
+}
+
 } // namespace
