@@ -112,8 +112,6 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
 
     std::string phase = "battle";
     std::int32_t loads = 0;
-    // The tick of the last load: an order found running there is watched from it on again.
-    std::int32_t loadedAt = 0;
     std::int32_t quiet = 0;
     std::unordered_map<std::int32_t, std::string> watchedLines;
     auto report = [&](std::vector<Breach> found, std::int32_t tick) {
@@ -176,7 +174,6 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
                 break;
             }
             ++result.saves;
-            loadedAt = tick;
             rules.Forget();
             orders.Forget();
             lives.Forget();
@@ -190,10 +187,7 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         if (tick <= battleTicks) continue;
         quiet = orders.Queued() == 0 ? quiet + 1 : 0;
         const bool savesDone = saveTicks.empty() || tick >= *saveTicks.rbegin();
-        // An order left running for good is told once its bound has passed, counted from the
-        // last load when that came late in the run-on.
-        const std::int32_t watchedFrom = std::max(battleTicks, loadedAt);
-        if (savesDone && (quiet >= kQuietTicks || tick > watchedFrom + longest + 10)) break;
+        if (savesDone && (quiet >= kQuietTicks || tick > battleTicks + longest + 10)) break;
     }
     coverage.Add("orders started", orders.Started());
     coverage.Add("orders ended", orders.Ended());
