@@ -39,12 +39,10 @@ bool TakeValue(const std::string& argument, const char* name, std::string& value
 } // namespace
 
 const std::vector<std::uint32_t>& CiSeeds() {
-    // Seeds 1 to 8 fight battles of every size, 14 a small one. With its mend undone, each of
-    // these faults of the earlier waves breaks a rule in them: a soldier riding in two carriers
-    // (6), a crew member out left marked when his truck leaves play (1, 4), a served mark left by
-    // a server gone (1, 3, 4, 6, 7, 8), a wagon left closing up to an engine gone (1, 5, 7), a
-    // gun left in its manoeuvre by a tractor killed mid-hitch (6), a gun's change of battle
-    // state cut off half-way (7).
+    // Seeds 1 to 8 fight battles of every size; 5 and 14 are the ones in which undone mends of
+    // the earlier waves show: a soldier riding in two carriers, a crew member out left marked
+    // when his truck leaves play, a served mark left by a server gone (5), a gun left in its
+    // manoeuvre by a tractor killed mid-hitch, a coupling on sparse rails that never ends (14).
     static const std::vector<std::uint32_t> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 14};
     return seeds;
 }
