@@ -44,6 +44,15 @@ bool IsLiveUnitTest(const GameObject& object) {
 bool IsOnMapUnit(const GameObject& object) {
     return IsLiveUnitTest(object) && !(object.GameObjectFlags & of::kInContainer);
 }
+// The player selects and orders only units of a side: one abandoned, or of nobody, is only a
+// script's to order.
+bool IsOfASide(const GameObject& object) {
+    const auto& owner = object.GetPlayer();
+    return owner && owner->AllianceId != 0;
+}
+bool IsPlayersUnit(const GameObject& object) {
+    return IsOnMapUnit(object) && IsOfASide(object);
+}
 bool HasHealth(const GameObject& object) {
     return !(object.GameObjectFlags & of::kNoHealth);
 }
@@ -233,7 +242,7 @@ void BattleDriver::Queue(objects::Unit& actor, const objects::GameObjectCommandP
 }
 
 bool BattleDriver::PlayerOrder(const WorldView& view) {
-    const objects::GameObjectPtr actor = Pick(view, &IsOnMapUnit);
+    const objects::GameObjectPtr actor = Pick(view, &IsPlayersUnit);
     if (!actor) return false;
     const OrderContext context{*objects::AsUnit(actor.get()), view, random_};
     const objects::GameObjectCommandPtr order = MakePlayerOrder(context, [this](const char* name) {
@@ -283,7 +292,7 @@ bool BattleDriver::OrderTo(const WorldView& view, objects::Unit& actor, const ch
     }
     if (rows.empty()) return false;
     const OrderKindRow& row = *random_.Pick(rows);
-    const bool player = random_.Chance(0.5f);
+    const bool player = random_.Chance(0.5f) && IsOfASide(actor);
     objects::GameObjectCommandPtr order;
     try {
         order = row.make(OrderContext{actor, view, random_},
@@ -484,8 +493,9 @@ bool BattleDriver::StartManoeuvre(const WorldView& view) {
                     target = candidate;
             }
         }
-        const std::int32_t origin =
-            random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
+        const std::int32_t origin = random_.Chance(0.5f) && IsOfASide(actor)
+                                        ? objects::order_types::kInterface
+                                        : objects::order_types::kScript;
         objects::GameObjectCommandPtr order;
         try {
             order = setUp->make(target, origin);
@@ -531,7 +541,7 @@ bool BattleDriver::OrderOfAKind(const WorldView& view) {
         }
         if (takers.empty()) continue;
         objects::Unit& actor = *objects::AsUnit(random_.Pick(takers).get());
-        const bool player = random_.Chance(0.5f);
+        const bool player = random_.Chance(0.5f) && IsOfASide(actor);
         const OrderContext context{actor, view, random_};
         objects::GameObjectCommandPtr made;
         try {
@@ -573,8 +583,9 @@ bool BattleDriver::ContestedOrder(const WorldView& view) {
         }
         if (targets.empty()) continue;
         const objects::GameObjectPtr target = random_.Pick(targets);
-        const std::int32_t origin =
-            random_.Chance(0.5f) ? objects::order_types::kInterface : objects::order_types::kScript;
+        const std::int32_t origin = random_.Chance(0.5f) && IsOfASide(first)
+                                        ? objects::order_types::kInterface
+                                        : objects::order_types::kScript;
         const char* from =
             origin == objects::order_types::kInterface ? "by the player" : "by a script";
         objects::GameObjectCommandPtr orders[2];

@@ -301,6 +301,9 @@ void BattleWorld::WriteKinds() {
     ferry->Health = 400.0f;
     ferry->UnloadType = 2;
     ferry->WaterDepth = 2.0f;
+    // Sunk, it goes down a centimetre a tick or more: a slower sink is not told from a wreck
+    // that floats.
+    ferry->FloodDepth = 0.01f;
     ferry->BoundingRadius = 4.0f;
     ferry->DistanceToDestination = 6.0f;
     ferry->MaxTurnSpeed = 0.1f;
@@ -340,6 +343,7 @@ void BattleWorld::WriteKinds() {
     carrier->Name = L"Flattop";
     GiveSoakStrip(*carrier);
     carrier->WaterDepth = 2.0f;
+    carrier->FloodDepth = 0.01f;
     carrier->BoundingRadius = 6.0f;
     WriteDesc(RowOf(Kind::Carrier).desc, carrier);
     desc_testing::ModelShape strip;
