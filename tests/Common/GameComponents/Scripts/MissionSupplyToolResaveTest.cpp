@@ -386,7 +386,7 @@ TEST_F(MissionSupplyToolResave, APatientLostAboardAndSavedAtOnceIsOutOfTheAmbula
         driver.Run(5);
         EXPECT_EQ(ambulance->Passengers.GetCount(), 0);
         EXPECT_FALSE(ambulance->SuppliedObject) << "the heal ended";
-        if (c.byOrder) EXPECT_TRUE(ambulance->MicroAICommands.empty());
+        if (c.byOrder) { EXPECT_TRUE(ambulance->MicroAICommands.empty()); }
         mission_.Reset();
         ClearWorld();
     }
@@ -497,7 +497,7 @@ TEST_F(MissionSupplyToolResave, ABoxUnloadSavedBeforeTheBoxIsDownPutsItBehindThe
         }
         EXPECT_EQ(unload->GetState(), objects::GameObjectCommand::State::Done);
         ASSERT_TRUE(box) << "the box came down";
-        if (c.manOut && !c.boxDown) EXPECT_EQ(boxTick, 0) << "with the first tick";
+        if (c.manOut && !c.boxDown) { EXPECT_EQ(boxTick, 0) << "with the first tick"; }
         EXPECT_NEAR((box->GetPosition() - truckPlace).Length(), 7.5f, 0.01f)
             << "behind the truck, two and a half of its radii away";
         EXPECT_EQ(box->Fuel, 100.0f);

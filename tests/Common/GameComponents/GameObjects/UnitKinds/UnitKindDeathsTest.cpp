@@ -646,7 +646,7 @@ TEST_F(UnitKindDeaths, OneLostWhileHisCarrierPutsHimOutIsNotPutOutAgain) {
         EXPECT_EQ(unload->GetState(), State::Done);
         EXPECT_EQ(leaving->GetPosition(), lies) << "where he fell, or was when he went";
         EXPECT_EQ(carrier->Passengers.GetCount(), 1) << "the other stays aboard";
-        if (!dies) EXPECT_NE(map_.GetObject(leaving->Id), leaving) << "nothing came back";
+        if (!dies) { EXPECT_NE(map_.GetObject(leaving->Id), leaving) << "nothing came back"; }
     }
     lorry.UnloadDelay = delay;
 }
