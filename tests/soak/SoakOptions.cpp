@@ -39,10 +39,8 @@ bool TakeValue(const std::string& argument, const char* name, std::string& value
 } // namespace
 
 const std::vector<std::uint32_t>& CiSeeds() {
-    // Seeds 1 to 8 fight battles of every size; 5 and 14 are the ones in which undone mends of
-    // the earlier waves show: a soldier riding in two carriers, a crew member out left marked
-    // when his truck leaves play, a served mark left by a server gone (5), a gun left in its
-    // manoeuvre by a tractor killed mid-hitch, a coupling on sparse rails that never ends (14).
+    // Seeds 1 to 8 fight battles of every size; 14 adds one more. Choose them again when the
+    // battles change, so that undone mends of the earlier waves still show.
     static const std::vector<std::uint32_t> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 14};
     return seeds;
 }
