@@ -236,7 +236,7 @@ TEST_F(SupplyCrewAway, ACrewMemberAwayKilledOrRemovedIsLetGoAtTheCarriersNextTic
         if (!gun) continue;
         EXPECT_FALSE(gun->Callbacks & objects::callback_kinds::kSupply);
         EXPECT_FALSE(gun->SupplySource);
-        if (order) EXPECT_TRUE(IsOver(*order));
+        if (order) { EXPECT_TRUE(IsOver(*order)); }
 
         // Short of rounds again, it sends another of its crew, and is filled up.
         gun->Armament.Ammo1 = 0;
