@@ -1194,6 +1194,8 @@ private:
     // false while the unit cannot move yet (it retries next tick) or once the order failed
     // for want of fuel.
     bool MayRestartMove(GameObjectCommand& command);
+    // A move order fails where the unit stands, which a given order records as its dislocation.
+    void FailMoveWhereItStands(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
     // Where the unit boards a docked ship, and within which distance.
     void GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const;

@@ -250,8 +250,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         if (CanNeverReach(point)) {
             // Started again, the movement would fail again, for good.
             MicroAIFlags &= ~microai_flags::kMoveResults;
-            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-            FailCommand(command, Voice::CommandFailed);
+            FailMoveWhereItStands(command, Voice::CommandFailed);
             return;
         }
         if (MayRestartMove(command)) {
@@ -294,12 +293,17 @@ bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
     return true;
 }
 
+void Unit::FailMoveWhereItStands(GameObjectCommand& command,
+                                 UnitDesc::AcknowledgeSound::Voice voice) {
+    if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
+    FailCommand(command, voice);
+}
+
 bool Unit::MayRestartMove(GameObjectCommand& command) {
     MicroAIFlags &= ~microai_flags::kMoveResults;
     // An order that was already running when the battle was saved.
     if (CanNeverMove()) {
-        if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-        FailCommand(command, Voice::CommandFailed);
+        FailMoveWhereItStands(command, Voice::CommandFailed);
         return false;
     }
     switch (GetMoveAbility()) {
@@ -307,8 +311,7 @@ bool Unit::MayRestartMove(GameObjectCommand& command) {
             MicroAIFlags |= microai_flags::kMoveFailed;
             return false;
         case kMoveAbilityNoFuel:
-            if (IsScriptedOrPlayerOrder(command)) SetDislocation(GetPosition());
-            FailCommand(command, Voice::LowFuel);
+            FailMoveWhereItStands(command, Voice::LowFuel);
             return false;
         default:
             return true;
