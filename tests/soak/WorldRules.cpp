@@ -208,6 +208,10 @@ bool HasSwitchingPartner(const WorldView& view, const Unit& unit) {
     // order took it over, the change is cut off.
     if (live(unit.StateChanger.get()) && unit.MicroAIState == objects::Unit::MAS_SwitchBattleState)
         return true;
+    // A change cut off half-way that still names its changer has left the unit in the
+    // manoeuvre with nobody to end it: the tower's hitch waits on the change for good.
+    if (unit.StateChanger && unit.MicroAIState != objects::Unit::MAS_SwitchBattleState)
+        return false;
     if (live(unit.GetParentRef().get()) || live(unit.Child.get())) return true;
     // The tower of a hitch, or the gun, harbor or wagon its own connect order goes for.
     if (const objects::GameObjectCommandPtr front = unit.GetFrontCommand()) {
@@ -394,7 +398,8 @@ const std::vector<WorldRule> kWorldRules = {
      "a thing let go to fall (an airplane off the deck of a carrier just destroyed) has not "
      "come down yet in its first tick; soldiers in a trench at "
      "its depth (in a place, or beside one they left without climbing out or fell in); a "
-     "bridge's deck counts as ground; those inside sit at their seats",
+     "bridge's deck counts as ground; those inside sit at their seats; what loses its ground "
+     "starts down a tick later (an airplane let off a sinking carrier's deck)",
      &CheckOnGround},
 };
 
