@@ -443,9 +443,9 @@ void Unit::ExecuteRotate(GameObjectCommand& command, const math::vec3& point) {
 void Unit::ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target, float distance) {
     switch (command.GetState()) {
         case State::New: {
-            // Only units are followed.
+            // Only units are followed, and only by one free to move off.
             const UnitPtr unit = AsUnitPtr(target);
-            if (!unit) {
+            if (!unit || IsTakenIn(*this)) {
                 command.SetState(State::Failed);
                 return;
             }
