@@ -309,6 +309,9 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         const auto* plane = dynamic_cast<const objects::Airplane*>(object.get());
         // A flying airplane is in the air on purpose; parked it stands on its seat.
         if (plane && !plane->IsDyingOrDead() && plane->IsFlying()) continue;
+        // On its holder, parked on a seat or rolling on the runway, it stands on the deck, which
+        // the ground beneath a carrier does not show; let go, it comes down from there.
+        if (plane && !plane->IsDyingOrDead() && plane->GetHolder()) continue;
         const math::vec3 at = object->NextState().Transformation.GetPosition();
         // Falling or sinking: coming down since the last tick. What was not there a tick ago
         // (new, or just loaded) is told from its second tick on.
@@ -393,7 +396,8 @@ const std::vector<WorldRule> kWorldRules = {
      "or water beneath it; what is dead (wrecks, bodies, remains) lies on the ground, the sea "
      "bottom included, and floats no more",
      1,
-     "flying airplanes; whatever is coming down (falling or sinking), told from an object's "
+     "flying airplanes, and live ones on their holder's deck (parked or on the runway); "
+     "whatever is coming down (falling or sinking), told from an object's "
      "second tick in view on, and from the tick after it is let go: a fall starts at rest, so "
      "a thing let go to fall (an airplane off the deck of a carrier just destroyed) has not "
      "come down yet in its first tick; soldiers in a trench at "
