@@ -366,11 +366,12 @@ TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
     using State = objects::GameObjectCommand::State;
     const struct {
         const char* name;
-        bool hemmedIn; // halted trucks on the cells round it, else closed cells
+        bool hemmedIn; // halted trucks on the cells beside it, closed cells on the diagonals
         bool gap;      // the wall has a way round it
         State ends;
     } cases[] = {
         {"walled in", false, false, State::Failed},
+        {"hemmed in by halted trucks", true, false, State::Failed},
         {"a way round the wall", false, true, State::Done},
     };
     const math::vec3 start = CellPoint(1, 1);
@@ -382,7 +383,7 @@ TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
         for (int column = 0; column <= 2; ++column) {
             for (int row = 0; row <= 2; ++row) {
                 if (column == 1 && row == 1) continue;
-                if (c.hemmedIn)
+                if (c.hemmedIn && (column == 1 || row == 1))
                     around.push_back(Truck(CellPoint(column, row)));
                 else if (!c.gap || column != 2 || row != 2)
                     CellAt(column, row).VehiclePassability = 100;
