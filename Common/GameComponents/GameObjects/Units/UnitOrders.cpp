@@ -253,7 +253,17 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
             FailMoveWhereItStands(command, Voice::CommandFailed);
             return;
         }
+        // The unit stands where its movement toward the point ended short of it (not one
+        // waiting to start, nor one only suspended).
+        const bool stoppedShort =
+            !(MovingFlags & moving_flags::kMoving) && NextUnitState().RouteDestination == point;
         if (MayRestartMove(command)) {
+            if (stoppedShort && FindsNoWayOn(point)) {
+                // Started again from here, the movement would fail again, for as long as
+                // nothing round the unit gives way.
+                FailMoveWhereItStands(command, Voice::CommandFailed);
+                return;
+            }
             if (assault) RuntimeFlags |= runtime_flags::kAssault;
             StartMoveOrderMovement(point, distance, kind);
         }
