@@ -884,13 +884,6 @@ void GameObject::load(Archive& ar, const unsigned int) {
     using boost::serialization::make_nvp;
     ar >> make_nvp("Name", Name);
     ar >> make_nvp("DescName", DescName);
-    // An object met only through another's link (an order's target taken out of the game) is
-    // not among the mission's objects, so no restore gives it its desc: it takes it here, as
-    // whoever holds the link reads it. A desc that fails to load fails again, visibly, on the
-    // restore of a listed object.
-    try {
-        desc_ = objects::GetDesc(DescName);
-    } catch (...) { desc_.reset(); }
     ar >> make_nvp("Id", Id);
     ar >> make_nvp("PlayerId", PlayerId);
     saveState_.reset();

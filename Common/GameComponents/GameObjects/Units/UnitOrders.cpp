@@ -453,9 +453,11 @@ void Unit::ExecuteRotate(GameObjectCommand& command, const math::vec3& point) {
 void Unit::ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target, float distance) {
     switch (command.GetState()) {
         case State::New: {
-            // Only units are followed, and only by one free to move off.
+            // Only units are followed, and only by one free to move off. A unit that had left
+            // play before the mission was saved comes back as this order's reference alone,
+            // without its desc: there is nothing to follow.
             const UnitPtr unit = AsUnitPtr(target);
-            if (!unit || IsTakenIn(*this)) {
+            if (!unit || !unit->GetDescPtr() || IsTakenIn(*this)) {
                 command.SetState(State::Failed);
                 return;
             }

@@ -361,9 +361,10 @@ TEST_F(MissionSoldierToolResave, ASoldierLeftByARemovedTrenchIsSavedStandingOnTh
 }
 
 // A soldier whose queued follow order names a tractor a script then removes with RemoveObject:
-// saved so, the tractor is written only through the order, as no longer on the map. Loaded, it
-// is still the tractor of its desc, so the soldier takes up the follow once his walk ends.
-TEST_F(MissionSoldierToolResave, AFollowOrderForAUnitTakenOutOfTheGameStartsOnceLoaded) {
+// saved so, the tractor is written only through the order, as no longer in the mission, and
+// loads without its desc. Once his walk ends the soldier finds nothing to follow: the order
+// fails, where it used to read the missing desc and bring the game down.
+TEST_F(MissionSoldierToolResave, AFollowOrderForAUnitTakenOutOfTheGameFailsOnceLoaded) {
     std::int32_t riderId = 0;
     std::int32_t tractorId = 0;
     WriteMission([&riderId, &tractorId](const PlayerPtr& player) {
@@ -402,13 +403,13 @@ TEST_F(MissionSoldierToolResave, AFollowOrderForAUnitTakenOutOfTheGameStartsOnce
     Reload();
     const auto loaded = UnitById(riderId);
     ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->MicroAICommands.size(), 2u);
+    const objects::GameObjectCommandPtr follow = loaded->MicroAICommands.back();
+    ASSERT_TRUE(dynamic_cast<const objects::FollowCommand*>(follow.get()));
     testing_support::TickDriver again;
     again.Run(100);
-    const objects::UnitPtr followed = loaded->GetFollowUnitRef();
-    ASSERT_TRUE(followed) << "the follow order has started";
-    EXPECT_EQ(followed->Id, tractorId);
-    ASSERT_TRUE(followed->GetDescPtr());
-    EXPECT_EQ(followed->DescName, kMstTractor);
+    EXPECT_EQ(follow->GetState(), objects::GameObjectCommand::State::Failed);
+    EXPECT_FALSE(loaded->GetFollowUnitRef());
 }
 
 // A soldier on his way into a trench whom a tractor fetches ends his walk and frees his place,
