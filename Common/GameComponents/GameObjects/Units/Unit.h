@@ -1192,6 +1192,8 @@ private:
     void ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
                           MoveOrderKind kind);
     void StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
+    // Starts the order's movement again, the unit the order's once more.
+    void RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
     // The first tick of a move order: flags, the ability to move, the acknowledgement; false
     // when the order has failed.
     bool StartMoveOrder(GameObjectCommand& command, bool assault);

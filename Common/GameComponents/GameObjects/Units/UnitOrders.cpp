@@ -264,15 +264,30 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
                 FailMoveWhereItStands(command, Voice::CommandFailed);
                 return;
             }
-            if (assault) RuntimeFlags |= runtime_flags::kAssault;
-            StartMoveOrderMovement(point, distance, kind);
+            RestartMoveOrderMovement(point, distance, kind);
         }
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
         MicroAIFlags &= ~microai_flags::kMoveResults;
         FinishCommandOk(command);
+        return;
     }
+    // Standing with nobody to answer the order: an order pushed in front of it started a
+    // movement of its own, which took over the callback, and ended. Left so, the order would
+    // wait for good.
+    if (!(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
+        MayRestartMove(command))
+        RestartMoveOrderMovement(point, distance, kind);
+}
+
+void Unit::RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {
+    const bool assault = kind == MoveOrderKind::Assault || kind == MoveOrderKind::GroupAssault;
+    if (assault) RuntimeFlags |= runtime_flags::kAssault;
+    StartMoveOrderMovement(point, distance, kind);
+    // The unit is the order's again: an order pushed in front of it and ended since left it
+    // resting, and the micro-AI would take it over with a move of its own.
+    MicroAIState = assault ? MAS_Assault : MAS_MoveByOrder;
 }
 
 bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {

@@ -419,6 +419,38 @@ TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
     }
 }
 
+// A move order under way, another pushed in front of it that ends at once (a move to where the
+// unit stands): the order under way starts its movement again once it is at the front, as the
+// unit's order, so the micro-AI does not take the unit over with a move of its own that would
+// leave the order unanswered; the unit arrives and the order ends.
+TEST_F(UnitMoving, AMoveOrderStartedAgainAfterAnOrderPushedInFrontEnds) {
+    using State = objects::GameObjectCommand::State;
+    const math::vec3 goal = CellPoint(5, 1);
+    const auto unit = Truck(CellPoint(1, 1));
+    unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    const objects::GameObjectCommandPtr order(
+        new objects::ChangeDislocationCommand(11, {goal, 0.0f}, 0));
+    order->Add(*unit, objects::AddMode::Replace);
+    driver_.Run(10);
+    ASSERT_EQ(order->GetState(), State::Running);
+    ASSERT_TRUE(unit->MovingFlags & ms::kMoving);
+    const objects::GameObjectCommandPtr here(
+        new objects::ChangeDislocationCommand(11, {PositionOf(*unit), 0.0f}, 0));
+    here->Add(*unit, objects::AddMode::PushFront);
+    std::int32_t ticks = 0;
+    while (ticks < 2000 && order->GetState() == State::Running) {
+        driver_.Step();
+        ++ticks;
+        if (here->GetState() == State::Done && order->GetState() == State::Running &&
+            (unit->MovingFlags & ms::kMoving)) {
+            EXPECT_EQ(unit->MicroAIState, objects::Unit::MAS_MoveByOrder) << ticks;
+        }
+    }
+    EXPECT_EQ(here->GetState(), State::Done);
+    EXPECT_EQ(order->GetState(), State::Done) << ticks;
+    EXPECT_LT(math::Distance(PositionOf(*unit), goal), kArrival);
+}
+
 struct FactorCase {
     std::int32_t state;
     bool turn;     // MaxTurnSpeed and TurnAcceleration set
