@@ -237,6 +237,38 @@ TEST_F(Services, AnAmbulanceIsTheContainerOfThePatientItCarries) {
     }
 }
 
+// An ambulance that chose a wounded soldier who then boards another carrier gives him up when it
+// comes to him: it takes aboard nobody another holder holds, and its service ends.
+TEST_F(Services, AnAmbulanceGivesUpAPatientWhoBoardedAnotherCarrier) {
+    float row = 10.0f;
+    for (const bool byOrder : {false, true}) {
+        SCOPED_TRACE(byOrder ? "a heal order" : "its own heal");
+        row += 20.0f;
+        auto ambulance = Ambulance({-80, 0, row});
+        auto patient = Wounded({-75, 0, row});
+        auto carrier = Ambulance({-75, 0, row});
+        objects::GameObjectCommandPtr heal;
+        if (byOrder) {
+            heal = Give<objects::HealCommand>(*ambulance, patient);
+        } else {
+            ambulance->StartSupplyWith(patient);
+        }
+        // He gets into the carrier as a finished boarding puts him.
+        carrier->InsertPassenger(patient);
+        patient->EnterContainer(carrier->GetCurrentMatrix(), carrier);
+        for (int tick = 0; tick < 20; ++tick) {
+            driver_.Step();
+            ASSERT_FALSE(ambulance->Passengers.Contains(patient.get())) << "tick " << tick;
+        }
+        EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
+        EXPECT_TRUE(carrier->Passengers.Contains(patient.get()));
+        EXPECT_EQ(patient->GetHolder(), carrier);
+        EXPECT_FALSE(ambulance->SuppliedObject);
+        EXPECT_FALSE(ambulance->CarriesSuppliedObject);
+        if (byOrder) EXPECT_NE(heal->GetState(), State::Running);
+    }
+}
+
 // An ambulance whose seats are taken heals the patient where he stands, by itself or by order:
 // it carries no one beyond its seats.
 TEST_F(Services, AFullAmbulanceHealsThePatientWhereHeStands) {
