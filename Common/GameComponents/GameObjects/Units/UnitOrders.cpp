@@ -80,7 +80,8 @@ void Unit::ResetOrders() {
     Passengers.ForEachMember(reset);
     // A battle-state change stops with the rest and ends where it was going.
     if (StateChanger || MicroAIState == MAS_SwitchBattleState) EndBattleStateChange();
-    MicroAIFlags = 0;
+    // A crew member out with the goods stays his carrier's man out: his carrier calls him back.
+    MicroAIFlags &= (GameObjectFlags & object_flags::kCrew) ? microai_flags::kUnloadingBoxes : 0u;
     MicroAIState = GetRestingMicroAIState();
 }
 
