@@ -312,6 +312,13 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         // On its holder, parked on a seat or rolling on the runway, it stands on the deck, which
         // the ground beneath a carrier does not show; let go, it comes down from there.
         if (plane && !plane->IsDyingOrDead() && plane->GetHolder()) continue;
+        // Shot down in flight it flies on along its nose while the nose turns down: one shot in
+        // a climb rises, or holds its height, until the nose points below the horizon.
+        if (plane && plane->IsDyingOrDead() && plane->IsFlying() &&
+            math::TransformNormal(math::vec3::UNIT_X,
+                                  object->NextState().Transformation.GetMatrix())
+                    .y >= 0.0f)
+            continue;
         const math::vec3 at = object->NextState().Transformation.GetPosition();
         // Falling or sinking: coming down since the last tick. What was not there a tick ago
         // (new, or just loaded) is told from its second tick on.
@@ -397,6 +404,8 @@ const std::vector<WorldRule> kWorldRules = {
      "bottom included, and floats no more",
      1,
      "flying airplanes, and live ones on their holder's deck (parked or on the runway); "
+     "a shot-down airplane whose nose still points up or level, as it flies on along its nose "
+     "while the nose turns down (one shot in a climb rises a few ticks before it dives); "
      "whatever is coming down (falling or sinking), told from an object's "
      "second tick in view on, and from the tick after it is let go: a fall starts at rest, so "
      "a thing let go to fall (an airplane off the deck of a carrier just destroyed) has not "

@@ -192,6 +192,8 @@ void Unit::TakePatientAboard(const GameObjectPtr& patient) {
         // Held by the ambulance that lists him, as a loaded mission holds him: killed or taken
         // out of the game aboard, he leaves it at once.
         patient->SetContainer(this);
+        // Seated as any passenger taken aboard is, and as a load seats him again.
+        UpdateSeatEffects();
     }
     CarriesSuppliedObject = 1;
 }
