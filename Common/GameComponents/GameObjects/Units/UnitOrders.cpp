@@ -470,10 +470,10 @@ void Unit::ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target
     switch (command.GetState()) {
         case State::New: {
             // Only units are followed, and only by one free to move off. A unit that had left
-            // play before the mission was saved comes back as this order's reference alone,
-            // without its desc: there is nothing to follow.
+            // play before the mission was saved comes back as this order's reference alone:
+            // there is nothing to follow.
             const UnitPtr unit = AsUnitPtr(target);
-            if (!unit || !unit->GetDescPtr() || IsTakenIn(*this)) {
+            if (!unit || unit->IsLeftOutOfMission() || IsTakenIn(*this)) {
                 command.SetState(State::Failed);
                 return;
             }

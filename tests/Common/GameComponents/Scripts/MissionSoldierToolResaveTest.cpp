@@ -361,9 +361,10 @@ TEST_F(MissionSoldierToolResave, ASoldierLeftByARemovedTrenchIsSavedStandingOnTh
 }
 
 // A soldier whose queued follow order names a tractor a script then removes with RemoveObject:
-// saved so, the tractor is written only through the order, as no longer in the mission, and
-// loads without its desc. Once his walk ends the soldier finds nothing to follow: the order
-// fails, where it used to read the missing desc and bring the game down.
+// saved so, the tractor is written only through the order, as no longer in the mission. It
+// loads as what it was, out of play (dying, off the map) with its desc, where it used to come
+// back without one and bring the game down when an order read it. Once his walk ends the
+// soldier finds nothing to follow: the order fails.
 TEST_F(MissionSoldierToolResave, AFollowOrderForAUnitTakenOutOfTheGameFailsOnceLoaded) {
     std::int32_t riderId = 0;
     std::int32_t tractorId = 0;
@@ -405,7 +406,14 @@ TEST_F(MissionSoldierToolResave, AFollowOrderForAUnitTakenOutOfTheGameFailsOnceL
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->MicroAICommands.size(), 2u);
     const objects::GameObjectCommandPtr follow = loaded->MicroAICommands.back();
-    ASSERT_TRUE(dynamic_cast<const objects::FollowCommand*>(follow.get()));
+    const auto* order = dynamic_cast<const objects::FollowCommand*>(follow.get());
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(order->Object);
+    EXPECT_TRUE(order->Object->IsLeftOutOfMission());
+    EXPECT_TRUE(order->Object->IsDyingOrDead());
+    EXPECT_TRUE(order->Object->GameObjectFlags & objects::object_flags::kRemoved);
+    EXPECT_TRUE(order->Object->GetDescPtr());
+    EXPECT_FALSE(loaded->IsLeftOutOfMission());
     testing_support::TickDriver again;
     again.Run(100);
     EXPECT_EQ(follow->GetState(), objects::GameObjectCommand::State::Failed);
