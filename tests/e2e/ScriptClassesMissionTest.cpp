@@ -162,8 +162,9 @@ const std::vector<std::string> kScriptClassesLines = {
     // "Lost" is t[0..30]; the score adds the killed stat's 100.
     "lost 30 0 0 107",
     // Rifle1 and Rifle2 in the sphere, Rifle3 exactly at its radius (out, in a larger one); the
-    // gunner and the defender are crew; the barn is active; the scout is at the radius too.
-    "units near 2 true 3 6 7 1 false",
+    // gunner is crew, the defender a passenger of the barn, as he is in play, so counted; the
+    // barn and the defender in it are active; the scout is at the radius too.
+    "units near 2 true 3 7 8 2 false",
     // Leaf 1 holds the defender (in the barn) and the rifleman at (1, 0); leaf 2 the tank and the
     // riflemen; the leaf 10,000 is skipped; no list of visible enemies is filled.
     "zone North Defender,Rifleman 2 2 0 ",

@@ -207,22 +207,26 @@ private:
         PlaceGround();
     }
 
-    // A train on each rails: its engine and wagons some way off, to be coupled.
+    // A train on each rails: its engine and wagons some way off, to be coupled. The wagons are
+    // put first: older than their engine, they take their tick before it, so a wagon the engine
+    // couples in its tick closes up in the next one, and the engine can go in between.
     void PlaceTrains() {
         const std::int32_t dense = AnySide();
-        Put(Kind::Engine, {East(random_.Uniform(24.0f, 34.0f)), 0.0f, kDenseRailsZ}, dense);
+        const math::vec3 denseEngine{East(random_.Uniform(24.0f, 34.0f)), 0.0f, kDenseRailsZ};
         for (float x : {6.0f, 14.0f, 46.0f, 56.0f}) {
             if (random_.Chance(0.7f))
                 Put(Kind::Wagon, {East(x + random_.Uniform(-1.0f, 1.0f)), 0.0f, kDenseRailsZ},
                     random_.Chance(0.8f) ? dense : AnySide());
         }
+        Put(Kind::Engine, denseEngine, dense);
         const std::int32_t sparse = AnySide();
-        Put(Kind::Engine, {East(random_.Uniform(8.0f, 20.0f)), 0.0f, kSparseRailsZ}, sparse);
+        const math::vec3 sparseEngine{East(random_.Uniform(8.0f, 20.0f)), 0.0f, kSparseRailsZ};
         for (float x : {32.0f, 44.0f, 56.0f}) {
             if (random_.Chance(0.7f))
                 Put(Kind::Wagon, {East(x + random_.Uniform(-2.0f, 2.0f)), 0.0f, kSparseRailsZ},
                     sparse);
         }
+        Put(Kind::Engine, sparseEngine, sparse);
     }
 
     // The harbor, a ferry or two, the carrier with airplanes on its deck.

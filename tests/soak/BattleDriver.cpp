@@ -620,10 +620,10 @@ bool BattleDriver::KillBusy(const WorldView& view) {
     return Strike(random_.Pick(busy), "in a manoeuvre");
 }
 
-bool BattleDriver::Strike(const objects::GameObjectPtr& victim, const char* why) {
+bool BattleDriver::Strike(const objects::GameObjectPtr& victim, const char* why, bool deathOnly) {
     const std::string kind = KindName(*victim);
     Tell(std::string(why) + ": " + Name(*victim));
-    switch (random_.Below(4)) {
+    switch (random_.Below(deathOnly ? 2 : 4)) {
         case 0:
             coverage_.Count(std::string("killed by a script ") + why, kind);
             return RunScript(*victim, ":Die()");
@@ -651,8 +651,14 @@ void BattleDriver::ScheduleCut(const char* manoeuvre, const GameObject& actor,
     // rolling on its holder's runway, the crew member out with the goods, the medic at work).
     if (random_.Chance(0.35f)) return;
     const std::int32_t earliest = tick_ + random_.Between(2, 40);
+    // Half the cuts into a hitch, an unhitching or a coupling wait for its moment, which is over
+    // in a few ticks or one: the gun's change of battle state after the turns, the wagon
+    // closing up once coupled.
+    const std::string name = manoeuvre;
+    const bool moment =
+        (name == "hitch" || name == "unhitch" || name == "couple") && random_.Chance(0.5f);
     cuts_.push_back({earliest, earliest + kTellingPartWait, actor.Id, partner.Id, manoeuvre,
-                     random_.Chance(0.75f)});
+                     moment || random_.Chance(0.75f), moment});
 }
 
 namespace {
@@ -662,6 +668,25 @@ bool DriverRolling(const GameObject& object) {
     if (plane == nullptr) return false;
     const std::int32_t state = plane->LeafNextState().ActionState;
     return state == objects::AAS_Taxiing || state == objects::AAS_TakeOffRun;
+}
+
+// The gun changes its battle state with the tractor as its changer: crew boarding the tractor
+// for the march, or getting back onto the gun for battle.
+bool DriverChangingWith(const objects::Unit* changer, const GameObject* gun) {
+    const auto* unit = dynamic_cast<const objects::Unit*>(gun);
+    return changer && unit && unit->StateChanger.get() == changer &&
+           unit->MicroAIState == objects::Unit::MAS_SwitchBattleState;
+}
+
+// Whether the manoeuvre is at its moment: the gun changing its battle state with the tractor,
+// the wagon closing up to the engine's chain that coupled it.
+bool DriverAtMoment(const std::string& manoeuvre, const objects::Unit* actor,
+                    const GameObject* partner) {
+    if (manoeuvre == "couple") {
+        const auto* wagon = dynamic_cast<const objects::Unit*>(partner);
+        return actor && wagon && (wagon->MovingFlags & objects::moving_flags::kSwitching);
+    }
+    return DriverChangingWith(actor, partner);
 }
 
 // Whether the manoeuvre has reached the part a cut is most telling in.
@@ -697,17 +722,35 @@ bool BattleDriver::CutDue(const WorldView& view) {
             if (object->Id == cut->partner) partner = object;
         }
         const bool telling =
-            DriverInTellingPart(cut->manoeuvre, objects::AsUnit(actor.get()), partner.get());
+            cut->waitForMoment
+                ? DriverAtMoment(cut->manoeuvre, objects::AsUnit(actor.get()), partner.get())
+                : DriverInTellingPart(cut->manoeuvre, objects::AsUnit(actor.get()), partner.get());
         if (cut->waitForPart && !telling && tick_ < cut->giveUp && actor && partner) continue;
         const Cut due = *cut;
         cuts_.erase(cut);
-        // The one in charge a little more often (the tractor, the carrier or airfield, the
-        // truck, the medic, the engine), else its partner (the gun changing its battle state).
-        const objects::GameObjectPtr victim = random_.Chance(0.55f) ? actor : partner;
-        if (!victim || !view.IsIndexed(victim.get())) return false;
         const std::string why = std::string("cutting a ") + due.manoeuvre;
+        // At its moment the manoeuvre is cut off half-way: a gun's change of battle state by a
+        // new order to the gun or by its changer going, a coupling by its engine going.
+        if (due.waitForMoment && telling) {
+            coverage_.Count("manoeuvres cut at their moment", due.manoeuvre);
+            if (std::string(due.manoeuvre) != "couple" && view.IsIndexed(partner.get()) &&
+                random_.Chance(0.5f))
+                return OrderTo(view, *objects::AsUnit(partner.get()), why.c_str());
+            if (!view.IsIndexed(actor.get())) return false;
+            return Strike(actor, why.c_str());
+        }
+        const bool launch = std::string(due.manoeuvre) == "launch";
+        // The one in charge a little more often (the tractor, the carrier or airfield, the
+        // truck, the medic, the engine), else its partner (the gun changing its battle state);
+        // mostly the holder of an airplane on its runway.
+        const objects::GameObjectPtr victim =
+            random_.Chance(launch ? 0.8f : 0.55f) ? actor : partner;
+        if (!victim || !view.IsIndexed(victim.get())) return false;
         coverage_.Count(telling ? "manoeuvres cut in their telling part" : "manoeuvres cut",
                         due.manoeuvre);
+        // The holder dies under the airplane rolling on its runway: a carrier sinks under it,
+        // an airfield is wrecked.
+        if (launch && telling && victim == actor) return Strike(victim, why.c_str(), true);
         // A gun in the middle of its change to march order is given another order.
         objects::Unit* unit = objects::AsUnit(victim.get());
         const bool changing = unit && unit->MicroAIState == objects::Unit::MAS_SwitchBattleState;

@@ -77,14 +77,18 @@ private:
         std::int32_t partner;
         const char* manoeuvre;
         bool waitForPart;
+        // The cut waits for the moment the manoeuvre turns on, not just its telling part: a
+        // hitch's or an unhitching's gun changing its battle state, a coupling's wagon closing up.
+        bool waitForMoment;
     };
     void ScheduleCut(const char* manoeuvre, const objects::GameObject& actor,
                      const objects::GameObject& partner);
     // The first cut due: the actor or the partner killed, made to disappear, removed or given
     // another order. Ids hold across a load.
     bool CutDue(const WorldView& view);
-    // Kills, makes disappear or removes the victim by one of the ways a battle has.
-    bool Strike(const objects::GameObjectPtr& victim, const char* why);
+    // Kills, makes disappear or removes the victim by one of the ways a battle has; a death
+    // alone (by a script or by a shot) when it must die where it stands.
+    bool Strike(const objects::GameObjectPtr& victim, const char* why, bool deathOnly = false);
     bool OrderTo(const WorldView& view, objects::Unit& actor, const char* why);
 
     BattleWorld& world_;

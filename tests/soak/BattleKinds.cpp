@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "BattleWorld.h"
 #include "Common/BaseComponents/Math/Box.h"
@@ -183,10 +184,10 @@ boost::intrusive_ptr<objects::AirplaneDesc> SoakAirplane(const wchar_t* name, co
 }
 
 // The airfield's (and the carrier's) strip: the runway along x from -20 to 20, two seats
-// behind its start.
-void GiveSoakStrip(objects::UnitDesc& desc) {
+// behind its start; the model holds its locators.
+void GiveSoakStrip(objects::UnitDesc& desc, const wchar_t* model) {
     desc.Health = 500.0f;
-    desc.ModelFile = L"strip.xmdl";
+    desc.ModelFile = model;
     desc.Passengers = 2;
     desc.PassengersDescriptors.resize(2);
     desc.PassengersDescriptors[0].Locator = 5;
@@ -337,23 +338,31 @@ void BattleWorld::WriteKinds() {
     boost::intrusive_ptr<objects::AirfieldDesc> field(new objects::AirfieldDesc);
     field->Name = L"Strip";
     field->UnloadDelay = 4;
-    GiveSoakStrip(*field);
+    GiveSoakStrip(*field, L"strip.xmdl");
     WriteDesc(RowOf(Kind::Airfield).desc, field);
     boost::intrusive_ptr<objects::ShipDesc> carrier(new objects::ShipDesc);
     carrier->Name = L"Flattop";
-    GiveSoakStrip(*carrier);
+    GiveSoakStrip(*carrier, L"deck.xmdl");
     carrier->WaterDepth = 2.0f;
     carrier->FloodDepth = 0.01f;
     carrier->BoundingRadius = 6.0f;
     WriteDesc(RowOf(Kind::Carrier).desc, carrier);
-    desc_testing::ModelShape strip;
-    strip.name = L"strip.xmdl";
-    strip.locators = {
-        {L"locator_airfield_start", -1, {-20, 0, 0}}, {L"locator_airfield_end", -1, {20, 0, 0}},
-        {L"locator_airfield_spawn", -1, {0, 0, 8}},   {L"locator_landing_start", -1, {-10, 0, 0}},
-        {L"locator_landing_end", -1, {20, 0, 0}},     {L"locator_seat_01", -1, {-28, 0, 0}},
-        {L"locator_seat_02", -1, {-28, 0, 8}}};
-    SaveGroupedModel(strip);
+    // The carrier's deck stands above the water, as a real one does: what falls off it, or
+    // dies rolling on it as it sinks, has a height to come down from.
+    constexpr float kDeckHeight = 4.0f;
+    for (const auto& [model, height] :
+         {std::pair{L"strip.xmdl", 0.0f}, {L"deck.xmdl", kDeckHeight}}) {
+        desc_testing::ModelShape strip;
+        strip.name = model;
+        strip.locators = {{L"locator_airfield_start", -1, {-20, height, 0}},
+                          {L"locator_airfield_end", -1, {20, height, 0}},
+                          {L"locator_airfield_spawn", -1, {0, height, 8}},
+                          {L"locator_landing_start", -1, {-10, height, 0}},
+                          {L"locator_landing_end", -1, {20, height, 0}},
+                          {L"locator_seat_01", -1, {-28, height, 0}},
+                          {L"locator_seat_02", -1, {-28, height, 8}}};
+        SaveGroupedModel(strip);
+    }
     WriteDesc(RowOf(Kind::Airplane).desc, SoakAirplane(L"Swift", L"swift.xmdl", kPlaneIcon));
     desc_testing::ModelShape swift;
     swift.name = L"swift.xmdl";

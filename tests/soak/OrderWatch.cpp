@@ -41,7 +41,8 @@ const std::vector<OrderBound> kOrderBounds = {
      "a move into range, then bursts until the target falls, the rounds run out or it is lost"},
     {"AttackPlaceCommand", kServiceBound, "a move into range, then one burst"},
     {"BinocularViewCommand", 300, "a look through the binoculars"},
-    {"BoardCommand", kMoveBound, "a move to the carrier, house or trench, then the boarding"},
+    {"BoardCommand", kMoveBound,
+     "a move to the carrier, house or trench, then the boarding (an airplane's: below)"},
     {"BoardToTrenchCommand", kMoveBound, "a move to the place"},
     {"CancelCommand", 5, "done at once"},
     {"ChangeCargoGroupCommand", 5, "done at once"},
@@ -82,6 +83,18 @@ const std::vector<OrderBound> kOrderBounds = {
     {"UnloadCommand", kMoveBound, "one passenger out, a ship first to its berth"},
     {"UnloadToCommand", kMoveBound, "a move, then the passengers out"},
 };
+
+// An airplane's board is a flight back to its holder: the climb out to 400 ahead of the holder,
+// round to the return point 600 behind its landing start and along the 400 of the approach, at 2
+// a tick, then the landing run and the taxi to its seat at half that: some 1,200 ticks with the
+// turns. Longer than any move, it is left out of the run-on's length: a board given late in the
+// battle is watched only as far as the run-on goes.
+constexpr std::int32_t kFlightBackBound = 1600;
+
+bool IsFlightBack(const objects::GameObject& object, const GameObjectCommand& order) {
+    return dynamic_cast<const objects::Airplane*>(&object) != nullptr &&
+           dynamic_cast<const objects::BoardCommand*>(&order) != nullptr;
+}
 
 bool HasEnded(const GameObjectCommand& order) {
     const GameObjectCommand::State state = order.GetState();
@@ -203,8 +216,10 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                 // follow order (which never ends) for good.
                 if (processing && atFront && !WaitsForTakeOff(*object, *order)) ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
-                if (bound && bound->ticks >= 0 && !watched.reported &&
-                    watched.active > bound->ticks) {
+                const std::int32_t limit = !bound                          ? -1
+                                           : IsFlightBack(*object, *order) ? kFlightBackBound
+                                                                           : bound->ticks;
+                if (limit >= 0 && !watched.reported && watched.active > limit) {
                     watched.reported = true;
                     if (RetriesUnreachablePoint(*object, *order)) {
                         ++ended_[std::string(watched.name) +
@@ -221,9 +236,8 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                         " still " +
                         (order->GetState() == GameObjectCommand::State::New ? "new" : "running") +
                         " after " + std::to_string(watched.active) +
-                        " ticks at the front of its unit's queue (bound " +
-                        std::to_string(bound->ticks) + "), first seen at tick " +
-                        std::to_string(watched.since);
+                        " ticks at the front of its unit's queue (bound " + std::to_string(limit) +
+                        "), first seen at tick " + std::to_string(watched.since);
                     breach.units.push_back(DescribeObject(*object));
                     breaches.push_back(breach);
                 }

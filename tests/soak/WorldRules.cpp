@@ -208,6 +208,10 @@ bool HasSwitchingPartner(const WorldView& view, const Unit& unit) {
     // order took it over, the change is cut off.
     if (live(unit.StateChanger.get()) && unit.MicroAIState == objects::Unit::MAS_SwitchBattleState)
         return true;
+    // A change cut off half-way that still names its changer has left the unit in the
+    // manoeuvre with nobody to end it: the tower's hitch waits on the change for good.
+    if (unit.StateChanger && unit.MicroAIState != objects::Unit::MAS_SwitchBattleState)
+        return false;
     if (live(unit.GetParentRef().get()) || live(unit.Child.get())) return true;
     // The tower of a hitch, or the gun, harbor or wagon its own connect order goes for.
     if (const objects::GameObjectCommandPtr front = unit.GetFrontCommand()) {
@@ -305,6 +309,16 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         const auto* plane = dynamic_cast<const objects::Airplane*>(object.get());
         // A flying airplane is in the air on purpose; parked it stands on its seat.
         if (plane && !plane->IsDyingOrDead() && plane->IsFlying()) continue;
+        // On its holder, parked on a seat or rolling on the runway, it stands on the deck, which
+        // the ground beneath a carrier does not show; let go, it comes down from there.
+        if (plane && !plane->IsDyingOrDead() && plane->GetHolder()) continue;
+        // Shot down in flight it flies on along its nose while the nose turns down: one shot in
+        // a climb rises, or holds its height, until the nose points below the horizon.
+        if (plane && plane->IsDyingOrDead() && plane->IsFlying() &&
+            math::TransformNormal(math::vec3::UNIT_X,
+                                  object->NextState().Transformation.GetMatrix())
+                    .y >= 0.0f)
+            continue;
         const math::vec3 at = object->NextState().Transformation.GetPosition();
         // Falling or sinking: coming down since the last tick. What was not there a tick ago
         // (new, or just loaded) is told from its second tick on.
@@ -389,12 +403,16 @@ const std::vector<WorldRule> kWorldRules = {
      "or water beneath it; what is dead (wrecks, bodies, remains) lies on the ground, the sea "
      "bottom included, and floats no more",
      1,
-     "flying airplanes; whatever is coming down (falling or sinking), told from an object's "
+     "flying airplanes, and live ones on their holder's deck (parked or on the runway); "
+     "a shot-down airplane whose nose still points up or level, as it flies on along its nose "
+     "while the nose turns down (one shot in a climb rises a few ticks before it dives); "
+     "whatever is coming down (falling or sinking), told from an object's "
      "second tick in view on, and from the tick after it is let go: a fall starts at rest, so "
      "a thing let go to fall (an airplane off the deck of a carrier just destroyed) has not "
      "come down yet in its first tick; soldiers in a trench at "
      "its depth (in a place, or beside one they left without climbing out or fell in); a "
-     "bridge's deck counts as ground; those inside sit at their seats",
+     "bridge's deck counts as ground; those inside sit at their seats; what loses its ground "
+     "starts down a tick later (an airplane let off a sinking carrier's deck)",
      &CheckOnGround},
 };
 

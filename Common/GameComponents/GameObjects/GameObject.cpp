@@ -112,6 +112,16 @@ void GameObject::KeepStoredOrders() {
     enabledOrdersStored_ = false;
 }
 
+void GameObject::MarkIfLeftOutOfMission() {
+    if (restored_ || leftOutOfMission_) return;
+    leftOutOfMission_ = true;
+    GameObjectFlags |= object_flags::kDying | object_flags::kRemoved;
+    // A desc that fails to load leaves it without one: nothing of it is in play to need it.
+    try {
+        desc_ = objects::GetDesc(DescName);
+    } catch (...) { desc_.reset(); }
+}
+
 void GameObject::RecordDescError(const std::wstring& message) {
     DescManager::Instance().AddDescError(DescName, Id, CurrentState().Transformation.GetMatrix(),
                                          (GameObjectFlags & object_flags::kFixedPlacement) ? 1 : 0,
@@ -222,6 +232,7 @@ void GameObject::FillSaveState() {
 }
 
 void GameObject::RestoreFromSaveState() {
+    restored_ = true;
     if (DebugFlags() & debug_flags::kTraceNewObjects) GameObjectFlags |= object_flags::kTrace;
     ReinitializeFromDesc();
     boost::intrusive_ptr<Player> owner =

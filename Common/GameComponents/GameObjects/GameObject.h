@@ -417,6 +417,12 @@ public:
     }
     // Taken out of the game by Disappear rather than killed: what it carried goes with it.
     bool HasDisappeared() const { return disappeared_; }
+    // Read by a load only as another's link (an order's target that had left play before the
+    // mission was saved) and never restored: it stands for that object, out of play.
+    bool IsLeftOutOfMission() const { return leftOutOfMission_; }
+    // Called by the load for every object it read: one it never restored is marked out of
+    // play, dying and off the map as it was, with its desc for those that look at it.
+    void MarkIfLeftOutOfMission();
     bool IsCrew() const { return (GameObjectFlags & object_flags::kCrew) != 0; }
 
     // The relation bits and what is shown, from the owner's relation to the current player.
@@ -566,6 +572,9 @@ private:
     GameObjectPtr towed_;
     // Set by Disappear alone; not stored (an object that disappeared is off the map).
     bool disappeared_ = false;
+    // Neither stored: set by a restore, and by a load for what it did not restore.
+    bool restored_ = false;
+    bool leftOutOfMission_ = false;
     // EnabledOrders as the object's record gave it, until KeepStoredOrders puts it back.
     bool enabledOrdersStored_ = false;
     std::uint32_t storedEnabledOrders_ = 0;

@@ -135,6 +135,13 @@ void GameObject::UnloadUnit(const GameObjectPtr& unit, UnloadHealth health, Unlo
         exitPoint = UnloadAround(from, exitDistance, facing);
     }
     unit->ExitContainer(UnloadPlacement(facing, exitPoint), this);
+    // The exit point lies between this object's height and the target's: a soldier stands on
+    // the ground there at once, as he does once he walks, not hanging between the two.
+    if (unit->GameObjectFlags & object_flags::kSoldier) {
+        unit->MarkTransformChanged();
+        unit->FixPlacementWithRender();
+        unit->CopyLeafState();
+    }
     if (target == UnloadTarget::WalkAway && gameMap.IsInside(goal)) {
         if (Unit* leaving = AsUnit(unit.get())) leaving->OrderMoveTo(goal, 0.0f);
     }

@@ -93,6 +93,7 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
     read.reserve(static_cast<std::size_t>(count));
     auto& loaded = ar.template get_helper<poly::detail::LoadedCountedObjects>(
         &poly::detail::LoadedCountedObjects::key);
+    const std::size_t firstLoaded = loaded.objects.size();
     loaded.objects.reserve(loaded.objects.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         objects::GameObject* raw = nullptr;
@@ -119,6 +120,12 @@ void ObjectContainer::load(Archive& ar, const unsigned int) {
             LogObjectInitError(object ? object->GetDescFileName() : std::wstring());
             if (object) ReleaseReadObjects({object});
         }
+    }
+    // What the records named but the list did not hold (an order's target gone from play
+    // before the save) stands for that object, out of play.
+    for (std::size_t i = firstLoaded; i < loaded.objects.size(); ++i) {
+        if (auto* object = dynamic_cast<objects::GameObject*>(loaded.objects[i].get()))
+            object->MarkIfLeftOutOfMission();
     }
     Objects.swap(read);
 }

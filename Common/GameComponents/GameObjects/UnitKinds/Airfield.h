@@ -43,6 +43,8 @@ public:
     // The unit's binding; then no player commands, the air-base ability and fixed seats. None
     // of them is stored: loading sets them again.
     void ReinitializeFromDesc() override;
+    // It stands where it was built.
+    bool CanNeverMove() const override { return true; }
     // Only air units park here; the unit's infantry rule does not apply.
     bool CanBePassenger(const Unit& unit) const override;
     // A landing airplane taken onto the first empty seat (AirfieldReceiving.cpp).

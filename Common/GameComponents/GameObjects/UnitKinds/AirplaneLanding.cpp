@@ -62,9 +62,9 @@ math::vec3 ReturnPoint(const Unit& airfield, float distance, float height) {
 
 // The airfield a loaded order names but that had left play before the mission was saved: not
 // in the mission, it came back as the order's reference alone, never restored, so without its
-// desc, its runway and any mark of how it went.
-bool IsLeftOutOfMission(const Unit* airfield) {
-    return airfield == nullptr || !airfield->GetDescPtr();
+// runway and any mark of how it went.
+bool HolderLeftOutOfMission(const Unit* airfield) {
+    return airfield == nullptr || airfield->IsLeftOutOfMission();
 }
 
 // The airfield has the airplane's request for a seat before it, not yet answered.
@@ -86,7 +86,7 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
     const std::int32_t action = next.ActionState;
     if (command.GetState() == State::New) {
         if (action < AAS_Cruising) return;
-        if (action > AAS_Cruising || IsLeftOutOfMission(airfield.get())) {
+        if (action > AAS_Cruising || HolderLeftOutOfMission(airfield.get())) {
             command.SetState(State::Failed);
             return;
         }
@@ -101,7 +101,7 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
         return;
     }
     if (command.GetState() != State::Running) return;
-    if (IsLeftOutOfMission(airfield.get())) {
+    if (HolderLeftOutOfMission(airfield.get())) {
         GiveUpReturn(command);
         return;
     }

@@ -146,6 +146,8 @@ public:
     // Any point is planned for its nearest rail point; a car without rails to run on (they are
     // found only when it is activated) never reaches one.
     bool CanNeverReach(const math::vec3&) const override { return !HasRunnableRails(); }
+    // Its way is the rails, not the map's path search: a car blocked on them gives up by itself.
+    bool FindsNoWayOn(const math::vec3&) override { return false; }
     // A wagon moves only as its engine's chain pulls it, never on an order of its own.
     bool CanNeverMove() const override { return !IsLocomotive(); }
     void ProcessMovingPathfindingFailed(float angle, float distance) override;

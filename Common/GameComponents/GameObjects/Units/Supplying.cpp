@@ -143,8 +143,12 @@ bool Unit::CheckSupplyLeash(bool arrived) {
     const float leash =
         GetUnitDesc().AlarmRange * SupplyingReachOf(MicroAIBehaviour).RangeMultiplier;
     const bool strayed = (GetPosition() - Dislocation).Length() > leash + math::EPSILON;
+    // One that got into another carrier since is its holder's: an ambulance would list him too.
+    const Unit* unit = AsUnit(SuppliedObject.get());
+    const bool takenInElsewhere =
+        unit != nullptr && !unit->IsOutside() && !Passengers.Contains(unit);
     if (!object.IsDyingOrDead() && (object.Category == kSupplyObjectCategory || sameOwner) &&
-        !strayed && !(arrived && SupplyingEngineRuns(object)))
+        !strayed && !takenInElsewhere && !(arrived && SupplyingEngineRuns(object)))
         return false;
     StopSupplying();
     MicroAIState = MAS_Free;
@@ -188,6 +192,8 @@ void Unit::TakePatientAboard(const GameObjectPtr& patient) {
         // Held by the ambulance that lists him, as a loaded mission holds him: killed or taken
         // out of the game aboard, he leaves it at once.
         patient->SetContainer(this);
+        // Seated as any passenger taken aboard is, and as a load seats him again.
+        UpdateSeatEffects();
     }
     CarriesSuppliedObject = 1;
 }

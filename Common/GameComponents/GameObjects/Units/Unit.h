@@ -700,6 +700,11 @@ public:
     // not leave it, nor does it enter water deeper than it may stand in. A move order whose
     // movement failed then fails instead of starting it again.
     virtual bool CanNeverReach(const math::vec3& point) const;
+    // Whether no way leads on from where the unit stands toward the point: the map's path
+    // search finds no cell the unit may reach that brings it nearer (walled in, hemmed in by
+    // halted units, or as near as it can come). A move order whose movement failed there fails
+    // instead of starting the same movement again for ever.
+    virtual bool FindsNoWayOn(const math::vec3& point);
     // Whether the unit is made never to move by itself, whatever befalls it (the unit: never;
     // a unit that cannot move only for now, waiting for crew, repair or the end of a battle
     // state change, may move again). A move order to such a unit fails instead of waiting.
@@ -1187,6 +1192,8 @@ private:
     void ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
                           MoveOrderKind kind);
     void StartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
+    // Starts the order's movement again, the unit the order's once more.
+    void RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind);
     // The first tick of a move order: flags, the ability to move, the acknowledgement; false
     // when the order has failed.
     bool StartMoveOrder(GameObjectCommand& command, bool assault);

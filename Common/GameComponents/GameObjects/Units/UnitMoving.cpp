@@ -12,6 +12,7 @@
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/Path.h"
 
 namespace objects {
@@ -57,6 +58,18 @@ bool Unit::CanNeverReach(const math::vec3& point) const {
     const map::Cell* under = gameMap.GetGridMap().PeekCellAtPoint(here);
     return target && under && IsTooDeep(CellWaterDepth(*target)) &&
            !IsTooDeep(CellWaterDepth(*under));
+}
+
+bool Unit::FindsNoWayOn(const math::vec3& point) {
+    // Ships and airplanes are not judged by the land's search.
+    if (GameObjectFlags & (object_flags::kAir | object_flags::kNaval)) return false;
+    map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    const math::vec3 here = NextState().Transformation.GetPosition();
+    // Without cells to search between, or with the searches spent for now, nothing is known.
+    if (!grid.PeekCellAtPoint(here) || !grid.PeekCellAtPoint(point) || grid.GetRequestBudget() < 1)
+        return false;
+    const map::PathPtr path = FindPath(here, point, false);
+    return !path || path->IsEmpty();
 }
 
 std::int32_t Unit::GetRotateAbility() const {

@@ -80,7 +80,8 @@ void Unit::ResetOrders() {
     Passengers.ForEachMember(reset);
     // A battle-state change stops with the rest and ends where it was going.
     if (StateChanger || MicroAIState == MAS_SwitchBattleState) EndBattleStateChange();
-    MicroAIFlags = 0;
+    // A crew member out with the goods stays his carrier's man out: his carrier calls him back.
+    MicroAIFlags &= (GameObjectFlags & object_flags::kCrew) ? microai_flags::kUnloadingBoxes : 0u;
     MicroAIState = GetRestingMicroAIState();
 }
 
@@ -253,16 +254,41 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
             FailMoveWhereItStands(command, Voice::CommandFailed);
             return;
         }
+        // The unit stands where its movement toward the point ended short of it (not one
+        // waiting to start, nor one only suspended).
+        const bool stoppedShort =
+            !(MovingFlags & moving_flags::kMoving) && NextUnitState().RouteDestination == point;
         if (MayRestartMove(command)) {
-            if (assault) RuntimeFlags |= runtime_flags::kAssault;
-            StartMoveOrderMovement(point, distance, kind);
+            if (stoppedShort && FindsNoWayOn(point)) {
+                // Started again from here, the movement would fail again, for as long as
+                // nothing round the unit gives way.
+                FailMoveWhereItStands(command, Voice::CommandFailed);
+                return;
+            }
+            RestartMoveOrderMovement(point, distance, kind);
         }
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
         MicroAIFlags &= ~microai_flags::kMoveResults;
         FinishCommandOk(command);
+        return;
     }
+    // Standing with nobody to answer the order: an order pushed in front of it started a
+    // movement of its own, which took over the callback, and ended. Left so, the order would
+    // wait for good.
+    if (!(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
+        MayRestartMove(command))
+        RestartMoveOrderMovement(point, distance, kind);
+}
+
+void Unit::RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {
+    const bool assault = kind == MoveOrderKind::Assault || kind == MoveOrderKind::GroupAssault;
+    if (assault) RuntimeFlags |= runtime_flags::kAssault;
+    StartMoveOrderMovement(point, distance, kind);
+    // The unit is the order's again: an order pushed in front of it and ended since left it
+    // resting, and the micro-AI would take it over with a move of its own.
+    MicroAIState = assault ? MAS_Assault : MAS_MoveByOrder;
 }
 
 bool Unit::StartMoveOrder(GameObjectCommand& command, bool assault) {
@@ -443,9 +469,11 @@ void Unit::ExecuteRotate(GameObjectCommand& command, const math::vec3& point) {
 void Unit::ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target, float distance) {
     switch (command.GetState()) {
         case State::New: {
-            // Only units are followed.
+            // Only units are followed, and only by one free to move off. A unit that had left
+            // play before the mission was saved comes back as this order's reference alone:
+            // there is nothing to follow.
             const UnitPtr unit = AsUnitPtr(target);
-            if (!unit) {
+            if (!unit || unit->IsLeftOutOfMission() || IsTakenIn(*this)) {
                 command.SetState(State::Failed);
                 return;
             }

@@ -262,7 +262,9 @@ void House::RestoreFromSaveState() {
     if (Garrison.GetCount() == 0) {
         if (GetHouseDesc().Garrison > 0) PlayerId = 0;
     } else {
-        Garrison.AttachMembers(self, CargoRole::Crew);
+        // Members come back with the marks they carried inside (in the container, a passenger),
+        // not as crew: a load then keeps what a group counts them as and what a save writes.
+        Garrison.AttachMembers(self, CargoRole::Passenger);
     }
     const auto* record = dynamic_cast<const HouseSaveState*>(GetSaveState());
     if (record == nullptr || !(record->HouseFlags & HouseSaveState::kDamages)) return;

@@ -6,7 +6,8 @@
 // they broke in by a door in the middle of the house or in its wall. A storm whose garrison a
 // shelling killed is kept as it is just after the shelling and a tick on, when the stormers hold
 // the house. A soldier who boarded a house of his side is kept inside, off the map, and one an
-// older save left on the map as a member goes inside with the house's first tick.
+// older save left on the map as a member goes inside with the house's first tick. A member of
+// a group inside a house stays a passenger, not crew, once loaded, so the group counts him alike.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "Common/GameComponents/Map/ObjectSet.h"
 #include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "Common/GameComponents/Scripts/Group.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +418,49 @@ TEST_F(MissionHouseToolResave, AMemberSavedOnTheMapGoesInsideWithTheHousesFirstT
     member = Member(*barn);
     ASSERT_TRUE(member);
     ExpectInside(*barn, *member);
+}
+
+// A rifleman of a group who boarded a house is one of its passengers, and his group counts him
+// so; loaded, he is a passenger still, and the counts the load takes afresh keep the tool's save
+// byte for byte.
+TEST_F(MissionHouseToolResave, AGroupMemberInsideAHouseIsLoadedAsAPassengerNotAsCrew) {
+    namespace of = objects::object_flags;
+    WriteOwnBarnMission(false);
+    auto barn = LoadBarnOnGround();
+    ASSERT_TRUE(barn);
+    const auto rifleman = boost::dynamic_pointer_cast<objects::Soldier>(UnitById(2));
+    ASSERT_TRUE(rifleman);
+    boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
+    group->Name = L"Riflemen";
+    managers::GroupManager::Instance().Add(group);
+    rifleman->JoinGroup(group);
+    {
+        testing_support::TickDriver driver;
+        barn->DecisionCountdown = barn->OccupationCountdown = 1000;
+        const objects::GameObjectCommandPtr board(
+            new objects::BoardCommand(21, {barn}, objects::order_types::kScript));
+        board->Add(*rifleman, objects::AddMode::Replace);
+        for (int tick = 0; tick < 10 && !barn->Garrison.Contains(rifleman.get()); ++tick)
+            driver.Step();
+        ASSERT_TRUE(barn->Garrison.Contains(rifleman.get()));
+        driver.Step();
+    }
+    EXPECT_EQ(rifleman->GameObjectFlags & (of::kCrew | of::kPassenger), of::kPassenger);
+    group->Refresh();
+    EXPECT_EQ(group->CrewCounter, 0);
+    EXPECT_EQ(group->CargoCounter, 1);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    barn = ReloadedBarn();
+    ASSERT_TRUE(barn);
+    const auto member = Member(*barn);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->GameObjectFlags & (of::kCrew | of::kPassenger | of::kInContainer),
+              of::kPassenger | of::kInContainer);
+    const auto loaded = managers::GroupManager::Instance().Find(L"Riflemen");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->CrewCounter, 0);
+    EXPECT_EQ(loaded->CargoCounter, 1);
 }
 
 } // namespace

@@ -360,6 +360,66 @@ TEST_F(MissionSoldierToolResave, ASoldierLeftByARemovedTrenchIsSavedStandingOnTh
     EXPECT_LT(loaded->NextState().Transformation.GetPosition().z, 20.0f) << "he walks off";
 }
 
+// A soldier whose queued follow order names a tractor a script then removes with RemoveObject:
+// saved so, the tractor is written only through the order, as no longer in the mission. It
+// loads as what it was, out of play (dying, off the map) with its desc, where it used to come
+// back without one and bring the game down when an order read it. Once his walk ends the
+// soldier finds nothing to follow: the order fails.
+TEST_F(MissionSoldierToolResave, AFollowOrderForAUnitTakenOutOfTheGameFailsOnceLoaded) {
+    std::int32_t riderId = 0;
+    std::int32_t tractorId = 0;
+    WriteMission([&riderId, &tractorId](const PlayerPtr& player) {
+        const objects::GameObjectPtr rider = MakeObject(kMstSoldier, {0, 0, 5}, player);
+        const objects::GameObjectPtr tractor = MakeObject(kMstTractor, {12, 0, 12}, player);
+        riderId = rider->Id;
+        tractorId = tractor->Id;
+        return std::vector<objects::GameObjectPtr>{rider, tractor};
+    });
+    testing_support::WriteFileBytes(Folder() / "script.lua", "-- the script's functions only\n");
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto rider = UnitById(riderId);
+    ASSERT_TRUE(rider);
+    const objects::GameObjectPtr tractor = UnitById(tractorId);
+    ASSERT_TRUE(tractor);
+    // A distance of 0 takes the one kept from both units' sizes, read from their descs.
+    objects::GameObjectCommandPtr(
+        new objects::ChangeDislocationCommand(1, objects::MovePayload{{0, 0, 9}, 0.0f}, 0))
+        ->Add(*rider, objects::AddMode::Replace);
+    objects::GameObjectCommandPtr(
+        new objects::FollowCommand(41, objects::FollowPayload{tractor, 0.0f}, 0))
+        ->Add(*rider, objects::AddMode::Append);
+    {
+        testing_support::TickDriver driver;
+        driver.Step();
+        EXPECT_EQ(mission_testing::EvalInMission(mission_, "RemoveObject(GetObject(" +
+                                                               std::to_string(tractorId) + "))"),
+                  "nil");
+        driver.Step();
+    }
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    const auto loaded = UnitById(riderId);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->MicroAICommands.size(), 2u);
+    const objects::GameObjectCommandPtr follow = loaded->MicroAICommands.back();
+    const auto* order = dynamic_cast<const objects::FollowCommand*>(follow.get());
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(order->Object);
+    EXPECT_TRUE(order->Object->IsLeftOutOfMission());
+    EXPECT_TRUE(order->Object->IsDyingOrDead());
+    EXPECT_TRUE(order->Object->GameObjectFlags & objects::object_flags::kRemoved);
+    EXPECT_TRUE(order->Object->GetDescPtr());
+    EXPECT_FALSE(loaded->IsLeftOutOfMission());
+    testing_support::TickDriver again;
+    again.Run(100);
+    EXPECT_EQ(follow->GetState(), objects::GameObjectCommand::State::Failed);
+    EXPECT_FALSE(loaded->GetFollowUnitRef());
+}
+
 // A soldier on his way into a trench whom a tractor fetches ends his walk and frees his place,
 // in play or once a mission saved on his way is loaded: saved after it, the tool keeps every
 // byte, the loaded trench keeps no place for him, he rides on, and another soldier takes it.

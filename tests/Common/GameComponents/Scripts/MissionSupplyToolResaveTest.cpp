@@ -3,7 +3,8 @@
 // healing him where he stands), after the truck's death with its crew member out or the
 // patient's death aboard, and in the middle of a hitch (the tractor on its way to the gun) are
 // loaded and saved by the built tool as they were saved here, and loaded again here where they
-// were; a truck loaded with its crew member out lets him go when it is destroyed.
+// were; a truck loaded with its crew member out lets him go when it is destroyed, and a patient
+// listed before his ambulance sits aboard as the load seats him.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Models/ModelFile.h"
@@ -289,6 +291,37 @@ TEST_F(MissionSupplyToolResave, AnAmbulanceSavedWithItsPatientAboardPutsHimOutOn
         mission_.Reset();
         ClearWorld();
     }
+}
+
+// A patient listed before his ambulance (id 1, the ambulance 2) sits in his seat once aboard, as
+// the load seats him again after his own record: saved aboard, the tool keeps him so and he is
+// loaded as he was.
+TEST_F(MissionSupplyToolResave, APatientListedBeforeHisAmbulanceIsSeatedAsTheLoadSeatsHim) {
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMsLoader, {24, 0, 20}, player),
+                                                   MakeObject(kMsAmbulance, {20, 0, 20}, player)};
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    patient_ = UnitById(1);
+    ambulance_ = UnitById(2);
+    ASSERT_TRUE(ambulance_ && patient_);
+    patient_->Health = 3.0f;
+    {
+        testing_support::TickDriver driver;
+        StartHeal(driver, true);
+    }
+    ASSERT_TRUE(ambulance_->Passengers.Contains(patient_.get()));
+    const auto* seated = dynamic_cast<const objects::Soldier*>(patient_.get());
+    ASSERT_TRUE(seated);
+    EXPECT_EQ(seated->ActionState, objects::Soldier::SAS_Crew);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    const auto* loaded = dynamic_cast<const objects::Soldier*>(UnitById(1).get());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->ActionState, objects::Soldier::SAS_Crew);
 }
 
 // A patient killed or removed aboard is saved a tick later as he is, out of the ambulance: the

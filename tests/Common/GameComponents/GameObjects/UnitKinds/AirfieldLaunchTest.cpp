@@ -2,7 +2,7 @@
 // connected, waits out the airfield's unload delay and leaves with its bombing run queued; the
 // last one launched takes the airfield's unload order with it. A wreck left on a seat is passed
 // by, and one that dies while it waits ends the launch; one taken out of the game on its seat
-// gives it up.
+// gives it up. The airfield itself stands where it was built: a script's move order fails.
 #include <cstdint>
 #include <vector>
 
@@ -144,6 +144,24 @@ TEST_F(AirfieldLaunch, AnInterruptedLaunchKeepsTheAirplaneParked) {
     EXPECT_FALSE(airfield_->GetTowed());
     EXPECT_TRUE(airfield_->Passengers.Contains(bomber_.get()));
     EXPECT_TRUE(bomber_->MicroAICommands.empty());
+}
+
+// An airfield stands where it was built: a script's move or assault, which its binding never
+// lets it carry out, fails at once instead of waiting for good, its airplanes left parked.
+TEST_F(AirfieldLaunch, AMoveOrderToTheAirfieldFailsAtOnce) {
+    const math::vec3 stand = airfield_->GetPosition();
+    const math::vec3 goal = stand + math::vec3(60.0f, 0.0f, 0.0f);
+    const GameObjectCommandPtr orders[] = {
+        new objects::ChangeDislocationCommand(11, {goal, 0.0f}, objects::order_types::kScript),
+        new objects::AssaultCommand(12, {goal, 0.0f}, objects::order_types::kScript)};
+    for (const GameObjectCommandPtr& order : orders) {
+        order->Add(*airfield_, objects::AddMode::Replace);
+        airfield_->ProcessCommands();
+        airfield_->ProcessCommands();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(airfield_->GetPosition(), stand);
+        EXPECT_EQ(airfield_->Passengers.GetCount(), 2);
+    }
 }
 
 // A wreck on a seat, as a mission saved with one there loads it (dead), is passed by: the live

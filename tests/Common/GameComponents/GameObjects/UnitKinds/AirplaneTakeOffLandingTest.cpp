@@ -731,9 +731,9 @@ TEST_F(AirplaneOnADyingHolder, LandedOnAFullHolderItWaitsAtTheSpawnPlaceForASeat
     }
 }
 
-// A script's zone move, assault or group move given to an airplane parked on an airfield's or a
-// carrier's seat does not take it off the seat: its holder still lists it, so the order ends at
-// once as for one aboard (a group move as done) and the airplane stays parked where it stood,
+// A script's zone move, assault, group move or follow given to an airplane parked on an airfield's
+// or a carrier's seat does not take it off the seat: its holder still lists it, so the order ends
+// at once as for one aboard (a group move as done) and the airplane stays parked where it stood,
 // its holder its container, until a launch sends it off its seat as ever.
 TEST_F(AirplaneOnADyingHolder, APlainMoveOrderLeavesAParkedAirplaneOnItsSeat) {
     using MakeOrder = std::function<objects::GameObjectCommand*()>;
@@ -770,6 +770,11 @@ TEST_F(AirplaneOnADyingHolder, APlainMoveOrderLeavesAParkedAirplaneOnItsSeat) {
              return new objects::GroupMoveCommand(12, {away, 0.0f}, kScript);
          },
          State::Done},
+        {"a follow",
+         [this] {
+             return new objects::FollowCommand(41, {shooter_, 0.0f}, kScript);
+         },
+         State::Failed},
     };
     int rows[2] = {0, 0};
     for (const bool carrier : {false, true}) {

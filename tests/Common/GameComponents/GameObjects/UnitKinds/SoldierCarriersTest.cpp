@@ -1,6 +1,7 @@
 // A soldier and the trucks that fetch him or that he boards, driven tick by tick from generator
 // state 1: he is held by one carrier at a time. Another truck's load order for him ends once he
-// is in, and leaves him where he is; a board order given to him aboard ends the same way.
+// is in, and leaves him where he is; a board order given to him aboard ends the same way. Put
+// out towards a point above or below his carrier, he stands on the ground where he gets out.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "SoldierWorld.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,32 @@ TEST_F(SoldierCarriers, ASoldierAboardOrInAHouseIsLeftWhereHeIs) {
         for (const GameObjectPtr& object : std::vector<GameObjectPtr>{a, b, soldier})
             Drop(object);
         if (c.inHouse) Drop(holder);
+    }
+}
+
+// A truck puts its passenger out towards a point that lies below it (on a sea bottom, say) or
+// above it: he gets out between the two, and stands on the ground there, not at a height
+// between the truck's and the point's.
+TEST_F(SoldierCarriers, ASoldierPutOutTowardsAPointAboveOrBelowStandsOnTheGround) {
+    using Unload = objects::GameObject;
+    const math::vec3 here = CellPoint(2, 2);
+    for (const float pointHeight : {-3.0f, 3.0f}) {
+        SCOPED_TRACE(pointHeight);
+        const TruckPtr truck = Tank(here);
+        const auto soldier = Trooper(here + math::vec3(0.0f, 0.0f, 6.0f));
+        truck->InsertPassenger(soldier);
+        soldier->EnterContainer(truck->GetCurrentMatrix(), truck);
+        ASSERT_TRUE(soldier->GameObjectFlags & objects::object_flags::kInContainer);
+
+        truck->UnloadUnit(soldier, Unload::UnloadHealth::Intact, Unload::UnloadSide::Beside,
+                          here + math::vec3(8.0f, pointHeight, 0.0f), Unload::UnloadTarget::Point);
+        ASSERT_TRUE(IsFree(*soldier));
+        const math::vec3 at = soldier->NextState().Transformation.GetPosition();
+        EXPECT_GT(at.x, here.x) << "out towards the point";
+        EXPECT_FLOAT_EQ(at.y, map::GameMap::Instance().GetCellHeight(at));
+        EXPECT_FLOAT_EQ(soldier->CurrentState().Transformation.GetPosition().y, at.y);
+        for (const GameObjectPtr& object : std::vector<GameObjectPtr>{truck, soldier})
+            Drop(object);
     }
 }
 

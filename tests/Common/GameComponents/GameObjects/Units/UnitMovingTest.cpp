@@ -1,6 +1,8 @@
 // The moving state machine of a unit driven tick by tick: arrival, failures, reversing,
-// turning, suspension, the controllers, fuel, blocking, deep water and the map's edge.
+// turning, suspension, the controllers, fuel, blocking, deep water, the map's edge and a move
+// order from where no way leads on.
 #include <cmath>
+#include <vector>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -354,6 +356,99 @@ TEST_F(UnitMoving, AMoveOrderOffTheMapFailsOnceItsMovementFails) {
         EXPECT_EQ(unit->Dislocation, unit->GetPosition());
         EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
     }
+}
+
+// A move order from where no way leads on toward its point, walled in by cells closed to
+// vehicles or hemmed in by halted vehicles on every side: its path requests find nothing, the
+// movement fails where the unit stands, and the order fails there instead of starting the same
+// movement again for ever. With a way round the wall the unit drives round it and arrives.
+TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
+    using State = objects::GameObjectCommand::State;
+    const struct {
+        const char* name;
+        bool hemmedIn; // halted trucks on the cells beside it, closed cells on the diagonals
+        bool gap;      // the wall has a way round it
+        State ends;
+    } cases[] = {
+        {"walled in", false, false, State::Failed},
+        {"hemmed in by halted trucks", true, false, State::Failed},
+        {"a way round the wall", false, true, State::Done},
+    };
+    const math::vec3 start = CellPoint(1, 1);
+    // Beyond the circle that five failed path requests widen the arrival distance to.
+    const math::vec3 goal = CellPoint(5, 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<objects::GameObjectPtr> around;
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = 0; row <= 2; ++row) {
+                if (column == 1 && row == 1) continue;
+                if (c.hemmedIn && (column == 1 || row == 1))
+                    around.push_back(Truck(CellPoint(column, row)));
+                else if (!c.gap || column != 2 || row != 2)
+                    CellAt(column, row).VehiclePassability = 100;
+            }
+        }
+        const auto unit = Truck(start);
+        // The trucks round it take their places on the map.
+        driver_.Step();
+        unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+        const objects::GameObjectCommandPtr order(
+            new objects::ChangeDislocationCommand(11, {goal, 0.0f}, 1));
+        order->Add(*unit, objects::AddMode::Replace);
+        std::int32_t ticks = 0;
+        while (ticks < 2000 &&
+               (order->GetState() == State::New || order->GetState() == State::Running)) {
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+        if (c.ends == State::Failed) {
+            EXPECT_EQ(PositionOf(*unit), start) << "it never moved";
+            EXPECT_EQ(unit->Dislocation, start);
+        } else {
+            EXPECT_LT(math::Distance(PositionOf(*unit), goal), kArrival);
+        }
+        Remove(unit);
+        for (const objects::GameObjectPtr& truck : around)
+            Remove(truck);
+        for (int column = 0; column < kDimension; ++column)
+            for (int row = 0; row < kDimension; ++row)
+                CellAt(column, row).VehiclePassability = 10;
+    }
+}
+
+// A move order under way, another pushed in front of it that ends at once (a move to where the
+// unit stands): the order under way starts its movement again once it is at the front, as the
+// unit's order, so the micro-AI does not take the unit over with a move of its own that would
+// leave the order unanswered; the unit arrives and the order ends.
+TEST_F(UnitMoving, AMoveOrderStartedAgainAfterAnOrderPushedInFrontEnds) {
+    using State = objects::GameObjectCommand::State;
+    const math::vec3 goal = CellPoint(5, 1);
+    const auto unit = Truck(CellPoint(1, 1));
+    unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    const objects::GameObjectCommandPtr order(
+        new objects::ChangeDislocationCommand(11, {goal, 0.0f}, 0));
+    order->Add(*unit, objects::AddMode::Replace);
+    driver_.Run(10);
+    ASSERT_EQ(order->GetState(), State::Running);
+    ASSERT_TRUE(unit->MovingFlags & ms::kMoving);
+    const objects::GameObjectCommandPtr here(
+        new objects::ChangeDislocationCommand(11, {PositionOf(*unit), 0.0f}, 0));
+    here->Add(*unit, objects::AddMode::PushFront);
+    std::int32_t ticks = 0;
+    while (ticks < 2000 && order->GetState() == State::Running) {
+        driver_.Step();
+        ++ticks;
+        if (here->GetState() == State::Done && order->GetState() == State::Running &&
+            (unit->MovingFlags & ms::kMoving)) {
+            EXPECT_EQ(unit->MicroAIState, objects::Unit::MAS_MoveByOrder) << ticks;
+        }
+    }
+    EXPECT_EQ(here->GetState(), State::Done);
+    EXPECT_EQ(order->GetState(), State::Done) << ticks;
+    EXPECT_LT(math::Distance(PositionOf(*unit), goal), kArrival);
 }
 
 struct FactorCase {

@@ -102,6 +102,41 @@ TEST_F(Services, AnAmmunitionTruckServesACustomerThroughItsCrewMember) {
     EXPECT_FALSE(truck->SuppliedObject);
 }
 
+// The crew member out with the goods stays his truck's whatever order reaches him: an order that
+// cancels his own leaves him marked as the truck's man out, and he comes back aboard.
+TEST_F(Services, ACrewMemberOutWithTheGoodsStaysHisTrucksThroughACancel) {
+    namespace of = objects::object_flags;
+    float row = 40.0f;
+    for (const std::int32_t origin :
+         {objects::order_types::kScript, objects::order_types::kInterface}) {
+        SCOPED_TRACE(origin == objects::order_types::kScript ? "by a script" : "by the player");
+        row += 20.0f;
+        auto truck = Supplier(kAmmoTruck, {0, 0, row});
+        auto tank = Customer({8, 0, row});
+        tank->Armament.Ammo1 = 17;
+        const objects::UnitPtr crew = objects::AsUnitPtr(truck->Crew.GetLastMember());
+        ASSERT_TRUE(crew);
+        const auto order = Give<objects::SupplyCommand>(*truck, tank);
+        driver_.Run(2);
+        ASSERT_EQ(truck->GetUnloadedCrewRef().get(), crew.get());
+        objects::GameObjectCommandPtr cancel(new objects::CancelCommand(7, {}, origin));
+        cancel->Add(*crew, objects::AddMode::Replace);
+        for (int tick = 0; tick < 3; ++tick) {
+            driver_.Step();
+            if (truck->GetUnloadedCrewRef().get() != crew.get()) break;
+            EXPECT_TRUE(crew->GameObjectFlags & of::kCrew) << "tick " << tick;
+            EXPECT_TRUE(crew->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+            EXPECT_EQ(crew->MicroAIState, objects::Unit::MAS_Crew);
+        }
+        RunUntilOver(order, 40);
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(tank->GetAmmo1(), 20);
+        EXPECT_FALSE(truck->GetUnloadedCrewRef());
+        EXPECT_TRUE(truck->Crew.Contains(crew.get()));
+        EXPECT_EQ(crew->GetHolder(), truck);
+    }
+}
+
 // An ambulance takes the patient aboard, healing him by itself or by order. However the heal
 // ends, or however the ambulance leaves play, a living patient is put out where he stands,
 // free and of his side, and another ambulance heals him; a dead or removed one only leaves his
@@ -234,6 +269,38 @@ TEST_F(Services, AnAmbulanceIsTheContainerOfThePatientItCarries) {
         EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
         EXPECT_FALSE(patient->GetHolder());
         EXPECT_FALSE(patient->GameObjectFlags & (of::kPassenger | of::kInContainer));
+    }
+}
+
+// An ambulance that chose a wounded soldier who then boards another carrier gives him up when it
+// comes to him: it takes aboard nobody another holder holds, and its service ends.
+TEST_F(Services, AnAmbulanceGivesUpAPatientWhoBoardedAnotherCarrier) {
+    float row = 10.0f;
+    for (const bool byOrder : {false, true}) {
+        SCOPED_TRACE(byOrder ? "a heal order" : "its own heal");
+        row += 20.0f;
+        auto ambulance = Ambulance({-80, 0, row});
+        auto patient = Wounded({-75, 0, row});
+        auto carrier = Ambulance({-75, 0, row});
+        objects::GameObjectCommandPtr heal;
+        if (byOrder) {
+            heal = Give<objects::HealCommand>(*ambulance, patient);
+        } else {
+            ambulance->StartSupplyWith(patient);
+        }
+        // He gets into the carrier as a finished boarding puts him.
+        carrier->InsertPassenger(patient);
+        patient->EnterContainer(carrier->GetCurrentMatrix(), carrier);
+        for (int tick = 0; tick < 20; ++tick) {
+            driver_.Step();
+            ASSERT_FALSE(ambulance->Passengers.Contains(patient.get())) << "tick " << tick;
+        }
+        EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
+        EXPECT_TRUE(carrier->Passengers.Contains(patient.get()));
+        EXPECT_EQ(patient->GetHolder(), carrier);
+        EXPECT_FALSE(ambulance->SuppliedObject);
+        EXPECT_FALSE(ambulance->CarriesSuppliedObject);
+        if (byOrder) EXPECT_NE(heal->GetState(), State::Running);
     }
 }
 
