@@ -300,7 +300,7 @@ TEST_F(Services, AnAmbulanceGivesUpAPatientWhoBoardedAnotherCarrier) {
         EXPECT_EQ(patient->GetHolder(), carrier);
         EXPECT_FALSE(ambulance->SuppliedObject);
         EXPECT_FALSE(ambulance->CarriesSuppliedObject);
-        if (byOrder) EXPECT_NE(heal->GetState(), State::Running);
+        if (byOrder) { EXPECT_NE(heal->GetState(), State::Running); }
     }
 }
 
