@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/ConsoleToolFixture.h"
@@ -305,6 +306,73 @@ TEST_F(UnitKindsMission, ATruncatedObjectsFileFailsTheLoadAndChangesNothing) {
             << Log();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "went on") << Log();
+    }
+}
+
+// The tractor's order mask as a hand-made file may store it: one play leaves loads as stored;
+// none, or orders the tractor is not offered, load as the tractor's abilities give them, so its
+// script cannot order it to unload what it does not carry. Whatever was stored, the tool's own
+// files then load and save again keeping every byte.
+TEST_F(UnitKindsMission, AStoredOrderMaskLoadsAsFarAsPlayCouldHaveMadeIt) {
+    struct Case {
+        const char* what;
+        const char* stored;
+        const char* loaded;
+    };
+    // The tractor's desc names no speed: it may turn but not drive, and is offered its base order
+    // and rotate (9). The file's own mask (base and move) is one play may leave.
+    const Case cases[] = {
+        {"as the file has it", "7", "7"},
+        {"none", "0", "9"},
+        {"every bit", "4294967295", "9"},
+    };
+    const std::string handMade = MissionFixtureBytes("objects-all-units.xml");
+    const std::string tractor = "<DescName>Units/tractor.dsc</DescName>";
+    // The text of the element after the tractor's desc name, and where it starts.
+    auto tractorItem = [&tractor](const std::string& objects, const std::string& item) {
+        const std::string open = "<" + item + ">";
+        const std::size_t from = objects.find(open, objects.find(tractor));
+        const std::size_t to = objects.find("</" + item + ">", from);
+        if (from == std::string::npos || to == std::string::npos)
+            return std::make_pair(std::string::npos, std::string());
+        return std::make_pair(from + open.size(),
+                              objects.substr(from + open.size(), to - from - open.size()));
+    };
+    ASSERT_NE(handMade.find(tractor), std::string::npos);
+    SetXmlFiles(true);
+    const char* const loadAndSave = "console.LoadMission(1, 'units')\nconsole.SaveMission()\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string objects = handMade;
+        const auto stored = tractorItem(objects, "EnabledOrders");
+        ASSERT_NE(stored.first, std::string::npos);
+        objects.replace(stored.first, stored.second.size(), c.stored);
+        WriteUnitsMission(objects);
+
+        // Its script, run by the load, may not order it to unload: it carries nothing.
+        testing_support::WriteFileBytes(Mission() / "script.lua",
+                                        "_ALERT('unload ' .. tostring(GetObject(4):Unload()))\n");
+        EXPECT_EQ(Reports("console.LoadMission(1, 'units')\n"),
+                  std::vector<std::string>{"unload false"})
+            << Log();
+        fs::remove(Mission() / "script.lua");
+
+        // Loaded and saved, the mask as loaded is stored.
+        EXPECT_EQ(Reports(loadAndSave), std::vector<std::string>{}) << Log();
+        const UkFiles first = ReadFolderFiles(Mission());
+        ASSERT_EQ(first.count("edit/objects.xml"), 1u) << Log();
+        EXPECT_EQ(tractorItem(first.at("edit/objects.xml"), "EnabledOrders").second, c.loaded);
+        EXPECT_EQ(tractorItem(first.at("edit/objects.xml"), "AvailableOrders").second, "9");
+
+        // The tool's own files load and save again keeping every byte.
+        EXPECT_EQ(Reports(loadAndSave), std::vector<std::string>{}) << Log();
+        const UkFiles second = ReadFolderFiles(Mission());
+        for (const char* file : {"objects.dat", "edit/objects.xml"}) {
+            SCOPED_TRACE(file);
+            ASSERT_EQ(first.count(file), 1u);
+            ASSERT_EQ(second.count(file), 1u);
+            EXPECT_EQ(FolderDifferences({{file, second.at(file)}}, {{file, first.at(file)}}), "");
+        }
     }
 }
 

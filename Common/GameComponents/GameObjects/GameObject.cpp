@@ -25,6 +25,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/PlacementGrid.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelManager.h"
@@ -108,8 +109,20 @@ void GameObject::EndTick() {}
 
 void GameObject::KeepStoredOrders() {
     if (!enabledOrdersStored_) return;
-    EnabledOrders = storedEnabledOrders_;
     enabledOrdersStored_ = false;
+    if (IsPlayableOrderMask(storedEnabledOrders_)) {
+        EnabledOrders = storedEnabledOrders_;
+    } else {
+        RecomputeEnabledOrders();
+    }
+}
+
+bool GameObject::IsPlayableOrderMask(std::uint32_t mask) const {
+    return (mask & ~(AvailableOrders | order_bits::kBase)) == 0;
+}
+
+void GameObject::RecomputeEnabledOrders() {
+    UpdateStatusFlags();
 }
 
 void GameObject::MarkIfLeftOutOfMission() {

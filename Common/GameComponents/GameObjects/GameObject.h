@@ -197,7 +197,9 @@ public:
     virtual void ReloadModel();
     virtual void UpdateStatusFlags();
     // Once the load's steps are over: EnabledOrders back to what the object's record gave, on
-    // this object and on every one it holds; the steps that rebuild its abilities move it.
+    // this object and on every one it holds; the steps that rebuild its abilities move it. A
+    // mask play could not have left (an editor's, an older save's, a hand edit's) is worked out
+    // afresh from what the object can do instead.
     virtual void KeepStoredOrders();
     // A copy of the same kind, desc, place and owner with a fresh id.
     virtual GameObjectPtr Clone() const = 0;
@@ -537,6 +539,11 @@ public:
 protected:
     // Out of play: no container, no view, nobody's, no killer, no orders offered, silent.
     virtual void LeavePlay();
+    // Whether play could have left the object with this EnabledOrders: only orders it is
+    // offered (AvailableOrders) and the base order.
+    virtual bool IsPlayableOrderMask(std::uint32_t mask) const;
+    // EnabledOrders worked out from what the object can do now, as a load's tick once did.
+    virtual void RecomputeEnabledOrders();
     // Dying or taken out of the game: the holder it had, living and not letting go of its
     // members itself, lets go of the object (LetGoOfMember).
     void LeaveHolder(const GameObjectPtr& holder);

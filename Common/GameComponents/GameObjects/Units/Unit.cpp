@@ -529,6 +529,18 @@ void Unit::UpdateStatusFlags() {
     EnabledOrders = enabled | (wanted & AvailableOrders);
 }
 
+bool Unit::IsPlayableOrderMask(std::uint32_t mask) const {
+    using namespace order_bits;
+    const bool live = !IsDyingOrDead() && !(GameObjectFlags & object_flags::kRemoved);
+    if (mask == 0 && live) return false;
+    return (mask & ~(AvailableOrders | kBase | kMove | kRotate)) == 0;
+}
+
+void Unit::RecomputeEnabledOrders() {
+    UpdateStatusFlags();
+    OnAmmoChanged();
+}
+
 void Unit::KeepStoredOrders() {
     GameObject::KeepStoredOrders();
     Crew.ForEachMember([](GameObject& member) { member.KeepStoredOrders(); });

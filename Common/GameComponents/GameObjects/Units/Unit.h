@@ -1037,6 +1037,12 @@ protected:
     // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts
     // them out at its end.
     void LeavePlay() override;
+    // A live unit always has at least its base order; play also gives move and rotate from
+    // what the unit can do now (a gun manned, a vehicle fuelled again) beyond what its desc
+    // offers.
+    bool IsPlayableOrderMask(std::uint32_t mask) const override;
+    // With the fire and mine orders as its ammunition allows.
+    void RecomputeEnabledOrders() override;
     // The patient an ambulance carries is put out, then the crew and the passengers are
     // deactivated, then the object's.
     void ReleaseHeld() override;
