@@ -60,7 +60,7 @@ void House::Initialize() {
 void House::EndTick() {
     LeafBase::EndTick();
     Armament.CheckAmmo();
-    UpdateGarrison();
+    ManGarrison();
     Garrison.ForEachMember([](GameObject& member) { member.EndTick(); });
 }
 
@@ -259,9 +259,8 @@ void House::RestoreFromSaveState() {
         member->RestoreFromSaveState();
     }
     Armament.UpdateModel(GetModel(), CurrentState().Transformation.GetMatrix());
-    if (Garrison.GetCount() == 0) {
-        if (GetHouseDesc().Garrison > 0) PlayerId = 0;
-    } else {
+    // An empty house keeps its stored owner, as play keeps it until someone gets in or out.
+    if (Garrison.GetCount() > 0) {
         // Members come back with the marks they carried inside (in the container, a passenger),
         // not as crew: a load then keeps what a group counts them as and what a save writes.
         Garrison.AttachMembers(self, CargoRole::Passenger);
@@ -329,11 +328,15 @@ int House::SetValue(Lua& lua, const std::string& key) {
 // --- garrison ---
 
 void House::UpdateGarrison() {
+    ManGarrison();
+    if (Garrison.GetCount() == 0) SetPlayer(GetNullPlayer());
+}
+
+void House::ManGarrison() {
     Armament.CheckCrew(Garrison.GetCount(), Garrison.IsFull()
                                                 ? objects::Armament::CrewSeats::AllTaken
                                                 : objects::Armament::CrewSeats::SomeFree);
     if (Garrison.GetCount() == 0) {
-        SetPlayer(GetNullPlayer());
         EnabledOrders &= ~order_bits::kUnload;
     } else {
         EnabledOrders |= order_bits::kUnload;

@@ -91,6 +91,8 @@ public:
 
     // --- lifecycle ---
     void Initialize() override;
+    // The garrison mans the guns as loaded. The owner stays as stored: play changes it only as
+    // members get in or out, so an empty house a side was given stays that side's.
     void EndTick() override;
     void Activate() override;
     void ApplyChanges() override;
@@ -224,7 +226,8 @@ public:
     // health comes off the attacker's storming strength (which the soldier keeps); true when
     // the defender died, or when nobody was left to defend.
     bool FightDefender(Unit& attacker, float& stormStrength);
-    // The armament manned by the garrison, the owner and the unload bit after a change.
+    // The armament manned by the garrison, the owner and the unload bit after a change: a
+    // house whose garrison is gone is nobody's.
     void UpdateGarrison();
     // The storming soldiers' tick; with the garrison gone they take the house, as many as
     // there are places, at half their health, and the rest are put out.
@@ -286,6 +289,8 @@ private:
     void BuildZones();
     // The house's guns on its model; the firing timer starts at 0.
     void BuildHouseArmament();
+    // The armament manned by the garrison and the unload bit, the owner left as it is.
+    void ManGarrison();
     // Takes a member in: marks, container, the list; the caller updates the garrison.
     void TakeIntoGarrison(const GameObjectPtr& member);
     // Moves members of another container in while places are free.

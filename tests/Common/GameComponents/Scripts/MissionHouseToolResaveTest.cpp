@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Common/BaseComponents/Lua/Lua.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
@@ -30,6 +34,7 @@
 #include "Common/GameComponents/Models/Bone.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "Common/GameComponents/Scripts/Group.h"
+#include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +466,160 @@ TEST_F(MissionHouseToolResave, AGroupMemberInsideAHouseIsLoadedAsAPassengerNotAs
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->CrewCounter, 0);
     EXPECT_EQ(loaded->CargoCounter, 1);
+}
+
+// Houses a side holds or was given, and houses their last member left in play: saved as the
+// changes happen and a tick later, the tool keeps the mission byte for byte, and loaded again
+// every house has the owner play gave it, which it keeps on the first tick. Play changes an
+// empty house's owner only as someone gets in or out, so a house given to a side empty stays
+// that side's.
+TEST_F(MissionHouseToolResave, EveryHouseIsLoadedWithTheOwnerPlayLeftIt) {
+    using HouseChange = std::function<void(objects::House & house, objects::GameObject * member)>;
+    // A script of the mission, with the house and its member (nil for none) as globals.
+    const auto script = [this](const char* text) -> HouseChange {
+        return [this, text](objects::House& house, objects::GameObject* member) {
+            Lua& lua = mission_.GetLua();
+            house.PushToLua(lua);
+            lua.SetGlobal("house");
+            if (member == nullptr) {
+                lua.PushNil();
+            } else {
+                member->PushToLua(lua);
+            }
+            lua.SetGlobal("member");
+            EXPECT_EQ(mission_testing::EvalInMission(mission_, std::string("(function() ") + text +
+                                                                   " return true end)()"),
+                      "true")
+                << text;
+        };
+    };
+    struct MhOwnedHouse {
+        const char* what;
+        const char* owner;  // at the start: "Blue", "Red" or "" for nobody
+        bool manned;        // a rifleman of that side inside
+        HouseChange change; // once the mission runs; none for no change
+        // The owner just after the change and a tick later, in play and once loaded.
+        std::int32_t now;
+        std::int32_t later;
+    };
+    const MhOwnedHouse houses[] = {
+        {"given to Blue empty by a script", "", false, script("house.Player = GetPlayer(1)"), 1, 1},
+        {"given to Red empty by the editor", "Red", false, nullptr, 2, 2},
+        {"held by Red", "Red", true, nullptr, 2, 2},
+        {"held by Red, given to Blue by a script", "Red", true,
+         script("house.Player = GetPlayer(1)"), 1, 1},
+        // His death plays out inside: the house lets go of him, and is nobody's, at its tick.
+        {"its last member killed", "Red", true,
+         [](objects::House&, objects::GameObject* member) {
+             member->Die(objects::GameObject::Remains::With);
+         },
+         2, 0},
+        {"its last member taken out of the game", "Red", true,
+         [](objects::House&, objects::GameObject* member) { member->Disappear(); }, 0, 0},
+        {"its last member removed by a script", "Red", true, script("RemoveObject(member)"), 0, 0},
+        {"emptied by its unload order", "Red", true, nullptr, 0, 0},
+    };
+    const std::size_t emptiedByUnload = std::size(houses) - 1;
+    const math::vec3 places[] = {{16, 0, 16}, {48, 0, 16}, {16, 0, 48}, {48, 0, 48},
+                                 {32, 0, 32}, {24, 0, 40}, {40, 0, 24}, {32, 0, 16}};
+    static_assert(std::size(places) == std::size(houses));
+
+    std::vector<std::int32_t> houseIds;
+    {
+        const PlayerPtr blue = StartMission();
+        const PlayerPtr red(new objects::Player(L"Red"));
+        red->Id = 2;
+        red->AllianceId = 2;
+        managers::ObjectManager::Instance().AddPlayer(red);
+        managers::ObjectManager::Instance().PlayerIds = 2;
+        mission_.SetScriptText(L"-- the script's functions only\n");
+        std::vector<objects::GameObjectPtr> placed;
+        for (std::size_t i = 0; i < std::size(houses); ++i) {
+            const std::string owner = houses[i].owner;
+            const PlayerPtr side = owner == "Blue"  ? blue
+                                   : owner == "Red" ? red
+                                                    : PlayerPtr(objects::GetNullPlayer());
+            const objects::GameObjectPtr house = MakeObject(kMhBarn, places[i], side);
+            if (houses[i].manned) objects::AsHouse(house.get())->AssignCrew({kMhRifle}, side);
+            houseIds.push_back(house->Id);
+            placed.push_back(house);
+        }
+        WriteMissionWith(placed);
+    }
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+
+    auto houseAt = [&houseIds](std::size_t i) {
+        return boost::dynamic_pointer_cast<objects::House>(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(houseIds[i])));
+    };
+    // The houses keep to themselves: their countdowns lie beyond the test.
+    auto keepToThemselves = [&] {
+        for (std::size_t i = 0; i < std::size(houses); ++i) {
+            const auto house = houseAt(i);
+            ASSERT_TRUE(house) << houses[i].what;
+            house->DecisionCountdown = house->OccupationCountdown = 1000;
+        }
+    };
+    auto owners = [&] {
+        std::vector<std::int32_t> ids;
+        for (std::size_t i = 0; i < std::size(houses); ++i) {
+            const auto house = houseAt(i);
+            ids.push_back(house ? house->GetPlayer()->Id : -1);
+            // The stored field says the same.
+            if (house) EXPECT_EQ(house->PlayerId, house->GetPlayer()->Id) << houses[i].what;
+        }
+        return ids;
+    };
+    std::vector<std::int32_t> now;
+    std::vector<std::int32_t> later;
+    for (const MhOwnedHouse& house : houses) {
+        now.push_back(house.now);
+        later.push_back(house.later);
+    }
+    // Saved here and loaded and saved by the tool keeping every byte, then loaded again here:
+    // the owners are as they were.
+    auto resave = [&] {
+        const std::vector<std::int32_t> played = owners();
+        // A load starts the mission, which counts the losses afresh.
+        managers::ObjectManager::Instance().ResetLostCounters();
+        EXPECT_EQ(ResaveWithTool(), "");
+        Reload();
+        OpenGround();
+        EXPECT_EQ(owners(), played) << "as loaded";
+        ASSERT_NO_FATAL_FAILURE(keepToThemselves());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(keepToThemselves());
+    testing_support::TickDriver driver;
+    {
+        // The last house's rifleman goes out by its door.
+        const auto house = houseAt(emptiedByUnload);
+        const objects::GameObjectCommandPtr unload(
+            new objects::UnloadAllCommand(25, {}, objects::order_types::kScript));
+        unload->Add(*house, objects::AddMode::Replace);
+        for (int tick = 0; tick < 20 && house->Garrison.GetCount() > 0; ++tick)
+            driver.Step();
+        ASSERT_EQ(house->Garrison.GetCount(), 0);
+    }
+    for (std::size_t i = 0; i < std::size(houses); ++i) {
+        if (!houses[i].change) continue;
+        SCOPED_TRACE(houses[i].what);
+        const auto house = houseAt(i);
+        const objects::GameObjectPtr member =
+            house->Garrison.GetCount() > 0 ? house->Garrison.GetMember(0) : nullptr;
+        houses[i].change(*house, member.get());
+    }
+    EXPECT_EQ(owners(), now) << "as they happened";
+    ASSERT_NO_FATAL_FAILURE(resave());
+    // A tick on from the mission loaded, play goes on as it would have: the house whose last
+    // member fell or left is nobody's, an empty house given to a side is still that side's.
+    driver.Step();
+    EXPECT_EQ(owners(), later) << "a tick later";
+    ASSERT_NO_FATAL_FAILURE(resave());
+    driver.Step();
+    EXPECT_EQ(owners(), later) << "on the loaded mission's first tick";
 }
 
 } // namespace

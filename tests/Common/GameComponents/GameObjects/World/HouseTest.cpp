@@ -396,16 +396,17 @@ TEST_F(HouseCore, RestoredHealthsCoverTheZonesTheListHolds) {
     }
 }
 
-TEST_F(HouseCore, AnEmptyGarrisonLoadedLeavesTheHouseToNobody) {
+TEST_F(HouseCore, AnEmptyGarrisonLoadedKeepsTheHousesOwner) {
+    // Play changes an empty house's owner only as someone gets in or out: a load keeps it.
     const auto side = HouseWorld::AddPlayer(1, 1);
     const auto house = Barn();
     house->PlayerId = 1;
     house->RestoreFromSaveState();
-    EXPECT_EQ(house->PlayerId, 0);
+    EXPECT_EQ(house->PlayerId, 1);
     house->EndTick();
-    EXPECT_EQ(house->GetPlayer()->Id, 0);
+    EXPECT_EQ(house->GetPlayer(), side);
+    EXPECT_EQ(house->PlayerId, 1);
     EXPECT_EQ(house->EnabledOrders & ob::kUnload, 0u);
-    (void)side;
 
     // A garrison loaded is attached to the house and keeps the owner.
     const auto manned = Barn();
