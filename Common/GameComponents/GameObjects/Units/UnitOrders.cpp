@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -216,6 +217,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
                 command.SetState(kind == MoveOrderKind::GroupMove ? State::Done : State::Failed);
                 return;
             }
+            hemmedIn_ = {};
             if (!StartMoveOrder(command, assault)) return;
             if (IsScriptedOrPlayerOrder(command)) SetDislocation(point);
             const float arrival = distance == 0.0f ? GetUnitDesc().DistanceToDestination : distance;
@@ -259,9 +261,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         const bool stoppedShort =
             !(MovingFlags & moving_flags::kMoving) && NextUnitState().RouteDestination == point;
         if (MayRestartMove(command)) {
-            if (stoppedShort && FindsNoWayOn(point)) {
-                // Started again from here, the movement would fail again, for as long as
-                // nothing round the unit gives way.
+            if (stoppedShort && !MayWaitForWayOn(point)) {
                 FailMoveWhereItStands(command, Voice::CommandFailed);
                 return;
             }
@@ -280,6 +280,27 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
     if (!(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
         MayRestartMove(command))
         RestartMoveOrderMovement(point, distance, kind);
+}
+
+bool Unit::MayWaitForWayOn(const math::vec3& point) {
+    if (!FindsNoWayOn(point)) {
+        hemmedIn_ = {};
+        return true;
+    }
+    // Walled in by the ground, or by what never moves again: started again from here, the
+    // movement would fail again for good.
+    if (!FindsWayOnOnceUnitsDriveOff(point)) return false;
+    // Only units that may yet drive off stand in the way: the unit waits for them, starting
+    // its movement again, as long as they have not held it for the bound. Once it has got
+    // on from where the wait began, a new wait begins.
+    const std::int32_t tick = NextState().Epoch;
+    const math::vec3 here = NextState().Transformation.GetPosition();
+    if (hemmedIn_.Since < 0 || math::Distance(here, hemmedIn_.Place) > ObstacleRadius)
+        hemmedIn_ = {tick, here};
+    if (tick - hemmedIn_.Since < kHemmedInBound) return true;
+    // The wait belongs to the order that gives up: one behind it waits its own.
+    hemmedIn_ = {};
+    return false;
 }
 
 void Unit::RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {
