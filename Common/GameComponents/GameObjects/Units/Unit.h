@@ -1064,6 +1064,11 @@ protected:
     // A blocked unit waits until BlockedUntilTick, from the state's tick on: the longer the
     // farther it still has to go.
     void StartBlockedWait(const UnitState& state);
+    // Whether an order waiting on its movement's callback has nobody left to answer it: out in
+    // the open, the unit stands, no callback is due and none has come. An order pushed in
+    // front of it started a movement of its own, which took the callback over, and ended; left
+    // so, the order would wait for good.
+    bool IsMovementLeftUnanswered() const;
 
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.

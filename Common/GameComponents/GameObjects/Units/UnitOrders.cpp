@@ -274,12 +274,14 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         FinishCommandOk(command);
         return;
     }
-    // Standing with nobody to answer the order: an order pushed in front of it started a
-    // movement of its own, which took over the callback, and ended. Left so, the order would
-    // wait for good.
-    if (!(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
-        MayRestartMove(command))
+    if (IsMovementLeftUnanswered() && MayRestartMove(command))
         RestartMoveOrderMovement(point, distance, kind);
+}
+
+bool Unit::IsMovementLeftUnanswered() const {
+    return !(MicroAIFlags & (microai_flags::kMoveResults | microai_flags::kMovingSuspendedByGun)) &&
+           !(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
+           !IsTakenIn(*this);
 }
 
 bool Unit::MayWaitForWayOn(const math::vec3& point) {
@@ -408,8 +410,15 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
         return;
     }
     if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    // Left without an answer, the movement is started again as after a failed one.
+    if (IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        if (MayRestartMove(command)) MoveToRandomPoint(zone->Leaves);
+        if (MayRestartMove(command)) {
+            MoveToRandomPoint(zone->Leaves);
+            // The unit is the order's again: an order pushed in front of it and ended since
+            // left it resting, and the micro-AI would take it over with a move of its own.
+            MicroAIState = MAS_MoveByOrder;
+        }
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {
