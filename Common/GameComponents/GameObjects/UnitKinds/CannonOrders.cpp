@@ -96,6 +96,8 @@ void Cannon::ExecuteChangeDislocation(GameObjectCommand& command, const math::ve
         return;
     }
     if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    // Left without an answer, the drag is started again as after a failed one.
+    if (IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
     if (MicroAIFlags & microai_flags::kMoveFailed) {
         MicroAIFlags &= ~microai_flags::kMoveResults;
         switch (GetMoveAbility()) {

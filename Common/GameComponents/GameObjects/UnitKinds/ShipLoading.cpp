@@ -223,6 +223,9 @@ void Ship::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         return;
     }
     if (RuntimeFlags & runtime_flags::kSupplyBegun) return;
+    // Left without an answer, the move is tried again as after a failed one; a moored ship
+    // never started one.
+    if (!IsDocked() && IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
     // Not unloading yet: a move that failed is tried again while the ship can move.
     if (MicroAIFlags & microai_flags::kMoveFailed) {
         MicroAIFlags &= ~microai_flags::kMoveResults;

@@ -43,6 +43,12 @@ public:
     // A destination within this many obstacle radii is near: the unit may reverse to it, and
     // its first path step may lead away from its heading.
     static constexpr float kDestinationRadiusFactor = 10.0f;
+    // How long a move order waits, in ticks, in one place hemmed in by units that may yet
+    // drive off before it gives up: 30 seconds. A column, a car park or a jam at a bridge
+    // clears as its units get under way one after the other, each in the few seconds of its
+    // own path retries and blocked waits; units that hold the way for longer are taken to
+    // hold it for good, and the order ends well inside the time a whole move may take.
+    static constexpr std::int32_t kHemmedInBound = 300;
 
     // What archives build before loading.
     Unit(std::int32_t category, std::uint32_t objectFlags, std::uint32_t classFlags);
@@ -702,9 +708,14 @@ public:
     virtual bool CanNeverReach(const math::vec3& point) const;
     // Whether no way leads on from where the unit stands toward the point: the map's path
     // search finds no cell the unit may reach that brings it nearer (walled in, hemmed in by
-    // halted units, or as near as it can come). A move order whose movement failed there fails
-    // instead of starting the same movement again for ever.
+    // halted units, or as near as it can come). A move order whose movement failed there
+    // starts it again only while units that may yet drive off are all that stand in the way
+    // (MayWaitForWayOn), instead of starting the same movement again for ever.
     virtual bool FindsNoWayOn(const math::vec3& point);
+    // Whether a way would lead on toward the point once the units that may yet drive off have
+    // gone: the search of FindsNoWayOn round the ground and what never moves again (wrecks, a
+    // unit that can never move) alone. True too while the searches are spent for now.
+    bool FindsWayOnOnceUnitsDriveOff(const math::vec3& point);
     // Whether the unit is made never to move by itself, whatever befalls it (the unit: never;
     // a unit that cannot move only for now, waiting for crew, repair or the end of a battle
     // state change, may move again). A move order to such a unit fails instead of waiting.
@@ -848,9 +859,13 @@ public:
     virtual bool IsPointPassable(const math::vec3& point) const;
     // Naval, or amphibious on water: what units share the way with.
     bool IsInWaterMode() const;
+    // The units a path search steps round: all those around, or only those that never move
+    // again (wrecks, a unit that can never move).
+    enum class PathUnits { All, Unmoving };
     // One request to the path search from from to to (force: a small search of its own);
     // sets the retry tick and the cost factor first. Null when there is no path.
-    map::PathPtr FindPath(const math::vec3& from, const math::vec3& to, bool force);
+    map::PathPtr FindPath(const math::vec3& from, const math::vec3& to, bool force,
+                          PathUnits units = PathUnits::All);
     // Looks for units on the next points of the path; true means the way is blocked and the
     // unit should halt and retry later (it may also come at random). Otherwise, with objects
     // found, the unit plans a new way round them and drives on along it.
@@ -1055,6 +1070,11 @@ protected:
     // A blocked unit waits until BlockedUntilTick, from the state's tick on: the longer the
     // farther it still has to go.
     void StartBlockedWait(const UnitState& state);
+    // Whether an order waiting on its movement's callback has nobody left to answer it: out in
+    // the open, the unit stands, no callback is due and none has come. An order pushed in
+    // front of it started a movement of its own, which took the callback over, and ended; left
+    // so, the order would wait for good.
+    bool IsMovementLeftUnanswered() const;
 
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
@@ -1071,6 +1091,14 @@ protected:
 private:
     // The units around for the path search in progress; null outside FindPath.
     const PathNeighbours* searchNeighbours_ = nullptr;
+    // Since which tick, and where, the running move order has found its way on held by units
+    // that may yet drive off (MayWaitForWayOn); Since is negative when it has not. Not stored:
+    // a load gives a wait under way its whole length again, which only delays its end.
+    struct HemmedIn {
+        std::int32_t Since = -1;
+        math::vec3 Place;
+    };
+    HemmedIn hemmedIn_;
     // The steps of a gun's firing.
     void UpdateGunFiring(Armament::Gun& gun);
     bool UpdateBurst(Armament::Gun& gun);
@@ -1207,6 +1235,11 @@ private:
     // false while the unit cannot move yet (it retries next tick) or once the order failed
     // for want of fuel.
     bool MayRestartMove(GameObjectCommand& command);
+    // A move order's movement stopped short of the point: whether to start it again. Yes where
+    // a way leads on; where only units that may yet drive off stand in the way, until they
+    // have held it for kHemmedInBound ticks with the unit in one place; never where the ground
+    // or what never moves walls the unit in.
+    bool MayWaitForWayOn(const math::vec3& point);
     // A move order fails where the unit stands, which a given order records as its dislocation.
     void FailMoveWhereItStands(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);

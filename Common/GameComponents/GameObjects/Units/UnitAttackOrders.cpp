@@ -277,10 +277,14 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
         AimAttackGun(command, nullptr, point, point);
         return;
     }
+    // Left without an answer, the approach is started again as after a failed one.
+    if (IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
     if (MicroAIFlags & microai_flags::kMoveFailed) {
         MicroAIFlags &= ~microai_flags::kMoveResults;
         if (GetMoveAbility() == kMoveAbilityFree) {
             ApproachAttackPlace(point);
+            // The unit is the order's again, not the micro-AI's.
+            MicroAIState = MAS_AttackPlace;
         } else {
             GunIndex = -1;
             FailCommand(command, Voice::Immobilized);

@@ -72,6 +72,17 @@ bool Unit::FindsNoWayOn(const math::vec3& point) {
     return !path || path->IsEmpty();
 }
 
+bool Unit::FindsWayOnOnceUnitsDriveOff(const math::vec3& point) {
+    map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    const math::vec3 here = NextState().Transformation.GetPosition();
+    // A spent search finds nothing whatever stands round the unit: nothing is known.
+    if (!grid.PeekCellAtPoint(here) || !grid.PeekCellAtPoint(point) ||
+        grid.GetRequestBudget() < 1 || grid.GetExpansionBudget() < 1)
+        return true;
+    const map::PathPtr path = FindPath(here, point, false, PathUnits::Unmoving);
+    return path && !path->IsEmpty();
+}
+
 std::int32_t Unit::GetRotateAbility() const {
     if (MovingFlags & (moving_flags::kSwitching | moving_flags::kHeld)) return kMoveAbilityNotNow;
     if (!CanRotate()) return kMoveAbilityNoRotation;

@@ -5,6 +5,7 @@
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
+#include "Common/BaseComponents/Math/Vector.h"
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -216,6 +217,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
                 command.SetState(kind == MoveOrderKind::GroupMove ? State::Done : State::Failed);
                 return;
             }
+            hemmedIn_ = {};
             if (!StartMoveOrder(command, assault)) return;
             if (IsScriptedOrPlayerOrder(command)) SetDislocation(point);
             const float arrival = distance == 0.0f ? GetUnitDesc().DistanceToDestination : distance;
@@ -259,9 +261,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         const bool stoppedShort =
             !(MovingFlags & moving_flags::kMoving) && NextUnitState().RouteDestination == point;
         if (MayRestartMove(command)) {
-            if (stoppedShort && FindsNoWayOn(point)) {
-                // Started again from here, the movement would fail again, for as long as
-                // nothing round the unit gives way.
+            if (stoppedShort && !MayWaitForWayOn(point)) {
                 FailMoveWhereItStands(command, Voice::CommandFailed);
                 return;
             }
@@ -274,12 +274,35 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         FinishCommandOk(command);
         return;
     }
-    // Standing with nobody to answer the order: an order pushed in front of it started a
-    // movement of its own, which took over the callback, and ended. Left so, the order would
-    // wait for good.
-    if (!(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
-        MayRestartMove(command))
+    if (IsMovementLeftUnanswered() && MayRestartMove(command))
         RestartMoveOrderMovement(point, distance, kind);
+}
+
+bool Unit::IsMovementLeftUnanswered() const {
+    return !(MicroAIFlags & (microai_flags::kMoveResults | microai_flags::kMovingSuspendedByGun)) &&
+           !(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
+           !IsTakenIn(*this);
+}
+
+bool Unit::MayWaitForWayOn(const math::vec3& point) {
+    if (!FindsNoWayOn(point)) {
+        hemmedIn_ = {};
+        return true;
+    }
+    // Walled in by the ground, or by what never moves again: started again from here, the
+    // movement would fail again for good.
+    if (!FindsWayOnOnceUnitsDriveOff(point)) return false;
+    // Only units that may yet drive off stand in the way: the unit waits for them, starting
+    // its movement again, as long as they have not held it for the bound. Once it has got
+    // on from where the wait began, a new wait begins.
+    const std::int32_t tick = NextState().Epoch;
+    const math::vec3 here = NextState().Transformation.GetPosition();
+    if (hemmedIn_.Since < 0 || math::Distance(here, hemmedIn_.Place) > ObstacleRadius)
+        hemmedIn_ = {tick, here};
+    if (tick - hemmedIn_.Since < kHemmedInBound) return true;
+    // The wait belongs to the order that gives up: one behind it waits its own.
+    hemmedIn_ = {};
+    return false;
 }
 
 void Unit::RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {
@@ -387,8 +410,15 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
         return;
     }
     if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    // Left without an answer, the movement is started again as after a failed one.
+    if (IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        if (MayRestartMove(command)) MoveToRandomPoint(zone->Leaves);
+        if (MayRestartMove(command)) {
+            MoveToRandomPoint(zone->Leaves);
+            // The unit is the order's again: an order pushed in front of it and ended since
+            // left it resting, and the micro-AI would take it over with a move of its own.
+            MicroAIState = MAS_MoveByOrder;
+        }
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {

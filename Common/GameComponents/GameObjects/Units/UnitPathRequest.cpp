@@ -2,6 +2,7 @@
 // that makes it plan round them or halt.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/ObjectIdLists.h"
@@ -27,7 +28,8 @@ constexpr int kObstaclePoints = 2;
 
 } // namespace
 
-map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool force) {
+map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool force,
+                            PathUnits units) {
     PathRetryTick = NextState().Epoch + GetUnitDesc().PathfindDelay;
     CollectObstacles();
     const float length = (to - from).Length();
@@ -39,9 +41,17 @@ map::PathPtr Unit::FindPath(const math::vec3& from, const math::vec3& to, bool f
     }
     // Every step of the search asks about the units around: they are read once.
     map::GridMap& grid = map::GameMap::Instance().GetGridMap();
+    std::vector<GameObjectPtr> unmoving;
+    if (units == PathUnits::Unmoving) {
+        for (const GameObjectPtr& object : NearbyUnits) {
+            const Unit* other = AsUnit(object.get());
+            if (other != nullptr && (other->IsDyingOrDead() || other->CanNeverMove()))
+                unmoving.push_back(object);
+        }
+    }
     PathNeighbours neighbours;
     // A ship's steps ask about friends' paths within two cells, any other unit's within one.
-    neighbours.Read(NearbyUnits, 2 * grid.GetGrid().CellSize);
+    neighbours.Read(units == PathUnits::All ? NearbyUnits : unmoving, 2 * grid.GetGrid().CellSize);
     BoundNearbyUnitsCost(neighbours, grid.GetGrid().CellSize);
     searchNeighbours_ = &neighbours;
     struct SearchEnd {

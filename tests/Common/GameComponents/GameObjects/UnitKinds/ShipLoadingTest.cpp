@@ -324,6 +324,33 @@ TEST_F(ShipLoading, AnywhereTheShipUnloadsAtThePointInADockOntoTheHarbor) {
     }
 }
 
+// A ship under way to its unload point, a move to where it lies pushed in front of the unload
+// order: that move takes the movement's callback over and ends at once. Once at the front
+// again, the unload order starts its move again and puts its passengers out at the point,
+// instead of waiting for good for an answer nobody is left to give.
+TEST_F(ShipLoading, AnUnloadToStartsItsMoveAgainOnceAnOrderPushedInFrontEnds) {
+    ShipDesc().UnloadType = 0;
+    const math::vec3 point{-60, 0, 20};
+    const auto ship = ShipAt({-60, 0, -60});
+    Load(*ship, UnitOf(UnitWorld::kRifleman));
+    ASSERT_EQ(ship->Passengers.GetCount(), 1);
+    const auto order =
+        Give(*ship, new objects::UnloadToCommand(37, {point}, 1), objects::AddMode::Replace);
+    driver_.Run(10);
+    ASSERT_EQ(order->GetState(), State::Running);
+    ASSERT_TRUE(ship->MovingFlags & objects::moving_flags::kMoving);
+    const auto here =
+        Give(*ship, new objects::ChangeDislocationCommand(11, {ship->GetPosition(), 0.0f}, 1),
+             objects::AddMode::PushFront);
+    for (int tick = 0; tick < 600 && !Ended(*order); ++tick)
+        driver_.Step();
+    EXPECT_EQ(here->GetState(), State::Done);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(ship->Passengers.GetCount(), 0);
+    EXPECT_LE(objects::GroundDistance(ship->GetPosition(), point), kArrival + 2.0f);
+    ship->Deactivate();
+}
+
 TEST_F(ShipLoading, ADockedShipPutsItsPassengersOnTheHarborsFreePlacesElseBesideItself) {
     const auto harbor = PlaceHarborWithNearPlaces();
     const auto ship = ShipAt({20, 0, -20});

@@ -358,35 +358,71 @@ TEST_F(UnitMoving, AMoveOrderOffTheMapFailsOnceItsMovementFails) {
     }
 }
 
-// A move order from where no way leads on toward its point, walled in by cells closed to
-// vehicles or hemmed in by halted vehicles on every side: its path requests find nothing, the
-// movement fails where the unit stands, and the order fails there instead of starting the same
-// movement again for ever. With a way round the wall the unit drives round it and arrives.
+// A move order from where no way leads on toward its point. Walled in by the ground (cells
+// closed to vehicles, as houses and obstacles close them; steep ground; deep water at the
+// map's corner) or
+// by wrecks, its path requests find nothing, the movement fails where the unit stands, and the
+// order fails there at once instead of starting the same movement again for ever. Hemmed in by
+// halted trucks, which may yet drive off, it starts its movement again and again: it gets to
+// its point once the truck ahead drives off, and fails where it stands only once the trucks
+// have held it for the bound. With a way round the wall the unit drives round it and arrives.
 TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
     using State = objects::GameObjectCommand::State;
+    enum class Ring { Impassable, Steep, DeepWater, Wrecks, Trucks };
+    constexpr std::int32_t kNever = -1;
+    constexpr std::int32_t kBound = objects::Unit::kHemmedInBound;
     const struct {
         const char* name;
-        bool hemmedIn; // halted trucks on the cells beside it, closed cells on the diagonals
-        bool gap;      // the wall has a way round it
+        Ring ring; // on the cells beside it; the diagonals closed where trucks stand beside it
+        bool gap;  // the wall has a way round it
+        std::int32_t origin;
+        std::int32_t drivesOffAt; // the truck ahead drives off at this tick of the order
         State ends;
+        bool afterTheBound; // fails only once the trucks have held it for the bound
     } cases[] = {
-        {"walled in", false, false, State::Failed},
-        {"hemmed in by halted trucks", true, false, State::Failed},
-        {"a way round the wall", false, true, State::Done},
+        {"walled in", Ring::Impassable, false, 1, kNever, State::Failed, false},
+        {"walled in by steep ground", Ring::Steep, false, 1, kNever, State::Failed, false},
+        {"walled in by deep water at the map's corner", Ring::DeepWater, false, 1, kNever,
+         State::Failed, false},
+        {"hemmed in by wrecks", Ring::Wrecks, false, 1, kNever, State::Failed, false},
+        {"hemmed in by halted trucks", Ring::Trucks, false, 1, kNever, State::Failed, true},
+        {"hemmed in by halted trucks, the player's order", Ring::Trucks, false, 0, kNever,
+         State::Failed, true},
+        {"the truck ahead drives off at tick 50", Ring::Trucks, false, 1, 50, State::Done, false},
+        {"the truck ahead drives off at tick 50, the player's order", Ring::Trucks, false, 0, 50,
+         State::Done, false},
+        {"the truck ahead drives off at tick 150", Ring::Trucks, false, 1, 150, State::Done, false},
+        {"a way round the wall", Ring::Impassable, true, 1, kNever, State::Done, false},
     };
-    const math::vec3 start = CellPoint(1, 1);
-    // Beyond the circle that five failed path requests widen the arrival distance to.
-    const math::vec3 goal = CellPoint(5, 5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<objects::GameObjectPtr> around;
-        for (int column = 0; column <= 2; ++column) {
-            for (int row = 0; row <= 2; ++row) {
-                if (column == 1 && row == 1) continue;
-                if (c.hemmedIn && (column == 1 || row == 1))
+        // Water deep enough to wall a truck in lies along the map's edge: the unit stands in
+        // the corner.
+        const int centre = c.ring == Ring::DeepWater ? 0 : 1;
+        const math::vec3 start = CellPoint(centre, centre);
+        // Beyond the circle that five failed path requests widen the arrival distance to.
+        const math::vec3 goal = CellPoint(5, 5);
+        std::vector<objects::UnitPtr> around;
+        objects::UnitPtr ahead;
+        for (int column = centre - 1; column <= centre + 1; ++column) {
+            for (int row = centre - 1; row <= centre + 1; ++row) {
+                if (column < 0 || row < 0 || (column == centre && row == centre)) continue;
+                map::Cell& cell = CellAt(column, row);
+                const bool beside = column == centre || row == centre;
+                if ((c.ring == Ring::Trucks || c.ring == Ring::Wrecks) && beside) {
                     around.push_back(Truck(CellPoint(column, row)));
-                else if (!c.gap || column != 2 || row != 2)
-                    CellAt(column, row).VehiclePassability = 100;
+                    if (c.ring == Ring::Wrecks)
+                        around.back()->GameObjectFlags |= objects::object_flags::kDead;
+                    if (column == centre + 1) ahead = around.back();
+                } else if (c.gap && column == centre + 1 && row == centre + 1) {
+                    continue;
+                } else if (c.ring == Ring::Steep) {
+                    cell.Normal = math::vec3(0.6f, 0.8f, 0.0f);
+                } else if (c.ring == Ring::DeepWater) {
+                    cell.WaterDepth = 300;
+                } else {
+                    cell.VehiclePassability = 100;
+                }
             }
         }
         const auto unit = Truck(start);
@@ -394,11 +430,18 @@ TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
         driver_.Step();
         unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
         const objects::GameObjectCommandPtr order(
-            new objects::ChangeDislocationCommand(11, {goal, 0.0f}, 1));
+            new objects::ChangeDislocationCommand(11, {goal, 0.0f}, c.origin));
         order->Add(*unit, objects::AddMode::Replace);
         std::int32_t ticks = 0;
         while (ticks < 2000 &&
                (order->GetState() == State::New || order->GetState() == State::Running)) {
+            if (ticks == c.drivesOffAt) {
+                ahead->AbilityFlags |=
+                    objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+                const objects::GameObjectCommandPtr off(
+                    new objects::ChangeDislocationCommand(11, {CellPoint(5, 0), 0.0f}, 1));
+                off->Add(*ahead, objects::AddMode::Replace);
+            }
             driver_.Step();
             ++ticks;
         }
@@ -407,15 +450,27 @@ TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
         if (c.ends == State::Failed) {
             EXPECT_EQ(PositionOf(*unit), start) << "it never moved";
             EXPECT_EQ(unit->Dislocation, start);
+            if (c.afterTheBound) {
+                EXPECT_GE(ticks, kBound) << "the trucks held it for the bound";
+                EXPECT_LT(ticks, kBound + 100) << "and it gave up soon after";
+            } else {
+                EXPECT_LT(ticks, 100) << "given up at its first failed movement";
+            }
         } else {
+            EXPECT_GT(ticks, c.drivesOffAt);
             EXPECT_LT(math::Distance(PositionOf(*unit), goal), kArrival);
         }
         Remove(unit);
-        for (const objects::GameObjectPtr& truck : around)
+        for (const objects::UnitPtr& truck : around)
             Remove(truck);
-        for (int column = 0; column < kDimension; ++column)
-            for (int row = 0; row < kDimension; ++row)
-                CellAt(column, row).VehiclePassability = 10;
+        for (int column = 0; column < kDimension; ++column) {
+            for (int row = 0; row < kDimension; ++row) {
+                map::Cell& cell = CellAt(column, row);
+                cell.VehiclePassability = 10;
+                cell.Normal = math::vec3::UNIT_Y;
+                cell.WaterDepth = 0;
+            }
+        }
     }
 }
 
