@@ -1,11 +1,13 @@
 // Missions of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
-// their rails again. A chain a script takes out of the game goes whole.
+// their rails again; one saved halted for its rails waits on. A chain a script takes out of the
+// game goes whole.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ namespace {
 
 constexpr const wchar_t* kMtEngine = L"Units/engine.dsc";
 constexpr const wchar_t* kMtWagon = L"Units/wagon.dsc";
+constexpr const wchar_t* kMtTractor = L"Units/tractor.dsc";
 constexpr const wchar_t* kMtModel = L"railcar.xmdl";
 // The rails: the map's spline of this id, along x at z = 20, a point every 2 from x = 2.
 constexpr long long kMtRailsId = 7;
@@ -365,6 +368,59 @@ TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
         Reload();
         EXPECT_FALSE(CarById(1));
         EXPECT_FALSE(CarById(2));
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// An engine halted for a tractor standing on its rails waits for it to drive off, saved or not:
+// the wait is not stored, and an engine loaded while it waits waits afresh. Once the tractor
+// drives off, the engine runs on to where it was going and its order ends done there.
+TEST_F(MissionTrainToolResave, AnEngineSavedWhileItWaitsForItsRailsToClearWaitsOnOnceLoaded) {
+    WriteDesc(kMtTractor, TractorDesc());
+    constexpr std::int32_t kTractorId = 2;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved waiting, through the tool" : "never saved");
+        const auto cars = LoadRailMission({{kMtEngine, 12}, {kMtTractor, 46}});
+        auto engine = cars[0];
+        ASSERT_TRUE(engine && UnitById(kTractorId));
+        engine->Activate();
+        objects::GameObjectCommandPtr(new objects::ChangeDislocationCommand(
+                                          11, {{56, 0, 20}, 0.0f}, objects::order_types::kScript))
+            ->Add(*engine, objects::AddMode::Replace);
+        auto driver = std::make_unique<testing_support::TickDriver>();
+        for (int tick = 0;
+             tick < 200 && engine->NextUnitState().MovingState != objects::UMS_PathBlocked; ++tick)
+            driver->Step();
+        ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_PathBlocked);
+        driver->Run(100);
+        ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_PathBlocked);
+        const float halted = PositionOf(*engine).x;
+        if (saved) {
+            EXPECT_EQ(ResaveWithTool(), "");
+            Reload();
+            engine = CarById(1);
+            ASSERT_TRUE(engine);
+            engine->Activate();
+            driver = std::make_unique<testing_support::TickDriver>();
+        }
+        const auto* order = OrderAt<objects::ChangeDislocationCommand>(*engine, 0);
+        ASSERT_NE(order, nullptr);
+        driver->Run(50);
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+        EXPECT_EQ(engine->NextUnitState().MovingState, objects::UMS_PathBlocked);
+        EXPECT_EQ(PositionOf(*engine).x, halted);
+
+        const auto tractor = UnitById(kTractorId);
+        ASSERT_TRUE(tractor);
+        for (objects::GameObjectState* state :
+             {&tractor->CurrentStateRef(), &tractor->NextStateRef()})
+            state->Transformation.MoveTo({46, 0, 60});
+        for (int tick = 0;
+             tick < 400 && order->GetState() == objects::GameObjectCommand::State::Running; ++tick)
+            driver->Step();
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
+        EXPECT_GT(PositionOf(*engine).x, 50.0f);
         mission_.Reset();
         ClearWorld();
     }
