@@ -80,6 +80,9 @@ public:
     void RenderDebugInfo(map::DebugShapeBatch& batch) override;
     // The whole chain goes with the car: every car behind and ahead of it, each unlinked first.
     void Disappear() override;
+    // This car alone goes, without remains; the chain lets it go as at its death: the car
+    // behind stops, the cars on either side are unlinked from it.
+    void DisappearAlone();
     // Soldiers get on and off inside the map; vehicles only in an unloading zone.
     bool CanBoardSoldier(const GameObject& object) const override;
     bool CanBoardVehicle(const GameObject& object) const override;
