@@ -16,6 +16,7 @@
 #include "Common/GameComponents/GameObjects/ScriptSupport.h"
 #include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
@@ -117,13 +118,18 @@ int CreateDetonation(Lua& lua) {
 }
 
 // RemoveObject (object): out of the game without remains, at once, as the object's own
-// Disappear takes it: what goes along with it there (the airplanes on an air base's runway, a
-// train's other cars) goes here too. The null object stays.
+// Disappear takes it: what goes along with it there (the airplanes on an air base's runway)
+// goes here too. A rail car goes alone, its chain letting it go as at its death: the function
+// names one object. The null object stays.
 int RemoveObject(Lua& lua) {
     if (lua.GetTop() < 1) lua.RaiseArgumentError(1);
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
     if (object->Id == 0) return 0;
-    object->Disappear();
+    if (auto* car = dynamic_cast<objects::Train*>(object.get())) {
+        car->DisappearAlone();
+    } else {
+        object->Disappear();
+    }
     return 0;
 }
 

@@ -144,6 +144,12 @@ void Train::Disappear() {
     LeafBase::Disappear();
 }
 
+void Train::DisappearAlone() {
+    // As at its death; leaving play then cuts the links on both sides.
+    if (Child) Child->NextUnitStateRef().CurrentSpeed = 0.0f;
+    LeafBase::Disappear();
+}
+
 template <class Archive>
 void TrainState::serialize(Archive& ar, const unsigned int) {
     ar& boost::serialization::make_nvp("UnitState",

@@ -80,6 +80,9 @@ public:
     void RenderDebugInfo(map::DebugShapeBatch& batch) override;
     // The whole chain goes with the car: every car behind and ahead of it, each unlinked first.
     void Disappear() override;
+    // This car alone goes, without remains; the chain lets it go as at its death: the car
+    // behind stops, the cars on either side are unlinked from it.
+    void DisappearAlone();
     // Soldiers get on and off inside the map; vehicles only in an unloading zone.
     bool CanBoardSoldier(const GameObject& object) const override;
     bool CanBoardVehicle(const GameObject& object) const override;
@@ -153,8 +156,8 @@ public:
     void ProcessMovingPathfindingFailed(float angle, float distance) override;
     void ProcessMovingPathfinding(float angle, float distance) override;
     void ProcessMovingMoving(float angle, float distance) override;
-    // Sets out again as soon as the rails ahead are clear; stops where it stands once it has
-    // waited as long as a unit blocked with the same way left would.
+    // Sets out again as soon as the rails ahead are clear. It stops where it stands at once
+    // when what blocks them can never leave, and otherwise once it has waited a fixed while.
     void ProcessMovingPathBlocked(float angle, float distance) override;
     void ProcessMovingBraking(float angle, float distance) override;
     // Engine and traces on, the desc's speeds and turn speeds, and off along the rails.
@@ -270,8 +273,17 @@ private:
     // it has arrived there instead.
     void SetOutAlongRails();
     bool HasPassedCouplingTarget(const Train& wagon);
+    // What the look ahead found on the rails: nothing, something that may still leave them
+    // (a unit that can drive off, a chain with an engine), or something that never will (an
+    // obstacle or wreck, a unit that can never move, a string of wagons without an engine,
+    // the rails' end).
+    enum class RailWay { Clear, BlockedForNow, BlockedForGood };
+    // The rails ahead of the chain: the front car in the car's moving direction looks.
+    RailWay RailWayAhead();
     // The rails ahead of this (front) car, from its next rail point on.
-    bool IsRailWayBlocked();
+    RailWay LookAlongRails();
+    // A car halted for its rails waits for them to clear from the next state's tick on.
+    void StartRailWait();
     // How many rail points from the next one on, the step's way, the look ahead takes in: a
     // few, and where the points lie closer than half a car (the half length given) as many as
     // cover the same length of rails.

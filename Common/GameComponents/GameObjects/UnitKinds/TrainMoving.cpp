@@ -44,6 +44,20 @@ constexpr std::int32_t kTrainLookSegments = 5;
 // taken off the map), which a standing car still keeps on its list of units around.
 constexpr std::uint32_t kTrainNotAhead =
     object_flags::kCrew | object_flags::kPassenger | object_flags::kDying | object_flags::kRemoved;
+// How long a car halted on its rails waits for what may still leave them: a minute of play.
+// That outlasts the stops a unit by the rails makes on its own way (a blocked unit waits 0.1
+// tick per square unit of its way left, so up to about 75 units of it; path retries take a few
+// ticks), and every car waits as long: a chain halted behind another that waits halts later, so
+// it gives up no sooner than the one ahead goes on or gives up. Beyond that a player's order
+// would look hung.
+constexpr std::int32_t kTrainBlockedWait = 600;
+
+// Whether a unit standing on the rails may still leave them: a car only as its chain's engine
+// pulls it, any other unit unless it is made never to move.
+bool TrainBlockerMayLeave(Unit& unit) {
+    if (auto* car = dynamic_cast<Train*>(&unit)) return car->GetEngine() != nullptr;
+    return !unit.CanNeverMove();
+}
 
 bool IsTrainStanding(const UnitState& state) {
     return std::fabs(state.CurrentSpeed) <= math::EPSILON;
@@ -244,18 +258,22 @@ void Train::ProcessMovingMoving(float, float) {
     StopTraces();
     SetMovingState(next, UMS_PathBlocked);
     next.Acceleration = kTrainHardStop * RailDrive(GetUnitDesc()).MaxAcceleration;
-    StartBlockedWait(next);
+    StartRailWait();
+}
+
+void Train::StartRailWait() {
+    BlockedUntilTick = NextUnitState().Epoch + kTrainBlockedWait;
 }
 
 void Train::ProcessMovingPathBlocked(float, float) {
-    if (!RequestPath(false)) {
+    const RailWay way = RailWayAhead();
+    if (way == RailWay::Clear) {
         SetOutAlongRails();
         return;
     }
-    // What stands on the rails may never leave them (a unit parked there, an obstacle): as
-    // any unit, the car waits no longer than its way left makes it, then stops where it
-    // stands, as a move that found the rails blocked as it set out does.
-    if (BlockedUntilTick < NextUnitState().Epoch) FailMoving();
+    // Halted for good, or for longer than the car waits: it stops where it stands, as a move
+    // that found the rails blocked as it set out does.
+    if (way == RailWay::BlockedForGood || BlockedUntilTick < NextUnitState().Epoch) FailMoving();
 }
 
 void Train::ProcessMovingBraking(float, float) {
@@ -436,6 +454,10 @@ bool Train::QueryNearbyObjects() {
 }
 
 bool Train::RequestPath(bool) {
+    return RailWayAhead() != RailWay::Clear;
+}
+
+Train::RailWay Train::RailWayAhead() {
     const TrainState& own = LeafNextState();
     Train* front = GetEndCar(own.RailDirection);
     if (front && front != this) {
@@ -449,9 +471,9 @@ bool Train::RequestPath(bool) {
                 std::clamp(own.TargetRailPoint + ahead.NextRailPoint - own.NextRailPoint,
                            std::int32_t{0}, front->RailPointCount - 1);
         }
-        return front->IsRailWayBlocked();
+        return front->LookAlongRails();
     }
-    return IsRailWayBlocked();
+    return LookAlongRails();
 }
 
 std::int32_t Train::LookAheadPoints(std::int32_t next, std::int32_t step, float halfCar) const {
@@ -470,11 +492,11 @@ std::int32_t Train::LookAheadPoints(std::int32_t next, std::int32_t step, float 
     return count;
 }
 
-bool Train::IsRailWayBlocked() {
+Train::RailWay Train::LookAlongRails() {
     QueryNearbyObjects();
     Train* engine = GetEngine();
     const TrainState& state = LeafNextState();
-    if (!Rails) return true;
+    if (!Rails) return RailWay::BlockedForGood;
     const std::int32_t step = state.RailDirection == 0 ? 1 : -1;
     const math::box box = GetBoundingBox();
     const float reach = 3.0f * box.Size.x;
@@ -502,9 +524,13 @@ bool Train::IsRailWayBlocked() {
         return car.Rails != Rails || theirs < 0 || theirs >= RailPointCount ||
                TrainRailLength(*Rails, state.RailSegment, theirs, along) > along;
     };
+    // Past the first unit that may still leave, the look goes on only for what never will:
+    // the car comes no nearer to anyone beyond it for now.
+    RailWay way = RailWay::Clear;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t index = state.NextRailPoint + step * k;
-        if (index < 0 || index > RailPointCount - 1) return k < kTrainLookAheadAtEnd;
+        if (index < 0 || index > RailPointCount - 1)
+            return k < kTrainLookAheadAtEnd ? RailWay::BlockedForGood : way;
         const math::vec3& point = (*Rails)[index];
         for (const GameObjectPtr& object : NearbyUnits) {
             auto* unit = dynamic_cast<Unit*>(object.get());
@@ -517,7 +543,12 @@ bool Train::IsRailWayBlocked() {
             }
             const math::vec3 stands = unit->GetPosition();
             if ((stands - point).Length() > reach + unit->ObstacleRadius) continue;
-            if (!unit->IsInfantry()) return true;
+            if (!unit->IsInfantry()) {
+                if (!TrainBlockerMayLeave(*unit)) return RailWay::BlockedForGood;
+                way = RailWay::BlockedForNow;
+                continue;
+            }
+            if (way != RailWay::Clear) continue;
             // Sent aside, off the line from the car to the rail point.
             const math::vec3 foot = ProjectOntoLine(stands, position, point);
             math::vec3 aside = stands - foot;
@@ -529,10 +560,10 @@ bool Train::IsRailWayBlocked() {
         for (const GameObjectPtr& object : NearbyObjects) {
             if ((object->GetPosition() - point).Length() <=
                 box.Size.z + object->GetDesc().BoundingRadius)
-                return true;
+                return RailWay::BlockedForGood;
         }
     }
-    return false;
+    return way;
 }
 
 } // namespace objects

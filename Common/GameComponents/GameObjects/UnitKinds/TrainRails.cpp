@@ -175,6 +175,14 @@ math::vec3 Train::RailDirectionAt(std::int32_t point) const {
 void Train::Activate() {
     Unit::Activate();
     FindRails();
+    // Neither the units a car halted for its rails stands for nor how long it has waited are
+    // stored: loaded so, it looks round again (else it would set out into them for a tick) and
+    // waits afresh.
+    if (NextUnitState().MovingState == UMS_PathBlocked) {
+        StoreLastPosition();
+        CollectObstacles();
+        StartRailWait();
+    }
 }
 
 void Train::FindRails() {

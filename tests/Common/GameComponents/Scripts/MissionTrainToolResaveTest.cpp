@@ -1,11 +1,13 @@
 // Missions of rail cars saved while a locomotive pulls a wagon coupled to it along the map's
 // rails, or right after it coupled one, are loaded and saved by the built tool as they were
 // saved here, and loaded again here with the chain linked as it was; activated, the cars find
-// their rails again. A chain a script takes out of the game goes whole.
+// their rails again; one saved halted for its rails waits on. A chain a script makes disappear
+// goes whole; a car it removes goes alone.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Models/ModelFile.h"
+#include "Common/GameComponents/Scripts/Group.h"
 #include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
 
@@ -32,6 +35,7 @@ namespace {
 
 constexpr const wchar_t* kMtEngine = L"Units/engine.dsc";
 constexpr const wchar_t* kMtWagon = L"Units/wagon.dsc";
+constexpr const wchar_t* kMtTractor = L"Units/tractor.dsc";
 constexpr const wchar_t* kMtModel = L"railcar.xmdl";
 // The rails: the map's spline of this id, along x at z = 20, a point every 2 from x = 2.
 constexpr long long kMtRailsId = 7;
@@ -312,22 +316,18 @@ TEST_F(MissionTrainToolResave, AnEngineSavedOnItsWayToAStringCouplesItsNearEndOn
     EXPECT_NEAR(PositionOf(*loadedWagon).x - PositionOf(*loadedEngine).x, 4.0f, 1e-3f);
 }
 
-// A chain a script takes out of the game without remains, by the Disappear order of one of its
-// cars or by the function RemoveObject on it, goes whole: every car of it disappears, none is
-// left on the rails and nothing is lost. A mission saved a tick later holds none of them, and
-// the tool keeps it byte for byte.
-TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
+// A chain a script takes out of the game without remains by the Disappear order of one of its
+// cars goes whole: every car of it disappears, none is left on the rails and nothing is lost. A
+// mission saved a tick later holds none of them, and the tool keeps it byte for byte.
+TEST_F(MissionTrainToolResave, AChainAScriptMakesDisappearGoesWhole) {
     namespace of = objects::object_flags;
     struct Case {
         const char* what;
-        bool engine;     // the car taken, else the wagon
-        bool byFunction; // RemoveObject, else the Disappear order
+        bool engine; // the car taken, else the wagon
     };
     const Case cases[] = {
-        {"the engine made to disappear", true, false},
-        {"the engine removed", true, true},
-        {"the wagon made to disappear", false, false},
-        {"the wagon removed", false, true},
+        {"the engine made to disappear", true},
+        {"the wagon made to disappear", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,16 +342,10 @@ TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
         owner.LostStat = {};
 
         const auto& taken = c.engine ? engine : wagon;
-        if (c.byFunction) {
-            EXPECT_EQ(mission_testing::EvalInMission(
-                          mission_, "RemoveObject(GetObject(" + std::to_string(taken->Id) + "))"),
-                      "nil");
-        } else {
-            objects::GameObjectCommandPtr(
-                new objects::DisappearCommand(objects::script_order_ids::kDie, {},
-                                              objects::order_types::kScript))
-                ->Add(*taken, objects::AddMode::Replace);
-        }
+        objects::GameObjectCommandPtr(new objects::DisappearCommand(objects::script_order_ids::kDie,
+                                                                    {},
+                                                                    objects::order_types::kScript))
+            ->Add(*taken, objects::AddMode::Replace);
         driver.Step();
         for (const auto& car : {engine, wagon}) {
             EXPECT_TRUE(car->GameObjectFlags & of::kRemoved) << car->Id;
@@ -365,6 +359,195 @@ TEST_F(MissionTrainToolResave, AChainAScriptTakesOutGoesWhole) {
         Reload();
         EXPECT_FALSE(CarById(1));
         EXPECT_FALSE(CarById(2));
+        mission_.Reset();
+        ClearWorld();
+    }
+}
+
+// A car a script removes with RemoveObject from a chain under way goes alone, without remains
+// and uncounted as a loss, and the chain lets it go as at its death: the car behind it stops
+// where it is, the cars on either side are unlinked from it, the rest of the chain keeps its
+// links and its group counts one member less, in its members and in its counters. Ten ticks on, the
+// cars left stand and run as they do after the car's death. A mission saved a tick after the
+// removal or the death is kept byte for byte by the tool and loads with the chain as it was left.
+TEST_F(MissionTrainToolResave, ACarAScriptRemovesGoesAloneAndItsChainLetsItGoAsAtItsDeath) {
+    namespace of = objects::object_flags;
+    struct Left {
+        math::vec3 place;
+        float speed;
+    };
+    const char* const names[] = {"the engine", "the middle wagon", "the tail wagon"};
+    for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        std::vector<Left> afterDeath;
+        for (const bool removed : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << names[taken] << (removed ? " removed" : " killed") << " under way");
+            mission_.SetScriptText(L"-- the script's functions only\n");
+            const auto cars = LoadRailMission({{kMtEngine, 30}, {kMtWagon, 26}, {kMtWagon, 22}});
+            for (const auto& car : cars)
+                ASSERT_TRUE(car);
+            for (const auto& car : cars)
+                car->Activate();
+            cars[1]->CoupleTo(*cars[0]);
+            cars[2]->CoupleTo(*cars[1]);
+            boost::intrusive_ptr<scripts::Group> group(new scripts::Group);
+            group->Name = L"Train";
+            managers::GroupManager::Instance().Add(group);
+            for (const auto& car : cars)
+                car->JoinGroup(group);
+            // The counters as the mission's start takes them.
+            group->Refresh();
+            const auto counted = [&group] {
+                std::int32_t all = 0;
+                for (std::int32_t type = 0; type < group->UnitCountersNum; ++type)
+                    all += group->UnitCounters[type];
+                return all;
+            };
+            ASSERT_EQ(counted(), 3);
+            objects::GameObjectCommandPtr(
+                new objects::ChangeDislocationCommand(11, {{56, 0, 20}, 0.0f},
+                                                      objects::order_types::kScript))
+                ->Add(*cars[0], objects::AddMode::Replace);
+            testing_support::TickDriver driver;
+            driver.Run(20);
+            ASSERT_EQ(cars[0]->NextUnitState().MovingState, objects::UMS_Moving);
+            ASSERT_GT(cars[0]->NextUnitState().CurrentSpeed, 0.0f);
+            ASSERT_EQ(mission_testing::EvalInMission(mission_, "GetGroup('Train'):GetCount()"),
+                      "3");
+            objects::Player& owner = *cars[0]->GetPlayer();
+            owner.LostStat = {};
+
+            const auto& car = cars[taken];
+            if (removed) {
+                EXPECT_EQ(mission_testing::EvalInMission(
+                              mission_, "RemoveObject(GetObject(" + std::to_string(car->Id) + "))"),
+                          "nil");
+            } else {
+                car->Die(objects::GameObject::Remains::With);
+            }
+            EXPECT_TRUE(car->GameObjectFlags & of::kRemoved);
+            EXPECT_EQ(car->HasDisappeared(), removed);
+            EXPECT_FALSE(car->Parent || car->Child);
+            for (std::size_t i = 0; i < cars.size(); ++i) {
+                if (i == taken) continue;
+                EXPECT_FALSE(cars[i]->IsDyingOrDead()) << i;
+                EXPECT_FALSE(cars[i]->GameObjectFlags & of::kRemoved) << i;
+            }
+            if (taken > 0) { EXPECT_EQ(cars[taken - 1]->Child, nullptr); }
+            if (taken < 2) {
+                EXPECT_EQ(cars[taken + 1]->Parent, nullptr);
+                EXPECT_FLOAT_EQ(cars[taken + 1]->NextUnitState().CurrentSpeed, 0.0f)
+                    << "the car behind stops";
+            }
+            if (taken == 0) { EXPECT_EQ(cars[2]->Parent, cars[1]); }
+            if (taken == 2) { EXPECT_EQ(cars[1]->Parent, cars[0]); }
+            EXPECT_EQ(mission_testing::EvalInMission(mission_, "GetGroup('Train'):GetCount()"),
+                      "2");
+            // Counted again by the script, as the tool's load counts them.
+            EXPECT_EQ(
+                mission_testing::EvalInMission(mission_, "GetGroup('Train'):UpdateUnitCounters()"),
+                "true");
+            EXPECT_EQ(counted(), 2);
+            if (removed) { EXPECT_EQ(owner.LostStat, objects::Player::PlayerStat{}); }
+
+            driver.Step();
+            // A load starts the mission, which counts the losses afresh: the tool's save holds
+            // none of the death's, nor does this.
+            managers::ObjectManager::Instance().ResetLostCounters();
+            EXPECT_EQ(ResaveWithTool(), "");
+            driver.Run(10);
+            std::vector<Left> left;
+            for (std::size_t i = 0; i < cars.size(); ++i) {
+                if (i != taken)
+                    left.push_back({PositionOf(*cars[i]), cars[i]->NextUnitState().CurrentSpeed});
+            }
+            if (!removed) afterDeath = left;
+            for (std::size_t i = 0; removed && i < left.size(); ++i) {
+                EXPECT_EQ(left[i].place, afterDeath[i].place) << i;
+                EXPECT_FLOAT_EQ(left[i].speed, afterDeath[i].speed) << i;
+            }
+
+            Reload();
+            const std::int32_t takenId = static_cast<std::int32_t>(taken) + 1;
+            EXPECT_FALSE(CarById(takenId));
+            const auto loaded = managers::GroupManager::Instance().Find(L"Train");
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(loaded->GetUnits().size(), 2u);
+            const auto first = CarById(1);
+            const auto second = CarById(2);
+            const auto third = CarById(3);
+            switch (taken) {
+                case 0:
+                    ASSERT_TRUE(second && third);
+                    EXPECT_EQ(third->Parent, second);
+                    EXPECT_EQ(second->Parent, nullptr);
+                    break;
+                case 1:
+                    ASSERT_TRUE(first && third);
+                    EXPECT_EQ(first->Child, nullptr);
+                    EXPECT_EQ(third->Parent, nullptr);
+                    break;
+                default:
+                    ASSERT_TRUE(first && second);
+                    EXPECT_EQ(second->Parent, first);
+                    EXPECT_EQ(second->Child, nullptr);
+                    break;
+            }
+            mission_.Reset();
+            ClearWorld();
+        }
+    }
+}
+
+// An engine halted for a tractor standing on its rails waits for it to drive off, saved or not:
+// the wait is not stored, and an engine loaded while it waits waits afresh. Once the tractor
+// drives off, the engine runs on to where it was going and its order ends done there.
+TEST_F(MissionTrainToolResave, AnEngineSavedWhileItWaitsForItsRailsToClearWaitsOnOnceLoaded) {
+    WriteDesc(kMtTractor, TractorDesc());
+    constexpr std::int32_t kTractorId = 2;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved waiting, through the tool" : "never saved");
+        const auto cars = LoadRailMission({{kMtEngine, 12}, {kMtTractor, 46}});
+        auto engine = cars[0];
+        ASSERT_TRUE(engine && UnitById(kTractorId));
+        engine->Activate();
+        objects::GameObjectCommandPtr(new objects::ChangeDislocationCommand(
+                                          11, {{56, 0, 20}, 0.0f}, objects::order_types::kScript))
+            ->Add(*engine, objects::AddMode::Replace);
+        auto driver = std::make_unique<testing_support::TickDriver>();
+        for (int tick = 0;
+             tick < 200 && engine->NextUnitState().MovingState != objects::UMS_PathBlocked; ++tick)
+            driver->Step();
+        ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_PathBlocked);
+        driver->Run(100);
+        ASSERT_EQ(engine->NextUnitState().MovingState, objects::UMS_PathBlocked);
+        const float halted = PositionOf(*engine).x;
+        if (saved) {
+            EXPECT_EQ(ResaveWithTool(), "");
+            Reload();
+            engine = CarById(1);
+            ASSERT_TRUE(engine);
+            engine->Activate();
+            driver = std::make_unique<testing_support::TickDriver>();
+        }
+        ASSERT_NE(OrderAt<objects::ChangeDislocationCommand>(*engine, 0), nullptr);
+        // Held here: an order that ends leaves the queue.
+        const objects::GameObjectCommandPtr order = engine->MicroAICommands.front();
+        driver->Run(50);
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
+        EXPECT_EQ(engine->NextUnitState().MovingState, objects::UMS_PathBlocked);
+        EXPECT_EQ(PositionOf(*engine).x, halted);
+
+        const auto tractor = UnitById(kTractorId);
+        ASSERT_TRUE(tractor);
+        for (objects::GameObjectState* state :
+             {&tractor->CurrentStateRef(), &tractor->NextStateRef()})
+            state->Transformation.MoveTo({46, 0, 60});
+        for (int tick = 0;
+             tick < 400 && order->GetState() == objects::GameObjectCommand::State::Running; ++tick)
+            driver->Step();
+        EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Done);
+        EXPECT_GT(PositionOf(*engine).x, 50.0f);
         mission_.Reset();
         ClearWorld();
     }

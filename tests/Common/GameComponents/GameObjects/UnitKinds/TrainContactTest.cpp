@@ -255,7 +255,8 @@ TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnItsRails) {
         for (int tick = 0; tick < 200 && StateOf(*engine) != objects::UMS_PathBlocked; ++tick)
             driver_.Step();
         driver_.Run(30);
-        EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+        // Wagons without an engine never leave the rails: the move ends where it halted.
+        EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
         EXPECT_LE(std::fabs(engine->NextUnitState().CurrentSpeed), math::EPSILON);
         EXPECT_LT(PositionOf(pushed ? *pushed : *engine).x, 30.0f - 4.0f);
         for (const auto& wagon : ahead) {
@@ -311,7 +312,8 @@ TEST_F(TrainContact, AMoveOrderHaltsForWagonsOnRailsWithPointsCloserThanHalfACar
                 nearest = std::min(nearest, PositionOf(*ahead.front()).x - PositionOf(front).x);
             }
             driver_.Run(30);
-            EXPECT_EQ(StateOf(*engine), objects::UMS_PathBlocked);
+            // The wagons never leave: the move ends where it halted.
+            EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
             EXPECT_LE(std::fabs(engine->NextUnitState().CurrentSpeed), math::EPSILON);
             // As on rails with a point every half car: several units short, never touching.
             EXPECT_GT(nearest, 4.0f);
@@ -427,8 +429,8 @@ TEST_F(TrainContact, AnEngineHaltedForAUnitThatLeftPlayGoesOn) {
                 EXPECT_EQ(wagon->MovingFlags & objects::moving_flags::kSwitching, 0u);
                 EXPECT_NEAR(PositionOf(*wagon).x - PositionOf(*engine).x, 4.0f, 1e-3f);
             } else {
-                // On past the truck's place, and halted short of the wagon; the wagon never
-                // leaving, its wait there (0.1 tick per square unit of its way left) is over.
+                // On past the truck's place, and halted short of the wagon; a wagon without an
+                // engine never leaves, and the move ends there.
                 EXPECT_EQ(StateOf(*engine), objects::UMS_Stopped);
                 EXPECT_FALSE(engine->MovingFlags & objects::moving_flags::kMoving);
                 EXPECT_GT(PositionOf(*engine).x, 30.0f + 4.0f);

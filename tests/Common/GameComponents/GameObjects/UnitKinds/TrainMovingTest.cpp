@@ -315,8 +315,10 @@ TEST_F(TrainMoving, AnObstacleOnTheRailsStopsTheCarFromItsPassabilityLimitUp) {
         const auto car = Car(kLocomotive, {0, 0, 0});
         car->StartMoving({90, 0, 0}, 0.0f, true);
         driver_.Run(400);
-        EXPECT_EQ(Arrived(*car), !c.stops);
-        EXPECT_EQ(StateOf(*car) == objects::UMS_PathBlocked, c.stops);
+        // The move is over either way: run to its end, or ended short of a barrier, which never
+        // leaves the rails.
+        EXPECT_EQ(StateOf(*car), objects::UMS_Stopped);
+        EXPECT_FALSE(car->MovingFlags & objects::moving_flags::kMoving);
         EXPECT_EQ(PositionOf(*car).x < 55.0f, c.stops) << PositionOf(*car).x;
         Remove(car);
         Remove(barrier);
