@@ -214,9 +214,11 @@ private:
         const std::int32_t dense = AnySide();
         const math::vec3 denseEngine{East(random_.Uniform(24.0f, 34.0f)), 0.0f, kDenseRailsZ};
         for (float x : {6.0f, 14.0f, 46.0f, 56.0f}) {
-            if (random_.Chance(0.7f))
-                Put(Kind::Wagon, {East(x + random_.Uniform(-1.0f, 1.0f)), 0.0f, kDenseRailsZ},
-                    random_.Chance(0.8f) ? dense : AnySide());
+            if (!random_.Chance(0.7f)) continue;
+            // One draw a statement: the order of a call's arguments is the compiler's.
+            const float east = East(x + random_.Uniform(-1.0f, 1.0f));
+            const std::int32_t side = random_.Chance(0.8f) ? dense : AnySide();
+            Put(Kind::Wagon, {east, 0.0f, kDenseRailsZ}, side);
         }
         Put(Kind::Engine, denseEngine, dense);
         const std::int32_t sparse = AnySide();

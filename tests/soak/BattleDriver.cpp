@@ -815,9 +815,11 @@ bool BattleDriver::Shell(const WorldView& view) {
     coverage_.Count("shelled", KindName(*target));
     Tell("shelled: " + Name(*target));
     const float damage = random_.Uniform(10.0f, 400.0f);
-    const math::vec3 centre = target->GetPosition() + math::vec3(random_.Uniform(-4.0f, 4.0f),
-                                                                 random_.Uniform(0.0f, 3.0f),
-                                                                 random_.Uniform(-4.0f, 4.0f));
+    // Drawn one by one: the order of a call's arguments is the compiler's.
+    const float east = random_.Uniform(-4.0f, 4.0f);
+    const float up = random_.Uniform(0.0f, 3.0f);
+    const float north = random_.Uniform(-4.0f, 4.0f);
+    const math::vec3 centre = target->GetPosition() + math::vec3(east, up, north);
     std::vector<models::Model::DamageZoneHit> zones;
     target->CollectDamageZoneHits(centre, 6.0f, zones);
     if (!zones.empty() && random_.Chance(0.6f)) {

@@ -109,16 +109,19 @@ const std::vector<ScriptOrderRow> kScriptOrderRows = {
      }},
     {"Group:ChangeDislocation",
      [](const Context& c) {
-         return GroupOf(c) + ":ChangeDislocation(" + PointText(c.Point()) +
-                (c.random.Chance(0.3f) ? ", true" : ", false") + ", " +
-                std::to_string(c.random.Between(0, 8)) + ")";
+         // One draw a statement: the operands of + are evaluated in the compiler's order.
+         const std::string point = PointText(c.Point());
+         const char* asGroup = c.random.Chance(0.3f) ? ", true" : ", false";
+         const std::string radius = std::to_string(c.random.Between(0, 8));
+         return GroupOf(c) + ":ChangeDislocation(" + point + asGroup + ", " + radius + ")";
      }},
     {"Group:Assault",
      [](const Context& c) { return GroupOf(c) + ":Assault(" + PointText(c.Point()) + ")"; }},
     {"Group:MoveToZone",
      [](const Context& c) {
-         return GroupOf(c) + ":MoveToZone(" + (c.random.Chance(0.5f) ? "'north'" : "'south'") +
-                (c.random.Chance(0.5f) ? ", false, true)" : ")");
+         const char* zone = c.random.Chance(0.5f) ? "'north'" : "'south'";
+         const char* rest = c.random.Chance(0.5f) ? ", false, true)" : ")";
+         return GroupOf(c) + ":MoveToZone(" + zone + rest;
      }},
     {"Group:Board",
      [](const Context& c) {

@@ -51,6 +51,17 @@ void SeeAllEnemies(const WorldView& view) {
     }
 }
 
+// What the harness holds of the world goes before the world is cleared or replaced: objects held
+// past a load would leave their grid cells after the load has freed them.
+void LetGoOfWorld(WorldView& scene, OrderWatch& orders) {
+    scene = WorldView();
+    orders.Forget();
+    for (const boost::intrusive_ptr<objects::Player>& side :
+         managers::ObjectManager::Instance().GetPlayers()) {
+        if (side) side->VisibleEnemies.clear();
+    }
+}
+
 std::string KindOf(const objects::GameObject& object) {
     const KindRow* row = RowOfDesc(object.DescName);
     return row ? row->name : common::ToUtf8(object.GetObjectTypeName());
@@ -112,6 +123,7 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
 
     std::string phase = "battle";
     std::int32_t loads = 0;
+    std::int32_t lastLoad = 0;
     std::int32_t quiet = 0;
     std::unordered_map<std::int32_t, std::string> watchedLines;
     auto report = [&](std::vector<Breach> found, std::int32_t tick) {
@@ -163,11 +175,13 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
 
         if (saveTicks.count(tick)) {
             coverage.Count("saves", tick <= battleTicks ? "mid-battle" : "in the run-on");
-            const std::string changed = world.SaveThroughTool();
+            const std::string changed = world.SaveThroughTool(seed, loads + 1);
             if (!changed.empty())
                 report({Breach{"tool-keeps-bytes", seed, tick, phase, changed, {}}}, tick);
             ticks.reset();
+            LetGoOfWorld(scene, orders);
             ++loads;
+            lastLoad = tick;
             if (!world.ReloadBattle(GameRandomState(seed, loads))) {
                 report({Breach{"loads", seed, tick, phase, "the saved battle does not load", {}}},
                        tick);
@@ -187,12 +201,16 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         if (tick <= battleTicks) continue;
         quiet = orders.Queued() == 0 ? quiet + 1 : 0;
         const bool savesDone = saveTicks.empty() || tick >= *saveTicks.rbegin();
-        if (savesDone && (quiet >= kQuietTicks || tick > battleTicks + longest + 10)) break;
+        // A load starts every order's count afresh: an order stuck through a late save is told
+        // only a whole bound after it.
+        const std::int32_t runOnEnd = std::max(battleTicks, lastLoad) + longest + 10;
+        if (savesDone && (quiet >= kQuietTicks || tick > runOnEnd)) break;
     }
     coverage.Add("orders started", orders.Started());
     coverage.Add("orders ended", orders.Ended());
     coverage.Add("rule findings (before grace)", rules.Counted());
     ticks.reset();
+    LetGoOfWorld(scene, orders);
     world.EndBattle();
     return result;
 }

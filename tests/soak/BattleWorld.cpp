@@ -121,7 +121,7 @@ void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomSt
     EnterPlay(randomState);
 }
 
-std::string BattleWorld::SaveThroughTool() {
+std::string BattleWorld::SaveThroughTool(std::uint32_t seed, std::int32_t save) {
     // A load starts the mission, which counts the losses afresh: the tool's save holds none.
     managers::ObjectManager::Instance().ResetLostCounters();
     // It takes every group's counters afresh from the members it loaded too: taken here from
@@ -132,18 +132,18 @@ std::string BattleWorld::SaveThroughTool() {
     mission_.Save(Mission::RewriteAllPatches);
     const std::string ours = FileBytes("edit/objects.xml");
     const std::string ourMission = FileBytes("mission.dat");
-    // BATTLE_SOAK_KEEP names a folder that keeps both saves of every resave for a closer look.
-    static int kept = 0;
+    // BATTLE_SOAK_KEEP names a folder that keeps both saves of every resave for a closer look,
+    // by seed and save: battles fought at once in processes of their own write beside each other.
     const char* keep = std::getenv("BATTLE_SOAK_KEEP");
     const auto keepFolder = [&](const char* which) {
         if (keep == nullptr) return;
         const std::filesystem::path to =
-            std::filesystem::path(keep) / (std::to_string(kept) + "-" + which);
+            std::filesystem::path(keep) /
+            ("seed-" + std::to_string(seed) + "-save-" + std::to_string(save) + "-" + which);
         std::filesystem::remove_all(to);
         std::filesystem::create_directories(to);
         std::filesystem::copy(Folder(), to, std::filesystem::copy_options::recursive);
     };
-    ++kept;
     keepFolder("here");
     std::string changed = ResaveWithTool();
     keepFolder("tool");

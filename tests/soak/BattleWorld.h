@@ -25,8 +25,9 @@ public:
     // game generator at the state.
     void WriteAndLoad(const PlaceObjects& place, std::uint32_t randomState);
     // Saved here, then loaded and saved by the tool twice: it must keep every byte. Returns
-    // what the tool changed or reported; empty when it kept every byte.
-    std::string SaveThroughTool();
+    // what the tool changed or reported; empty when it kept every byte. The battle's seed and
+    // the save's number name the folders BATTLE_SOAK_KEEP keeps it in.
+    std::string SaveThroughTool(std::uint32_t seed, std::int32_t save);
     // Loaded again here from what the tool saved and played on as a game plays a saved battle
     // (EnterPlay), the ground laid and the game generator at the state; false when the load
     // failed.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/GameComponents/GameObjects/Descs/UnitDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/OrderPayloads.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/Units/Cargo.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 
 namespace battle_soak {
 
@@ -152,6 +155,37 @@ bool RetriesUnreachablePoint(const objects::GameObject& holder, const GameObject
            !unit->IsPointPassable(move->Dislocation);
 }
 
+// Whether the object lives in the tick, and so carries out its orders: on its own outside any
+// holder; inside one, when the holder makes it live and lives itself (crew and passengers on
+// seats with a locator of a unit whose seats are not fixed, a house's garrison and the soldiers
+// storming it). Those on seats without a locator, or on fixed seats, do not live.
+bool LivesInTick(const WorldView& view, const objects::GameObject& object) {
+    const objects::GameObject* member = &object;
+    for (int depth = 0; depth < 8; ++depth) {
+        if (!(member->GameObjectFlags & objects::object_flags::kInContainer)) return true;
+        const objects::GameObject* holder = member->GetHolder().get();
+        if (holder == nullptr || !view.IsPresent(holder)) return false;
+        bool lives = false;
+        if (const auto* unit = dynamic_cast<const objects::Unit*>(holder)) {
+            const objects::UnitDesc& desc = unit->GetUnitDesc();
+            auto onVisibleSeat = [member](const objects::Cargo& cargo,
+                                          const std::vector<objects::CargoDescription>& seats) {
+                return cargo.Contains(member) && !cargo.HasFixedSeats() &&
+                       cargo.GetSeatLocator(seats, member) >= 0;
+            };
+            lives = onVisibleSeat(unit->Crew, desc.CrewDescriptors) ||
+                    onVisibleSeat(unit->Passengers, desc.PassengersDescriptors);
+        } else if (const auto* house = dynamic_cast<const objects::House*>(holder)) {
+            lives = house->Garrison.Contains(member) ||
+                    std::any_of(house->AssaultGroup.begin(), house->AssaultGroup.end(),
+                                [member](const objects::UnitPtr& u) { return u.get() == member; });
+        }
+        if (!lives) return false;
+        member = holder;
+    }
+    return false;
+}
+
 const char* OriginName(std::int32_t origin) {
     switch (origin) {
         case objects::order_types::kInterface:
@@ -185,9 +219,9 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
     std::vector<Breach> breaches;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         if (!view.IsPresent(object.get())) continue;
-        // A unit inside a holder does not live on its own (those on seats without a locator
-        // not at all): its orders wait, and their bound with them, until it is out.
-        const bool processing = !(object->GameObjectFlags & objects::object_flags::kInContainer);
+        // A unit inside a holder lives only through it: the orders of one that does not live
+        // wait, and their bound with them, until it is out.
+        const bool processing = LivesInTick(view, *object);
         for (const objects::CommandQueue* queue :
              {&object->MicroAICommands, &object->StateCommands}) {
             bool front = true;

@@ -16,8 +16,10 @@ namespace {
 pid_t StartChildBattle(const std::string& program, std::uint32_t seed,
                        const std::vector<std::string>& extra, const std::filesystem::path& output,
                        const std::filesystem::path& report) {
-    std::vector<std::string> command = {program, "--seed=" + std::to_string(seed),
-                                        "--battle-report=" + report.string()};
+    // The battle alone: the program's other tests are the parent's.
+    std::vector<std::string> command = {
+        program, "--seed=" + std::to_string(seed), "--battle-report=" + report.string(),
+        "--gtest_filter=BattleSoak.SeededBattlesKeepTheWorldsRules"};
     command.insert(command.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& argument : command)

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
+#include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
@@ -105,11 +106,19 @@ void CheckMarkedInsideIsHeld(const WorldView& view, const RuleMemory&,
     }
 }
 
+// A holder that sinks (a ship, a flooded amphibian) is dead from its first tick down, but its
+// own death, which puts out or kills those aboard, plays out only once it reaches the bottom.
+bool IsSinking(const GameObject& holder) {
+    const Unit* unit = objects::AsUnit(const_cast<GameObject*>(&holder));
+    return unit && IsDead(*unit) && (unit->RuntimeFlags & objects::runtime_flags::kSinking);
+}
+
 void CheckDeadHolderEmpties(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
     for (const objects::GameObjectPtr& object : view.Objects()) {
         if (!view.IsPresent(object.get()) || object->IsDyingOrDead()) continue;
         const objects::GameObjectPtr& holder = object->GetHolder();
-        if (!holder || !IsDead(*holder) || !Lists(view, *holder, *object)) continue;
+        if (!holder || !IsDead(*holder) || IsSinking(*holder) || !Lists(view, *holder, *object))
+            continue;
         found.push_back(
             {object.get(), {holder.get()}, "alive inside a holder whose death has played out"});
     }
@@ -125,6 +134,25 @@ void CheckNoDeadInLivingHolder(const WorldView& view, const RuleMemory&,
                              {listing.holder},
                              std::string("dead, still in the ") + listing.list + " of living #" +
                                  std::to_string(listing.holder->Id)});
+        }
+    }
+}
+
+// --- in the game ---
+
+void CheckOwnedInGame(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    for (const boost::intrusive_ptr<objects::Player>& player :
+         managers::ObjectManager::Instance().GetPlayers()) {
+        if (!player) continue;
+        for (const objects::GameObjectPtr& object : player->GetObjects()) {
+            if (!objects::AsUnit(object.get()) || object->IsDyingOrDead() ||
+                object->HasDisappeared() || object->IsLeftOutOfMission() ||
+                (object->GameObjectFlags & of::kRemoved) || view.IsPresent(object.get()))
+                continue;
+            found.push_back({object.get(),
+                             {object->GetHolder().get()},
+                             "alive and owned by player " + std::to_string(player->Id) +
+                                 ", but neither on the map nor held by anything in the game"});
         }
     }
 }
@@ -199,7 +227,20 @@ void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Findi
     }
 }
 
-// The unit at the other end of a manoeuvre that marks both with 0x8000, when it is in play.
+// The connect order the unit is carrying out: its front order while it is new or running.
+const objects::ConnectCommand* RunningConnect(const Unit& unit) {
+    const objects::GameObjectCommandPtr front = unit.GetFrontCommand();
+    const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get());
+    if (connect == nullptr) return nullptr;
+    const objects::GameObjectCommand::State state = connect->GetState();
+    return state == objects::GameObjectCommand::State::New ||
+                   state == objects::GameObjectCommand::State::Running
+               ? connect
+               : nullptr;
+}
+
+// The unit at the other end of a manoeuvre that marks both with 0x8000, when it is in play. A tow
+// link alone is none: a hitch ends with the gun coupled and the mark cleared on both.
 bool HasSwitchingPartner(const WorldView& view, const Unit& unit) {
     auto live = [&view](const GameObject* other) { return other && view.IsLive(other); };
     if (const auto* car = dynamic_cast<const objects::Train*>(&unit))
@@ -212,17 +253,19 @@ bool HasSwitchingPartner(const WorldView& view, const Unit& unit) {
     // manoeuvre with nobody to end it: the tower's hitch waits on the change for good.
     if (unit.StateChanger && unit.MicroAIState != objects::Unit::MAS_SwitchBattleState)
         return false;
-    if (live(unit.GetParentRef().get()) || live(unit.Child.get())) return true;
-    // The tower of a hitch, or the gun, harbor or wagon its own connect order goes for.
-    if (const objects::GameObjectCommandPtr front = unit.GetFrontCommand()) {
-        if (const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get()))
-            if (live(connect->Object.get())) return true;
+    // Its own connect order: the gun it hitches, the harbor it docks at; without a target the
+    // gun it unhitches, the harbor it leaves.
+    if (const objects::ConnectCommand* connect = RunningConnect(unit)) {
+        const bool partner = connect->Object
+                                 ? live(connect->Object.get())
+                                 : live(unit.Child.get()) || live(unit.GetParentRef().get());
+        if (partner) return true;
     }
+    // The gun a tower's connect order turns it for.
     for (const objects::GameObjectPtr& other : view.Objects()) {
         const Unit* tower = objects::AsUnit(other.get());
         if (tower == nullptr || !live(tower)) continue;
-        const objects::GameObjectCommandPtr front = tower->GetFrontCommand();
-        const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get());
+        const objects::ConnectCommand* connect = RunningConnect(*tower);
         if (connect && connect->Object.get() == &unit) return true;
     }
     return false;
@@ -307,23 +350,11 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         if (!view.IsIndexed(object.get()) || !StandsOnGround(*object)) continue;
         if (object->GameObjectFlags & of::kInContainer) continue;
         const auto* plane = dynamic_cast<const objects::Airplane*>(object.get());
-        // A flying airplane is in the air on purpose; parked it stands on its seat.
-        if (plane && !plane->IsDyingOrDead() && plane->IsFlying()) continue;
+        const bool alive = !object->IsDyingOrDead();
         // On its holder, parked on a seat or rolling on the runway, it stands on the deck, which
         // the ground beneath a carrier does not show; let go, it comes down from there.
-        if (plane && !plane->IsDyingOrDead() && plane->GetHolder()) continue;
-        // Shot down in flight it flies on along its nose while the nose turns down: one shot in
-        // a climb rises, or holds its height, until the nose points below the horizon.
-        if (plane && plane->IsDyingOrDead() && plane->IsFlying() &&
-            math::TransformNormal(math::vec3::UNIT_X,
-                                  object->NextState().Transformation.GetMatrix())
-                    .y >= 0.0f)
-            continue;
+        if (plane && alive && plane->GetHolder()) continue;
         const math::vec3 at = object->NextState().Transformation.GetPosition();
-        // Falling or sinking: coming down since the last tick. What was not there a tick ago
-        // (new, or just loaded) is told from its second tick on.
-        const auto last = memory.lastHeights.find(object->Id);
-        if (last == memory.lastHeights.end() || at.y < last->second - kFallingStep) continue;
         float ground = 0.0f;
         map.GetGroundHeight(at, ground);
         float surface = ground;
@@ -334,20 +365,46 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         // by a place he has left without climbing out or where he fell.
         float depth = 0.0f;
         if (object->GameObjectFlags & of::kSoldier) depth = TrenchDepthAt(view, at);
+        const bool flying = plane && alive && plane->IsFlying();
+        auto breach = [&](const char* what) {
+            std::ostringstream detail;
+            detail << what << ": stands at height " << at.y << ", the ground beneath at " << ground
+                   << ", the water surface at " << surface;
+            if (depth > 0.0f) detail << ", its trench " << depth << " deep";
+            if (onBridge) detail << ", a bridge deck at " << deck;
+            found.push_back({object.get(), {}, detail.str()});
+        };
+        // Below: nothing falls, sinks or flies through the ground or the sea bottom (a sinking
+        // ship stops there, a falling airplane dies there), and a flying airplane keeps above
+        // the water too.
+        const float lowest = flying ? surface : ground - depth;
+        if (at.y < lowest - kGroundTolerance) {
+            breach("below what bears it");
+            continue;
+        }
+        // A flying airplane is in the air on purpose.
+        if (flying) continue;
+        // Shot down in flight it flies on along its nose while the nose turns down: one shot in
+        // a climb rises, or holds its height, until the nose points below the horizon.
+        if (plane && !alive && plane->IsFlying() &&
+            math::TransformNormal(math::vec3::UNIT_X,
+                                  object->NextState().Transformation.GetMatrix())
+                    .y >= 0.0f)
+            continue;
+        // Falling or sinking: coming down since the last tick, above what it comes down on. What
+        // was not there a tick ago (new, or just loaded) is told from its second tick on.
+        const auto last = memory.lastHeights.find(object->Id);
+        if (last == memory.lastHeights.end() || at.y < last->second - kFallingStep) continue;
         auto near = [&at](float height) { return std::fabs(at.y - height) <= kGroundTolerance; };
-        // What floats does so alive: a wreck, a body or remains lie on the ground, the sea
-        // bottom included.
-        const bool floats =
-            !IsDead(*object) && dynamic_cast<const objects::Ruin*>(object.get()) == nullptr;
+        // Only a live naval unit floats: a wreck, a body or remains lie on the ground, the sea
+        // bottom included, and a land unit stands on the sea bottom or not at all.
+        const bool floats = !IsDead(*object) && (object->GameObjectFlags & of::kNaval) &&
+                            dynamic_cast<const objects::Ruin*>(object.get()) == nullptr;
         if (near(ground) || (floats && near(surface)) || near(ground - depth) ||
             (onBridge && near(deck)))
             continue;
-        std::ostringstream detail;
-        detail << "stands at height " << at.y << ", the ground beneath at " << ground
-               << ", the water surface at " << surface;
-        if (depth > 0.0f) detail << ", its trench " << depth << " deep";
-        if (onBridge) detail << ", a bridge deck at " << deck;
-        found.push_back({object.get(), {}, detail.str()});
+        const bool onWater = surface > ground && near(surface);
+        breach(onWater ? "on the water, which bears naval units alone" : "above what bears it");
     }
 }
 
@@ -366,13 +423,18 @@ const std::vector<WorldRule> kWorldRules = {
      "are out, or died with it",
      1,
      "the dead bit comes at the end of a death, and the holder puts out or kills those aboard "
-     "in its next tick",
+     "in its next tick; a holder that sinks (runtime 0x800) is dead from its first tick down, "
+     "and its death, which kills those aboard, plays out only at the bottom",
      &CheckDeadHolderEmpties},
     {"no-dead-in-living-holder",
      "no unit whose death has played out (dead, 0x80) is left in a living holder's lists", 0,
      "a dying unit (0x40) is still its holder's until its death has played out: a death plays "
      "out over a few ticks",
      &CheckNoDeadInLivingHolder},
+    {"owned-in-game",
+     "a live unit in a player's list of what it owns is in the game: on the map, or held by a "
+     "holder that is; it leaves the game only by dying, disappearing or being removed",
+     0, "", &CheckOwnedInGame},
     {"crew-mark-outside",
      "a crew-marked (0x400) soldier outside any holder is the crew member out of a live carrier", 0,
      "the dead keep the marks they died with", &CheckCrewMarkOutside},
@@ -388,7 +450,9 @@ const std::vector<WorldRule> kWorldRules = {
     {"manoeuvre-partner",
      "a wagon, engine, tractor, gun or ship in a manoeuvre (moving 0x8000) has its partner in "
      "play: the car it couples to, the unit changing its battle state (while the change runs), "
-     "the tower or gun of its hitch, the harbor it docks at",
+     "the gun or harbor its running connect order goes for (the gun it unhitches or the harbor "
+     "it leaves when the order has no target), the tower whose running connect order goes for "
+     "it; a tow link alone is no partner",
      1,
      "a wagon whose partner is gone drops the mark at its next speed update (one tick); an "
      "airplane's 0x8000 marks its bombs released; the dead keep their marks",
@@ -399,14 +463,15 @@ const std::vector<WorldRule> kWorldRules = {
      "it is repaired",
      &CheckAliveHasHealth},
     {"on-the-ground",
-     "no unit, wreck, remains, house, mine or box stands more than 1 above or below the ground "
-     "or water beneath it; what is dead (wrecks, bodies, remains) lies on the ground, the sea "
-     "bottom included, and floats no more",
+     "no unit, wreck, remains, house, mine or box stands more than 1 below the ground beneath it "
+     "(a flying airplane below the water surface), whatever it is doing, nor more than 1 above "
+     "the ground or, a live naval unit alone, the water; what is dead (wrecks, bodies, remains) "
+     "lies on the ground, the sea bottom included, and floats no more",
      1,
-     "flying airplanes, and live ones on their holder's deck (parked or on the runway); "
-     "a shot-down airplane whose nose still points up or level, as it flies on along its nose "
-     "while the nose turns down (one shot in a climb rises a few ticks before it dives); "
-     "whatever is coming down (falling or sinking), told from an object's "
+     "above the ground: flying airplanes, and live ones on their holder's deck (parked or on "
+     "the runway); a shot-down airplane whose nose still points up or level, as it flies on "
+     "along its nose while the nose turns down (one shot in a climb rises a few ticks before it "
+     "dives); whatever is coming down (falling or sinking), told from an object's "
      "second tick in view on, and from the tick after it is let go: a fall starts at rest, so "
      "a thing let go to fall (an airplane off the deck of a carrier just destroyed) has not "
      "come down yet in its first tick; soldiers in a trench at "

@@ -1,6 +1,7 @@
 #include "WorldView.h"
 
 #include "Common/BaseComponents/Common/Counted.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -43,6 +44,10 @@ WorldView WorldView::Scan() {
                 hold(member, "crew");
             for (const objects::GameObjectPtr& member : unit->Passengers.Members)
                 hold(member, unit->Passengers.HasFixedSeats() ? "seats" : "passengers");
+            if (auto* ship = dynamic_cast<objects::Ship*>(unit)) {
+                for (const objects::GameObjectPtr& member : ship->Turrets.Members)
+                    hold(member, "turrets");
+            }
         } else if (auto* house = dynamic_cast<objects::House*>(object.get())) {
             for (const objects::GameObjectPtr& member : house->Garrison.Members)
                 hold(member, "garrison");

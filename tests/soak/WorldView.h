@@ -1,10 +1,10 @@
 #pragma once
 // What the world holds after a tick, as the rules read it: every object on the map's index,
-// every member of a present holder's lists (crew, passengers, a house's garrison and assault
-// group, a trench's places, an airfield's or carrier's seats), recursively, and every object a
-// present one links to (the unit it serves, tows, is towed by, couples to, its crew member out,
-// the unit changing its battle state). An object only linked to, neither indexed nor held, has
-// left the game.
+// every member of a present holder's lists (crew, passengers, a ship's turrets, a house's
+// garrison and assault group, a trench's places, an airfield's or carrier's seats),
+// recursively, and every object a present one links to (the unit it serves, tows, is towed by,
+// couples to, its crew member out, the unit changing its battle state). An object only linked
+// to, neither indexed nor held, has left the game.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
