@@ -568,7 +568,7 @@ TEST_F(MissionHouseToolResave, EveryHouseIsLoadedWithTheOwnerPlayLeftIt) {
             const auto house = houseAt(i);
             ids.push_back(house ? house->GetPlayer()->Id : -1);
             // The stored field says the same.
-            if (house) EXPECT_EQ(house->PlayerId, house->GetPlayer()->Id) << houses[i].what;
+            if (house) { EXPECT_EQ(house->PlayerId, house->GetPlayer()->Id) << houses[i].what; }
         }
         return ids;
     };
