@@ -232,6 +232,9 @@ public:
     // An airplane its air base holds: parked on a seat, or rolling along the runway out to its
     // take-off or in from its landing, where the air base's frame carries it.
     bool IsOnAirBase() const;
+    // Crew, a passenger, parked on a fixed seat or rolling on an air base's runway: a movement
+    // would tear it from a holder that still lists it or carries it in its frame.
+    bool IsTakenIn() const;
     // A crew member or passenger killed or taken out of the game aboard leaves his list as his
     // hits would take him: a body falls beside the unit, one gone from play only loses his
     // marks; the unload under way is let go, the crew checked (a unit left without crew is
@@ -1161,6 +1164,9 @@ private:
                       const ServeOrder& order);
     void ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& supplier,
                        std::int32_t type);
+    // A service's approach that ended short of its partner (which drove on, or units held the
+    // way) sets out again for where the partner stands now; false where it never can.
+    bool ApproachPartnerAgain(const GameObject& partner, float distance);
     // One step of the tractor backing onto the gun's hitch; true once aligned.
     bool AlignForHitch(const Unit& cannon);
     // The gun snapped onto the tractor's hitch and linked as its child.

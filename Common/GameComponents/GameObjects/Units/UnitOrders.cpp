@@ -31,12 +31,6 @@ GameObjectPtr LastAboard(const Cargo& cargo) {
 constexpr std::uint32_t kContainedMarks = object_flags::kCrew | object_flags::kPassenger;
 using microai_flags::kTurnResults;
 
-// Crew, a passenger, parked on a fixed seat or rolling on an air base's runway: a move would
-// tear it from a holder that still lists it or carries it in its frame.
-bool IsTakenIn(const Unit& unit) {
-    return (unit.GameObjectFlags & kContainedMarks) || unit.IsOnFixedSeat() || unit.IsOnAirBase();
-}
-
 bool IsScriptedOrPlayerOrder(const GameObjectCommand& command) {
     return command.GetOrderType() == order_types::kInterface ||
            command.GetOrderType() == order_types::kScript;
@@ -209,7 +203,7 @@ void Unit::StartMoveOrderMovement(const math::vec3& point, float distance, MoveO
 void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point, float distance,
                             MoveOrderKind kind) {
     const bool assault = kind == MoveOrderKind::Assault || kind == MoveOrderKind::GroupAssault;
-    const bool contained = IsTakenIn(*this);
+    const bool contained = IsTakenIn();
     const bool fromPlayer = command.GetOrderType() == order_types::kInterface;
     switch (command.GetState()) {
         case State::New: {
@@ -278,10 +272,14 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         RestartMoveOrderMovement(point, distance, kind);
 }
 
+bool Unit::IsTakenIn() const {
+    return (GameObjectFlags & kContainedMarks) || IsOnFixedSeat() || IsOnAirBase();
+}
+
 bool Unit::IsMovementLeftUnanswered() const {
     return !(MicroAIFlags & (microai_flags::kMoveResults | microai_flags::kMovingSuspendedByGun)) &&
            !(MovingFlags & moving_flags::kMoving) && !(Callbacks & callback_kinds::kMoving) &&
-           !IsTakenIn(*this);
+           !IsTakenIn();
 }
 
 bool Unit::MayWaitForWayOn(const math::vec3& point) {
@@ -382,7 +380,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     };
     switch (command.GetState()) {
         case State::New:
-            if (!reachable || IsTakenIn(*this) || GetLeafId() == descs::kCannonLeaf) {
+            if (!reachable || IsTakenIn() || GetLeafId() == descs::kCannonLeaf) {
                 command.SetState(State::Failed);
                 return;
             }
@@ -503,7 +501,7 @@ void Unit::ExecuteFollow(GameObjectCommand& command, const GameObjectPtr& target
             // play before the mission was saved comes back as this order's reference alone:
             // there is nothing to follow.
             const UnitPtr unit = AsUnitPtr(target);
-            if (!unit || unit->IsLeftOutOfMission() || IsTakenIn(*this)) {
+            if (!unit || unit->IsLeftOutOfMission() || IsTakenIn()) {
                 command.SetState(State::Failed);
                 return;
             }

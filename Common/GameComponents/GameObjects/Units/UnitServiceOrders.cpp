@@ -116,8 +116,17 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         command.SetState(State::Done);
         return;
     }
-    if ((unit->GetPosition() - GetPosition()).Length() > GetSupplyDistance(*unit) + math::EPSILON)
+    if ((unit->GetPosition() - GetPosition()).Length() > GetSupplyDistance(*unit) + math::EPSILON) {
+        // The ammunition truck follows its customer by itself; the others approach again.
+        if (order.SupplyType != supply_types::kAmmo &&
+            !(RuntimeFlags & runtime_flags::kSupplyBegun) &&
+            !ApproachPartnerAgain(*unit, GetSupplyDistance(*unit))) {
+            StopSupplying();
+            MicroAIState = GetRestingMicroAIState();
+            FailCommand(command, Voice::CommandFailed);
+        }
         return;
+    }
     if (!(RuntimeFlags & runtime_flags::kSupplyBegun)) {
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         StopMovingAndNotify();
@@ -144,6 +153,19 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
     MicroAIState = MAS_Free;
     PlayStepVoice(voice);
     FinishCommandOk(command);
+}
+
+bool Unit::ApproachPartnerAgain(const GameObject& partner, float distance) {
+    // Still on its way, or held where it cannot move now (taken in, waiting for fuel or crew).
+    if ((MovingFlags & moving_flags::kMoving) || IsTakenIn()) return true;
+    const std::int32_t ability = GetMoveAbility();
+    if (ability == kMoveAbilityNoFuel) return false;
+    if (ability != kMoveAbilityFree) return true;
+    const math::vec3 point = partner.GetPosition();
+    if (CanNeverMove() || CanNeverReach(point) || !MayWaitForWayOn(point)) return false;
+    StartMoving(point, distance, false);
+    SuppliedObjectPosition = point;
+    return true;
 }
 
 void Unit::ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit) {
@@ -234,8 +256,15 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
         return;
     }
     if ((supplier->GetPosition() - GetPosition()).Length() >
-        GetSupplyDistance(*supplier) + math::EPSILON)
+        GetSupplyDistance(*supplier) + math::EPSILON) {
+        if (!(RuntimeFlags & runtime_flags::kSupplyBegun) &&
+            !ApproachPartnerAgain(*supplier, GetSupplyDistance(*supplier))) {
+            StopSupplying();
+            MicroAIState = GetRestingMicroAIState();
+            FailCommand(command, Voice::CommandFailed);
+        }
         return;
+    }
     if (!(RuntimeFlags & runtime_flags::kSupplyBegun)) {
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         StopMovingAndNotify();
