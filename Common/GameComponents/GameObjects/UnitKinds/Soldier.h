@@ -493,6 +493,10 @@ private:
     BuildingEntrance FindEntrance(const House& house, bool storming) const;
     // A building order ends: the player's mark and the follow dropped, finished.
     void EndBuildingOrder(GameObjectCommand& command);
+    // A storm's walk that ended short of the entrance starts again; one that can never get
+    // closer (the entrance off the map or in deep water, no way on from where it ended) fails
+    // the order.
+    void GoOnToEntrance(GameObjectCommand& command, const BuildingEntrance& entrance);
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
     // Into the garrison of a friendly building: an ownerless one is taken with the soldier's
@@ -515,6 +519,10 @@ private:
     // The order failed for a crew or cargo soldier; an order of the player first sets Idle
     // and stops the firing. True when the unit's version should not run.
     bool PrepareOwnMove(GameObjectCommand& command);
+    // Crew, passenger or in a building, a walk of his own would tear him from a holder that
+    // still lists him: an order that would start one ends where he is, done or failed (the
+    // failure voiced for the player's order). True when it ended the order.
+    bool EndOrderWhereHeSits(GameObjectCommand& command, bool failed);
     // The mine stock the desc names (first or second ammunition) and its room to the maximum.
     std::int32_t GetMineStock() const;
     std::int32_t GetMineStockRoom() const;

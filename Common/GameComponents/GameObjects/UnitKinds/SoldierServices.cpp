@@ -118,6 +118,7 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
             FailCommand(command, ServiceVoice::CommandFailed);
             return;
         }
+        if (EndOrderWhereHeSits(command, true)) return;
         RunVoiced(command);
         if (target->HasFullHealth()) {
             PlayOrderVoice(ServiceVoice::EndSupply);
@@ -131,9 +132,10 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     if (!IsOrderActive(command)) return;
+    // Taken in on his way, he serves nobody from his seat.
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
         target->IsEnemyOf(*GetPlayer()) || target->HasFullHealth() || IsInsideOther(*target) ||
-        IsServedUnitMoving(*target)) {
+        IsServedUnitMoving(*target) || IsContained()) {
         EndService(command);
         return;
     }
@@ -166,6 +168,7 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
             FailCommand(command, ServiceVoice::CommandFailed);
             return;
         }
+        if (EndOrderWhereHeSits(command, true)) return;
         RunVoiced(command);
         if (!obstacle && IsServiceTargetWhole(*target)) {
             PlayOrderVoice(ServiceVoice::EndSupply);
@@ -186,7 +189,7 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
     }
     if (!IsOrderActive(command)) return;
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
-        (!obstacle && IsServiceTargetWhole(*target)) || IsInsideOther(*target) ||
+        (!obstacle && IsServiceTargetWhole(*target)) || IsInsideOther(*target) || IsContained() ||
         (!bridge && !obstacle && target->IsEnemyOf(*GetPlayer())) ||
         (unit != nullptr && IsServedUnitMoving(*unit))) {
         EndService(command);
