@@ -8,6 +8,7 @@
 #include "../World/WorldKinds.h"
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -84,6 +85,9 @@ protected:
     // Medic, sapper and observer at once.
     static constexpr const wchar_t* kHandyman = L"Units/handyman.dsc";
     static constexpr const wchar_t* kEngineer = L"Units/engineer.dsc";
+    // Carries ammunition to others.
+    static constexpr const wchar_t* kPorter = L"Units/porter.dsc";
+    static constexpr const wchar_t* kBoxes = L"Supplies/boxes.dsc";
     static constexpr const wchar_t* kLorry = L"Units/lorry.dsc";
     static constexpr const wchar_t* kHalftrack = L"Units/halftrack.dsc";
     static constexpr const wchar_t* kGun = L"Units/gun.dsc";
@@ -98,10 +102,16 @@ protected:
         boost::intrusive_ptr<objects::MineDesc> teller(new objects::MineDesc);
         teller->DetonationDescName = kDetonation;
         world_.WriteDesc(kTeller, teller);
-        for (const wchar_t* name : {kHandyman, kEngineer}) {
+        boost::intrusive_ptr<objects::SupplyDesc> boxes(new objects::SupplyDesc);
+        boxes->SupplyType = 3;
+        boxes->Ammo = 10;
+        world_.WriteDesc(kBoxes, boxes);
+        for (const wchar_t* name : {kHandyman, kEngineer, kPorter}) {
             const boost::intrusive_ptr<objects::SoldierDesc> desc = MakeTrooperDesc();
             desc->CanBeCrew = true;
-            desc->SupplyType = name == kHandyman ? 4 : 2;
+            desc->SupplyType = name == kHandyman ? 4 : name == kEngineer ? 2 : 3;
+            desc->Ammo = 20;
+            desc->AmmoBoxesDesc = kBoxes;
             desc->SupplyingRate = 1.0f;
             desc->AlarmRange = 100.0f;
             desc->SapperDesc.MineScanTime = 10;
@@ -115,8 +125,8 @@ protected:
             object_testing::LandUnitWorld::GiveLuModel(name, TrooperShape());
         }
         // Everybody aboard sits on a seat of the model, so that he lives and runs his orders
-        // there: three crew and two riders on the half-track, four on the lorry's bed, two
-        // serving the gun.
+        // there: three crew and two riders on the half-track, four on the lorry's bed (an
+        // ammunition carrier), two serving the gun.
         for (const wchar_t* name : {kHalftrack, kLorry, kGun}) {
             boost::intrusive_ptr<objects::VehicleDesc> carrier(new objects::VehicleDesc);
             carrier->Name = name;
@@ -134,6 +144,12 @@ protected:
                 carrier->CrewDescriptors[seat].Locator = static_cast<std::int32_t>(seat % 3);
             for (std::size_t seat = 0; seat < carrier->PassengersDescriptors.size(); ++seat)
                 carrier->PassengersDescriptors[seat].Locator = static_cast<std::int32_t>(seat % 3);
+            if (name == kLorry) {
+                // It hands out ammunition.
+                carrier->SupplyType = 3;
+                carrier->Ammo = 100;
+                carrier->AmmoBoxesDesc = kBoxes;
+            }
             world_.WriteDesc(name, carrier);
             object_testing::WorldKinds::GiveModel(name, desc_testing::TankShape());
         }
@@ -421,7 +437,7 @@ TEST_F(SoldierInsideOrders, EveryOrderEndsAndLeavesHimHeldByOneHolder) {
         {"unload all by script", MakeBare<objects::UnloadAllScriptCommand>, Aim::None, State::Done},
         {"refuel", MakeOn<objects::RefuelCommand>, Aim::Wreck, State::Failed},
         {"refuel from", MakeOn<objects::RefuelFromCommand>, Aim::OtherTruck, State::Failed},
-        {"supply", MakeOn<objects::SupplyCommand>, Aim::Patient, State::Failed},
+        {"supply", MakeOn<objects::SupplyCommand>, Aim::Wreck, State::Failed, kAsHeld, kPorter},
         {"supply from", MakeOn<objects::SupplyFromCommand>, Aim::OtherTruck, State::Failed},
         {"hitch", MakeOn<objects::ConnectCommand>, Aim::Wreck, State::Failed},
         {"unhitch", MakeAt<objects::DisconnectCommand>, Aim::Point, State::Failed},
@@ -501,6 +517,8 @@ TEST_F(SoldierInsideOrders, AWalkingOrderLoadedInsideEndsWhereHeIs) {
         {"lay a mine", MakeAt<objects::MineCommand>, Aim::Point},
         {"clear mines", MakeBare<objects::DemineCommand>, Aim::None},
         {"look through binoculars", MakeAt<objects::BinocularViewCommand>, Aim::Point},
+        {"supply", MakeOn<objects::SupplyCommand>, Aim::Wreck, kPorter},
+        {"supply from", MakeOn<objects::SupplyFromCommand>, Aim::OtherTruck},
         {"board a trench",
          [](const InsideScene& scene, const GameObjectPtr&) {
              return static_cast<GameObjectCommand*>(
@@ -522,6 +540,7 @@ TEST_F(SoldierInsideOrders, AWalkingOrderLoadedInsideEndsWhereHeIs) {
             EXPECT_EQ(order->GetState(), State::Done);
             driver_.Run(20);
             EXPECT_EQ(scene.soldier->GetHolder(), scene.holder) << "he stays inside";
+            EXPECT_EQ(scene.soldier->ActionState, Soldier::SAS_Crew) << "seated";
             ExpectHeldByOneHolder(scene);
             EXPECT_FALSE(scene.mine->IsDyingOrDead()) << "cleared from inside";
             ExpectNothingReserved(scene, marked);
