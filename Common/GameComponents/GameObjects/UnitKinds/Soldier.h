@@ -392,6 +392,12 @@ public:
     void ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& target) override;
     // An engineer repairs a vehicle or gun, a sapper a bridge or clears an obstacle.
     void ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& target) override;
+    // The unit's serving orders, given or taken, that walk to the other unit; a soldier aboard
+    // or inside ends them where he sits.
+    void ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit) override;
+    void ExecuteSupply(GameObjectCommand& command, const GameObjectPtr& unit) override;
+    void ExecuteRefuelFrom(GameObjectCommand& command, const GameObjectPtr& supplier) override;
+    void ExecuteSupplyFrom(GameObjectCommand& command, const GameObjectPtr& supplier) override;
     // The supply micro-AI's service: true when it was stopped (the object lost, foreign,
     // the soldier strayed from its dislocation, or, strict, a served unit under way).
     bool CheckServiceDistance(bool strict);
@@ -493,6 +499,10 @@ private:
     BuildingEntrance FindEntrance(const House& house, bool storming) const;
     // A building order ends: the player's mark and the follow dropped, finished.
     void EndBuildingOrder(GameObjectCommand& command);
+    // A storm's walk that ended short of the entrance starts again; one that can never get
+    // closer (the entrance off the map or in deep water, no way on from where it ended) fails
+    // the order.
+    void GoOnToEntrance(GameObjectCommand& command, const BuildingEntrance& entrance);
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);
     // Into the garrison of a friendly building: an ownerless one is taken with the soldier's
@@ -515,6 +525,16 @@ private:
     // The order failed for a crew or cargo soldier; an order of the player first sets Idle
     // and stops the firing. True when the unit's version should not run.
     bool PrepareOwnMove(GameObjectCommand& command);
+    // Crew, passenger or in a building, a walk of his own would tear him from a holder that
+    // still lists him: an order that would start one ends where he is, done or failed (the
+    // failure voiced for the player's order). True when it ended the order.
+    bool EndOrderWhereHeSits(GameObjectCommand& command, bool failed);
+    // A service order under way whose soldier was taken in on his way, or loaded inside, ends
+    // where he sits, serving nobody, and he keeps his seat. True when it ended the order.
+    bool EndServiceWhereHeSits(GameObjectCommand& command);
+    // Any serving order of the unit's: failed when given to one who sits inside, ended when
+    // he is taken in on his way. True when it ended the order.
+    bool EndUnitServiceWhereHeSits(GameObjectCommand& command);
     // The mine stock the desc names (first or second ammunition) and its room to the maximum.
     std::int32_t GetMineStock() const;
     std::int32_t GetMineStockRoom() const;

@@ -31,13 +31,15 @@ void Soldier::ExecuteBinocularView(GameObjectCommand& command, const math::vec3&
             FinishCommandOk(command);
             return;
         }
+        // From a seat aboard he cannot turn to look out.
+        if (EndOrderWhereHeSits(command, true)) return;
         MicroAIFlags &= ~microai_flags::kTurnResults;
         TurnTo(point, true);
         return;
     }
     if (!IsOrderActive(command)) return;
     if (command.GetState() == BinocularOrderState::Interrupted ||
-        (MicroAIFlags & microai_flags::kTurnFailed)) {
+        (MicroAIFlags & microai_flags::kTurnFailed) || IsContained()) {
         NotifyMovingCallback();
         MicroAIFlags &= ~microai_flags::kTurnResults;
         FinishCommandOk(command);

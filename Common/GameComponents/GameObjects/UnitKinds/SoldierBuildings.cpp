@@ -11,6 +11,7 @@
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
 
 namespace objects {
@@ -67,6 +68,9 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
         RuntimeFlags &= ~(runtime_flags::kPlayerOrder | kBuildingStormJoined);
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags |= runtime_flags::kPlayerOrder;
+        // Inside the house he holds or storms already, it is his: anywhere else he stays put.
+        const bool holds = house->Garrison.Contains(this) || house->IsInAssaultGroup(*this);
+        if (EndOrderWhereHeSits(command, !holds)) return;
         if (friendly && full) {
             FailCommand(command, BuildingVoice::OutOfSpace);
             return;
@@ -89,13 +93,17 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
         return;
     }
     if (!brokenIn) {
-        // Taken into the garrison with the house: the storm is over.
-        if (house->Garrison.Contains(this) || (friendly && full)) {
+        // Taken into the garrison with the house, or into a holder on his way: the storm is
+        // over.
+        if (house->Garrison.Contains(this) || (friendly && full) || IsContained()) {
             EndBuildingOrder(command);
             return;
         }
         const math::vec3 position = GetPosition();
-        if ((position - entrance.Point).Length() > entrance.Distance + math::EPSILON) return;
+        if ((position - entrance.Point).Length() > entrance.Distance + math::EPSILON) {
+            GoOnToEntrance(command, entrance);
+            return;
+        }
         StopMovingAndNotify();
         if (friendly) {
             // A friendly building with room is simply entered.
@@ -138,6 +146,21 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
         MarkStateChanged();
         EndBuildingOrder(command);
     }
+}
+
+void Soldier::GoOnToEntrance(GameObjectCommand& command, const BuildingEntrance& entrance) {
+    // Still under way, or halted or held on it.
+    if ((MovingFlags & moving_flags::kMoving) || NextUnitState().MovingState != UMS_Stopped) return;
+    if (CanNeverReach(entrance.Point) || FindsNoWayOn(entrance.Point)) {
+        // Started again from where it ended, the walk would stop short again, for good.
+        if (command.GetOrderType() == order_types::kInterface)
+            RuntimeFlags &= ~runtime_flags::kConnecting;
+        RuntimeFlags &= ~kBuildingStormJoined;
+        ClearFollowUnit();
+        FailCommand(command, BuildingVoice::CommandFailed);
+        return;
+    }
+    StartMoving(entrance.Point, entrance.Distance, false);
 }
 
 void Soldier::ExecuteAttackFromHouse(GameObjectCommand& command, const math::mat4x4& window,

@@ -297,6 +297,18 @@ bool Soldier::PrepareOwnMove(GameObjectCommand& command) {
     return false;
 }
 
+bool Soldier::EndOrderWhereHeSits(GameObjectCommand& command, bool failed) {
+    if (!IsContained()) return false;
+    if (failed) {
+        SetOrderFlag(runtime_flags::kPlayerOrder,
+                     command.GetOrderType() == order_types::kInterface);
+        FailCommand(command, UnitDesc::AcknowledgeSound::Voice::CommandFailed);
+    } else {
+        FinishCommandOk(command);
+    }
+    return true;
+}
+
 void Soldier::ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
                                        float distance) {
     if (!PrepareOwnMove(command)) LeafBase::ExecuteChangeDislocation(command, point, distance);

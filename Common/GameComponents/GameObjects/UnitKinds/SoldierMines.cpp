@@ -229,6 +229,7 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     if (command.GetState() == MineOrderState::New) {
         if (!StartSapperOrder(command, SoldierOrderBits::kLayMines)) return;
+        if (EndOrderWhereHeSits(command, true)) return;
         BeginMineLaying(command, point);
         return;
     }
@@ -240,6 +241,13 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
+    if (IsContained()) {
+        // Taken in on his way, or loaded inside: no mine comes to the cell.
+        if (MineLayingStarted == kMineLayingUnknown) RecallLoadedMinePoint(point);
+        ReleaseMinePointMark();
+        FinishCommandOk(command);
+        return;
+    }
     if (MineLayingStarted == kMineLayingUnknown) {
         // Loaded from a mission: the laying begins again, the sapper up from his knees. The
         // mark it set before the save is let go, so that a cell is chosen afresh from the
@@ -335,6 +343,7 @@ GameObjectPtr Soldier::ChooseMineToClear() const {
 void Soldier::ExecuteDemine(GameObjectCommand& command) {
     const SoldierDesc::SapperDescription& sapper = GetSoldierDesc().SapperDesc;
     if (command.GetState() == MineOrderState::New) {
+        if (EndOrderWhereHeSits(command, true)) return;
         MinesOutOfReach.clear();
         ClearingBegun = 1;
         command.SetState(MineOrderState::Running);
@@ -349,6 +358,13 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
         return;
     }
     if (command.GetState() != MineOrderState::Running) return;
+    if (IsContained()) {
+        // Taken in on his way, or loaded inside: the mine is let go for other sappers.
+        ReleaseTargetMine();
+        DisarmingStarted = 0;
+        FinishCommandOk(command);
+        return;
+    }
     if (!ClearingBegun && !RecallLoadedClearing(command)) return;
     auto* mine = dynamic_cast<Mine*>(TargetMine.get());
     bool live = mine != nullptr && mine->Id != 0 && !mine->IsDyingOrDead();

@@ -118,6 +118,7 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
             FailCommand(command, ServiceVoice::CommandFailed);
             return;
         }
+        if (EndOrderWhereHeSits(command, true)) return;
         RunVoiced(command);
         if (target->HasFullHealth()) {
             PlayOrderVoice(ServiceVoice::EndSupply);
@@ -130,7 +131,7 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
         BeginServiceApproach();
         return;
     }
-    if (!IsOrderActive(command)) return;
+    if (!IsOrderActive(command) || EndServiceWhereHeSits(command)) return;
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
         target->IsEnemyOf(*GetPlayer()) || target->HasFullHealth() || IsInsideOther(*target) ||
         IsServedUnitMoving(*target)) {
@@ -166,6 +167,7 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
             FailCommand(command, ServiceVoice::CommandFailed);
             return;
         }
+        if (EndOrderWhereHeSits(command, true)) return;
         RunVoiced(command);
         if (!obstacle && IsServiceTargetWhole(*target)) {
             PlayOrderVoice(ServiceVoice::EndSupply);
@@ -184,7 +186,7 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
         BeginServiceApproach();
         return;
     }
-    if (!IsOrderActive(command)) return;
+    if (!IsOrderActive(command) || EndServiceWhereHeSits(command)) return;
     if (command.GetState() == ServiceOrderState::Interrupted || target->IsDyingOrDead() ||
         (!obstacle && IsServiceTargetWhole(*target)) || IsInsideOther(*target) ||
         (!bridge && !obstacle && target->IsEnemyOf(*GetPlayer())) ||
@@ -203,6 +205,35 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
         StartServiceAnimation();
     }
     if (ServiceStep(*target)) EndService(command);
+}
+
+bool Soldier::EndServiceWhereHeSits(GameObjectCommand& command) {
+    if (!IsContained()) return false;
+    // The unit's own stop: the soldier's would stand him up in his seat.
+    LeafBase::StopSupplying();
+    FinishCommandOk(command);
+    return true;
+}
+
+bool Soldier::EndUnitServiceWhereHeSits(GameObjectCommand& command) {
+    if (command.GetState() == ServiceOrderState::New) return EndOrderWhereHeSits(command, true);
+    return IsOrderActive(command) && EndServiceWhereHeSits(command);
+}
+
+void Soldier::ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit) {
+    if (!EndUnitServiceWhereHeSits(command)) LeafBase::ExecuteRefuel(command, unit);
+}
+
+void Soldier::ExecuteSupply(GameObjectCommand& command, const GameObjectPtr& unit) {
+    if (!EndUnitServiceWhereHeSits(command)) LeafBase::ExecuteSupply(command, unit);
+}
+
+void Soldier::ExecuteRefuelFrom(GameObjectCommand& command, const GameObjectPtr& supplier) {
+    if (!EndUnitServiceWhereHeSits(command)) LeafBase::ExecuteRefuelFrom(command, supplier);
+}
+
+void Soldier::ExecuteSupplyFrom(GameObjectCommand& command, const GameObjectPtr& supplier) {
+    if (!EndUnitServiceWhereHeSits(command)) LeafBase::ExecuteSupplyFrom(command, supplier);
 }
 
 bool Soldier::CheckServiceDistance(bool strict) {

@@ -138,9 +138,15 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
     // A trench destroyed or removed from the game takes nobody in: the walk ends, as it does
     // toward a building that is going.
     const bool gone = trench->IsDyingOrDead();
-    if (command.GetState() == TrenchOrderState::New && IsContained()) {
+    if (IsContained() && (command.GetState() == TrenchOrderState::New || IsOrderActive(command))) {
         // Aboard a carrier, in a house or out with his carrier's goods, he takes no trench
-        // place: the order ends where he is, as a board order does.
+        // place, nor walks on to one (a walk loaded inside): the order ends where he is, as a
+        // board order does.
+        if (command.GetState() != TrenchOrderState::New) {
+            MoveResult = kMoveNone;
+            if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
+            ReleaseTrenchPlace();
+        }
         FinishCommandOk(command);
         return;
     }

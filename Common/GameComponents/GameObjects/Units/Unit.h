@@ -682,6 +682,8 @@ public:
     void OrderMoveTo(const math::vec3& point, float distance);
 
     // --- starting and stopping a movement (UnitMoving.cpp) ---
+    // Crew and passengers go where their holder takes them: none of the movements below starts
+    // for them, as it would tear them from a holder that still lists them.
     // A movement toward the point, ending within the distance (at least the desc's); notify
     // asks for the moving callback. The unit's tick drives it from there.
     virtual void StartMoving(const math::vec3& point, float distance, bool notify);

@@ -93,6 +93,7 @@ std::int32_t Unit::GetRotateAbility() const {
 }
 
 void Unit::StartMoving(const math::vec3& point, float distance, bool notify) {
+    if (!IsOutside()) return;
     if (notify)
         Callbacks |= callback_kinds::kMoving;
     else
@@ -110,6 +111,7 @@ void Unit::StartMoving(const math::vec3& point, float distance, bool notify) {
 }
 
 void Unit::StartGroupMoving(const math::vec3& point, float distance) {
+    if (!IsOutside()) return;
     Callbacks |= callback_kinds::kMoving;
     ClearContainer();
     UnitState& next = NextUnitStateRef();
@@ -144,6 +146,7 @@ void Unit::TurnTo(const math::vec3& point, bool notify) {
 }
 
 void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
+    if (!IsOutside()) return;
     map::GameMap& gameMap = map::GameMap::Instance();
     const std::int32_t leafCount = gameMap.GetObjectTree().GetLeafCount();
     std::vector<std::int32_t> onMap;

@@ -10,7 +10,9 @@
 #include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "HouseWorld.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +357,66 @@ TEST_F(HouseStorm, OneTakenOutOfTheGameLeavesTheHousesListsAtOnce) {
                 EXPECT_EQ(house->Garrison.Members, defenders);
                 break;
         }
+        Remove(stormer);
+        Remove(house);
+        for (const GameObjectPtr& defender : defenders)
+            Remove(defender);
+    }
+}
+
+// A storm whose walk to the door stops short where it can never get closer fails, and leaves the
+// soldier outside and free: the door lies off the map (the farmhouse 10 inside the map's east
+// edge, its door 22 out in its east wall), or deep water lies between him and the house. The same
+// storm with nothing in the way is won.
+TEST_F(HouseStorm, AStormWhoseDoorCanNeverBeReachedFails) {
+    enum class Way { Open, DoorOffTheMap, WaterBetween };
+    struct Case {
+        const char* name;
+        Way way;
+        std::int32_t origin;
+    };
+    const Case cases[] = {
+        {"nothing in the way", Way::Open, ot::kScript},
+        {"the door off the map, a script's", Way::DoorOffTheMap, ot::kScript},
+        {"the door off the map, the player's", Way::DoorOffTheMap, ot::kInterface},
+        {"water between, a script's", Way::WaterBetween, ot::kScript}};
+    // The grid's east edge.
+    const float east = kDimension * kCellSize / 2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 at =
+            c.way == Way::DoorOffTheMap ? math::vec3(east - 10.0f, 0.0f, kCentre.z) : kCentre;
+        ASSERT_TRUE(map::GameMap::Instance().IsInside(at + math::vec3(9.0f, 0, 0)));
+        ASSERT_EQ(map::GameMap::Instance().IsInside(at + math::vec3(kHsDoor, 0, 0)),
+                  c.way != Way::DoorOffTheMap);
+        const auto house = Held(kHsFarmhouse, 1.0f, at);
+        // Deep water over the column of cells west of the house, all the grid down.
+        if (c.way == Way::WaterBetween) {
+            for (int row = 0; row < kDimension; ++row)
+                CellAt(2, row).WaterDepth = 300;
+        }
+        const auto stormer =
+            Trooper(at - math::vec3(c.way == Way::WaterBetween ? 70.0f : 30.0f, 0.0f, 0.0f));
+        stormer->Experience = 10000.0f;
+        const GameObjectCommandPtr storm = Storm(*stormer, house, c.origin);
+        RunUntilEnded(*storm, 1500);
+        if (c.way == Way::Open) {
+            EXPECT_EQ(storm->GetState(), State::Done);
+            EXPECT_TRUE(Inside(*house, *stormer));
+        } else {
+            EXPECT_EQ(storm->GetState(), State::Failed);
+            EXPECT_TRUE(HouseWorld::IsOut(*stormer));
+            EXPECT_FALSE(Storming(*house, *stormer));
+            EXPECT_FALSE(stormer->MovingFlags & objects::moving_flags::kMoving);
+            EXPECT_FALSE(stormer->RuntimeFlags & objects::runtime_flags::kPlayerOrder);
+            EXPECT_EQ(stormer->MicroAIState, objects::Unit::MAS_Free);
+            driver_.Run(20);
+            EXPECT_TRUE(HouseWorld::IsOut(*stormer));
+            EXPECT_EQ(house->Garrison.GetCount(), 2);
+        }
+        for (int row = 0; row < kDimension; ++row)
+            CellAt(2, row).WaterDepth = 0;
+        const std::vector<GameObjectPtr> defenders = house->Garrison.Members;
         Remove(stormer);
         Remove(house);
         for (const GameObjectPtr& defender : defenders)
