@@ -519,6 +519,10 @@ public:
     // An infantry unit that opens fire from a trench stands up first.
     virtual void StandUpInTrench() {}
     virtual math::vec3 GetRecruitPosition() const { return GetPosition(); }
+    // Taken in by a holder (a carrier, a house, an ambulance as its patient): the unit gives
+    // up what it held on the ground there, and the work there it can no longer do. Nothing for
+    // units that hold nothing on the ground.
+    virtual void LeaveGroundForHolder() {}
     // Airplane hooks of the launch: the propellers and the flight to the point and back.
     virtual void SetPropellerRunning(bool) {}
     virtual void OrderBombingRun(const math::vec3&, const UnitPtr&) {}
