@@ -567,8 +567,8 @@ public:
     // The crew member away is let go as a free soldier, his marks and his work gone: the unit
     // leaves play and no seat waits for him.
     void ReleaseUnloadedCrew();
-    // An ambulance takes its patient aboard while a passenger seat is free; a full one heals
-    // him where he stands.
+    // An ambulance takes its patient aboard while a passenger seat is free, and he gives up his
+    // ground as every boarder does (LeaveGroundForHolder); a full one heals him where he stands.
     void TakePatientAboard(const GameObjectPtr& patient);
     // The patient an ambulance carries leaves it: put out where it stands, or, dead or removed,
     // only his seat freed.
