@@ -221,9 +221,13 @@ public:
     void TakeAimPosture(bool personal) override;
     void PlayFireAnimation(bool personal) override;
     void PlayActionAnimation(std::int32_t kind) override;
+    // Gives up his ground for the holder (LeaveGroundForHolder), then inside, in the Crew state.
     void EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
     void ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) override;
     void EnterAsCrew(const CargoDescription& seat) override;
+    // Taken in by a carrier or a house, or aboard an ambulance as its patient: out of his trench
+    // place, and his trench walk, mine work or service order ends there with what it held.
+    void LeaveGroundForHolder() override;
     void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
                                   float distance) override;
     void ExecuteRotate(GameObjectCommand& command, const math::vec3& point) override;
@@ -336,8 +340,8 @@ public:
     void SetTrenchPlace(const TrenchOccupant& place);
     // The reservation cancelled and the trench link emptied.
     void ReleaseTrenchPlace();
-    // Taken into a carrier or a house on his way to a trench place: the walk ends done there,
-    // the place free for another.
+    // Taken into a holder on his way to a trench place: the walk ends done there, stopped, the
+    // place free for another.
     void GiveUpTrenchWalk();
     // Into the place when the trench takes the soldier: lowered by its depth, the trench its
     // container, upright.
@@ -375,6 +379,9 @@ public:
     // The nearest known mine within the scan radius no other sapper has claimed and this
     // clearing has not passed over (the later of equals), or null.
     GameObjectPtr ChooseMineToClear() const;
+    // Taken into a holder at his laying or clearing: it ends done there, stopped, on his feet,
+    // the cell it marked or the mine it claimed free for another sapper.
+    void GiveUpMineWork();
 
     // --- binoculars (SoldierBinoculars.cpp) ---
     // Turns to the point, then watches; in a building it watches at once.
@@ -405,6 +412,9 @@ public:
     void ServiceFromBuilding();
     // The service from a building ends, completed or not: the served unit may be chosen again.
     void ReleaseServedFromBuilding();
+    // Taken into a holder on his heal or repair order: it ends done there, its walk or follow
+    // stopped; from inside he reaches nobody by it.
+    void GiveUpServiceOrder();
 
     // --- the interface's questions (SoldierCommandDescs.cpp) ---
     // Move where the soldier can walk; otherwise nothing to order.
@@ -589,6 +599,9 @@ private:
     bool RecallLoadedClearing(GameObjectCommand& command);
     // Toward the reserved place, its callback awaited.
     void WalkToTrenchPlace(objects::Trench& trench);
+    // The walk of an order given up where he is taken in stops, and no order awaits its end or
+    // that of a turn: put out later, he does not walk on to its point.
+    void StopGivenUpWalk();
 
     friend class boost::serialization::access;
     // "Leaf", "Experience", "RegenerateTimeOut" (seconds).

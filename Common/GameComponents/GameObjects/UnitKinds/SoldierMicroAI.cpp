@@ -258,12 +258,19 @@ void Soldier::PlayActionAnimation(std::int32_t kind) {
 // --- containers ---
 
 void Soldier::EnterContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {
-    // Taken aboard straight from a trench (fetched, or boarding a carrier beside it): he gives
-    // up his place there as he gets in.
-    if (IsInTrench()) ClearContainer();
-    GiveUpTrenchWalk();
+    LeaveGroundForHolder();
     LeafBase::EnterContainer(matrix, container);
     SetActionState(SAS_Crew);
+}
+
+void Soldier::LeaveGroundForHolder() {
+    // Taken aboard straight from a trench (fetched, boarding a carrier beside it, or carried by
+    // an ambulance): he gives up his place there as he gets in.
+    if (IsInTrench()) ClearContainer();
+    // From inside he walks nowhere and kneels by no mine: what he was doing there ends.
+    GiveUpTrenchWalk();
+    GiveUpMineWork();
+    GiveUpServiceOrder();
 }
 
 void Soldier::ExitContainer(const math::mat4x4& matrix, const GameObjectPtr& container) {

@@ -420,6 +420,23 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
     MarkMinePointCell(where, false);
 }
 
+void Soldier::GiveUpMineWork() {
+    const GameObjectCommandPtr front = GetFrontCommand();
+    const auto* laying = dynamic_cast<const MineCommand*>(front.get());
+    const bool clearing = dynamic_cast<const DemineCommand*>(front.get()) != nullptr;
+    if ((laying == nullptr && !clearing) || !IsOrderActive(*front)) return;
+    if (laying != nullptr) {
+        if (MineLayingStarted == kMineLayingUnknown) RecallLoadedMinePoint(laying->Position);
+        ReleaseMinePointMark();
+    } else {
+        ReleaseTargetMine();
+        DisarmingStarted = 0;
+    }
+    if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
+    StopGivenUpWalk();
+    FinishCommandOk(*front);
+}
+
 bool Soldier::RecallLoadedClearing(GameObjectCommand& command) {
     ClearingBegun = 1;
     MinesOutOfReach.clear();

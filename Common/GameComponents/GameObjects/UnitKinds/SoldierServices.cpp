@@ -6,6 +6,7 @@
 #include "Common/BaseComponents/Math/FloatCompare.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
+#include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Bridge.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -284,6 +285,16 @@ void Soldier::ServiceFromBuilding() {
     // One who died or left play meanwhile is let go, as by a service order.
     if (!SuppliedObject->IsDyingOrDead() && !ServiceStep(*SuppliedObject)) return;
     ReleaseServedFromBuilding();
+}
+
+void Soldier::GiveUpServiceOrder() {
+    const GameObjectCommandPtr front = GetFrontCommand();
+    if ((dynamic_cast<const HealCommand*>(front.get()) == nullptr &&
+         dynamic_cast<const RepairCommand*>(front.get()) == nullptr) ||
+        !IsOrderActive(*front))
+        return;
+    StopGivenUpWalk();
+    EndService(*front);
 }
 
 void Soldier::ReleaseServedFromBuilding() {

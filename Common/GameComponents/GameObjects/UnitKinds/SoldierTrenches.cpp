@@ -56,9 +56,15 @@ void Soldier::GiveUpTrenchWalk() {
     auto* walk = dynamic_cast<BoardToTrenchCommand*>(front.get());
     if (walk == nullptr || walk->GetState() != TrenchOrderState::Running) return;
     MoveResult = kMoveNone;
+    StopGivenUpWalk();
     if (walk->GetOrderType() == order_types::kInterface)
         RuntimeFlags &= ~runtime_flags::kConnecting;
     FinishCommandOk(*walk);
+}
+
+void Soldier::StopGivenUpWalk() {
+    Callbacks &= ~(callback_kinds::kMoving | callback_kinds::kTurning);
+    StopMovingAndNotify();
 }
 
 void Soldier::EnterTrenchPosition(const TrenchOccupant& place) {

@@ -189,6 +189,9 @@ void Unit::TakePatientAboard(const GameObjectPtr& patient) {
     if (!Passengers.Contains(patient.get())) {
         if (Passengers.IsFull()) return;
         InsertPassenger(patient);
+        // Aboard as every boarder gets in: out of his trench place, whatever he was doing on the
+        // ground given up, so that nothing there stays his while he rides or once he is out.
+        if (Unit* unit = AsUnit(patient.get())) unit->LeaveGroundForHolder();
         // Held by the ambulance that lists him, as a loaded mission holds him: killed or taken
         // out of the game aboard, he leaves it at once.
         patient->SetContainer(this);

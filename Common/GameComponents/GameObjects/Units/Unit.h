@@ -528,6 +528,10 @@ public:
     // An infantry unit that opens fire from a trench stands up first.
     virtual void StandUpInTrench() {}
     virtual math::vec3 GetRecruitPosition() const { return GetPosition(); }
+    // Taken in by a holder (a carrier, a house, an ambulance as its patient): the unit gives
+    // up what it held on the ground there, and the work there it can no longer do. Nothing for
+    // units that hold nothing on the ground.
+    virtual void LeaveGroundForHolder() {}
     // Airplane hooks of the launch: the propellers and the flight to the point and back.
     virtual void SetPropellerRunning(bool) {}
     virtual void OrderBombingRun(const math::vec3&, const UnitPtr&) {}
@@ -572,8 +576,8 @@ public:
     // The crew member away is let go as a free soldier, his marks and his work gone: the unit
     // leaves play and no seat waits for him.
     void ReleaseUnloadedCrew();
-    // An ambulance takes its patient aboard while a passenger seat is free; a full one heals
-    // him where he stands.
+    // An ambulance takes its patient aboard while a passenger seat is free, and he gives up his
+    // ground as every boarder does (LeaveGroundForHolder); a full one heals him where he stands.
     void TakePatientAboard(const GameObjectPtr& patient);
     // The patient an ambulance carries leaves it: put out where it stands, or, dead or removed,
     // only his seat freed.

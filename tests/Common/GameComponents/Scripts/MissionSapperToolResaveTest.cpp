@@ -4,7 +4,8 @@
 // loaded again here, and once more a tick later, each order goes on to its end: the mines are
 // laid where they belong and the scanned mine becomes known. Saved with sappers kneeling over
 // mines they clear as well, the clearings go on or fail once loaded, and only the cells under
-// mines stay marked.
+// mines stay marked. Saved with sappers fetched by tractors off their knees, their work is over
+// and its cell free.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ModelFixture.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
@@ -37,6 +39,7 @@ using State = GameObjectCommand::State;
 constexpr const wchar_t* kMsrSapper = L"Units/pioneer.dsc";
 constexpr const wchar_t* kMsrMine = L"Mines/teller.dsc";
 constexpr const wchar_t* kMsrBlast = L"Detonations/blast.dsc";
+constexpr const wchar_t* kMsrTractor = L"Units/tractor.dsc";
 constexpr std::int32_t kMsrSetTicks = 40;  // 4 s
 constexpr std::int32_t kMsrScanTicks = 40; // 4 s
 constexpr int kMsrTickLimit = 200;
@@ -76,6 +79,10 @@ protected:
         mine->DetonationDescName = kMsrBlast;
         WriteDesc(kMsrMine, mine);
         WriteDesc(kMsrBlast, new objects::DetonationDesc);
+        boost::intrusive_ptr<objects::VehicleDesc> tractor = TractorDesc();
+        tractor->Passengers = 2;
+        tractor->PassengersDescriptors.resize(2);
+        WriteDesc(kMsrTractor, tractor);
 
         std::filesystem::create_directories(world_.Root() / "Media/Models");
         desc_testing::ModelShape shape = object_testing::LandUnitWorld::SoldierModelShape();
@@ -332,6 +339,102 @@ TEST_F(MissionSapperToolResave, MarksAndClearingsSavedMidwayEndAsTheyShouldAfter
     if (underMines.count(firstCell) == 0) {
         EXPECT_EQ(marked.count(firstCell), 0u) << "the cell taken before the save let go";
     }
+}
+
+// Two sappers on their knees, one laying a mine and one clearing a mine, whom tractors fetch:
+// their work ends as they get in. Saved a tick later, the tool keeps every byte; loaded again,
+// the cell of the laying is not marked, nobody lays or clears a mine from aboard, and another
+// sapper lays his mine at that very point.
+TEST_F(MissionSapperToolResave, SappersFetchedOnTheirKneesAreSavedWithTheirWorkGivenUp) {
+    enum : std::int32_t { kLayer = 1, kClearer, kLayerTractor, kClearerTractor, kNext, kClaimed };
+    const math::vec3 point(-20.0f, 0.0f, -20.0f);
+    const math::vec3 clearerAt(20.0f, 0.0f, 20.0f);
+    WriteMission([&](const PlayerPtr& blue) {
+        const PlayerPtr nobody = objects::GetNullPlayer();
+        return std::vector<objects::GameObjectPtr>{
+            MakeObject(kMsrSapper, point + math::vec3(0.0f, 0.0f, 0.5f), blue),
+            MakeObject(kMsrSapper, clearerAt, blue),
+            MakeObject(kMsrTractor, point + math::vec3(2.0f, 0.0f, 0.5f), blue),
+            MakeObject(kMsrTractor, clearerAt + math::vec3(-2.0f, 0.0f, 0.0f), blue),
+            MakeObject(kMsrSapper, point + math::vec3(0.0f, 0.0f, 12.0f), blue),
+            MakeObject(kMsrMine, clearerAt + math::vec3(0.5f, 0.0f, 0.0f), nobody)};
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto claimed = managers::ObjectManager::Instance().GetObject(kClaimed);
+    const auto markedAt = [](const math::vec3& at) {
+        const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(at);
+        return cell != nullptr && (cell->Flags & objects::Mine::kCellMark) != 0;
+    };
+    {
+        testing_support::TickDriver driver;
+        // The mine lying there marks its cell on the new ground.
+        driver.Step();
+        const auto layer = SapperById(kLayer);
+        const auto clearer = SapperById(kClearer);
+        layer->Armament.Ammo2 = 1;
+        layer->UpdateFireAbility();
+        const objects::GameObjectCommandPtr laying(
+            new objects::MineCommand(26, {point}, objects::order_types::kScript));
+        Order(*layer, laying.get());
+        clearer->GetPlayer()->AddKnownMine(claimed.get());
+        const objects::GameObjectCommandPtr clearing(
+            new objects::DemineCommand(28, {}, objects::order_types::kScript));
+        Order(*clearer, clearing.get());
+        driver.Step();
+        // A soldier without guns keeps no stock in a save: the mine costs nothing.
+        layer->Armament.Ammo2 = 0;
+        layer->UpdateFireAbility();
+        for (int tick = 0; tick < 10 && !clearer->DisarmingStarted; ++tick)
+            driver.Step();
+        ASSERT_EQ(layer->ActionState, Soldier::SAS_Mine) << "kneeling";
+        ASSERT_TRUE(clearer->DisarmingStarted) << "kneeling";
+        ASSERT_TRUE(markedAt(point));
+        ASSERT_TRUE(dynamic_cast<objects::Mine&>(*claimed).Claimed);
+
+        std::vector<objects::GameObjectCommandPtr> loads;
+        for (const auto& [tractor, sapper] :
+             {std::pair{kLayerTractor, layer}, std::pair{kClearerTractor, clearer}}) {
+            loads.push_back(new objects::LoadCommand(23, {sapper}, objects::order_types::kScript));
+            loads.back()->Add(*UnitById(tractor), objects::AddMode::Append);
+        }
+        for (int tick = 0; tick < 30 && !Ended(loads); ++tick)
+            driver.Step();
+        for (const objects::GameObjectCommandPtr& load : loads)
+            ASSERT_EQ(load->GetState(), State::Done);
+        driver.Step();
+        EXPECT_EQ(layer->GetHolder(), objects::GameObjectPtr(UnitById(kLayerTractor)));
+        EXPECT_EQ(clearer->GetHolder(), objects::GameObjectPtr(UnitById(kClearerTractor)));
+        EXPECT_EQ(laying->GetState(), State::Done);
+        EXPECT_EQ(clearing->GetState(), State::Done);
+        EXPECT_FALSE(markedAt(point)) << "no mine comes there";
+        EXPECT_FALSE(dynamic_cast<objects::Mine&>(*claimed).Claimed);
+    }
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_FALSE(markedAt(point));
+    for (const auto& [tractor, id] :
+         {std::pair{kLayerTractor, kLayer}, std::pair{kClearerTractor, kClearer}}) {
+        const auto holder = UnitById(tractor);
+        ASSERT_TRUE(holder);
+        const objects::GameObjectPtr sapper = holder->Passengers.FindById(id);
+        ASSERT_TRUE(sapper) << id << " rides on";
+        for (const objects::GameObjectCommandPtr& order : sapper->MicroAICommands)
+            EXPECT_EQ(order->GetState(), State::Done) << id;
+    }
+    testing_support::TickDriver driver;
+    driver.Run(60);
+    EXPECT_TRUE(LaidMines().empty()) << "nothing laid from aboard";
+    EXPECT_FALSE(managers::ObjectManager::Instance().GetObject(kClaimed)->IsDyingOrDead());
+    const auto next = SapperById(kNext);
+    next->Armament.Ammo2 = 1;
+    next->UpdateFireAbility();
+    Order(*next, new objects::MineCommand(26, {point}, objects::order_types::kScript));
+    driver.Step();
+    EXPECT_EQ(next->MinePoint, point) << "the point is free for him";
 }
 
 } // namespace

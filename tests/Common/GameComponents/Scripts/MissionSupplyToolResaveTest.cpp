@@ -10,6 +10,7 @@
 
 #include "Common/GameComponents/GameObjects/Descs/CannonDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
@@ -17,6 +18,8 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/Units/ArmamentFixture.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Models/ModelFile.h"
 #include "MissionScriptEval.h"
 #include "ToolResaveWorld.h"
@@ -31,6 +34,8 @@ constexpr const wchar_t* kMsGun = L"Units/pak.dsc";
 constexpr const wchar_t* kMsLoader = L"Units/loader.dsc";
 constexpr const wchar_t* kMsBox = L"Supplies/fuelbox.dsc";
 constexpr const wchar_t* kMsAmbulance = L"Units/ambulance.dsc";
+constexpr const wchar_t* kMsWalker = L"Units/walker.dsc";
+constexpr const wchar_t* kMsTrench = L"Trenches/line.dsc";
 
 class MissionSupplyToolResave : public mission_testing::ToolResaveWorld {
 protected:
@@ -78,6 +83,11 @@ protected:
         ambulance->AlarmRange = 40.0f;
         ambulance->BoundingRadius = 3.0f;
         WriteDesc(kMsAmbulance, ambulance);
+
+        WriteDesc(kMsWalker, WalkingSoldierDesc(L"Walker", L"loader.xmdl"));
+        boost::intrusive_ptr<objects::TrenchDesc> trench(new objects::TrenchDesc);
+        trench->BoundingRadius = 2.0f;
+        WriteDesc(kMsTrench, trench);
 
         boost::intrusive_ptr<objects::CannonDesc> gun = HitchedGunDesc(kMsLoader);
         for (auto& terrain : gun->TerrainDescriptors)
@@ -463,6 +473,124 @@ TEST_F(MissionSupplyToolResave, AFullAmbulanceSavedMidHealHealsThePatientWhereHe
     EXPECT_FALSE(patient->GameObjectFlags & objects::object_flags::kPassenger);
     EXPECT_EQ(ambulance->Passengers.GetCount(), 1);
     EXPECT_EQ(ambulance->Passengers.GetMember(0)->Id, rider->Id);
+}
+
+// A wounded soldier in his trench place whom the ambulance takes aboard, by its heal order or by
+// itself, gives the place up as every boarder does. Saved while he rides (in the tick he is taken
+// aboard, or some ticks on), the tool keeps every byte and the loaded trench keeps no place for
+// him. Put out healed, or dead aboard, in play or once loaded, he leaves the place free in a
+// mission the tool keeps byte for byte, and another soldier walks into it.
+TEST_F(MissionSupplyToolResave, APatientTakenFromHisTrenchPlaceLeavesItFree) {
+    struct Case {
+        const char* name;
+        bool byOrder;
+        int ticksAboard;  // before the save, or before the heal goes on in play
+        bool savedAboard; // else saved only once he is out or dead
+        bool diesAboard;
+    };
+    const Case cases[] = {
+        {"a heal order, saved as he is taken aboard, healed", true, 0, true, false},
+        {"its own heal, healed in play", false, 3, false, false},
+        {"a heal order, saved a tick on, dead aboard", true, 1, true, true},
+        {"its own heal, dead aboard in play", false, 0, false, true}};
+    const auto trenchOf = [](std::int32_t id) {
+        return boost::intrusive_ptr<objects::Trench>(dynamic_cast<objects::Trench*>(
+            objects::AsGameObject(map::GameMap::Instance().GetObject(id)).get()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct {
+            std::int32_t patient, line, next;
+        } ids{};
+        WriteMission([&ids](const PlayerPtr& player) {
+            std::vector<objects::GameObjectPtr> placed{
+                MakeObject(kMsAmbulance, {20, 0, 20}, player)};
+            // He sits in the line's place, 4 from the ambulance.
+            const objects::GameObjectPtr patient = MakeObject(kMsLoader, {24, -1.5f, 20}, player);
+            const objects::GameObjectPtr line = MakeObject(kMsTrench, {26, 0, 20}, player);
+            auto& trench = dynamic_cast<objects::Trench&>(*line);
+            trench.Depth = 1.5f;
+            objects::TrenchPosition place;
+            place.Position = {24, 0, 20};
+            place.ObjectId = patient->Id;
+            trench.Positions.push_back(place);
+            const objects::GameObjectPtr next = MakeObject(kMsWalker, {30, 0, 26}, player);
+            ids = {patient->Id, line->Id, next->Id};
+            placed.insert(placed.end(), {patient, line, next});
+            return placed;
+        });
+        Load();
+        OpenGround();
+        testing_support::TickDriver::SetRandomState(1);
+        {
+            const auto ambulance = UnitById(1);
+            const auto patient = UnitById(ids.patient);
+            ASSERT_TRUE(ambulance && patient && trenchOf(ids.line));
+            ASSERT_TRUE(patient->IsInTrench());
+            patient->Health = 3.0f;
+            testing_support::TickDriver driver;
+            if (c.byOrder) {
+                objects::GameObjectCommandPtr heal(new objects::HealCommand(
+                    31, objects::ObjectPayload{patient}, objects::order_types::kScript));
+                heal->Add(*ambulance, objects::AddMode::Replace);
+            } else {
+                ambulance->StartSupplyWith(patient);
+            }
+            for (int tick = 0; tick < 10 && !ambulance->Passengers.Contains(patient.get()); ++tick)
+                driver.Step();
+            driver.Run(c.ticksAboard);
+            ASSERT_TRUE(ambulance->Passengers.Contains(patient.get()));
+            EXPECT_FALSE(patient->IsInTrench());
+            EXPECT_EQ(trenchOf(ids.line)->Positions[0].ObjectId, 0) << "the place is free";
+        }
+        if (c.savedAboard) {
+            EXPECT_EQ(ResaveWithTool(), "");
+            Reload();
+        }
+        {
+            const auto ambulance = UnitById(1);
+            const auto patient = UnitById(ids.patient);
+            const auto line = trenchOf(ids.line);
+            ASSERT_TRUE(ambulance && patient && line);
+            ASSERT_TRUE(ambulance->Passengers.Contains(patient.get()));
+            EXPECT_FALSE(patient->IsInTrench());
+            EXPECT_EQ(line->Positions[0].ObjectId, 0) << "no place kept for him";
+            testing_support::TickDriver driver;
+            if (c.diesAboard) {
+                patient->Die(objects::GameObject::Remains::With);
+                driver.Step();
+            } else {
+                for (int tick = 0; tick < 400 && ambulance->Passengers.Contains(patient.get());
+                     ++tick)
+                    driver.Step();
+                EXPECT_EQ(patient->Health, 10.0f);
+                // Out, he walks off.
+                driver.Run(30);
+            }
+            EXPECT_FALSE(ambulance->Passengers.Contains(patient.get()));
+            EXPECT_EQ(line->Positions[0].ObjectId, 0);
+            EXPECT_FALSE(line->Positions[0].Object);
+            managers::ObjectManager::Instance().ResetLostCounters();
+        }
+
+        EXPECT_EQ(ResaveWithTool(), "");
+
+        Reload();
+        const auto line = trenchOf(ids.line);
+        const auto next = UnitById(ids.next);
+        ASSERT_TRUE(line && next);
+        EXPECT_EQ(line->Positions[0].ObjectId, 0);
+        objects::GameObjectCommandPtr walk(
+            new objects::BoardToTrenchCommand(36, {line, 0}, objects::order_types::kScript));
+        walk->Add(*next, objects::AddMode::Append);
+        testing_support::TickDriver driver;
+        for (int tick = 0; tick < 300 && !next->IsInTrench(); ++tick)
+            driver.Step();
+        EXPECT_TRUE(next->IsInTrench()) << "another soldier takes the place";
+        EXPECT_EQ(line->Positions[0].ObjectId, ids.next);
+        mission_.Reset();
+        ClearWorld();
+    }
 }
 
 // The fuel truck told to put a box down, saved before the box is down: on the tick the order

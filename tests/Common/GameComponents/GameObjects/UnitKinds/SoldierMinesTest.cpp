@@ -11,10 +11,13 @@
 #include "../VoiceCapture.h"
 #include "Common/BaseComponents/Math/Random.h"
 #include "Common/GameComponents/GameObjects/Descs/DetonationDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/MineDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Player.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/Mine.h"
 #include "SoldierWorld.h"
 
@@ -35,6 +38,7 @@ protected:
     static constexpr const wchar_t* kObserver = L"Units/observer.dsc";
     static constexpr const wchar_t* kTankMine = L"Mines/at.dsc";
     static constexpr const wchar_t* kPersonalMine = L"Mines/ap.dsc";
+    static constexpr const wchar_t* kHut = L"Houses/hut.dsc";
     static constexpr std::int32_t kScanTicks = 20; // 2.0 s
     static constexpr std::int32_t kLayTicks = 5;
 
@@ -746,6 +750,145 @@ TEST_F(SoldierMines, AClearingCalledOffOnHisKneesGetsHimUp) {
         owner_->RemoveKnownMine(mine.get());
         Remove(mine);
         Remove(sapper);
+    }
+}
+
+// A sapper at his work, on his way or on his knees, whom a holder takes in: a truck fetches him
+// onto a seat where he rides unseen, or onto one where he lives and his orders run, or a house
+// takes him into its garrison. His laying or clearing ends there: the cell his laying marked and
+// the mine his clearing claimed are free for another sapper, he is neither kneeling nor walking,
+// nothing is laid or cleared while he rides, and put out again he does not walk on to the old
+// point.
+TEST_F(SoldierMines, ASapperTakenInAtHisWorkEndsItAndLetsGoOfWhatItHeld) {
+    enum class Work { Laying, Clearing };
+    enum class Into { HiddenSeat, LivingSeat, Garrison };
+    struct Case {
+        const char* name;
+        Work work;
+        bool kneeling;
+        Into into;
+    };
+    const Case cases[] = {
+        {"laying on his knees, fetched onto a hidden seat", Work::Laying, true, Into::HiddenSeat},
+        {"laying on his knees, fetched onto a seat where he lives", Work::Laying, true,
+         Into::LivingSeat},
+        {"laying on his way, fetched onto a seat where he lives", Work::Laying, false,
+         Into::LivingSeat},
+        {"laying on his way, taken into a garrison", Work::Laying, false, Into::Garrison},
+        {"clearing on his knees, fetched onto a hidden seat", Work::Clearing, true,
+         Into::HiddenSeat},
+        {"clearing on his knees, taken into a garrison", Work::Clearing, true, Into::Garrison},
+        {"clearing on his way, fetched onto a seat where he lives", Work::Clearing, false,
+         Into::LivingSeat},
+    };
+    boost::intrusive_ptr<objects::HouseDesc> hut(new objects::HouseDesc);
+    hut->Health = 500.0f;
+    hut->Garrison = 2;
+    world_.WriteDesc(kHut, hut);
+    // Never laid nor cleared meanwhile.
+    SapperDesc().SapperDesc.SetMineTime = 1000;
+    SapperDesc().SapperDesc.MineScanTime = 1000;
+    objects::VehicleDesc& truckDesc = unit_testing::UnitWorld::TruckDesc();
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        truckDesc.PassengersDescriptors[0].Locator = c.into == Into::LivingSeat ? 0 : -1;
+        // Each case in the middle of a cell of its own.
+        const math::vec3 point = CellPoint(column % kDimension, 1 + column / kDimension);
+        ++column;
+        const math::vec3 start = point + math::vec3(0.0f, 0.0f, c.kneeling ? 0.5f : -15.0f);
+        const auto sapper = Sapper(start);
+        sapper->Armament.Ammo2 = 1;
+        boost::intrusive_ptr<Mine> mine;
+        GameObjectCommandPtr work;
+        if (c.work == Work::Laying) {
+            work = Give<objects::MineCommand>(*sapper, 26, point);
+            driver_.Run(3);
+            ASSERT_TRUE(MarkedAt(point));
+        } else {
+            mine = MineAt(point, owner_);
+            owner_->AddKnownMine(mine.get());
+            work = Give<objects::DemineCommand>(*sapper, 28);
+            // Kneeling once his disarming has begun; on his way once the mine is his.
+            const auto atWork = [&] {
+                return c.kneeling ? sapper->DisarmingStarted != 0 : mine->Claimed != 0;
+            };
+            for (int tick = 0; tick < 10 && !atWork(); ++tick)
+                driver_.Step();
+            ASSERT_TRUE(mine->Claimed);
+        }
+        ASSERT_EQ(work->GetState(), State::Running);
+        ASSERT_EQ(sapper->ActionState == Soldier::SAS_Mine, c.kneeling);
+        ASSERT_EQ((sapper->MovingFlags & objects::moving_flags::kMoving) != 0, !c.kneeling);
+
+        const math::vec3 at = sapper->GetPosition();
+        objects::GameObjectPtr holder;
+        if (c.into == Into::Garrison) {
+            const auto house =
+                Place<objects::House>(at + math::vec3(0.0f, 0.0f, -6.0f), 0.0f, kHut);
+            house->SetPlayer(owner_);
+            house->AddToGarrison(sapper);
+            sapper->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+            holder = house;
+        } else {
+            const auto truck = Tank(at + math::vec3(2.0f, 0.0f, 0.0f));
+            const GameObjectCommandPtr load(new objects::LoadCommand(
+                23, {objects::GameObjectPtr(sapper)}, objects::order_types::kScript));
+            load->Add(*truck, objects::AddMode::Append);
+            RunUntilEnded(*load, 30);
+            ASSERT_EQ(load->GetState(), State::Done);
+            holder = truck;
+        }
+        ASSERT_EQ(sapper->GetHolder(), holder);
+        EXPECT_EQ(work->GetState(), State::Done) << "the work ends as he is taken in";
+        EXPECT_NE(sapper->ActionState, Soldier::SAS_Mine);
+        EXPECT_FALSE(sapper->MovingFlags & objects::moving_flags::kMoving);
+        if (c.work == Work::Laying) {
+            EXPECT_FALSE(MarkedAt(point)) << "no mine comes there";
+        } else {
+            EXPECT_FALSE(mine->Claimed) << "let go for other sappers";
+            EXPECT_EQ(sapper->TargetMine, objects::GetNullGameObject());
+            EXPECT_FALSE(sapper->DisarmingStarted);
+        }
+
+        driver_.Run(40);
+        EXPECT_EQ(sapper->GetHolder(), holder) << "he rides on";
+        EXPECT_TRUE(Laid().empty());
+        if (mine) { EXPECT_FALSE(mine->IsDyingOrDead()); }
+        // The cell or the mine is free for the next sapper.
+        const auto next = Sapper(point + math::vec3(0.0f, 0.0f, 10.0f));
+        next->Armament.Ammo2 = 1;
+        if (c.work == Work::Laying) {
+            Give<objects::MineCommand>(*next, 26, point);
+            driver_.Step();
+            EXPECT_EQ(next->MinePoint, point);
+        } else {
+            Give<objects::DemineCommand>(*next, 28);
+            driver_.Run(2);
+            EXPECT_EQ(next->TargetMine, objects::GameObjectPtr(mine));
+        }
+        next->MicroAICommands.clear();
+        next->StopMovingAndNotify();
+        if (mine) mine->Claimed = 0;
+
+        // Put out again, he walks to no old point.
+        const GameObjectCommandPtr unload(
+            new objects::UnloadAllCommand(25, {}, objects::order_types::kScript));
+        unload->Add(*holder, objects::AddMode::Append);
+        RunUntilEnded(*unload, 20);
+        ASSERT_EQ(unload->GetState(), State::Done);
+        ASSERT_FALSE(sapper->GetHolder());
+        driver_.Run(60);
+        EXPECT_GT((sapper->GetPosition() - point).Length(), 4.0f);
+        EXPECT_TRUE(Laid().empty());
+
+        if (mine) {
+            owner_->RemoveKnownMine(mine.get());
+            Remove(mine);
+        }
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{next, sapper, holder})
+            Remove(object);
     }
 }
 

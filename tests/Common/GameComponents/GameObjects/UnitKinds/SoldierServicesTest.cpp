@@ -6,11 +6,14 @@
 
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/GameObjects/Descs/BridgeDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/HouseDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/CommandDescs.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Bridge.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "SoldierWorld.h"
 
@@ -384,6 +387,105 @@ TEST_F(SoldierServices, AHealCountsOnWhereTheLastServiceStoppedARepairCountsAfre
         soldier->MicroAICommands.clear();
         Remove(soldier);
         Remove(target);
+    }
+}
+
+// A medic on his heal order, or an engineer on his repair order, whom a holder takes in before
+// he has begun or while he serves: a truck fetches him onto a seat where he lives and his orders
+// run, or a house takes him into its garrison. The order ends as he is taken in; he walks and
+// follows no more and serves nobody from inside, and put out again he does not walk on to the
+// one he served.
+TEST_F(SoldierServices, AServicemanTakenInEndsHisServiceOrder) {
+    enum class Into { LivingSeat, Garrison };
+    struct Case {
+        const char* name;
+        const wchar_t* soldier;
+        float away; // from his target
+        Into into;
+    };
+    const Case cases[] = {
+        {"a medic on his way, fetched", kMedic, 15.0f, Into::LivingSeat},
+        {"a medic healing beside his patient, fetched", kMedic, 2.0f, Into::LivingSeat},
+        {"a medic on his way, taken into a garrison", kMedic, 15.0f, Into::Garrison},
+        {"an engineer on his way to a tank, fetched", kEngineer, 15.0f, Into::LivingSeat},
+    };
+    constexpr const wchar_t* kHut = L"Houses/hut.dsc";
+    boost::intrusive_ptr<objects::HouseDesc> hut(new objects::HouseDesc);
+    hut->Health = 500.0f;
+    hut->Garrison = 2;
+    world_.WriteDesc(kHut, hut);
+    // A point of health for each point of service, a point a tick.
+    TrooperDesc().SupplyRepairCost = 2;
+    unit_testing::UnitWorld::TruckDesc().SupplyRepairCost = 2;
+    unit_testing::UnitWorld::TruckDesc().PassengersDescriptors[0].Locator = 0;
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 here = CellPoint(++column, 1);
+        const auto soldier = Serviceman(c.soldier, here);
+        const math::vec3 there = here + math::vec3(0.0f, 0.0f, c.away);
+        const bool medic = c.soldier == kMedic;
+        objects::GameObjectPtr target;
+        if (medic) {
+            target = Trooper(there);
+            target->Health = 10.0f;
+        } else {
+            const auto tank = Tank(there);
+            tank->Health = 10.0f;
+            tank->CheckMicroAITimeout = 1000;
+            target = tank;
+        }
+        const GameObjectCommandPtr service =
+            medic ? Give<objects::HealCommand>(*soldier, 31, target)
+                  : Give<objects::RepairCommand>(*soldier, 33, target);
+        driver_.Run(3);
+        ASSERT_EQ(service->GetState(), State::Running);
+        const bool serving = c.away < 5.0f;
+        ASSERT_EQ((soldier->RuntimeFlags & objects::runtime_flags::kSupplyBegun) != 0, serving);
+
+        const math::vec3 at = soldier->GetPosition();
+        objects::GameObjectPtr holder;
+        if (c.into == Into::Garrison) {
+            const auto house =
+                Place<objects::House>(at + math::vec3(-6.0f, 0.0f, 0.0f), 0.0f, kHut);
+            house->SetPlayer(owner_);
+            house->AddToGarrison(soldier);
+            soldier->EnterContainer(house->CurrentState().Transformation.GetMatrix(), house);
+            holder = house;
+        } else {
+            const auto truck = Tank(at + math::vec3(-2.0f, 0.0f, 0.0f));
+            const GameObjectCommandPtr load(new objects::LoadCommand(
+                23, {objects::GameObjectPtr(soldier)}, objects::order_types::kScript));
+            load->Add(*truck, objects::AddMode::Append);
+            RunUntilEnded(*load, 30);
+            ASSERT_EQ(load->GetState(), State::Done);
+            holder = truck;
+        }
+        ASSERT_EQ(soldier->GetHolder(), holder);
+        EXPECT_EQ(service->GetState(), State::Done) << "the order ends as he is taken in";
+        EXPECT_FALSE(soldier->MovingFlags & objects::moving_flags::kMoving);
+        EXPECT_FALSE(soldier->GetFollowUnitRef());
+        EXPECT_FALSE(soldier->RuntimeFlags & objects::runtime_flags::kSupplyBegun);
+
+        const float health = target->Health;
+        driver_.Run(40);
+        EXPECT_EQ(soldier->GetHolder(), holder) << "he rides on";
+        EXPECT_EQ(target->Health, health) << "nobody served from inside";
+
+        const GameObjectCommandPtr unload(
+            new objects::UnloadAllCommand(25, {}, objects::order_types::kScript));
+        unload->Add(*holder, objects::AddMode::Append);
+        RunUntilEnded(*unload, 20);
+        ASSERT_EQ(unload->GetState(), State::Done);
+        ASSERT_FALSE(soldier->GetHolder());
+        driver_.Run(60);
+        if (!serving) {
+            EXPECT_GT((soldier->GetPosition() - there).Length(), 5.0f) << "not on to his target";
+        }
+        EXPECT_EQ(target->Health, health);
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{soldier, target, holder})
+            Remove(object);
     }
 }
 

@@ -224,6 +224,78 @@ TEST_F(SoldierTrenches, ASoldierTakenIntoATruckFromHisPlaceGivesItUp) {
     }
 }
 
+// A wounded soldier in his place whom an ambulance beside the trench takes aboard, by its heal
+// order or by itself, gives the place up as every boarder does: while he rides the trench lists
+// him no more, and once he is put out healed, or has died aboard, the next soldier sent there
+// takes it.
+TEST_F(SoldierTrenches, APatientTakenAboardFromHisPlaceGivesItUp) {
+    struct Case {
+        const char* what;
+        bool byOrder; // else the ambulance's own heal
+        bool diesAboard;
+    };
+    const Case cases[] = {
+        {"a heal order, healed", true, false},
+        {"its own heal, healed", false, false},
+        {"a heal order, dead aboard", true, true},
+    };
+    // The tanks of this world heal as ambulances: 10 points every fifth tick.
+    objects::VehicleDesc& ambulanceDesc = unit_testing::UnitWorld::TruckDesc();
+    ambulanceDesc.SupplyType = 4;
+    ambulanceDesc.SupplyingRate = 2.0f;
+    ambulanceDesc.AlarmRange = 40.0f;
+    ambulanceDesc.Armament.Ammo2 = 10;
+    const math::vec3 here = CellPoint(2, 2);
+    const math::vec3 place = here + math::vec3(0.0f, 0.0f, 4.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto trench = Line({place});
+        const auto patient = Trooper(here);
+        Settle(*patient, trench, 0);
+        patient->Health = 40.0f;
+        const auto ambulance = Tank(place + math::vec3(2.0f, 0.0f, 0.0f));
+        ambulance->CheckSupplyTimeout = 1000;
+        GameObjectCommandPtr heal;
+        if (c.byOrder) {
+            heal = Give<objects::HealCommand>(*ambulance, 31, objects::GameObjectPtr(patient));
+        } else {
+            ambulance->StartSupplyWith(patient);
+        }
+        for (int tick = 0; tick < 30 && !ambulance->Passengers.Contains(patient.get()); ++tick)
+            driver_.Step();
+        ASSERT_TRUE(ambulance->Passengers.Contains(patient.get()));
+        EXPECT_EQ(patient->GetHolder(), objects::GameObjectPtr(ambulance));
+        EXPECT_FALSE(patient->IsInTrench());
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the place is free while he rides";
+        EXPECT_FALSE(trench->Positions[0].Object);
+        EXPECT_FALSE(patient->Trench.Trench);
+
+        if (c.diesAboard) {
+            patient->Die(objects::GameObject::Remains::With);
+            driver_.Step();
+        } else {
+            for (int tick = 0; tick < 300 && ambulance->Passengers.Contains(patient.get()); ++tick)
+                driver_.Step();
+            ASSERT_FALSE(ambulance->Passengers.Contains(patient.get()));
+            EXPECT_EQ(patient->Health, patient->GetMaxHealth());
+            EXPECT_FALSE(patient->GetHolder());
+        }
+        if (heal) { EXPECT_EQ(heal->GetState(), State::Done); }
+        EXPECT_EQ(trench->Positions[0].ObjectId, 0);
+        EXPECT_FALSE(trench->Positions[0].Object);
+
+        const auto next = Trooper(place + math::vec3(0.0f, 0.0f, 3.0f));
+        const GameObjectCommandPtr walk = BoardTo(trench, 0, *next);
+        RunUntilEnded(*walk, 60);
+        EXPECT_EQ(walk->GetState(), State::Done);
+        EXPECT_EQ(next->GetHolder(), objects::GameObjectPtr(trench));
+        EXPECT_EQ(trench->Positions[0].ObjectId, next->Id);
+        for (const objects::GameObjectPtr& object :
+             std::vector<objects::GameObjectPtr>{trench, ambulance, patient, next})
+            Drop(object);
+    }
+}
+
 // A soldier on his way to a place when the trench is destroyed, or removed by a script: his
 // order ends with him outside, and the trench keeps no reservation for him.
 TEST_F(SoldierTrenches, AWalkToATrenchThatIsGoneEndsWithTheReservation) {
