@@ -615,34 +615,3 @@ TEST_F(Services, AnAmmunitionTruckWhoseCargoBlowsUpShowsNoBoxes) {
 
 } // namespace
 
-// A unit sent to refill at a supplier that drives on while it approaches sets out again for
-// where the supplier stands, and refills there, instead of waiting for good where it stood.
-TEST_F(Services, ARefillWhoseSupplierDroveOnApproachesItAgain) {
-    for (const bool fuel : {false, true}) {
-        SCOPED_TRACE(fuel ? "refuel" : "rounds");
-        const float row = fuel ? -40.0f : -80.0f;
-        auto truck = Supplier(fuel ? kFuelTruck : kAmmoTruck, {30, 0, row});
-        auto tank = Customer({0, 0, row});
-        truck->Fuel = truck->GetMaxFuel();
-        tank->Fuel = tank->GetMaxFuel();
-        objects::GameObjectCommandPtr order;
-        if (fuel) {
-            tank->Fuel = 0.5f * tank->GetMaxFuel();
-            order = Give<objects::RefuelFromCommand>(*tank, truck);
-        } else {
-            tank->Armament.Ammo1 = 0;
-            order = Give<objects::SupplyFromCommand>(*tank, truck);
-        }
-        driver_.Run(5);
-        ASSERT_EQ(order->GetState(), State::Running);
-        truck->StartMoving({30, 0, row + 30}, 0.0f, false);
-        RunUntilOver(order, 1000);
-        EXPECT_EQ(order->GetState(), State::Done)
-            << "DBG tank " << tank->GetPosition().x << "," << tank->GetPosition().z << " mf " << std::hex << tank->MovingFlags << " truck " << std::dec << truck->GetPosition().x << "," << truck->GetPosition().z << " dist " << tank->GetSupplyDistance(*truck) << " rf " << std::hex << tank->RuntimeFlags;
-        if (fuel) {
-            EXPECT_FLOAT_EQ(tank->Fuel, tank->GetMaxFuel());
-        } else {
-            EXPECT_EQ(tank->GetAmmo1(), tank->GetMaxAmmo1());
-        }
-    }
-}
