@@ -1,10 +1,11 @@
 // An airplane's return to its airfield: it follows the airfield out beyond the landing start,
 // approaches the landing start, rolls down the runway to the landing end, taxies to the first
 // empty seat and asks the airfield to seat it. On a full airfield it waits at the spawn place
-// until a seat frees.
+// until a seat frees; of those waiting, one at a time taxies to it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Common/BaseComponents/Math/Angles.h"
 #include "Common/BaseComponents/Math/MathConstants.h"
@@ -37,6 +38,8 @@ constexpr float kTaxiStopShare = 0.25f;
 // How long the order back waits with the airplane stopped short of a seat (a minute) before it
 // ends; the airplane waits on, and is seated whenever a seat frees.
 constexpr std::int32_t kSeatWaitTicks = 600;
+// Two way points on the runway this near are one place: both were taken from one locator.
+constexpr float kSameRunwayPlace = 0.01f;
 
 // The height, in the airfield's frame, from which the landing run rolls on to the landing end
 // g: on the line from the landing start s to g, by the horizontal distances to the two.
@@ -74,6 +77,37 @@ bool IsSeatAsked(const Unit& airfield, const GameObject& airplane) {
         if (load != nullptr && load->Object.get() == &airplane &&
             (load->GetState() == State::New || load->GetState() == State::Running))
             return true;
+    }
+    return false;
+}
+
+// Where, in the airfield's frame, an airplane taxies for the first empty seat: the seat's
+// locator, or the spawn place for a seat without one (and for a full airfield, which has none).
+math::vec3 FirstEmptySeatPlace(const Unit& airfield) {
+    const int locator = airfield.GetPassengerSeatLocator(airfield.Passengers.GetLeadingCount());
+    return airfield.GetLocatorPosition(locator >= 0 ? locator
+                                                    : airfield.GetDesc().AirfieldSpawnLocator);
+}
+
+// The first empty seat is another airplane's: one of the airfield asking for it or on its way
+// to it, or, where none is, one stopped short of a seat with a lower id. Each airplane answers
+// alike from what is stored (holders, flight and moving states, route destinations, the
+// airfield's orders), so one alone taxies to the seat, the same after a save; the lowest id
+// is also the first the tick takes.
+bool FirstEmptySeatIsAnothers(const Unit& airfield, const Airplane& airplane) {
+    const math::vec3 seat = FirstEmptySeatPlace(airfield);
+    for (const UnitPtr& unit : airfield.GetUnitsOnRunway()) {
+        const auto* other = dynamic_cast<const Airplane*>(unit.get());
+        if (other == nullptr || other == &airplane || other->IsDyingOrDead() ||
+            other->LeafNextState().ActionState != AAS_TaxiingToSeat)
+            continue;
+        if (IsSeatAsked(airfield, *other)) return true;
+        if (other->MovingFlags & moving_flags::kMoving) {
+            if (math::Distance(other->LeafNextState().RouteDestination, seat) <= kSameRunwayPlace)
+                return true;
+        } else if (other->Id < airplane.Id) {
+            return true;
+        }
     }
     return false;
 }
@@ -166,11 +200,11 @@ void Airplane::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& tar
         MovingFlags |= moving_flags::kMoving;
         SetActionState(next, AAS_TaxiingToSeat);
         // The first empty seat; a full airfield has none, and the airplane rolls to the spawn
-        // place, where its Load fails and it waits.
-        const int locator =
-            airfield->GetPassengerSeatLocator(airfield->Passengers.GetLeadingCount());
-        next.RouteDestination =
-            airfield->GetLocatorPosition(locator >= 0 ? locator : field.AirfieldSpawnLocator);
+        // place, where its Load fails and it waits. It waits there too for a seat that is
+        // another's.
+        next.RouteDestination = FirstEmptySeatIsAnothers(*airfield, *this)
+                                    ? airfield->GetLocatorPosition(field.AirfieldSpawnLocator)
+                                    : FirstEmptySeatPlace(*airfield);
         SetMovingState(next, UMS_Pathfinding);
     }
 }
@@ -231,7 +265,12 @@ void Airplane::ProcessMovingSlowdown(float, float) {
     if (left > arrival * kTaxiStopShare) return;
     StopMovingAndNotify();
     next.CurrentSpeed = 0.0f;
-    AskForSeat(*airfield);
+    // At the first empty seat it asks for it; a full airfield is asked, to refuse. Stopped
+    // anywhere else (the seat it came for went to another, or one nearer freed meanwhile), it
+    // waits for the seat meant for it (WaitForSeat).
+    if (airfield->Passengers.IsFull() ||
+        math::Distance(next.RouteDestination, FirstEmptySeatPlace(*airfield)) <= kSameRunwayPlace)
+        AskForSeat(*airfield);
 }
 
 void Airplane::AskForSeat(Unit& airfield) {
@@ -241,13 +280,13 @@ void Airplane::AskForSeat(Unit& airfield) {
 }
 
 void Airplane::WaitForSeat(Unit& airfield) {
-    if (airfield.Passengers.IsFull() || IsSeatAsked(airfield, *this)) return;
-    // A seat is free: to it, or asked for from here when it is where the airplane stands (a
-    // seat without a locator is taken at the spawn place).
+    if (airfield.Passengers.IsFull() || IsSeatAsked(airfield, *this) ||
+        FirstEmptySeatIsAnothers(airfield, *this))
+        return;
+    // A seat is free and meant for it: to it, or asked for from here when it is where the
+    // airplane stands (a seat without a locator is taken at the spawn place).
     AirplaneState& next = NextAirplaneState();
-    const int locator = airfield.GetPassengerSeatLocator(airfield.Passengers.GetLeadingCount());
-    next.RouteDestination = airfield.GetLocatorPosition(
-        locator >= 0 ? locator : airfield.GetDesc().AirfieldSpawnLocator);
+    next.RouteDestination = FirstEmptySeatPlace(airfield);
     if (math::Distance(RelativePlacement.GetTranslation(), next.RouteDestination) <=
         GetUnitDesc().DistanceToDestination * kTaxiStopShare) {
         AskForSeat(airfield);

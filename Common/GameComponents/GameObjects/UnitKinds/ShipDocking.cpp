@@ -170,8 +170,10 @@ void Ship::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         auto* harbor = target->GetLeafId() == descs::kHarborLeaf
                            ? dynamic_cast<Harbor*>(target.get())
                            : nullptr;
-        // A harbor without way points has no way in: refused before it is taken.
-        if (harbor == nullptr || harbor->Child || !UnloadsInDockOnly() ||
+        // A harbor without way points has no way in, and one dying, dead or out of play
+        // (made to disappear, or left out of a loaded mission: both dying) serves nobody:
+        // refused before it is taken, so that neither names the other for a tick.
+        if (harbor == nullptr || harbor->Child || harbor->IsDyingOrDead() || !UnloadsInDockOnly() ||
             harbor->GetHarborDesc().WaypointCount <= 0) {
             command.SetState(State::Failed);
             return;

@@ -118,16 +118,18 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const UnitPtr cannon = AsUnitPtr(target);
-    // The manoeuvre ends without a hitch: both turns stopped, the gun out of it.
-    const auto leaveManoeuvre = [&] {
+    // The manoeuvre ends without a hitch: both turns stopped, the gun out of it, whether the
+    // order is given up or has failed.
+    const auto endManoeuvre = [&](bool failed) {
         ResetAimingWholeUnit();
         if (cannon) {
             cannon->ResetAimingWholeUnit();
             if (!cannon->Parent) cannon->MovingFlags &= ~moving_flags::kSwitching;
             TowingReadyToFireAgain(*cannon);
         }
-        FinishConnect(command, false);
+        FinishConnect(command, failed);
     };
+    const auto leaveManoeuvre = [&] { endManoeuvre(false); };
     // An interruption only ends the manoeuvre: a hitch already made (a finished order
     // interrupted in its queue) stays made.
     if (command.GetState() == State::Interrupted) {
@@ -203,7 +205,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         }
         const bool aligned = AimingWholeUnitState == kAimingWholeUnitDone && AlignForHitch(*cannon);
         if (AimingWholeUnitState == kAimingWholeUnitFailed) {
-            FinishConnect(command, true);
+            endManoeuvre(true);
         } else if (aligned && cannon->UnitBattleState == UBS_March) {
             CoupleCannon(cannon, TowingHitch(*this));
             FinishConnect(command, false);
@@ -224,9 +226,9 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
                 MovingFlags |= moving_flags::kHitchPhase;
                 return;
             case kAimingWholeUnitFailed:
-                ResetAimingWholeUnit();
-                cannon->ResetAimingWholeUnit();
-                FinishConnect(command, true);
+                // A turn that cannot be made (a gun left without crew cannot turn) fails the
+                // hitch; the gun, no longer in the manoeuvre, may move and turn again.
+                endManoeuvre(true);
                 return;
             case kAimingWholeUnitTurning:
                 // An order of the gun's own (a script's) has stopped its turn: the manoeuvre

@@ -352,6 +352,10 @@ public:
     // are not aboard, go off it now rather than at their next tick, so that no mission saved
     // before then names as their holder an object it no longer holds.
     void EmptyRunway();
+    // The units on the map that name this air base as their holder, in id order: the
+    // airplanes rolling or taxiing on its runway, and those parked that are still on the map.
+    // Empty for a unit that is no air base.
+    std::vector<UnitPtr> GetUnitsOnRunway() const;
     // The target of the hitching order in progress is let go: the unit leaves play.
     void LetGoOfHitchTarget();
     // The order masks from the abilities, for a unit with crew aboard.

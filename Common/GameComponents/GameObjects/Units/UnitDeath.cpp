@@ -92,18 +92,22 @@ void Unit::LetGoOfHitchTarget() {
 }
 
 void Unit::EmptyRunway() {
-    if (!(AbilityFlags & ability_flags::kDeckSeats)) return;
     // Those parked are gone with the seats by now; whatever still names this unit as its holder
     // rolls on the runway. In id order, as the tick takes them; gathered first, as what they
     // leave behind goes onto the map.
+    for (const UnitPtr& airplane : GetUnitsOnRunway())
+        airplane->LeaveRunwayWithHolder();
+}
+
+std::vector<UnitPtr> Unit::GetUnitsOnRunway() const {
     std::vector<UnitPtr> rolling;
+    if (!(AbilityFlags & ability_flags::kDeckSeats)) return rolling;
     for (const map::MapObjectPtr& object :
          map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
         Unit* unit = AsUnit(&AsGameObject(*object));
         if (unit != nullptr && unit->GetHolder().get() == this) rolling.emplace_back(unit);
     }
-    for (const UnitPtr& airplane : rolling)
-        airplane->LeaveRunwayWithHolder();
+    return rolling;
 }
 
 void Unit::KillAllAboardAtSeats() {

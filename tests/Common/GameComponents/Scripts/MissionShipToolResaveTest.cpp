@@ -18,6 +18,7 @@
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Harbor.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
@@ -262,6 +263,46 @@ TEST_F(MissionShipToolResave, AShipDockingAndThenDockedIsKeptByteForByteAndGoesO
     EXPECT_EQ(ship->GetParentRef(), UnitById(pier_));
     EXPECT_EQ(UnitById(pier_)->Child.get(), ship);
     EXPECT_EQ(ResaveWithTool(), "") << "the reloaded docked ship";
+}
+
+// A harbor a script makes disappear, and the ferry's docking at it, queued behind a turn, starts
+// once the harbor is gone: it fails in the tick it starts. A mission saved then links neither to
+// the other, and the tool keeps it byte for byte; loaded again, the ferry is free.
+TEST_F(MissionShipToolResave, ADockingStartedAsItsHarborLeftPlayIsSavedUnlinkedByteForByte) {
+    WriteShipMission();
+    Load();
+    OpenWater();
+    testing_support::TickDriver::SetRandomState(1);
+    testing_support::TickDriver driver;
+    auto* ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    const auto pier = UnitById(pier_);
+    objects::GameObjectCommandPtr(new objects::DisappearCommand(objects::script_order_ids::kDie, {},
+                                                                objects::order_types::kScript))
+        ->Add(*pier, objects::AddMode::Replace);
+    // A turn to where it faces ends as soon as it is taken; the docking waits behind it.
+    const objects::GameObjectCommandPtr turn(new objects::RotateCommand(
+        14, objects::PositionPayload{{0, 0, -10}}, objects::order_types::kScript));
+    turn->Add(*ship, objects::AddMode::Replace);
+    const objects::GameObjectCommandPtr dock(
+        new objects::ConnectCommand(18, {pier}, objects::order_types::kScript));
+    dock->Add(*ship, objects::AddMode::Append);
+    for (int tick = 0; tick < 50 && dock->GetState() == State::New; ++tick)
+        driver.Step();
+    ASSERT_TRUE(pier->HasDisappeared());
+    EXPECT_EQ(dock->GetState(), State::Failed);
+    EXPECT_FALSE(ship->GetParentRef());
+    EXPECT_FALSE(pier->Child);
+    EXPECT_EQ(HarborStateOf(docker_), objects::SHS_Free);
+
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    ship = dynamic_cast<objects::Ship*>(UnitById(docker_).get());
+    ASSERT_NE(ship, nullptr);
+    EXPECT_FALSE(UnitById(pier_));
+    EXPECT_FALSE(ship->GetParentRef());
+    EXPECT_EQ(HarborStateOf(docker_), objects::SHS_Free);
+    EXPECT_EQ(ResaveWithTool(), "") << "the reloaded ferry";
 }
 
 TEST_F(MissionShipToolResave, AStationKeeperFiringThroughItsTurretsIsKeptByteForByteAndGoesOn) {

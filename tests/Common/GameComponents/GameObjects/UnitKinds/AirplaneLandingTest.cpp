@@ -118,7 +118,8 @@ TEST_F(AirplaneLanding, TheLandingRunStartsOnTheLineBetweenTheRunwayLocators) {
 }
 
 TEST_F(AirplaneLanding, TheRunSlowsDownButNotBelowHalfTheRunwaySpeed) {
-    // Slowdown distance 150, runway speed 1.5, arrival 8.
+    // Slowdown distance 150, runway speed 1.5, arrival 8; each run toward the first empty seat,
+    // or elsewhere.
     const auto field = PlaceAirfield();
     struct Case {
         const char* what;
@@ -127,17 +128,21 @@ TEST_F(AirplaneLanding, TheRunSlowsDownButNotBelowHalfTheRunwaySpeed) {
         float maxSpeed;
         float speed;
         bool stops;
+        bool toTheSeat; // else to a place of no seat
     };
     const Case cases[] = {
-        {"landing, beyond the slowdown distance", objects::AAS_LandingRun, 160, 9, 3, false},
-        {"landing, slowing", objects::AAS_LandingRun, 120, 1.2f, 1.2f, false},
-        {"a short run stays at half speed", objects::AAS_LandingRun, 60, 0.75f, 0.75f, false},
-        {"taxiing", objects::AAS_TaxiingToSeat, 50, 0.75f, 3, false},
-        {"taxiing near the seat", objects::AAS_TaxiingToSeat, 6, 0.375f, 3, false},
-        {"at the seat", objects::AAS_TaxiingToSeat, 1.5f, 0.375f, 0, true},
+        {"landing, beyond the slowdown distance", objects::AAS_LandingRun, 160, 9, 3, false, true},
+        {"landing, slowing", objects::AAS_LandingRun, 120, 1.2f, 1.2f, false, true},
+        {"a short run stays at half speed", objects::AAS_LandingRun, 60, 0.75f, 0.75f, false, true},
+        {"taxiing", objects::AAS_TaxiingToSeat, 50, 0.75f, 3, false, true},
+        {"taxiing near the seat", objects::AAS_TaxiingToSeat, 6, 0.375f, 3, false, true},
+        {"at the seat", objects::AAS_TaxiingToSeat, 1.5f, 0.375f, 0, true, true},
+        {"stopped where no seat is, with one free", objects::AAS_TaxiingToSeat, 1.5f, 0.375f, 0,
+         true, false},
     };
     for (const Case& c : cases) {
-        const auto plane = Rolling(*field, c.action, {0, 0, 0}, {c.left, 0, 0});
+        const math::vec3 to = c.toTheSeat ? kSeats[0] : kSeats[0] + math::vec3(0, 0, 30);
+        const auto plane = Rolling(*field, c.action, to - math::vec3(c.left, 0, 0), to);
         AirplaneState& next = plane->NextAirplaneState();
         next.MaxSpeed = 9.0f;
         next.CurrentSpeed = 3.0f;
@@ -147,9 +152,11 @@ TEST_F(AirplaneLanding, TheRunSlowsDownButNotBelowHalfTheRunwaySpeed) {
         EXPECT_NEAR(next.MaxSpeed, c.maxSpeed, 1e-5f) << c.what;
         EXPECT_NEAR(next.CurrentSpeed, c.speed, 1e-5f) << c.what;
         EXPECT_EQ(next.MovingState == objects::UMS_Braking, c.stops) << c.what;
-        // At the seat the airfield is asked to take the airplane, before anything else.
-        ASSERT_EQ(field->MicroAICommands.size(), c.stops ? 1u : 0u) << c.what;
-        if (!c.stops) continue;
+        // At the seat the airfield is asked to take the airplane, before anything else; stopped
+        // where no seat is, it waits for the seat meant for it.
+        const bool asks = c.stops && c.toTheSeat;
+        ASSERT_EQ(field->MicroAICommands.size(), asks ? 1u : 0u) << c.what;
+        if (!asks) continue;
         const auto* load =
             dynamic_cast<const objects::LoadCommand*>(field->MicroAICommands.front().get());
         ASSERT_NE(load, nullptr);
@@ -159,23 +166,43 @@ TEST_F(AirplaneLanding, TheRunSlowsDownButNotBelowHalfTheRunwaySpeed) {
     field->MicroAICommands.clear();
 }
 
+// The first empty seat, unless it is another airplane's: one on its way to it, or one of a
+// lower id stopped short of a seat, waiting; then the spawn place, as on a full airfield.
 TEST_F(AirplaneLanding, AtTheLandingEndTheAirplaneTaxiesToTheFirstEmptySeat) {
+    enum class Other { None, OnItsWay, WaitingLowerId, WaitingHigherId };
     struct Case {
         const char* what;
         int parked;
         math::vec3 destination;
+        Other other;
     };
     const Case cases[] = {
-        {"empty airfield", 0, kSeats[0]},
-        {"one parked", 1, kSeats[1]},
-        {"full: to the spawn place, no seat past the list", 3, kSpawn},
+        {"empty airfield", 0, kSeats[0], Other::None},
+        {"one parked", 1, kSeats[1], Other::None},
+        {"full: to the spawn place, no seat past the list", 3, kSpawn, Other::None},
+        {"another on its way to the seat", 1, kSpawn, Other::OnItsWay},
+        {"another of a lower id waiting", 1, kSpawn, Other::WaitingLowerId},
+        {"another of a higher id waiting", 1, kSeats[1], Other::WaitingHigherId},
     };
     for (const Case& c : cases) {
         const auto field = PlaceAirfield();
         for (int i = 0; i < c.parked; ++i)
             ParkPlane(*field);
+        const auto other = [&](bool onItsWay) {
+            const auto plane =
+                Rolling(*field, objects::AAS_TaxiingToSeat, onItsWay ? kRunwayStart : kSpawn,
+                        onItsWay ? kSeats[c.parked] : kSpawn);
+            if (onItsWay) {
+                plane->MovingFlags |= objects::moving_flags::kMoving;
+            } else {
+                plane->MovingFlags &= ~objects::moving_flags::kMoving;
+            }
+        };
+        if (c.other == Other::OnItsWay || c.other == Other::WaitingLowerId)
+            other(c.other == Other::OnItsWay);
         const auto plane = Rolling(*field, objects::AAS_LandingRun,
                                    kLandingEnd - math::vec3(7, 0, 0), kLandingEnd);
+        if (c.other == Other::WaitingHigherId) other(false);
         BoardStep(*plane, *field);
         const AirplaneState& next = plane->LeafNextState();
         EXPECT_EQ(next.ActionState, objects::AAS_TaxiingToSeat) << c.what;

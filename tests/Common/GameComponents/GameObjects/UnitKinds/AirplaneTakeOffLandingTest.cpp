@@ -731,6 +731,99 @@ TEST_F(AirplaneOnADyingHolder, LandedOnAFullHolderItWaitsAtTheSpawnPlaceForASeat
     }
 }
 
+// Two airplanes land on a full airfield or carrier and wait at the spawn place. A seat a launch
+// frees is for one of them alone, the one of the lower id whichever landed first: it taxies
+// there and parks, while the other waits on at the spawn place until the next seat frees, and
+// parks there. When the one the seat is for is made to disappear on its way, the other taxies
+// to it.
+TEST_F(AirplaneOnADyingHolder, OfTwoAirplanesWaitingForASeatOnlyTheOneItIsForTaxiesToIt) {
+    namespace mf = objects::moving_flags;
+    struct Case {
+        const char* name;
+        bool carrier;
+        bool lowerLandsFirst;
+        bool lowerDisappears; // on its way to the seat
+    };
+    const Case cases[] = {
+        {"an airfield, the lower id landing first", false, true, false},
+        {"an airfield, the lower id landing second", false, false, false},
+        {"a carrier", true, true, false},
+        {"an airfield, the one it is for made to disappear on its way", false, false, true},
+    };
+    int rows[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objects::UnitPtr holder = PlaceHolder(c.carrier, rows[c.carrier]++);
+        std::vector<boost::intrusive_ptr<Airplane>> parked;
+        while (!holder->Passengers.IsFull())
+            parked.push_back(ParkPlane(*holder));
+        // The nearer one lands first; the ids follow the order made.
+        const math::vec3 nearer = World(*holder, {-700, 100, 300});
+        const math::vec3 farther = World(*holder, {-700, 100, 700});
+        boost::intrusive_ptr<Airplane> lower, higher;
+        lower = FlyingPlane(c.lowerLandsFirst ? nearer : farther, kHolderHeading);
+        higher = FlyingPlane(c.lowerLandsFirst ? farther : nearer, kHolderHeading);
+        ASSERT_LT(lower->Id, higher->Id);
+        Board(*lower, *holder);
+        Board(*higher, *holder);
+        const auto waiting = [](const Airplane& plane) {
+            return plane.LeafNextState().ActionState == objects::AAS_TaxiingToSeat &&
+                   !(plane.MovingFlags & mf::kMoving);
+        };
+        std::int32_t stopped[2] = {-1, -1};
+        for (std::int32_t i = 0; i < 3000 && (stopped[0] < 0 || stopped[1] < 0); ++i) {
+            driver_.Step();
+            if (stopped[0] < 0 && waiting(*lower)) stopped[0] = driver_.GetTick();
+            if (stopped[1] < 0 && waiting(*higher)) stopped[1] = driver_.GetTick();
+        }
+        ASSERT_GE(stopped[0], 0);
+        ASSERT_GE(stopped[1], 0);
+        ASSERT_EQ(stopped[0] < stopped[1], c.lowerLandsFirst) << stopped[0] << " " << stopped[1];
+        driver_.Run(20);
+        const math::vec3 spawn = World(*holder, kSpawn + math::vec3(0, c.carrier ? kDeck : 0, 0));
+        for (const auto& plane : {lower, higher}) {
+            ASSERT_TRUE(waiting(*plane));
+            EXPECT_LE(objects::GroundDistance(At(*plane), spawn), kArrival) << "at the spawn place";
+        }
+
+        // Seat 0 frees.
+        Launch(*holder, World(*holder, {600, 0, 600}));
+        const auto leaving = parked.front();
+        bool higherStayed = true;
+        for (std::int32_t i = 0;
+             i < 400 && lower->LeafNextState().ActionState != objects::AAS_Parked; ++i) {
+            driver_.Step();
+            higherStayed = higherStayed && waiting(*higher) &&
+                           objects::GroundDistance(At(*higher), spawn) <= kArrival;
+            if (c.lowerDisappears && (lower->MovingFlags & mf::kMoving)) {
+                lower->Disappear();
+                break;
+            }
+        }
+        if (c.lowerDisappears) {
+            ASSERT_TRUE(lower->HasDisappeared());
+            EXPECT_TRUE(higherStayed) << "while the seat was the other's";
+        } else {
+            ASSERT_EQ(lower->LeafNextState().ActionState, objects::AAS_Parked);
+            EXPECT_EQ(holder->Passengers.GetMember(0), lower) << "on the seat freed";
+            EXPECT_TRUE(higherStayed) << "the seat not its";
+            driver_.Run(50);
+            EXPECT_TRUE(waiting(*higher)) << "waiting on";
+            EXPECT_LE(objects::GroundDistance(At(*higher), spawn), kArrival);
+            EXPECT_FALSE(holder->Passengers.Contains(higher.get()));
+            // The next seat frees: the lower one, first of the kind on the seats, is launched.
+            Launch(*holder, World(*holder, {600, 0, -600}));
+        }
+        RunUntil(*higher, objects::AAS_Parked, 400);
+        ASSERT_EQ(higher->LeafNextState().ActionState, objects::AAS_Parked);
+        EXPECT_EQ(holder->Passengers.GetMember(0), higher);
+        EXPECT_NEAR(objects::GroundDistance(At(*higher), World(*holder, kSeats[0])), 0.0f, 1e-3f);
+        // Out of the later rows' way, where they would run out of fuel.
+        leaving->Disappear();
+        if (!lower->HasDisappeared()) lower->Disappear();
+    }
+}
+
 // A script's zone move, assault, group move or follow given to an airplane parked on an airfield's
 // or a carrier's seat does not take it off the seat: its holder still lists it, so the order ends
 // at once as for one aboard (a group move as done) and the airplane stays parked where it stood,

@@ -147,6 +147,45 @@ TEST_F(ShipDocking, OrdersThatCannotDockFailAtOnceAndLeaveTheHarborAsItWas) {
     }
 }
 
+// A harbor dying, dead or out of play before the tick a docking starts in: the order fails in
+// that tick, and neither ship nor harbor names the other at any time, so that no mission saved
+// then links the ship to a harbor out of play.
+TEST_F(ShipDocking, ADockingAtAHarborGoneOrDyingFailsInTheTickItStarts) {
+    namespace of = objects::object_flags;
+    struct Case {
+        const char* what;
+        std::function<void(objects::Harbor&)> end;
+    };
+    const Case cases[] = {
+        {"made to disappear", [](objects::Harbor& harbor) { harbor.Disappear(); }},
+        {"dying", [](objects::Harbor& harbor) { harbor.GameObjectFlags |= of::kDying; }},
+        {"dead", [](objects::Harbor& harbor) { harbor.GameObjectFlags |= of::kDead; }},
+        {"left out of a loaded mission",
+         [](objects::Harbor& harbor) { harbor.MarkIfLeftOutOfMission(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto harbor = PlaceHarbor();
+        const auto ship = ShipAt({25, 0, -20});
+        c.end(*harbor);
+        const auto order = Dock(*ship, harbor);
+        driver_.Step();
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_EQ(HarborState(*ship), SHS_Free);
+        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
+        EXPECT_TRUE(Free(*ship, *harbor));
+        driver_.Step();
+        EXPECT_TRUE(Free(*ship, *harbor));
+        EXPECT_TRUE(ship->MicroAICommands.empty());
+        map_.UnregisterObject(*ship);
+        ship->Deactivate();
+        if (!harbor->HasDisappeared()) {
+            map_.UnregisterObject(*harbor);
+            harbor->Deactivate();
+        }
+    }
+}
+
 TEST_F(ShipDocking, ACarrierNeitherDocksNorUndocks) {
     SeaAirWorld::GiveModel(SeaAirWorld::kShip, SeaAirWorld::ShipShape(true));
     ShipDesc().GetModel()->Box = math::box({}, {25.0f, 3.0f, 4.0f});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ios>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -307,6 +308,68 @@ TEST_F(Towing, AnInterruptedHitchLeavesBothUnitsFree) {
     EXPECT_FALSE(tractor->HasTowLink());
     EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
     EXPECT_EQ(gun->Crew.GetCount(), 2);
+}
+
+// A hitch whose turns fail ends failed and leaves the gun out of the manoeuvre, as its other
+// ends do. The gun's turn: a gun emptied into the tractor by a hitch given up cannot turn, so
+// the next hitch fails on it; the gun then keeps no manoeuvre 400 ticks on, and a hitch tried
+// again fails on its turn as before rather than ending at once as one disagreeing about a
+// manoeuvre. The tractor's turn onto the hitch, which play hardly makes fail (a tractor that
+// cannot turn gives the hitch up as it finds so, before its turn is found failed), is marked
+// failed by hand once the crew is aboard.
+TEST_F(Towing, AHitchFailingOnATurnLeavesTheGunOutOfTheManoeuvre) {
+    namespace mf = objects::moving_flags;
+    using objects::Unit;
+    {
+        SCOPED_TRACE("the gun's turn, the gun emptied by a hitch given up");
+        const Hitching hitching = StartHitch(-60.0f);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
+        ASSERT_TRUE(RunUntil([&] { return gun->Crew.GetCount() == 0; }));
+        hitching.hitch->MarkInterrupted();
+        driver_.Step();
+        ASSERT_EQ(hitching.hitch->GetState(), State::Done);
+        ASSERT_FALSE(tractor->HasTowLink());
+        ASSERT_EQ(gun->GetPlayer(), own_);
+        ASSERT_FALSE(gun->MovingFlags & mf::kSwitching);
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const auto again = Connect(*tractor, gun);
+            RunUntilOver(again);
+            EXPECT_EQ(again->GetState(), State::Failed);
+            EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
+            EXPECT_FALSE(tractor->HasTowLink());
+            driver_.Run(400);
+            EXPECT_FALSE(gun->MovingFlags & mf::kSwitching) << std::hex << gun->MovingFlags;
+            EXPECT_EQ(gun->AimingWholeUnitState, Unit::kAimingWholeUnitNone);
+            EXPECT_EQ(tractor->AimingWholeUnitState, Unit::kAimingWholeUnitNone);
+        }
+        Remove(gun);
+        Remove(tractor);
+    }
+    {
+        SCOPED_TRACE("the tractor's turn onto the hitch");
+        const Hitching hitching = StartHitch(60.0f);
+        const auto& tractor = hitching.tractor;
+        const auto& gun = hitching.gun;
+        ASSERT_TRUE(RunUntil([&] {
+            return (tractor->MovingFlags & mf::kHitchPhase) &&
+                   gun->UnitBattleState == Unit::UBS_March;
+        }));
+        ASSERT_EQ(hitching.hitch->GetState(), State::Running);
+        ASSERT_TRUE(gun->MovingFlags & mf::kSwitching) << "in the manoeuvre";
+        tractor->AimingWholeUnitState = Unit::kAimingWholeUnitFailed;
+        driver_.Step();
+        EXPECT_EQ(hitching.hitch->GetState(), State::Failed);
+        EXPECT_FALSE(tractor->MovingFlags & (mf::kSwitching | mf::kHitchPhase));
+        driver_.Run(400);
+        EXPECT_FALSE(gun->MovingFlags & mf::kSwitching) << std::hex << gun->MovingFlags;
+        EXPECT_EQ(gun->AimingWholeUnitState, Unit::kAimingWholeUnitNone);
+        EXPECT_FALSE(gun->HasTowLink());
+        Remove(gun);
+        Remove(tractor);
+    }
 }
 
 TEST_F(Towing, UnhitchingBringsTheCrewBackAndTheGunIsAnObstacleAtOnce) {
