@@ -614,4 +614,3 @@ TEST_F(Services, AnAmmunitionTruckWhoseCargoBlowsUpShowsNoBoxes) {
 }
 
 } // namespace
-
