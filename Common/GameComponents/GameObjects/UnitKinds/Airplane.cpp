@@ -51,6 +51,9 @@ void Airplane::RestoreLinks() {
                 managers::ObjectManager::Instance().GetObject(record->Airfield);
             if (airfield && airfield->Id != 0) SetContainer(std::move(airfield));
         }
+        // Its place in the holder's frame, in which its ticks move it on the runway: taken as
+        // Activate takes it, which ran before the holder was linked.
+        if (const GameObjectPtr& holder = GetHolder()) TakeRelativePlacement(*holder);
         if (record->ActionState != AAS_Parked) {
             next.DesiredDirection = record->DesiredDirection;
             next.HeightSpeed = record->HeightSpeed;
@@ -68,8 +71,7 @@ void Airplane::Activate() {
     Unit::Activate();
     StopAllSounds();
     if (const GameObjectPtr& holder = GetHolder()) {
-        RelativePlacement = NextState().Transformation.GetMatrix();
-        RelativePlacement.Multiply(holder->CurrentState().Transformation.GetInverse());
+        TakeRelativePlacement(*holder);
         SetMapVisibilityMode(kVisibilityParked);
         // An airplane put into an airfield is parked there.
         AirplaneState& next = NextAirplaneState();
@@ -80,6 +82,11 @@ void Airplane::Activate() {
     }
     UpdateModelGroups(false);
     ApplyChanges();
+}
+
+void Airplane::TakeRelativePlacement(const GameObject& holder) {
+    RelativePlacement = NextState().Transformation.GetMatrix();
+    RelativePlacement.Multiply(holder.CurrentState().Transformation.GetInverse());
 }
 
 void Airplane::ReinitializeFromDesc() {

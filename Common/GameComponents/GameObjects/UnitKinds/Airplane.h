@@ -238,6 +238,8 @@ public:
     void UpdateDesiredDirection();
     // From the seat toward the runway start, in the airfield's frame.
     void TakeOff();
+    // RelativePlacement from the next placement and the holder's current one.
+    void TakeRelativePlacement(const GameObject& holder);
     // The airfield holding the airplane while it parks, rolls or taxies, else null.
     Unit* GetAirfield() const { return AsUnit(GetHolder().get()); }
     // The flight states of the two state records.

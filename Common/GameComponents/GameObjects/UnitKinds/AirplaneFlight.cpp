@@ -149,6 +149,11 @@ void Airplane::StartPathFlight() {
             next.RequiredSpeed = 0.0f;
             moving = UMS_Turning;
         } else {
+            // Rolling on as from its landing run or its taxi: one loaded standing has none of
+            // these stored.
+            next.MaxTurnSpeed = desc.MaxTurnSpeed;
+            next.TurnAcceleration = desc.TurnAcceleration;
+            next.Acceleration = ground.MaxAcceleration;
             moving = action == AAS_TakeOffRun ? UMS_Accelerating : UMS_Slowdown;
         }
     } else {

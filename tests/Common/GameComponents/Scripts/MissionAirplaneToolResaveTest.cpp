@@ -10,9 +10,10 @@
 // as it sinks goes on to the bottom once loaded. A holder a script removes takes its airplanes
 // along uncounted, as one it makes disappear does. A seat its airplane died on, and an airplane
 // waiting for a seat at the spawn place of a full airfield, are kept through the tool, and the
-// seat takes the next airplane once loaded. An airplane saved as its bombs fell, and an airfield
-// whose last airplane is out, keep their order masks through the tool. A parked airplane a
-// script orders to move stays on its seat, through the tool too.
+// seat takes the next airplane once loaded; of two waiting, the seat is for one alone, also once
+// loaded, and the other waits on where it stood. An airplane saved as its bombs fell, and an
+// airfield whose last airplane is out, keep their order masks through the tool. A parked
+// airplane a script orders to move stays on its seat, through the tool too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
 #include "Common/GameComponents/GameObjects/Units/Armament.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/GameObjects/World/Ruin.h"
@@ -1148,6 +1150,99 @@ TEST_F(MissionAirBaseGone, ASeatFreedOnceLoadedTakesTheNextAirplane) {
         mission_.Reset();
         ClearWorld();
     }
+}
+
+// Two airplanes homeward to a full airfield wait at its spawn place, and a launch frees a seat;
+// a mission saved in the tick the seat is free is kept byte for byte by the tool. Loaded again,
+// the seat is for one alone, the lower id: it parks there while the other waits on where it
+// stood at the spawn place (loaded, it keeps its place in the airfield's frame), until the next
+// launch frees it a seat.
+TEST_F(MissionAirBaseGone, OfTwoAirplanesWaitingTheSeatFreedIsForOneAlsoOnceLoaded) {
+    namespace mf = objects::moving_flags;
+    std::int32_t fieldId = 0;
+    std::int32_t homewardIds[2] = {0, 0};
+    WriteMission([&](const PlayerPtr& player) {
+        const objects::GameObjectPtr field = MakeObject(kAirToolField, kAirToolBase, player);
+        const auto strip = objects::AsUnitPtr(field);
+        std::vector<objects::GameObjectPtr> placed = {field};
+        for (const std::int32_t seat : {0, 1}) {
+            const objects::GameObjectPtr plane = MakeObject(kAirToolPlane, kAirToolBase, player);
+            strip->AddPassenger(plane, seat);
+            plane->EnterContainer(strip->GetPassengerSeatTransform(seat), field);
+            plane->Activate();
+            placed.push_back(plane);
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            placed.push_back(MakeObject(
+                kAirToolPlane, kAirToolHomeward + math::vec3(0, 0, 150.0f * static_cast<float>(i)),
+                player));
+            homewardIds[i] = placed.back()->Id;
+        }
+        fieldId = field->Id;
+        return placed;
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const auto waiting = [](const Airplane& plane) {
+        return plane.LeafNextState().ActionState == objects::AAS_TaxiingToSeat &&
+               !(plane.MovingFlags & mf::kMoving);
+    };
+    const auto launch = [](objects::Unit& field) {
+        objects::GameObjectCommandPtr(
+            new objects::StartPlane(17, {kAirToolIcon, {30, 0, 30}}, objects::order_types::kScript))
+            ->Add(field, objects::AddMode::Replace);
+    };
+    {
+        const auto field = UnitById(fieldId);
+        const auto first = PlaneById(homewardIds[0]);
+        const auto second = PlaneById(homewardIds[1]);
+        ASSERT_TRUE(field && first && second);
+        testing_support::TickDriver driver;
+        for (const auto& plane : {first, second})
+            objects::GameObjectCommandPtr(
+                new objects::BoardCommand(21, {field.get()}, objects::order_types::kKindRoutine))
+                ->Add(*plane, objects::AddMode::Replace);
+        for (std::int32_t i = 0; i < 3000 && !(waiting(*first) && waiting(*second)); ++i)
+            driver.Step();
+        driver.Run(20);
+        ASSERT_TRUE(waiting(*first) && waiting(*second));
+        launch(*field);
+        for (std::int32_t i = 0; i < 100 && field->Passengers.IsFull(); ++i)
+            driver.Step();
+        ASSERT_FALSE(field->Passengers.IsFull()) << "a seat free";
+    }
+    SaveAndReload(true);
+    const auto field = UnitById(fieldId);
+    const auto lower = PlaneById(homewardIds[0]);
+    const auto higher = PlaneById(homewardIds[1]);
+    ASSERT_TRUE(field && lower && higher);
+    const math::vec3 spawn = higher->GetPosition();
+    const math::vec3 lowerAt = lower->GetPosition();
+    testing_support::TickDriver more;
+    more.Step();
+    EXPECT_LE(objects::GroundDistance(lower->GetPosition(), lowerAt), 1.0f) << "on from there";
+    bool higherStayed = true;
+    for (std::int32_t i = 0; i < 400 && lower->LeafNextState().ActionState != objects::AAS_Parked;
+         ++i) {
+        more.Step();
+        higherStayed = higherStayed && waiting(*higher) &&
+                       objects::GroundDistance(higher->GetPosition(), spawn) <= 1e-3f;
+    }
+    ASSERT_EQ(lower->LeafNextState().ActionState, objects::AAS_Parked);
+    EXPECT_EQ(field->Passengers.GetMember(0), lower) << "on the seat freed";
+    EXPECT_TRUE(higherStayed) << "the seat not its";
+    more.Run(50);
+    EXPECT_TRUE(waiting(*higher));
+    EXPECT_FALSE(field->Passengers.Contains(higher.get()));
+    launch(*field);
+    for (std::int32_t i = 0; i < 400 && higher->LeafNextState().ActionState != objects::AAS_Parked;
+         ++i)
+        more.Step();
+    EXPECT_EQ(higher->LeafNextState().ActionState, objects::AAS_Parked);
+    EXPECT_EQ(field->Passengers.GetMember(0), higher) << "on the seat the next launch freed";
+    mission_.Reset();
+    ClearWorld();
 }
 
 } // namespace
