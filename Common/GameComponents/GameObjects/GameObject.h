@@ -120,6 +120,9 @@ public:
     void FixPlacementRender() override;
     // Dying without remains: deactivated and queued for removal from the map.
     virtual void Disappear();
+    // Dying without remains as Disappear, but the object alone, as a script's RemoveObject
+    // names it: what goes along with its Disappear for its own sake (a rail car's chain) stays.
+    virtual void DisappearAlone() { Disappear(); }
     // Out of the map's index (which deactivates the object).
     virtual void RemoveFromMap();
     // Out of play for good: lets go of what it holds (ReleaseHeld), then leaves play.

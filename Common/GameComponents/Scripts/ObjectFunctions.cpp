@@ -16,7 +16,6 @@
 #include "Common/GameComponents/GameObjects/ScriptSupport.h"
 #include "Common/GameComponents/GameObjects/Transformation.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
-#include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Detonation.h"
@@ -125,11 +124,7 @@ int RemoveObject(Lua& lua) {
     if (lua.GetTop() < 1) lua.RaiseArgumentError(1);
     const GameObjectPtr object = GameObject::FromLua(lua, 1, 1);
     if (object->Id == 0) return 0;
-    if (auto* car = dynamic_cast<objects::Train*>(object.get())) {
-        car->DisappearAlone();
-    } else {
-        object->Disappear();
-    }
+    object->DisappearAlone();
     return 0;
 }
 

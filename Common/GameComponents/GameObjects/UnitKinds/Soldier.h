@@ -382,6 +382,9 @@ public:
     // Taken into a holder at his laying or clearing: it ends done there, stopped, on his feet,
     // the cell it marked or the mine it claimed free for another sapper.
     void GiveUpMineWork();
+    // A laying or clearing ends done where he is: the cell it marked or the mine it claimed
+    // let go, he stopped and off his knees.
+    void EndMineWork(GameObjectCommand& command);
 
     // --- binoculars (SoldierBinoculars.cpp) ---
     // Turns to the point, then watches; in a building it watches at once.

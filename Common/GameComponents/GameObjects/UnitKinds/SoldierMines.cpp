@@ -242,10 +242,8 @@ void Soldier::ExecuteMine(GameObjectCommand& command, const math::vec3& point) {
     }
     if (command.GetState() != MineOrderState::Running) return;
     if (IsContained()) {
-        // Taken in on his way, or loaded inside: no mine comes to the cell.
-        if (MineLayingStarted == kMineLayingUnknown) RecallLoadedMinePoint(point);
-        ReleaseMinePointMark();
-        FinishCommandOk(command);
+        // Loaded inside: no mine comes to the cell.
+        EndMineWork(command);
         return;
     }
     if (MineLayingStarted == kMineLayingUnknown) {
@@ -359,10 +357,8 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
     }
     if (command.GetState() != MineOrderState::Running) return;
     if (IsContained()) {
-        // Taken in on his way, or loaded inside: the mine is let go for other sappers.
-        ReleaseTargetMine();
-        DisarmingStarted = 0;
-        FinishCommandOk(command);
+        // Loaded inside: the mine is let go for other sappers.
+        EndMineWork(command);
         return;
     }
     if (!ClearingBegun && !RecallLoadedClearing(command)) return;
@@ -422,10 +418,13 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
 
 void Soldier::GiveUpMineWork() {
     const GameObjectCommandPtr front = GetFrontCommand();
-    const auto* laying = dynamic_cast<const MineCommand*>(front.get());
-    const bool clearing = dynamic_cast<const DemineCommand*>(front.get()) != nullptr;
-    if ((laying == nullptr && !clearing) || !IsOrderActive(*front)) return;
-    if (laying != nullptr) {
+    const bool mineWork = dynamic_cast<const MineCommand*>(front.get()) != nullptr ||
+                          dynamic_cast<const DemineCommand*>(front.get()) != nullptr;
+    if (mineWork && IsOrderActive(*front)) EndMineWork(*front);
+}
+
+void Soldier::EndMineWork(GameObjectCommand& command) {
+    if (const auto* laying = dynamic_cast<const MineCommand*>(&command)) {
         if (MineLayingStarted == kMineLayingUnknown) RecallLoadedMinePoint(laying->Position);
         ReleaseMinePointMark();
     } else {
@@ -434,7 +433,7 @@ void Soldier::GiveUpMineWork() {
     }
     if (ActionState == SAS_Mine) SetActionState(SAS_Idle);
     StopGivenUpWalk();
-    FinishCommandOk(*front);
+    FinishCommandOk(command);
 }
 
 bool Soldier::RecallLoadedClearing(GameObjectCommand& command) {

@@ -82,7 +82,7 @@ public:
     void Disappear() override;
     // This car alone goes, without remains; the chain lets it go as at its death: the car
     // behind stops, the cars on either side are unlinked from it.
-    void DisappearAlone();
+    void DisappearAlone() override;
     // Soldiers get on and off inside the map; vehicles only in an unloading zone.
     bool CanBoardSoldier(const GameObject& object) const override;
     bool CanBoardVehicle(const GameObject& object) const override;

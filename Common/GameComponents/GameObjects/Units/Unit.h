@@ -1104,9 +1104,10 @@ protected:
 private:
     // The units around for the path search in progress; null outside FindPath.
     const PathNeighbours* searchNeighbours_ = nullptr;
-    // Since which tick, and where, the running move order has found its way on held by units
-    // that may yet drive off (MayWaitForWayOn); Since is negative when it has not. Not stored:
-    // a load gives a wait under way its whole length again, which only delays its end.
+    // Since which tick, and where, the running move order or service approach has found its
+    // way on held by units that may yet drive off (MayWaitForWayOn); Since is negative when it has
+    // not. Not stored: a load gives a wait under way its whole length again, which only delays its
+    // end.
     struct HemmedIn {
         std::int32_t Since = -1;
         math::vec3 Place;
@@ -1256,6 +1257,9 @@ private:
     // have held it for kHemmedInBound ticks with the unit in one place; never where the ground
     // or what never moves walls the unit in.
     bool MayWaitForWayOn(const math::vec3& point);
+    // Whether the unit, held in one place (within its obstacle radius), has waited there for
+    // kHemmedInBound ticks since the wait began; the wait is over then.
+    bool HasWaitedTooLongHere();
     // A move order fails where the unit stands, which a given order records as its dislocation.
     void FailMoveWhereItStands(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);

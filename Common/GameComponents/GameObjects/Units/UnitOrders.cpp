@@ -291,16 +291,20 @@ bool Unit::MayWaitForWayOn(const math::vec3& point) {
     // movement would fail again for good.
     if (!FindsWayOnOnceUnitsDriveOff(point)) return false;
     // Only units that may yet drive off stand in the way: the unit waits for them, starting
-    // its movement again, as long as they have not held it for the bound. Once it has got
-    // on from where the wait began, a new wait begins.
+    // its movement again, as long as they have not held it for the bound.
+    return !HasWaitedTooLongHere();
+}
+
+bool Unit::HasWaitedTooLongHere() {
+    // Once the unit has got on from where the wait began, a new wait begins.
     const std::int32_t tick = NextState().Epoch;
     const math::vec3 here = NextState().Transformation.GetPosition();
     if (hemmedIn_.Since < 0 || math::Distance(here, hemmedIn_.Place) > ObstacleRadius)
         hemmedIn_ = {tick, here};
-    if (tick - hemmedIn_.Since < kHemmedInBound) return true;
+    if (tick - hemmedIn_.Since < kHemmedInBound) return false;
     // The wait belongs to the order that gives up: one behind it waits its own.
     hemmedIn_ = {};
-    return false;
+    return true;
 }
 
 void Unit::RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {

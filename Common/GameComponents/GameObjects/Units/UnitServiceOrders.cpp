@@ -93,6 +93,8 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         }
         SuppliedObject = unit;
         SuppliedObjectPosition = unit->GetPosition();
+        // A wait for units in the way belongs to this approach, not to an earlier order's.
+        hemmedIn_ = {};
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIState = MAS_Service;
         if (!ambulance) unit->RuntimeFlags |= runtime_flags::kSupplying;
@@ -156,13 +158,19 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
 }
 
 bool Unit::ApproachPartnerAgain(const GameObject& partner, float distance) {
-    // Still on its way, or held where it cannot move now (taken in, waiting for fuel or crew).
-    if ((MovingFlags & moving_flags::kMoving) || IsTakenIn()) return true;
+    // Run dry on its way: it gets no nearer, whatever it waits for.
     const std::int32_t ability = GetMoveAbility();
     if (ability == kMoveAbilityNoFuel) return false;
-    if (ability != kMoveAbilityFree) return true;
+    // Still on its way, or held where it cannot move now (taken in, waiting for crew).
+    if ((MovingFlags & moving_flags::kMoving) || IsTakenIn() || ability != kMoveAbilityFree)
+        return true;
     const math::vec3 point = partner.GetPosition();
-    if (CanNeverMove() || CanNeverReach(point) || !MayWaitForWayOn(point)) return false;
+    // Walled in for good, or set out again and again from one place without getting nearer
+    // (units held the way, or a way the search finds ends short of the partner, whose own
+    // standing closes the cells round it), as long as a move order waits.
+    if (CanNeverMove() || CanNeverReach(point) ||
+        (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)) || HasWaitedTooLongHere())
+        return false;
     StartMoving(point, distance, false);
     SuppliedObjectPosition = point;
     return true;
@@ -239,6 +247,7 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
         SuppliedObject = supplier;
         SuppliedObjectPosition = supplier->GetPosition();
         Dislocation = supplier->GetPosition();
+        hemmedIn_ = {};
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIState = MAS_Service;
         return;
