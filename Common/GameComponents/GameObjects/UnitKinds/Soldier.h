@@ -353,6 +353,8 @@ public:
     // His trench leaves play under him: out of his place and its marks, he stands on the
     // ground where he was.
     void LeaveGoneTrench();
+    // Out of any trench, free of its marks, on the ground where he stands.
+    void StandOnGround();
     // Walks to the place with its reservation and enters it; a place taken by another ends
     // the order (failed when found taken at its start).
     void ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectPtr& trench,

@@ -100,6 +100,10 @@ void Soldier::ClearContainer() {
 void Soldier::LeaveGoneTrench() {
     if (!IsInTrench()) return;
     ClearContainer();
+    StandOnGround();
+}
+
+void Soldier::StandOnGround() {
     MicroAIFlags &= ~kKeepLowInTrench;
     // Nothing is dug there any more: he would stay sunk at its depth while he stands idle.
     MarkTransformChanged();

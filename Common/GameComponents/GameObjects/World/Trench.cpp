@@ -36,6 +36,11 @@ bool TrenchBandHolds(const TrenchSegment& segment, const math::vec3& point, floa
     return math::Dot(offset, offset) <= width * width;
 }
 
+// A soldier who left his place without climbing out stands sunk this close to it.
+constexpr float kTrenchSunkReach = 1.0f;
+// Below the ground by more than this, a soldier stands sunk.
+constexpr float kTrenchSunkBand = 0.03f;
+
 // Soldiers are called in from this far around the trench.
 constexpr float kTrenchRecruitRadius = 20.0f;
 // A group's trench rule: bits 2-3 of its flag word, 1 keeps its soldiers out, 2 sends them.
@@ -124,7 +129,42 @@ void Trench::LeavePlay() {
         place.Object.reset();
         place.ObjectId = 0;
     }
+    RaiseSunkSoldiers();
     LeafBase::LeavePlay();
+}
+
+bool Trench::IsDugAt(const math::vec3& point) const {
+    for (const TrenchSegment& segment : Segments) {
+        if (TrenchBandHolds(segment, point + math::vec3::UNIT_Y * Depth, Width)) return true;
+    }
+    for (const TrenchPosition& place : Positions) {
+        const float dx = place.Position.x - point.x;
+        const float dz = place.Position.z - point.z;
+        if (dx * dx + dz * dz <= kTrenchSunkReach * kTrenchSunkReach) return true;
+    }
+    return false;
+}
+
+void Trench::RaiseSunkSoldiers() {
+    map::GameMap& map = map::GameMap::Instance();
+    float reach = kTrenchSunkReach;
+    for (const TrenchPosition& place : Positions)
+        reach = std::max(reach, (place.Position - GetPosition()).Length() + kTrenchSunkReach);
+    for (const TrenchSegment& segment : Segments) {
+        for (const math::vec3& end : {segment.From, segment.From + segment.Dir})
+            reach = std::max(reach, (end - GetPosition()).Length() + Width);
+    }
+    map::GameMap::ObjectList found;
+    map.CollectUnits(GetPosition(), reach, found, [this, &map](const map::MapObject& object) {
+        const auto* soldier = dynamic_cast<const Soldier*>(&object);
+        if (soldier == nullptr || soldier->GetHolder()) return false;
+        const math::vec3 at = soldier->NextState().Transformation.GetPosition();
+        return at.y < map.GetCellHeight(at) - kTrenchSunkBand && IsDugAt(at);
+    });
+    for (const map::MapObjectPtr& object : found) {
+        if (auto* soldier = dynamic_cast<Soldier*>(AsGameObject(object).get()))
+            soldier->StandOnGround();
+    }
 }
 
 bool Trench::HitTest(const math::ray& ray, math::vec3& point) const {

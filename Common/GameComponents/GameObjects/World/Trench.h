@@ -154,8 +154,13 @@ public:
 
 protected:
     // Links, occupants and reservations are let go, then the base; a soldier let go stands
-    // on the ground where he sat.
+    // on the ground where he sat, and so does one who left his place without climbing out.
     void LeavePlay() override;
+    // Whether the point lies in the dug trench: in a segment's band, or at a place.
+    bool IsDugAt(const math::vec3& point) const;
+    // Those outside any holder who stand sunk in the dug trench (they left a place without
+    // climbing out, or fell there) stand up on the ground, as nothing is dug there any more.
+    void RaiseSunkSoldiers();
 
 private:
     bool ValidPosition(std::int32_t index) const {

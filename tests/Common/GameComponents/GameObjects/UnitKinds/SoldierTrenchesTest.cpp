@@ -401,6 +401,56 @@ TEST_F(SoldierTrenches, ASoldierInATrenchThatIsGoneStandsUpOnTheGround) {
     }
 }
 
+// A soldier who left his place without climbing out (his walk started, and he has not gone a
+// step yet), or whose body lies at a place, stands sunk in the dug trench. When the trench is
+// destroyed or removed he is set on the ground where he is, as one still sitting in his place
+// is; a soldier beside the trench on the ground stays as he is.
+TEST_F(SoldierTrenches, ASoldierSunkOutOfHisPlaceStandsOnTheGroundWhenTheTrenchIsGone) {
+    const math::vec3 here = CellPoint(2, 2);
+    struct Case {
+        const char* what;
+        bool destroyed; // else it disappears
+        bool dead;
+    };
+    const Case cases[] = {
+        {"left his place, the trench removed", false, false},
+        {"left his place, the trench destroyed", true, false},
+        {"his body at the place, the trench removed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const math::vec3 place = here + math::vec3(2.0f, 0.0f, 0.0f);
+        const auto trench = Line({place});
+        const auto soldier = Trooper(here);
+        Settle(*soldier, trench, 0);
+        const auto bystander = Trooper(place + math::vec3(0.0f, 0.0f, 4.0f));
+        driver_.Step();
+        const math::vec3 beside = bystander->NextState().Transformation.GetPosition();
+        // Out of the place as a walk starts, still at the trench's depth.
+        soldier->ClearContainer();
+        if (c.dead) soldier->GameObjectFlags |= objects::object_flags::kDead;
+        ASSERT_FALSE(soldier->GetHolder());
+        const math::vec3 sunk = soldier->NextState().Transformation.GetPosition();
+        const float ground = map::GameMap::Instance().GetCellHeight(sunk);
+        ASSERT_NEAR(sunk.y, ground - kDepth, 0.01f);
+        if (c.destroyed)
+            trench->Die(objects::GameObject::Remains::Without);
+        else
+            trench->Disappear();
+        driver_.Run(5);
+        const math::vec3 at = soldier->NextState().Transformation.GetPosition();
+        EXPECT_NEAR(at.y, ground, 0.05f) << "on the ground, not at the trench's depth";
+        EXPECT_NEAR(at.x, sunk.x, 0.01f) << "where he was";
+        EXPECT_NEAR(at.z, sunk.z, 0.01f);
+        EXPECT_FALSE(soldier->IsInTrench());
+        const math::vec3 still = bystander->NextState().Transformation.GetPosition();
+        EXPECT_NEAR((still - beside).Length(), 0.0f, 0.01f) << "the one beside stays";
+        Drop(bystander);
+        Drop(soldier);
+        Drop(trench);
+    }
+}
+
 // A soldier on his way to a place who is taken into a holder before he gets there (a truck's
 // load order fetches him, a house takes him into its garrison or its assault group) ends his
 // walk there: his order ends done, whether or not he runs orders where he sits, he stays
