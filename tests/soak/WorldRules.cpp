@@ -19,6 +19,8 @@
 #include "Common/GameComponents/GameObjects/World/Supply.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/GridMap.h"
+#include "Common/GameComponents/Map/MapInfo.h"
 
 namespace battle_soak {
 
@@ -343,6 +345,35 @@ float TrenchDepthAt(const WorldView& view, const math::vec3& point) {
     return 0.0f;
 }
 
+// The ground beneath a point as the game sets things on it, and the water surface over it.
+// Where no patch of the map answers, that is the grid cell's height with the cell clamped into
+// the grid: beyond its edges (and on its far edge lines, which no cell covers) the edge cell
+// goes on, as a unit's placement and a falling airplane's ground contact read it.
+void GroundAndSurface(map::GameMap& map, const math::vec3& at, float& ground, float& surface) {
+    if (map.GetGroundHeight(at, ground) || !map.GetGridMap().HasCells()) {
+        map.GetSurfaceHeight(at, surface);
+        return;
+    }
+    ground = map.GetCellHeight(at);
+    surface = std::max(ground, map::MapInfo::Instance().SeaLevel());
+}
+
+// The water depth of the point's cell, unclamped: off the grid the default cell's.
+float CellWaterDepth(map::GameMap& map, const math::vec3& at) {
+    const map::Cell* cell = map.GetGridMap().PeekCellAtPoint(at);
+    return cell ? static_cast<float>(cell->WaterDepth) * 0.01f : 0.0f;
+}
+
+// A soldier who drowned where the water is too deep for him to wade: he dies where he stood
+// (put out on the water beside a ship), and nothing sets him down after.
+bool Drowned(const GameObject& object, map::GameMap& map, const math::vec3& at) {
+    const Unit* unit = objects::AsUnit(const_cast<GameObject*>(&object));
+    if (unit == nullptr || !object.IsDyingOrDead() || !(object.GameObjectFlags & of::kSoldier))
+        return false;
+    if (!map.IsInside(at)) return false;
+    return CellWaterDepth(map, at) > unit->GetUnitDesc().WaterDepth + 1.0f;
+}
+
 void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<Finding>& found) {
     map::GameMap& map = map::GameMap::Instance();
     for (const objects::GameObjectPtr& object : view.Objects()) {
@@ -356,9 +387,12 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         if (plane && alive && plane->GetHolder()) continue;
         const math::vec3 at = object->NextState().Transformation.GetPosition();
         float ground = 0.0f;
-        map.GetGroundHeight(at, ground);
-        float surface = ground;
-        map.GetSurfaceHeight(at, surface);
+        float surface = 0.0f;
+        GroundAndSurface(map, at, ground, surface);
+        // The bottom under the water of the point's cell, where a sinking unit stops: off the
+        // grid that of the deep sea the default cell stands for.
+        const float bottom = -CellWaterDepth(map, at);
+        const bool sinking = IsSinking(*object);
         float deck = 0.0f;
         const bool onBridge = map.GetBridgeHeight(at, deck);
         // A soldier in a trench stands at its depth: in one of its places, or in the dug trench
@@ -377,7 +411,8 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         // Below: nothing falls, sinks or flies through the ground or the sea bottom (a sinking
         // ship stops there, a falling airplane dies there), and a flying airplane keeps above
         // the water too.
-        const float lowest = flying ? surface : ground - depth;
+        float lowest = flying ? surface : ground - depth;
+        if (sinking) lowest = std::min(lowest, bottom);
         if (at.y < lowest - kGroundTolerance) {
             breach("below what bears it");
             continue;
@@ -401,7 +436,7 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         const bool floats = !IsDead(*object) && (object->GameObjectFlags & of::kNaval) &&
                             dynamic_cast<const objects::Ruin*>(object.get()) == nullptr;
         if (near(ground) || (floats && near(surface)) || near(ground - depth) ||
-            (onBridge && near(deck)))
+            (onBridge && near(deck)) || (near(surface) && Drowned(*object, map, at)))
             continue;
         const bool onWater = surface > ground && near(surface);
         breach(onWater ? "on the water, which bears naval units alone" : "above what bears it");
@@ -466,7 +501,8 @@ const std::vector<WorldRule> kWorldRules = {
      "no unit, wreck, remains, house, mine or box stands more than 1 below the ground beneath it "
      "(a flying airplane below the water surface), whatever it is doing, nor more than 1 above "
      "the ground or, a live naval unit alone, the water; what is dead (wrecks, bodies, remains) "
-     "lies on the ground, the sea bottom included, and floats no more",
+     "lies on the ground, the sea bottom included, and floats no more; beyond the grid's edges "
+     "the ground is the edge cell's, on which the game sets units and airplanes come to rest",
      1,
      "above the ground: flying airplanes, and live ones on their holder's deck (parked or on "
      "the runway); a shot-down airplane whose nose still points up or level, as it flies on "
@@ -477,7 +513,10 @@ const std::vector<WorldRule> kWorldRules = {
      "come down yet in its first tick; soldiers in a trench at "
      "its depth (in a place, or beside one they left without climbing out or fell in); a "
      "bridge's deck counts as ground; those inside sit at their seats; what loses its ground "
-     "starts down a tick later (an airplane let off a sinking carrier's deck)",
+     "starts down a tick later (an airplane let off a sinking carrier's deck); below the ground: "
+     "a sinking unit down to the bottom of its cell's water, where its sinking ends (off the "
+     "grid, the deep sea of the default cell, which ships sail out onto); on the water: a "
+     "soldier drowned where it is too deep for him to wade, who dies where he stood",
      &CheckOnGround},
 };
 

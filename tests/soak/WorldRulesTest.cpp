@@ -31,6 +31,12 @@ using Objects = std::vector<objects::GameObjectPtr>;
 // Land, and sea (ground 3 below the water).
 const math::vec3 kLand = MapPoint(20.0f, 40.0f);
 const math::vec3 kSea = MapPoint(10.0f, 8.0f);
+// Beyond the map's south edge, off the grid: the edge cell's sea bottom 3 below the water, the
+// default cell's deep sea 200 below.
+const math::vec3 kOffSea = MapPoint(10.0f, -4.0f);
+constexpr float kDeepSeaFloor = -200.0f;
+// On the map's east edge line, which no cell covers, over land.
+const math::vec3 kEastEdge = {kMapMax, 0.0f, North(40.0f)};
 
 class WorldRulesTest : public BattleWorld {
 protected:
@@ -131,6 +137,61 @@ const std::vector<PlantedBreak>& PlantedBreaks() {
              PlaceAt(*o[0], kSea + math::vec3(0, -0.1f * float(tick), 0));
          },
          false},
+        {"a sinking ferry beyond the map's edge, below the edge cell's sea bottom",
+         "on-the-ground",
+         {{Kind::Ferry, kOffSea}},
+         [](const Objects& o, std::int32_t tick) {
+             o[0]->GameObjectFlags |= of::kDead;
+             UnitOf(o[0]).RuntimeFlags |= objects::runtime_flags::kSinking;
+             PlaceAt(*o[0], kOffSea + math::vec3(0, -kSeaDepth - 2.0f - 0.1f * float(tick), 0));
+         },
+         false},
+        {"a sinking ferry beyond the map's edge gone through the deep sea's floor",
+         "on-the-ground",
+         {{Kind::Ferry, kOffSea}},
+         [](const Objects& o, std::int32_t tick) {
+             o[0]->GameObjectFlags |= of::kDead;
+             UnitOf(o[0]).RuntimeFlags |= objects::runtime_flags::kSinking;
+             PlaceAt(*o[0], kOffSea + math::vec3(0, kDeepSeaFloor - 2.0f - 0.1f * float(tick), 0));
+         },
+         true},
+        {"a body on the edge cell's sea bottom beyond the map's edge",
+         "on-the-ground",
+         {{Kind::Rifleman, kOffSea}},
+         [](const Objects& o, std::int32_t) {
+             o[0]->GameObjectFlags |= of::kDead;
+             PlaceAt(*o[0], kOffSea + math::vec3(0, -kSeaDepth, 0));
+         },
+         false},
+        {"a body beyond the map's edge below the edge cell's sea bottom",
+         "on-the-ground",
+         {{Kind::Rifleman, kOffSea}},
+         [](const Objects& o, std::int32_t) {
+             o[0]->GameObjectFlags |= of::kDead;
+             PlaceAt(*o[0], kOffSea + math::vec3(0, -kSeaDepth - 2.0f, 0));
+         },
+         true},
+        {"a tractor on the map's east edge line, on the edge cell's land",
+         "on-the-ground",
+         {{Kind::Tractor, kEastEdge}},
+         [](const Objects& o, std::int32_t) { PlaceAt(*o[0], kEastEdge); },
+         false},
+        {"a rifleman drowned at the water surface",
+         "on-the-ground",
+         {{Kind::Rifleman, kSea}},
+         [](const Objects& o, std::int32_t) {
+             o[0]->GameObjectFlags |= of::kDead;
+             PlaceAt(*o[0], kSea);
+         },
+         false},
+        {"a dead tractor afloat",
+         "on-the-ground",
+         {{Kind::Tractor, kSea}},
+         [](const Objects& o, std::int32_t) {
+             o[0]->GameObjectFlags |= of::kDead;
+             PlaceAt(*o[0], kSea);
+         },
+         true},
         {"a flying airplane below the ground",
          "on-the-ground",
          {{Kind::Airplane, kLand}},
