@@ -702,6 +702,9 @@ public:
     // A movement to a random point (within 16 of the centre) of one of the map's object
     // leaves; leaves the map does not have are not chosen from.
     virtual void MoveToRandomPoint(const std::vector<std::int32_t>& leaves);
+    // The random point of MoveToRandomPoint, drawn from the game generator; none when no leaf
+    // is on the map.
+    static std::optional<math::vec3> DrawRandomPoint(const std::vector<std::int32_t>& leaves);
     // Ability codes of the orders: 2 free to move, 5 not now, 6 out of fuel, 7 inside a
     // container; the rotate code answers 3 when the unit cannot rotate.
     enum MoveAbility : std::int32_t {
