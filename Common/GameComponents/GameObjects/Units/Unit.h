@@ -1091,6 +1091,11 @@ protected:
     // front of it started a movement of its own, which took the callback over, and ended; left
     // so, the order would wait for good.
     bool IsMovementLeftUnanswered() const;
+    // Whether the unit, held in one place (within its obstacle radius), has waited there for
+    // kHemmedInBound ticks since the wait began; the wait is over then.
+    bool HasWaitedTooLongHere();
+    // A new order's wait begins afresh.
+    void ForgetHemmedInWait() { hemmedIn_ = {}; }
 
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
@@ -1260,9 +1265,6 @@ private:
     // have held it for kHemmedInBound ticks with the unit in one place; never where the ground
     // or what never moves walls the unit in.
     bool MayWaitForWayOn(const math::vec3& point);
-    // Whether the unit, held in one place (within its obstacle radius), has waited there for
-    // kHemmedInBound ticks since the wait began; the wait is over then.
-    bool HasWaitedTooLongHere();
     // A move order fails where the unit stands, which a given order records as its dislocation.
     void FailMoveWhereItStands(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);
