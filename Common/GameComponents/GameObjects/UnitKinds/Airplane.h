@@ -153,6 +153,13 @@ public:
     // path is flown, so that the next order takes over.
     void ExecuteChangeDislocation(GameObjectCommand& command, const math::vec3& point,
                                   float distance) override;
+    // A group's move and a zone's move fly as the move does, to the point or to a random point
+    // of the zone at the cruising height. The ground movement they start would aim at a point
+    // on the ground, which the airplane at its height never comes near: it would fly on for
+    // good.
+    void ExecuteGroupMove(GameObjectCommand& command, const math::vec3& point,
+                          float distance) override;
+    void ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zone) override;
     void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) override;
     // One pass over the target (or the place): planned once the airplane cruises free, then
     // flown with its guns and bombs until its last leg.

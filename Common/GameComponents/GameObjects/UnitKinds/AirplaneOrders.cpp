@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/BaseComponents/Math/Random.h"
@@ -14,6 +15,7 @@
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/GridMap.h"
 #include "Common/GameComponents/Map/Path.h"
+#include "Common/GameComponents/Map/Zone.h"
 
 namespace objects {
 
@@ -127,6 +129,39 @@ void Airplane::ExecuteChangeDislocation(GameObjectCommand& command, const math::
         StopMovingAndNotify();
         command.SetState(OrderState::Failed);
     }
+}
+
+void Airplane::ExecuteGroupMove(GameObjectCommand& command, const math::vec3& point,
+                                float distance) {
+    // Aboard or parked on its base, the unit's order ends it.
+    if (command.GetState() == OrderState::New && IsTakenIn()) {
+        Unit::ExecuteGroupMove(command, point, distance);
+        return;
+    }
+    ExecuteChangeDislocation(command, point, distance);
+}
+
+void Airplane::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
+    if (command.GetState() != OrderState::New) {
+        ExecuteChangeDislocation(command, NextAirplaneState().RouteDestination, 0.0f);
+        return;
+    }
+    const map::Zone* zone = map::GameMap::Instance().GetZones().GetZone(zoneId);
+    if (zone == nullptr || IsTakenIn()) {
+        Unit::ExecuteMoveToZone(command, zoneId);
+        return;
+    }
+    // Taking off the order waits, as a move does; the point is drawn once it flies.
+    if (NextAirplaneState().ActionState != AAS_Cruising) {
+        ExecuteChangeDislocation(command, NextAirplaneState().RouteDestination, 0.0f);
+        return;
+    }
+    const std::optional<math::vec3> point = DrawRandomPoint(zone->Leaves);
+    if (!point) {
+        command.SetState(OrderState::Failed);
+        return;
+    }
+    ExecuteChangeDislocation(command, *point, 0.0f);
 }
 
 bool Airplane::PlanAttackPass() {

@@ -179,6 +179,7 @@ void Soldier::ExecuteEscape(GameObjectCommand& command, const math::vec3& point)
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags |= runtime_flags::kPlayerOrder;
         command.SetState(EscapeState::Running);
+        ForgetHemmedInWait();
         run();
         MicroAIState = MAS_MoveByOrder;
         return;
@@ -191,6 +192,17 @@ void Soldier::ExecuteEscape(GameObjectCommand& command, const math::vec3& point)
         NotifyMovingCallback();
     } else if (!IsContained()) {
         if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+        // A flight that has not got him away from one place for the bound is given up where he
+        // stands: units round him or on his way held him there (his run halted and set out
+        // again, or failed and was started again, for good).
+        const bool done = (MicroAIFlags & microai_flags::kMoveDone) != 0;
+        if (!done && HasWaitedTooLongHere()) {
+            StopMoving();
+            MicroAIFlags &= ~microai_flags::kMoveResults;
+            MovingFlags &= ~kFleeing;
+            FailCommand(command, EscapeVoice::CommandFailed);
+            return;
+        }
         if (MicroAIFlags & microai_flags::kMoveFailed) {
             if (CanNeverReach(point)) {
                 // Started again, the run would fail again, for good.

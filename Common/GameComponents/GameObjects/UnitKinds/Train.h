@@ -146,6 +146,13 @@ public:
     // nearest to its point, the car first comes to a stand, then runs toward that point while
     // the rails ahead are clear.
     void StartMoving(const math::vec3& point, float distance, bool notify) override;
+    // A group's move and a zone's random point are planned as any move: for the nearest rail
+    // point, arrived on the car's own segment and wherever the car comes to a stand within the
+    // planning distance. Planned for the unit's small arrival distance instead, a car halted on
+    // its rails short of the point would fail its move, and the order would start it again for
+    // good.
+    void StartGroupMoving(const math::vec3& point, float distance) override;
+    void MoveToRandomPoint(const std::vector<std::int32_t>& leaves) override;
     // Any point is planned for its nearest rail point; a car without rails to run on (they are
     // found only when it is activated) never reaches one.
     bool CanNeverReach(const math::vec3&) const override { return !HasRunnableRails(); }
@@ -256,6 +263,9 @@ private:
     std::int32_t SideOf(const Train& car) const;
     // A car of the wagon's string stands between the wagon and this chain.
     bool IsStringInTheWay(Train& wagon);
+    // A movement just started toward the point, planned along the rails: the planning distance,
+    // the waypoint, arrived at once on the car's own segment, else a stand first.
+    void PlanRailMove(const math::vec3& point);
     // The rail point a move to the destination plans for: the nearest one; on a coupling
     // approach at least the next one toward the wagon.
     std::int32_t PlannedRailPoint(const math::vec3& destination);

@@ -10,6 +10,7 @@
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
 
 namespace objects {
@@ -102,6 +103,21 @@ float TrainAngleNear(float angle, float reference) {
 
 void Train::StartMoving(const math::vec3& point, float distance, bool notify) {
     Unit::StartMoving(point, distance, notify);
+    PlanRailMove(point);
+}
+
+void Train::StartGroupMoving(const math::vec3& point, float distance) {
+    Unit::StartGroupMoving(point, distance);
+    PlanRailMove(point);
+}
+
+void Train::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
+    Unit::MoveToRandomPoint(leaves);
+    // Without a leaf on the map the movement has already failed.
+    if (Callbacks & callback_kinds::kMoving) PlanRailMove(NextUnitState().RouteDestination);
+}
+
+void Train::PlanRailMove(const math::vec3& point) {
     DistanceToDest = kTrainOrderDistance;
     TrainState& next = static_cast<TrainState&>(NextStateRef());
     // Rails from the mission file may be missing or too short to run on: the order fails

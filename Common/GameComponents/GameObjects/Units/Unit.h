@@ -702,6 +702,9 @@ public:
     // A movement to a random point (within 16 of the centre) of one of the map's object
     // leaves; leaves the map does not have are not chosen from.
     virtual void MoveToRandomPoint(const std::vector<std::int32_t>& leaves);
+    // The random point of MoveToRandomPoint, drawn from the game generator; none when no leaf
+    // is on the map.
+    static std::optional<math::vec3> DrawRandomPoint(const std::vector<std::int32_t>& leaves);
     // Ability codes of the orders: 2 free to move, 5 not now, 6 out of fuel, 7 inside a
     // container; the rotate code answers 3 when the unit cannot rotate.
     enum MoveAbility : std::int32_t {
@@ -1088,6 +1091,11 @@ protected:
     // front of it started a movement of its own, which took the callback over, and ended; left
     // so, the order would wait for good.
     bool IsMovementLeftUnanswered() const;
+    // Whether the unit, held in one place (within its obstacle radius), has waited there for
+    // kHemmedInBound ticks since the wait began; the wait is over then.
+    bool HasWaitedTooLongHere();
+    // A new order's wait begins afresh.
+    void ForgetHemmedInWait() { hemmedIn_ = {}; }
 
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
@@ -1257,9 +1265,6 @@ private:
     // have held it for kHemmedInBound ticks with the unit in one place; never where the ground
     // or what never moves walls the unit in.
     bool MayWaitForWayOn(const math::vec3& point);
-    // Whether the unit, held in one place (within its obstacle radius), has waited there for
-    // kHemmedInBound ticks since the wait began; the wait is over then.
-    bool HasWaitedTooLongHere();
     // A move order fails where the unit stands, which a given order records as its dislocation.
     void FailMoveWhereItStands(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);

@@ -2,6 +2,8 @@
 // The tick that drives a movement between them belongs to the moving state machine.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <boost/format.hpp>
 
@@ -145,20 +147,14 @@ void Unit::TurnTo(const math::vec3& point, bool notify) {
     if (AimingWholeUnitState == kAimingWholeUnitNone) AbortFiring();
 }
 
-void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
-    if (!IsOutside()) return;
+std::optional<math::vec3> Unit::DrawRandomPoint(const std::vector<std::int32_t>& leaves) {
     map::GameMap& gameMap = map::GameMap::Instance();
     const std::int32_t leafCount = gameMap.GetObjectTree().GetLeafCount();
     std::vector<std::int32_t> onMap;
     for (const std::int32_t leaf : leaves) {
         if (leaf >= 0 && leaf < leafCount) onMap.push_back(leaf);
     }
-    if (onMap.empty()) {
-        // Nowhere to go: the movement fails at once instead of waiting for ever.
-        Callbacks &= ~callback_kinds::kMoving;
-        OnCallback(callback_kinds::kMoving, kCallbackStopped, 0);
-        return;
-    }
+    if (onMap.empty()) return std::nullopt;
     math::RandomGenerator& random = math::GetGameRandom();
     const std::int32_t chosen = onMap[random.Next(static_cast<std::int32_t>(onMap.size()))];
     auto spread = [&random] {
@@ -167,10 +163,22 @@ void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
     const float dz = spread();
     const float dx = spread();
     const math::vec3 centre = gameMap.GetObjectLeaf(chosen).Box.Origin;
+    return math::vec3(centre.x + dx, centre.y, centre.z + dz);
+}
+
+void Unit::MoveToRandomPoint(const std::vector<std::int32_t>& leaves) {
+    if (!IsOutside()) return;
+    const std::optional<math::vec3> point = DrawRandomPoint(leaves);
+    if (!point) {
+        // Nowhere to go: the movement fails at once instead of waiting for ever.
+        Callbacks &= ~callback_kinds::kMoving;
+        OnCallback(callback_kinds::kMoving, kCallbackStopped, 0);
+        return;
+    }
     Callbacks |= callback_kinds::kMoving;
     ClearContainer();
     UnitState& next = NextUnitStateRef();
-    next.RouteDestination = math::vec3(centre.x + dx, centre.y, centre.z + dz);
+    next.RouteDestination = *point;
     DistanceToDest = GetUnitDesc().DistanceToDestination;
     PathRetryCount = 0;
     MovingFlags |= moving_flags::kMoving;

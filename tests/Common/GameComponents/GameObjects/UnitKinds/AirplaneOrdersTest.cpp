@@ -1,5 +1,6 @@
 // An airplane's orders: the four points of an attack pass (a dive, a level bombing run, no pass
 // at all), the move at cruising height, and the checks the flight asks of them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -7,7 +8,10 @@
 
 #include "AirplaneCombatWorld.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/Zone.h"
 
 namespace {
 
@@ -213,6 +217,56 @@ TEST_F(AirplaneOrders, TheMoveOrderFliesAtCruisingHeightAndEndsFailedOnceThePath
         order->Process(*plane);
         EXPECT_EQ(order->GetState(), State::Failed) << "arrived, and over as failed";
     }
+}
+
+// A group's move and a zone's move, driven tick by tick, fly as the move does: at the cruising
+// height to the point, or to a point drawn within 16 of the zone's leaf, and end once the path
+// is flown. Sent along the ground to a point on it, the airplane flew on past it for good.
+TEST_F(AirplaneOrders, AGroupOrZoneMoveFliesToItsPointAndEndsAsTheMoveDoes) {
+    constexpr std::int32_t kZoneId = 9;
+    constexpr std::int32_t kByScript = objects::order_types::kScript;
+    const math::vec3 goal(300, 10, 200);
+    map::GameMap& gameMap = map::GameMap::Instance();
+    map::Zone zone(kZoneId);
+    zone.Name = L"Target";
+    zone.Leaves = {gameMap.FindObjectLeafIndex(goal.x, goal.z)};
+    ASSERT_TRUE(gameMap.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount()));
+    const math::vec3 leaf = gameMap.GetObjectLeaf(zone.Leaves.front()).Box.Origin;
+    const struct {
+        const char* what;
+        bool toZone;
+    } cases[] = {{"a group move", false}, {"a zone move", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TickDriver driver;
+        testing_support::TickDriver::SetRandomState(1);
+        const auto plane = FlyingFighter({-600, 100, 0});
+        Flight(*plane).ActionState = objects::AAS_Cruising;
+        GameObjectCommandPtr order;
+        if (c.toZone)
+            order = new objects::MoveToZoneCommand(42, {kZoneId, 0.0f}, kByScript);
+        else
+            order = new objects::GroupMoveCommand(11, {goal, 0.0f}, kByScript);
+        order->Add(*plane, objects::AddMode::Replace);
+        driver.Step();
+        ASSERT_EQ(order->GetState(), State::Running);
+        const math::vec3 point = plane->LeafNextState().RouteDestination;
+        EXPECT_FLOAT_EQ(point.y, Desc().FlyingHeight) << "at the cruising height";
+        const math::vec3 centre = c.toZone ? leaf : goal;
+        EXPECT_LE(std::fabs(point.x - centre.x), c.toZone ? 16.0f : 0.0f);
+        EXPECT_LE(std::fabs(point.z - centre.z), c.toZone ? 16.0f : 0.0f);
+        float nearest = 1e9f;
+        std::int32_t tick = 1;
+        for (; tick <= 2000 && order->GetState() == State::Running; ++tick) {
+            driver.Step();
+            const math::vec3 at = At(*plane);
+            nearest = std::min(nearest, std::hypot(at.x - point.x, at.z - point.z));
+        }
+        EXPECT_EQ(order->GetState(), State::Failed) << "over once the path is flown, " << tick;
+        EXPECT_LE(nearest, 2.0f * Desc().DistanceToDestination) << "it came over the point";
+        EXPECT_FALSE(plane->IsDyingOrDead());
+    }
+    gameMap.GetZones().Clear();
 }
 
 TEST_F(AirplaneOrders, FollowPatrolAndPathChecks) {

@@ -3,10 +3,12 @@
 // running away, the moving report a trench order waits for, and climbing out of a trench over its
 // edge.
 #include <cmath>
+#include <vector>
 
 #include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "SoldierWorld.h"
@@ -276,6 +278,80 @@ TEST_F(SoldierMoving, ARunTowardAPointOffTheMapFailsOnceItFails) {
     EXPECT_GT(soldier->GetPosition().x, CellPoint(2, 2).x) << "he ran toward the edge first";
     EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
     EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Free);
+}
+
+// A soldier running away hemmed in by halted trucks, the cells between them closed to him: his
+// run fails where he stands and starts again and again. While the truck ahead may yet drive off
+// he keeps trying, and once it has he runs on to his point; held in one place for the bound, he
+// gives the flight up there instead of starting it again for ever.
+TEST_F(SoldierMoving, ARunHeldInOnePlaceByUnitsRoundHimIsGivenUpAfterTheBound) {
+    using State = objects::GameObjectCommand::State;
+    constexpr int kNever = -1;
+    constexpr int kBound = objects::Unit::kHemmedInBound;
+    const struct {
+        const char* name;
+        int drivesOffAt; // the truck ahead drives off at this tick of the flight
+        State ends;
+    } cases[] = {
+        {"the trucks stay", kNever, State::Failed},
+        {"the truck ahead drives off at tick 50", 50, State::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const math::vec3 start = CellPoint(1, 1);
+        const math::vec3 goal = CellPoint(5, 5);
+        std::vector<objects::UnitPtr> around;
+        objects::UnitPtr ahead;
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = 0; row <= 2; ++row) {
+                if (column == 1 && row == 1) continue;
+                if (column == 1 || row == 1) {
+                    around.push_back(Truck(CellPoint(column, row)));
+                    if (column == 2) ahead = around.back();
+                } else {
+                    CellAt(column, row).HumanPassability = 100;
+                }
+            }
+        }
+        auto soldier = Trooper(start);
+        // The trucks round him take their places on the map.
+        driver_.Step();
+        const objects::GameObjectCommandPtr escape(
+            new objects::EscapeCommand(11, {goal}, objects::order_types::kUnitLogic));
+        escape->Add(*soldier, objects::AddMode::Replace);
+        int ticks = 0;
+        while (ticks < 2000 &&
+               (escape->GetState() == State::New || escape->GetState() == State::Running)) {
+            if (ticks == c.drivesOffAt) {
+                ahead->AbilityFlags |=
+                    objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+                const objects::GameObjectCommandPtr off(
+                    new objects::ChangeDislocationCommand(11, {CellPoint(5, 0), 0.0f}, 1));
+                off->Add(*ahead, objects::AddMode::Replace);
+            }
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(escape->GetState(), c.ends) << ticks;
+        EXPECT_FALSE(soldier->MovingFlags & Soldier::kFleeing);
+        EXPECT_FALSE(soldier->MovingFlags & smf::kMoving);
+        EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Free);
+        if (c.ends == State::Failed) {
+            EXPECT_LT(math::Distance(soldier->GetPosition(), start), 1.0f) << "he never got away";
+            EXPECT_GE(ticks, kBound) << "held for the bound";
+            EXPECT_LT(ticks, kBound + 50) << "and given up then";
+        } else {
+            EXPECT_GT(ticks, c.drivesOffAt);
+            EXPECT_LE(math::Distance(soldier->GetPosition(), goal), 2.0f);
+        }
+        Drop(soldier);
+        for (const objects::UnitPtr& truck : around)
+            Remove(truck);
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = 0; row <= 2; ++row)
+                CellAt(column, row).HumanPassability = 10;
+        }
+    }
 }
 
 // The player points a soldier at the water: he walks to the shore, and where the water is too

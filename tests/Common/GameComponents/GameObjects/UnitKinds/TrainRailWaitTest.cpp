@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/Descs/ObstacleDesc.h"
@@ -251,6 +253,81 @@ TEST_F(TrainRailWait, AnEngineHaltedBehindAnotherWaitsForItAsItWaits) {
         Remove(truck);
         Remove(a);
         Remove(b);
+    }
+}
+
+// A group's move and a zone's move are planned along the rails as any move: an engine ordered
+// onto its own segment has arrived at once; one halted for an obstacle on its rails stops where
+// it stands at once, and one halted for a truck parked on them once it has waited a minute of
+// play; either way its order ends done there, as a move's does. Planned for the unit's arrival
+// distance, the stop failed the move and the order started it again for good.
+TEST_F(TrainRailWait, AGroupOrZoneMoveEndsWhereTheEngineStopsAsAMoveDoes) {
+    using MakeOrder = std::function<objects::GameObjectCommand*(const math::vec3&)>;
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    constexpr std::int32_t kZone = 7;
+    const math::vec3 ahead{70, 0, 0};
+    AddZoneAt(kZone, L"zone_ahead", ahead);
+    enum class Way { OwnSegment, Barrier, ParkedTruck };
+    const struct {
+        const char* name;
+        bool zone; // the order goes to the zone round the point ahead
+        MakeOrder make;
+    } orders[] = {
+        {"move", false,
+         [](const math::vec3& goal) {
+             return new objects::ChangeDislocationCommand(11, {goal, 0.0f}, kScript);
+         }},
+        {"group move", false,
+         [](const math::vec3& goal) {
+             return new objects::GroupMoveCommand(11, {goal, 0.0f}, kScript);
+         }},
+        {"zone move", true,
+         [](const math::vec3&) {
+             return new objects::MoveToZoneCommand(42, {kZone, 0.0f}, kScript);
+         }},
+    };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {
+        {"onto its own segment", Way::OwnSegment},
+        {"an obstacle on the rails", Way::Barrier},
+        {"a truck parked on the rails", Way::ParkedTruck},
+    };
+    for (const auto& w : ways) {
+        for (const auto& o : orders) {
+            // A zone lies round a point ahead, never on the engine's own segment.
+            if (o.zone && w.way == Way::OwnSegment) continue;
+            SCOPED_TRACE(std::string(w.name) + ", " + o.name);
+            objects::GameObjectPtr blocker;
+            if (w.way == Way::Barrier)
+                blocker = Place<objects::Obstacle>({30, 0, 0}, 0.0f, kBarrier);
+            if (w.way == Way::ParkedTruck) blocker = Truck({30, 0, 1});
+            const auto engine = Car(kLocomotive, {0, 0, 0});
+            ASSERT_EQ(RailState(*engine).RailSegment, 10);
+            const math::vec3 goal = w.way == Way::OwnSegment ? math::vec3{5, 0, 1} : ahead;
+            const objects::GameObjectCommandPtr order(o.make(goal));
+            order->Add(*engine, objects::AddMode::Replace);
+            int ticks = 0;
+            for (; ticks < 2 * kRwWait && order->GetState() != State::Done &&
+                   order->GetState() != State::Failed;
+                 ++ticks)
+                driver_.Step();
+            EXPECT_EQ(order->GetState(), State::Done);
+            if (w.way == Way::ParkedTruck) {
+                EXPECT_GE(ticks, kRwWait) << "it waited";
+                EXPECT_LE(ticks, kRwWait + 10) << "a minute of play";
+                EXPECT_LT(PositionOf(*engine).x, 30.0f - 4.0f) << "short of the truck";
+            } else {
+                EXPECT_LE(ticks, 5) << "it ended where it stood";
+                EXPECT_LT(std::fabs(PositionOf(*engine).x), kRwBraking);
+            }
+            EXPECT_EQ(engine->MicroAIState, objects::Unit::MAS_Free);
+            driver_.Run(5);
+            EXPECT_FALSE(engine->MovingFlags & objects::moving_flags::kMoving);
+            if (blocker) Remove(blocker);
+            Remove(engine);
+        }
     }
 }
 
