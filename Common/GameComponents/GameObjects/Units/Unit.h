@@ -244,6 +244,9 @@ public:
     void AddCannonCrew(const GameObjectPtr& object);
     // Empties both lists without deactivating the members.
     void ClearCrew();
+    // In water too deep for the unit: those aboard drown, killed at their seats, and the unit
+    // is left without crew.
+    void DrownAboard();
     // Puts crew and passengers on their seat locators.
     virtual void PlaceCargo();
     // The crew check of the armament and the abilities after a crew change; true when the

@@ -350,6 +350,14 @@ void Unit::ClearCrew() {
     OnCrewChanged();
 }
 
+void Unit::DrownAboard() {
+    // Emptied from the lists alone, they would stay marked inside and owned, alive with
+    // nobody holding them, out of the game for good.
+    KillAllAboardAtSeats();
+    UpdateSeatEffects();
+    OnCrewChanged();
+}
+
 bool Unit::OnCrewChanged() {
     if (IsCrewEmpty()) Abandon();
     UpdateCrewAbilities();

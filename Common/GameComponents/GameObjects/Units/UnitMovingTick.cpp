@@ -103,7 +103,7 @@ void Unit::UpdateMoving() {
             if (IsInfantry()) {
                 Die(Remains::With);
             } else {
-                ClearCrew();
+                DrownAboard();
             }
             return;
         }

@@ -255,10 +255,9 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
     if (command.GetState() != State::Running && command.GetState() != State::Interrupted) return;
     if (command.GetState() == State::Interrupted || !supplier || supplier->IsDyingOrDead() ||
         ServeCrewLost(*this)) {
-        if (fuel)
-            StopMovingAndNotify();
-        else
-            StopSupplying();
+        // Fuel or rounds alike: the crew member out with the goods comes back aboard, or he
+        // would stand out there, crew-marked, for good.
+        StopSupplying();
         MicroAIState = GetRestingMicroAIState();
         RuntimeFlags &= ~runtime_flags::kPlayerOrder;
         command.SetState(State::Done);

@@ -494,6 +494,10 @@ TEST_F(AirplaneOnADyingHolder, KilledByAScriptOnTheRunwayItFallsFromWhereItStand
 TEST_F(AirplaneOnADyingHolder, RunningIntoSomethingOnADeckItFallsOffCountedOnce) {
     namespace of = objects::object_flags;
     GiveTheTruckABody();
+    // An empty truck: over the sea a land unit drowns, and its crew with it, losses of the side
+    // counted here.
+    SeaAirWorld::TruckDesc().Crew = 0;
+    SeaAirWorld::TruckDesc().CrewDescriptors.clear();
     struct Case {
         const char* name;
         std::int32_t state;

@@ -1,5 +1,8 @@
 // Deaths of units: what becomes of passengers and crew, the cargo and death explosions, a gun
 // being hitched, bad explosion descs, and a floating unit sinking to the bottom.
+#include <algorithm>
+#include <vector>
+
 #include "Common/BaseComponents/Debug/LogCapture.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/ScriptEvents/ScriptEventStore.h"
@@ -70,6 +73,39 @@ TEST_F(UnitDeath, AFloatingCarrierOrADeckKillsItsPassengersAtTheirSeatsOthersLet
             EXPECT_TRUE(member->IsDyingOrDead());
         Remove(carrier);
     }
+}
+
+// A vehicle driven into water too deep for it is abandoned there, and those aboard drown with
+// it: none is left alive and owned, marked inside a unit that no longer lists it.
+TEST_F(UnitDeath, ThoseAboardAVehicleInWaterTooDeepForItDrown) {
+    CellAt(2, 2).WaterDepth = 300; // 3 units: deeper than 0.5 + 1
+    const auto tank = Tank();
+    Board(*tank, 2);
+    std::vector<GameObjectPtr> aboard = tank->Crew.Members;
+    aboard.insert(aboard.end(), tank->Passengers.Members.begin(), tank->Passengers.Members.end());
+    ASSERT_EQ(aboard.size(), 4u);
+    for (const GameObjectPtr& member : aboard)
+        member->SetPlayer(owner_);
+    const std::int32_t soldiersLost = owner_->LostStat.Soldiers;
+
+    driver_.Step();
+    EXPECT_FALSE(tank->IsDyingOrDead());
+    EXPECT_EQ(tank->GetCrewCount(), 0);
+    EXPECT_EQ(tank->Passengers.GetCount(), 0);
+    EXPECT_EQ(tank->GetPlayer(), managers::ObjectManager::Instance().GetNullPlayer())
+        << "abandoned";
+    const std::vector<GameObjectPtr>& owned = owner_->GetObjects();
+    for (const GameObjectPtr& member : aboard) {
+        SCOPED_TRACE(member->Id);
+        EXPECT_TRUE(member->IsDyingOrDead());
+        EXPECT_EQ(std::count(owned.begin(), owned.end(), member), 0);
+    }
+    EXPECT_EQ(owner_->LostStat.Soldiers - soldiersLost, 4);
+
+    // Left in the water with nobody aboard, it drowns nobody twice.
+    driver_.Run(3);
+    EXPECT_EQ(owner_->LostStat.Soldiers - soldiersLost, 4);
+    Remove(tank);
 }
 
 TEST_F(UnitDeath, TheCargoExplodesOnlyWithStockLeft) {

@@ -137,6 +137,75 @@ TEST_F(Services, ACrewMemberOutWithTheGoodsStaysHisTrucksThroughACancel) {
     }
 }
 
+// A unit refilling itself at a supplier sends a crew member over for the goods. However the
+// refill ends before it is over, for fuel as for rounds, he comes back aboard and the unit lets
+// go of the supplier.
+TEST_F(Services, ARefillCutShortCallsItsCrewMemberBack) {
+    enum class End { SupplierKilled, SupplierRemoved, Cancelled };
+    struct Case {
+        const char* name;
+        bool fuel;
+        End end;
+    };
+    const Case cases[] = {
+        {"fuel, the supplier killed", true, End::SupplierKilled},
+        {"fuel, the supplier removed", true, End::SupplierRemoved},
+        {"fuel, the order cancelled", true, End::Cancelled},
+        {"rounds, the supplier killed", false, End::SupplierKilled},
+        {"rounds, the order cancelled", false, End::Cancelled},
+    };
+    float row = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row += 20.0f;
+        const auto supplier = Supplier(c.fuel ? kFuelTruck : kAmmoTruck, {0, 0, row});
+        // A supply unit with a crew member to send, short of what it fetches: a repair truck of
+        // fuel, an ammunition truck of its stock.
+        const auto unit = Supplier(c.fuel ? kRepairTruck : kAmmoTruck, {8, 0, row});
+        unit->CheckSupplyTimeout = 1000;
+        if (c.fuel) {
+            unit->SetFuel(100.0f);
+        } else {
+            unit->Ammo = 0;
+        }
+        const objects::UnitPtr man = objects::AsUnitPtr(unit->Crew.GetLastMember());
+        ASSERT_TRUE(man);
+        objects::GameObjectCommandPtr order;
+        if (c.fuel) {
+            order = Give<objects::RefuelFromCommand>(*unit, supplier);
+        } else {
+            order = Give<objects::SupplyFromCommand>(*unit, supplier);
+        }
+        for (int tick = 0; tick < 20 && !unit->GetUnloadedCrewRef(); ++tick)
+            driver_.Step();
+        ASSERT_EQ(unit->GetUnloadedCrewRef(), man);
+        driver_.Step();
+        ASSERT_EQ(order->GetState(), State::Running) << "still fetching";
+
+        switch (c.end) {
+            case End::SupplierKilled:
+                supplier->Die(objects::GameObject::Remains::Without);
+                break;
+            case End::SupplierRemoved:
+                RemoveAsScriptDoes(*supplier);
+                break;
+            case End::Cancelled: {
+                objects::GameObjectCommandPtr cancel(
+                    new objects::CancelCommand(7, {}, objects::order_types::kInterface));
+                cancel->Add(*unit, objects::AddMode::Replace);
+                break;
+            }
+        }
+        driver_.Run(2);
+        EXPECT_NE(order->GetState(), State::Running);
+        EXPECT_FALSE(unit->GetUnloadedCrewRef());
+        EXPECT_TRUE(unit->Crew.Contains(man.get())) << "back aboard";
+        EXPECT_EQ(man->GetHolder(), unit);
+        EXPECT_FALSE(man->MicroAIFlags & objects::microai_flags::kUnloadingBoxes);
+        EXPECT_FALSE(unit->SuppliedObject);
+    }
+}
+
 // An ambulance takes the patient aboard, healing him by itself or by order. However the heal
 // ends, or however the ambulance leaves play, a living patient is put out where he stands,
 // free and of his side, and another ambulance heals him; a dead or removed one only leaves his
