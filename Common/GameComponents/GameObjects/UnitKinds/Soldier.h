@@ -562,6 +562,9 @@ private:
     static bool IsOrderActive(const GameObjectCommand& command);
     // A service order walks to its target: the service not begun, the micro-AI serving.
     void BeginServiceApproach();
+    // Out of reach of the target before the service began: the walk sets out again, or the
+    // order fails where it gets no nearer. False when it failed.
+    bool ApproachServedAgain(GameObjectCommand& command, const GameObject& target, float reach);
     // Standing, and nearer than the arrival distance to the point.
     bool IsStandingWithin(const math::vec3& point) const;
     // The walk is over (failed, or ended farther than the arrival distance) and the soldier

@@ -99,6 +99,17 @@ void Soldier::StartServiceAnimation() {
 void Soldier::BeginServiceApproach() {
     RuntimeFlags &= ~runtime_flags::kSupplyBegun;
     MicroAIState = MAS_Service;
+    BeginApproachWait();
+}
+
+bool Soldier::ApproachServedAgain(GameObjectCommand& command, const GameObject& target,
+                                  float reach) {
+    if (ApproachPartnerAgain(target, reach)) return true;
+    StopGivenUpWalk();
+    StopSupplying();
+    MicroAIState = MAS_Free;
+    FailCommand(command, ServiceVoice::CommandFailed);
+    return false;
 }
 
 void Soldier::EndService(GameObjectCommand& command) {
@@ -140,7 +151,12 @@ void Soldier::ExecuteHeal(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     const math::vec3 offset = target->GetPosition() - GetPosition();
-    if (!math::IsLessOrEqual(math::vec2(offset.x, offset.z).Length(), reach, math::EPSILON)) return;
+    if (!math::IsLessOrEqual(math::vec2(offset.x, offset.z).Length(), reach, math::EPSILON)) {
+        // Out of reach, the walk over (cut short, or ended short of the patient): on again.
+        if (!(RuntimeFlags & runtime_flags::kSupplyBegun))
+            ApproachServedAgain(command, *target, reach);
+        return;
+    }
     if (!(RuntimeFlags & runtime_flags::kSupplyBegun)) {
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         StopMovingAndNotify();
@@ -198,8 +214,13 @@ void Soldier::ExecuteRepair(GameObjectCommand& command, const GameObjectPtr& tar
     if (!(RuntimeFlags & runtime_flags::kSupplyBegun)) {
         // The reach itself: a bridge or an obstacle is walked to without a follow, the turn
         // below ends a unit's, and a mission saved without a follow keeps no follow distance.
-        if (math::Distance(NextState().Transformation.GetPosition(), target->GetPosition()) > reach)
+        if (math::Distance(NextState().Transformation.GetPosition(), target->GetPosition()) >
+            reach) {
+            // A walk cut short (by an order put in front, say) or ended short of the target
+            // sets out again; one that gets no nearer gives up.
+            ApproachServedAgain(command, *target, reach);
             return;
+        }
         RuntimeFlags |= runtime_flags::kSupplyBegun;
         PlayOrderVoice(ServiceVoice::BeginSupply);
         TurnTo(target->GetPosition(), true);

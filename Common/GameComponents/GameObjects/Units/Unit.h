@@ -1066,6 +1066,12 @@ public:
     static bool LeavesStart(const map::Cell& from) { return from.Parent.get() == &from; }
 
 protected:
+    // A service's approach that ended short of its partner (which drove on, or units held the
+    // way) sets out again for where the partner stands now; false where it never gets nearer.
+    // A follow (the ammunition truck's, a soldier's after a unit) starts no walk of its own.
+    bool ApproachPartnerAgain(const GameObject& partner, float distance);
+    // A service's approach begins: no wait of an earlier order's counts against it.
+    void BeginApproachWait() { hemmedIn_ = {}; }
     // Drops the target, the group, follow and tow links, the object lists, the gun targets and
     // the path; the crew member away goes free, the unit served is marked served no more and a
     // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts
@@ -1186,9 +1192,6 @@ private:
                       const ServeOrder& order);
     void ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& supplier,
                        std::int32_t type);
-    // A service's approach that ended short of its partner (which drove on, or units held the
-    // way) sets out again for where the partner stands now; false where it never can.
-    bool ApproachPartnerAgain(const GameObject& partner, float distance);
     // One step of the tractor backing onto the gun's hitch; true once aligned.
     bool AlignForHitch(const Unit& cannon);
     // The gun snapped onto the tractor's hitch and linked as its child.

@@ -93,8 +93,7 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         }
         SuppliedObject = unit;
         SuppliedObjectPosition = unit->GetPosition();
-        // A wait for units in the way belongs to this approach, not to an earlier order's.
-        hemmedIn_ = {};
+        BeginApproachWait();
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIState = MAS_Service;
         if (!ambulance) unit->RuntimeFlags |= runtime_flags::kSupplying;
@@ -119,9 +118,9 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         return;
     }
     if ((unit->GetPosition() - GetPosition()).Length() > GetSupplyDistance(*unit) + math::EPSILON) {
-        // The ammunition truck follows its customer by itself; the others approach again.
-        if (order.SupplyType != supply_types::kAmmo &&
-            !(RuntimeFlags & runtime_flags::kSupplyBegun) &&
+        // The fuel and ammunition trucks follow their customer, the others approach again;
+        // each gives up where it gets no nearer.
+        if (!(RuntimeFlags & runtime_flags::kSupplyBegun) &&
             !ApproachPartnerAgain(*unit, GetSupplyDistance(*unit))) {
             StopSupplying();
             MicroAIState = GetRestingMicroAIState();
@@ -161,18 +160,23 @@ bool Unit::ApproachPartnerAgain(const GameObject& partner, float distance) {
     // Run dry on its way: it gets no nearer, whatever it waits for.
     const std::int32_t ability = GetMoveAbility();
     if (ability == kMoveAbilityNoFuel) return false;
-    // Still on its way, or held where it cannot move now (taken in, waiting for crew).
-    if ((MovingFlags & moving_flags::kMoving) || IsTakenIn() || ability != kMoveAbilityFree)
-        return true;
+    // Held where it cannot move now (taken in, waiting for crew).
+    if (IsTakenIn() || ability != kMoveAbilityFree) return true;
+    // Held in one place for the bound, on its way or not: a movement or a follow that sets out
+    // again and again from where the unit stands (units held the way, or a way the search finds
+    // ends short of the partner, whose own standing closes the cells round it) gets it no
+    // nearer, as long as a move order waits.
+    if (HasWaitedTooLongHere()) return false;
+    if (MovingFlags & moving_flags::kMoving) return true;
     const math::vec3 point = partner.GetPosition();
-    // Walled in for good, or set out again and again from one place without getting nearer
-    // (units held the way, or a way the search finds ends short of the partner, whose own
-    // standing closes the cells round it), as long as a move order waits.
+    // Walled in for good.
     if (CanNeverMove() || CanNeverReach(point) ||
-        (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)) || HasWaitedTooLongHere())
+        (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)))
         return false;
+    // A follow sets out again by itself.
+    if (FollowUnit.get() == &partner) return true;
     StartMoving(point, distance, false);
-    SuppliedObjectPosition = point;
+    if (SuppliedObject.get() == &partner) SuppliedObjectPosition = point;
     return true;
 }
 
@@ -247,7 +251,7 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
         SuppliedObject = supplier;
         SuppliedObjectPosition = supplier->GetPosition();
         Dislocation = supplier->GetPosition();
-        hemmedIn_ = {};
+        BeginApproachWait();
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIState = MAS_Service;
         return;

@@ -633,3 +633,64 @@ TEST_F(SoldierServices, WhatASoldierOffersUnderTheCursorAndOnAClick) {
 }
 
 } // namespace
+
+// A serviceman on his way to his work gets an order put in front of his service (a demining,
+// a short move): his walk stops for it. Once it is over the service goes on from where it stood,
+// as the queue promises an order put behind another: he walks on to the bridge, the patient or
+// the tank and serves there, instead of standing where the other order left him for good.
+TEST_F(SoldierServices, AServiceWalkCutShortByAnOrderPutInFrontGoesOnAfterIt) {
+    WriteSpan(1);
+    TrooperDesc().SupplyRepairCost = 1;
+    unit_testing::UnitWorld::TruckDesc().SupplyRepairCost = 1;
+    enum class Target { Bridge, Patient, Tank };
+    const struct {
+        const char* name;
+        const wchar_t* soldier;
+        Target target;
+    } cases[] = {{"a sapper to a bridge", kSapper, Target::Bridge},
+                 {"a medic to a patient", kMedic, Target::Patient},
+                 {"an engineer to a tank (followed)", kEngineer, Target::Tank}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DescOf(c.soldier).DistanceToDestination = 1.0f;
+        const math::vec3 here = CellPoint(2, 2);
+        const auto soldier = Serviceman(c.soldier, here);
+        const math::vec3 there = here + math::vec3(16.0f, 0.0f, 0.0f);
+        objects::GameObjectPtr target;
+        GameObjectCommandPtr service;
+        if (c.target == Target::Bridge) {
+            const auto bridge = Place<objects::Bridge>(there, 0.0f, kSpan);
+            bridge->TakeDamage(nullptr, 30.0f);
+            target = bridge;
+            service = Give<objects::RepairCommand>(*soldier, 33, target);
+        } else if (c.target == Target::Patient) {
+            target = Trooper(there);
+            target->Health = 50.0f;
+            service = Give<objects::HealCommand>(*soldier, 31, target);
+        } else {
+            const auto tank = Tank(there);
+            tank->SetPlayer(owner_);
+            tank->Health = 10.0f;
+            target = tank;
+            service = Give<objects::RepairCommand>(*soldier, 33, target);
+        }
+        for (int tick = 0; tick < 6; ++tick)
+            driver_.Step();
+        ASSERT_EQ(service->GetState(), State::Running);
+        ASSERT_TRUE(soldier->MovingFlags & objects::moving_flags::kMoving);
+        const math::vec3 aside = soldier->GetPosition() + math::vec3(0.0f, 0.0f, 3.0f);
+        const GameObjectCommandPtr step(new objects::ChangeDislocationCommand(
+            11, {aside, 0.0f}, objects::order_types::kScript));
+        step->Add(*soldier, objects::AddMode::PushFront);
+        RunUntilEnded(*step, 200);
+        ASSERT_EQ(step->GetState(), State::Done);
+        ASSERT_EQ(service->GetState(), State::Running) << "it waited behind the step";
+        RunUntilEnded(*service, 600);
+        EXPECT_EQ(service->GetState(), State::Done);
+        EXPECT_TRUE(target->HasFullHealth() || (c.target == Target::Bridge &&
+                                                static_cast<objects::Bridge&>(*target).IsWhole()));
+        EXPECT_EQ(soldier->MicroAIState, objects::Unit::MAS_Free);
+        Remove(soldier);
+        Remove(target);
+    }
+}

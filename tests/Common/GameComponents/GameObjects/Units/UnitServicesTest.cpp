@@ -683,3 +683,87 @@ TEST_F(Services, AnAmmunitionTruckWhoseCargoBlowsUpShowsNoBoxes) {
 }
 
 } // namespace
+
+// A customer walled in by ground no truck crosses: the approach gets no nearer, whether the
+// truck drives on its own (repair) or follows its customer (fuel, ammunition). The order fails
+// instead of waiting for ever, the truck at rest again and the customer no more marked served.
+TEST_F(Services, AServiceWhoseApproachGetsNoNearerFails) {
+    const struct {
+        const char* name;
+        const wchar_t* truck;
+        objects::GameObjectCommandPtr (*give)(objects::Unit& truck,
+                                              const objects::GameObjectPtr& customer);
+    } cases[] = {
+        {"an ammunition truck follows", kAmmoTruck,
+         [](objects::Unit& t, const objects::GameObjectPtr& c) {
+             return Give<objects::SupplyCommand>(t, c);
+         }},
+        {"a fuel truck follows and drives", kFuelTruck,
+         [](objects::Unit& t, const objects::GameObjectPtr& c) {
+             return Give<objects::RefuelCommand>(t, c);
+         }},
+        {"a repair truck drives", kRepairTruck,
+         [](objects::Unit& t, const objects::GameObjectPtr& c) {
+             return Give<objects::RepairCommand>(t, c);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 2; column <= 4; ++column)
+            for (int row = 2; row <= 4; ++row)
+                if (column != 3 || row != 3) CellAt(column, row).VehiclePassability = 100;
+        auto truck = Supplier(c.truck, CellPoint(0, 0));
+        truck->AbilityFlags |=
+            objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+        auto tank = Customer(CellPoint(3, 3));
+        tank->Armament.Ammo1 = 10;
+        tank->Fuel = 1.0f;
+        tank->Health = 10.0f;
+        const objects::GameObjectCommandPtr order = c.give(*truck, tank);
+        RunUntilOver(order, 1000);
+        EXPECT_EQ(order->GetState(), State::Failed);
+        EXPECT_NE(truck->MicroAIState, objects::Unit::MAS_Service);
+        EXPECT_FALSE(tank->RuntimeFlags & objects::runtime_flags::kSupplying);
+        EXPECT_FALSE(truck->GetUnloadedCrewRef()) << "no crew member went out";
+        Remove(truck);
+        Remove(tank);
+        for (int column = 2; column <= 4; ++column)
+            for (int row = 2; row <= 4; ++row)
+                CellAt(column, row).VehiclePassability = 10;
+    }
+}
+
+// A tank sent to refill at an ammunition truck that drives on a little: its movement ends near
+// where the truck stood, out of reach of where it stands now, and it sets out again for the
+// truck, refills there and the order ends, instead of waiting for good where the truck was. (All
+// in one cell of the test map: a truck closes the whole cell it stands in to others' paths.)
+TEST_F(Services, ARefillSetsOutAgainAfterASupplierThatDroveOn) {
+    unit_testing::UnitWorld::TruckDesc().DistanceToDestination = 2.0f;
+    SupplierOf(kAmmoTruck).DistanceToDestination = 2.0f;
+    const math::vec3 centre = CellPoint(1, 1);
+    auto truck = Supplier(kAmmoTruck, centre + math::vec3(4.0f, 0.0f, 0.0f));
+    truck->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    auto tank = Customer(centre - math::vec3(16.0f, 0.0f, 0.0f));
+    tank->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    tank->Armament.Ammo1 = 10;
+    // The crew member who fetches the rounds.
+    tank->InsertCrewMember(unit_testing::UnitWorld::MakeSoldier());
+    const float reach = tank->GetSupplyDistance(*truck);
+    const auto order = Give<objects::SupplyFromCommand>(*tank, truck);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    ASSERT_TRUE(tank->MovingFlags & objects::moving_flags::kMoving);
+    // The truck drives on while the tank is on its way.
+    const math::vec3 on = centre + math::vec3(15.0f, 0.0f, 0.0f);
+    const objects::GameObjectCommandPtr drive(new objects::ChangeDislocationCommand(
+        11, objects::MovePayload{on, 0.0f}, objects::order_types::kScript));
+    drive->Add(*truck, objects::AddMode::Replace);
+    RunUntilOver(drive, 500);
+    ASSERT_EQ(drive->GetState(), State::Done);
+    ASSERT_GT(math::Distance(tank->GetPosition(), truck->GetPosition()), reach)
+        << "out of reach of the truck where it stands now";
+    RunUntilOver(order, 1000);
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(tank->GetAmmo1(), 20);
+    EXPECT_LE(math::Distance(tank->GetPosition(), truck->GetPosition()), reach + math::EPSILON);
+}
