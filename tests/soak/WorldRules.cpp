@@ -227,16 +227,20 @@ void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Findi
     }
 }
 
-// The connect order the unit is carrying out: its front order while it is new or running.
+// The connect order the unit is carrying out: its front order while it is new or running, or a
+// running one held back by orders pushed in front of it, which goes on from where it stood once
+// they have ended (an order pushed in front keeps the current one as it is).
 const objects::ConnectCommand* RunningConnect(const Unit& unit) {
-    const objects::GameObjectCommandPtr front = unit.GetFrontCommand();
-    const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get());
-    if (connect == nullptr) return nullptr;
-    const objects::GameObjectCommand::State state = connect->GetState();
-    return state == objects::GameObjectCommand::State::New ||
-                   state == objects::GameObjectCommand::State::Running
-               ? connect
-               : nullptr;
+    bool front = true;
+    for (const objects::GameObjectCommandPtr& order : unit.MicroAICommands) {
+        const objects::GameObjectCommand::State state = order->GetState();
+        const auto* connect = dynamic_cast<const objects::ConnectCommand*>(order.get());
+        if (connect && (state == objects::GameObjectCommand::State::Running ||
+                        (front && state == objects::GameObjectCommand::State::New)))
+            return connect;
+        front = false;
+    }
+    return nullptr;
 }
 
 // The unit at the other end of a manoeuvre that marks both with 0x8000, when it is in play. A tow
@@ -452,7 +456,8 @@ const std::vector<WorldRule> kWorldRules = {
      "play: the car it couples to, the unit changing its battle state (while the change runs), "
      "the gun or harbor its running connect order goes for (the gun it unhitches or the harbor "
      "it leaves when the order has no target), the tower whose running connect order goes for "
-     "it; a tow link alone is no partner",
+     "it; a connect order held back by orders pushed in front of it still runs; a tow link "
+     "alone is no partner",
      1,
      "a wagon whose partner is gone drops the mark at its next speed update (one tick); an "
      "airplane's 0x8000 marks its bombs released; the dead keep their marks",
