@@ -227,16 +227,19 @@ void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Findi
     }
 }
 
-// The connect order the unit is carrying out: its front order while it is new or running, or a
+// The connect order the unit is carrying out: its front order while it is new or running; a
 // running one held back by orders pushed in front of it, which goes on from where it stood once
-// they have ended (an order pushed in front keeps the current one as it is).
+// they have ended (an order pushed in front keeps the current one as it is); an interrupted one,
+// which ends the manoeuvre when it is processed, once the orders ahead of it have been removed,
+// one a tick.
 const objects::ConnectCommand* RunningConnect(const Unit& unit) {
+    using State = objects::GameObjectCommand::State;
     bool front = true;
     for (const objects::GameObjectCommandPtr& order : unit.MicroAICommands) {
-        const objects::GameObjectCommand::State state = order->GetState();
+        const State state = order->GetState();
         const auto* connect = dynamic_cast<const objects::ConnectCommand*>(order.get());
-        if (connect && (state == objects::GameObjectCommand::State::Running ||
-                        (front && state == objects::GameObjectCommand::State::New)))
+        if (connect && (state == State::Running || state == State::Interrupted ||
+                        (front && state == State::New)))
             return connect;
         front = false;
     }
@@ -456,8 +459,8 @@ const std::vector<WorldRule> kWorldRules = {
      "play: the car it couples to, the unit changing its battle state (while the change runs), "
      "the gun or harbor its running connect order goes for (the gun it unhitches or the harbor "
      "it leaves when the order has no target), the tower whose running connect order goes for "
-     "it; a connect order held back by orders pushed in front of it still runs; a tow link "
-     "alone is no partner",
+     "it; a connect order held back by orders pushed in front of it still runs, and one "
+     "interrupted still ends the manoeuvre at its turn; a tow link alone is no partner",
      1,
      "a wagon whose partner is gone drops the mark at its next speed update (one tick); an "
      "airplane's 0x8000 marks its bombs released; the dead keep their marks",

@@ -131,6 +131,22 @@ const std::vector<PlantedBreak>& PlantedBreaks() {
              UnitOf(o[0]).MovingFlags |= objects::moving_flags::kSwitching;
          },
          false},
+        {"a tractor whose connect order, interrupted behind a finished cancel, waits its turn",
+         "manoeuvre-partner",
+         {{Kind::Tractor, kLand}, {Kind::HitchGun, kLand + math::vec3(6, 0, 0)}},
+         [](const Objects& o, std::int32_t tick) {
+             if (tick > 1) return;
+             const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+                 18, objects::ObjectPayload{o[1]}, objects::order_types::kScript));
+             connect->Add(*o[0], objects::AddMode::Replace);
+             connect->SetState(objects::GameObjectCommand::State::Interrupted);
+             const objects::GameObjectCommandPtr cancel(
+                 new objects::CancelCommand(7, {}, objects::order_types::kScript));
+             cancel->Add(*o[0], objects::AddMode::PushFront);
+             cancel->SetState(objects::GameObjectCommand::State::Done);
+             UnitOf(o[0]).MovingFlags |= objects::moving_flags::kSwitching;
+         },
+         false},
         {"a tractor in a manoeuvre that a connect order queued behind another has not begun",
          "manoeuvre-partner",
          {{Kind::Tractor, kLand},
