@@ -68,6 +68,23 @@ void Unit::FinishConnect(GameObjectCommand& command, bool failed) {
     StopTraceIfActive();
 }
 
+void Unit::FollowGunToHitch(const UnitPtr& cannon) {
+    SetFollowUnit(cannon, (TowingConnector(*this).Length() + TowingConnector(*cannon).Length()) *
+                              kTowingFollowFactor);
+}
+
+bool Unit::MayApproachGunOn(const Unit& cannon) {
+    // Run dry on its way: it gets no nearer, whatever it waits for.
+    const std::int32_t ability = GetMoveAbility();
+    if (ability == kMoveAbilityNoFuel) return false;
+    // Still on its way, or held where it cannot move now.
+    if ((MovingFlags & moving_flags::kMoving) || ability != kMoveAbilityFree) return true;
+    const math::vec3 point = cannon.GetPosition();
+    return !(CanNeverMove() || CanNeverReach(point) ||
+             (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)) ||
+             HasWaitedTooLongHere());
+}
+
 bool Unit::AlignForHitch(const Unit& cannon) {
     const math::vec3 towerHitch = TowingHitch(*this);
     const math::vec3 cannonHitch = TowingHitch(cannon);
@@ -182,9 +199,9 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         }
         command.SetState(State::Running);
         cannon->ResetOrders();
-        SetFollowUnit(cannon,
-                      (TowingConnector(*this).Length() + TowingConnector(*cannon).Length()) *
-                          kTowingFollowFactor);
+        FollowGunToHitch(cannon);
+        // A wait for units in the way belongs to this approach, not to an earlier order's.
+        hemmedIn_ = {};
         if (TowingByPlayer(command)) RuntimeFlags |= runtime_flags::kConnecting;
         return;
     }
@@ -193,7 +210,14 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     if (command.GetState() != State::Running) return;
-    if (!IsFollowTargetNear() && !towerSwitching) return;
+    if (!towerSwitching) {
+        if (GetFollowUnitRef() != cannon) FollowGunToHitch(cannon);
+        if (!IsFollowTargetNear()) {
+            // Following it for ever would not bring it nearer.
+            if (!MayApproachGunOn(*cannon)) endManoeuvre(true);
+            return;
+        }
+    }
     cannon->MicroAIFlags |= microai_flags::kNotReadyToFire;
 
     if (MovingFlags & moving_flags::kHitchPhase) {

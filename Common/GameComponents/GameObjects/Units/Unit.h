@@ -1178,6 +1178,12 @@ private:
     // A service's approach that ended short of its partner (which drove on, or units held the
     // way) sets out again for where the partner stands now; false where it never can.
     bool ApproachPartnerAgain(const GameObject& partner, float distance);
+    // The tractor's approach to the gun it hitches, which its follow drives: false once it can
+    // get no nearer (walled in, out of fuel, or set out again and again from one place).
+    bool MayApproachGunOn(const Unit& cannon);
+    // The follow of the approach, taken again when an order pushed in front of the hitch
+    // followed another unit meanwhile.
+    void FollowGunToHitch(const UnitPtr& cannon);
     // One step of the tractor backing onto the gun's hitch; true once aligned.
     bool AlignForHitch(const Unit& cannon);
     // The gun snapped onto the tractor's hitch and linked as its child.
