@@ -229,16 +229,23 @@ void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Findi
     }
 }
 
-// The connect order the unit is carrying out: its front order while it is new or running.
+// The connect order the unit is carrying out: its front order while it is new or running; a
+// running one held back by orders pushed in front of it, which goes on from where it stood once
+// they have ended (an order pushed in front keeps the current one as it is); an interrupted one,
+// which ends the manoeuvre when it is processed, once the orders ahead of it have been removed,
+// one a tick.
 const objects::ConnectCommand* RunningConnect(const Unit& unit) {
-    const objects::GameObjectCommandPtr front = unit.GetFrontCommand();
-    const auto* connect = dynamic_cast<const objects::ConnectCommand*>(front.get());
-    if (connect == nullptr) return nullptr;
-    const objects::GameObjectCommand::State state = connect->GetState();
-    return state == objects::GameObjectCommand::State::New ||
-                   state == objects::GameObjectCommand::State::Running
-               ? connect
-               : nullptr;
+    using State = objects::GameObjectCommand::State;
+    bool front = true;
+    for (const objects::GameObjectCommandPtr& order : unit.MicroAICommands) {
+        const State state = order->GetState();
+        const auto* connect = dynamic_cast<const objects::ConnectCommand*>(order.get());
+        if (connect && (state == State::Running || state == State::Interrupted ||
+                        (front && state == State::New)))
+            return connect;
+        front = false;
+    }
+    return nullptr;
 }
 
 // The unit at the other end of a manoeuvre that marks both with 0x8000, when it is in play. A tow
@@ -487,7 +494,8 @@ const std::vector<WorldRule> kWorldRules = {
      "play: the car it couples to, the unit changing its battle state (while the change runs), "
      "the gun or harbor its running connect order goes for (the gun it unhitches or the harbor "
      "it leaves when the order has no target), the tower whose running connect order goes for "
-     "it; a tow link alone is no partner",
+     "it; a connect order held back by orders pushed in front of it still runs, and one "
+     "interrupted still ends the manoeuvre at its turn; a tow link alone is no partner",
      1,
      "a wagon whose partner is gone drops the mark at its next speed update (one tick); an "
      "airplane's 0x8000 marks its bombs released; the dead keep their marks",

@@ -119,6 +119,58 @@ const std::vector<PlantedBreak>& PlantedBreaks() {
              UnitOf(o[0]).MovingFlags |= objects::moving_flags::kSwitching;
          },
          false},
+        {"a tractor whose running connect order waits behind a load pushed in front of it",
+         "manoeuvre-partner",
+         {{Kind::Tractor, kLand},
+          {Kind::HitchGun, kLand + math::vec3(6, 0, 0)},
+          {Kind::Medic, kLand + math::vec3(0, 0, 6)}},
+         [](const Objects& o, std::int32_t tick) {
+             if (tick > 1) return;
+             const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+                 18, objects::ObjectPayload{o[1]}, objects::order_types::kScript));
+             connect->Add(*o[0], objects::AddMode::Replace);
+             connect->SetState(objects::GameObjectCommand::State::Running);
+             objects::GameObjectCommandPtr(new objects::LoadCommand(20,
+                                                                    objects::ObjectPayload{o[2]},
+                                                                    objects::order_types::kScript))
+                 ->Add(*o[0], objects::AddMode::PushFront);
+             UnitOf(o[0]).MovingFlags |= objects::moving_flags::kSwitching;
+         },
+         false},
+        {"a tractor whose connect order, interrupted behind a finished cancel, waits its turn",
+         "manoeuvre-partner",
+         {{Kind::Tractor, kLand}, {Kind::HitchGun, kLand + math::vec3(6, 0, 0)}},
+         [](const Objects& o, std::int32_t tick) {
+             if (tick > 1) return;
+             const objects::GameObjectCommandPtr connect(new objects::ConnectCommand(
+                 18, objects::ObjectPayload{o[1]}, objects::order_types::kScript));
+             connect->Add(*o[0], objects::AddMode::Replace);
+             connect->SetState(objects::GameObjectCommand::State::Interrupted);
+             const objects::GameObjectCommandPtr cancel(
+                 new objects::CancelCommand(7, {}, objects::order_types::kScript));
+             cancel->Add(*o[0], objects::AddMode::PushFront);
+             cancel->SetState(objects::GameObjectCommand::State::Done);
+             UnitOf(o[0]).MovingFlags |= objects::moving_flags::kSwitching;
+         },
+         false},
+        {"a tractor in a manoeuvre that a connect order queued behind another has not begun",
+         "manoeuvre-partner",
+         {{Kind::Tractor, kLand},
+          {Kind::HitchGun, kLand + math::vec3(6, 0, 0)},
+          {Kind::Medic, kLand + math::vec3(0, 0, 6)}},
+         [](const Objects& o, std::int32_t tick) {
+             if (tick > 1) return;
+             objects::GameObjectCommandPtr(new objects::LoadCommand(20,
+                                                                    objects::ObjectPayload{o[2]},
+                                                                    objects::order_types::kScript))
+                 ->Add(*o[0], objects::AddMode::Replace);
+             objects::GameObjectCommandPtr(
+                 new objects::ConnectCommand(18, objects::ObjectPayload{o[1]},
+                                             objects::order_types::kScript))
+                 ->Add(*o[0], objects::AddMode::Append);
+             UnitOf(o[0]).MovingFlags |= objects::moving_flags::kSwitching;
+         },
+         true},
         {"a sinking ferry gone through the sea bottom",
          "on-the-ground",
          {{Kind::Ferry, kSea}},

@@ -182,6 +182,9 @@ public:
     // Shallow water under the bow halves the speeds; a moving ship stops there.
     void ProcessMovingBraking(float angle, float distance) override;
     void ProcessMovingMoving(float angle, float distance) override;
+    // The ship's own search finds no water leading on toward the point, or the shallows under
+    // its bow stop it as soon as it gets under way, wherever its path leads.
+    bool FindsNoWayOn(const math::vec3& point) override;
     // While docking or undocking only, against hulls touching this one: a ship at least as big
     // rams this one, a smaller one is rammed.
     void CheckCollisions() override;
@@ -240,8 +243,10 @@ private:
     bool TurretsBusy() const;
     // An attack order handed on to the turrets is over once none of them holds one.
     void SuperviseTurretOrder(GameObjectCommand& command);
-    // Halves both speeds when the water just ahead of the bow (behind the stern when
-    // reversing) is shallower than half the ship's draught; true then.
+    // Whether the water just ahead of the bow (behind the stern when reversing) is shallower
+    // than half the ship's draught.
+    bool HasShallowsUnderBow() const;
+    // Halves both speeds over such shallows; true then.
     bool SlowDownInShallows();
     void ForEachTurret(const std::function<void(GameObject&)>& operation) const {
         Turrets.ForEachMember(operation);

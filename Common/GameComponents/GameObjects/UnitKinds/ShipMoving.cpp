@@ -243,15 +243,20 @@ void Ship::ProcessMovingSlowdown(float angle, float distance) {
     SetWaypointEverywhere(Path->GetPoints().front().Position);
 }
 
-bool Ship::SlowDownInShallows() {
-    UnitState& next = NextUnitStateRef();
+bool Ship::HasShallowsUnderBow() const {
+    const UnitState& next = NextUnitState();
     const float side = (MovingFlags & moving_flags::kAlternativeTraces) ? -1.0f : 1.0f;
     const math::vec3 probe =
         next.Transformation.GetPosition() +
         GetForwardDirection(next) * (side * GetBoundingBox().Size.x) +
         math::vec3(kShipBowProbeOffset, kShipBowProbeOffset, kShipBowProbeOffset);
     const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(probe);
-    if (!cell || CellWaterDepth(*cell) >= GetUnitDesc().WaterDepth * 0.5f) return false;
+    return cell && CellWaterDepth(*cell) < GetUnitDesc().WaterDepth * 0.5f;
+}
+
+bool Ship::SlowDownInShallows() {
+    if (!HasShallowsUnderBow()) return false;
+    UnitState& next = NextUnitStateRef();
     next.CurrentTurnSpeed *= 0.5f;
     next.CurrentSpeed *= 0.5f;
     return true;
@@ -266,6 +271,11 @@ void Ship::ProcessMovingMoving(float angle, float distance) {
     Unit::ProcessMovingMoving(angle, distance);
     if (SlowDownInShallows() && LeafNextState().ShipHarborState < SHS_DockingWaypoints)
         StopMovingAndNotify();
+}
+
+bool Ship::FindsNoWayOn(const math::vec3& point) {
+    // Started again over such shallows, the ship would stop again in its first moving tick.
+    return HasShallowsUnderBow() || Unit::FindsNoWayOn(point);
 }
 
 void Ship::CheckCollisions() {

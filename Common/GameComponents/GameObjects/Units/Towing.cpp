@@ -68,6 +68,11 @@ void Unit::FinishConnect(GameObjectCommand& command, bool failed) {
     StopTraceIfActive();
 }
 
+void Unit::FollowGunToHitch(const UnitPtr& cannon) {
+    SetFollowUnit(cannon, (TowingConnector(*this).Length() + TowingConnector(*cannon).Length()) *
+                              kTowingFollowFactor);
+}
+
 bool Unit::AlignForHitch(const Unit& cannon) {
     const math::vec3 towerHitch = TowingHitch(*this);
     const math::vec3 cannonHitch = TowingHitch(cannon);
@@ -182,9 +187,8 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         }
         command.SetState(State::Running);
         cannon->ResetOrders();
-        SetFollowUnit(cannon,
-                      (TowingConnector(*this).Length() + TowingConnector(*cannon).Length()) *
-                          kTowingFollowFactor);
+        FollowGunToHitch(cannon);
+        BeginApproachWait();
         if (TowingByPlayer(command)) RuntimeFlags |= runtime_flags::kConnecting;
         return;
     }
@@ -193,7 +197,14 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         return;
     }
     if (command.GetState() != State::Running) return;
-    if (!IsFollowTargetNear() && !towerSwitching) return;
+    if (!towerSwitching) {
+        if (GetFollowUnitRef() != cannon) FollowGunToHitch(cannon);
+        if (!IsFollowTargetNear()) {
+            // Following it for ever would not bring it nearer.
+            if (!ApproachPartnerAgain(*cannon, 0.0f)) endManoeuvre(true);
+            return;
+        }
+    }
     cannon->MicroAIFlags |= microai_flags::kNotReadyToFire;
 
     if (MovingFlags & moving_flags::kHitchPhase) {

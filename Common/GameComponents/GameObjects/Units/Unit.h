@@ -1192,6 +1192,9 @@ private:
                       const ServeOrder& order);
     void ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& supplier,
                        std::int32_t type);
+    // The follow of the approach, taken again when an order pushed in front of the hitch
+    // followed another unit meanwhile.
+    void FollowGunToHitch(const UnitPtr& cannon);
     // One step of the tractor backing onto the gun's hitch; true once aligned.
     bool AlignForHitch(const Unit& cannon);
     // The gun snapped onto the tractor's hitch and linked as its child.

@@ -63,8 +63,9 @@ bool Unit::CanNeverReach(const math::vec3& point) const {
 }
 
 bool Unit::FindsNoWayOn(const math::vec3& point) {
-    // Ships and airplanes are not judged by the land's search.
-    if (GameObjectFlags & (object_flags::kAir | object_flags::kNaval)) return false;
+    // Airplanes are not judged by a search over the grid; a ship is, by its own steps (the
+    // water's depth).
+    if (GameObjectFlags & object_flags::kAir) return false;
     map::GridMap& grid = map::GameMap::Instance().GetGridMap();
     const math::vec3 here = NextState().Transformation.GetPosition();
     // Without cells to search between, or with the searches spent for now, nothing is known.

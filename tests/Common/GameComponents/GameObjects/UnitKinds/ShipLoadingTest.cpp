@@ -351,6 +351,44 @@ TEST_F(ShipLoading, AnUnloadToStartsItsMoveAgainOnceAnOrderPushedInFrontEnds) {
     ship->Deactivate();
 }
 
+// A ship sailing along a shore whose shallows lie under its bow's probe stops in every moving
+// tick: its move order gives up where it lies once it has got no farther for the bound, instead
+// of starting the same movement again for ever. In open water it sails there.
+TEST_F(ShipLoading, AShipStoppedByTheShallowsUnderItsBowGivesUpItsMoveOrder) {
+    const struct {
+        const char* name;
+        bool shallows;
+        State ends;
+    } cases[] = {
+        {"open water", false, State::Done},
+        {"shallows along the way", true, State::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 0; column < 6; ++column)
+            CellAt(column, 3).WaterDepth = c.shallows ? 99 : 500;
+        // Heading along +x 2 short of row 3, the bow's probe (28 ahead, 3 aside) in row 3;
+        // the way along row 2 is deep all through.
+        const auto ship = ShipAt({-60, 0, -2});
+        const math::vec3 goal{100, 0, -2};
+        const auto order = Give(*ship, new objects::ChangeDislocationCommand(11, {goal, 0.0f}, 1),
+                                objects::AddMode::Replace);
+        std::int32_t ticks = 0;
+        for (; ticks < 2000 && !Ended(*order); ++ticks)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        EXPECT_LT(ticks, objects::Unit::kHemmedInBound + 200);
+        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kMoving);
+        if (c.ends == State::Failed)
+            EXPECT_LT(objects::GroundDistance(ship->Dislocation, ship->GetPosition()), 1.0f)
+                << "it records where it gave up";
+        else
+            EXPECT_LE(objects::GroundDistance(ship->GetPosition(), goal), kArrival + 2.0f);
+        map_.UnregisterObject(*ship);
+        ship->Deactivate();
+    }
+}
+
 TEST_F(ShipLoading, ADockedShipPutsItsPassengersOnTheHarborsFreePlacesElseBesideItself) {
     const auto harbor = PlaceHarborWithNearPlaces();
     const auto ship = ShipAt({20, 0, -20});

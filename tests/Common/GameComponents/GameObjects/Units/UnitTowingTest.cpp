@@ -425,6 +425,51 @@ TEST_F(Towing, ATractorHitchesTowsAndDropsAGun) {
     EXPECT_LT((gun->GetPosition() - math::vec3(60, 0, 60)).Length(), 40.0f);
 }
 
+// A tractor whose approach can never bring it to the gun, walled in by ground closed to
+// vehicles, gives the hitch up as failed once it can get no nearer, instead of following the
+// gun for ever; both are left out of the manoeuvre. With a way through the wall it hitches.
+TEST_F(Towing, ATractorThatCanGetNoNearerToTheGunGivesUpTheHitch) {
+    const struct {
+        const char* name;
+        int row;
+        bool gap;
+        State ends;
+    } cases[] = {
+        {"the gun walled in", 1, false, State::Failed},
+        {"a way through the wall", 4, true, State::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = c.row - 1; row <= c.row + 1; ++row) {
+                const bool gunsCell = column == 1 && row == c.row;
+                const bool gap = c.gap && column == 2 && row == c.row;
+                if (!gunsCell && !gap) CellAt(column, row).VehiclePassability = 100;
+            }
+        }
+        const auto gun = Gun(CellPoint(1, c.row));
+        const auto tractor = Tractor(CellPoint(4, c.row), 1.0f);
+        const objects::GameObjectCommandPtr hitch = Connect(*tractor, gun);
+        std::int32_t ticks = 0;
+        while (ticks < 2000 &&
+               (hitch->GetState() == State::New || hitch->GetState() == State::Running)) {
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(hitch->GetState(), c.ends) << ticks;
+        EXPECT_LT(ticks, objects::Unit::kHemmedInBound + 200);
+        EXPECT_FALSE(tractor->MovingFlags & objects::moving_flags::kSwitching);
+        EXPECT_FALSE(gun->MovingFlags & objects::moving_flags::kSwitching);
+        if (c.ends == State::Failed) {
+            EXPECT_FALSE(tractor->GetFollowUnitRef()) << "it follows the gun no more";
+            EXPECT_FALSE(tractor->MovingFlags & objects::moving_flags::kMoving);
+            ExpectFree(*gun);
+        } else {
+            EXPECT_EQ(tractor->Child.get(), gun.get());
+        }
+    }
+}
+
 // A tractor destroyed in each step of hitching a gun: the gun is free again with the crew not
 // yet aboard, those aboard get out of the wreck with its other passengers and nobody is put into
 // it afterwards; a gun still manned is hitched by another tractor, one left empty is nobody's.
