@@ -158,22 +158,27 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
 }
 
 bool Unit::ApproachPartnerAgain(const GameObject& partner, float distance) {
+    const math::vec3 point = partner.GetPosition();
+    const ApproachStep step = ApproachAgain(point, distance);
+    if (step == ApproachStep::SetsOut) SuppliedObjectPosition = point;
+    return step != ApproachStep::GivesUp;
+}
+
+Unit::ApproachStep Unit::ApproachAgain(const math::vec3& point, float distance) {
     // Run dry on its way: it gets no nearer, whatever it waits for.
     const std::int32_t ability = GetMoveAbility();
-    if (ability == kMoveAbilityNoFuel) return false;
+    if (ability == kMoveAbilityNoFuel) return ApproachStep::GivesUp;
     // Still on its way, or held where it cannot move now (taken in, waiting for crew).
     if ((MovingFlags & moving_flags::kMoving) || IsTakenIn() || ability != kMoveAbilityFree)
-        return true;
-    const math::vec3 point = partner.GetPosition();
+        return ApproachStep::Waits;
     // Walled in for good, or set out again and again from one place without getting nearer
     // (units held the way, or a way the search finds ends short of the partner, whose own
     // standing closes the cells round it), as long as a move order waits.
     if (CanNeverMove() || CanNeverReach(point) ||
         (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)) || HasWaitedTooLongHere())
-        return false;
+        return ApproachStep::GivesUp;
     StartMoving(point, distance, false);
-    SuppliedObjectPosition = point;
-    return true;
+    return ApproachStep::SetsOut;
 }
 
 void Unit::ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit) {
