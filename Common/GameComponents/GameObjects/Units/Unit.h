@@ -1195,6 +1195,10 @@ private:
     // The follow of the approach, taken again when an order pushed in front of the hitch
     // followed another unit meanwhile.
     void FollowGunToHitch(const UnitPtr& cannon);
+    // One look of an approach standing short of its partner: it waits (on its way, following
+    // it, or unable to move for now), sets out again, or gives up where it never gets nearer.
+    enum class ApproachStep { Waits, SetsOut, GivesUp };
+    ApproachStep ApproachAgain(const GameObject& partner, float distance);
     // One step of the tractor backing onto the gun's hitch; true once aligned.
     bool AlignForHitch(const Unit& cannon);
     // The gun snapped onto the tractor's hitch and linked as its child.
@@ -1281,6 +1285,10 @@ private:
     void GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const;
     // The boarding order ends as done: follow and movement stopped, back to rest.
     void EndBoarding(GameObjectCommand& command);
+    // The unload order's carrier short of its point: a movement that failed or was taken
+    // over starts again while a way may yet lead on; the order fails where none ever does or
+    // units held the way past the bound.
+    void GoOnToUnloadPoint(GameObjectCommand& command, const math::vec3& point, float arrival);
     // An interrupted move order: done where the unit stands, its callback told.
     void EndInterruptedMove(GameObjectCommand& command);
     // The world transform of a seat: the locator's transform on the unit's current one.

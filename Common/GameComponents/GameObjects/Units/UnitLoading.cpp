@@ -49,6 +49,11 @@ bool LoadingUnloadDue(std::int32_t& timer) {
     return timer-- <= 1;
 }
 
+// How near a carrier comes to the infantry it fetches.
+float LoadingFollowDistance(const Unit& carrier, const Unit& unit) {
+    return 1.5f * (carrier.GetBoundingBox().Size.Length() + unit.GetBoundingBox().Size.Length());
+}
+
 // The carrier has seats for the boarder and takes it, and so for a tower and its gun.
 bool LoadingSeatsFor(const Unit& carrier, const Unit& boarder, const Unit* tower) {
     const std::int32_t seats = tower != nullptr ? 2 : 1;
@@ -222,11 +227,11 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
             RuntimeFlags &= ~runtime_flags::kPlayerOrder;
             if (command.GetOrderType() == order_types::kInterface)
                 RuntimeFlags |= runtime_flags::kPlayerOrder;
+            BeginApproachWait();
             if (Crew.IsFull() && Passengers.IsFull()) {
                 FailCommand(command, Voice::OutOfSpace);
             } else if (LoadingSameOwner(*unit, *this)) {
-                SetFollowUnit(unit, 1.5f * (GetBoundingBox().Size.Length() +
-                                            unit->GetBoundingBox().Size.Length()));
+                SetFollowUnit(unit, LoadingFollowDistance(*this, *unit));
             } else {
                 FailCommand(command, Voice::CommandFailed);
             }
@@ -247,7 +252,19 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         command.SetState(State::Done);
         return;
     }
-    if (!IsFollowTargetNear()) return;
+    if (!IsFollowTargetNear()) {
+        // An order pushed in front of this one (a turn, a move) took the follow link with it:
+        // back at the front, the carrier follows the unit again.
+        if (FollowUnit != unit) SetFollowUnit(unit, LoadingFollowDistance(*this, *unit));
+        // Standing short of the unit, it sets out again; it gives up where it never gets
+        // nearer, or once units have held its way past the bound.
+        if (!(MovingFlags & moving_flags::kMoving) &&
+            ApproachAgain(*unit, FollowDistance) == ApproachStep::GivesUp) {
+            ClearFollowUnit();
+            FailCommand(command, Voice::CommandFailed);
+        }
+        return;
+    }
     if (!(unit->GameObjectFlags & object_flags::kSoldier)) {
         command.SetState(State::Failed);
         return;
@@ -317,7 +334,10 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         command.SetState(State::Running);
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags |= runtime_flags::kConnecting;
-        // Not now: the carrier stays where it is.
+        // The results of an earlier movement are not this approach's.
+        MicroAIFlags &= ~microai_flags::kMoveResults;
+        hemmedIn_ = {};
+        // Not now: the carrier stays where it is until it can move.
         if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
         StartMoving(point, arrival, true);
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
@@ -331,9 +351,16 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         command.SetState(State::Done);
         return;
     }
-    const math::vec3 offset = point - GetPosition();
-    if (!(RuntimeFlags & runtime_flags::kSupplyBegun) &&
-        math::vec2(offset.x, offset.z).Length() <= arrival + math::EPSILON) {
+    if (!(RuntimeFlags & runtime_flags::kSupplyBegun) && Passengers.GetCount() > 0) {
+        // The carrier unloads at the point, or as near as its movement there took it.
+        const math::vec3 offset = point - GetPosition();
+        const bool movedNear =
+            (MicroAIFlags & microai_flags::kMoveDone) && NextUnitState().RouteDestination == point;
+        if (math::vec2(offset.x, offset.z).Length() > arrival + math::EPSILON && !movedNear) {
+            GoOnToUnloadPoint(command, point, arrival);
+            return;
+        }
+        MicroAIFlags &= ~microai_flags::kMoveResults;
         if (const GameObjectPtr last = LoadingLastAboard(Passengers)) Connect(last);
         RuntimeFlags |= runtime_flags::kSupplyBegun;
     }
@@ -347,6 +374,22 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
     }
     Disconnect();
     FinishCommandOk(command);
+}
+
+void Unit::GoOnToUnloadPoint(GameObjectCommand& command, const math::vec3& point, float arrival) {
+    // Left without an answer (an order pushed in front took the movement over), the movement
+    // starts again as after a failed one.
+    if (IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
+    if (!(MicroAIFlags & microai_flags::kMoveFailed)) return;
+    const bool stoppedShort =
+        !(MovingFlags & moving_flags::kMoving) && NextUnitState().RouteDestination == point;
+    if (CanNeverReach(point) || (stoppedShort && !MayWaitForWayOn(point))) {
+        // The passengers stay aboard where the carrier stands.
+        MicroAIFlags &= ~microai_flags::kMoveResults;
+        FailCommand(command, Voice::CommandFailed);
+        return;
+    }
+    if (MayRestartMove(command)) StartMoving(point, arrival, true);
 }
 
 void Unit::ExecuteUnloadAll(GameObjectCommand& command) {

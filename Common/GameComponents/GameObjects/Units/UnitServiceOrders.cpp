@@ -157,27 +157,33 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
 }
 
 bool Unit::ApproachPartnerAgain(const GameObject& partner, float distance) {
+    const ApproachStep step = ApproachAgain(partner, distance);
+    if (step == ApproachStep::SetsOut && SuppliedObject.get() == &partner)
+        SuppliedObjectPosition = partner.GetPosition();
+    return step != ApproachStep::GivesUp;
+}
+
+Unit::ApproachStep Unit::ApproachAgain(const GameObject& partner, float distance) {
     // Run dry on its way: it gets no nearer, whatever it waits for.
     const std::int32_t ability = GetMoveAbility();
-    if (ability == kMoveAbilityNoFuel) return false;
+    if (ability == kMoveAbilityNoFuel) return ApproachStep::GivesUp;
     // Held where it cannot move now (taken in, waiting for crew).
-    if (IsTakenIn() || ability != kMoveAbilityFree) return true;
+    if (IsTakenIn() || ability != kMoveAbilityFree) return ApproachStep::Waits;
     // Held in one place for the bound, on its way or not: a movement or a follow that sets out
     // again and again from where the unit stands (units held the way, or a way the search finds
     // ends short of the partner, whose own standing closes the cells round it) gets it no
     // nearer, as long as a move order waits.
-    if (HasWaitedTooLongHere()) return false;
-    if (MovingFlags & moving_flags::kMoving) return true;
+    if (HasWaitedTooLongHere()) return ApproachStep::GivesUp;
+    if (MovingFlags & moving_flags::kMoving) return ApproachStep::Waits;
     const math::vec3 point = partner.GetPosition();
     // Walled in for good.
     if (CanNeverMove() || CanNeverReach(point) ||
         (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)))
-        return false;
+        return ApproachStep::GivesUp;
     // A follow sets out again by itself.
-    if (FollowUnit.get() == &partner) return true;
+    if (FollowUnit.get() == &partner) return ApproachStep::Waits;
     StartMoving(point, distance, false);
-    if (SuppliedObject.get() == &partner) SuppliedObjectPosition = point;
-    return true;
+    return ApproachStep::SetsOut;
 }
 
 void Unit::ExecuteRefuel(GameObjectCommand& command, const GameObjectPtr& unit) {
