@@ -213,7 +213,22 @@ void Unit::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& 
         }
         return;
     }
-    if (IsFollowTargetNear()) {
+    // An order pushed in front of this one and ended since took the follow and the unit away;
+    // a target that is no unit (a house) is never followed at all. Choose again from where the
+    // unit stands, and approach the target's place where no gun reaches it.
+    if (!FollowUnit && IsMovementLeftUnanswered() && !(MicroAIFlags & microai_flags::kMoveDone)) {
+        if (!CanAttackObject(command, target, pointOnObject)) return;
+        MicroAIState = MAS_AttackObject;
+        if (FireFlags & fire_flags::kGunChosen) return;
+        // Run dry, or held in one place for the bound: it gets no nearer by waiting.
+        if (!ApproachPartnerAgain(*target, ApproachRange)) {
+            GunIndex = -1;
+            FailCommand(command, Voice::Immobilized);
+        }
+        return;
+    }
+    // Close enough to a followed unit, or arrived at the place of a target that is no unit.
+    if (IsFollowTargetNear() || (!FollowUnit && (MicroAIFlags & microai_flags::kMoveDone))) {
         MicroAIFlags &= ~microai_flags::kMoveDone;
         const std::int32_t gun =
             ChooseGunFor(*target, world, GetExperienceFactor(GetUnitDesc().FiringRangeIncCoef),

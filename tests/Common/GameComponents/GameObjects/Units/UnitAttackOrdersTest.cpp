@@ -253,6 +253,51 @@ TEST_F(AttackOrders, ARecheckFindingNoGunWorthFiringFailsInsteadOfWaitingForever
     EXPECT_EQ(tank->GunIndex, -1);
 }
 
+// A move order pushed in front of a running attack takes its follow away; once it ends, the
+// attack takes the unit again: it follows the target anew where it can drive, and fails where
+// it has run dry out of reach instead of waiting for good.
+TEST_F(AttackOrders, AnAttackGoesOnAfterAnOrderPushedInFrontOfItEnds) {
+    struct Case {
+        const char* name;
+        float fuel;
+        bool followsAgain;
+    };
+    const Case cases[] = {
+        {"fuel left", 100.0f, true},
+        {"run dry", 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [tank, target, order] = AttackFarTarget();
+        ASSERT_EQ(order->GetState(), State::Running);
+        ASSERT_EQ(tank->GetFollowUnitRef().get(), target.get());
+        const GameObjectCommandPtr here(new objects::ChangeDislocationCommand(
+            11, {tank->GetPosition(), 0.0f}, objects::order_types::kUnitLogic));
+        here->Add(*tank, objects::AddMode::PushFront);
+        tank->SetFuel(c.fuel);
+        std::int32_t ticks = 0;
+        const auto ended = [&] {
+            return here->GetState() == State::Done || here->GetState() == State::Failed;
+        };
+        while (ticks < 400 && !ended()) {
+            driver_.Step();
+            ++ticks;
+        }
+        ASSERT_TRUE(ended());
+        driver_.Run(3);
+        if (c.followsAgain) {
+            EXPECT_EQ(order->GetState(), State::Running);
+            EXPECT_EQ(tank->GetFollowUnitRef().get(), target.get());
+            EXPECT_EQ(tank->MicroAIState, objects::Unit::MAS_AttackObject);
+        } else {
+            EXPECT_EQ(order->GetState(), State::Failed);
+            EXPECT_EQ(tank->GunIndex, -1);
+        }
+        Remove(target);
+        Remove(tank);
+    }
+}
+
 TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
     auto tank = Tank(CellPoint(1, 1));
     tank->FiringBehaviour = 1;
