@@ -632,8 +632,6 @@ TEST_F(SoldierServices, WhatASoldierOffersUnderTheCursorAndOnAClick) {
     }
 }
 
-} // namespace
-
 // A serviceman on his way to his work gets an order put in front of his service (a demining,
 // a short move): his walk stops for it. Once it is over the service goes on from where it stood,
 // as the queue promises an order put behind another: he walks on to the bridge, the patient or
@@ -694,3 +692,5 @@ TEST_F(SoldierServices, AServiceWalkCutShortByAnOrderPutInFrontGoesOnAfterIt) {
         Remove(target);
     }
 }
+
+} // namespace

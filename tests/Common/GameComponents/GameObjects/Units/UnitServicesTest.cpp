@@ -682,8 +682,6 @@ TEST_F(Services, AnAmmunitionTruckWhoseCargoBlowsUpShowsNoBoxes) {
     EXPECT_EQ(boxesShown(), 0);
 }
 
-} // namespace
-
 // A customer walled in by ground no truck crosses: the approach gets no nearer, whether the
 // truck drives on its own (repair) or follows its customer (fuel, ammunition). The order fails
 // instead of waiting for ever, the truck at rest again and the customer no more marked served.
@@ -767,3 +765,5 @@ TEST_F(Services, ARefillSetsOutAgainAfterASupplierThatDroveOn) {
     EXPECT_EQ(tank->GetAmmo1(), 20);
     EXPECT_LE(math::Distance(tank->GetPosition(), truck->GetPosition()), reach + math::EPSILON);
 }
+
+} // namespace
