@@ -39,14 +39,9 @@ bool TakeValue(const std::string& argument, const char* name, std::string& value
 } // namespace
 
 const std::vector<std::uint32_t>& CiSeeds() {
-    // Battles of every size. With its mend undone, each of these faults of the earlier waves
-    // breaks a rule in one of them at least: a soldier fetched by two carriers rides in both (4,
-    // 17); a crew member out with the goods stays crew-marked when his truck leaves play (6); a
-    // unit stays marked as served when its server leaves play (5, 6, 17); a wagon coupled as its
-    // engine goes keeps closing up to nobody (17); a gun stays in its manoeuvre when its tractor
-    // dies mid-hitch (5); a coupling order on the sparse rails never ends (4); a gun's change of
-    // battle state cut off half-way leaves it in the manoeuvre (8). Choose them again when the
-    // battles change.
+    // Battles of every size, picked when the battles were first fought to show faults of the
+    // earlier waves with their mends undone. A plain range takes their place once every battle
+    // of it keeps the world's rules (BattleSoak --count=N --first=1 shows which do not).
     static const std::vector<std::uint32_t> seeds = {1, 2, 3, 4, 5, 6, 8, 14, 17};
     return seeds;
 }
