@@ -99,7 +99,7 @@ void Soldier::StartServiceAnimation() {
 void Soldier::BeginServiceApproach() {
     RuntimeFlags &= ~runtime_flags::kSupplyBegun;
     MicroAIState = MAS_Service;
-    BeginApproachWait();
+    ForgetHemmedInWait();
 }
 
 bool Soldier::ApproachServedAgain(GameObjectCommand& command, const GameObject& target,

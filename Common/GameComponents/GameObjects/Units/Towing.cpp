@@ -188,7 +188,7 @@ void Unit::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         command.SetState(State::Running);
         cannon->ResetOrders();
         FollowGunToHitch(cannon);
-        BeginApproachWait();
+        ForgetHemmedInWait();
         if (TowingByPlayer(command)) RuntimeFlags |= runtime_flags::kConnecting;
         return;
     }

@@ -1070,8 +1070,6 @@ protected:
     // way) sets out again for where the partner stands now; false where it never gets nearer.
     // A follow (the ammunition truck's, a soldier's after a unit) starts no walk of its own.
     bool ApproachPartnerAgain(const GameObject& partner, float distance);
-    // A service's approach begins: no wait of an earlier order's counts against it.
-    void BeginApproachWait() { hemmedIn_ = {}; }
     // Drops the target, the group, follow and tow links, the object lists, the gun targets and
     // the path; the crew member away goes free, the unit served is marked served no more and a
     // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts
@@ -1103,7 +1101,8 @@ protected:
     // Whether the unit, held in one place (within its obstacle radius), has waited there for
     // kHemmedInBound ticks since the wait began; the wait is over then.
     bool HasWaitedTooLongHere();
-    // A new order's wait begins afresh.
+    // A new order's wait (a move, an approach, a flight) begins afresh: no wait of an earlier
+    // order's counts against it.
     void ForgetHemmedInWait() { hemmedIn_ = {}; }
 
     // The units around as the path search in progress read them once; outside a search they

@@ -227,7 +227,7 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
             RuntimeFlags &= ~runtime_flags::kPlayerOrder;
             if (command.GetOrderType() == order_types::kInterface)
                 RuntimeFlags |= runtime_flags::kPlayerOrder;
-            BeginApproachWait();
+            ForgetHemmedInWait();
             if (Crew.IsFull() && Passengers.IsFull()) {
                 FailCommand(command, Voice::OutOfSpace);
             } else if (LoadingSameOwner(*unit, *this)) {
@@ -336,7 +336,7 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
             RuntimeFlags |= runtime_flags::kConnecting;
         // The results of an earlier movement are not this approach's.
         MicroAIFlags &= ~microai_flags::kMoveResults;
-        hemmedIn_ = {};
+        ForgetHemmedInWait();
         // Not now: the carrier stays where it is until it can move.
         if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
         StartMoving(point, arrival, true);

@@ -211,7 +211,7 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
                 command.SetState(kind == MoveOrderKind::GroupMove ? State::Done : State::Failed);
                 return;
             }
-            hemmedIn_ = {};
+            ForgetHemmedInWait();
             if (!StartMoveOrder(command, assault)) return;
             if (IsScriptedOrPlayerOrder(command)) SetDislocation(point);
             const float arrival = distance == 0.0f ? GetUnitDesc().DistanceToDestination : distance;

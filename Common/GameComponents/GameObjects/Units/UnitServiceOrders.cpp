@@ -93,7 +93,7 @@ void Unit::ExecuteServe(GameObjectCommand& command, const GameObjectPtr& target,
         }
         SuppliedObject = unit;
         SuppliedObjectPosition = unit->GetPosition();
-        BeginApproachWait();
+        ForgetHemmedInWait();
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIState = MAS_Service;
         if (!ambulance) unit->RuntimeFlags |= runtime_flags::kSupplying;
@@ -257,7 +257,7 @@ void Unit::ExecuteRefill(GameObjectCommand& command, const GameObjectPtr& suppli
         SuppliedObject = supplier;
         SuppliedObjectPosition = supplier->GetPosition();
         Dislocation = supplier->GetPosition();
-        BeginApproachWait();
+        ForgetHemmedInWait();
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIState = MAS_Service;
         return;
