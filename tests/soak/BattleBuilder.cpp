@@ -1,6 +1,7 @@
 #include "BattleBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Common/GameComponents/Map/GameSpline.h"
 #include "Common/GameComponents/Map/Zone.h"
 #include "Common/GameComponents/Scripts/Group.h"
+#include "OrderKinds.h"
 
 namespace battle_soak {
 
@@ -40,12 +42,19 @@ const math::vec3 kBridgeAt = MapPoint(26.0f, 46.0f);
 // How far inside the map's edges what stands beside another object is put.
 constexpr float kEdgeMargin = 2.0f;
 
+// The order classes every battle gives: its units move and fight.
+bool IsCoreOrder(const std::string& orderClass) {
+    return orderClass == "ChangeDislocationCommand" || orderClass == "AttackObjectCommand" ||
+           orderClass == "AttackPlaceCommand";
+}
+
 class Builder {
 public:
     Builder(std::uint32_t seed) : random_(seed) { plan_.seed = seed; }
 
     BattlePlan Build(BattleWorld& world) {
         ChooseSize();
+        ChooseMakeup();
         world.WriteAndLoad([this](const BattleWorld::PlayerPtr& blue) { return Place(blue); },
                            GameRandomState(plan_.seed, 0));
         return plan_;
@@ -57,8 +66,37 @@ private:
         size.sides = random_.Between(2, 3);
         size.perSide = random_.Between(1, 3);
         size.battleTicks = random_.Between(400, 800);
-        size.saves = random_.Between(1, 2);
+        size.saves = random_.Between(1, 3);
     }
+
+    void ChooseMakeup() {
+        BattleMakeup& makeup = plan_.makeup;
+        // One battle in four has every kind; the others leave out a few.
+        const bool whole = random_.Chance(0.25f);
+        const float leaveOut = random_.Uniform(0.05f, 0.35f);
+        for (const MakeupRow& row : MakeupRows()) {
+            if (row.optional && !whole && random_.Chance(leaveOut))
+                makeup.leftOut.push_back(row.kind);
+        }
+        if (random_.Chance(0.5f)) {
+            std::vector<Kind> massable;
+            for (const MakeupRow& row : MakeupRows()) {
+                if (row.massable && makeup.Has(row.kind)) massable.push_back(row.kind);
+            }
+            if (!massable.empty()) {
+                makeup.massed = random_.Pick(massable);
+                makeup.massedCount = random_.Between(6, 14);
+            }
+        }
+        // Half the battles give every order class; the others do without a few.
+        const bool everyOrder = random_.Chance(0.5f);
+        const float ordersOut = random_.Uniform(0.05f, 0.3f);
+        for (const OrderKindRow& row : OrderKindRows()) {
+            if (!everyOrder && !IsCoreOrder(row.order) && random_.Chance(ordersOut))
+                makeup.ordersLeftOut.push_back(row.order);
+        }
+    }
+    bool Has(Kind kind) const { return plan_.makeup.Has(kind); }
 
     std::vector<objects::GameObjectPtr> Place(const BattleWorld::PlayerPtr& blue) {
         sides_.push_back(blue);
@@ -77,6 +115,7 @@ private:
         for (std::int32_t side = 0; side < plan_.size.sides; ++side)
             PlaceSide(side);
         PlaceShared();
+        PlaceMassed();
         return std::move(placed_);
     }
 
@@ -134,6 +173,8 @@ private:
         }
         placed_.push_back(object);
         plan_.placed.push_back({object->Id, kind, side});
+        if (IsNavalKind(kind) || kind == Kind::Harbor)
+            afloat_.push_back({point, std::max(object->GetDesc().BoundingRadius, 3.0f)});
         // Half the units join their side's group.
         if (auto* unit = objects::AsUnit(object.get()); unit && random_.Chance(0.5f))
             unit->JoinGroup(managers::GroupManager::Instance().Find(
@@ -168,6 +209,7 @@ private:
     void PlaceSide(std::int32_t side) {
         const std::int32_t count = plan_.size.perSide;
         for (Kind soldier : {Kind::Rifleman, Kind::Sapper, Kind::Medic, Kind::Engineer}) {
+            if (!Has(soldier)) continue;
             const std::int32_t soldiers = soldier == Kind::Rifleman ? random_.Between(1, count + 1)
                                                                     : random_.Between(1, count);
             for (std::int32_t i = 0; i < soldiers; ++i)
@@ -177,22 +219,26 @@ private:
             Wear(Put(Kind::Tank, PointOf(side), side));
         // A gun with the tractor that hitches it beside it.
         const math::vec3 gun = PointOf(side);
-        Put(Kind::HitchGun, gun, side);
-        Put(Kind::Tractor,
-            OnMap(gun + math::vec3(random_.Uniform(6.0f, 10.0f), 0.0f, 0.0f), kEdgeMargin), side);
-        if (random_.Chance(0.6f)) {
+        if (Has(Kind::HitchGun)) Put(Kind::HitchGun, gun, side);
+        if (Has(Kind::Tractor)) {
+            const float behind = random_.Uniform(6.0f, 10.0f);
+            Put(Kind::Tractor, OnMap(gun + math::vec3(behind, 0.0f, 0.0f), kEdgeMargin), side);
+        }
+        if (Has(Kind::FieldGun) && random_.Chance(0.6f)) {
             const math::vec3 field = PointOf(side);
             Wear(Put(Kind::FieldGun, field, side));
-            Put(Kind::AmmoBox, OnMap(field + math::vec3(0.0f, 0.0f, 4.0f), kEdgeMargin), side);
+            if (Has(Kind::AmmoBox))
+                Put(Kind::AmmoBox, OnMap(field + math::vec3(0.0f, 0.0f, 4.0f), kEdgeMargin), side);
         }
         for (Kind truck : {Kind::FuelTruck, Kind::RepairTruck, Kind::AmmoTruck, Kind::Ambulance}) {
-            if (random_.Chance(0.7f)) Wear(Put(truck, PointOf(side), side));
+            if (Has(truck) && random_.Chance(0.7f)) Wear(Put(truck, PointOf(side), side));
         }
     }
 
     void PlaceShared() {
         // Every supply type somewhere.
         for (Kind truck : {Kind::FuelTruck, Kind::RepairTruck, Kind::AmmoTruck, Kind::Ambulance}) {
+            if (!Has(truck)) continue;
             const bool placed =
                 std::any_of(plan_.placed.begin(), plan_.placed.end(),
                             [truck](const BattlePlan::Placed& p) { return p.kind == truck; });
@@ -211,6 +257,8 @@ private:
     // put first: older than their engine, they take their tick before it, so a wagon the engine
     // couples in its tick closes up in the next one, and the engine can go in between.
     void PlaceTrains() {
+        const bool wagons = Has(Kind::Wagon);
+        const bool engines = Has(Kind::Engine);
         const std::int32_t dense = AnySide();
         const math::vec3 denseEngine{East(random_.Uniform(24.0f, 34.0f)), 0.0f, kDenseRailsZ};
         for (float x : {6.0f, 14.0f, 46.0f, 56.0f}) {
@@ -218,34 +266,85 @@ private:
             // One draw a statement: the order of a call's arguments is the compiler's.
             const float east = East(x + random_.Uniform(-1.0f, 1.0f));
             const std::int32_t side = random_.Chance(0.8f) ? dense : AnySide();
-            Put(Kind::Wagon, {east, 0.0f, kDenseRailsZ}, side);
+            if (wagons) Put(Kind::Wagon, {east, 0.0f, kDenseRailsZ}, side);
         }
-        Put(Kind::Engine, denseEngine, dense);
+        if (engines) Put(Kind::Engine, denseEngine, dense);
         const std::int32_t sparse = AnySide();
         const math::vec3 sparseEngine{East(random_.Uniform(8.0f, 20.0f)), 0.0f, kSparseRailsZ};
         for (float x : {32.0f, 44.0f, 56.0f}) {
-            if (random_.Chance(0.7f))
+            if (random_.Chance(0.7f) && wagons)
                 Put(Kind::Wagon, {East(x + random_.Uniform(-2.0f, 2.0f)), 0.0f, kSparseRailsZ},
                     sparse);
         }
-        Put(Kind::Engine, sparseEngine, sparse);
+        if (engines) Put(Kind::Engine, sparseEngine, sparse);
     }
 
     // The harbor, a ferry or two, the carrier with airplanes on its deck.
+    // Then warships and submarines where the sea is clear.
     void PlaceSea() {
-        Put(Kind::Harbor, kHarborAt, AnySide());
+        if (Has(Kind::Harbor)) Put(Kind::Harbor, kHarborAt, AnySide());
         for (const math::vec3& at : kFerryPlaces) {
-            if (random_.Chance(0.75f)) Put(Kind::Ferry, at, AnySide());
+            if (random_.Chance(0.75f) && Has(Kind::Ferry)) Put(Kind::Ferry, at, AnySide());
         }
         const std::int32_t side = AnySide();
-        const objects::GameObjectPtr carrier = Put(Kind::Carrier, kCarrierAt, side);
-        ParkPlanes(carrier, side);
+        if (Has(Kind::Carrier)) {
+            const objects::GameObjectPtr carrier = Put(Kind::Carrier, kCarrierAt, side);
+            ParkPlanes(carrier, side);
+        }
+        for (Kind naval : {Kind::Warship, Kind::Submarine}) {
+            if (!Has(naval)) continue;
+            for (std::int32_t i = random_.Between(1, 2); i > 0; --i)
+                PlaceOne(naval, AnySide());
+        }
     }
 
     void PlaceAirfield() {
+        if (!Has(Kind::Airfield)) return;
         const std::int32_t side = AnySide();
         const objects::GameObjectPtr field = Put(Kind::Airfield, kAirfieldAt, side);
         ParkPlanes(field, side);
+    }
+
+    // The massed kind, many times over, among the sides.
+    void PlaceMassed() {
+        const BattleMakeup& makeup = plan_.makeup;
+        if (makeup.massed == Kind::Count) return;
+        for (std::int32_t i = 0; i < makeup.massedCount; ++i)
+            PlaceOne(makeup.massed, AnySide());
+    }
+
+    // One more of the kind where it belongs: a naval one on clear sea (none when the sea has
+    // no room left), the others on the side's land; units may start worn.
+    void PlaceOne(Kind kind, std::int32_t side) {
+        math::vec3 at = PointOf(side);
+        if (IsNavalKind(kind)) {
+            const float radius = objects::GetDesc(RowOf(kind).desc)->BoundingRadius;
+            if (!SeaPoint(radius, at)) return;
+        }
+        const objects::GameObjectPtr object = Put(kind, at, side);
+        if (objects::AsUnit(object.get())) Wear(object);
+    }
+
+    // A point of the sea, deep enough under the whole hull, where a naval unit of the radius
+    // floats clear of those afloat already; false when a few draws find none.
+    bool SeaPoint(float radius, math::vec3& point) {
+        for (int tries = 0; tries < 12; ++tries) {
+            const float east =
+                random_.Uniform(kEdgeMargin + radius, kMapSize - kEdgeMargin - radius);
+            const float north =
+                random_.Uniform(kEdgeMargin + 1.0f, kShoreNorth - kShoreClearance - radius);
+            const math::vec3 candidate = MapPoint(east, north);
+            const bool clear = std::all_of(
+                afloat_.begin(), afloat_.end(), [&](const std::pair<math::vec3, float>& other) {
+                    const math::vec3 gap = candidate - other.first;
+                    return std::hypot(gap.x, gap.z) > radius + other.second + 2.0f;
+                });
+            if (clear) {
+                point = candidate;
+                return true;
+            }
+        }
+        return false;
     }
 
     // Parked as a landing leaves them: each entered its holder at its seat.
@@ -253,7 +352,9 @@ private:
         const objects::UnitPtr base = objects::AsUnitPtr(holder);
         const std::int32_t planes = random_.Between(1, 2);
         for (std::int32_t seat = 0; seat < planes; ++seat) {
-            const Kind kind = random_.Chance(0.5f) ? Kind::Fighter : Kind::Airplane;
+            Kind kind = random_.Chance(0.5f) ? Kind::Fighter : Kind::Airplane;
+            if (!Has(kind)) kind = kind == Kind::Fighter ? Kind::Airplane : Kind::Fighter;
+            if (!Has(kind)) return;
             const objects::GameObjectPtr plane = Put(kind, holder->GetPosition(), side);
             base->AddPassenger(plane, seat);
             plane->EnterContainer(base->GetPassengerSeatTransform(seat), holder);
@@ -263,14 +364,34 @@ private:
 
     // The house (manned or not), the trench with its places, the bridge, mines.
     void PlaceGround() {
+        if (Has(Kind::Barn)) PlaceBarn();
+        if (Has(Kind::Trench)) PlaceTrench();
+        if (Has(Kind::Bridge)) {
+            const objects::GameObjectPtr bridge = Put(Kind::Bridge, kBridgeAt, AnySide());
+            if (random_.Chance(0.5f)) bridge->Health = random_.Uniform(10.0f, 60.0f);
+        }
+        for (std::int32_t i = random_.Between(2, 4); i > 0 && Has(Kind::Mine); --i) {
+            const std::int32_t side = AnySide();
+            Put(Kind::Mine, PointOf(side), side);
+        }
+        if (random_.Chance(0.7f) && Has(Kind::FuelBox)) {
+            const std::int32_t side = AnySide();
+            Put(Kind::FuelBox, PointOf(side), side);
+        }
+    }
+
+    void PlaceBarn() {
         const std::int32_t barnSide = AnySide();
         const objects::GameObjectPtr barn = Put(Kind::Barn, kBarnAt, barnSide);
         if (random_.Chance(0.6f)) {
             std::vector<std::wstring> garrison{RowOf(Kind::Rifleman).desc};
-            if (random_.Chance(0.5f)) garrison.push_back(RowOf(Kind::Medic).desc);
+            if (random_.Chance(0.5f) && Has(Kind::Medic))
+                garrison.push_back(RowOf(Kind::Medic).desc);
             barn->AssignCrew(garrison, sides_[static_cast<std::size_t>(barnSide)]);
         }
+    }
 
+    void PlaceTrench() {
         const objects::GameObjectPtr trench = Put(Kind::Trench, kTrenchAt, AnySide());
         auto& line = dynamic_cast<objects::Trench&>(*trench);
         line.Depth = 1.5f;
@@ -279,30 +400,38 @@ private:
             place.Position = kTrenchAt + math::vec3(dx, 0.0f, 0.0f);
             line.Positions.push_back(place);
         }
-
-        const objects::GameObjectPtr bridge = Put(Kind::Bridge, kBridgeAt, AnySide());
-        if (random_.Chance(0.5f)) bridge->Health = random_.Uniform(10.0f, 60.0f);
-
-        for (std::int32_t i = random_.Between(2, 4); i > 0; --i) {
-            const std::int32_t side = AnySide();
-            Put(Kind::Mine, PointOf(side), side);
-        }
-        if (random_.Chance(0.7f)) {
-            const std::int32_t side = AnySide();
-            Put(Kind::FuelBox, PointOf(side), side);
-        }
     }
 
     BattleRandom random_;
     BattlePlan plan_;
     std::vector<BattleWorld::PlayerPtr> sides_;
     std::vector<objects::GameObjectPtr> placed_;
+    // What floats (or stands in the sea) so far, with the room it takes.
+    std::vector<std::pair<math::vec3, float>> afloat_;
 };
 
 } // namespace
 
+bool BattleMakeup::Has(Kind kind) const {
+    return std::find(leftOut.begin(), leftOut.end(), kind) == leftOut.end();
+}
+
+bool BattleMakeup::Gives(const std::string& orderClass) const {
+    return std::find(ordersLeftOut.begin(), ordersLeftOut.end(), orderClass) == ordersLeftOut.end();
+}
+
 BattlePlan BuildBattle(BattleWorld& world, std::uint32_t seed) {
     return Builder(seed).Build(world);
+}
+
+void CountMakeup(const BattlePlan& plan, SoakCoverage& coverage) {
+    for (const BattlePlan::Placed& placed : plan.placed)
+        coverage.Count("placed", RowOf(placed.kind).name);
+    for (Kind kind : plan.makeup.leftOut)
+        coverage.Count("left out of the make-up", RowOf(kind).name);
+    if (plan.makeup.massed != Kind::Count) coverage.Count("massed", RowOf(plan.makeup.massed).name);
+    for (const std::string& order : plan.makeup.ordersLeftOut)
+        coverage.Count("order classes left out", order);
 }
 
 std::uint32_t GameRandomState(std::uint32_t seed, std::int32_t load) {

@@ -10,6 +10,7 @@
 
 #include "BattleKinds.h"
 #include "BattleWorld.h"
+#include "SoakCoverage.h"
 
 namespace battle_soak {
 
@@ -24,10 +25,26 @@ struct BattleSize {
     std::int32_t saves = 2;
 };
 
+// What the battle is made of, drawn from its seed before anything else: optional kinds left out,
+// one kind massed (a fault that needs many of one kind shows only where the others are few),
+// and the order classes the driver may not give. The core of the make-up (riflemen, tanks,
+// moves and attacks) takes part in every battle, so that every battle fights.
+struct BattleMakeup {
+    std::vector<Kind> leftOut;
+    // The kind placed many times over besides its usual count; Kind::Count for none.
+    Kind massed = Kind::Count;
+    std::int32_t massedCount = 0;
+    std::vector<std::string> ordersLeftOut;
+
+    bool Has(Kind kind) const;
+    bool Gives(const std::string& orderClass) const;
+};
+
 // What the builder placed: the ids of the mission's objects by kind (crews aside), the sides.
 struct BattlePlan {
     std::uint32_t seed = 0;
     BattleSize size;
+    BattleMakeup makeup;
     std::vector<std::int32_t> sideIds;
     struct Placed {
         std::int32_t id;
@@ -39,6 +56,9 @@ struct BattlePlan {
 
 // The battle of the seed, written into the world's mission and loaded.
 BattlePlan BuildBattle(BattleWorld& world, std::uint32_t seed);
+// What the battle's make-up and placing counted: kinds placed, left out, massed; order classes
+// left out.
+void CountMakeup(const BattlePlan& plan, SoakCoverage& coverage);
 
 // The game generator's state the battle starts with, and after each load of a save.
 std::uint32_t GameRandomState(std::uint32_t seed, std::int32_t load);

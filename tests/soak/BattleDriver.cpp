@@ -96,6 +96,11 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"side change", 2, &BattleDriver::ChangeSide},
         {"shelling", 3, &BattleDriver::Shell},
         {"wear", 4, &BattleDriver::Wear},
+        {"spawn by a script", 4, &BattleDriver::SpawnByScript},
+        {"creation by a script", 3, &BattleDriver::CreateByScript},
+        {"cargo by a script", 2, &BattleDriver::CargoByScript},
+        {"explosion by a script", 4, &BattleDriver::ExplosionByScript},
+        {"naval order", 8, &BattleDriver::NavalOrder},
     };
     return events;
 }
@@ -236,6 +241,7 @@ void BattleDriver::Queue(objects::Unit& actor, const objects::GameObjectCommandP
         order->Add(actor, add);
         coverage_.Count(std::string("orders given ") + from, OrderName(*order));
         given_.Count(std::string("orders given ") + from, OrderName(*order));
+        coverage_.Count("orders given to", KindName(actor));
     } catch (const std::exception&) {
         coverage_.Count(std::string("orders refused ") + from, OrderName(*order));
     }
@@ -248,7 +254,7 @@ bool BattleDriver::PlayerOrder(const WorldView& view) {
     const objects::GameObjectCommandPtr order = MakePlayerOrder(context, [this](const char* name) {
         return given_.Get("orders given by the player", name);
     });
-    if (!order) return false;
+    if (!order || !plan_.makeup.Gives(OrderName(*order))) return false;
     Queue(context.actor, order, "by the player");
     return true;
 }
@@ -288,7 +294,7 @@ bool BattleDriver::OrderBusy(const WorldView& view) {
 bool BattleDriver::OrderTo(const WorldView& view, objects::Unit& actor, const char* why) {
     std::vector<const OrderKindRow*> rows;
     for (const OrderKindRow& row : OrderKindRows()) {
-        if (row.takes(actor)) rows.push_back(&row);
+        if (row.takes(actor) && plan_.makeup.Gives(row.order)) rows.push_back(&row);
     }
     if (rows.empty()) return false;
     const OrderKindRow& row = *random_.Pick(rows);
@@ -532,6 +538,7 @@ bool BattleDriver::OrderOfAKind(const WorldView& view) {
         std::swap(order.front(), order[static_cast<std::size_t>(
                                      random_.Below(static_cast<std::int32_t>(order.size())))]);
     for (const OrderKindRow* row : order) {
+        if (!plan_.makeup.Gives(row->order)) continue;
         std::vector<objects::GameObjectPtr> takers;
         for (const objects::GameObjectPtr& object : view.Objects()) {
             const objects::Unit* unit = objects::AsUnit(object.get());

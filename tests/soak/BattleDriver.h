@@ -52,6 +52,15 @@ private:
     bool ChangeSide(const WorldView& view);
     bool Shell(const WorldView& view);
     bool Wear(const WorldView& view);
+    // As a mission script does (BattleDriverScripts.cpp): units of the battle's kinds spawned
+    // or created into play, on free land or, naval ones, on clear sea; passengers and guns
+    // added to units; blasts set off among the units; the naval units sent across the sea
+    // and against the enemy.
+    bool SpawnByScript(const WorldView& view);
+    bool CreateByScript(const WorldView& view);
+    bool CargoByScript(const WorldView& view);
+    bool ExplosionByScript(const WorldView& view);
+    bool NavalOrder(const WorldView& view);
     static const std::vector<Event>& Events();
 
     // The units (and, when asked, their partners) in the middle of one kind of manoeuvre, the
@@ -90,6 +99,15 @@ private:
     // alone (by a script or by a shot) when it must die where it stands.
     bool Strike(const objects::GameObjectPtr& victim, const char* why, bool deathOnly = false);
     bool OrderTo(const WorldView& view, objects::Unit& actor, const char* why);
+    // The kinds a script may bring into play in this battle.
+    std::vector<Kind> SpawnedKinds() const;
+    // A free point where an object of the radius fits: on the land north of the sea, or on
+    // the sea clear of its shore; false when a few draws find none.
+    bool FreePoint(const WorldView& view, bool naval, float radius, math::vec3& point);
+    // A side's id, drawn.
+    std::int32_t AnySideId();
+    // A script's chunk run in the mission's Lua state, told with --verbose.
+    bool RunChunk(const std::string& chunk);
 
     BattleWorld& world_;
     const BattlePlan& plan_;

@@ -18,8 +18,10 @@
 #include "Common/GameComponents/GameObjects/Descs/ShellDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/ShipDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SoldierDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/SubmarineDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/SupplyDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TankDesc.h"
+#include "Common/GameComponents/GameObjects/Descs/TorpedoDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/TrenchDesc.h"
 #include "Common/GameComponents/GameObjects/Descs/VehicleDesc.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/AirplaneFighter.h"
@@ -63,6 +65,29 @@ const std::vector<KindRow> kBattleKindRows = {
     {Kind::Mine, L"Mines/teller.dsc", "mine"},
     {Kind::AmmoBox, L"Supplies/ammobox.dsc", "ammunition box"},
     {Kind::FuelBox, L"Supplies/fuelbox.dsc", "fuel box"},
+    {Kind::Warship, L"Units/cruiser.dsc", "warship"},
+    {Kind::Submarine, L"Units/uboat.dsc", "submarine"},
+    {Kind::Torpedo, L"Shells/torpedo.dsc", "torpedo"},
+};
+
+// Kind, may be left out, may be massed, spawned by scripts. Riflemen and tanks are the core,
+// never left out.
+const std::vector<MakeupRow> kMakeupRows = {
+    {Kind::Rifleman, false, true, true},  {Kind::Sapper, true, true, true},
+    {Kind::Medic, true, true, true},      {Kind::Engineer, true, true, true},
+    {Kind::Tank, false, true, true},      {Kind::Tractor, true, true, true},
+    {Kind::HitchGun, true, true, true},   {Kind::FieldGun, true, true, true},
+    {Kind::FuelTruck, true, true, true},  {Kind::RepairTruck, true, true, true},
+    {Kind::AmmoTruck, true, true, true},  {Kind::Ambulance, true, true, true},
+    {Kind::Engine, true, false, false},   {Kind::Wagon, true, false, false},
+    {Kind::Ferry, true, true, true},      {Kind::Harbor, true, false, false},
+    {Kind::Carrier, true, false, false},  {Kind::Airfield, true, false, false},
+    {Kind::Airplane, true, false, false}, {Kind::Fighter, true, false, false},
+    {Kind::Barn, true, false, false},     {Kind::Trench, true, false, false},
+    {Kind::Bridge, true, false, false},   {Kind::Mine, true, true, true},
+    {Kind::AmmoBox, true, true, true},    {Kind::FuelBox, true, true, true},
+    {Kind::Warship, true, true, true},    {Kind::Submarine, true, true, true},
+    {Kind::Torpedo, true, false, true},
 };
 
 constexpr const wchar_t* kSoakSoldierModel = L"soldier.xmdl";
@@ -131,6 +156,11 @@ boost::intrusive_ptr<objects::SupplyDesc> SoakBox(std::int32_t type, std::int32_
     return box;
 }
 
+objects::ArmamentDesc SoakArmament();
+
+// The terrain type of the sea's cells.
+constexpr std::size_t kWaterTerrain = 9;
+
 // The armed tank of the firing resave test: a turret gun firing bursts of five and a hull gun,
 // 30 rounds of each, on the armament fixture's model, crewed by two and driving at 0.5.
 boost::intrusive_ptr<objects::TankDesc> SoakTank() {
@@ -150,8 +180,67 @@ boost::intrusive_ptr<objects::TankDesc> SoakTank() {
         terrain.MaxSpeed = 0.5f;
         terrain.MaxAcceleration = 0.1f;
     }
-    objects::ArmamentDesc& armament = tank->Armament;
-    armament = armament_testing::ArmamentTestDesc();
+    tank->Armament = SoakArmament();
+    return tank;
+}
+
+// The naval units' hull: the armament fixture's model, long and low.
+void SaveSoakHull(const wchar_t* name, const math::vec3& halfExtents) {
+    boost::intrusive_ptr<models::Model> model = armament_testing::ArmamentTestModelWithHull();
+    model->Box = math::box(math::vec3::ZERO, halfExtents);
+    model->DamageZones.front().Box = model->Box;
+    models::SaveModelFile(model, name);
+}
+
+// A gun-armed warship with its guns on its own hull: it takes the sea lanes, sinks when sunk.
+boost::intrusive_ptr<objects::ShipDesc> SoakWarship() {
+    boost::intrusive_ptr<objects::ShipDesc> ship(new objects::ShipDesc);
+    ship->Name = L"Cruiser";
+    ship->Health = 600.0f;
+    ship->Fuel = 200;
+    ship->WaterDepth = 2.0f;
+    ship->FloodDepth = 0.01f;
+    ship->BoundingRadius = 4.0f;
+    ship->DistanceToDestination = 5.0f;
+    ship->MaxTurnSpeed = 0.1f;
+    ship->TurnAcceleration = 0.05f;
+    for (auto& terrain : ship->TerrainDescriptors) {
+        terrain.MaxSpeed = 0.8f;
+        terrain.MaxAcceleration = 0.2f;
+    }
+    ship->ModelFile = L"cruiser.xmdl";
+    ship->Armament = SoakArmament();
+    ship->SupplyAmmo1Cost = 1;
+    ship->SupplyAmmo2Cost = 1;
+    return ship;
+}
+
+// A submarine: a plain unit that moves on water alone (the land's terrain gives it no speed)
+// and fights with its deck gun.
+boost::intrusive_ptr<objects::SubmarineDesc> SoakSubmarine() {
+    boost::intrusive_ptr<objects::SubmarineDesc> boat(new objects::SubmarineDesc);
+    boat->Name = L"Uboat";
+    boat->Health = 300.0f;
+    boat->Fuel = 200;
+    // No sea of the map is too deep for it.
+    boat->WaterDepth = 50.0f;
+    boat->BoundingRadius = 3.0f;
+    boat->DistanceToDestination = 3.0f;
+    boat->HeightSpeed = 0.1f;
+    boat->HeightAcceleration = 0.02f;
+    for (auto& terrain : boat->TerrainDescriptors)
+        terrain.MaxSpeed = 0.0f;
+    objects::UnitDesc::TerrainDescriptor& water = boat->TerrainDescriptors[kWaterTerrain];
+    water.MaxSpeed = 0.6f;
+    water.MaxAcceleration = 0.1f;
+    boat->ModelFile = L"uboat.xmdl";
+    boat->Armament = SoakArmament();
+    return boat;
+}
+
+// The tank's armament: a turret gun firing bursts of five and a hull gun, 30 rounds of each.
+objects::ArmamentDesc SoakArmament() {
+    objects::ArmamentDesc armament = armament_testing::ArmamentTestDesc();
     armament.TurretDescs[0].RotationSpeed = 1.0f;
     for (objects::GunDescriptor& gun : armament.GunDescs) {
         gun.DefaultFireType = 0;
@@ -164,7 +253,7 @@ boost::intrusive_ptr<objects::TankDesc> SoakTank() {
     main.ReloadTime = 3;
     main.BurstReloadTime = 20;
     armament.Ammo1 = armament.Ammo2 = 30;
-    return tank;
+    return armament;
 }
 
 // The airplane of the airplane resave tests: speed 2 in the air, 1 on the runway, cruising at 40.
@@ -209,6 +298,15 @@ const KindRow* RowOfDesc(const std::wstring& descName) {
         if (descName == row.desc) return &row;
     }
     return nullptr;
+}
+
+const std::vector<MakeupRow>& MakeupRows() {
+    return kMakeupRows;
+}
+
+bool IsNavalKind(Kind kind) {
+    return kind == Kind::Ferry || kind == Kind::Carrier || kind == Kind::Warship ||
+           kind == Kind::Submarine || kind == Kind::Torpedo;
 }
 
 void BattleWorld::WriteKinds() {
@@ -419,6 +517,23 @@ void BattleWorld::WriteKinds() {
     mine->DetonationDescName = kSoakBlast;
     WriteDesc(RowOf(Kind::Mine).desc, mine);
     WriteDesc(kSoakBlast, new objects::DetonationDesc);
+
+    // The warship, the submarine and the torpedo a script puts on the water.
+    WriteDesc(RowOf(Kind::Warship).desc, SoakWarship());
+    SaveSoakHull(L"cruiser.xmdl", {4.0f, 1.5f, 1.5f});
+    WriteDesc(RowOf(Kind::Submarine).desc, SoakSubmarine());
+    SaveSoakHull(L"uboat.xmdl", {3.0f, 0.8f, 1.0f});
+    boost::intrusive_ptr<objects::TorpedoDesc> torpedo(new objects::TorpedoDesc);
+    torpedo->Name = L"Torpedo";
+    torpedo->Speed = 6.0f;
+    WriteDesc(RowOf(Kind::Torpedo).desc, torpedo);
+
+    // The blast a script sets off among the units: it hurts what stands within 5 of it.
+    boost::intrusive_ptr<objects::DetonationDesc> burst(new objects::DetonationDesc);
+    burst->Damage = 60.0f;
+    burst->Radius = 5.0f;
+    burst->TimeToLive = 10;
+    WriteDesc(kBurstDesc, burst);
 }
 
 } // namespace battle_soak

@@ -36,6 +36,9 @@ enum class Kind : std::int32_t {
     Mine,
     AmmoBox,
     FuelBox,
+    Warship,
+    Submarine,
+    Torpedo,
     Count
 };
 
@@ -50,6 +53,24 @@ const std::vector<KindRow>& KindRows();
 const KindRow& RowOf(Kind kind);
 // The row whose desc file is the name; null for none (a remains, a shell, a detonation).
 const KindRow* RowOfDesc(const std::wstring& descName);
+
+// Whether a battle's make-up may leave the kind out, or place it many times over, and whether
+// scripts bring more of it into play. Kinds not
+// listed are the core that fights in every battle (riflemen, tanks, the crews).
+struct MakeupRow {
+    Kind kind;
+    bool optional;
+    bool massable;
+    // Whether a script spawns or creates it during the battle.
+    bool spawned;
+};
+const std::vector<MakeupRow>& MakeupRows();
+
+// What moves on the sea alone.
+bool IsNavalKind(Kind kind);
+
+// The blast a script sets off among the units.
+constexpr const wchar_t* kBurstDesc = L"Detonations/burst.dsc";
 
 // The airplanes' icon: the airfields launch them by it.
 constexpr std::int32_t kPlaneIcon = 4;

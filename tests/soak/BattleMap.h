@@ -31,8 +31,11 @@ inline math::vec3 MapPoint(float east, float north) {
 }
 
 // Sea over the rows south of this z, this deep.
-constexpr float kShoreZ = North(2.0f * kCellSize);
+constexpr float kShoreNorth = 2.0f * kCellSize;
+constexpr float kShoreZ = North(kShoreNorth);
 constexpr float kSeaDepth = 3.0f;
+// How far from the shore a naval unit's hull keeps: a bow over shallow water stops a ship.
+constexpr float kShoreClearance = 3.0f;
 // The rails: the dense ones a point every 2 m, the sparse ones a point every 12 m.
 constexpr long long kDenseRailsId = 7;
 constexpr float kDenseRailsZ = North(22.0f);

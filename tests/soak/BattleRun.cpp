@@ -108,6 +108,7 @@ private:
 BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& coverage) {
     BattleResult result;
     const BattlePlan plan = BuildBattle(world, seed);
+    CountMakeup(plan, coverage);
     BattleRandom random(seed ^ 0xB477E5u);
     BattleDriver driver(world, plan, random, coverage);
     RuleChecker rules;

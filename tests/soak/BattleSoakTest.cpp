@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BattleKinds.h"
 #include "BattleRun.h"
 #include "BattleWorld.h"
 #include "OrderWatch.h"
@@ -44,6 +45,21 @@ void PrintRules(std::ostream& out) {
            "take-off, and an airplane's board, a flight back to its holder, bound at 1600 ticks\n";
     out << "  tool-keeps-bytes: a save loaded and saved again by the tool keeps every byte\n";
     out << "  loads: a saved battle loads again\n";
+}
+
+// The kinds no battle reached: placed or brought in, but never spawned, created, killed nor
+// given an order.
+void PrintKindsNotReached(std::ostream& out, const SoakCoverage& coverage) {
+    out << "\nKinds never reached:";
+    for (const KindRow& row : KindRows()) {
+        std::int32_t reached = 0;
+        for (const char* heading : {"spawned by a script", "created by a script", "deaths seen",
+                                    "orders given to", "added aboard by a script",
+                                    "hitched by a script"})
+            reached += coverage.Get(heading, row.name);
+        if (reached == 0) out << " " << row.name << ";";
+    }
+    out << "\n";
 }
 
 // One battle fought here: its line, its breaches in full.
@@ -123,6 +139,7 @@ TEST_F(BattleSoak, SeededBattlesKeepTheWorldsRules) {
     PrintRules(std::cout);
     std::cout << "\nCoverage:\n";
     coverage.Print(std::cout);
+    PrintKindsNotReached(std::cout, coverage);
     std::int32_t breaches = 0;
     std::cout << "\nBreaches by rule:";
     for (const WorldRule& rule : WorldRules()) {
