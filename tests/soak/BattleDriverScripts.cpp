@@ -45,6 +45,13 @@ bool ScriptedTakesCargo(const objects::Unit& unit) {
            !unit.Passengers.IsFull();
 }
 
+// Room behind a tractor for the gun it is given: a gun hitched behind it stands as far back as
+// its tow bar reaches, which must be land.
+constexpr float kScriptedHitchReach = 10.0f;
+bool ScriptedRoomToHitch(const GameObject& tractor) {
+    return tractor.GetPosition().z >= kShoreZ + kScriptedHitchReach;
+}
+
 } // namespace
 
 std::vector<Kind> BattleDriver::SpawnedKinds() const {
@@ -69,11 +76,11 @@ bool BattleDriver::FreePoint(const WorldView& view, bool naval, float radius, ma
     for (int tries = 0; tries < 10; ++tries) {
         const float margin = 2.0f + radius;
         const float east = random_.Uniform(margin, kMapSize - margin);
-        // The land begins a hull's length north of the shore, so that nothing spawned on it
-        // stands with a part in the sea.
+        // On land, far enough from the shore that nothing spawned there stands with a part in
+        // the sea, nor has a gun hitched behind it in the sea.
         const float north =
             naval ? random_.Uniform(3.0f, kShoreNorth - kShoreClearance - radius)
-                  : random_.Uniform(kShoreNorth + kShoreClearance + radius, kMapSize - margin);
+                  : random_.Uniform(kShoreNorth + kScriptedHitchReach + radius, kMapSize - margin);
         const math::vec3 candidate = MapPoint(east, north);
         bool clear = true;
         for (const objects::GameObjectPtr& object : view.Objects()) {
@@ -109,9 +116,8 @@ bool BattleDriver::SpawnByScript(const WorldView& view) {
     const bool asGroup = random_.Chance(0.3f);
     if (asGroup) {
         const auto& players = plan_.sideIds;
-        const std::size_t index =
-            static_cast<std::size_t>(std::find(players.begin(), players.end(), side) -
-                                     players.begin());
+        const std::size_t index = static_cast<std::size_t>(
+            std::find(players.begin(), players.end(), side) - players.begin());
         const char* const names[] = {"Blue", "Red", "Green"};
         table << ", group = '" << names[index] << "'";
     } else {
@@ -151,8 +157,7 @@ bool BattleDriver::SpawnByScript(const WorldView& view) {
             table << ", commands = {{set_event = {name = 'spawned'}}}";
         }
     }
-    const bool ran =
-        RunChunk("if not Spawn{" + table.str() + "} then error('no free place') end");
+    const bool ran = RunChunk("if not Spawn{" + table.str() + "} then error('no free place') end");
     coverage_.Count(ran ? "spawned by a script" : "spawns refused", RowOf(kind).name);
     return true;
 }
@@ -187,7 +192,8 @@ bool BattleDriver::CargoByScript(const WorldView& view) {
         const objects::Unit* unit = objects::AsUnit(object.get());
         const KindRow* row = ScriptedRow(*object);
         if (unit == nullptr || row == nullptr || !ScriptedOnMap(view, *unit)) continue;
-        if (gun ? row->kind == Kind::Tractor && !unit->Child : ScriptedTakesCargo(*unit))
+        if (gun ? row->kind == Kind::Tractor && !unit->Child && ScriptedRoomToHitch(*unit)
+                : ScriptedTakesCargo(*unit))
             units.push_back(object);
     }
     if (units.empty()) return false;
@@ -210,8 +216,8 @@ bool BattleDriver::CargoByScript(const WorldView& view) {
 bool BattleDriver::ExplosionByScript(const WorldView& view) {
     std::vector<objects::GameObjectPtr> units;
     for (const objects::GameObjectPtr& object : view.Objects()) {
-        if (objects::AsUnit(object.get()) && ScriptedRow(*object) &&
-            ScriptedOnMap(view, *object) && !object->IsDyingOrDead())
+        if (objects::AsUnit(object.get()) && ScriptedRow(*object) && ScriptedOnMap(view, *object) &&
+            !object->IsDyingOrDead())
             units.push_back(object);
     }
     if (units.empty()) return false;
@@ -221,11 +227,10 @@ bool BattleDriver::ExplosionByScript(const WorldView& view) {
     const math::vec3 at = OnMap(near->GetPosition() + math::vec3(east, 0.0f, north), 1.0f);
     const std::int32_t side = AnySideId();
     const std::string point = ScriptedPoint(at);
-    const bool ran = RunChunk("CreateDetonation('" + common::ToUtf8(kBurstDesc) + "', GetPlayer(" +
-                              std::to_string(side) + "), GetTerrainType(" + point + "), " +
-                              point + ")");
-    coverage_.Count(ran ? "explosions set off by a script" : "explosions refused",
-                    KindName(*near));
+    const bool ran =
+        RunChunk("CreateDetonation('" + common::ToUtf8(kBurstDesc) + "', GetPlayer(" +
+                 std::to_string(side) + "), GetTerrainType(" + point + "), " + point + ")");
+    coverage_.Count(ran ? "explosions set off by a script" : "explosions refused", KindName(*near));
     return true;
 }
 
@@ -263,9 +268,9 @@ bool BattleDriver::NavalOrder(const WorldView& view) {
                                                      origin));
     } else if (which == 2 && !targets.empty() && !ship.Armament.Guns.empty()) {
         const objects::GameObjectPtr target = random_.Pick(targets);
-        order.reset(new objects::AttackPlaceCommand(
-            objects::script_order_ids::kAttackPlace,
-            objects::PositionPayload{target->GetPosition()}, origin));
+        order.reset(new objects::AttackPlaceCommand(objects::script_order_ids::kAttackPlace,
+                                                    objects::PositionPayload{target->GetPosition()},
+                                                    origin));
     } else {
         math::vec3 to;
         if (!FreePoint(view, true, ship.GetDesc().BoundingRadius, to)) return false;

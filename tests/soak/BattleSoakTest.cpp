@@ -47,15 +47,15 @@ void PrintRules(std::ostream& out) {
     out << "  loads: a saved battle loads again\n";
 }
 
-// The kinds no battle reached: placed or brought in, but never spawned, created, killed nor
-// given an order.
+// The kinds no battle reached: placed or brought in, but never spawned, created, killed, shelled
+// nor given an order.
 void PrintKindsNotReached(std::ostream& out, const SoakCoverage& coverage) {
     out << "\nKinds never reached:";
     for (const KindRow& row : KindRows()) {
         std::int32_t reached = 0;
-        for (const char* heading : {"spawned by a script", "created by a script", "deaths seen",
-                                    "orders given to", "added aboard by a script",
-                                    "hitched by a script"})
+        for (const char* heading :
+             {"spawned by a script", "created by a script", "deaths seen", "killed", "shelled",
+              "orders given to", "added aboard by a script", "hitched by a script"})
             reached += coverage.Get(heading, row.name);
         if (reached == 0) out << " " << row.name << ";";
     }
