@@ -1,9 +1,11 @@
 #pragma once
-// A battle from a seed: two or three sides, each with soldiers of every trade, trucks of every
-// supply type, tanks, a gun and its tractor, and what the battle shares out among them (rail
-// cars on dense and sparse rails, a ferry, a harbor, a carrier and an airfield with airplanes
-// parked, a house, a trench, a bridge, mines and boxes). Some of it starts hurt, short of fuel
-// or of rounds, so that the services have work. The same seed places the same battle.
+// A battle from a seed: its make-up first, then two or three sides, each with soldiers of every
+// trade, trucks of every supply type, tanks, a gun and its tractor, and what the battle shares
+// out among them (rail cars on dense and sparse rails, a ferry, a harbor, a carrier and an
+// airfield with airplanes parked, warships and submarines on clear sea, a house, a trench, a
+// bridge, mines and boxes), less the kinds the make-up leaves out, with its massed kind many
+// times over. Some of it starts hurt, short of fuel or of rounds, so that the services have
+// work. The same seed places the same battle.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,7 +3,10 @@
 // each drawn with its weight. Orders of every kind, the player's and a script's, now and then
 // two units ordered at one target; kills, script deaths, disappearances and removals of any unit
 // and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
-// another side; houses and bridges shelled; soldiers wounded and vehicles drained.
+// another side; houses and bridges shelled; soldiers wounded and vehicles drained; objects
+// spawned and created, passengers and guns added and blasts set off by scripts; warships and
+// submarines sent across the sea and against the enemy. The order classes the battle's make-up
+// leaves out are not given.
 #include <cstdint>
 #include <string>
 #include <vector>
