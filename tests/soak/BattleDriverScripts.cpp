@@ -133,7 +133,8 @@ bool BattleDriver::SpawnByScript(const WorldView& view) {
     }
     if (random_.Chance(0.3f)) table << ", radius = " << radius + 2.0f;
     math::vec3 destination;
-    if (random_.Chance(0.4f) && FreePoint(view, naval, radius, destination))
+    const bool sent = random_.Chance(0.4f);
+    if (sent && FreePoint(view, naval, radius, destination))
         table << ", destination = " << ScriptedPoint(destination);
     if (kind == Kind::Tractor && plan_.makeup.Has(Kind::HitchGun) && random_.Chance(0.6f))
         table << ", connected = '" << ScriptedDesc(Kind::HitchGun) << "'";
