@@ -150,6 +150,8 @@ int AddCargo(Lua& lua) {
         objects::CreateGameObject(name, scripts::NextPassengerPlacement(*unit));
     unit->AddPassenger(passenger, -1);
     passenger->Activate();
+    // Seated as a spawn's cargo is, and as a load seats him again.
+    unit->UpdateSeatEffects();
     // The carrier may let it out at once: a load keeps the orders as they are saved.
     unit->UpdateStatusFlags();
     return passenger->PushToLua(lua);

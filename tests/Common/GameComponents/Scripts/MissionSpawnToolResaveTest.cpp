@@ -19,6 +19,7 @@
 #include "Common/GameComponents/GameObjects/Player.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Cannon.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Soldier.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Train.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/TrainCars.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
@@ -296,6 +297,33 @@ TEST_F(MissionSpawnToolResave, WhatTheScriptSpawnsAtTheStartIsPlacedByTheFirstTi
         more.Step();
     EXPECT_TRUE(ScriptEventStore::Instance().IsEventPresent(L"arrived"));
     EXPECT_TRUE(ScriptEventStore::Instance().IsEventPresent(L"report"));
+}
+
+// A passenger a script adds to a bus sits in his seat at once, as the load seats him again: the
+// tool keeps him seated byte for byte, and the mission loaded again has him as he was.
+TEST_F(MissionSpawnToolResave, ACargoTheScriptAddsSitsAsTheLoadSeatsIt) {
+    // A script of its own gives the mission the Lua state its lines run in.
+    WriteSpawnMission({0.0f, 0.0f, 25.0f}, L"function PostCreate() end\n");
+    Load();
+    OpenGround();
+    ASSERT_EQ(mission_testing::EvalInMission(mission_,
+                                             "AddCargo(GetObject(1), 'Units/gunner.dsc') ~= nil"),
+              "true");
+    testing_support::TickDriver driver;
+    driver.Run(30);
+    const auto seated = [this] {
+        const auto bus = UnitById(1);
+        if (!bus || bus->Passengers.GetCount() != 1) return -1;
+        const auto* gunner =
+            dynamic_cast<const objects::Soldier*>(bus->Passengers.Members[0].get());
+        return gunner ? static_cast<int>(gunner->ActionState) : -1;
+    };
+    EXPECT_EQ(seated(), objects::Soldier::SAS_Crew);
+
+    mission_.SetScriptText(L"");
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    EXPECT_EQ(seated(), objects::Soldier::SAS_Crew);
 }
 
 } // namespace
