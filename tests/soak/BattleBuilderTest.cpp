@@ -88,20 +88,24 @@ TEST_F(BattleBuilderTest, NavalUnitsFloatClearOfTheShoreAndLandUnitsStandOnLand)
     });
 }
 
-TEST_F(BattleBuilderTest, ASeedDrawsTheSameBattleAgain) {
-    for (std::uint32_t seed : {3u, 29u}) {
-        const BattlePlan first = BuildBattle(*this, seed);
-        EndBattle();
-        const BattlePlan again = BuildBattle(*this, seed);
-        EndBattle();
-        EXPECT_EQ(first.makeup.leftOut, again.makeup.leftOut);
-        EXPECT_EQ(first.makeup.massed, again.makeup.massed);
-        EXPECT_EQ(first.makeup.ordersLeftOut, again.makeup.ordersLeftOut);
-        ASSERT_EQ(first.placed.size(), again.placed.size());
-        for (std::size_t i = 0; i < first.placed.size(); ++i) {
-            EXPECT_EQ(first.placed[i].kind, again.placed[i].kind);
-            EXPECT_EQ(first.placed[i].side, again.placed[i].side);
-        }
+// Whatever battle came before it in the process: a replay of one seed fights the battle the
+// soak's own process for it fought.
+TEST_F(BattleBuilderTest, ASeedDrawsTheSameBattleWhateverCameBefore) {
+    const BattlePlan first = BuildBattle(*this, 3);
+    const std::string written = FileBytes("edit/objects.xml");
+    EndBattle();
+    BuildBattle(*this, 29);
+    EndBattle();
+    const BattlePlan again = BuildBattle(*this, 3);
+    EXPECT_EQ(FileBytes("edit/objects.xml"), written);
+    EndBattle();
+    EXPECT_EQ(first.makeup.leftOut, again.makeup.leftOut);
+    EXPECT_EQ(first.makeup.massed, again.makeup.massed);
+    EXPECT_EQ(first.makeup.ordersLeftOut, again.makeup.ordersLeftOut);
+    ASSERT_EQ(first.placed.size(), again.placed.size());
+    for (std::size_t i = 0; i < first.placed.size(); ++i) {
+        EXPECT_EQ(first.placed[i].kind, again.placed[i].kind);
+        EXPECT_EQ(first.placed[i].side, again.placed[i].side);
     }
 }
 
