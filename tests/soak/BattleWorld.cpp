@@ -6,11 +6,11 @@
 
 #include "BattleMap.h"
 #include "Common/BaseComponents/Math/Random.h"
-#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Platform/Win32/CRand.h"
