@@ -10,6 +10,7 @@
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
+#include "Common/GameComponents/GameTimer.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Scripts/Group.h"
 #include "Platform/Win32/CRand.h"
@@ -112,6 +113,11 @@ void BattleWorld::WriteAndLoad(const PlaceObjects& place, std::uint32_t randomSt
     std::filesystem::remove_all(Folder());
     testing_support::MakeMapFolder(Folder());
     std::filesystem::create_directories(Folder() / "edit");
+    // What placing draws (a soldier's idle track, a hull's seat on the ground) and the time it
+    // stamps (an animation's start) come from the battle alone, not from what the battles
+    // before it in the process left in the generators and on the clock.
+    SetGenerators(randomState);
+    GameTimer::Instance().SetTick(0);
     WriteMission(place);
     // A mission with a script has its own Lua state once loaded: the battle's script lines
     // (deaths, removals, side changes) run in it as the mission's own would.
@@ -171,6 +177,10 @@ void BattleWorld::EnterPlay(std::uint32_t randomState) {
     for (const objects::GameObjectPtr& object : MapObjects()) {
         if (!ActivatedByHolder(*object)) object->Activate();
     }
+    SetGenerators(randomState);
+}
+
+void BattleWorld::SetGenerators(std::uint32_t randomState) {
     testing_support::TickDriver::SetRandomState(randomState);
     // Drawn for the look of things, but where a hull or a gun sits on the ground and where a
     // soldier's idle track starts (and so when it ends) too.

@@ -53,6 +53,8 @@ private:
     // After the mission's load: its objects enter play, each activated once, and the
     // generators are set to the state.
     static void EnterPlay(std::uint32_t randomState);
+    // The game's generators (the game's, the presentation's, the C library's) at the state.
+    static void SetGenerators(std::uint32_t randomState);
     // The objects of the map's list, in its order.
     static std::vector<objects::GameObjectPtr> MapObjects();
 };
