@@ -96,6 +96,7 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"side change", 2, &BattleDriver::ChangeSide},
         {"shelling", 3, &BattleDriver::Shell},
         {"wear", 4, &BattleDriver::Wear},
+        {"window fire", 2, &BattleDriver::WindowFire},
     };
     return events;
 }
@@ -169,6 +170,7 @@ std::vector<objects::GameObjectPtr> BattleDriver::InManoeuvre(const WorldView& v
 bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     tick_ = tick;
     if (CutDue(view)) return true;
+    if (UnhitchDue(view)) return true;
     if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
     for (const Event& event : Events())
@@ -853,6 +855,110 @@ bool BattleDriver::Wear(const WorldView& view) {
             worn.Armament.Ammo1 = 0;
             return true;
     }
+}
+
+namespace {
+
+// A tractor towing a gun, neither of them in the middle of a change.
+bool DriverTowsAtRest(const objects::Unit& tractor) {
+    const objects::Unit* gun = tractor.Child.get();
+    return gun && DriverKindIs(tractor, {Kind::Tractor}) && !gun->IsDyingOrDead() &&
+           !(tractor.MovingFlags & objects::moving_flags::kSwitching) &&
+           !(gun->MovingFlags & objects::moving_flags::kSwitching) && !gun->StateChanger;
+}
+
+// The ways a towed gun is unhitched: the player's unhitch button or an unhitch at a point he
+// clicks, a script's Disconnect or its unhitch at a point.
+struct UnhitchWay {
+    const char* name;
+    bool byPlayer;
+    bool atPoint;
+};
+constexpr UnhitchWay kUnhitchWays[] = {
+    {"the player's unhitch", true, false},
+    {"the player's unhitch at a point", true, true},
+    {"a script's Disconnect", false, false},
+    {"a script's unhitch at a point", false, true},
+};
+
+// How long a gun stays hitched before its tractor lets it go.
+constexpr std::int32_t kTowedLeast = 5;
+constexpr std::int32_t kTowedMost = 150;
+
+} // namespace
+
+bool BattleDriver::UnhitchDue(const WorldView& view) {
+    std::map<std::int32_t, std::int32_t> due;
+    objects::Unit* ready = nullptr;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        objects::Unit* tractor = objects::AsUnit(object.get());
+        if (!tractor || !view.IsIndexed(tractor) || !view.IsLive(tractor) ||
+            !DriverTowsAtRest(*tractor))
+            continue;
+        const auto known = unhitchAt_.find(tractor->Id);
+        const std::int32_t at = known != unhitchAt_.end()
+                                    ? known->second
+                                    : tick_ + random_.Between(kTowedLeast, kTowedMost);
+        due[tractor->Id] = at;
+        if (!ready && at <= tick_) ready = tractor;
+    }
+    unhitchAt_ = std::move(due);
+    if (!ready) return false;
+    unhitchAt_.erase(ready->Id);
+    const UnhitchWay* way = &kUnhitchWays[0];
+    for (const UnhitchWay& candidate : kUnhitchWays) {
+        if (given_.Get("unhitches given", candidate.name) <
+            given_.Get("unhitches given", way->name))
+            way = &candidate;
+    }
+    // A unit of nobody's is only a script's to order.
+    if (way->byPlayer && !IsOfASide(*ready)) way = &kUnhitchWays[way->atPoint ? 3 : 2];
+    const objects::GameObjectPtr gun = ready->Child;
+    coverage_.Count("manoeuvres begun", "unhitch");
+    given_.Count("manoeuvres begun", "unhitch");
+    coverage_.Count("unhitches given", way->name);
+    given_.Count("unhitches given", way->name);
+    if (!way->byPlayer && !way->atPoint) {
+        RunScript(*ready, ":Disconnect()");
+    } else {
+        const std::int32_t origin =
+            way->byPlayer ? objects::order_types::kInterface : objects::order_types::kScript;
+        objects::GameObjectCommandPtr order;
+        if (way->atPoint) {
+            const math::vec3 point = OrderContext{*ready, view, random_}.Point();
+            order = new objects::DisconnectCommand(objects::script_order_ids::kDisconnect,
+                                                   objects::DislocationPayload{point}, origin);
+        } else {
+            order = new objects::ConnectCommand(objects::script_order_ids::kDisconnect,
+                                                objects::ObjectPayload{}, origin);
+        }
+        Queue(*ready, order, way->byPlayer ? "by the player" : "by a script");
+    }
+    ScheduleCut("unhitch", *ready, *gun);
+    return true;
+}
+
+bool BattleDriver::WindowFire(const WorldView& view) {
+    const auto row =
+        std::find_if(OrderKindRows().begin(), OrderKindRows().end(), [](const OrderKindRow& kind) {
+            return std::string(kind.order) == "AttackFromHouseCommand";
+        });
+    if (row == OrderKindRows().end()) return false;
+    std::vector<objects::GameObjectPtr> garrisons;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const objects::Unit* unit = objects::AsUnit(object.get());
+        if (unit && view.IsLive(unit) && RowOfDesc(unit->DescName) && row->takes(*unit))
+            garrisons.push_back(object);
+    }
+    if (garrisons.empty()) return false;
+    objects::Unit& soldier = *objects::AsUnit(random_.Pick(garrisons).get());
+    const bool player = random_.Chance(0.5f) && IsOfASide(soldier);
+    const objects::GameObjectCommandPtr order =
+        row->make(OrderContext{soldier, view, random_},
+                  player ? objects::order_types::kInterface : objects::order_types::kScript);
+    if (!order) return false;
+    Queue(soldier, order, player ? "by the player" : "by a script");
+    return true;
 }
 
 } // namespace battle_soak

@@ -5,6 +5,7 @@
 // and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
 // another side; houses and bridges shelled; soldiers wounded and vehicles drained.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ private:
     // alone (by a script or by a shot) when it must die where it stands.
     bool Strike(const objects::GameObjectPtr& victim, const char* why, bool deathOnly = false);
     bool OrderTo(const WorldView& view, objects::Unit& actor, const char* why);
+    // A tractor towing a gun unhitches it a while after the hitch, by the player's order or a
+    // script's, the way given least in the battle first: every hitch that holds is undone.
+    bool UnhitchDue(const WorldView& view);
+    // A soldier of a house's garrison fires from its window, by the player's order or a
+    // script's: what the house's own window fire gives needs an armed garrison.
+    bool WindowFire(const WorldView& view);
 
     BattleWorld& world_;
     const BattlePlan& plan_;
@@ -100,6 +107,8 @@ private:
     SoakCoverage given_;
     std::int32_t tick_ = 0;
     std::vector<Cut> cuts_;
+    // The tick each towing tractor unhitches its gun at, by its id.
+    std::map<std::int32_t, std::int32_t> unhitchAt_;
 };
 
 } // namespace battle_soak

@@ -14,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "OrderWatch.h"
+#include "SavePhases.h"
 #include "SoakOptions.h"
 #include "WatchLine.h"
 #include "WorldRules.h"
@@ -113,6 +114,7 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
     RuleChecker rules;
     OrderWatch orders;
     LifeWatch lives;
+    PhaseSaves phases;
     result.objects = static_cast<std::int32_t>(plan.placed.size());
 
     const std::int32_t battleTicks = plan.size.battleTicks;
@@ -142,7 +144,10 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
     ticks->SetPlayerListsHook([&scene](std::int32_t) { SeeAllEnemies(scene); });
     for (std::int32_t tick = 1;; ++tick) {
         if (tick <= battleTicks) {
-            if (driver.Act(scene, tick)) scene = WorldView::Scan();
+            if (driver.Act(scene, tick)) {
+                scene = WorldView::Scan();
+                orders.Notice(scene, tick);
+            }
         } else if (tick == battleTicks + 1) {
             phase = loads ? "run-on after load " + std::to_string(loads) : "run-on";
         }
@@ -173,7 +178,14 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         }
         result.ticks = tick;
 
-        if (saveTicks.count(tick)) {
+        // At a save tick, and once at each phase of a manoeuvre the battle reaches.
+        const char* savePhase = phases.Due(view);
+        if (savePhase) {
+            coverage.Count("saves at phase", savePhase);
+            if (Options().verbose)
+                std::cout << "tick " << tick << ": saved at " << savePhase << "\n";
+        }
+        if (saveTicks.count(tick) || savePhase) {
             coverage.Count("saves", tick <= battleTicks ? "mid-battle" : "in the run-on");
             const std::string changed = world.SaveThroughTool(seed, loads + 1);
             if (!changed.empty())

@@ -287,6 +287,22 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
     return breaches;
 }
 
+void OrderWatch::Notice(const WorldView& view, std::int32_t tick) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get())) continue;
+        for (const objects::CommandQueue* queue :
+             {&object->MicroAICommands, &object->StateCommands}) {
+            for (const objects::GameObjectCommandPtr& order : *queue) {
+                if (watched_.count(order.get())) continue;
+                const Watched watched{order, object->Id, OrderName(*order), tick, 0, false, false};
+                ++started_[std::string(watched.name) + " from " +
+                           OriginName(order->GetOrderType())];
+                watched_[order.get()] = watched;
+            }
+        }
+    }
+}
+
 void OrderWatch::Forget() {
     watched_.clear();
 }

@@ -33,6 +33,9 @@ public:
     // The orders after the tick: those new are counted as started, those gone as ended in their
     // state; past the stop tick, those over their bound are breaches (once each).
     std::vector<Breach> Watch(const WorldView& view, std::int32_t tick);
+    // The orders queued before the tick (by the driver), counted as started now: one done at
+    // once in the tick (a behaviour order, a set event) leaves its queue before Watch sees it.
+    void Notice(const WorldView& view, std::int32_t tick);
     // A load made every order anew: those watched were saved, and are dropped uncounted.
     void Forget();
     // Orders still queued.
