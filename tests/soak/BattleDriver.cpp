@@ -37,6 +37,8 @@ constexpr float kEventChance = 0.3f;
 // How long a cut waits at most for its manoeuvre's telling part: a truck's drive to the unit it
 // serves, an engine's run along sparse rails to its wagon.
 constexpr std::int32_t kTellingPartWait = 250;
+// How long a cut into a landing waits for its landing run: the flight back to the holder.
+constexpr std::int32_t kFlightBackWait = 1600;
 
 bool IsLiveUnitTest(const GameObject& object) {
     return objects::AsUnit(const_cast<GameObject*>(&object)) != nullptr;
@@ -171,6 +173,7 @@ bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     tick_ = tick;
     if (CutDue(view)) return true;
     if (UnhitchDue(view)) return true;
+    if (RecallDue(view)) return true;
     if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
     for (const Event& event : Events())
@@ -464,6 +467,15 @@ std::vector<const SetUp*> DriverSetUpsLeastFirst(BattleRandom& random, const Soa
 
 } // namespace
 
+std::vector<std::string> BattleDriver::Manoeuvres() {
+    std::vector<std::string> names;
+    for (const SetUp& setUp : kSetUps)
+        names.push_back(setUp.name);
+    // Begun when their moment comes rather than as set-ups: an airplane called back to land.
+    names.push_back("landing");
+    return names;
+}
+
 // A manoeuvre begun on purpose, each kind as often as any: a hitch, an unhitching, a coupling,
 // a docking, a launch, a service, a load, a boarding, a storm. Half the time the actor takes the
 // nearest partner, so that the manoeuvre reaches its telling part while the battle lasts. What
@@ -659,8 +671,12 @@ void BattleDriver::ScheduleCut(const char* manoeuvre, const GameObject& actor,
     const std::string name = manoeuvre;
     const bool moment =
         (name == "hitch" || name == "unhitch" || name == "couple") && random_.Chance(0.5f);
-    cuts_.push_back({earliest, earliest + kTellingPartWait, actor.Id, partner.Id, manoeuvre,
-                     moment || random_.Chance(0.75f), moment});
+    // A landing waits for the airplane's landing run, after its flight back: struck before it,
+    // the airplane would seldom land at all.
+    const bool landing = name == "landing";
+    const bool waitForPart = random_.Chance(0.75f);
+    cuts_.push_back({earliest, earliest + (landing ? kFlightBackWait : kTellingPartWait), actor.Id,
+                     partner.Id, manoeuvre, landing || moment || waitForPart, moment});
 }
 
 namespace {
@@ -700,6 +716,11 @@ bool DriverInTellingPart(const std::string& manoeuvre, const objects::Unit* acto
         return (actor->MovingFlags & objects::moving_flags::kSwitching) ||
                (other && other->MicroAIState == objects::Unit::MAS_SwitchBattleState);
     if (manoeuvre == "launch") return DriverRolling(*partner);
+    if (manoeuvre == "landing") {
+        const auto* plane = dynamic_cast<const objects::Airplane*>(partner);
+        const std::int32_t state = plane ? plane->LeafNextState().ActionState : -1;
+        return state == objects::AAS_LandingRun || state == objects::AAS_TaxiingToSeat;
+    }
     if (manoeuvre == "refuel" || manoeuvre == "resupply" || manoeuvre == "repair")
         return actor->GetUnloadedCrewRef() || actor->SuppliedObject.get() == partner;
     if (manoeuvre == "heal") return actor->SuppliedObject.get() == partner;
@@ -958,6 +979,72 @@ bool BattleDriver::WindowFire(const WorldView& view) {
                   player ? objects::order_types::kInterface : objects::order_types::kScript);
     if (!order) return false;
     Queue(soldier, order, player ? "by the player" : "by a script");
+    return true;
+}
+
+namespace {
+
+// An airplane off its holder, climbing, attacking or cruising, with no board order (a flight
+// back) queued: one given before it cruises waits for it.
+bool DriverFliesFree(const GameObject& object) {
+    const auto* plane = dynamic_cast<const objects::Airplane*>(&object);
+    if (!plane || plane->GetHolder()) return false;
+    const std::int32_t state = plane->LeafNextState().ActionState;
+    if (state != objects::AAS_Climbing && state != objects::AAS_Attack &&
+        state != objects::AAS_Cruising)
+        return false;
+    return std::none_of(plane->MicroAICommands.begin(), plane->MicroAICommands.end(),
+                        [](const objects::GameObjectCommandPtr& order) {
+                            return dynamic_cast<const objects::BoardCommand*>(order.get());
+                        });
+}
+
+// How long an airplane flies before it is called back.
+constexpr std::int32_t kCruiseLeast = 2;
+constexpr std::int32_t kCruiseMost = 60;
+
+} // namespace
+
+bool BattleDriver::RecallDue(const WorldView& view) {
+    std::map<std::int32_t, std::int32_t> due;
+    objects::GameObjectPtr ready;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsIndexed(object.get()) || !view.IsLive(object.get()) ||
+            !DriverFliesFree(*object))
+            continue;
+        const auto known = recallAt_.find(object->Id);
+        const std::int32_t at = known != recallAt_.end()
+                                    ? known->second
+                                    : tick_ + random_.Between(kCruiseLeast, kCruiseMost);
+        due[object->Id] = at;
+        if (!ready && at <= tick_) ready = object;
+    }
+    recallAt_ = std::move(due);
+    if (!ready) return false;
+    recallAt_.erase(ready->Id);
+    std::vector<objects::GameObjectPtr> homes;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            DriverKindIs(*object, {Kind::Airfield, Kind::Carrier}) &&
+            DriverSameSide(*object, *ready))
+            homes.push_back(object);
+    }
+    if (homes.empty()) return false;
+    const objects::GameObjectPtr home = random_.Pick(homes);
+    objects::Unit& plane = *objects::AsUnit(ready.get());
+    const bool player = random_.Chance(0.5f) && IsOfASide(plane);
+    coverage_.Count("manoeuvres begun", "landing");
+    given_.Count("manoeuvres begun", "landing");
+    if (player) {
+        Queue(plane,
+              objects::GameObjectCommandPtr(new objects::BoardCommand(
+                  objects::script_order_ids::kBoard, objects::ObjectPayload{home},
+                  objects::order_types::kInterface)),
+              "by the player");
+    } else {
+        RunScript(plane, ":Board(GetObject(" + std::to_string(home->Id) + "), false)");
+    }
+    ScheduleCut("landing", *home, plane);
     return true;
 }
 

@@ -31,6 +31,9 @@ public:
     // "boarding"); null for none.
     static const char* ManoeuvreOf(const objects::GameObject& object);
 
+    // Every kind of manoeuvre the driver begins, by the name "manoeuvres begun" counts it under.
+    static std::vector<std::string> Manoeuvres();
+
     struct Event {
         const char* name;
         std::int32_t weight;
@@ -94,6 +97,9 @@ private:
     // A tractor towing a gun unhitches it a while after the hitch, by the player's order or a
     // script's, the way given least in the battle first: every hitch that holds is undone.
     bool UnhitchDue(const WorldView& view);
+    // An airplane flying is called back to an airfield or carrier of its side a while after
+    // its take-off, by the player's order or a script's, so that airplanes land in the battles.
+    bool RecallDue(const WorldView& view);
     // A soldier of a house's garrison fires from its window, by the player's order or a
     // script's: what the house's own window fire gives needs an armed garrison.
     bool WindowFire(const WorldView& view);
@@ -109,6 +115,8 @@ private:
     std::vector<Cut> cuts_;
     // The tick each towing tractor unhitches its gun at, by its id.
     std::map<std::int32_t, std::int32_t> unhitchAt_;
+    // The tick each cruising airplane is called back at, by its id.
+    std::map<std::int32_t, std::int32_t> recallAt_;
 };
 
 } // namespace battle_soak

@@ -25,6 +25,10 @@ struct OrderBound {
     const char* reason;
 };
 const std::vector<OrderBound>& OrderBounds();
+// The bound of an airplane's board, a flight back to its holder: longer than any other.
+std::int32_t FlightBackBound();
+// Every order class of the order table, by name.
+std::vector<std::string> OrderClassNames();
 // The class name of the order, from the order table.
 const char* OrderName(const objects::GameObjectCommand& order);
 
@@ -40,6 +44,8 @@ public:
     void Forget();
     // Orders still queued.
     std::size_t Queued() const { return watched_.size(); }
+    // Airplanes' flights back under way after the last tick watched.
+    std::int32_t FlightsBack() const { return flightsBack_; }
 
     // "<order> <origin>" -> started; "<order> <end state>" -> ended.
     const std::map<std::string, std::int32_t>& Started() const { return started_; }
@@ -58,6 +64,7 @@ private:
         bool endCounted;
     };
     std::unordered_map<const objects::GameObjectCommand*, Watched> watched_;
+    std::int32_t flightsBack_ = 0;
     std::map<std::string, std::int32_t> started_;
     std::map<std::string, std::int32_t> ended_;
 };
