@@ -5,6 +5,7 @@
 #include <exception>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -173,6 +174,7 @@ bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     tick_ = tick;
     if (CutDue(view)) return true;
     if (UnhitchDue(view)) return true;
+    if (HitchAgainDue(view)) return true;
     if (RecallDue(view)) return true;
     if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
@@ -471,7 +473,9 @@ std::vector<std::string> BattleDriver::Manoeuvres() {
     std::vector<std::string> names;
     for (const SetUp& setUp : kSetUps)
         names.push_back(setUp.name);
-    // Begun when their moment comes rather than as set-ups: an airplane called back to land.
+    // Begun when their moment comes rather than as set-ups: a gun let go hitched again, an
+    // airplane called back to land.
+    names.push_back("hitch again");
     names.push_back("landing");
     return names;
 }
@@ -902,9 +906,12 @@ constexpr UnhitchWay kUnhitchWays[] = {
     {"a script's unhitch at a point", false, true},
 };
 
-// How long a gun stays hitched before its tractor lets it go.
+// How long a gun stays hitched before its tractor lets it go, and stays let go before the
+// tractor hitches it again.
 constexpr std::int32_t kTowedLeast = 5;
-constexpr std::int32_t kTowedMost = 150;
+constexpr std::int32_t kTowedMost = 60;
+// How long an unhitching may take before the tractor gives up hitching the gun again.
+constexpr std::int32_t kUnhitchWait = 400;
 
 } // namespace
 
@@ -926,7 +933,9 @@ bool BattleDriver::UnhitchDue(const WorldView& view) {
     unhitchAt_ = std::move(due);
     if (!ready) return false;
     unhitchAt_.erase(ready->Id);
-    const UnhitchWay* way = &kUnhitchWays[0];
+    // Ties fall at random.
+    const UnhitchWay* way =
+        &kUnhitchWays[random_.Below(static_cast<std::int32_t>(std::size(kUnhitchWays)))];
     for (const UnhitchWay& candidate : kUnhitchWays) {
         if (given_.Get("unhitches given", candidate.name) <
             given_.Get("unhitches given", way->name))
@@ -956,7 +965,50 @@ bool BattleDriver::UnhitchDue(const WorldView& view) {
         Queue(*ready, order, way->byPlayer ? "by the player" : "by a script");
     }
     ScheduleCut("unhitch", *ready, *gun);
+    hitchAgain_[ready->Id] = {gun->Id, tick_ + kUnhitchWait, 0};
     return true;
+}
+
+bool BattleDriver::HitchAgainDue(const WorldView& view) {
+    for (auto pending = hitchAgain_.begin(); pending != hitchAgain_.end(); ++pending) {
+        objects::GameObjectPtr tractor;
+        objects::GameObjectPtr gun;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (!view.IsIndexed(object.get()) || !view.IsLive(object.get())) continue;
+            if (object->Id == pending->first) tractor = object;
+            if (object->Id == pending->second.gun) gun = object;
+        }
+        objects::Unit* tower = objects::AsUnit(tractor.get());
+        const objects::Unit* towed = objects::AsUnit(gun.get());
+        const bool free = tower && towed && !tower->Child && !towed->GetParentRef() &&
+                          !(tower->MovingFlags & objects::moving_flags::kSwitching) &&
+                          !(towed->MovingFlags & objects::moving_flags::kSwitching);
+        if (!tower || !towed || (!free && tick_ > pending->second.giveUp)) {
+            hitchAgain_.erase(pending);
+            return false;
+        }
+        if (!free) continue;
+        if (pending->second.at == 0) {
+            pending->second.at = tick_ + random_.Between(kTowedLeast, kTowedMost);
+            continue;
+        }
+        if (pending->second.at > tick_) continue;
+        hitchAgain_.erase(pending);
+        const bool player = random_.Chance(0.5f) && IsOfASide(*tower);
+        coverage_.Count("manoeuvres begun", "hitch again");
+        given_.Count("manoeuvres begun", "hitch again");
+        if (player) {
+            Queue(*tower,
+                  objects::GameObjectCommandPtr(new objects::ConnectCommand(
+                      objects::script_order_ids::kConnect, objects::ObjectPayload{gun},
+                      objects::order_types::kInterface)),
+                  "by the player");
+        } else {
+            RunScript(*tower, ":Connect(GetObject(" + std::to_string(gun->Id) + "))");
+        }
+        return true;
+    }
+    return false;
 }
 
 bool BattleDriver::WindowFire(const WorldView& view) {

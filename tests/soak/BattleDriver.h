@@ -97,6 +97,9 @@ private:
     // A tractor towing a gun unhitches it a while after the hitch, by the player's order or a
     // script's, the way given least in the battle first: every hitch that holds is undone.
     bool UnhitchDue(const WorldView& view);
+    // A tractor that let its gun go hitches it again a while later, so that a battle tows and
+    // unhitches again and again.
+    bool HitchAgainDue(const WorldView& view);
     // An airplane flying is called back to an airfield or carrier of its side a while after
     // its take-off, by the player's order or a script's, so that airplanes land in the battles.
     bool RecallDue(const WorldView& view);
@@ -115,6 +118,14 @@ private:
     std::vector<Cut> cuts_;
     // The tick each towing tractor unhitches its gun at, by its id.
     std::map<std::int32_t, std::int32_t> unhitchAt_;
+    // The tractors told to unhitch, by id: the gun they let go, and the tick they hitch it again
+    // at (0 until it is let go).
+    struct HitchAgain {
+        std::int32_t gun;
+        std::int32_t giveUp;
+        std::int32_t at;
+    };
+    std::map<std::int32_t, HitchAgain> hitchAgain_;
     // The tick each cruising airplane is called back at, by its id.
     std::map<std::int32_t, std::int32_t> recallAt_;
 };

@@ -258,7 +258,9 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                     seen[order.get()] = watched;
                     continue;
                 }
-                if (IsFlightBack(*object, *order)) ++flightsBack_;
+                if (IsFlightBack(*object, *order) &&
+                    static_cast<const objects::Airplane&>(*object).IsFlying())
+                    ++flightsBack_;
                 // Only the front order runs: those behind it wait their turn, and behind a
                 // follow order (which never ends) for good.
                 if (processing && atFront && !WaitsForTakeOff(*object, *order)) ++watched.active;

@@ -44,7 +44,8 @@ public:
     void Forget();
     // Orders still queued.
     std::size_t Queued() const { return watched_.size(); }
-    // Airplanes' flights back under way after the last tick watched.
+    // Airplanes flying back to their holders after the last tick watched (a parked one's board
+    // waits for its take-off, and is none).
     std::int32_t FlightsBack() const { return flightsBack_; }
 
     // "<order> <origin>" -> started; "<order> <end state>" -> ended.
