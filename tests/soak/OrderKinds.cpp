@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "BattleKinds.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
