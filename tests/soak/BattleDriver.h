@@ -3,7 +3,9 @@
 // each drawn with its weight. Orders of every kind, the player's and a script's, now and then
 // two units ordered at one target; kills, script deaths, disappearances and removals of any unit
 // and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
-// another side; houses and bridges shelled; soldiers wounded and vehicles drained.
+// another side; houses and bridges shelled; soldiers wounded and vehicles drained; garrisons
+// firing from their windows. Towed guns are unhitched and hitched again, airplanes in the air
+// called back to land.
 #include <cstdint>
 #include <map>
 #include <string>
