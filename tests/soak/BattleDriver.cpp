@@ -5,6 +5,7 @@
 #include <exception>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -37,6 +38,8 @@ constexpr float kEventChance = 0.3f;
 // How long a cut waits at most for its manoeuvre's telling part: a truck's drive to the unit it
 // serves, an engine's run along sparse rails to its wagon.
 constexpr std::int32_t kTellingPartWait = 250;
+// How long a cut into a landing waits for its landing run: the flight back to the holder.
+constexpr std::int32_t kFlightBackWait = 1600;
 
 bool IsLiveUnitTest(const GameObject& object) {
     return objects::AsUnit(const_cast<GameObject*>(&object)) != nullptr;
@@ -101,6 +104,7 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"cargo by a script", 2, &BattleDriver::CargoByScript},
         {"explosion by a script", 4, &BattleDriver::ExplosionByScript},
         {"naval order", 8, &BattleDriver::NavalOrder},
+        {"window fire", 2, &BattleDriver::WindowFire},
     };
     return events;
 }
@@ -174,6 +178,9 @@ std::vector<objects::GameObjectPtr> BattleDriver::InManoeuvre(const WorldView& v
 bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     tick_ = tick;
     if (CutDue(view)) return true;
+    if (UnhitchDue(view)) return true;
+    if (HitchAgainDue(view)) return true;
+    if (RecallDue(view)) return true;
     if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
     for (const Event& event : Events())
@@ -468,6 +475,17 @@ std::vector<const SetUp*> DriverSetUpsLeastFirst(BattleRandom& random, const Soa
 
 } // namespace
 
+std::vector<std::string> BattleDriver::Manoeuvres() {
+    std::vector<std::string> names;
+    for (const SetUp& setUp : kSetUps)
+        names.push_back(setUp.name);
+    // Begun when their moment comes rather than as set-ups: a gun let go hitched again, an
+    // airplane called back to land.
+    names.push_back("hitch again");
+    names.push_back("landing");
+    return names;
+}
+
 // A manoeuvre begun on purpose, each kind as often as any: a hitch, an unhitching, a coupling,
 // a docking, a launch, a service, a load, a boarding, a storm. Half the time the actor takes the
 // nearest partner, so that the manoeuvre reaches its telling part while the battle lasts. What
@@ -664,8 +682,12 @@ void BattleDriver::ScheduleCut(const char* manoeuvre, const GameObject& actor,
     const std::string name = manoeuvre;
     const bool moment =
         (name == "hitch" || name == "unhitch" || name == "couple") && random_.Chance(0.5f);
-    cuts_.push_back({earliest, earliest + kTellingPartWait, actor.Id, partner.Id, manoeuvre,
-                     moment || random_.Chance(0.75f), moment});
+    // A landing waits for the airplane's landing run, after its flight back: struck before it,
+    // the airplane would seldom land at all.
+    const bool landing = name == "landing";
+    const bool waitForPart = random_.Chance(0.75f);
+    cuts_.push_back({earliest, earliest + (landing ? kFlightBackWait : kTellingPartWait), actor.Id,
+                     partner.Id, manoeuvre, landing || moment || waitForPart, moment});
 }
 
 namespace {
@@ -705,6 +727,11 @@ bool DriverInTellingPart(const std::string& manoeuvre, const objects::Unit* acto
         return (actor->MovingFlags & objects::moving_flags::kSwitching) ||
                (other && other->MicroAIState == objects::Unit::MAS_SwitchBattleState);
     if (manoeuvre == "launch") return DriverRolling(*partner);
+    if (manoeuvre == "landing") {
+        const auto* plane = dynamic_cast<const objects::Airplane*>(partner);
+        const std::int32_t state = plane ? plane->LeafNextState().ActionState : -1;
+        return state == objects::AAS_LandingRun || state == objects::AAS_TaxiingToSeat;
+    }
     if (manoeuvre == "refuel" || manoeuvre == "resupply" || manoeuvre == "repair")
         return actor->GetUnloadedCrewRef() || actor->SuppliedObject.get() == partner;
     if (manoeuvre == "heal") return actor->SuppliedObject.get() == partner;
@@ -860,6 +887,224 @@ bool BattleDriver::Wear(const WorldView& view) {
             worn.Armament.Ammo1 = 0;
             return true;
     }
+}
+
+namespace {
+
+// A tractor towing a gun, neither of them in the middle of a change.
+bool DriverTowsAtRest(const objects::Unit& tractor) {
+    const objects::Unit* gun = tractor.Child.get();
+    return gun && DriverKindIs(tractor, {Kind::Tractor}) && !gun->IsDyingOrDead() &&
+           !(tractor.MovingFlags & objects::moving_flags::kSwitching) &&
+           !(gun->MovingFlags & objects::moving_flags::kSwitching) && !gun->StateChanger;
+}
+
+// The ways a towed gun is unhitched: the player's unhitch button or an unhitch at a point he
+// clicks, a script's Disconnect or its unhitch at a point.
+struct UnhitchWay {
+    const char* name;
+    bool byPlayer;
+    bool atPoint;
+};
+constexpr UnhitchWay kUnhitchWays[] = {
+    {"the player's unhitch", true, false},
+    {"the player's unhitch at a point", true, true},
+    {"a script's Disconnect", false, false},
+    {"a script's unhitch at a point", false, true},
+};
+
+// How long a gun stays hitched before its tractor lets it go, and stays let go before the
+// tractor hitches it again.
+constexpr std::int32_t kTowedLeast = 5;
+constexpr std::int32_t kTowedMost = 60;
+// How long an unhitching may take before the tractor gives up hitching the gun again.
+constexpr std::int32_t kUnhitchWait = 400;
+
+} // namespace
+
+bool BattleDriver::UnhitchDue(const WorldView& view) {
+    std::map<std::int32_t, std::int32_t> due;
+    objects::Unit* ready = nullptr;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        objects::Unit* tractor = objects::AsUnit(object.get());
+        if (!tractor || !view.IsIndexed(tractor) || !view.IsLive(tractor) ||
+            !DriverTowsAtRest(*tractor))
+            continue;
+        const auto known = unhitchAt_.find(tractor->Id);
+        const std::int32_t at = known != unhitchAt_.end()
+                                    ? known->second
+                                    : tick_ + random_.Between(kTowedLeast, kTowedMost);
+        due[tractor->Id] = at;
+        if (!ready && at <= tick_) ready = tractor;
+    }
+    unhitchAt_ = std::move(due);
+    if (!ready) return false;
+    unhitchAt_.erase(ready->Id);
+    // Ties fall at random.
+    const UnhitchWay* way =
+        &kUnhitchWays[random_.Below(static_cast<std::int32_t>(std::size(kUnhitchWays)))];
+    for (const UnhitchWay& candidate : kUnhitchWays) {
+        if (given_.Get("unhitches given", candidate.name) <
+            given_.Get("unhitches given", way->name))
+            way = &candidate;
+    }
+    // A unit of nobody's is only a script's to order.
+    if (way->byPlayer && !IsOfASide(*ready)) way = &kUnhitchWays[way->atPoint ? 3 : 2];
+    const objects::GameObjectPtr gun = ready->Child;
+    coverage_.Count("manoeuvres begun", "unhitch");
+    given_.Count("manoeuvres begun", "unhitch");
+    coverage_.Count("unhitches given", way->name);
+    given_.Count("unhitches given", way->name);
+    if (!way->byPlayer && !way->atPoint) {
+        RunScript(*ready, ":Disconnect()");
+    } else {
+        const std::int32_t origin =
+            way->byPlayer ? objects::order_types::kInterface : objects::order_types::kScript;
+        objects::GameObjectCommandPtr order;
+        if (way->atPoint) {
+            const math::vec3 point = OrderContext{*ready, view, random_}.Point();
+            order = new objects::DisconnectCommand(objects::script_order_ids::kDisconnect,
+                                                   objects::DislocationPayload{point}, origin);
+        } else {
+            order = new objects::ConnectCommand(objects::script_order_ids::kDisconnect,
+                                                objects::ObjectPayload{}, origin);
+        }
+        Queue(*ready, order, way->byPlayer ? "by the player" : "by a script");
+    }
+    ScheduleCut("unhitch", *ready, *gun);
+    hitchAgain_[ready->Id] = {gun->Id, tick_ + kUnhitchWait, 0};
+    return true;
+}
+
+bool BattleDriver::HitchAgainDue(const WorldView& view) {
+    for (auto pending = hitchAgain_.begin(); pending != hitchAgain_.end(); ++pending) {
+        objects::GameObjectPtr tractor;
+        objects::GameObjectPtr gun;
+        for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (!view.IsIndexed(object.get()) || !view.IsLive(object.get())) continue;
+            if (object->Id == pending->first) tractor = object;
+            if (object->Id == pending->second.gun) gun = object;
+        }
+        objects::Unit* tower = objects::AsUnit(tractor.get());
+        const objects::Unit* towed = objects::AsUnit(gun.get());
+        const bool free = tower && towed && !tower->Child && !towed->GetParentRef() &&
+                          !(tower->MovingFlags & objects::moving_flags::kSwitching) &&
+                          !(towed->MovingFlags & objects::moving_flags::kSwitching);
+        if (!tower || !towed || (!free && tick_ > pending->second.giveUp)) {
+            hitchAgain_.erase(pending);
+            return false;
+        }
+        if (!free) continue;
+        if (pending->second.at == 0) {
+            pending->second.at = tick_ + random_.Between(kTowedLeast, kTowedMost);
+            continue;
+        }
+        if (pending->second.at > tick_) continue;
+        hitchAgain_.erase(pending);
+        const bool player = random_.Chance(0.5f) && IsOfASide(*tower);
+        coverage_.Count("manoeuvres begun", "hitch again");
+        given_.Count("manoeuvres begun", "hitch again");
+        if (player) {
+            Queue(*tower,
+                  objects::GameObjectCommandPtr(new objects::ConnectCommand(
+                      objects::script_order_ids::kConnect, objects::ObjectPayload{gun},
+                      objects::order_types::kInterface)),
+                  "by the player");
+        } else {
+            RunScript(*tower, ":Connect(GetObject(" + std::to_string(gun->Id) + "))");
+        }
+        return true;
+    }
+    return false;
+}
+
+bool BattleDriver::WindowFire(const WorldView& view) {
+    const auto row =
+        std::find_if(OrderKindRows().begin(), OrderKindRows().end(), [](const OrderKindRow& kind) {
+            return std::string(kind.order) == "AttackFromHouseCommand";
+        });
+    if (row == OrderKindRows().end()) return false;
+    std::vector<objects::GameObjectPtr> garrisons;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const objects::Unit* unit = objects::AsUnit(object.get());
+        if (unit && view.IsLive(unit) && RowOfDesc(unit->DescName) && row->takes(*unit))
+            garrisons.push_back(object);
+    }
+    if (garrisons.empty()) return false;
+    objects::Unit& soldier = *objects::AsUnit(random_.Pick(garrisons).get());
+    const bool player = random_.Chance(0.5f) && IsOfASide(soldier);
+    const objects::GameObjectCommandPtr order =
+        row->make(OrderContext{soldier, view, random_},
+                  player ? objects::order_types::kInterface : objects::order_types::kScript);
+    if (!order) return false;
+    Queue(soldier, order, player ? "by the player" : "by a script");
+    return true;
+}
+
+namespace {
+
+// An airplane off its holder, climbing, attacking or cruising, with no board order (a flight
+// back) queued: one given before it cruises waits for it.
+bool DriverFliesFree(const GameObject& object) {
+    const auto* plane = dynamic_cast<const objects::Airplane*>(&object);
+    if (!plane || plane->GetHolder()) return false;
+    const std::int32_t state = plane->LeafNextState().ActionState;
+    if (state != objects::AAS_Climbing && state != objects::AAS_Attack &&
+        state != objects::AAS_Cruising)
+        return false;
+    return std::none_of(plane->MicroAICommands.begin(), plane->MicroAICommands.end(),
+                        [](const objects::GameObjectCommandPtr& order) {
+                            return dynamic_cast<const objects::BoardCommand*>(order.get());
+                        });
+}
+
+// How long an airplane flies before it is called back.
+constexpr std::int32_t kCruiseLeast = 2;
+constexpr std::int32_t kCruiseMost = 60;
+
+} // namespace
+
+bool BattleDriver::RecallDue(const WorldView& view) {
+    std::map<std::int32_t, std::int32_t> due;
+    objects::GameObjectPtr ready;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsIndexed(object.get()) || !view.IsLive(object.get()) ||
+            !DriverFliesFree(*object))
+            continue;
+        const auto known = recallAt_.find(object->Id);
+        const std::int32_t at = known != recallAt_.end()
+                                    ? known->second
+                                    : tick_ + random_.Between(kCruiseLeast, kCruiseMost);
+        due[object->Id] = at;
+        if (!ready && at <= tick_) ready = object;
+    }
+    recallAt_ = std::move(due);
+    if (!ready) return false;
+    recallAt_.erase(ready->Id);
+    std::vector<objects::GameObjectPtr> homes;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (view.IsIndexed(object.get()) && view.IsLive(object.get()) &&
+            DriverKindIs(*object, {Kind::Airfield, Kind::Carrier}) &&
+            DriverSameSide(*object, *ready))
+            homes.push_back(object);
+    }
+    if (homes.empty()) return false;
+    const objects::GameObjectPtr home = random_.Pick(homes);
+    objects::Unit& plane = *objects::AsUnit(ready.get());
+    const bool player = random_.Chance(0.5f) && IsOfASide(plane);
+    coverage_.Count("manoeuvres begun", "landing");
+    given_.Count("manoeuvres begun", "landing");
+    if (player) {
+        Queue(plane,
+              objects::GameObjectCommandPtr(new objects::BoardCommand(
+                  objects::script_order_ids::kBoard, objects::ObjectPayload{home},
+                  objects::order_types::kInterface)),
+              "by the player");
+    } else {
+        RunScript(plane, ":Board(GetObject(" + std::to_string(home->Id) + "), false)");
+    }
+    ScheduleCut("landing", *home, plane);
+    return true;
 }
 
 } // namespace battle_soak

@@ -3,11 +3,13 @@
 // each drawn with its weight. Orders of every kind, the player's and a script's, now and then
 // two units ordered at one target; kills, script deaths, disappearances and removals of any unit
 // and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
-// another side; houses and bridges shelled; soldiers wounded and vehicles drained; objects
-// spawned and created, passengers and guns added and blasts set off by scripts; warships and
-// submarines sent across the sea and against the enemy. The order classes the battle's make-up
-// leaves out are not given.
+// another side; houses and bridges shelled; soldiers wounded and vehicles drained; garrisons
+// firing from their windows; objects spawned and created, passengers and guns added and
+// blasts set off by scripts; warships and submarines sent across the sea and against the
+// enemy. Towed guns are unhitched and hitched again, airplanes in the air called back to
+// land. The order classes the battle's make-up leaves out are not given.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
     // The manoeuvre the unit is in the middle of ("hitch", "coupling", "service", "launch",
     // "boarding"); null for none.
     static const char* ManoeuvreOf(const objects::GameObject& object);
+
+    // Every kind of manoeuvre the driver begins, by the name "manoeuvres begun" counts it under.
+    static std::vector<std::string> Manoeuvres();
 
     struct Event {
         const char* name;
@@ -111,6 +116,18 @@ private:
     std::int32_t AnySideId();
     // A script's chunk run in the mission's Lua state, told with --verbose.
     bool RunChunk(const std::string& chunk);
+    // A tractor towing a gun unhitches it a while after the hitch, by the player's order or a
+    // script's, the way given least in the battle first: every hitch that holds is undone.
+    bool UnhitchDue(const WorldView& view);
+    // A tractor that let its gun go hitches it again a while later, so that a battle tows and
+    // unhitches again and again.
+    bool HitchAgainDue(const WorldView& view);
+    // An airplane flying is called back to an airfield or carrier of its side a while after
+    // its take-off, by the player's order or a script's, so that airplanes land in the battles.
+    bool RecallDue(const WorldView& view);
+    // A soldier of a house's garrison fires from its window, by the player's order or a
+    // script's: what the house's own window fire gives needs an armed garrison.
+    bool WindowFire(const WorldView& view);
 
     BattleWorld& world_;
     const BattlePlan& plan_;
@@ -121,6 +138,18 @@ private:
     SoakCoverage given_;
     std::int32_t tick_ = 0;
     std::vector<Cut> cuts_;
+    // The tick each towing tractor unhitches its gun at, by its id.
+    std::map<std::int32_t, std::int32_t> unhitchAt_;
+    // The tractors told to unhitch, by id: the gun they let go, and the tick they hitch it again
+    // at (0 until it is let go).
+    struct HitchAgain {
+        std::int32_t gun;
+        std::int32_t giveUp;
+        std::int32_t at;
+    };
+    std::map<std::int32_t, HitchAgain> hitchAgain_;
+    // The tick each cruising airplane is called back at, by its id.
+    std::map<std::int32_t, std::int32_t> recallAt_;
 };
 
 } // namespace battle_soak

@@ -14,6 +14,7 @@
 #include "Common/GameComponents/GameObjects/ObjectManager.h"
 #include "Common/GameComponents/GameObjects/TickDriver.h"
 #include "OrderWatch.h"
+#include "SavePhases.h"
 #include "SoakOptions.h"
 #include "WatchLine.h"
 #include "WorldRules.h"
@@ -114,7 +115,10 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
     RuleChecker rules;
     OrderWatch orders;
     LifeWatch lives;
+    PhaseSaves phases;
     result.objects = static_cast<std::int32_t>(plan.placed.size());
+    // The kinds the battle held in play at some tick: placed, or made with another (a crew).
+    std::set<std::string> kindsHeld;
 
     const std::int32_t battleTicks = plan.size.battleTicks;
     std::set<std::int32_t> saveTicks;
@@ -143,7 +147,10 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
     ticks->SetPlayerListsHook([&scene](std::int32_t) { SeeAllEnemies(scene); });
     for (std::int32_t tick = 1;; ++tick) {
         if (tick <= battleTicks) {
-            if (driver.Act(scene, tick)) scene = WorldView::Scan();
+            if (driver.Act(scene, tick)) {
+                scene = WorldView::Scan();
+                orders.Notice(scene, tick);
+            }
         } else if (tick == battleTicks + 1) {
             phase = loads ? "run-on after load " + std::to_string(loads) : "run-on";
         }
@@ -165,6 +172,9 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         report(orders.Watch(view, tick), tick);
         lives.Watch(view, coverage);
         for (const objects::GameObjectPtr& object : view.Objects()) {
+            if (const KindRow* row = RowOfDesc(object->DescName)) kindsHeld.insert(row->name);
+        }
+        for (const objects::GameObjectPtr& object : view.Objects()) {
             const auto& ids = Options().watched;
             if (std::find(ids.begin(), ids.end(), object->Id) == ids.end()) continue;
             std::string line = WatchLine(*object);
@@ -174,7 +184,14 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         }
         result.ticks = tick;
 
-        if (saveTicks.count(tick)) {
+        // At a save tick, and once at each phase of a manoeuvre the battle reaches.
+        const char* savePhase = phases.Due(view);
+        if (savePhase) {
+            coverage.Count("saves at phase", savePhase);
+            if (Options().verbose)
+                std::cout << "tick " << tick << ": saved at " << savePhase << "\n";
+        }
+        if (saveTicks.count(tick) || savePhase) {
             coverage.Count("saves", tick <= battleTicks ? "mid-battle" : "in the run-on");
             const std::string changed = world.SaveThroughTool(seed, loads + 1);
             if (!changed.empty())
@@ -204,10 +221,20 @@ BattleResult RunBattle(BattleWorld& world, std::uint32_t seed, SoakCoverage& cov
         const bool savesDone = saveTicks.empty() || tick >= *saveTicks.rbegin();
         // A load starts every order's count afresh: an order stuck through a late save is told
         // only a whole bound after it.
-        const std::int32_t runOnEnd = std::max(battleTicks, lastLoad) + longest + 10;
+        // An airplane flying back to its holder holds the run-on up to the bound of its flight.
+        const std::int32_t bound =
+            orders.FlightsBack() > 0 ? std::max(longest, FlightBackBound()) : longest;
+        const std::int32_t runOnEnd = std::max(battleTicks, lastLoad) + bound + 10;
         if (savesDone && (quiet >= kQuietTicks || tick > runOnEnd)) break;
     }
+    for (const std::string& kind : kindsHeld)
+        coverage.Count("battles holding the kind", kind);
     coverage.Add("orders started", orders.Started());
+    std::set<std::string> classesStarted;
+    for (const auto& [started, count] : orders.Started())
+        classesStarted.insert(started.substr(0, started.find(" from ")));
+    for (const std::string& name : classesStarted)
+        coverage.Count("battles starting the order class", name);
     coverage.Add("orders ended", orders.Ended());
     coverage.Add("rule findings (before grace)", rules.Counted());
     ticks.reset();

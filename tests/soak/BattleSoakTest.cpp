@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "BattleDriver.h"
 #include "BattleKinds.h"
 #include "BattleRun.h"
 #include "BattleWorld.h"
 #include "OrderWatch.h"
+#include "SavePhases.h"
 #include "SoakCoverage.h"
 #include "SoakOptions.h"
 #include "SoakProcesses.h"
@@ -60,6 +62,35 @@ void PrintKindsNotReached(std::ostream& out, const SoakCoverage& coverage) {
         if (reached == 0) out << " " << row.name << ";";
     }
     out << "\n";
+// What no battle of the run reached, heading by heading: every kind of object held, every
+// order class started, every manoeuvre begun, every phase saved at. Empty when all were.
+std::string Unreached(const SoakCoverage& coverage) {
+    std::vector<std::string> kinds;
+    for (const KindRow& row : KindRows())
+        kinds.push_back(row.name);
+    std::vector<std::string> phases;
+    for (const SavePhase& phase : SavePhases())
+        phases.push_back(phase.name);
+    const struct {
+        const char* what;
+        const char* heading;
+        std::vector<std::string> items;
+    } lists[] = {
+        {"kinds of object", "battles holding the kind", kinds},
+        {"order classes", "battles starting the order class", OrderClassNames()},
+        {"manoeuvres", "manoeuvres begun", BattleDriver::Manoeuvres()},
+        {"save phases", "saves at phase", phases},
+    };
+    std::ostringstream out;
+    for (const auto& list : lists) {
+        const std::vector<std::string> missing = coverage.Missing(list.heading, list.items);
+        if (missing.empty()) continue;
+        out << "  " << list.what << ":";
+        for (const std::string& item : missing)
+            out << " " << item << ";";
+        out << "\n";
+    }
+    return out.str();
 }
 
 // One battle fought here: its line, its breaches in full.
@@ -154,6 +185,12 @@ TEST_F(BattleSoak, SeededBattlesKeepTheWorldsRules) {
     }
     std::cout << "\n" << std::endl;
     EXPECT_EQ(breaches, 0) << "breaches, told in full above";
+    // The run holds the seeds that together reach everything the battles are made of.
+    if (RunHoldsReachSeeds(options)) {
+        const std::string unreached = Unreached(coverage);
+        if (!unreached.empty()) std::cout << "Not reached in the seeds:\n" << unreached << "\n";
+        EXPECT_EQ(unreached, "") << "what no battle of the seeds reached";
+    }
 }
 
 } // namespace

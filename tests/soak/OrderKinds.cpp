@@ -3,10 +3,13 @@
 #include <initializer_list>
 
 #include "BattleKinds.h"
+#include "Common/BaseComponents/Math/MathConstants.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Orders/ScriptOrderIds.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
+#include "Common/GameComponents/GameObjects/World/House.h"
 #include "Common/GameComponents/GameObjects/World/Trench.h"
+#include "Common/GameComponents/ScriptEvents/Event.h"
 
 namespace battle_soak {
 
@@ -73,6 +76,36 @@ bool IsSupplier(const GameObject& object) {
     return KindIs(object, {Kind::FuelTruck, Kind::AmmoTruck, Kind::AmmoBox, Kind::FuelBox});
 }
 
+// A soldier of a house's garrison: he fires from its windows.
+bool GarrisonTakes(const Unit& unit) {
+    const auto* house = dynamic_cast<const objects::House*>(unit.GetHolder().get());
+    return IsSoldier(unit) && house && house->Garrison.Contains(&unit);
+}
+
+// Fire from a window of the soldier's house toward the point, as the house's own window fire
+// sets it: the window's place turned onto the point.
+GameObjectCommandPtr MakeWindowFire(const Context& c, std::int32_t origin) {
+    const auto* house = dynamic_cast<const objects::House*>(c.actor.GetHolder().get());
+    if (!house || house->FiringPositions.empty()) return nullptr;
+    const math::vec3 aim = c.Point();
+    const std::int32_t burst = c.random.Between(1, 5);
+    const math::mat4x4 placement = house->CurrentState().Transformation.GetMatrix();
+    math::mat4x4 window =
+        math::Multiply(house->GetLocatorTransform(house->FiringPositions.front()), placement);
+    const math::vec3 from = window.GetTranslation();
+    const math::vec3 facing = math::TransformNormal(math::vec3::UNIT_X, window);
+    math::vec3 direction = aim - from;
+    const float length = direction.Length();
+    direction = length > math::EPSILON ? direction * (1.0f / length) : facing;
+    math::mat4x4 turn;
+    turn.RotationBetween(facing, direction);
+    window.SetTranslation(math::vec3::ZERO);
+    window = math::Multiply(window, turn);
+    window.SetTranslation(from);
+    return GameObjectCommandPtr(new objects::AttackFromHouseCommand(
+        47, objects::HouseFirePayload{window, aim, burst}, origin));
+}
+
 template <class Order, class Payload>
 GameObjectCommandPtr Make(std::int32_t id, Payload payload, std::int32_t origin) {
     return GameObjectCommandPtr(new Order(id, std::move(payload), origin));
@@ -89,6 +122,7 @@ const std::vector<OrderKindRow> kOrderKindRows = {
          return Make<objects::AssaultCommand>(ids::kAssault, objects::MovePayload{c.Point(), 0.0f},
                                               o);
      }},
+    {"AttackFromHouseCommand", &GarrisonTakes, &MakeWindowFire},
     {"AttackObjectCommand", &Fires,
      [](const Context& c, std::int32_t o) {
          const objects::GameObjectPtr target =
@@ -191,6 +225,11 @@ const std::vector<OrderKindRow> kOrderKindRows = {
                              41, objects::FollowPayload{target, c.random.Uniform(0.0f, 8.0f)}, o)
                        : nullptr;
      }},
+    {"GroupAssaultCommand", &Moves,
+     [](const Context& c, std::int32_t o) {
+         return Make<objects::GroupAssaultCommand>(ids::kAssault,
+                                                   objects::MovePayload{c.Point(), 0.0f}, o);
+     }},
     {"HealCommand", &HealerTakes,
      [](const Context& c, std::int32_t o) {
          return MakeOn<objects::HealCommand, objects::ObjectPayload>(31, c.Target(IsSoldier), o);
@@ -232,6 +271,20 @@ const std::vector<OrderKindRow> kOrderKindRows = {
     {"RotateCommand", &AnyUnit,
      [](const Context& c, std::int32_t o) {
          return Make<objects::RotateCommand>(13, objects::PositionPayload{c.Point()}, o);
+     }},
+    {"SetEventCommand", &AnyUnit,
+     [](const Context& c, std::int32_t o) {
+         // A few names, raised again and again; now and then with a value of its own.
+         const std::int32_t number = c.random.Between(1, 3);
+         const bool valued = c.random.Chance(0.5f);
+         scripts::EventPtr event;
+         if (valued) {
+             scripts::LuaValue value;
+             value.SetNumber(number);
+             event = new scripts::Event(value);
+         }
+         return GameObjectCommandPtr(new objects::SetEventCommand(
+             objects::EventPayload{L"soak event " + std::to_wstring(number), event}, o));
      }},
     {"StartPlane", &BaseTakes,
      [](const Context& c, std::int32_t o) {

@@ -90,8 +90,8 @@ const std::vector<OrderBound> kOrderBounds = {
 // An airplane's board is a flight back to its holder: the climb out to 400 ahead of the holder,
 // round to the return point 600 behind its landing start and along the 400 of the approach, at 2
 // a tick, then the landing run and the taxi to its seat at half that: some 1,200 ticks with the
-// turns. Longer than any move, it is left out of the run-on's length: a board given late in the
-// battle is watched only as far as the run-on goes.
+// turns. Longer than any move, it lengthens the run-on only while one is under way, so that the
+// airplanes called back land in the battle.
 constexpr std::int32_t kFlightBackBound = 1600;
 
 bool IsFlightBack(const objects::GameObject& object, const GameObjectCommand& order) {
@@ -207,6 +207,17 @@ const std::vector<OrderBound>& OrderBounds() {
     return kOrderBounds;
 }
 
+std::int32_t FlightBackBound() {
+    return kFlightBackBound;
+}
+
+std::vector<std::string> OrderClassNames() {
+    std::vector<std::string> names;
+    for (const OrderClass& kind : kOrderClasses)
+        names.push_back(kind.name);
+    return names;
+}
+
 const char* OrderName(const GameObjectCommand& order) {
     for (const OrderClass& kind : kOrderClasses) {
         if (kind.is(order)) return kind.name;
@@ -217,6 +228,7 @@ const char* OrderName(const GameObjectCommand& order) {
 std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) {
     std::unordered_map<const GameObjectCommand*, Watched> seen;
     std::vector<Breach> breaches;
+    flightsBack_ = 0;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         if (!view.IsPresent(object.get())) continue;
         // A unit inside a holder lives only through it: the orders of one that does not live
@@ -246,6 +258,9 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                     seen[order.get()] = watched;
                     continue;
                 }
+                if (IsFlightBack(*object, *order) &&
+                    static_cast<const objects::Airplane&>(*object).IsFlying())
+                    ++flightsBack_;
                 // Only the front order runs: those behind it wait their turn, and behind a
                 // follow order (which never ends) for good.
                 if (processing && atFront && !WaitsForTakeOff(*object, *order)) ++watched.active;
@@ -287,8 +302,25 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
     return breaches;
 }
 
+void OrderWatch::Notice(const WorldView& view, std::int32_t tick) {
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        if (!view.IsPresent(object.get())) continue;
+        for (const objects::CommandQueue* queue :
+             {&object->MicroAICommands, &object->StateCommands}) {
+            for (const objects::GameObjectCommandPtr& order : *queue) {
+                if (watched_.count(order.get())) continue;
+                const Watched watched{order, object->Id, OrderName(*order), tick, 0, false, false};
+                ++started_[std::string(watched.name) + " from " +
+                           OriginName(order->GetOrderType())];
+                watched_[order.get()] = watched;
+            }
+        }
+    }
+}
+
 void OrderWatch::Forget() {
     watched_.clear();
+    flightsBack_ = 0;
 }
 
 } // namespace battle_soak

@@ -25,6 +25,10 @@ struct OrderBound {
     const char* reason;
 };
 const std::vector<OrderBound>& OrderBounds();
+// The bound of an airplane's board, a flight back to its holder: longer than any other.
+std::int32_t FlightBackBound();
+// Every order class of the order table, by name.
+std::vector<std::string> OrderClassNames();
 // The class name of the order, from the order table.
 const char* OrderName(const objects::GameObjectCommand& order);
 
@@ -33,10 +37,16 @@ public:
     // The orders after the tick: those new are counted as started, those gone as ended in their
     // state; past the stop tick, those over their bound are breaches (once each).
     std::vector<Breach> Watch(const WorldView& view, std::int32_t tick);
+    // The orders queued before the tick (by the driver), counted as started now: one done at
+    // once in the tick (a behaviour order, a set event) leaves its queue before Watch sees it.
+    void Notice(const WorldView& view, std::int32_t tick);
     // A load made every order anew: those watched were saved, and are dropped uncounted.
     void Forget();
     // Orders still queued.
     std::size_t Queued() const { return watched_.size(); }
+    // Airplanes flying back to their holders after the last tick watched (a parked one's board
+    // waits for its take-off, and is none).
+    std::int32_t FlightsBack() const { return flightsBack_; }
 
     // "<order> <origin>" -> started; "<order> <end state>" -> ended.
     const std::map<std::string, std::int32_t>& Started() const { return started_; }
@@ -55,6 +65,7 @@ private:
         bool endCounted;
     };
     std::unordered_map<const objects::GameObjectCommand*, Watched> watched_;
+    std::int32_t flightsBack_ = 0;
     std::map<std::string, std::int32_t> started_;
     std::map<std::string, std::int32_t> ended_;
 };

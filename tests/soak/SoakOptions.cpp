@@ -46,6 +46,22 @@ const std::vector<std::uint32_t>& CiSeeds() {
     return seeds;
 }
 
+const std::vector<std::uint32_t>& ReachSeeds() {
+    static const std::vector<std::uint32_t> seeds = [] {
+        std::vector<std::uint32_t> range;
+        for (std::uint32_t seed = 1; seed <= 40; ++seed)
+            range.push_back(seed);
+        return range;
+    }();
+    return seeds;
+}
+
+bool RunHoldsReachSeeds(const SoakOptions& options) {
+    return std::all_of(ReachSeeds().begin(), ReachSeeds().end(), [&options](std::uint32_t seed) {
+        return std::find(options.seeds.begin(), options.seeds.end(), seed) != options.seeds.end();
+    });
+}
+
 void ParseSoakOptions(int& argc, char** argv) {
     SoakOptions& options = MutableOptions();
     if (argc > 0) options.program = argv[0];

@@ -29,6 +29,11 @@ struct SoakOptions {
 
 // The seeds CI fights: chosen so that faults of the earlier waves show in them, their mends undone.
 const std::vector<std::uint32_t>& CiSeeds();
+// The seeds whose battles together must reach every kind of object, order class, manoeuvre
+// and save phase: the plain range the CI seeds become.
+const std::vector<std::uint32_t>& ReachSeeds();
+// Whether the run fights every one of those seeds.
+bool RunHoldsReachSeeds(const SoakOptions& options);
 // Reads and removes the soak's own switches; the rest are GoogleTest's.
 void ParseSoakOptions(int& argc, char** argv);
 const SoakOptions& Options();
