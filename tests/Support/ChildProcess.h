@@ -1,5 +1,6 @@
 #pragma once
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ inline ChildResult RunInChild(const std::function<int()>& body,
 
 // Runs the program command[0] with the arguments after it in the working directory, its
 // standard output and error both going to the file outputPath (exit code 127: it could not be
-// started).
+// started). Spawned rather than forked: a fork of a big sanitizer process copies its page tables
+// for a child that only starts another program.
 inline ChildResult RunProgram(std::vector<std::string> command,
                               const std::filesystem::path& workingDirectory,
                               const std::filesystem::path& outputPath) {
@@ -50,18 +52,20 @@ inline ChildResult RunProgram(std::vector<std::string> command,
     for (std::string& argument : command)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (output >= 0) {
-            dup2(output, 1);
-            dup2(output, 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     ChildResult result;
+    if (failure != 0) {
+        result.status = 127 << 8;
+        return result;
+    }
     waitpid(child, &result.status, 0);
     return result;
 }

@@ -72,11 +72,14 @@ std::string KindOf(const objects::GameObject& object) {
 class LifeWatch {
 public:
     void Watch(const WorldView& view, SoakCoverage& coverage) {
-        std::set<std::int32_t> present;
         for (const objects::GameObjectPtr& object : view.Objects()) {
             if (object->Id == 0) continue;
             Seen& seen = seen_[object->Id];
-            seen.kind = KindOf(*object);
+            // The kind is named anew only when another desc comes under the id.
+            if (seen.kind.empty() || seen.desc != object->DescName) {
+                seen.desc = object->DescName;
+                seen.kind = KindOf(*object);
+            }
             if (object->IsDyingOrDead() && !seen.died) {
                 seen.died = true;
                 coverage.Count("deaths seen", seen.kind);
@@ -85,21 +88,25 @@ public:
                 seen.disappeared = true;
                 coverage.Count("disappearances seen", seen.kind);
             }
-            if (view.IsPresent(object.get())) present.insert(object->Id);
+            seen.presentNow = seen.presentNow || view.IsPresent(object.get());
         }
         for (auto& [id, seen] : seen_) {
-            if (seen.present && !present.count(id)) coverage.Count("left the game", seen.kind);
-            seen.present = present.count(id) != 0;
+            if (seen.present && !seen.presentNow) coverage.Count("left the game", seen.kind);
+            seen.present = seen.presentNow;
+            seen.presentNow = false;
         }
     }
     void Forget() { seen_.clear(); }
 
 private:
     struct Seen {
+        std::wstring desc;
         std::string kind;
         bool died = false;
         bool disappeared = false;
         bool present = false;
+        // Present in the view being watched.
+        bool presentNow = false;
     };
     std::unordered_map<std::int32_t, Seen> seen_;
 };

@@ -134,28 +134,27 @@ std::string BattleWorld::SaveThroughTool(std::uint32_t seed, std::int32_t save) 
     // the members play holds, they show any unit the load would place in another group.
     for (const auto& entry : managers::GroupManager::Instance().GetGroups())
         entry.second->Refresh();
-    // What is saved here, to show where the tool's save parts from it.
-    mission_.Save(Mission::RewriteAllPatches);
-    const std::string ours = FileBytes("edit/objects.xml");
-    const std::string ourMission = FileBytes("mission.dat");
     // BATTLE_SOAK_KEEP names a folder that keeps both saves of every resave for a closer look,
     // by seed and save: battles fought at once in processes of their own write beside each other.
+    // Our save is the one the resave makes before it runs the tool: kept from its files.
     const char* keep = std::getenv("BATTLE_SOAK_KEEP");
-    const auto keepFolder = [&](const char* which) {
+    const auto keepFolder = [&](const char* which, const FolderFiles& files) {
         if (keep == nullptr) return;
         const std::filesystem::path to =
             std::filesystem::path(keep) /
             ("seed-" + std::to_string(seed) + "-save-" + std::to_string(save) + "-" + which);
         std::filesystem::remove_all(to);
-        std::filesystem::create_directories(to);
-        std::filesystem::copy(Folder(), to, std::filesystem::copy_options::recursive);
+        for (const auto& [name, bytes] : files)
+            testing_support::WriteFileBytes(to / name, bytes);
     };
-    keepFolder("here");
-    std::string changed = ResaveWithTool();
-    keepFolder("tool");
+    // What is saved here shows where the tool's save parts from it.
+    FolderFiles ours;
+    std::string changed = ResaveWithTool(&ours);
+    keepFolder("here", ours);
+    if (keep != nullptr) keepFolder("tool", SavedFiles(Folder()));
     if (!changed.empty()) {
-        changed += XmlDifference(ours, FileBytes("edit/objects.xml"));
-        changed += BinaryDifference("mission.dat", ourMission, FileBytes("mission.dat"));
+        changed += XmlDifference(ours["edit/objects.xml"], FileBytes("edit/objects.xml"));
+        changed += BinaryDifference("mission.dat", ours["mission.dat"], FileBytes("mission.dat"));
     }
     return changed;
 }

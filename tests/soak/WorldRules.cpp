@@ -65,6 +65,8 @@ bool Lists(const WorldView& view, const GameObject& holder, const GameObject& me
 
 void CheckOneHolder(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
     for (const objects::GameObjectPtr& object : view.Objects()) {
+        // Held twice or more, whoever holds it: most things are held once at most.
+        if (view.ListingsOf(object.get()).size() < 2) continue;
         const std::vector<WorldView::Listing> listings = PresentListings(view, *object);
         if (listings.size() < 2) continue;
         Finding finding{object.get(), {}, "listed" + Ids(listings)};
@@ -76,8 +78,9 @@ void CheckOneHolder(const WorldView& view, const RuleMemory&, std::vector<Findin
 
 void CheckHeldByContainer(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
     for (const objects::GameObjectPtr& object : view.Objects()) {
-        for (const WorldView::Listing& listing : PresentListings(view, *object)) {
-            if (object->GetHolder().get() == listing.holder) continue;
+        for (const WorldView::Listing& listing : view.ListingsOf(object.get())) {
+            if (!view.IsPresent(listing.holder) || object->GetHolder().get() == listing.holder)
+                continue;
             found.push_back(
                 {object.get(),
                  {listing.holder, object->GetHolder().get()},
@@ -130,8 +133,8 @@ void CheckNoDeadInLivingHolder(const WorldView& view, const RuleMemory&,
                                std::vector<Finding>& found) {
     for (const objects::GameObjectPtr& object : view.Objects()) {
         if (!IsDead(*object)) continue;
-        for (const WorldView::Listing& listing : PresentListings(view, *object)) {
-            if (listing.holder->IsDyingOrDead()) continue;
+        for (const WorldView::Listing& listing : view.ListingsOf(object.get())) {
+            if (!view.IsPresent(listing.holder) || listing.holder->IsDyingOrDead()) continue;
             found.push_back({object.get(),
                              {listing.holder},
                              std::string("dead, still in the ") + listing.list + " of living #" +
@@ -161,22 +164,27 @@ void CheckOwnedInGame(const WorldView& view, const RuleMemory&, std::vector<Find
 
 // --- partner marks ---
 
-// The carrier whose crew member out is the unit.
-const Unit* CarrierOf(const WorldView& view, const GameObject& member) {
+// Each crew member out with its carrier, the first in the view's order that names him: one
+// walk for every soldier asked about.
+std::unordered_map<const GameObject*, const Unit*> CarriersOfCrewOut(const WorldView& view) {
+    std::unordered_map<const GameObject*, const Unit*> carriers;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         const Unit* unit = objects::AsUnit(object.get());
-        if (unit && unit->GetUnloadedCrewRef().get() == &member) return unit;
+        if (unit && unit->GetUnloadedCrewRef())
+            carriers.try_emplace(unit->GetUnloadedCrewRef().get(), unit);
     }
-    return nullptr;
+    return carriers;
 }
 
 void CheckCrewMarkOutside(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    const auto carriers = CarriersOfCrewOut(view);
     for (const objects::GameObjectPtr& object : view.Objects()) {
         // The dead keep the marks they died with.
         if (!view.IsLive(object.get()) || !(object->GameObjectFlags & of::kCrew) ||
             (object->GameObjectFlags & of::kInContainer))
             continue;
-        const Unit* carrier = CarrierOf(view, *object);
+        const auto at = carriers.find(object.get());
+        const Unit* carrier = at == carriers.end() ? nullptr : at->second;
         if (carrier == nullptr) {
             found.push_back(
                 {object.get(), {}, "crew-marked outside any holder, nobody's crew member out"});
@@ -207,20 +215,28 @@ void CheckUnloadedCrew(const WorldView& view, const RuleMemory&, std::vector<Fin
     }
 }
 
+// Each served unit with its server: the first live one in the view's order, else the last of
+// those not in play.
+std::unordered_map<const GameObject*, const Unit*> ServersOfServed(const WorldView& view) {
+    std::unordered_map<const GameObject*, const Unit*> servers;
+    for (const objects::GameObjectPtr& object : view.Objects()) {
+        const Unit* candidate = objects::AsUnit(object.get());
+        if (candidate == nullptr || !candidate->SuppliedObject) continue;
+        const Unit*& server = servers[candidate->SuppliedObject.get()];
+        if (server == nullptr || !view.IsLive(server)) server = candidate;
+    }
+    return servers;
+}
+
 void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Finding>& found) {
+    const auto servers = ServersOfServed(view);
     for (const objects::GameObjectPtr& object : view.Objects()) {
         const Unit* unit = objects::AsUnit(object.get());
         if (unit == nullptr || !view.IsPresent(unit) ||
             !(unit->RuntimeFlags & objects::runtime_flags::kSupplying))
             continue;
-        const Unit* server = nullptr;
-        for (const objects::GameObjectPtr& other : view.Objects()) {
-            const Unit* candidate = objects::AsUnit(other.get());
-            if (candidate && candidate->SuppliedObject.get() == unit) {
-                server = candidate;
-                if (view.IsLive(candidate)) break;
-            }
-        }
+        const auto at = servers.find(unit);
+        const Unit* server = at == servers.end() ? nullptr : at->second;
         if (server == nullptr) {
             found.push_back({unit, {}, "marked as served (0x400), nobody serves it"});
         } else if (!view.IsLive(server)) {
@@ -338,11 +354,19 @@ bool StandsOnGround(const GameObject& object) {
 // How far from a trench's place a soldier still stands in the dug trench.
 constexpr float kTrenchPlaceReach = 2.0f;
 
-// The depth of the trench dug at the point (within reach of one of its places), 0 for none.
-float TrenchDepthAt(const WorldView& view, const math::vec3& point) {
+// The trenches in the game, in the view's order: found once for every soldier asked about.
+std::vector<const objects::Trench*> PresentTrenches(const WorldView& view) {
+    std::vector<const objects::Trench*> trenches;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         const auto* trench = dynamic_cast<const objects::Trench*>(object.get());
-        if (trench == nullptr || !view.IsPresent(trench)) continue;
+        if (trench != nullptr && view.IsPresent(trench)) trenches.push_back(trench);
+    }
+    return trenches;
+}
+
+// The depth of the trench dug at the point (within reach of one of its places), 0 for none.
+float TrenchDepthAt(const std::vector<const objects::Trench*>& trenches, const math::vec3& point) {
+    for (const objects::Trench* trench : trenches) {
         for (const objects::TrenchPosition& place : trench->Positions) {
             const float dx = place.Position.x - point.x;
             const float dz = place.Position.z - point.z;
@@ -383,6 +407,7 @@ bool Drowned(const GameObject& object, map::GameMap& map, const math::vec3& at) 
 
 void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<Finding>& found) {
     map::GameMap& map = map::GameMap::Instance();
+    const std::vector<const objects::Trench*> trenches = PresentTrenches(view);
     for (const objects::GameObjectPtr& object : view.Objects()) {
         // Those inside sit at their seats; those only linked to are not on the map.
         if (!view.IsIndexed(object.get()) || !StandsOnGround(*object)) continue;
@@ -405,7 +430,7 @@ void CheckOnGround(const WorldView& view, const RuleMemory& memory, std::vector<
         // A soldier in a trench stands at its depth: in one of its places, or in the dug trench
         // by a place he has left without climbing out or where he fell.
         float depth = 0.0f;
-        if (object->GameObjectFlags & of::kSoldier) depth = TrenchDepthAt(view, at);
+        if (object->GameObjectFlags & of::kSoldier) depth = TrenchDepthAt(trenches, at);
         const bool flying = plane && alive && plane->IsFlying();
         auto breach = [&](const char* what) {
             std::ostringstream detail;
@@ -574,7 +599,8 @@ std::vector<Breach> RuleChecker::Check(
             lasted(kWorldRules[key.first].name, key.second, tick - open.since);
     }
     open_ = std::move(stillOpen);
-    memory_.lastHeights = memory_.heights;
+    // Swapped, not copied: the heights taken next tick overwrite the older ones.
+    std::swap(memory_.lastHeights, memory_.heights);
     return breaches;
 }
 

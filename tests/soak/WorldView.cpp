@@ -24,8 +24,11 @@ WorldView::Entry& WorldView::Add(const objects::GameObjectPtr& object) {
 
 WorldView WorldView::Scan() {
     WorldView view;
-    for (const map::MapObjectPtr& indexed :
-         map::GameMap::Instance().GetAllObjects().GetObjectsById()) {
+    const auto& indexedObjects = map::GameMap::Instance().GetAllObjects().GetObjectsById();
+    // Room for the indexed objects and as many held or linked to: one allocation a tick.
+    view.objects_.reserve(2 * indexedObjects.size());
+    view.entries_.reserve(2 * indexedObjects.size());
+    for (const map::MapObjectPtr& indexed : indexedObjects) {
         if (auto* game = common::CountedCast<objects::GameObject>(indexed.get())) {
             Entry& entry = view.Add(objects::GameObjectPtr(game));
             entry.indexed = entry.present = true;
@@ -34,10 +37,12 @@ WorldView WorldView::Scan() {
     // Every holder's members and every link, the list growing as the walk goes on.
     for (std::size_t i = 0; i < view.objects_.size(); ++i) {
         const objects::GameObjectPtr object = view.objects_[i];
+        // The map's nodes stay where they are as it grows.
+        Entry& holder = view.entries_.find(object.get())->second;
         auto hold = [&](const objects::GameObjectPtr& member, const char* list) {
             if (!member) return;
             view.Add(member).listings.push_back({object.get(), list});
-            view.entries_[object.get()].members.push_back(member.get());
+            holder.members.push_back(member.get());
         };
         if (auto* unit = objects::AsUnit(object.get())) {
             for (const objects::GameObjectPtr& member : unit->Crew.Members)
@@ -60,18 +65,19 @@ WorldView WorldView::Scan() {
         view.AddLinksOf(object);
     }
     // Present: on the index, or held by a present holder.
-    std::vector<const objects::GameObject*> work;
+    std::vector<const Entry*> work;
     for (const objects::GameObjectPtr& object : view.objects_) {
-        if (view.entries_[object.get()].indexed) work.push_back(object.get());
+        const Entry& entry = view.entries_.find(object.get())->second;
+        if (entry.indexed && !entry.members.empty()) work.push_back(&entry);
     }
     while (!work.empty()) {
-        const objects::GameObject* holder = work.back();
+        const Entry* holder = work.back();
         work.pop_back();
-        for (const objects::GameObject* member : view.entries_[holder].members) {
-            Entry& entry = view.entries_[member];
+        for (const objects::GameObject* member : holder->members) {
+            Entry& entry = view.entries_.find(member)->second;
             if (entry.present) continue;
             entry.present = true;
-            work.push_back(member);
+            work.push_back(&entry);
         }
     }
     return view;

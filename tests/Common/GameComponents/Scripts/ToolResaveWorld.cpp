@@ -272,9 +272,10 @@ void ToolResaveWorld::OpenGround() {
                         });
 }
 
-std::string ToolResaveWorld::ResaveWithTool() {
+std::string ToolResaveWorld::ResaveWithTool(FolderFiles* savedHere) {
     mission_.Save(Mission::RewriteAllPatches);
     FolderFiles expected = SavedFiles(Folder());
+    if (savedHere != nullptr) *savedHere = expected;
     if (std::string failure = RunResave(world_.Root()); !failure.empty()) return failure;
     const FolderFiles first = SavedFiles(Folder());
 

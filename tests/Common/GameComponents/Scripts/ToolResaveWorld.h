@@ -124,7 +124,8 @@ protected:
     // "console.SaveMission()"). Returns what the tool changed: the tool's failure and its log,
     // or the files whose bytes differ (FolderDifferences); empty when it kept every byte. The
     // backups the tool's save makes ("edit/*.bak") are the files it replaced: left out.
-    std::string ResaveWithTool();
+    // savedHere, when given, gets the files as saved here, to show where the tool's part.
+    std::string ResaveWithTool(FolderFiles* savedHere = nullptr);
     // Loads the mission again here, from what was saved last.
     void Reload();
 
