@@ -26,6 +26,16 @@ using microai_flags::kMoveResults;
 constexpr std::uint32_t kAttackResults = kBurstResults | kMoveResults;
 constexpr float kFollowSpread = 4.0f;
 constexpr float kApproachSpread = 0.1f;
+// The firing callback's answer for a gun whose work is over.
+constexpr std::int32_t kFireSequenceEnded = 4;
+
+// An attack order's gun stops with the order, and the firing callback still due is answered:
+// a move its aim held (the order behind this one, or the unit's own) goes on, instead of
+// waiting for an answer that never comes.
+void EndGunWork(Unit& unit) {
+    unit.NotifyFireCallback(unit.GunIndex, kFireSequenceEnded);
+    unit.StopGun(unit.GunIndex);
+}
 
 // The first parked airplane of the icon kind that is alive: a wreck left on a seat flies no
 // more.
@@ -171,7 +181,7 @@ void Unit::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& 
     }
     if (command.GetState() == State::Interrupted || !target->IsEnemy(*this) ||
         !target->IsVisibleTo(GetPlayer()->AllianceId)) {
-        StopGun(GunIndex);
+        EndGunWork(*this);
         MicroAIFlags &= ~kAttackResults;
         ClearFollowUnit();
         StopMovingAndNotify();
@@ -282,7 +292,7 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
     }
     // An attack on a place ends after one burst.
     if (command.GetState() == State::Interrupted || (MicroAIFlags & kBurstResults)) {
-        if (!(MicroAIFlags & microai_flags::kFireDone)) StopGun(GunIndex);
+        if (!(MicroAIFlags & microai_flags::kFireDone)) EndGunWork(*this);
         MicroAIFlags &= ~kAttackResults;
         GunIndex = -1;
         FinishCommandOk(command);

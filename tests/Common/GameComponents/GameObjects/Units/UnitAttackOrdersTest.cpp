@@ -298,6 +298,38 @@ TEST_F(AttackOrders, AnAttackGoesOnAfterAnOrderPushedInFrontOfItEnds) {
     }
 }
 
+TEST_F(AttackOrders, AMoveHeldByTheAimOfAnAttackPushedInFrontGoesOnOnceTheAttackEnds) {
+    auto tank = Tank(CellPoint(1, 1));
+    tank->FiringBehaviour = 1; // no fire of its own
+    auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
+    driver_.Step();
+    const GameObjectCommandPtr move(new objects::ChangeDislocationCommand(
+        11, {CellPoint(1, 1) + math::vec3(0, 0, 10), 0.0f}, objects::order_types::kScript));
+    move->Add(*tank, objects::AddMode::Replace);
+    driver_.Step();
+    ASSERT_EQ(move->GetState(), State::Running);
+    const GameObjectCommandPtr attack(new objects::AttackObjectCommand(
+        15, {target, math::vec3::ZERO}, objects::order_types::kInterface));
+    attack->Add(*tank, objects::AddMode::PushFront);
+    std::int32_t ticks = 0;
+    while (ticks < 200 && !(tank->MicroAIFlags & mf::kMovingSuspendedByGun)) {
+        driver_.Step();
+        ++ticks;
+    }
+    ASSERT_TRUE(tank->MicroAIFlags & mf::kMovingSuspendedByGun);
+    // The target turns friend while the gun aims: the attack ends before its burst.
+    target->SetPlayer(own_);
+    driver_.Step();
+    ASSERT_EQ(attack->GetState(), State::Done);
+    ticks = 0;
+    while (ticks < 400 && move->GetState() == State::Running) {
+        driver_.Step();
+        ++ticks;
+    }
+    EXPECT_EQ(move->GetState(), State::Done);
+    EXPECT_FALSE(tank->MicroAIFlags & mf::kMovingSuspendedByGun);
+}
+
 TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
     auto tank = Tank(CellPoint(1, 1));
     tank->FiringBehaviour = 1;
