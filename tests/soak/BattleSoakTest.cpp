@@ -62,6 +62,8 @@ void PrintKindsNotReached(std::ostream& out, const SoakCoverage& coverage) {
         if (reached == 0) out << " " << row.name << ";";
     }
     out << "\n";
+}
+
 // What no battle of the run reached, heading by heading: every kind of object held, every
 // order class started, every manoeuvre begun, every phase saved at. Empty when all were.
 std::string Unreached(const SoakCoverage& coverage) {
