@@ -41,6 +41,9 @@ void Cannon::ConnectTo(Unit& tractor) {
         tractor.CannonCrew.push_back(member);
         tractor.Passengers.Add(member, -1);
         member->SetContainer(&tractor);
+        // Marked as the tractor's passengers, as a load marks them: a group counts them so.
+        member->ClearFlags(object_flags::kCrew);
+        member->SetFlags(object_flags::kInContainer | object_flags::kPassenger);
         member->EnterAsCrew(seats[seat++]);
     }
     if (left > 0) debug::Log(boost::wformat(L"%d crew man left (%s)!") % left % Name);

@@ -326,4 +326,38 @@ TEST_F(MissionSpawnToolResave, ACargoTheScriptAddsSitsAsTheLoadSeatsIt) {
     EXPECT_EQ(seated(), objects::Soldier::SAS_Crew);
 }
 
+// The crew of a gun a script hitches rides on the tractor's seats as its passengers, marked as
+// the load marks them: a group counts them as cargo in play as once loaded, and the tool keeps
+// its counters.
+TEST_F(MissionSpawnToolResave, TheCrewOfAGunTheScriptHitchesRidesMarkedAsTheLoadMarksIt) {
+    WriteSpawnMission({0.0f, 0.0f, 25.0f}, L"function PostCreate() end\n");
+    Load();
+    OpenGround();
+    const std::string tractorId = mission_testing::EvalInMission(
+        mission_, "(function() local _, t = Spawn{desc = 'Units/tractor.dsc', position = {0, 0, "
+                  "-5}, player = 'Blue'} AddConnected(t, 'Units/pak.dsc') return t.Id end)()");
+    testing_support::TickDriver driver;
+    driver.Run(5);
+    const auto riders = [this, &tractorId] {
+        std::vector<std::uint32_t> marks;
+        const auto tractor = UnitById(std::stoi(tractorId));
+        if (!tractor) return marks;
+        for (const objects::GameObjectPtr& member : tractor->Passengers.Members) {
+            if (member)
+                marks.push_back(member->GameObjectFlags &
+                                (objects::object_flags::kCrew | objects::object_flags::kPassenger));
+        }
+        return marks;
+    };
+    const std::vector<std::uint32_t> inPlay = riders();
+    ASSERT_EQ(inPlay.size(), 2u) << "the gun's two gunners ride along";
+    for (const std::uint32_t marks : inPlay)
+        EXPECT_EQ(marks, objects::object_flags::kPassenger);
+
+    mission_.SetScriptText(L"");
+    EXPECT_EQ(ResaveWithTool(), "");
+    Reload();
+    EXPECT_EQ(riders(), inPlay);
+}
+
 } // namespace
