@@ -223,6 +223,14 @@ void Ship::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         return;
     }
     if (RuntimeFlags & runtime_flags::kSupplyBegun) return;
+    // Its move done where it may not put them out (off any shore, out of a dock), the ship lies
+    // there for good: the unload fails, the passengers aboard.
+    if ((MicroAIFlags & microai_flags::kMoveDone) && !(MovingFlags & moving_flags::kMoving) &&
+        !interrupted) {
+        MicroAIFlags &= ~microai_flags::kMoveResults;
+        FailCommand(command, Voice::CommandFailed);
+        return;
+    }
     // Left without an answer, the move is tried again as after a failed one; a moored ship
     // never started one.
     if (!IsDocked() && IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;

@@ -33,6 +33,18 @@ constexpr float kSoldierFireOriginAngle = 3.1415927f / 4.0f;
 constexpr std::uint32_t kSoldierModelMarks =
     ObjectModel::FramesChanged | ObjectModel::DamageZonesChanged;
 
+// The action state the record holds, with its animation where it stood.
+void TakeSavedAction(Soldier& soldier, const SoldierSaveState& record) {
+    soldier.ActionState = record.SoldierActionState;
+    ObjectModel& model = soldier.GetModel();
+    if (record.AnimationTrack < 0) {
+        model.SetAnimationTrack(record.LastPlayedTrack);
+    } else {
+        model.PlayAnimation(record.AnimationTrack, record.AnimationStart);
+    }
+    soldier.SetAnimationEndTick(record.AnimationEnd);
+}
+
 } // namespace
 
 Soldier::Soldier() : LeafBase(kCategory, kObjectFlags, 0) {}
@@ -281,14 +293,7 @@ void Soldier::RestoreFromSaveState() {
             record->SoldierMovementState >= 0 && record->SoldierMovementState < MP_Count
                 ? record->SoldierMovementState
                 : MP_Running;
-        ActionState = record->SoldierActionState;
-        ObjectModel& model = GetModel();
-        if (record->AnimationTrack < 0) {
-            model.SetAnimationTrack(record->LastPlayedTrack);
-        } else {
-            model.PlayAnimation(record->AnimationTrack, record->AnimationStart);
-        }
-        SetAnimationEndTick(record->AnimationEnd);
+        TakeSavedAction(*this, *record);
         IdleTimer = record->IdleTimer;
         InitPostureZones();
         ApplyPostureParameters();
@@ -310,6 +315,11 @@ void Soldier::RestoreFromSaveState() {
 }
 
 void Soldier::RestoreLinks() {
+    // Seated again by his holder's load, a soldier aboard took his seat's crew state; one who
+    // was saved in another (an order he took aboard left him idle there) goes on in that one.
+    const auto* record = dynamic_cast<const SoldierSaveState*>(GetSaveState());
+    if (record != nullptr && GetHolder() && ActionState != record->SoldierActionState)
+        TakeSavedAction(*this, *record);
     LeafBase::RestoreLinks();
     if (Trench.TrenchId <= 0) return;
     const GameObjectPtr trench = managers::ObjectManager::Instance().GetObject(Trench.TrenchId);

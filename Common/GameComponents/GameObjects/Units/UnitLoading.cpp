@@ -61,6 +61,16 @@ bool LoadingSeatsFor(const Unit& carrier, const Unit& boarder, const Unit* tower
            (tower == nullptr || carrier.CanBePassenger(*tower));
 }
 
+// A player's or a script's unload sends the carrier to its point as a move order does: the point
+// becomes its home. Kept away from it, a supply truck's micro-AI would drive it back home on the
+// way, and the order set out again, for good.
+void TakeUnloadPointAsHome(Unit& carrier, const GameObjectCommand& command,
+                           const math::vec3& point) {
+    const std::int32_t origin = command.GetOrderType();
+    if (origin == order_types::kInterface || origin == order_types::kScript)
+        carrier.SetDislocation(point);
+}
+
 } // namespace
 
 bool Unit::CanTakeAboard(const Unit& unit) const {
@@ -337,6 +347,7 @@ void Unit::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
         // The results of an earlier movement are not this approach's.
         MicroAIFlags &= ~microai_flags::kMoveResults;
         ForgetHemmedInWait();
+        TakeUnloadPointAsHome(*this, command, point);
         // Not now: the carrier stays where it is until it can move.
         if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
         StartMoving(point, arrival, true);
@@ -389,7 +400,9 @@ void Unit::GoOnToUnloadPoint(GameObjectCommand& command, const math::vec3& point
         FailCommand(command, Voice::CommandFailed);
         return;
     }
-    if (MayRestartMove(command)) StartMoving(point, arrival, true);
+    if (!MayRestartMove(command)) return;
+    TakeUnloadPointAsHome(*this, command, point);
+    StartMoving(point, arrival, true);
 }
 
 void Unit::ExecuteUnloadAll(GameObjectCommand& command) {

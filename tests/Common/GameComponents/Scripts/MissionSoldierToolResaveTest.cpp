@@ -2,7 +2,8 @@
 // soldiers and a trench without room, and reads and writes the soldier's own properties, run by
 // the built tool: every logged line is compared; loaded here again, the soldiers hold the orders
 // the script queued, the tool keeps them byte for byte, and a soldier driven here onto its way
-// into the trench is kept too, as is one saved while his move track plays.
+// into the trench is kept too, as is one saved while his move track plays and one saved in the
+// action an order he took aboard a tractor left him in.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -538,6 +539,58 @@ TEST_F(MissionSoldierToolResave, ASoldierSavedWhileHisMoveTrackPlaysKeepsItThrou
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetModel().GetAnimationTrack(), moveTrack);
     EXPECT_EQ(loaded->GetModel().GetAnimationStart(), start);
+}
+
+TEST_F(MissionSoldierToolResave, ASoldierAboardWhoTookAnOrderThereKeepsHisActionThroughTheTool) {
+    // A seat on a locator of the model: the tractor makes its passenger live, and he takes
+    // orders there.
+    boost::intrusive_ptr<objects::VehicleDesc> carrier = TowingTractorDesc();
+    carrier->PassengersDescriptors[0].Locator = 0;
+    WriteDesc(L"Units/carrier.dsc", carrier);
+    SaveConnectorModel(L"tractor.xmdl", {0.0f, 0.5f, -1.0f});
+    WriteMission([this](const PlayerPtr& player) {
+        const objects::GameObjectPtr rider = MakeObject(kMstSoldier, {4, 0, 5}, player);
+        const objects::GameObjectPtr tractor =
+            MakeObject(L"Units/carrier.dsc", {12, 0, 12}, player);
+        ids_.rider = rider->Id;
+        ids_.tractor = tractor->Id;
+        return std::vector<objects::GameObjectPtr>{rider, tractor};
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    platform::crt_srand(1);
+    testing_support::TickDriver driver;
+    const auto rider = boost::dynamic_pointer_cast<objects::Soldier>(UnitById(ids_.rider));
+    const auto tractor = UnitById(ids_.tractor);
+    ASSERT_TRUE(rider && tractor);
+    auto board = [&] {
+        const objects::GameObjectCommandPtr order(new objects::BoardCommand(
+            21, objects::ObjectPayload{tractor}, objects::order_types::kScript));
+        order->Add(*rider, objects::AddMode::Append);
+    };
+    board();
+    for (int tick = 0; tick < 200 && !tractor->Passengers.Contains(rider.get()); ++tick)
+        driver.Run(1);
+    ASSERT_TRUE(tractor->Passengers.Contains(rider.get()));
+    ASSERT_EQ(rider->ActionState, objects::Soldier::SAS_Crew);
+    // Any order he takes aboard ends the service he is not in, and with it his seat's state.
+    board();
+    driver.Run(2);
+    ASSERT_TRUE(tractor->Passengers.Contains(rider.get()));
+    ASSERT_NE(rider->ActionState, objects::Soldier::SAS_Crew) << "saved out of his seat's state";
+    const std::int32_t action = rider->ActionState;
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    // Loaded again here, he sits in the action he was saved in.
+    Reload();
+    const auto loadedTractor = UnitById(ids_.tractor);
+    ASSERT_TRUE(loadedTractor);
+    const auto loaded = boost::dynamic_pointer_cast<objects::Soldier>(
+        loadedTractor->Passengers.FindById(ids_.rider));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->ActionState, action);
 }
 
 } // namespace

@@ -351,6 +351,27 @@ TEST_F(ShipLoading, AnUnloadToStartsItsMoveAgainOnceAnOrderPushedInFrontEnds) {
     ship->Deactivate();
 }
 
+// A ship that puts its passengers on a shore only, sent to a point in deep water, sails there and
+// stops: no shore is ever under it. Its unload fails where it lies, the passengers aboard,
+// instead of waiting there for good.
+TEST_F(ShipLoading, AnUnloadToAPointOffAnyShoreFailsOnceTheShipLiesThere) {
+    ShipDesc().UnloadType = 1;
+    const math::vec3 point{-60, 0, 20};
+    const auto ship = ShipAt({-60, 0, -60});
+    Load(*ship, UnitOf(UnitWorld::kRifleman));
+    ASSERT_EQ(ship->Passengers.GetCount(), 1);
+    const auto order =
+        Give(*ship, new objects::UnloadToCommand(37, {point}, 1), objects::AddMode::Replace);
+    std::int32_t ticks = 0;
+    for (; ticks < 1500 && !Ended(*order); ++ticks)
+        driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Failed) << ticks;
+    EXPECT_EQ(ship->Passengers.GetCount(), 1);
+    EXPECT_FALSE(ship->IsConnected());
+    EXPECT_LE(objects::GroundDistance(ship->GetPosition(), point), kArrival + 2.0f);
+    ship->Deactivate();
+}
+
 // A ship sailing along a shore whose shallows lie under its bow's probe stops in every moving
 // tick: its move order gives up where it lies once it has got no farther for the bound, instead
 // of starting the same movement again for ever. In open water it sails there.

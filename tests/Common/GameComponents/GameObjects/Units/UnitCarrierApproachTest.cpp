@@ -184,4 +184,25 @@ TEST_F(CarrierApproach, AnUnloadShortOfAPointNoWayLeadsToEnds) {
     EXPECT_TRUE(rifleman->IsOutside());
 }
 
+// A repair truck's micro-AI drives it back home once it stands a quarter of its alarm range
+// away. The unload's point becomes its home, as a move order's does: the truck drives there and
+// puts its passenger out, instead of being driven home again and again on its way.
+TEST_F(CarrierApproach, ASupplyTrucksUnloadFarFromItsHomeEndsAtItsPoint) {
+    unit_testing::UnitWorld::TruckDesc().SupplyType = 2;
+    unit_testing::UnitWorld::TruckDesc().AlarmRange = 40.0f;
+    const auto truck = OwnTruck(CellPoint(0, 1));
+    truck->SetDislocation(truck->GetPosition());
+    truck->CheckSupplyTimeout = 0;
+    const auto rifleman = OwnSoldier(CellPoint(0, 3));
+    truck->InsertPassenger(rifleman);
+    rifleman->EnterContainer(truck->GetCurrentMatrix(), truck);
+    const math::vec3 point = CellPoint(4, 1);
+    const auto unload = Give(*truck, new objects::UnloadToCommand(37, {point}, 0));
+    const std::int32_t ticks = RunUntilOver(unload, kLongWait);
+    EXPECT_EQ(unload->GetState(), State::Done) << ticks;
+    EXPECT_TRUE(rifleman->IsOutside());
+    const math::vec3 left = truck->GetPosition() - point;
+    EXPECT_LE(math::vec2(left.x, left.z).Length(), kArrival + math::EPSILON) << "at its point";
+}
+
 } // namespace
