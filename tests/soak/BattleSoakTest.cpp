@@ -188,7 +188,7 @@ TEST_F(BattleSoak, SeededBattlesKeepTheWorldsRules) {
     std::cout << "\n" << std::endl;
     EXPECT_EQ(breaches, 0) << "breaches, told in full above";
     // The run holds the seeds that together reach everything the battles are made of.
-    if (RunHoldsReachSeeds(options)) {
+    if (RunHoldsCiSeeds(options)) {
         const std::string unreached = Unreached(coverage);
         if (!unreached.empty()) std::cout << "Not reached in the seeds:\n" << unreached << "\n";
         EXPECT_EQ(unreached, "") << "what no battle of the seeds reached";

@@ -39,14 +39,8 @@ bool TakeValue(const std::string& argument, const char* name, std::string& value
 } // namespace
 
 const std::vector<std::uint32_t>& CiSeeds() {
-    // Battles of every size, picked when the battles were first fought to show faults of the
-    // earlier waves with their mends undone. A plain range takes their place once every battle
-    // of it keeps the world's rules (BattleSoak --count=N --first=1 shows which do not).
-    static const std::vector<std::uint32_t> seeds = {1, 2, 3, 4, 5, 6, 8, 14, 17};
-    return seeds;
-}
-
-const std::vector<std::uint32_t>& ReachSeeds() {
+    // A plain range, none skipped: every battle of it keeps the world's rules, and together
+    // they reach every kind, order class, manoeuvre and save phase.
     static const std::vector<std::uint32_t> seeds = [] {
         std::vector<std::uint32_t> range;
         for (std::uint32_t seed = 1; seed <= 40; ++seed)
@@ -56,8 +50,8 @@ const std::vector<std::uint32_t>& ReachSeeds() {
     return seeds;
 }
 
-bool RunHoldsReachSeeds(const SoakOptions& options) {
-    return std::all_of(ReachSeeds().begin(), ReachSeeds().end(), [&options](std::uint32_t seed) {
+bool RunHoldsCiSeeds(const SoakOptions& options) {
+    return std::all_of(CiSeeds().begin(), CiSeeds().end(), [&options](std::uint32_t seed) {
         return std::find(options.seeds.begin(), options.seeds.end(), seed) != options.seeds.end();
     });
 }

@@ -27,13 +27,11 @@ struct SoakOptions {
     std::string reportFile;
 };
 
-// The seeds CI fights: chosen so that faults of the earlier waves show in them, their mends undone.
+// The seeds CI fights, 1 to 40: their battles together must reach every kind of object, order
+// class, manoeuvre and save phase.
 const std::vector<std::uint32_t>& CiSeeds();
-// The seeds whose battles together must reach every kind of object, order class, manoeuvre
-// and save phase: the plain range the CI seeds become.
-const std::vector<std::uint32_t>& ReachSeeds();
-// Whether the run fights every one of those seeds.
-bool RunHoldsReachSeeds(const SoakOptions& options);
+// Whether the run fights every one of the CI seeds.
+bool RunHoldsCiSeeds(const SoakOptions& options);
 // Reads and removes the soak's own switches; the rest are GoogleTest's.
 void ParseSoakOptions(int& argc, char** argv);
 const SoakOptions& Options();
