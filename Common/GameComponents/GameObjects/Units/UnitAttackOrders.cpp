@@ -298,6 +298,24 @@ void Unit::ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& poin
         FinishCommandOk(command);
         return;
     }
+    // An attack pushed in front of this one and ended since let the chosen gun go: choose
+    // again from where the unit stands, instead of waiting for good on no gun.
+    if ((FireFlags & fire_flags::kGunChosen) && !Armament.IsValidGunIndex(GunIndex)) {
+        FireFlags &= ~(fire_flags::kGunChosen | fire_flags::kGunAimed);
+        MicroAIState = MAS_AttackPlace;
+        const std::int32_t gun = testFire();
+        if (gun == Armament::kTargetOutOfRange && !IsCannon() &&
+            GetMoveAbility() == kMoveAbilityFree) {
+            ApproachAttackPlace(point);
+            return;
+        }
+        if (gun < 0) {
+            FailCommand(command, RecheckVoice(gun));
+            return;
+        }
+        GunIndex = gun;
+        FireFlags |= fire_flags::kGunChosen;
+    }
     if (FireFlags & fire_flags::kGunChosen) {
         AimAttackGun(command, nullptr, point, point);
         return;

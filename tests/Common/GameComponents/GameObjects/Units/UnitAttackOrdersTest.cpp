@@ -344,6 +344,30 @@ TEST_F(AttackOrders, AnAttackOnAPlaceEndsAfterOneBurst) {
     EXPECT_EQ(tank->GunIndex, -1);
 }
 
+// An attack on a place pushed in front of a running one lets the gun go when it ends: the one
+// behind chooses its gun again and fires its burst instead of waiting for good on no gun.
+TEST_F(AttackOrders, AnAttackOnAPlaceBehindOnePushedInFrontFiresOnceAtTheFrontAgain) {
+    auto tank = Tank(CellPoint(1, 1));
+    tank->FiringBehaviour = 1;
+    const GameObjectCommandPtr behind = AttackPlace(*tank, CellPoint(1, 1) + math::vec3(50, 0, 0),
+                                                    objects::order_types::kInterface);
+    driver_.Step();
+    ASSERT_EQ(behind->GetState(), State::Running);
+    const GameObjectCommandPtr front(new objects::AttackPlaceCommand(
+        16, {CellPoint(1, 1) + math::vec3(0, 0, 50)}, objects::order_types::kInterface));
+    front->Add(*tank, objects::AddMode::PushFront);
+    std::int32_t ticks = 0;
+    while (ticks < 200 && front->GetState() != State::Done) {
+        driver_.Step();
+        ++ticks;
+    }
+    ASSERT_EQ(front->GetState(), State::Done);
+    ASSERT_EQ(behind->GetState(), State::Running);
+    EXPECT_EQ(ShotsOver(*tank, 200), 1);
+    EXPECT_EQ(behind->GetState(), State::Done);
+    EXPECT_EQ(tank->GunIndex, -1);
+}
+
 TEST_F(AttackOrders, AnAttackOnAPlaceFiresWhicheverFireTypeTheGunRestsIn) {
     // The guns' stocks have no elevation speed (the desc's default): a gun resting in ballistic
     // fire takes the direct elevation at once instead of waiting for it for ever; a turret
