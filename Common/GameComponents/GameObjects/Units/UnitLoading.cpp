@@ -266,6 +266,12 @@ void Unit::ExecuteLoad(GameObjectCommand& command, const GameObjectPtr& object) 
         // An order pushed in front of this one (a turn, a move) took the follow link with it:
         // back at the front, the carrier follows the unit again.
         if (FollowUnit != unit) SetFollowUnit(unit, LoadingFollowDistance(*this, *unit));
+        // A carrier with nobody in its crew seats never sets out: nothing fetches the unit.
+        if (IsCrewEmpty()) {
+            ClearFollowUnit();
+            FailCommand(command, Voice::CommandFailed);
+            return;
+        }
         // Standing short of the unit, it sets out again; it gives up where it never gets
         // nearer, or once units have held its way past the bound.
         if (!(MovingFlags & moving_flags::kMoving) &&

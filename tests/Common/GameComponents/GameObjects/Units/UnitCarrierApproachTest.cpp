@@ -139,6 +139,25 @@ TEST_F(CarrierApproach, ALoadGivesUpInfantryNoWayLeadsTo) {
     }
 }
 
+// The truck has nobody in its crew seats, so it never sets out for the rifleman, who has no
+// order to come to it. The load gives up, instead of following him for good from where the
+// truck stands.
+TEST_F(CarrierApproach, ALoadOfACarrierWithoutCrewGivesUp) {
+    const auto truck = OwnTruck(CellPoint(0, 1));
+    const auto rifleman = OwnSoldier(CellPoint(4, 1));
+    // A crew seat nobody sits in.
+    truck->Crew.Capacity = 1;
+    truck->Crew.Members.clear();
+    ASSERT_TRUE(truck->IsCrewEmpty());
+    const auto load =
+        Give(*truck, new objects::LoadCommand(23, {rifleman}, objects::order_types::kInterface));
+    const std::int32_t ticks = RunUntilOver(load, kLongWait);
+    EXPECT_LT(ticks, kLongWait);
+    EXPECT_EQ(load->GetState(), State::Failed);
+    EXPECT_FALSE(truck->FollowUnit);
+    EXPECT_TRUE(rifleman->IsOutside());
+}
+
 // A move pushed in front of an unload takes the truck's movement over and ends elsewhere. Once
 // the unload is at the front again the truck drives on to its point and puts its passenger out
 // there, instead of standing for good with nobody to answer the movement it waits for.
