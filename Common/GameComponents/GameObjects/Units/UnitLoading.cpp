@@ -162,6 +162,7 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
             return;
         }
         command.SetState(State::Running);
+        ForgetHemmedInWait();
         if (docked) {
             if (CheckOrderMoveAbility(command) != kMoveAbilityFree) return;
             StartMoving(goal, goalDistance, false);
@@ -196,6 +197,14 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
             return;
         }
     } else if (!IsFollowTargetNear()) {
+        // Short of the carrier it follows, it gives up where it never gets nearer (walled in,
+        // or held in one place past the bound) instead of following it for good.
+        if (ApproachAgain(*carrier, FollowDistance) == ApproachStep::GivesUp) {
+            if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
+            ClearFollowUnit();
+            StopMovingAndNotify();
+            FailCommand(command, Voice::CommandFailed);
+        }
         return;
     }
 

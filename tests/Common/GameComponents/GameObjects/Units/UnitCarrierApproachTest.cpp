@@ -158,6 +158,28 @@ TEST_F(CarrierApproach, ALoadOfACarrierWithoutCrewGivesUp) {
     EXPECT_TRUE(rifleman->IsOutside());
 }
 
+// The truck stands walled in where no infantry gets near it. The rifleman told to board walks
+// as near as he can and gives the order up there, instead of following the truck for good.
+TEST_F(CarrierApproach, ABoardGivesUpACarrierNoWayLeadsTo) {
+    const int row = 3;
+    for (int column = 0; column <= 4; ++column) {
+        for (int r = row - 2; r <= row + 2; ++r) {
+            if (column != 2 || r != row) CellAt(column, r).HumanPassability = 100;
+        }
+    }
+    const auto truck = OwnTruck(CellPoint(2, row));
+    const auto rifleman = OwnSoldier(CellPoint(7, row));
+    rifleman->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    const auto board =
+        Give(*rifleman, new objects::BoardCommand(21, {truck}, objects::order_types::kInterface));
+    const std::int32_t ticks = RunUntilOver(board, kLongWait);
+    EXPECT_LT(ticks, kLongWait);
+    EXPECT_EQ(board->GetState(), State::Failed);
+    EXPECT_FALSE(truck->Passengers.Contains(rifleman.get()));
+    EXPECT_FALSE(rifleman->FollowUnit);
+    EXPECT_TRUE(rifleman->IsOutside());
+}
+
 // A move pushed in front of an unload takes the truck's movement over and ends elsewhere. Once
 // the unload is at the front again the truck drives on to its point and puts its passenger out
 // there, instead of standing for good with nobody to answer the movement it waits for.
