@@ -188,6 +188,7 @@ void Ship::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
             RuntimeFlags |= runtime_flags::kConnecting;
         RuntimeFlags &= ~runtime_flags::kSupplyBegun;
         MicroAIFlags &= ~microai_flags::kMoveResults;
+        ForgetHemmedInWait();
         // A moored ship puts out onto the harbor where it lies.
         if (!IsDocked()) StartMoving(point, arrival, true);
         return;
@@ -234,9 +235,17 @@ void Ship::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
     // Left without an answer, the move is tried again as after a failed one; a moored ship
     // never started one.
     if (!IsDocked() && IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
-    // Not unloading yet: a move that failed is tried again while the ship can move.
+    // Not unloading yet: a move that failed is tried again while the ship can move, unless it
+    // lies stopped short where no way leads on (a shore's shallows under its bow) past the
+    // hemmed-in bound: then the unload fails there, the passengers aboard.
     if (MicroAIFlags & microai_flags::kMoveFailed) {
+        const bool stoppedShort =
+            !(MovingFlags & moving_flags::kMoving) && NextUnitState().RouteDestination == point;
         MicroAIFlags &= ~microai_flags::kMoveResults;
+        if (stoppedShort && !MayWaitForWayOn(point)) {
+            FailCommand(command, Voice::CommandFailed);
+            return;
+        }
         if (CheckOrderMoveAbility(command) == kMoveAbilityFree) StartMoving(point, arrival, true);
     }
 }

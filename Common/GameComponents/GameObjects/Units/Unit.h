@@ -1101,6 +1101,11 @@ protected:
     // Whether the unit, held in one place (within its obstacle radius), has waited there for
     // kHemmedInBound ticks since the wait began; the wait is over then.
     bool HasWaitedTooLongHere();
+    // A move order's movement stopped short of the point: whether to start it again. Yes where
+    // a way leads on; where only units that may yet drive off stand in the way, until they
+    // have held it for kHemmedInBound ticks with the unit in one place; never where the ground
+    // or what never moves walls the unit in.
+    bool MayWaitForWayOn(const math::vec3& point);
     // A new order's wait (a move, an approach, a flight) begins afresh: no wait of an earlier
     // order's counts against it.
     void ForgetHemmedInWait() { hemmedIn_ = {}; }
@@ -1272,11 +1277,6 @@ private:
     // false while the unit cannot move yet (it retries next tick) or once the order failed
     // for want of fuel.
     bool MayRestartMove(GameObjectCommand& command);
-    // A move order's movement stopped short of the point: whether to start it again. Yes where
-    // a way leads on; where only units that may yet drive off stand in the way, until they
-    // have held it for kHemmedInBound ticks with the unit in one place; never where the ground
-    // or what never moves walls the unit in.
-    bool MayWaitForWayOn(const math::vec3& point);
     // A move order fails where the unit stands, which a given order records as its dislocation.
     void FailMoveWhereItStands(GameObjectCommand& command, UnitDesc::AcknowledgeSound::Voice voice);
     void TakeAboardAsPassenger(const GameObjectPtr& object, Unit& entering);

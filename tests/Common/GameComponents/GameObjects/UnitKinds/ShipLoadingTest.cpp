@@ -410,6 +410,48 @@ TEST_F(ShipLoading, AShipStoppedByTheShallowsUnderItsBowGivesUpItsMoveOrder) {
     }
 }
 
+// A ship that unloads anywhere, sent along a shore whose shallows lie under its bow's probe to
+// unload at a point beyond, stops in every moving tick: its unload fails where it lies, the
+// passenger aboard, once it has got no farther for the bound, instead of starting the same
+// movement again for ever. In open water it gets there and puts him out.
+TEST_F(ShipLoading, AnUnloadToStoppedByTheShallowsUnderTheBowFailsWhereTheShipLies) {
+    ShipDesc().UnloadType = 0;
+    const struct {
+        const char* name;
+        bool shallows;
+        State ends;
+        std::int32_t aboard;
+    } cases[] = {
+        {"open water", false, State::Done, 0},
+        {"shallows along the way", true, State::Failed, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 0; column < 6; ++column)
+            CellAt(column, 3).WaterDepth = c.shallows ? 99 : 500;
+        // As for the move order: along +x 2 short of row 3, the bow's probe in row 3.
+        const auto ship = ShipAt({-60, 0, -2});
+        Load(*ship, UnitOf(UnitWorld::kRifleman));
+        ASSERT_EQ(ship->Passengers.GetCount(), 1);
+        const math::vec3 point{100, 0, -2};
+        const auto order =
+            Give(*ship, new objects::UnloadToCommand(37, {point}, 1), objects::AddMode::Replace);
+        std::int32_t ticks = 0;
+        for (; ticks < 2000 && !Ended(*order); ++ticks)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        EXPECT_LT(ticks, objects::Unit::kHemmedInBound + 300);
+        EXPECT_EQ(ship->Passengers.GetCount(), c.aboard);
+        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kMoving);
+        EXPECT_FALSE(ship->IsConnected());
+        if (c.ends == State::Done) {
+            EXPECT_LE(objects::GroundDistance(ship->GetPosition(), point), kArrival + 2.0f);
+        }
+        map_.UnregisterObject(*ship);
+        ship->Deactivate();
+    }
+}
+
 TEST_F(ShipLoading, ADockedShipPutsItsPassengersOnTheHarborsFreePlacesElseBesideItself) {
     const auto harbor = PlaceHarborWithNearPlaces();
     const auto ship = ShipAt({20, 0, -20});
