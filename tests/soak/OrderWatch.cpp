@@ -123,6 +123,20 @@ bool WaitsForTakeOff(const objects::GameObject& object, const GameObjectCommand&
             dynamic_cast<const objects::AttackObjectCommand*>(&order));
 }
 
+// A move order of a vehicle nobody mans waits, running, until the vehicle can move: a crew that
+// gets aboard starts the move the order holds. An ownerless truck whose crew man was killed out
+// with the goods waits so until someone mans it, if ever; the order's count goes on from then.
+bool WaitsForCrew(const objects::GameObject& object, const GameObjectCommand& order) {
+    const auto* unit = dynamic_cast<const objects::Unit*>(&object);
+    if (!unit || !unit->IsCrewEmpty() || order.GetState() != GameObjectCommand::State::Running)
+        return false;
+    return dynamic_cast<const objects::ChangeDislocationCommand*>(&order) ||
+           dynamic_cast<const objects::GroupMoveCommand*>(&order) ||
+           dynamic_cast<const objects::MoveToZoneCommand*>(&order) ||
+           dynamic_cast<const objects::AssaultCommand*>(&order) ||
+           dynamic_cast<const objects::GroupAssaultCommand*>(&order);
+}
+
 const char* StateName(GameObjectCommand::State state) {
     switch (state) {
         case GameObjectCommand::State::New:
@@ -263,7 +277,9 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                     ++flightsBack_;
                 // Only the front order runs: those behind it wait their turn, and behind a
                 // follow order (which never ends) for good.
-                if (processing && atFront && !WaitsForTakeOff(*object, *order)) ++watched.active;
+                if (processing && atFront && !WaitsForTakeOff(*object, *order) &&
+                    !WaitsForCrew(*object, *order))
+                    ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
                 const std::int32_t limit = !bound                          ? -1
                                            : IsFlightBack(*object, *order) ? kFlightBackBound
