@@ -313,8 +313,11 @@ bool Unit::UpdateFuelConsumption() {
 
 void Unit::UpdateTerrainType(bool force) {
     if (!force && !(MovingFlags & moving_flags::kMovedThisTick)) return;
-    Rocking.TerrainType =
-        map::GameMap::Instance().GetTerrainType(NextState().Transformation.GetPosition());
+    // The grid's cell, as at activation: off the grid its default cell, the deep sea, whose
+    // terrain lets a boat that sailed out there brake and come back.
+    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(
+        NextState().Transformation.GetPosition());
+    Rocking.TerrainType = cell ? cell->GetTerrainType() : 0;
 }
 
 void Unit::SetSpeedFactors(float speedFactor, float turnFactorScale) {
