@@ -313,11 +313,8 @@ bool Unit::UpdateFuelConsumption() {
 
 void Unit::UpdateTerrainType(bool force) {
     if (!force && !(MovingFlags & moving_flags::kMovedThisTick)) return;
-    // The grid's cell, as at activation: off the grid its default cell, the deep sea, whose
-    // terrain lets a boat that sailed out there brake and come back.
-    const map::Cell* cell = map::GameMap::Instance().GetGridMap().PeekCellAtPoint(
-        NextState().Transformation.GetPosition());
-    Rocking.TerrainType = cell ? cell->GetTerrainType() : 0;
+    Rocking.TerrainType =
+        map::GameMap::Instance().GetTerrainType(NextState().Transformation.GetPosition());
 }
 
 void Unit::SetSpeedFactors(float speedFactor, float turnFactorScale) {

@@ -321,50 +321,6 @@ TEST_F(UnitMoving, DeepWaterAndTheEdgeOfTheMap) {
     EXPECT_TRUE(Failed(*runner));
 }
 
-// A boat whose desc gives it speed on water alone (a submarine's) drifts past the grid's edge
-// and comes to rest there, in the deep sea the grid's stand-in cell gives beyond it. Told to
-// sail back onto the map, it reads that sea under it, gets under way and arrives, instead of
-// reading no terrain out there and neither getting under way nor braking for good.
-TEST_F(UnitMoving, ABoatBeyondTheGridsEdgeSailsBackOntoTheMap) {
-    using State = objects::GameObjectCommand::State;
-    for (int column = 0; column < kDimension; ++column)
-        for (int row = 0; row < kDimension; ++row) {
-            CellAt(column, row).TerrainTypeDecalCount = 9;
-            CellAt(column, row).WaterDepth = 500;
-        }
-    objects::VehicleDesc& desc = unit_testing::UnitWorld::TruckDesc();
-    for (auto& terrain : desc.TerrainDescriptors)
-        terrain = {};
-    desc.TerrainDescriptors[9].MaxSpeed = 0.5f;
-    desc.TerrainDescriptors[9].MaxAcceleration = 0.1f;
-    desc.WaterDepth = 50.0f;
-    const math::vec3 edge(119.8f, 0.0f, -20.0f);
-    const auto boat = Place<path_testing::PwShip>(edge);
-    boat->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
-    // Braking to a stop as it crosses the edge.
-    objects::UnitState& next = boat->NextUnitStateRef();
-    boat->MovingFlags |= ms::kMoving | ms::kSpeedStop | ms::kTurnStop;
-    next.MovingState = objects::UMS_Braking;
-    next.SetWaypoint(edge + math::vec3(40.0f, 0, 0));
-    next.CurrentSpeed = 0.5f;
-    next.Acceleration = 0.1f;
-    driver_.Run(10);
-    ASSERT_EQ(StateOf(*boat), objects::UMS_Stopped);
-    ASSERT_FALSE(map::GameMap::Instance().IsInside(PositionOf(*boat)));
-
-    const math::vec3 back = CellPoint(3, 2);
-    const objects::GameObjectCommandPtr order(
-        new objects::ChangeDislocationCommand(11, {back, 0.0f}, 1));
-    order->Add(*boat, objects::AddMode::Replace);
-    std::int32_t ticks = 0;
-    while (ticks < 800 && order->GetState() != State::Done && order->GetState() != State::Failed) {
-        driver_.Step();
-        ++ticks;
-    }
-    EXPECT_EQ(order->GetState(), State::Done) << ticks;
-    EXPECT_LT(math::Distance(PositionOf(*boat), back), kArrival);
-}
-
 // A move order toward a point far off the map: the unit drives to the edge, its path requests
 // fail there, and the order fails where it stands instead of starting the movement again for
 // ever. The same for a vehicle and for infantry.
