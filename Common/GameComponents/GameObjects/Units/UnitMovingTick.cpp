@@ -86,6 +86,13 @@ bool IsTurnAngleUnread(const Unit& unit, const UnitState& state, float factor) {
            !unit.FollowUnit && !(unit.Callbacks & callback_kinds::kSupply);
 }
 
+// Whether the ground at the point gives the unit any speed (beyond the map: land's).
+bool MovesOnGroundAt(const Unit& unit, const math::vec3& point) {
+    const std::int32_t terrain = map::GameMap::Instance().GetTerrainType(point);
+    return std::fabs(unit.GetUnitDesc().GetTerrainSpeedFactor(terrain) * unit.SpeedFactor) >
+           math::EPSILON;
+}
+
 } // namespace
 
 void Unit::UpdateMoving() {
@@ -193,13 +200,20 @@ float Unit::UpdateSpeed(UnitState& state) {
     if (std::fabs(speed) > math::EPSILON) {
         const math::vec3 step = GetForwardDirection(state) * speed;
         map::GameMap& gameMap = map::GameMap::Instance();
+        const math::vec3 ahead = state.Transformation.GetPosition() + step;
         if (!(GameObjectFlags & object_flags::kNaval) && gameMap.IsInside(here)) {
             // Land units stay on the map: a step off it ends the movement.
-            if (gameMap.IsInside(state.Transformation.GetPosition() + step)) {
+            if (gameMap.IsInside(ahead)) {
                 state.Translate(step);
             } else {
                 StopMovingAndNotify();
             }
+        } else if ((GameObjectFlags & object_flags::kNaval) && MovesOnGroundAt(*this, here) &&
+                   !MovesOnGroundAt(*this, ahead)) {
+            // Nor does a naval unit leave its water for ground that gives it no speed (the
+            // shore, or beyond the map, which counts as land): it would take no acceleration
+            // there to brake with or drive on, and coast on for good.
+            StopMovingAndNotify();
         } else {
             state.Translate(step);
         }
