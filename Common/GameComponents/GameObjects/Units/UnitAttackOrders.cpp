@@ -207,6 +207,14 @@ void Unit::ExecuteAttackObject(GameObjectCommand& command, const GameObjectPtr& 
         }
         return;
     }
+    // An attack pushed in front of this one and ended since let the chosen gun go: choose
+    // again from where the unit stands (or follow the target), instead of waiting for good on
+    // no gun.
+    if ((FireFlags & fire_flags::kGunChosen) && !Armament.IsValidGunIndex(GunIndex)) {
+        if (!CanAttackObject(command, target, pointOnObject)) return;
+        MicroAIState = MAS_AttackObject;
+        return;
+    }
     const math::vec3 world =
         math::TransformCoord(pointOnObject, target->CurrentState().Transformation.GetMatrix());
     if (FireFlags & fire_flags::kGunChosen) {

@@ -368,6 +368,32 @@ TEST_F(AttackOrders, AnAttackOnAPlaceBehindOnePushedInFrontFiresOnceAtTheFrontAg
     EXPECT_EQ(tank->GunIndex, -1);
 }
 
+// The player's attack on an object, behind an attack on a place pushed in front of it, has its
+// gun let go when that one ends: it chooses its gun again and fires burst after burst at the
+// target instead of waiting for good on no gun.
+TEST_F(AttackOrders, AnAttackOnAnObjectBehindOnePushedInFrontFiresAtTheFrontAgain) {
+    auto tank = Tank(CellPoint(1, 1));
+    tank->FiringBehaviour = 1;
+    auto target = Enemy(CellPoint(1, 1) + math::vec3(50, 0, 0));
+    driver_.Step();
+    const GameObjectCommandPtr behind =
+        AttackObject(*tank, target, objects::order_types::kInterface);
+    driver_.Step();
+    ASSERT_EQ(behind->GetState(), State::Running);
+    const GameObjectCommandPtr front(new objects::AttackPlaceCommand(
+        16, {CellPoint(1, 1) + math::vec3(0, 0, 50)}, objects::order_types::kInterface));
+    front->Add(*tank, objects::AddMode::PushFront);
+    std::int32_t ticks = 0;
+    while (ticks < 200 && front->GetState() != State::Done) {
+        driver_.Step();
+        ++ticks;
+    }
+    ASSERT_EQ(front->GetState(), State::Done);
+    EXPECT_GT(ShotsOver(*tank, 200), 1);
+    EXPECT_EQ(behind->GetState(), State::Running);
+    EXPECT_EQ(tank->MicroAIState, objects::Unit::MAS_AttackObject);
+}
+
 TEST_F(AttackOrders, AnAttackOnAPlaceFiresWhicheverFireTypeTheGunRestsIn) {
     // The guns' stocks have no elevation speed (the desc's default): a gun resting in ballistic
     // fire takes the direct elevation at once instead of waiting for it for ever; a turret
