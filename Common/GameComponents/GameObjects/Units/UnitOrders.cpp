@@ -393,6 +393,7 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
                 FinishCommandOk(command);
                 return;
             }
+            ForgetHemmedInWait();
             if (!StartMoveOrder(command, false)) return;
             if (!(MicroAIFlags & microai_flags::kMoveFailed)) MoveToRandomPoint(zone->Leaves);
             MicroAIState = MAS_MoveByOrder;
@@ -415,12 +416,24 @@ void Unit::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     // Left without an answer, the movement is started again as after a failed one.
     if (IsMovementLeftUnanswered()) MicroAIFlags |= microai_flags::kMoveFailed;
     if (MicroAIFlags & microai_flags::kMoveFailed) {
-        if (MayRestartMove(command)) {
-            MoveToRandomPoint(zone->Leaves);
-            // The unit is the order's again: an order pushed in front of it and ended since
-            // left it resting, and the micro-AI would take it over with a move of its own.
-            MicroAIState = MAS_MoveByOrder;
+        if (!MayRestartMove(command)) return;
+        // Setting out for point after point drawn anew, the unit gives up where it gets no
+        // nearer: the zone lies where no movement of its can end (a ship's on land), or it has
+        // set out again and again from one place for the hemmed-in bound (walled in, or held by
+        // units round it).
+        const bool outOfReach =
+            std::all_of(zone->Leaves.begin(), zone->Leaves.end(), [&](std::int32_t leaf) {
+                return leaf < 0 || leaf >= leafCount ||
+                       CanNeverReach(gameMap.GetObjectLeaf(leaf).Box.Origin);
+            });
+        if (outOfReach || HasWaitedTooLongHere()) {
+            FailMoveWhereItStands(command, Voice::CommandFailed);
+            return;
         }
+        MoveToRandomPoint(zone->Leaves);
+        // The unit is the order's again: an order pushed in front of it and ended since left it
+        // resting, and the micro-AI would take it over with a move of its own.
+        MicroAIState = MAS_MoveByOrder;
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveDone) {

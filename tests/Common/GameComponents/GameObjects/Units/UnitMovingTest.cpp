@@ -8,6 +8,7 @@
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
+#include "Common/GameComponents/Map/Zone.h"
 #include "MovingWorld.h"
 
 namespace {
@@ -472,6 +473,75 @@ TEST_F(UnitMoving, AMoveOrderFromWhereNoWayLeadsOnFailsOnceItsMovementFails) {
             }
         }
     }
+}
+
+// A move to a zone from where the unit gets no nearer to it: walled in by the ground or hemmed
+// in by halted trucks, its movement toward each point drawn from the zone fails where it stands
+// and it sets out for another from the same place. It fails there once it has done so for the
+// hemmed-in bound, instead of drawing points for good. With a way round the wall it drives into
+// the zone.
+TEST_F(UnitMoving, AMoveToAZoneGivesUpWhereItGetsNoNearer) {
+    using State = objects::GameObjectCommand::State;
+    constexpr std::int32_t kZoneId = 3;
+    constexpr std::int32_t kBound = objects::Unit::kHemmedInBound;
+    const math::vec3 start = CellPoint(1, 1);
+    const math::vec3 centre = CellPoint(5, 5);
+    map::Zone zone(kZoneId);
+    zone.Name = L"Depot";
+    zone.Leaves = {map_.FindObjectLeafIndex(centre.x, centre.z)};
+    map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount());
+    const struct {
+        const char* name;
+        bool trucks; // halted trucks beside it, else cells closed to vehicles all round
+        bool gap;    // the wall has a way round it
+        State ends;
+    } cases[] = {
+        {"walled in", false, false, State::Failed},
+        {"hemmed in by halted trucks", true, false, State::Failed},
+        {"a way round the wall", false, true, State::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<objects::UnitPtr> around;
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = 0; row <= 2; ++row) {
+                if (column == 1 && row == 1) continue;
+                if (c.trucks && (column == 1 || row == 1))
+                    around.push_back(Truck(CellPoint(column, row)));
+                else if (!c.gap || column != 2 || row != 2)
+                    CellAt(column, row).VehiclePassability = 100;
+            }
+        }
+        const auto unit = Truck(start);
+        driver_.Step();
+        unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+        const objects::GameObjectCommandPtr order(
+            new objects::MoveToZoneCommand(42, {kZoneId, 0.0f}, 1));
+        order->Add(*unit, objects::AddMode::Replace);
+        std::int32_t ticks = 0;
+        while (ticks < 2000 &&
+               (order->GetState() == State::New || order->GetState() == State::Running)) {
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+        if (c.ends == State::Failed) {
+            EXPECT_EQ(PositionOf(*unit), start) << "it never moved";
+            EXPECT_EQ(unit->Dislocation, start);
+            EXPECT_GE(ticks, kBound) << "it set out again and again for the bound";
+            EXPECT_LT(ticks, kBound + 100) << "and gave up soon after";
+        } else {
+            EXPECT_LT(math::Distance(PositionOf(*unit), centre), 16.0f * 1.5f + kArrival);
+        }
+        Remove(unit);
+        for (const objects::UnitPtr& truck : around)
+            Remove(truck);
+        for (int column = 0; column < kDimension; ++column)
+            for (int row = 0; row < kDimension; ++row)
+                CellAt(column, row).VehiclePassability = 10;
+    }
+    map_.GetZones().Clear();
 }
 
 // A move order under way, another pushed in front of it that ends at once (a move to where the
