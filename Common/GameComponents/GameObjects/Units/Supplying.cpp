@@ -181,8 +181,18 @@ void Unit::MarkSupplyCrewAway() {
 void Unit::ReleaseUnloadedCrew() {
     const UnitPtr member = UnloadedCrew;
     if (!member) return;
-    if (!member->IsDyingOrDead()) member->LeaveCrewAsFreeSoldier();
+    if (member->IsDyingOrDead()) {
+        member->LeaveCrewDead();
+    } else {
+        member->LeaveCrewAsFreeSoldier();
+    }
     UnloadedCrew.reset();
+}
+
+void Unit::LeaveCrewDead() {
+    // Let go by his carrier, he lies outside any holder as no crew member: a load makes him so,
+    // with no carrier's link to mark him again.
+    GameObjectFlags &= ~object_flags::kCrew;
 }
 
 void Unit::TakePatientAboard(const GameObjectPtr& patient) {

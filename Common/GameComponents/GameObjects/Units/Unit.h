@@ -1243,6 +1243,8 @@ private:
     // A crew member out of his seat goes free: no longer crew, selectable, idle, carrying
     // nothing.
     void LeaveCrewAsFreeSoldier();
+    // The crew member out, found dying or dead by his carrier, is no longer of its crew.
+    void LeaveCrewDead();
     void RunPassengerMicroAI();
     void RunMoveOrderMicroAI();
     void RunNoMicroAI() {}

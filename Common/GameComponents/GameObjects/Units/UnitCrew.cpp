@@ -266,6 +266,7 @@ void Unit::ReturnUnloadedCrew() {
     if (!UnloadedCrew) return;
     const UnitPtr member = UnloadedCrew;
     if (member->IsDyingOrDead()) {
+        member->LeaveCrewDead();
         UnloadedCrew.reset();
         OnCrewChanged();
         return;

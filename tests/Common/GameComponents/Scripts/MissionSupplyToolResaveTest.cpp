@@ -226,6 +226,24 @@ TEST_F(MissionSupplyToolResave, ACrewMemberLetGoByHisDestroyedTruckIsSavedAsAFre
     EXPECT_EQ(walk->GetState(), objects::GameObjectCommand::State::Done);
 }
 
+// The crew member killed out with the fuel is let go by his truck at its next tick: saved then,
+// he lies outside any holder, no longer of its crew, as the tool loads and keeps him.
+TEST_F(MissionSupplyToolResave, ACrewMemberKilledOutWithTheFuelIsSavedOutOfTheCrew) {
+    LoadRefuelMission();
+    ASSERT_TRUE(truck_ && tractor_);
+    testing_support::TickDriver driver;
+    Refuel(driver);
+    const objects::UnitPtr loader = truck_->GetUnloadedCrewRef();
+    ASSERT_TRUE(loader);
+    loader->Die(objects::GameObject::Remains::With);
+    driver.Run(3);
+    ASSERT_FALSE(truck_->GetUnloadedCrewRef());
+    EXPECT_FALSE(loader->GameObjectFlags & objects::object_flags::kCrew);
+    managers::ObjectManager::Instance().ResetLostCounters();
+
+    EXPECT_EQ(ResaveWithTool(), "");
+}
+
 // Saved while the crew member is out with the fuel and loaded again, the truck still knows him
 // as its own: destroyed then, it lets him go as a free soldier.
 TEST_F(MissionSupplyToolResave, ATruckLoadedWithItsCrewMemberOutLetsHimGoWhenDestroyed) {
