@@ -64,6 +64,7 @@ void Soldier::BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& targe
             }
             SetFollowUnit(unit, GetDesc().BoundingRadius + unit->GetDesc().BoundingRadius +
                                     GetUnitDesc().DistanceToDestination);
+            ForgetHemmedInWait();
         }
         // Any other object is no unit to follow: the order ends on its next call.
         command.SetState(CrewOrderState::Running);
@@ -80,7 +81,10 @@ void Soldier::BoardAsCrew(GameObjectCommand& command, const GameObjectPtr& targe
         EndBuildingOrder(command);
         return;
     }
-    if (!IsFollowTargetNear()) return;
+    if (!IsFollowTargetNear()) {
+        FollowsOnToBoard(command, *unit);
+        return;
+    }
     ClearFollowUnit();
     StopMovingAndNotify();
     SuppliedObject.reset();

@@ -1070,6 +1070,10 @@ protected:
     // way) sets out again for where the partner stands now; false where it never gets nearer.
     // A follow (the ammunition truck's, a soldier's after a unit) starts no walk of its own.
     bool ApproachPartnerAgain(const GameObject& partner, float distance);
+    // A boarder following its carrier, short of it: false once the boarding has failed where
+    // the boarder gets no nearer (walled in, or held in one place past the hemmed-in bound),
+    // follow and movement stopped.
+    bool FollowsOnToBoard(GameObjectCommand& command, const Unit& carrier);
     // Drops the target, the group, follow and tow links, the object lists, the gun targets and
     // the path; the crew member away goes free, the unit served is marked served no more and a
     // fixed seat the unit holds is given up. Those aboard stay: a death that plays out puts

@@ -110,6 +110,18 @@ void Unit::EndBoarding(GameObjectCommand& command) {
     command.SetState(State::Done);
 }
 
+bool Unit::FollowsOnToBoard(GameObjectCommand& command, const Unit& carrier) {
+    // Short of the carrier it follows, it gives up where it never gets nearer (walled in, or
+    // held in one place past the bound) instead of following it for good.
+    if (ApproachAgain(carrier, FollowDistance) != ApproachStep::GivesUp) return true;
+    if (command.GetOrderType() == order_types::kInterface)
+        RuntimeFlags &= ~runtime_flags::kConnecting;
+    ClearFollowUnit();
+    StopMovingAndNotify();
+    FailCommand(command, Voice::CommandFailed);
+    return false;
+}
+
 // The place to board a docked ship from: its harbor's load place, else beside the ship.
 void Unit::GetBoardingPoint(const Unit& ship, math::vec3& point, float& distance) const {
     const Unit* harbor = ship.GetParentRef().get();
@@ -197,14 +209,7 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
             return;
         }
     } else if (!IsFollowTargetNear()) {
-        // Short of the carrier it follows, it gives up where it never gets nearer (walled in,
-        // or held in one place past the bound) instead of following it for good.
-        if (ApproachAgain(*carrier, FollowDistance) == ApproachStep::GivesUp) {
-            if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
-            ClearFollowUnit();
-            StopMovingAndNotify();
-            FailCommand(command, Voice::CommandFailed);
-        }
+        FollowsOnToBoard(command, *carrier);
         return;
     }
 

@@ -201,6 +201,51 @@ TEST_F(SoldierCarriers, ASoldierAboardOrInAHouseIsLeftWhereHeIs) {
     }
 }
 
+// The tank stands walled in where no infantry gets near it, with a free crew seat. The gunner
+// told to board it walks as near as he can and gives the order up there, instead of following
+// the tank for good; one who can get to it takes the seat.
+TEST_F(SoldierCarriers, ASoldierBoardingIntoACrewSeatGivesUpACarrierNoWayLeadsTo) {
+    // Far beyond the hemmed-in bound of a boarder that gets no nearer.
+    constexpr int kLongWait = 1500;
+    const struct {
+        const char* name;
+        bool walled;
+    } cases[] = {{"walled in", true}, {"in the open", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = c.walled ? 2 : 4;
+        if (c.walled) {
+            for (int column = 1; column <= 3; ++column) {
+                for (int r = row - 1; r <= row + 1; ++r) {
+                    if (column != 2 || r != row) CellAt(column, r).HumanPassability = 100;
+                }
+            }
+        }
+        const TruckPtr tank = Tank(CellPoint(2, row));
+        const GameObjectPtr gone = tank->Crew.GetLastMember();
+        tank->Crew.Remove(gone.get());
+        gone->Deactivate();
+        ASSERT_TRUE(tank->HasFreeCrewSeat());
+        auto gunner = Place<Soldier>(CellPoint(5, row), 0.0f, kGunner);
+        gunner->SetPlayer(owner_);
+        ASSERT_TRUE(tank->CanAcceptCrew(*gunner)) << "he boards into the crew seat";
+
+        const GameObjectCommandPtr board = Board(*gunner, tank, objects::order_types::kInterface);
+        const int ticks = RunUntilEnded(*board, kLongWait);
+        EXPECT_LT(ticks, kLongWait);
+        EXPECT_EQ(board->GetState(), c.walled ? State::Failed : State::Done);
+        EXPECT_EQ(tank->Crew.Contains(gunner.get()), !c.walled);
+        EXPECT_FALSE(gunner->GetFollowUnitRef());
+        if (c.walled) {
+            EXPECT_TRUE(IsFree(*gunner));
+            EXPECT_FALSE(gunner->MovingFlags & objects::moving_flags::kMoving);
+            EXPECT_LT(gunner->GetPosition().x, CellPoint(5, row).x) << "he walked near first";
+        }
+        for (const GameObjectPtr& object : std::vector<GameObjectPtr>{tank, gunner})
+            Drop(object);
+    }
+}
+
 // A truck puts its passenger out towards a point that lies below it (on a sea bottom, say) or
 // above it: he gets out between the two, and stands on the ground there, not at a height
 // between the truck's and the point's.
