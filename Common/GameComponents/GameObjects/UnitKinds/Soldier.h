@@ -515,8 +515,9 @@ private:
     // A building order ends: the player's mark and the follow dropped, finished.
     void EndBuildingOrder(GameObjectCommand& command);
     // A storm's walk that ended short of the entrance starts again; one that can never get
-    // closer (the entrance off the map or in deep water, no way on from where it ended) fails
-    // the order.
+    // closer fails the order: the entrance off the map or in deep water, no way on from where it
+    // ended even once the units that may move have driven off, or held in one place by the units
+    // round him for the hemmed-in bound.
     void GoOnToEntrance(GameObjectCommand& command, const BuildingEntrance& entrance);
     // The boarding of a building (SoldierBuildings.cpp) and of a crew seat (SoldierCrew.cpp).
     void BoardBuilding(GameObjectCommand& command, const GameObjectPtr& target, House* house);

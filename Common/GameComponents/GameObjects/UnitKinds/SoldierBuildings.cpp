@@ -76,6 +76,7 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
             return;
         }
         command.SetState(BuildingOrderState::Running);
+        ForgetHemmedInWait();
         StartMoving(entrance.Point, entrance.Distance, false);
         if (command.GetOrderType() == order_types::kInterface)
             PlayVoice(GetUnitDesc().Acknowledges.Get(BuildingVoice::FireObjectAccepted));
@@ -149,15 +150,27 @@ void Soldier::ExecuteStormHouse(GameObjectCommand& command, const GameObjectPtr&
 }
 
 void Soldier::GoOnToEntrance(GameObjectCommand& command, const BuildingEntrance& entrance) {
-    // Still under way, or halted or held on it.
-    if ((MovingFlags & moving_flags::kMoving) || NextUnitState().MovingState != UMS_Stopped) return;
-    if (CanNeverReach(entrance.Point) || FindsNoWayOn(entrance.Point)) {
-        // Started again from where it ended, the walk would stop short again, for good.
+    auto giveUp = [&] {
         if (command.GetOrderType() == order_types::kInterface)
             RuntimeFlags &= ~runtime_flags::kConnecting;
         RuntimeFlags &= ~kBuildingStormJoined;
         ClearFollowUnit();
+        StopMovingAndNotify();
         FailCommand(command, BuildingVoice::CommandFailed);
+    };
+    // Held in one place for the bound, on his way or not: a walk that the units round him block
+    // and halt, and that sets out again from where he stands, gets him no nearer.
+    if (GetMoveAbility() == kMoveAbilityFree && HasWaitedTooLongHere()) {
+        giveUp();
+        return;
+    }
+    // Still under way, or halted or held on it.
+    if ((MovingFlags & moving_flags::kMoving) || NextUnitState().MovingState != UMS_Stopped) return;
+    // Walled in by the ground, or by what never moves again: started again from where it ended,
+    // the walk would stop short again, for good. Units that may yet drive off he waits for.
+    if (CanNeverReach(entrance.Point) ||
+        (FindsNoWayOn(entrance.Point) && !FindsWayOnOnceUnitsDriveOff(entrance.Point))) {
+        giveUp();
         return;
     }
     StartMoving(entrance.Point, entrance.Distance, false);

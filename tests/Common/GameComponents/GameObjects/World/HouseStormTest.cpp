@@ -424,6 +424,82 @@ TEST_F(HouseStorm, AStormWhoseDoorCanNeverBeReachedFails) {
     }
 }
 
+// A stormer hemmed in by halted trucks, the cells between them closed to him, is held in one
+// place: while the truck ahead may yet drive off he waits, and once it has he walks on to the
+// door and breaks in; held for the bound, he gives the storm up there instead of setting out
+// again for good, outside and free.
+TEST_F(HouseStorm, AStormerHeldInOnePlaceByUnitsRoundHimGivesUpAfterTheBound) {
+    constexpr int kNever = -1;
+    constexpr int kBound = objects::Unit::kHemmedInBound;
+    const struct {
+        const char* name;
+        int drivesOffAt; // the truck ahead drives off at this tick of the storm
+        State ends;
+    } cases[] = {
+        {"the trucks stay", kNever, State::Failed},
+        {"the truck ahead drives off at tick 50", 50, State::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto house = Held(kHsFarmhouse, 1.0f);
+        const math::vec3 start = CellPoint(1, 1);
+        std::vector<objects::UnitPtr> around;
+        objects::UnitPtr ahead;
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = 0; row <= 2; ++row) {
+                if (column == 1 && row == 1) continue;
+                if (column == 1 || row == 1) {
+                    around.push_back(Truck(CellPoint(column, row)));
+                    if (column == 2) ahead = around.back();
+                } else {
+                    CellAt(column, row).HumanPassability = 100;
+                }
+            }
+        }
+        const auto stormer = Trooper(start);
+        stormer->Experience = 10000.0f;
+        // The trucks round him take their places on the map.
+        driver_.Step();
+        const GameObjectCommandPtr storm = Storm(*stormer, house);
+        int ticks = 0;
+        while (ticks < 2000 &&
+               (storm->GetState() == State::New || storm->GetState() == State::Running)) {
+            if (ticks == c.drivesOffAt) {
+                ahead->AbilityFlags |=
+                    objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+                Order(*ahead, new objects::ChangeDislocationCommand(11, {CellPoint(5, 0), 0.0f},
+                                                                    ot::kScript));
+            }
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(storm->GetState(), c.ends) << ticks;
+        if (c.ends == State::Failed) {
+            EXPECT_LT(math::Distance(stormer->GetPosition(), start), 1.0f) << "he never got away";
+            EXPECT_GE(ticks, kBound) << "held for the bound";
+            EXPECT_LT(ticks, kBound + 50) << "and given up then";
+            EXPECT_TRUE(HouseWorld::IsOut(*stormer));
+            EXPECT_FALSE(Storming(*house, *stormer));
+            EXPECT_FALSE(stormer->MovingFlags & objects::moving_flags::kMoving);
+            EXPECT_EQ(stormer->MicroAIState, objects::Unit::MAS_Free);
+        } else {
+            EXPECT_GT(ticks, c.drivesOffAt);
+            EXPECT_TRUE(Inside(*house, *stormer));
+        }
+        const std::vector<GameObjectPtr> defenders = house->Garrison.Members;
+        Remove(stormer);
+        Remove(house);
+        for (const GameObjectPtr& defender : defenders)
+            Remove(defender);
+        for (const objects::UnitPtr& truck : around)
+            Remove(truck);
+        for (int column = 0; column <= 2; ++column) {
+            for (int row = 0; row <= 2; ++row)
+                CellAt(column, row).HumanPassability = 10;
+        }
+    }
+}
+
 TEST_F(HouseStorm, AStormerKeptInBothListsIsTheGarrisonsAloneAndTheHouseHisSides) {
     // As a mission saved while a stormer had walked into the house his side emptied, his storm
     // over, keeps them: an ownerless house, him in its garrison and in its assault group.
