@@ -274,9 +274,7 @@ void Unit::RemoveFromMap() {
 void Unit::LeavePlay() {
     GiveUpFixedSeat();
     ReleaseUnloadedCrew();
-    // Whoever it served is served no more: another may take him.
-    if (Unit* served = AsUnit(SuppliedObject.get()))
-        served->RuntimeFlags &= ~runtime_flags::kSupplying;
+    MarkServedNoMore();
     MicroAITarget.reset();
     if (Group) {
         const UnitGroupPtr group = Group;
@@ -302,9 +300,19 @@ void Unit::LeavePlay() {
 void Unit::ReleaseHeld() {
     // The patient an ambulance carries is not of those aboard: he gets out before they go.
     ReleaseCarriedPatient();
+    // Nor is the unit it served held: two trucks serving each other would hold each other for
+    // good, past the release of their mission.
+    MarkServedNoMore();
+    SuppliedObject.reset();
     Crew.Clear();
     Passengers.Clear();
     GameObject::ReleaseHeld();
+}
+
+void Unit::MarkServedNoMore() const {
+    // Whoever it served is served no more: another may take him.
+    if (Unit* served = AsUnit(SuppliedObject.get()))
+        served->RuntimeFlags &= ~runtime_flags::kSupplying;
 }
 
 void Unit::Activate() {

@@ -1085,8 +1085,8 @@ protected:
     bool IsPlayableOrderMask(std::uint32_t mask) const override;
     // With the fire and mine orders as its ammunition allows.
     void RecomputeEnabledOrders() override;
-    // The patient an ambulance carries is put out, then the crew and the passengers are
-    // deactivated, then the object's.
+    // The patient an ambulance carries is put out and the unit served let go, then the crew
+    // and the passengers are deactivated, then the object's.
     void ReleaseHeld() override;
     // The unit is nobody's; those still aboard keep their side, and count for it when they
     // die with the unit.
@@ -1127,6 +1127,8 @@ protected:
     virtual void CreateShell(Armament::Gun& gun, const math::mat4x4& fireTransform);
 
 private:
+    // Drops the being-served mark of the unit this one serves, if any.
+    void MarkServedNoMore() const;
     // The units around for the path search in progress; null outside FindPath.
     const PathNeighbours* searchNeighbours_ = nullptr;
     // Since which tick, and where, the running move order or service approach has found its

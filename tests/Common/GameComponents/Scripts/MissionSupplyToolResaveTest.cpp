@@ -30,6 +30,7 @@ namespace {
 
 constexpr const wchar_t* kMsTractor = L"Units/tractor.dsc";
 constexpr const wchar_t* kMsFuelTruck = L"Units/fueltruck.dsc";
+constexpr const wchar_t* kMsRepairTruck = L"Units/repairtruck.dsc";
 constexpr const wchar_t* kMsGun = L"Units/pak.dsc";
 constexpr const wchar_t* kMsLoader = L"Units/loader.dsc";
 constexpr const wchar_t* kMsBox = L"Supplies/fuelbox.dsc";
@@ -730,6 +731,52 @@ TEST_F(MissionSupplyToolResave, AHitchOnItsWayIsKeptByteForByte) {
     EXPECT_TRUE(dynamic_cast<const objects::ConnectCommand*>(order.get()) != nullptr);
     EXPECT_EQ(order->GetState(), objects::GameObjectCommand::State::Running);
     EXPECT_EQ(loadedGun->Crew.GetCount(), 2);
+}
+
+// A fuel truck and a repair truck saved serving each other are kept so by the tool, whose one
+// run loads the mission twice over; the mission loaded again here lets the first load's trucks
+// go: nothing holds them any more but this test.
+TEST_F(MissionSupplyToolResave, TrucksSavedServingEachOtherAreLetGoByTheNextLoad) {
+    boost::intrusive_ptr<objects::VehicleDesc> repairTruck = TractorDesc();
+    repairTruck->Name = L"Repair truck";
+    repairTruck->Crew = 1;
+    repairTruck->CrewDescName = kMsLoader;
+    repairTruck->CrewDescriptors.resize(1);
+    repairTruck->SupplyType = 2;
+    repairTruck->SupplyingRate = 2.0f;
+    repairTruck->BoundingRadius = 3.0f;
+    WriteDesc(kMsRepairTruck, repairTruck);
+    WriteMission([](const PlayerPtr& player) {
+        return std::vector<objects::GameObjectPtr>{MakeObject(kMsFuelTruck, {20, 0, 20}, player),
+                                                   MakeObject(kMsRepairTruck, {26, 0, 20}, player)};
+    });
+    Load();
+    OpenGround();
+    testing_support::TickDriver::SetRandomState(1);
+    const objects::UnitPtr fuel = UnitById(1);
+    const objects::UnitPtr repair = UnitById(3);
+    ASSERT_TRUE(fuel && repair);
+    fuel->Health *= 0.5f;
+    repair->Fuel = 10.0f;
+    fuel->StartSupplyWith(repair);
+    repair->StartSupplyWith(fuel);
+    {
+        testing_support::TickDriver driver;
+        driver.Run(3);
+    }
+    ASSERT_EQ(fuel->SuppliedObject, objects::GameObjectPtr(repair));
+    ASSERT_EQ(repair->SuppliedObject, objects::GameObjectPtr(fuel));
+
+    EXPECT_EQ(ResaveWithTool(), "");
+
+    Reload();
+    EXPECT_EQ(fuel->GetRefCount(), 1);
+    EXPECT_EQ(repair->GetRefCount(), 1);
+    const auto loadedFuel = UnitById(1);
+    const auto loadedRepair = UnitById(3);
+    ASSERT_TRUE(loadedFuel && loadedRepair);
+    EXPECT_EQ(loadedFuel->SuppliedObject, objects::GameObjectPtr(loadedRepair));
+    EXPECT_EQ(loadedRepair->SuppliedObject, objects::GameObjectPtr(loadedFuel));
 }
 
 } // namespace

@@ -735,6 +735,44 @@ TEST_F(Services, AServiceWhoseApproachGetsNoNearerFails) {
 // where the truck stood, out of reach of where it stands now, and it sets out again for the
 // truck, refills there and the order ends, instead of waiting for good where the truck was. (All
 // in one cell of the test map: a truck closes the whole cell it stands in to others' paths.)
+// A fuel truck and a repair truck serving each other let go of each other however they leave
+// play for good: a mission released with them in the middle of it must not leave the two
+// holding each other.
+TEST_F(Services, TwoTrucksServingEachOtherLetEachOtherGoWhenTheyLeavePlayForGood) {
+    using Leave = std::function<void(objects::Unit & truck)>;
+    struct Case {
+        const char* name;
+        Leave leave;
+    };
+    const Case cases[] = {
+        {"the mission is released", [](objects::Unit& truck) { truck.Deactivate(); }},
+        {"a script removes them", [](objects::Unit& truck) { RemoveAsScriptDoes(truck); }},
+        {"a script makes them disappear", [](objects::Unit& truck) { truck.Disappear(); }},
+        {"they are destroyed",
+         [](objects::Unit& truck) { truck.Die(objects::GameObject::Remains::Without); }}};
+    float row = -107.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row += 12.0f;
+        auto fuel = Supplier(kFuelTruck, {-80, 0, row});
+        auto repair = Supplier(kRepairTruck, {-74, 0, row});
+        fuel->Health = 40.0f;
+        repair->Fuel = 10.0f;
+        fuel->StartSupplyWith(repair);
+        repair->StartSupplyWith(fuel);
+        driver_.Run(3);
+        ASSERT_EQ(fuel->SuppliedObject, objects::GameObjectPtr(repair));
+        ASSERT_EQ(repair->SuppliedObject, objects::GameObjectPtr(fuel));
+        c.leave(*fuel);
+        c.leave(*repair);
+        EXPECT_FALSE(fuel->SuppliedObject);
+        EXPECT_FALSE(repair->SuppliedObject);
+        EXPECT_FALSE(fuel->RuntimeFlags & objects::runtime_flags::kSupplying);
+        EXPECT_FALSE(repair->RuntimeFlags & objects::runtime_flags::kSupplying);
+        driver_.Step();
+    }
+}
+
 TEST_F(Services, ARefillSetsOutAgainAfterASupplierThatDroveOn) {
     unit_testing::UnitWorld::TruckDesc().DistanceToDestination = 2.0f;
     SupplierOf(kAmmoTruck).DistanceToDestination = 2.0f;
