@@ -77,6 +77,18 @@ bool Ship::IsAtBerth() const {
 }
 
 void Ship::KeepBerth() {
+    const std::int32_t harborState = LeafNextState().ShipHarborState;
+    const bool manoeuvring = harborState == SHS_DockingApproach ||
+                             harborState == SHS_DockingWaypoints || harborState == SHS_Undocking;
+    // The harbor gone (dying, dead or out of play) while orders pushed in front hold the docking
+    // back: the manoeuvre is over now, not only once the docking is at the front again, and the
+    // harbor is let go; the docking fails at its turn.
+    if (manoeuvring && (!Parent || Parent->IsDyingOrDead())) {
+        MovingFlags &= ~moving_flags::kSwitching;
+        SetHarborState(SHS_Free);
+        ReleaseHarbor();
+        return;
+    }
     if (!IsDocked() || IsAtBerth()) return;
     // Whatever took the ship off its berth, it is docked there no more.
     SetTrapOpened(false);

@@ -252,6 +252,36 @@ TEST_F(ShipDocking, ADockingInterruptedOrLosingItsHarborFreesBothLinks) {
     }
 }
 
+// A docking held back along the way points by a move pushed in front of it: the harbor dying
+// then ends the manoeuvre at once, its mark and both links gone, and the docking fails at its
+// turn.
+TEST_F(ShipDocking, AHarborDyingWhileAnOrderPushedInFrontHoldsTheDockingBackEndsTheManoeuvre) {
+    const auto harbor = PlaceHarbor();
+    const auto ship = ShipAt({25, 0, -20});
+    const auto order = Dock(*ship, harbor);
+    driver_.Run(3);
+    ASSERT_EQ(HarborState(*ship), SHS_DockingWaypoints);
+    ASSERT_TRUE(ship->MovingFlags & objects::moving_flags::kSwitching);
+    const auto move = Give(*ship, new objects::ChangeDislocationCommand(11, {{25, 0, 60}, 0.0f}, 1),
+                           objects::AddMode::PushFront);
+    driver_.Run(3);
+    ASSERT_FALSE(Ended(*move));
+    ASSERT_EQ(order->GetState(), State::Running);
+
+    harbor->GameObjectFlags |= objects::object_flags::kDying;
+    driver_.Step();
+    EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
+    EXPECT_EQ(HarborState(*ship), SHS_Free);
+    EXPECT_TRUE(Free(*ship, *harbor));
+    EXPECT_FALSE(Ended(*move)) << "the move in front goes on";
+    RunOrder(*ship, *move, 600);
+    EXPECT_EQ(move->GetState(), State::Done);
+    for (int tick = 0; tick < 5 && !Ended(*order); ++tick)
+        driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_TRUE(Free(*ship, *harbor));
+}
+
 TEST_F(ShipDocking, AShipOffItsBerthLetsTheHarborGoAndPutsNobodyOnItsPlaces) {
     struct Case {
         const char* what;
