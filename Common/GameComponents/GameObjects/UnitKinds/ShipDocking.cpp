@@ -225,6 +225,24 @@ void Ship::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
         EndDocking(command, true);
         return;
     }
+    // An order pushed in front took the approach's movement over (the approach alone holds no
+    // manoeuvre mark, which keeps other orders from moving the ship) and has ended with the ship
+    // at rest, where nothing brakes it again: the docking is taken up afresh from where the ship
+    // lies. At rest in any other stage, or unable to move, it is given up.
+    if (!(MovingFlags & moving_flags::kMoving) && NextUnitState().MovingState == UMS_Stopped) {
+        if (harborState != SHS_DockingApproach || GetMoveAbility() != kMoveAbilityFree) {
+            EndDocking(command, true);
+            return;
+        }
+        const int nearest = harbor->FindNearestWaypoint(GetPosition());
+        if (nearest != 0) {
+            StartDockingPath(*harbor, nearest);
+            return;
+        }
+        StartMoving(harbor->GetWorldLocatorPosition(harbor->GetHarborDesc().WaypointLocators[0]),
+                    GetUnitDesc().DistanceToDestination, false);
+        return;
+    }
     if (NextUnitState().MovingState != UMS_Braking) return;
     const bool arrived = DockingArrived(*this);
     switch (harborState) {
