@@ -77,6 +77,18 @@ bool Ship::IsAtBerth() const {
 }
 
 void Ship::KeepBerth() {
+    const std::int32_t harborState = LeafNextState().ShipHarborState;
+    const bool manoeuvring = harborState == SHS_DockingApproach ||
+                             harborState == SHS_DockingWaypoints || harborState == SHS_Undocking;
+    // The harbor gone (dying, dead or out of play) while orders pushed in front hold the docking
+    // back: the manoeuvre is over now, not only once the docking is at the front again, and the
+    // harbor is let go; the docking fails at its turn.
+    if (manoeuvring && (!Parent || Parent->IsDyingOrDead())) {
+        MovingFlags &= ~moving_flags::kSwitching;
+        SetHarborState(SHS_Free);
+        ReleaseHarbor();
+        return;
+    }
     if (!IsDocked() || IsAtBerth()) return;
     // Whatever took the ship off its berth, it is docked there no more.
     SetTrapOpened(false);
@@ -211,6 +223,24 @@ void Ship::ExecuteConnect(GameObjectCommand& command, const GameObjectPtr& targe
     const Harbor* harbor = dynamic_cast<const Harbor*>(undock ? Parent.get() : target.get());
     if (command.GetState() == State::Interrupted || harbor == nullptr || harbor->IsDyingOrDead()) {
         EndDocking(command, true);
+        return;
+    }
+    // An order pushed in front took the approach's movement over (the approach alone holds no
+    // manoeuvre mark, which keeps other orders from moving the ship) and has ended with the ship
+    // at rest, where nothing brakes it again: the docking is taken up afresh from where the ship
+    // lies. At rest in any other stage, or unable to move, it is given up.
+    if (!(MovingFlags & moving_flags::kMoving) && NextUnitState().MovingState == UMS_Stopped) {
+        if (harborState != SHS_DockingApproach || GetMoveAbility() != kMoveAbilityFree) {
+            EndDocking(command, true);
+            return;
+        }
+        const int nearest = harbor->FindNearestWaypoint(GetPosition());
+        if (nearest != 0) {
+            StartDockingPath(*harbor, nearest);
+            return;
+        }
+        StartMoving(harbor->GetWorldLocatorPosition(harbor->GetHarborDesc().WaypointLocators[0]),
+                    GetUnitDesc().DistanceToDestination, false);
         return;
     }
     if (NextUnitState().MovingState != UMS_Braking) return;

@@ -252,6 +252,76 @@ TEST_F(ShipDocking, ADockingInterruptedOrLosingItsHarborFreesBothLinks) {
     }
 }
 
+// A docking held back along the way points by a move pushed in front of it: the harbor dying
+// then ends the manoeuvre at once, its mark and both links gone, and the docking fails at its
+// turn.
+TEST_F(ShipDocking, AHarborDyingWhileAnOrderPushedInFrontHoldsTheDockingBackEndsTheManoeuvre) {
+    const auto harbor = PlaceHarbor();
+    const auto ship = ShipAt({25, 0, -20});
+    const auto order = Dock(*ship, harbor);
+    driver_.Run(3);
+    ASSERT_EQ(HarborState(*ship), SHS_DockingWaypoints);
+    ASSERT_TRUE(ship->MovingFlags & objects::moving_flags::kSwitching);
+    const auto move = Give(*ship, new objects::ChangeDislocationCommand(11, {{25, 0, 60}, 0.0f}, 1),
+                           objects::AddMode::PushFront);
+    driver_.Run(3);
+    ASSERT_FALSE(Ended(*move));
+    ASSERT_EQ(order->GetState(), State::Running);
+
+    harbor->GameObjectFlags |= objects::object_flags::kDying;
+    driver_.Step();
+    EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
+    EXPECT_EQ(HarborState(*ship), SHS_Free);
+    EXPECT_TRUE(Free(*ship, *harbor));
+    EXPECT_FALSE(Ended(*move)) << "the move in front goes on";
+    RunOrder(*ship, *move, 600);
+    EXPECT_EQ(move->GetState(), State::Done);
+    for (int tick = 0; tick < 5 && !Ended(*order); ++tick)
+        driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_TRUE(Free(*ship, *harbor));
+}
+
+// A move pushed in front of a docking on its way in takes its movement over and ends with the
+// ship at rest, stopped at a shore: once at the front again the docking takes its manoeuvre up
+// afresh from where the ship lies (to the first way point, or along the rest from the nearest)
+// and moors it, instead of waiting for good for a stop no movement brings.
+TEST_F(ShipDocking, ADockingBackAtTheFrontAfterAMovePushedInFrontTakesItsManoeuvreUpAgain) {
+    struct Case {
+        const char* what;
+        int shoreColumn;
+        int shoreRow;
+    };
+    const Case cases[] = {{"stopped far off: to the first way point again", 0, 5},
+                          {"stopped nearest to the berth: along the rest", 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CellAt(c.shoreColumn, c.shoreRow).WaterDepth = 0;
+        const auto harbor = PlaceHarbor();
+        const auto ship = ShipAt({-100, 0, -20});
+        const auto order = Dock(*ship, harbor);
+        driver_.Run(3);
+        ASSERT_EQ(HarborState(*ship), SHS_DockingApproach);
+        const math::vec3 shore = CellPoint(c.shoreColumn, c.shoreRow);
+        const auto move = Give(*ship, new objects::ChangeDislocationCommand(11, {shore, 0.0f}, 1),
+                               objects::AddMode::PushFront);
+        RunOrder(*ship, *move, 600);
+        ASSERT_TRUE(Ended(*move));
+        ASSERT_EQ(order->GetState(), State::Running);
+        ASSERT_EQ(ship->NextUnitState().MovingState, objects::UMS_Stopped);
+        RunOrder(*ship, *order, 900);
+        EXPECT_EQ(order->GetState(), State::Done);
+        EXPECT_EQ(HarborState(*ship), SHS_Docked);
+        EXPECT_TRUE(Linked(*ship, *harbor));
+        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kSwitching);
+        map_.UnregisterObject(*ship);
+        map_.UnregisterObject(*harbor);
+        ship->Deactivate();
+        harbor->Deactivate();
+        CellAt(c.shoreColumn, c.shoreRow).WaterDepth = 500;
+    }
+}
+
 TEST_F(ShipDocking, AShipOffItsBerthLetsTheHarborGoAndPutsNobodyOnItsPlaces) {
     struct Case {
         const char* what;
