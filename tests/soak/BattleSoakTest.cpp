@@ -46,6 +46,8 @@ void PrintRules(std::ostream& out) {
            "except an airplane parked on its holder, whose move and attack orders wait for its "
            "take-off, a vehicle nobody mans, whose move orders wait for a crew, and an airplane's "
            "board, a flight back to its holder, bound at 1600 ticks\n";
+    out << "    (order-ends) a vehicle nobody mans waits for a crew on a service order's approach "
+           "to its partner too, until the exchange begins\n";
     out << "  tool-keeps-bytes: a save loaded and saved again by the tool keeps every byte\n";
     out << "  loads: a saved battle loads again\n";
 }

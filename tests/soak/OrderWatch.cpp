@@ -169,6 +169,23 @@ bool RetriesUnreachablePoint(const objects::GameObject& holder, const GameObject
            !unit->IsPointPassable(move->Dislocation);
 }
 
+// A service order of a vehicle nobody mans waits on its approach to its partner, running, as
+// its move orders do (WaitsForCrew): short of the partner the order waits, and the vehicle sets
+// out once someone mans it. Only until the exchange has begun, with nobody out with the goods.
+bool ApproachWaitsForCrew(const objects::GameObject& object, const GameObjectCommand& order) {
+    const auto* unit = dynamic_cast<const objects::Unit*>(&object);
+    if (!unit || !unit->IsCrewEmpty() || unit->GetUnloadedCrewRef() ||
+        (unit->RuntimeFlags & objects::runtime_flags::kSupplyBegun) ||
+        order.GetState() != GameObjectCommand::State::Running)
+        return false;
+    return dynamic_cast<const objects::RefuelCommand*>(&order) ||
+           dynamic_cast<const objects::SupplyCommand*>(&order) ||
+           dynamic_cast<const objects::RepairCommand*>(&order) ||
+           dynamic_cast<const objects::HealCommand*>(&order) ||
+           dynamic_cast<const objects::RefuelFromCommand*>(&order) ||
+           dynamic_cast<const objects::SupplyFromCommand*>(&order);
+}
+
 // Whether the object lives in the tick, and so carries out its orders: on its own outside any
 // holder; inside one, when the holder makes it live and lives itself (crew and passengers on
 // seats with a locator of a unit whose seats are not fixed, a house's garrison and the soldiers
@@ -278,7 +295,7 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                 // Only the front order runs: those behind it wait their turn, and behind a
                 // follow order (which never ends) for good.
                 if (processing && atFront && !WaitsForTakeOff(*object, *order) &&
-                    !WaitsForCrew(*object, *order))
+                    !WaitsForCrew(*object, *order) && !ApproachWaitsForCrew(*object, *order))
                     ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
                 const std::int32_t limit = !bound                          ? -1

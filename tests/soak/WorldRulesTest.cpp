@@ -321,6 +321,51 @@ TEST_F(WorldRulesTest, EachRuleReportsABreakOfItsLine) {
     }
 }
 
+// A service order of a vehicle nobody mans waits for a crew on its approach, running: its bound
+// counts while the vehicle is manned, and once the exchange has begun.
+TEST_F(WorldRulesTest, TheApproachOfAServiceOfAVehicleNobodyMansWaitsForACrew) {
+    const struct {
+        const char* what;
+        bool manned;
+        bool begun;
+        bool watched;
+    } cases[] = {
+        {"nobody mans it on its way", false, false, false},
+        {"its crew man aboard on its way", true, false, true},
+        {"nobody mans it at its customer", false, true, true},
+    };
+    const auto& bounds = OrderBounds();
+    const auto refuel = std::find_if(bounds.begin(), bounds.end(), [](const OrderBound& bound) {
+        return std::string(bound.order) == "RefuelCommand";
+    });
+    ASSERT_NE(refuel, bounds.end());
+    for (const auto& vehicle : cases) {
+        SCOPED_TRACE(vehicle.what);
+        bool reported = false;
+        {
+            const auto placed =
+                Build({{Kind::FuelTruck, kLand}, {Kind::Tank, kLand + math::vec3(0, 0, 20)}});
+            objects::Unit& unit = UnitOf(placed.front());
+            ASSERT_FALSE(unit.IsCrewEmpty());
+            if (!vehicle.manned) unit.ClearCrew();
+            if (vehicle.begun) unit.RuntimeFlags |= objects::runtime_flags::kSupplyBegun;
+            const objects::GameObjectCommandPtr order(new objects::RefuelCommand(
+                30, objects::ObjectPayload{placed.back()}, objects::order_types::kScript));
+            order->Add(unit, objects::AddMode::Replace);
+            // Started and left waiting: the world is not ticked.
+            order->SetState(objects::GameObjectCommand::State::Running);
+            const WorldView view = WorldView::Scan();
+            OrderWatch orders;
+            for (std::int32_t tick = 1; tick <= refuel->ticks + 2; ++tick) {
+                for (const Breach& breach : orders.Watch(view, tick))
+                    reported |= breach.rule == "order-ends" && breach.key == unit.Id;
+            }
+        }
+        EXPECT_EQ(reported, vehicle.watched);
+        EndBattle();
+    }
+}
+
 // A unit inside lives when its holder makes it live: a house's garrison does, a truck's seats
 // without a locator do not. The orders of one that lives must end within their bound.
 TEST_F(WorldRulesTest, OrdersOfMembersThatLiveAreWatched) {

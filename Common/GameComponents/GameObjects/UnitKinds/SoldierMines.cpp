@@ -26,8 +26,6 @@ constexpr std::int32_t kMineDemineOrderId = 28;
 constexpr int kMineCellTries = 9;
 // The point moves by up to 4 at random and 4 more to a random side on each axis.
 constexpr float kMineSpread = 4.0f;
-// Two points of one cell lie closer than its edge times this (its diagonal is 1.41 edges).
-constexpr float kMineCellReach = 1.5f;
 
 map::GameMap::ObjectList MinesAround(const math::vec3& centre, float radius) {
     map::GameMap::ObjectList found;
@@ -60,24 +58,10 @@ bool IsMinePointMarked(const math::vec3& point) {
     return cell && (cell->Flags & Mine::kCellMark) != 0;
 }
 
-// A mine that has not gone off lies in the cell under the point.
-bool IsMineInCellOf(const math::vec3& point) {
-    const map::GridMap& grid = map::GameMap::Instance().GetGridMap();
-    const float cellSize = static_cast<float>(grid.GetGrid().CellSize);
-    for (const map::MapObjectPtr& found : MinesAround(point, cellSize * kMineCellReach)) {
-        const Mine* mine = MineOf(found);
-        if (mine == nullptr || mine->IsDyingOrDead()) continue;
-        const math::vec3 at = mine->GetPosition();
-        if (grid.CellIndex(at.x) == grid.CellIndex(point.x) &&
-            grid.CellIndex(at.z) == grid.CellIndex(point.z))
-            return true;
-    }
-    return false;
-}
-
-// A laying that ends without its mine lets go of its cell's mark; a mine lying there keeps it.
+// A laying that ends without its mine, or a mine cleared, lets go of its cell's mark; a mine
+// lying there keeps it.
 void ReleaseMinePointCell(const math::vec3& point) {
-    if (!IsMineInCellOf(point)) MarkMinePointCell(point, false);
+    if (!Mine::LiesInCellOf(point)) MarkMinePointCell(point, false);
 }
 
 // The live mine nearest the point within the reach, or null.
@@ -413,7 +397,7 @@ void Soldier::ExecuteDemine(GameObjectCommand& command) {
     TargetMine = GetNullGameObject();
     GetPlayer()->RemoveKnownMine(keep.get());
     if (GetMineStockRoom() >= sapper.MineAmmoAmount) AddAmmo2(sapper.MineAmmoAmount);
-    MarkMinePointCell(where, false);
+    ReleaseMinePointCell(where);
 }
 
 void Soldier::GiveUpMineWork() {

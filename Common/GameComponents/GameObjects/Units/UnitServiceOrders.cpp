@@ -169,13 +169,22 @@ Unit::ApproachStep Unit::ApproachAgain(const GameObject& partner, float distance
     if (ability == kMoveAbilityNoFuel) return ApproachStep::GivesUp;
     // Held where it cannot move now (taken in, waiting for crew).
     if (IsTakenIn() || ability != kMoveAbilityFree) return ApproachStep::Waits;
-    // Held in one place for the bound, on its way or not: a movement or a follow that sets out
-    // again and again from where the unit stands (units held the way, or a way the search finds
-    // ends short of the partner, whose own standing closes the cells round it) gets it no
-    // nearer, as long as a move order waits.
-    if (HasWaitedTooLongHere()) return ApproachStep::GivesUp;
-    if (MovingFlags & moving_flags::kMoving) return ApproachStep::Waits;
+    // No nearer to the partner for the bound, on its way or not, held in one place or moved
+    // about: a movement or a follow that sets out again and again (units held the way, or a way
+    // the search finds ends short of the partner, whose own standing closes the cells round it,
+    // and leads elsewhere as the units round it come and go) gets it no nearer. The wait begins
+    // afresh only where the unit stands nearer than where it began by its obstacle radius.
     const math::vec3 point = partner.GetPosition();
+    const std::int32_t tick = NextState().Epoch;
+    const math::vec3 here = NextState().Transformation.GetPosition();
+    if (hemmedIn_.Since < 0 ||
+        math::Distance(here, point) < math::Distance(hemmedIn_.Place, point) - ObstacleRadius)
+        hemmedIn_ = {tick, here};
+    if (tick - hemmedIn_.Since >= kHemmedInBound) {
+        hemmedIn_ = {};
+        return ApproachStep::GivesUp;
+    }
+    if (MovingFlags & moving_flags::kMoving) return ApproachStep::Waits;
     // Walled in for good.
     if (CanNeverMove() || CanNeverReach(point) ||
         (FindsNoWayOn(point) && !FindsWayOnOnceUnitsDriveOff(point)))

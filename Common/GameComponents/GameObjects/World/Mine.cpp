@@ -1,5 +1,7 @@
 #include "Common/GameComponents/GameObjects/World/Mine.h"
 
+#include <algorithm>
+
 #include "Common/BaseComponents/Archives/SerializeInstantiation.h"
 #include "Common/BaseComponents/Common/Exception.h"
 #include "Common/GameComponents/Descs/DescManager.h"
@@ -25,7 +27,32 @@ void MarkMineCell(const math::vec3& point, bool mark) {
     }
 }
 
+// Two points of one cell lie closer than its edge times this (its diagonal is 1.41 edges).
+constexpr float kCellReach = 1.5f;
+
+bool InOneCell(const map::GridMap& grid, const math::vec3& a, const math::vec3& b) {
+    return grid.CellIndex(a.x) == grid.CellIndex(b.x) && grid.CellIndex(a.z) == grid.CellIndex(b.z);
+}
+
+// The mark of a cell a mine leaves goes with it, unless another mine lies there.
+void LeaveMineCell(const Mine& mine, const math::vec3& point) {
+    if (!Mine::LiesInCellOf(point, &mine)) MarkMineCell(point, false);
+}
+
 } // namespace
+
+bool Mine::LiesInCellOf(const math::vec3& point, const Mine* except) {
+    map::GameMap& gameMap = map::GameMap::Instance();
+    const map::GridMap& grid = gameMap.GetGridMap();
+    map::GameMap::ObjectList found;
+    gameMap.FindObjects(point, static_cast<float>(grid.GetGrid().CellSize) * kCellReach, found,
+                        kCategory, kCategory);
+    return std::any_of(found.begin(), found.end(), [&](const map::MapObjectPtr& object) {
+        const auto* mine = dynamic_cast<const Mine*>(object.get());
+        return mine != nullptr && mine != except && !mine->IsDyingOrDead() &&
+               InOneCell(grid, mine->GetPosition(), point);
+    });
+}
 
 Mine::Mine() : LeafBase(kCategory, kObjectFlags, kClassFlags) {}
 
@@ -35,14 +62,17 @@ Mine::Mine(const std::wstring& descName, std::int32_t id, const Transformation& 
 Mine::~Mine() = default;
 
 void Mine::ApplyChanges() {
-    MarkMineCell(CurrentState().Transformation.GetPosition(), false);
+    const math::vec3 from = CurrentState().Transformation.GetPosition();
+    const math::vec3 to = NextState().Transformation.GetPosition();
     // A mine cleared or set off in this tick has left its cell already; it marks none again.
-    if (!IsDyingOrDead()) MarkMineCell(NextState().Transformation.GetPosition(), true);
+    if (IsDyingOrDead() || !InOneCell(map::GameMap::Instance().GetGridMap(), from, to))
+        LeaveMineCell(*this, from);
+    if (!IsDyingOrDead()) MarkMineCell(to, true);
     LeafBase::ApplyChanges();
 }
 
 void Mine::LeavePlay() {
-    MarkMineCell(CurrentState().Transformation.GetPosition(), false);
+    LeaveMineCell(*this, CurrentState().Transformation.GetPosition());
 }
 
 void Mine::OnCollision(GameObject& unit) {

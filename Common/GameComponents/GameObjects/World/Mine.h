@@ -39,9 +39,14 @@ public:
     ~Mine() override;
 
     // The mark moves from the current position's cell to the next one's; a dying mine marks none.
+    // A cell left keeps its mark while another mine lies there.
     void ApplyChanges() override;
     void OnCollision(GameObject& unit) override;
     void ReinitializeFromDesc() override;
+
+    // Whether a mine that has not gone off, other than the one excepted, lies in the cell under
+    // the point: the cell keeps its mark while one does.
+    static bool LiesInCellOf(const math::vec3& point, const Mine* except = nullptr);
 
     // 0 anti-tank (soldiers do not set it off), 1 anti-personnel; from the desc.
     std::int32_t GetMineType() const { return mineType_; }

@@ -30,6 +30,16 @@ std::vector<objects::GameObjectPtr> IndexedObjects() {
     return objects;
 }
 
+// The objects queued for the map's index, held while their tick ends.
+std::vector<objects::GameObjectPtr> QueuedObjects() {
+    std::vector<objects::GameObjectPtr> objects;
+    for (const map::MapObjectPtr& object : map::GameMap::Instance().GetAddedObjects()) {
+        if (auto* game = common::CountedCast<objects::GameObject>(object.get()))
+            objects.emplace_back(game);
+    }
+    return objects;
+}
+
 // A soldier in a trench still stands on the map and lives on its own; a trench does not make
 // its occupants live as a house or a vehicle does. Nor does an airfield (or a carrier) its
 // airplanes: parked on fixed seats or rolling on the runway, they stay on the map.
@@ -78,6 +88,12 @@ void TickDriver::Step() {
             object->Live(tick_);
     }
     for (const objects::GameObjectPtr& object : IndexedObjects()) {
+        if (!IsInsideContainer(*object)) object->ApplyChanges();
+    }
+    // An object queued for the map in this tick may have changed in it too (a gun a script
+    // hitches is dragged by its tractor at once): it ends the tick as every object does, or a
+    // save would keep changes that any load applies.
+    for (const objects::GameObjectPtr& object : QueuedObjects()) {
         if (!IsInsideContainer(*object)) object->ApplyChanges();
     }
     gameMap.ApplyObjectQueues();

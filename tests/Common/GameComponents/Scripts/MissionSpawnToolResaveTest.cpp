@@ -360,4 +360,35 @@ TEST_F(MissionSpawnToolResave, TheCrewOfAGunTheScriptHitchesRidesMarkedAsTheLoad
     EXPECT_EQ(riders(), inPlay);
 }
 
+// A gun a script hitches to a tractor on its way is dragged along in the very tick it joins the
+// map, and ends that tick as every object does: the tool keeps it byte for byte.
+TEST_F(MissionSpawnToolResave, AGunTheScriptHitchesToATractorOnItsWayEndsItsFirstTick) {
+    WriteSpawnMission({0.0f, 0.0f, 25.0f}, L"function PostCreate() end\n");
+    Load();
+    OpenGround();
+    const std::string tractorId = mission_testing::EvalInMission(
+        mission_, "(function() local _, t = Spawn{desc = 'Units/tractor.dsc', position = {-20, "
+                  "0, -5}, player = 'Blue'} return t.Id end)()");
+    testing_support::TickDriver driver;
+    driver.Step();
+    const auto tractor = UnitById(std::stoi(tractorId));
+    ASSERT_TRUE(tractor);
+    tractor->StartMoving({20.0f, 0.0f, -5.0f}, 1.0f, false);
+    driver.Run(10);
+    const std::string gunId = mission_testing::EvalInMission(
+        mission_, "AddConnected(GetObject(" + tractorId + "), 'Units/pak.dsc').Id");
+    const math::vec3 before = tractor->GetPosition();
+    driver.Step();
+    ASSERT_GT((tractor->GetPosition() - before).Length(), 0.0f) << "on its way";
+    const auto gun = UnitById(std::stoi(gunId));
+    ASSERT_TRUE(gun);
+    EXPECT_EQ(gun->Parent, tractor);
+    EXPECT_EQ(gun->MovingFlags &
+                  (objects::moving_flags::kMovedThisTick | objects::moving_flags::kTurnedThisTick),
+              0u);
+
+    mission_.SetScriptText(L"");
+    EXPECT_EQ(ResaveWithTool(), "");
+}
+
 } // namespace

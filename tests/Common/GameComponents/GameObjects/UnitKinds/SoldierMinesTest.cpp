@@ -720,6 +720,64 @@ TEST_F(SoldierMines, TwoSappersSentToOnePointEachLetGoOfTheirOwnCell) {
     }
 }
 
+// Two mines in one cell: the one that goes off, dies or a sapper clears leaves the cell's mark
+// to the other, whichever of the two the tick takes first, and after it has left the map.
+TEST_F(SoldierMines, ACellKeepsItsMarkWhileAMineStillLiesInIt) {
+    enum class Leave { GoesOff, Dies, Cleared };
+    struct Case {
+        const char* name;
+        Leave leave;
+        bool firstLeaves; // else the second made
+    };
+    const Case cases[] = {{"the first goes off", Leave::GoesOff, true},
+                          {"the second goes off", Leave::GoesOff, false},
+                          {"the first dies", Leave::Dies, true},
+                          {"the second dies", Leave::Dies, false},
+                          {"the first cleared", Leave::Cleared, true},
+                          {"the second cleared", Leave::Cleared, false}};
+    SapperDesc().SapperDesc.DisarmChance.TankDisarmChance = 1.0f;
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a cell of its own, away from the blasts of the others.
+        const math::vec3 here = CellPoint(column % kDimension, 1 + 2 * (column / kDimension));
+        ++column;
+        const auto first = MineAt(here, owner_);
+        const auto second = MineAt(here + math::vec3(4.0f, 0.0f, 0.0f), owner_);
+        driver_.Step();
+        ASSERT_TRUE(MarkedAt(here));
+        const auto& leaving = c.firstLeaves ? first : second;
+        const auto& staying = c.firstLeaves ? second : first;
+        boost::intrusive_ptr<Soldier> sapper;
+        switch (c.leave) {
+            case Leave::GoesOff:
+                leaving->Explode();
+                driver_.Step();
+                break;
+            case Leave::Dies:
+                leaving->Die(objects::GameObject::Remains::With);
+                driver_.Step();
+                break;
+            case Leave::Cleared: {
+                sapper = Sapper(leaving->GetPosition() + math::vec3(0.0f, 0.0f, -1.0f));
+                owner_->AddKnownMine(leaving.get());
+                Give<objects::DemineCommand>(*sapper, 28);
+                // Up to the tick the mine is cleared in.
+                for (int tick = 0; tick < 100 && !leaving->IsDyingOrDead(); ++tick)
+                    driver_.Step();
+                break;
+            }
+        }
+        ASSERT_TRUE(leaving->IsDyingOrDead());
+        EXPECT_TRUE(MarkedAt(here)) << "the tick it leaves";
+        driver_.Run(30);
+        ASSERT_FALSE(staying->IsDyingOrDead());
+        EXPECT_TRUE(MarkedAt(here)) << "gone from the map";
+        Remove(staying);
+        if (sapper) Remove(sapper);
+    }
+}
+
 // A clearing called off while the sapper kneels over his mine gets him up, whether an order
 // comes after it or not; the mine is let go for others.
 TEST_F(SoldierMines, AClearingCalledOffOnHisKneesGetsHimUp) {

@@ -804,4 +804,37 @@ TEST_F(Services, ARefillSetsOutAgainAfterASupplierThatDroveOn) {
     EXPECT_LE(math::Distance(tank->GetPosition(), truck->GetPosition()), reach + math::EPSILON);
 }
 
+// A tank sent to refill at an ammunition truck whose cell it can never enter (a truck closes the
+// whole cell it stands in to others' paths) comes no nearer than the next cell, however it is
+// moved about meanwhile, here back to where it set out each time it gets there: the order fails
+// after the bound instead of waiting for good, and no crew member goes out.
+TEST_F(Services, ARefillThatGetsNoNearerFailsThoughTheUnitIsMovedAbout) {
+    auto truck = Supplier(kAmmoTruck, CellPoint(3, 3));
+    const math::vec3 start = CellPoint(0, 3);
+    auto tank = Customer(start);
+    tank->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+    tank->Armament.Ammo1 = 10;
+    // The crew member who would fetch the rounds.
+    tank->InsertCrewMember(unit_testing::UnitWorld::MakeSoldier());
+    const float reach = tank->GetSupplyDistance(*truck);
+    const float nextCell = math::Distance(start, truck->GetPosition()) / 2.0f;
+    ASSERT_GT(nextCell, reach);
+    const auto order = Give<objects::SupplyFromCommand>(*tank, truck);
+    int movedBack = 0;
+    for (int tick = 0;
+         tick < 2000 && (order->GetState() == State::New || order->GetState() == State::Running);
+         ++tick) {
+        driver_.Step();
+        if (math::Distance(tank->GetPosition(), truck->GetPosition()) > nextCell) continue;
+        tank->CurrentStateRef().Transformation.SetPosition(start);
+        tank->NextStateRef().Transformation.SetPosition(start);
+        ++movedBack;
+    }
+    ASSERT_GT(movedBack, 1) << "it got there again and again";
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_NE(tank->MicroAIState, objects::Unit::MAS_Service);
+    EXPECT_FALSE(tank->GetUnloadedCrewRef());
+    EXPECT_EQ(tank->GetAmmo1(), 10);
+}
+
 } // namespace
