@@ -2,12 +2,12 @@
 // What happens in a battle besides the units' own doings, before a tick: one table of events,
 // each drawn with its weight. Orders of every kind, the player's and a script's, now and then
 // two units ordered at one target; kills, script deaths, disappearances and removals of any unit
-// and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
-// another side; houses and bridges shelled; soldiers wounded and vehicles drained; garrisons
-// firing from their windows; objects spawned and created, passengers and guns added and
-// blasts set off by scripts; warships and submarines sent across the sea and against the
-// enemy. Towed guns are unhitched and hitched again, airplanes in the air called back to
-// land. The order classes the battle's make-up leaves out are not given.
+// and, more often, of one in the middle of a manoeuvre or of its partner, and of one inside a
+// house or a unit by a script; a unit handed to another side; houses and bridges shelled;
+// soldiers wounded and vehicles drained; garrisons firing from their windows; objects spawned and
+// created, passengers and guns added and blasts set off by scripts; warships and submarines sent
+// across the sea and against the enemy. Towed guns are unhitched and hitched again, airplanes in
+// the air called back to land. The order classes the battle's make-up leaves out are not given.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -69,6 +69,7 @@ private:
     bool CargoByScript(const WorldView& view);
     bool ExplosionByScript(const WorldView& view);
     bool NavalOrder(const WorldView& view);
+    bool StrikeInside(const WorldView& view);
     static const std::vector<Event>& Events();
 
     // The units (and, when asked, their partners) in the middle of one kind of manoeuvre, the
@@ -79,7 +80,8 @@ private:
                                 bool (*test)(const objects::GameObject&)) const;
     // A script line on the object, as a mission script runs it: "GetObject(<id>)<rest>".
     bool RunScript(const objects::GameObject& object, const std::string& rest);
-    void Queue(objects::Unit& actor, const objects::GameObjectCommandPtr& order, const char* from);
+    void Queue(objects::GameObject& actor, const objects::GameObjectCommandPtr& order,
+               const char* from);
     std::string KindName(const objects::GameObject& object) const;
     // "#12 tractor"; with --verbose each event is told as it happens.
     std::string Name(const objects::GameObject& object) const;
@@ -128,6 +130,9 @@ private:
     // A soldier of a house's garrison fires from its window, by the player's order or a
     // script's: what the house's own window fire gives needs an armed garrison.
     bool WindowFire(const WorldView& view);
+    // A house's garrison sent out, all of it or one member (a medic at work inside first half
+    // the time), by the player's order or a script's.
+    bool UnloadHouse(const WorldView& view);
 
     BattleWorld& world_;
     const BattlePlan& plan_;
