@@ -1112,7 +1112,17 @@ protected:
     bool MayWaitForWayOn(const math::vec3& point);
     // A new order's wait (a move, an approach, a flight) begins afresh: no wait of an earlier
     // order's counts against it.
-    void ForgetHemmedInWait() { hemmedIn_ = {}; }
+    void ForgetHemmedInWait() {
+        hemmedIn_ = {};
+        nearest_ = {};
+    }
+    // Whether a move order's unit, free to move, has come no nearer to the point (by its
+    // obstacle radius) for kHemmedInBound ticks: driving to and fro between the ways the search
+    // finds from where it stands, each ending short of a point it can never come to, or halted
+    // behind units in its way. The count begins afresh after a wait the order makes by design
+    // (ForgetNearestApproach).
+    bool HasComeNoNearerTooLong(const math::vec3& point);
+    void ForgetNearestApproach() { nearest_ = {}; }
 
     // The units around as the path search in progress read them once; outside a search they
     // are read into local for the call.
@@ -1140,6 +1150,14 @@ private:
         math::vec3 Place;
     };
     HemmedIn hemmedIn_;
+    // Since which tick the running move order's unit has come no nearer to its point, and how
+    // near it had come then (HasComeNoNearerTooLong); Since is negative before the count
+    // begins. Not stored, as the hemmed-in wait.
+    struct NearestApproach {
+        std::int32_t Since = -1;
+        float Distance = 0.0f;
+    };
+    NearestApproach nearest_;
     // The steps of a gun's firing.
     void UpdateGunFiring(Armament::Gun& gun);
     bool UpdateBurst(Armament::Gun& gun);

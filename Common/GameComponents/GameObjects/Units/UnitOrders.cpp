@@ -9,6 +9,7 @@
 #include "Common/GameComponents/Descs/LeafIds.h"
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
 #include "Common/GameComponents/Map/GameMap.h"
@@ -234,13 +235,28 @@ void Unit::ExecuteMoveOrder(GameObjectCommand& command, const math::vec3& point,
         FinishCommandOk(command);
         return;
     }
-    if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) return;
+    if (MicroAIFlags & microai_flags::kMovingSuspendedByGun) {
+        ForgetNearestApproach();
+        return;
+    }
     if (assault && MicroAITarget && !MicroAITarget->IsDyingOrDead()) {
         // The micro-AI fights the target; the assault goes on afterwards.
+        ForgetNearestApproach();
         if (!(MicroAIFlags & microai_flags::kMoveFailed)) {
             MicroAIFlags |= microai_flags::kMoveFailed;
             NotifyMovingCallback();
         }
+        return;
+    }
+    // Waiting until it can move (for a crew, the end of a switch) is no way the order goes. A
+    // rail car keeps to its rails, and its halts bound their own waits.
+    if (GetMoveAbility() != kMoveAbilityFree || (GameObjectFlags & object_flags::kRail)) {
+        ForgetNearestApproach();
+    } else if (!(MicroAIFlags & microai_flags::kMoveDone) && HasComeNoNearerTooLong(point)) {
+        // Its movements get it no nearer, and would not for good: it stops where it stands.
+        NotifyMovingCallback();
+        MicroAIFlags &= ~microai_flags::kMoveResults;
+        FailMoveWhereItStands(command, Voice::CommandFailed);
         return;
     }
     if (MicroAIFlags & microai_flags::kMoveFailed) {
@@ -305,6 +321,14 @@ bool Unit::HasWaitedTooLongHere() {
     // The wait belongs to the order that gives up: one behind it waits its own.
     hemmedIn_ = {};
     return true;
+}
+
+bool Unit::HasComeNoNearerTooLong(const math::vec3& point) {
+    const std::int32_t tick = NextState().Epoch;
+    const float distance = GroundDistance(NextState().Transformation.GetPosition(), point);
+    if (nearest_.Since < 0 || distance < nearest_.Distance - ObstacleRadius)
+        nearest_ = {tick, distance};
+    return tick - nearest_.Since >= kHemmedInBound;
 }
 
 void Unit::RestartMoveOrderMovement(const math::vec3& point, float distance, MoveOrderKind kind) {

@@ -1,11 +1,12 @@
 // The moving state machine of a unit driven tick by tick: arrival, failures, reversing,
 // turning, suspension, the controllers, fuel, blocking, deep water, the map's edge and a move
-// order from where no way leads on.
+// order from where no way leads on or that comes no nearer.
 #include <cmath>
 #include <vector>
 
 #include "Common/GameComponents/GameObjects/GameObjectCommand.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
+#include "Common/GameComponents/GameObjects/Units/PathGeometry.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/Map/GameMap.h"
 #include "Common/GameComponents/Map/Zone.h"
@@ -574,6 +575,86 @@ TEST_F(UnitMoving, AMoveOrderStartedAgainAfterAnOrderPushedInFrontEnds) {
     EXPECT_EQ(here->GetState(), State::Done);
     EXPECT_EQ(order->GetState(), State::Done) << ticks;
     EXPECT_LT(math::Distance(PositionOf(*unit), goal), kArrival);
+}
+
+// A move order whose unit comes no nearer to its point: halted behind a truck on its way with
+// no way round (every other cell closed to vehicles), it rechecks its way every tenth tick. Far
+// from its point, it would wait so for the blocked wait of its squared distance, thousands of
+// ticks, before its movement gives up; the order gives up where the unit stands once it has come
+// no nearer for the hemmed-in bound. The truck gone and the way open within the bound, it drives
+// on and arrives, within the circle its rechecks widened.
+TEST_F(UnitMoving, AMoveOrderGivesUpWhereItComesNoNearer) {
+    using State = objects::GameObjectCommand::State;
+    constexpr std::int32_t kNever = -1;
+    constexpr std::int32_t kBound = objects::Unit::kHemmedInBound;
+    // A blocked unit waits 0.1 tick per square unit of its way left.
+    constexpr float kBlockedWaitPerSquareUnit = 0.1f;
+    const struct {
+        const char* name;
+        std::int32_t clearsAt; // the truck ahead is gone and the way open at this tick
+        State ends;
+    } cases[] = {
+        {"the truck ahead stays", kNever, State::Failed},
+        {"the truck ahead is gone at tick 150", 150, State::Done},
+    };
+    constexpr int kLane = 2;
+    const math::vec3 start = CellPoint(1, kLane);
+    const math::vec3 goal = CellPoint(5, kLane);
+    const auto setWalls = [this](std::int32_t passability) {
+        for (int column = 0; column < kDimension; ++column)
+            for (int row = 0; row < kDimension; ++row)
+                if (column != 1 || row != kLane)
+                    CellAt(column, row).VehiclePassability = passability;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setWalls(100);
+        const math::vec3 blocking = start + math::vec3(12.0f, 0, 0);
+        const auto ahead = Truck(blocking);
+        const auto unit = Truck(start);
+        driver_.Step();
+        unit->AbilityFlags |= objects::ability_flags::kCanMove | objects::ability_flags::kCanRotate;
+        const objects::GameObjectCommandPtr order(
+            new objects::ChangeDislocationCommand(11, {goal, 0.0f}, 1));
+        order->Add(*unit, objects::AddMode::Replace);
+        driver_.Step();
+        ASSERT_EQ(order->GetState(), State::Running);
+        // Halted behind the truck on its way, as the look along its path halts it.
+        objects::UnitState& next = unit->NextUnitStateRef();
+        unit->SetPath(PathThrough({blocking, CellPoint(3, kLane), goal}));
+        next.SetWaypoint(blocking);
+        next.MovingState = objects::UMS_PathBlocked;
+        unit->MovingFlags &= ~(ms::kDriving | ms::kSteering);
+        unit->MovingFlags |= ms::kSpeedStop | ms::kTurnStop;
+        unit->BlockedUntilTick =
+            next.Epoch + static_cast<std::int32_t>(kBlockedWaitPerSquareUnit *
+                                                   math::DistanceSquared(start, goal));
+        ASSERT_GT(unit->BlockedUntilTick, next.Epoch + 2000) << "the wait outlasts the test";
+        std::int32_t ticks = 0;
+        while (ticks < 2000 && order->GetState() == State::Running) {
+            if (ticks == c.clearsAt) {
+                Remove(ahead);
+                setWalls(10);
+            }
+            driver_.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        EXPECT_FALSE(unit->MovingFlags & ms::kMoving);
+        if (c.ends == State::Failed) {
+            EXPECT_LT(math::Distance(PositionOf(*unit), start), unit->ObstacleRadius)
+                << "it stands where it halted";
+            EXPECT_EQ(unit->Dislocation, unit->GetPosition());
+            EXPECT_GE(ticks, kBound) << "it came no nearer for the bound";
+            EXPECT_LT(ticks, kBound + 20) << "and gave up then";
+            Remove(ahead);
+        } else {
+            EXPECT_GT(ticks, c.clearsAt);
+            EXPECT_GT(PositionOf(*unit).x, blocking.x) << "it drove on past where the truck stood";
+        }
+        Remove(unit);
+        setWalls(10);
+    }
 }
 
 struct FactorCase {
