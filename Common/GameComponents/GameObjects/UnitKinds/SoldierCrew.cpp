@@ -29,6 +29,14 @@ bool Soldier::TakesAsCrew(const Unit& unit) const {
 }
 
 void Soldier::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target) {
+    // A boarding pushed in front of his flight takes him over: the flight stops and its mark
+    // goes with it, which would else hold him from the walk to the carrier for good while the
+    // escape waits behind. At the front again, the escape ends if he got in, or gives up where
+    // he stands after the hemmed-in bound.
+    if (command.GetState() == CrewOrderState::New && (MovingFlags & kFleeing)) {
+        StopMoving();
+        MovingFlags &= ~kFleeing;
+    }
     // Aboard a carrier or inside a house already: the unit's boarding ends the order and leaves
     // him there, whatever the target.
     if (!IsOutside()) {

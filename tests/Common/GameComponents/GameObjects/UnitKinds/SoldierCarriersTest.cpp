@@ -246,6 +246,28 @@ TEST_F(SoldierCarriers, ASoldierBoardingIntoACrewSeatGivesUpACarrierNoWayLeadsTo
     }
 }
 
+// A soldier running from a blast, a script's board order pushed in front of his escape: the
+// boarding takes him over, he walks to the truck and gets in, instead of the flight's mark
+// holding him from the walk while the escape waits behind.
+TEST_F(SoldierCarriers, ABoardPushedInFrontOfHisFlightTakesTheSoldierOver) {
+    const math::vec3 here = CellPoint(2, 2);
+    const TruckPtr truck = Tank(here + math::vec3(-10.0f, 0.0f, 0.0f));
+    const auto soldier = Trooper(here);
+    ASSERT_FALSE(truck->CanAcceptCrew(*soldier)) << "the trooper rides as a passenger";
+    soldier->EscapeFrom(CellPoint(4, 2));
+    driver_.Run(5);
+    ASSERT_TRUE(soldier->MovingFlags & objects::moving_flags::kHeld) << "on the run";
+
+    const GameObjectCommandPtr board(
+        new objects::BoardCommand(21, {truck}, objects::order_types::kScript));
+    board->Add(*soldier, objects::AddMode::PushFront);
+    const int ticks = RunUntilEnded(*board, 1500);
+    EXPECT_EQ(board->GetState(), State::Done) << ticks;
+    EXPECT_EQ(soldier->GetHolder(), GameObjectPtr(truck));
+    for (const GameObjectPtr& object : std::vector<GameObjectPtr>{truck, soldier})
+        Drop(object);
+}
+
 // A truck puts its passenger out towards a point that lies below it (on a sea bottom, say) or
 // above it: he gets out between the two, and stands on the ground there, not at a height
 // between the truck's and the point's.
