@@ -7,6 +7,7 @@
 #include "Common/GameComponents/GameObjects/Orders/OrderPayloads.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/Cargo.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -135,6 +136,17 @@ bool WaitsForCrew(const objects::GameObject& object, const GameObjectCommand& or
            dynamic_cast<const objects::MoveToZoneCommand*>(&order) ||
            dynamic_cast<const objects::AssaultCommand*>(&order) ||
            dynamic_cast<const objects::GroupAssaultCommand*>(&order);
+}
+
+// A board of a ship that takes passengers in docks only waits, running, while the ship is out:
+// the boarder stays by the quay until it docks again, if ever (its harbor shot down, nobody
+// sending it back); the order's count goes on from then.
+bool WaitsForDock(const GameObjectCommand& order) {
+    const auto* board = dynamic_cast<const objects::BoardCommand*>(&order);
+    if (!board || order.GetState() != GameObjectCommand::State::Running) return false;
+    const auto* ship = dynamic_cast<const objects::Ship*>(board->Object.get());
+    return ship != nullptr && !ship->IsDyingOrDead() && ship->UnloadsInDockOnly() &&
+           !ship->IsDocked();
 }
 
 const char* StateName(GameObjectCommand::State state) {
@@ -295,7 +307,8 @@ std::vector<Breach> OrderWatch::Watch(const WorldView& view, std::int32_t tick) 
                 // Only the front order runs: those behind it wait their turn, and behind a
                 // follow order (which never ends) for good.
                 if (processing && atFront && !WaitsForTakeOff(*object, *order) &&
-                    !WaitsForCrew(*object, *order) && !ApproachWaitsForCrew(*object, *order))
+                    !WaitsForCrew(*object, *order) && !ApproachWaitsForCrew(*object, *order) &&
+                    !WaitsForDock(*order))
                     ++watched.active;
                 const OrderBound* bound = BoundOf(watched.name);
                 const std::int32_t limit = !bound                          ? -1

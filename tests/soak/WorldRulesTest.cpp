@@ -13,6 +13,7 @@
 #include "BattleWorld.h"
 #include "Common/GameComponents/GameObjects/Orders/Orders.h"
 #include "Common/GameComponents/GameObjects/UnitKinds/Airplane.h"
+#include "Common/GameComponents/GameObjects/UnitKinds/Ship.h"
 #include "Common/GameComponents/GameObjects/Units/Unit.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/World/House.h"
@@ -473,6 +474,45 @@ TEST_F(WorldRulesTest, MoveOrdersOfAVehicleNobodyMansWaitForACrew) {
             }
         }
         EXPECT_EQ(reported, vehicle.watched);
+        EndBattle();
+    }
+}
+
+TEST_F(WorldRulesTest, ABoardOfAShipThatTakesPassengersInDocksOnlyWaitsForItToDock) {
+    const struct {
+        const char* what;
+        bool docked;
+        bool watched;
+    } cases[] = {
+        {"the ferry out of its dock", false, false},
+        {"the ferry docked", true, true},
+    };
+    const auto& bounds = OrderBounds();
+    const auto board = std::find_if(bounds.begin(), bounds.end(), [](const OrderBound& bound) {
+        return std::string(bound.order) == "BoardCommand";
+    });
+    ASSERT_NE(board, bounds.end());
+    for (const auto& ferry : cases) {
+        SCOPED_TRACE(ferry.what);
+        bool reported = false;
+        {
+            const Objects built = Build({{Kind::Rifleman, kLand}, {Kind::Ferry, kSea}});
+            auto& ship = dynamic_cast<objects::Ship&>(*built[1]);
+            ASSERT_TRUE(ship.UnloadsInDockOnly());
+            ship.SetHarborState(ferry.docked ? objects::SHS_Docked : objects::SHS_Free);
+            const objects::GameObjectCommandPtr order(
+                new objects::BoardCommand(21, {built[1]}, objects::order_types::kScript));
+            order->Add(*built[0], objects::AddMode::Replace);
+            // Started and left waiting: the world is not ticked.
+            order->SetState(objects::GameObjectCommand::State::Running);
+            const WorldView view = WorldView::Scan();
+            OrderWatch orders;
+            for (std::int32_t tick = 1; tick <= board->ticks + 2; ++tick) {
+                for (const Breach& breach : orders.Watch(view, tick))
+                    reported |= breach.rule == "order-ends" && breach.key == built[0]->Id;
+            }
+        }
+        EXPECT_EQ(reported, ferry.watched);
         EndBattle();
     }
 }

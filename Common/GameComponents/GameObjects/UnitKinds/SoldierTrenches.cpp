@@ -171,6 +171,7 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
             return;
         }
         command.SetState(TrenchOrderState::Running);
+        ForgetHemmedInWait();
         SetTrenchPlace(MakeTrenchPlace(target, *trench, position));
         WalkToTrenchPlace(*trench);
         if (fromPlayer) RuntimeFlags |= runtime_flags::kConnecting;
@@ -219,8 +220,10 @@ void Soldier::ExecuteBoardToTrench(GameObjectCommand& command, const GameObjectP
         return;
     }
     if (MoveResult == kMoveRetry && !(MovingFlags & kFleeing)) {
-        if (CanNeverReach(trench->GetPositionPoint(position))) {
-            // Started again, the walk would stop short again, for good.
+        // Started again, the walk would stop short again, for good: a place off the map or in
+        // water too deep, or one he has got no nearer to for the bound, halted in one place
+        // as his way is searched again and again from there.
+        if (CanNeverReach(trench->GetPositionPoint(position)) || HasWaitedTooLongHere()) {
             MoveResult = kMoveNone;
             endPlayerMark();
             ReleaseTrenchPlace();

@@ -204,8 +204,17 @@ void Unit::ExecuteBoard(GameObjectCommand& command, const GameObjectPtr& target)
             // A ship that docked while it was followed, or a move that ended short: on to
             // the boarding point.
             ClearFollowUnit();
-            if (!(MovingFlags & moving_flags::kMoving) && GetMoveAbility() == kMoveAbilityFree)
-                StartMoving(goal, goalDistance, false);
+            if (GetMoveAbility() != kMoveAbilityFree) return;
+            // Held in one place for the bound, on its way or not (a point out in the water
+            // whose way is searched again and again from the shore, or a walk started again
+            // from where it ended), it gets no nearer: it gives the boarding up where it stands.
+            if (HasWaitedTooLongHere()) {
+                if (fromPlayer) RuntimeFlags &= ~runtime_flags::kConnecting;
+                StopMovingAndNotify();
+                FailCommand(command, Voice::CommandFailed);
+                return;
+            }
+            if (!(MovingFlags & moving_flags::kMoving)) StartMoving(goal, goalDistance, false);
             return;
         }
     } else if (!IsFollowTargetNear()) {

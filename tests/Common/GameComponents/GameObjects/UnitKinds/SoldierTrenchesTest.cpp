@@ -354,6 +354,26 @@ TEST_F(SoldierTrenches, AWalkToAPlaceOffTheMapFailsOnceItFails) {
     EXPECT_EQ(walker->MicroAIState, objects::Unit::MAS_Free);
 }
 
+// A place in ground closed to infantry, on the map: the soldier walks as near as he can, and his
+// walk, halted there as its way is searched again and again, is given up once he has got no
+// nearer for the bound, the place free again, instead of starting the walk again for ever.
+TEST_F(SoldierTrenches, AWalkToAPlaceNoWayLeadsToFailsWhereItGetsNoNearer) {
+    for (int column = 3; column <= 5; ++column) {
+        for (int row = 3; row <= 5; ++row)
+            CellAt(column, row).HumanPassability = 100;
+    }
+    const auto trench = Line({CellPoint(4, 4)});
+    const auto walker = Trooper(CellPoint(0, 0));
+    const GameObjectCommandPtr walk = BoardTo(trench, 0, *walker);
+    driver_.Step();
+    ASSERT_EQ(walk->GetState(), State::Running);
+    RunUntilEnded(*walk, 1500);
+    EXPECT_EQ(walk->GetState(), State::Failed);
+    EXPECT_EQ(trench->Positions[0].ObjectId, 0) << "the place is free again";
+    EXPECT_FALSE(walker->IsInTrench());
+    EXPECT_FALSE(walker->MovingFlags & objects::moving_flags::kMoving);
+}
+
 // A soldier sitting in his place when the trench is destroyed or removed from the game (a
 // script's RemoveObject takes it so) stands up on the ground where he was, out of any trench and
 // free of its marks, and stays there.

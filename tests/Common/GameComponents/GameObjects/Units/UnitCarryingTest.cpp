@@ -140,6 +140,27 @@ TEST_F(Carrying, ADockedShipIsApproachedWithoutAFollowLink) {
     EXPECT_TRUE(ship->Passengers.Contains(soldier.get()));
 }
 
+// The quay stands at the map's edge, its load place beyond it: no walk leads there, as none
+// leads to a docked ship's side out in the water. The soldier walks as near as he can and,
+// once he has got no nearer for the bound, gives the boarding up where he stands instead of
+// searching his way on from the same place for good.
+TEST_F(Carrying, ABoardOfADockedShipGivesUpWhereItGetsNoNearer) {
+    auto ship = Ferry({0, 0, -100});
+    auto quay = Place<objects::Harbor>({0, 0, -115}, 0.0f, kQuay);
+    quay->SetPlayer(own_);
+    Dock(*ship, *quay, true);
+    auto soldier = PlaceSoldier({70, 0, 0});
+    soldier->SetPlayer(own_);
+    const auto order = Board(*soldier, ship);
+    driver_.Step();
+    ASSERT_EQ(order->GetState(), State::Running);
+    RunWhile(*order, 1500);
+    EXPECT_EQ(order->GetState(), State::Failed);
+    EXPECT_FALSE(ship->Passengers.Contains(soldier.get()));
+    EXPECT_TRUE(soldier->IsOutside());
+    EXPECT_FALSE(soldier->MovingFlags & objects::moving_flags::kMoving);
+}
+
 TEST_F(Carrying, LeavingAShipWalksAwayAndAnUnloadLocatorSendsToThePoint) {
     struct Case {
         const char* name;
