@@ -44,7 +44,8 @@ void PrintRules(std::ostream& out) {
     }
     out << "  order-ends: once the battle's orders stop, every order ends within its bound; "
            "except an airplane parked on its holder, whose move and attack orders wait for its "
-           "take-off, a vehicle nobody mans, whose move orders wait for a crew, and an airplane's "
+           "take-off, a vehicle nobody mans, whose move orders and unloads at a point wait for a "
+           "crew, and an airplane's "
            "board, a flight back to its holder, bound at 1600 ticks\n";
     out << "    (order-ends) a vehicle nobody mans waits for a crew on a service order's approach "
            "to its partner too, until the exchange begins\n";

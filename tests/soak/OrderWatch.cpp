@@ -127,11 +127,13 @@ bool WaitsForTakeOff(const objects::GameObject& object, const GameObjectCommand&
 // A move order of a vehicle nobody mans waits, running, until the vehicle can move: a crew that
 // gets aboard starts the move the order holds. An ownerless truck whose crew man was killed out
 // with the goods waits so until someone mans it, if ever; the order's count goes on from then.
+// An unload at a point is such a move first: its carrier stays where it is until it can move.
 bool WaitsForCrew(const objects::GameObject& object, const GameObjectCommand& order) {
     const auto* unit = dynamic_cast<const objects::Unit*>(&object);
     if (!unit || !unit->IsCrewEmpty() || order.GetState() != GameObjectCommand::State::Running)
         return false;
     return dynamic_cast<const objects::ChangeDislocationCommand*>(&order) ||
+           dynamic_cast<const objects::UnloadToCommand*>(&order) ||
            dynamic_cast<const objects::GroupMoveCommand*>(&order) ||
            dynamic_cast<const objects::MoveToZoneCommand*>(&order) ||
            dynamic_cast<const objects::AssaultCommand*>(&order) ||

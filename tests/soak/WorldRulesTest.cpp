@@ -423,7 +423,8 @@ TEST_F(WorldRulesTest, OrdersOfMembersThatLiveAreWatched) {
 }
 
 // A move order of a vehicle nobody mans waits for a crew to get aboard, running: its bound
-// counts only while the vehicle is manned.
+// counts only while the vehicle is manned. So does an unload at a point, whose carrier stays
+// where it is until it can move.
 TEST_F(WorldRulesTest, MoveOrdersOfAVehicleNobodyMansWaitForACrew) {
     const struct {
         const char* what;
@@ -433,33 +434,51 @@ TEST_F(WorldRulesTest, MoveOrdersOfAVehicleNobodyMansWaitForACrew) {
         {"a fuel truck nobody mans", false, false},
         {"a fuel truck with its crew man aboard", true, true},
     };
+    const math::vec3 point = kLand + math::vec3(0, 0, 10);
+    const struct {
+        const char* order;
+        objects::GameObjectCommandPtr (*make)(const math::vec3& point);
+    } orders[] = {
+        {"AssaultCommand",
+         [](const math::vec3& at) {
+             return objects::GameObjectCommandPtr(
+                 new objects::AssaultCommand(12, {at, 0.0f}, objects::order_types::kScript));
+         }},
+        {"UnloadToCommand",
+         [](const math::vec3& at) {
+             return objects::GameObjectCommandPtr(
+                 new objects::UnloadToCommand(37, {at}, objects::order_types::kScript));
+         }},
+    };
     const auto& bounds = OrderBounds();
-    const auto assault = std::find_if(bounds.begin(), bounds.end(), [](const OrderBound& bound) {
-        return std::string(bound.order) == "AssaultCommand";
-    });
-    ASSERT_NE(assault, bounds.end());
-    for (const auto& vehicle : cases) {
-        SCOPED_TRACE(vehicle.what);
-        bool reported = false;
-        {
-            const objects::GameObjectPtr truck = Build({{Kind::FuelTruck, kLand}}).front();
-            objects::Unit& unit = UnitOf(truck);
-            ASSERT_FALSE(unit.IsCrewEmpty());
-            if (!vehicle.manned) unit.ClearCrew();
-            const objects::GameObjectCommandPtr order(new objects::AssaultCommand(
-                12, {kLand + math::vec3(0, 0, 10), 0.0f}, objects::order_types::kScript));
-            order->Add(*truck, objects::AddMode::Replace);
-            // Started and left waiting: the world is not ticked.
-            order->SetState(objects::GameObjectCommand::State::Running);
-            const WorldView view = WorldView::Scan();
-            OrderWatch orders;
-            for (std::int32_t tick = 1; tick <= assault->ticks + 2; ++tick) {
-                for (const Breach& breach : orders.Watch(view, tick))
-                    reported |= breach.rule == "order-ends" && breach.key == truck->Id;
+    for (const auto& kind : orders) {
+        SCOPED_TRACE(kind.order);
+        const auto bound = std::find_if(bounds.begin(), bounds.end(), [&](const OrderBound& b) {
+            return std::string(b.order) == kind.order;
+        });
+        ASSERT_NE(bound, bounds.end());
+        for (const auto& vehicle : cases) {
+            SCOPED_TRACE(vehicle.what);
+            bool reported = false;
+            {
+                const objects::GameObjectPtr truck = Build({{Kind::FuelTruck, kLand}}).front();
+                objects::Unit& unit = UnitOf(truck);
+                ASSERT_FALSE(unit.IsCrewEmpty());
+                if (!vehicle.manned) unit.ClearCrew();
+                const objects::GameObjectCommandPtr order = kind.make(point);
+                order->Add(*truck, objects::AddMode::Replace);
+                // Started and left waiting: the world is not ticked.
+                order->SetState(objects::GameObjectCommand::State::Running);
+                const WorldView view = WorldView::Scan();
+                OrderWatch watch;
+                for (std::int32_t tick = 1; tick <= bound->ticks + 2; ++tick) {
+                    for (const Breach& breach : watch.Watch(view, tick))
+                        reported |= breach.rule == "order-ends" && breach.key == truck->Id;
+                }
             }
+            EXPECT_EQ(reported, vehicle.watched);
+            EndBattle();
         }
-        EXPECT_EQ(reported, vehicle.watched);
-        EndBattle();
     }
 }
 

@@ -35,6 +35,13 @@ constexpr float kWaypointTolerance = 0.5f;
 // A unit that turns all round drives off without turning up to this angle (72 degrees).
 constexpr float kAllRoundDriveAngle = 0.4f * math::PI;
 
+// Whether the ground at the point gives the unit any speed (beyond the map: land's).
+bool GroundGivesSpeedAt(const Unit& unit, const math::vec3& point) {
+    const std::int32_t terrain = map::GameMap::Instance().GetTerrainType(point);
+    return std::fabs(unit.GetUnitDesc().GetTerrainSpeedFactor(terrain) * unit.SpeedFactor) >
+           math::EPSILON;
+}
+
 } // namespace
 
 std::int32_t Unit::GetMoveAbility() const {
@@ -47,10 +54,23 @@ std::int32_t Unit::GetMoveAbility() const {
 }
 
 bool Unit::CanNeverReach(const math::vec3& point) const {
-    // A land unit on the map stays on it (UpdateSpeed); ships and airplanes are not held to it.
-    if (GameObjectFlags & (object_flags::kAir | object_flags::kNaval)) return false;
+    // Airplanes are not held to the ground.
+    if (GameObjectFlags & object_flags::kAir) return false;
     map::GameMap& gameMap = map::GameMap::Instance();
     const math::vec3 here = GetPosition();
+    if (GameObjectFlags & object_flags::kNaval) {
+        // Nor does a naval unit leave its water: it sails onto no ground that gives it no speed
+        // (UpdateSpeed; beyond the map counts as land), its search ends on no cell it cannot
+        // float on (a ship's too shallow), and the shallows under its bow stop it. A point
+        // there, ashore, lies beyond every movement of its; stranded, it may yet get off.
+        if (!GroundGivesSpeedAt(*this, here)) return false;
+        if (!GroundGivesSpeedAt(*this, point)) return true;
+        const map::GridMap& grid = gameMap.GetGridMap();
+        const map::Cell* under = grid.PeekCellAtPoint(here);
+        const map::Cell* target = grid.PeekCellAtPoint(point);
+        return under && target && IsCellAccessible(*under) && !IsCellAccessible(*target);
+    }
+    // A land unit on the map stays on it (UpdateSpeed).
     if (!gameMap.IsInside(here)) return false;
     if (!gameMap.IsInside(point)) return true;
     // Nor does any path lead into water deeper than the unit may enter (a player may point at

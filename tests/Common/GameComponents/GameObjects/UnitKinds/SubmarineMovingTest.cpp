@@ -6,6 +6,7 @@
 #include "Common/GameComponents/GameObjects/UnitKinds/Submarine.h"
 #include "Common/GameComponents/GameObjects/Units/UnitFlags.h"
 #include "Common/GameComponents/GameObjects/Units/UnitState.h"
+#include "Common/GameComponents/Map/Zone.h"
 #include "ShipHarborWorld.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,45 @@ TEST_F(SubmarineMoving, ASubmarineStopsAtItsWatersEdgeAndItsMoveOrderEnds) {
         EXPECT_FALSE(boat->MovingFlags & objects::moving_flags::kMoving);
         map_.UnregisterObject(*boat);
         boat->Deactivate();
+    }
+}
+
+// Sent to a zone ashore, a submarine sets out for points drawn from it and is stopped at its
+// water's edge each time: no movement of its can end there. It gives up at its first stop, where
+// it lies on its water, instead of drawing points ashore and sailing along the shore for good (or
+// for the hemmed-in bound, stopped in one place). A zone at sea it sails into.
+TEST_F(SubmarineMoving, ASubmarineSentToAZoneAshoreGivesUpAtItsWatersEdge) {
+    constexpr std::int32_t kZoneId = 5;
+    const struct {
+        const char* name;
+        math::vec3 zone;
+        State ends;
+    } cases[] = {
+        {"a zone ashore", {20, 0, 60}, State::Failed},
+        {"a zone at sea", {60, 0, -60}, State::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map::Zone zone(kZoneId);
+        zone.Name = L"Anchorage";
+        zone.Leaves = {map_.FindObjectLeafIndex(c.zone.x, c.zone.z)};
+        map_.GetZones().Insert(zone, map::GameMap::GetObjectLeafCount());
+        const auto boat = SubmarineAt({-100, 0, -60});
+        const auto order = Give(*boat, new objects::MoveToZoneCommand(42, {kZoneId, 0.0f}, 1),
+                                objects::AddMode::Replace);
+        std::int32_t ticks = 0;
+        for (; ticks < 2000 && !Ended(*order); ++ticks)
+            driver_.Step();
+        EXPECT_EQ(order->GetState(), c.ends) << ticks;
+        EXPECT_LT(ticks, objects::Unit::kHemmedInBound) << "it gave up at its first stop";
+        for (int tick = 0; tick < 20; ++tick)
+            driver_.Step();
+        const math::vec3 at = boat->GetPosition();
+        EXPECT_EQ(map_.GetTerrainType(at), kWater) << at.x << ", " << at.z;
+        EXPECT_FALSE(boat->MovingFlags & objects::moving_flags::kMoving);
+        map_.UnregisterObject(*boat);
+        boat->Deactivate();
+        map_.GetZones().Clear();
     }
 }
 
