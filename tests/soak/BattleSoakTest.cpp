@@ -44,11 +44,10 @@ void PrintRules(std::ostream& out) {
     }
     out << "  order-ends: once the battle's orders stop, every order ends within its bound; "
            "except an airplane parked on its holder, whose move and attack orders wait for its "
-           "take-off, a vehicle nobody mans, whose move orders and unloads at a point wait for a "
-           "crew, and an airplane's "
-           "board, a flight back to its holder, bound at 1600 ticks\n";
-    out << "    (order-ends) a vehicle nobody mans waits for a crew on a service order's approach "
-           "to its partner too, until the exchange begins\n";
+           "take-off; a vehicle nobody mans, whose move orders, unloads at a point and service "
+           "orders' approaches (until the exchange begins) wait for a crew; a board of a ship "
+           "that takes passengers in docks only, which waits while the ship is out of its dock; "
+           "and an airplane's board, a flight back to its holder, bound at 1600 ticks\n";
     out << "  tool-keeps-bytes: a save loaded and saved again by the tool keeps every byte\n";
     out << "  loads: a saved battle loads again\n";
 }
