@@ -62,6 +62,19 @@ GameObjectPtr LoadingLastPassenger(const Cargo& cargo) {
     return nullptr;
 }
 
+// The ship's hooked passenger was hooked by another order of its queue that has begun and not
+// ended: one held back behind the order carried out now.
+bool LoadingHookHeldBehind(const Unit& ship, const GameObjectCommand& current) {
+    const GameObjectPtr& hooked = ship.GetTowed();
+    if (!hooked || !ship.Passengers.Contains(hooked.get())) return false;
+    for (const GameObjectCommandPtr& order : ship.MicroAICommands) {
+        if (order.get() != &current &&
+            (order->GetState() == State::Running || order->GetState() == State::Interrupted))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool Ship::CanBePassenger(const Unit& unit) const {
@@ -174,7 +187,14 @@ void Ship::ExecuteUnloadTo(GameObjectCommand& command, const math::vec3& point) 
             FailCommand(command, Voice::CommandFailed);
             return;
         }
-        if ((MovingFlags & moving_flags::kSwitching) || IsConnected()) return;
+        if (MovingFlags & moving_flags::kSwitching) return;
+        if (IsConnected()) {
+            // A passenger hooked by an unload held back behind this order (this one pushed in
+            // front of it) waits for this order, which would wait for that one for good: the
+            // hook is let go, the passenger stays aboard, and that unload hooks again at its turn.
+            if (!LoadingHookHeldBehind(*this, command)) return;
+            Disconnect();
+        }
         if (!LoadingLastPassenger(Passengers)) {
             FinishCommandOk(command);
             return;

@@ -351,6 +351,35 @@ TEST_F(ShipLoading, AnUnloadToStartsItsMoveAgainOnceAnOrderPushedInFrontEnds) {
     ship->Deactivate();
 }
 
+// An unload-to pushed in front of an unload of all the passengers that has hooked its first:
+// the hook is let go, the unload-to puts them out at its point and the unload behind it ends
+// after it, instead of each waiting for the other for good.
+TEST_F(ShipLoading, AnUnloadToPushedInFrontOfAnUnloadThatHookedAPassengerPutsThemOutAtItsPoint) {
+    ShipDesc().UnloadType = 0;
+    const math::vec3 point{-60, 0, 20};
+    const auto ship = ShipAt({-60, 0, -60});
+    Load(*ship, UnitOf(UnitWorld::kRifleman));
+    Load(*ship, UnitOf(UnitWorld::kRifleman));
+    ASSERT_EQ(ship->Passengers.GetCount(), 2);
+    const auto all =
+        Give(*ship, new objects::UnloadAllScriptCommand(25, {}, objects::order_types::kScript),
+             objects::AddMode::Replace);
+    for (int tick = 0; tick < 5 && all->GetState() == State::New; ++tick)
+        driver_.Step();
+    ASSERT_EQ(all->GetState(), State::Running);
+    ASSERT_TRUE(ship->IsConnected());
+    const auto order =
+        Give(*ship, new objects::UnloadToCommand(37, {point}, 1), objects::AddMode::PushFront);
+    for (int tick = 0; tick < 600 && !Ended(*all); ++tick)
+        driver_.Step();
+    EXPECT_EQ(order->GetState(), State::Done);
+    EXPECT_EQ(all->GetState(), State::Done);
+    EXPECT_EQ(ship->Passengers.GetCount(), 0);
+    EXPECT_FALSE(ship->IsConnected());
+    EXPECT_LE(objects::GroundDistance(ship->GetPosition(), point), kArrival + 2.0f);
+    ship->Deactivate();
+}
+
 // A ship that puts its passengers on a shore only, sent to a point in deep water, sails there and
 // stops: no shore is ever under it. Its unload fails where it lies, the passengers aboard,
 // instead of waiting there for good.
