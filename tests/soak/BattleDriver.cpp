@@ -892,6 +892,9 @@ bool BattleDriver::Wear(const WorldView& view) {
             coverage_.Count("drained of rounds", KindName(worn));
             Tell("drained of rounds: " + Name(worn));
             worn.Armament.Ammo1 = 0;
+            // As every change of the game's own to a counter: the guns' out-of-ammo marks
+            // follow it at once, as a load of the save would set them.
+            worn.OnAmmoChanged();
             return true;
     }
 }

@@ -160,6 +160,13 @@ public:
     void ExecuteGroupMove(GameObjectCommand& command, const math::vec3& point,
                           float distance) override;
     void ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zone) override;
+    // An assault and a group's assault fly as the move does too (the airplane fires freely on
+    // its way): taking off they wait, as the ground movement they would start takes the climb
+    // over and, once they are interrupted, stops it in the air for good.
+    void ExecuteAssault(GameObjectCommand& command, const math::vec3& point,
+                        float distance) override;
+    void ExecuteGroupAssault(GameObjectCommand& command, const math::vec3& point,
+                             float distance) override;
     void ExecuteAttackPlace(GameObjectCommand& command, const math::vec3& point) override;
     // One pass over the target (or the place): planned once the airplane cruises free, then
     // flown with its guns and bombs until its last leg.

@@ -141,6 +141,24 @@ void Airplane::ExecuteGroupMove(GameObjectCommand& command, const math::vec3& po
     ExecuteChangeDislocation(command, point, distance);
 }
 
+void Airplane::ExecuteAssault(GameObjectCommand& command, const math::vec3& point, float distance) {
+    // Aboard or parked on its base, the unit's order ends it.
+    if (command.GetState() == OrderState::New && IsTakenIn()) {
+        Unit::ExecuteAssault(command, point, distance);
+        return;
+    }
+    ExecuteChangeDislocation(command, point, distance);
+}
+
+void Airplane::ExecuteGroupAssault(GameObjectCommand& command, const math::vec3& point,
+                                   float distance) {
+    if (command.GetState() == OrderState::New && IsTakenIn()) {
+        Unit::ExecuteGroupAssault(command, point, distance);
+        return;
+    }
+    ExecuteChangeDislocation(command, point, distance);
+}
+
 void Airplane::ExecuteMoveToZone(GameObjectCommand& command, std::int32_t zoneId) {
     if (command.GetState() != OrderState::New) {
         ExecuteChangeDislocation(command, NextAirplaneState().RouteDestination, 0.0f);

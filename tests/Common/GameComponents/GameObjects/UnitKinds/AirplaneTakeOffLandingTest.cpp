@@ -105,6 +105,48 @@ TEST_F(AirplaneTakeOffLanding, TheStepsOfTheTakeOffHappenWhereTheRunwaySays) {
     EXPECT_GT(plane->GetPosition().y, 50.0f);
 }
 
+// An assault or a group assault a script pushes in front of an airplane climbing out waits for
+// the climb to end, as a move does, and the player's move that then replaces its orders is
+// flown once it cruises. Taken by the ground units' assault, the climb was braked to a stop in
+// the air when that order was replaced, and the move waited for a cruise that never came.
+TEST_F(AirplaneTakeOffLanding, AnAssaultPushedInFrontOfTheClimbLeavesItToTheMoveThatFollows) {
+    constexpr std::int32_t kScript = objects::order_types::kScript;
+    const math::vec3 target{-600, 0, 300};
+    const math::vec3 goal{300, 0, -600};
+    const std::function<objects::GameObjectCommand*()> assaults[] = {
+        [&target] {
+            return new objects::AssaultCommand(12, {target, 0.0f}, kScript);
+        },
+        [&target] {
+            return new objects::GroupAssaultCommand(12, {target, 0.0f}, kScript);
+        },
+    };
+    for (const auto& assault : assaults) {
+        const auto field = PlaceAirfield();
+        const auto plane = ParkPlane(*field);
+        Launch(*field, {600, 0, 600});
+        RunUntil(*plane, objects::AAS_Climbing, 600);
+        ASSERT_EQ(plane->LeafNextState().ActionState, objects::AAS_Climbing);
+        const objects::GameObjectCommandPtr pushed(assault());
+        pushed->Add(*plane, objects::AddMode::PushFront);
+        driver_.Run(30);
+        EXPECT_EQ(pushed->GetState(), State::New) << "it waits for the climb";
+
+        const objects::GameObjectCommandPtr move(new objects::ChangeDislocationCommand(
+            11, {goal, 0.0f}, objects::order_types::kInterface));
+        move->Add(*plane, objects::AddMode::Replace);
+        float nearest = 1e9f;
+        for (int tick = 0; tick < 3000 && move->GetState() <= State::Running; ++tick) {
+            driver_.Step();
+            nearest = std::min(nearest, objects::GroundDistance(At(*plane), goal));
+        }
+        EXPECT_EQ(pushed->GetState(), State::Failed);
+        EXPECT_EQ(move->GetState(), State::Failed) << "over once its path is flown";
+        EXPECT_LE(nearest, 2.0f * kArrival) << "it came over the point";
+        plane->Disappear();
+    }
+}
+
 TEST_F(AirplaneTakeOffLanding, AnAirplaneOnASeatWithoutALocatorTaxiesFromTheSpawnPlace) {
     FieldDesc().PassengersDescriptors[0].Locator = -1;
     const auto field = PlaceAirfield({100, 0, -50}, math::HALF_PI);
