@@ -59,16 +59,10 @@ bool Unit::CanNeverReach(const math::vec3& point) const {
     map::GameMap& gameMap = map::GameMap::Instance();
     const math::vec3 here = GetPosition();
     if (GameObjectFlags & object_flags::kNaval) {
-        // Nor does a naval unit leave its water: it sails onto no ground that gives it no speed
-        // (UpdateSpeed; beyond the map counts as land), its search ends on no cell it cannot
-        // float on (a ship's too shallow), and the shallows under its bow stop it. A point
-        // there, ashore, lies beyond every movement of its; stranded, it may yet get off.
-        if (!GroundGivesSpeedAt(*this, here)) return false;
-        if (!GroundGivesSpeedAt(*this, point)) return true;
-        const map::GridMap& grid = gameMap.GetGridMap();
-        const map::Cell* under = grid.PeekCellAtPoint(here);
-        const map::Cell* target = grid.PeekCellAtPoint(point);
-        return under && target && IsCellAccessible(*under) && !IsCellAccessible(*target);
+        // Nor does a naval unit leave its water for ground that gives it no speed (UpdateSpeed;
+        // beyond the map counts as land): a point there, a submarine's ashore, lies beyond
+        // every movement of its.
+        return GroundGivesSpeedAt(*this, here) && !GroundGivesSpeedAt(*this, point);
     }
     // A land unit on the map stays on it (UpdateSpeed).
     if (!gameMap.IsInside(here)) return false;

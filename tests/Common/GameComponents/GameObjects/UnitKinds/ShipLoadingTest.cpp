@@ -439,44 +439,6 @@ TEST_F(ShipLoading, AShipStoppedByTheShallowsUnderItsBowGivesUpItsMoveOrder) {
     }
 }
 
-// A ship sent to a point ashore sails to the water nearest it and is stopped by the shallows
-// under its bow: no movement of its can end on ground too shallow to float it. Its move order
-// gives up there at its first stop, the ship on its water, instead of starting again and again,
-// each start creeping it on over the shallows. A point at sea it sails to.
-TEST_F(ShipLoading, AShipSentToAPointAshoreGivesUpAtTheShallows) {
-    for (int column = 0; column < 6; ++column)
-        for (int row = 4; row < 6; ++row)
-            CellAt(column, row).WaterDepth = 0;
-    const struct {
-        const char* name;
-        math::vec3 goal;
-        State ends;
-    } cases[] = {
-        {"a point ashore", CellPoint(1, 5), State::Failed},
-        {"a point at sea", CellPoint(4, 2), State::Done},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto ship = ShipAt({-60, 0, 20});
-        const auto order = Give(*ship, new objects::ChangeDislocationCommand(11, {c.goal, 0.0f}, 1),
-                                objects::AddMode::Replace);
-        std::int32_t ticks = 0;
-        for (; ticks < 2000 && !Ended(*order); ++ticks)
-            driver_.Step();
-        EXPECT_EQ(order->GetState(), c.ends) << ticks;
-        EXPECT_LT(ticks, objects::Unit::kHemmedInBound) << "it gave up at its first stop";
-        for (int tick = 0; tick < 20; ++tick)
-            driver_.Step();
-        EXPECT_FALSE(ship->MovingFlags & objects::moving_flags::kMoving);
-        const math::vec3 at = ship->GetPosition();
-        EXPECT_GT(objects::CellWaterDepth(*map_.GetGridMap().PeekCellAtPoint(at)),
-                  ShipDesc().WaterDepth)
-            << at.x << ", " << at.z;
-        map_.UnregisterObject(*ship);
-        ship->Deactivate();
-    }
-}
-
 // A ship that unloads anywhere, sent along a shore whose shallows lie under its bow's probe to
 // unload at a point beyond, stops in every moving tick: its unload fails where it lies, the
 // passenger aboard, once it has got no farther for the bound, instead of starting the same
