@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <sstream>
 
@@ -110,7 +109,7 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"naval order", 8, &BattleDriver::NavalOrder},
         {"window fire", 2, &BattleDriver::WindowFire},
         {"death inside by a script", 2, &BattleDriver::StrikeInside},
-        {"house unload", 2, &BattleDriver::UnloadHouse},
+        {"house unload", 3, &BattleDriver::UnloadHouse},
     };
     return events;
 }
@@ -187,7 +186,6 @@ bool BattleDriver::Act(const WorldView& view, std::int32_t tick) {
     if (UnhitchDue(view)) return true;
     if (HitchAgainDue(view)) return true;
     if (RecallDue(view)) return true;
-    if (MedicOutDue(view)) return true;
     if (!random_.Chance(kEventChance)) return false;
     std::int32_t total = 0;
     for (const Event& event : Events())
@@ -1117,62 +1115,48 @@ bool BattleDriver::RecallDue(const WorldView& view) {
     return true;
 }
 
-// A house's garrison sent out, all of it or one member, by the player's order or a script's.
+// A house's garrison sent out, all of it or one member, by the player's order or a script's; a
+// medic at work inside, in whatever house, three times in four: what he lets go of as he leaves
+// shows only then, and his work is short.
 bool BattleDriver::UnloadHouse(const WorldView& view) {
     std::vector<objects::GameObjectPtr> houses;
+    std::vector<objects::GameObjectPtr> atWork;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         const auto* house = dynamic_cast<const objects::House*>(object.get());
-        if (house && view.IsIndexed(house) && view.IsLive(house) && house->Garrison.GetCount() > 0)
-            houses.push_back(object);
+        if (!house || !view.IsIndexed(house) || !view.IsLive(house) ||
+            house->Garrison.GetCount() == 0)
+            continue;
+        houses.push_back(object);
+        for (const objects::GameObjectPtr& member : house->Garrison.Members) {
+            const objects::Unit* unit = objects::AsUnit(member.get());
+            if (unit && unit->SuppliedObject) atWork.push_back(member);
+        }
     }
     if (houses.empty()) return false;
-    const objects::GameObjectPtr house = random_.Pick(houses);
-    const bool player = random_.Chance(0.5f) && IsOfASide(*house);
+    const bool medic = !atWork.empty() && random_.Chance(0.75f);
+    const bool player = random_.Chance(0.5f);
     const std::int32_t origin =
         player ? objects::order_types::kInterface : objects::order_types::kScript;
+    objects::GameObjectPtr member;
+    objects::GameObjectPtr house;
+    if (medic) {
+        member = random_.Pick(atWork);
+        house = member->GetHolder();
+    } else {
+        house = random_.Pick(houses);
+        if (random_.Chance(0.5f))
+            member = random_.Pick(dynamic_cast<objects::House&>(*house).Garrison.Members);
+    }
     objects::GameObjectCommandPtr order;
-    if (random_.Chance(0.5f)) {
-        const objects::GameObjectPtr member =
-            random_.Pick(dynamic_cast<objects::House&>(*house).Garrison.Members);
+    if (member) {
         order.reset(
             new objects::UnloadCommand(kUnloadOrderId, objects::ObjectPayload{member}, origin));
     } else {
         order.reset(new objects::UnloadAllCommand(objects::script_order_ids::kUnloadAll,
                                                   objects::NoPayload{}, origin));
     }
-    coverage_.Count("house unloads", OrderName(*order));
-    Queue(*house, order, player ? "by the player" : "by a script");
-    return true;
-}
-
-bool BattleDriver::MedicOutDue(const WorldView& view) {
-    std::map<std::int32_t, std::int32_t> due;
-    objects::GameObjectPtr ready;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        const objects::Unit* medic = objects::AsUnit(object.get());
-        objects::GameObject* house = object->GetHolder().get();
-        if (medic == nullptr || !medic->SuppliedObject || !view.IsLive(medic) ||
-            dynamic_cast<const objects::House*>(house) == nullptr || !view.IsLive(house))
-            continue;
-        // Drawn once a stint: half of them are sent out at a tick of it, the others work on.
-        const auto known = medicOutAt_.find(object->Id);
-        const std::int32_t at = known != medicOutAt_.end() ? known->second
-                                : random_.Chance(0.5f)     ? tick_ + random_.Between(2, 40)
-                                                       : std::numeric_limits<std::int32_t>::max();
-        due[object->Id] = at;
-        if (!ready && at <= tick_) ready = object;
-    }
-    medicOutAt_ = std::move(due);
-    if (!ready) return false;
-    medicOutAt_[ready->Id] = std::numeric_limits<std::int32_t>::max();
-    const objects::GameObjectPtr house = ready->GetHolder();
-    const bool player = random_.Chance(0.5f) && IsOfASide(*house);
-    coverage_.Count("house unloads", "a medic at work");
-    Queue(*house,
-          objects::GameObjectCommandPtr(new objects::UnloadCommand(
-              kUnloadOrderId, objects::ObjectPayload{ready},
-              player ? objects::order_types::kInterface : objects::order_types::kScript)),
-          player ? "by the player" : "by a script");
+    coverage_.Count("house unloads", medic ? "a medic at work" : OrderName(*order));
+    Queue(*house, order, player && IsOfASide(*house) ? "by the player" : "by a script");
     return true;
 }
 

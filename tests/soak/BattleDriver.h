@@ -130,12 +130,9 @@ private:
     // A soldier of a house's garrison fires from its window, by the player's order or a
     // script's: what the house's own window fire gives needs an armed garrison.
     bool WindowFire(const WorldView& view);
-    // A house's garrison sent out, all of it or one member, by the player's order or a
-    // script's.
+    // A house's garrison sent out, all of it or one member (a medic at work inside first half
+    // the time), by the player's order or a script's.
     bool UnloadHouse(const WorldView& view);
-    // A medic healing a defender from inside a house is sent out of it at a tick of half his
-    // stints: what he lets go of as he leaves shows only then, and a stint is short.
-    bool MedicOutDue(const WorldView& view);
 
     BattleWorld& world_;
     const BattlePlan& plan_;
@@ -158,8 +155,6 @@ private:
     std::map<std::int32_t, HitchAgain> hitchAgain_;
     // The tick each cruising airplane is called back at, by its id.
     std::map<std::int32_t, std::int32_t> recallAt_;
-    // The tick each house medic at work is sent out at (never: not in this stint), by his id.
-    std::map<std::int32_t, std::int32_t> medicOutAt_;
 };
 
 } // namespace battle_soak
