@@ -109,7 +109,7 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"naval order", 8, &BattleDriver::NavalOrder},
         {"window fire", 2, &BattleDriver::WindowFire},
         {"death inside by a script", 2, &BattleDriver::StrikeInside},
-        {"house unload", 3, &BattleDriver::UnloadHouse},
+        {"house unload", 2, &BattleDriver::UnloadHouse},
     };
     return events;
 }
@@ -1116,47 +1116,37 @@ bool BattleDriver::RecallDue(const WorldView& view) {
 }
 
 // A house's garrison sent out, all of it or one member, by the player's order or a script's; a
-// medic at work inside, in whatever house, three times in four: what he lets go of as he leaves
-// shows only then, and his work is short.
+// medic at work inside first half the time: what he lets go of as he leaves shows only then.
 bool BattleDriver::UnloadHouse(const WorldView& view) {
     std::vector<objects::GameObjectPtr> houses;
-    std::vector<objects::GameObjectPtr> atWork;
     for (const objects::GameObjectPtr& object : view.Objects()) {
         const auto* house = dynamic_cast<const objects::House*>(object.get());
-        if (!house || !view.IsIndexed(house) || !view.IsLive(house) ||
-            house->Garrison.GetCount() == 0)
-            continue;
-        houses.push_back(object);
-        for (const objects::GameObjectPtr& member : house->Garrison.Members) {
-            const objects::Unit* unit = objects::AsUnit(member.get());
-            if (unit && unit->SuppliedObject) atWork.push_back(member);
-        }
+        if (house && view.IsIndexed(house) && view.IsLive(house) && house->Garrison.GetCount() > 0)
+            houses.push_back(object);
     }
     if (houses.empty()) return false;
-    const bool medic = !atWork.empty() && random_.Chance(0.75f);
-    const bool player = random_.Chance(0.5f);
+    auto& house = dynamic_cast<objects::House&>(*random_.Pick(houses));
+    std::vector<objects::GameObjectPtr> atWork;
+    for (const objects::GameObjectPtr& member : house.Garrison.Members) {
+        const objects::Unit* unit = objects::AsUnit(member.get());
+        if (unit && unit->SuppliedObject) atWork.push_back(member);
+    }
+    const bool player = random_.Chance(0.5f) && IsOfASide(house);
     const std::int32_t origin =
         player ? objects::order_types::kInterface : objects::order_types::kScript;
-    objects::GameObjectPtr member;
-    objects::GameObjectPtr house;
-    if (medic) {
-        member = random_.Pick(atWork);
-        house = member->GetHolder();
-    } else {
-        house = random_.Pick(houses);
-        if (random_.Chance(0.5f))
-            member = random_.Pick(dynamic_cast<objects::House&>(*house).Garrison.Members);
-    }
+    const std::int32_t which = !atWork.empty() && random_.Chance(0.5f) ? 0 : 1 + random_.Below(2);
     objects::GameObjectCommandPtr order;
-    if (member) {
-        order.reset(
-            new objects::UnloadCommand(kUnloadOrderId, objects::ObjectPayload{member}, origin));
-    } else {
+    if (which == 1) {
         order.reset(new objects::UnloadAllCommand(objects::script_order_ids::kUnloadAll,
                                                   objects::NoPayload{}, origin));
+    } else {
+        const objects::GameObjectPtr member =
+            random_.Pick(which == 0 ? atWork : house.Garrison.Members);
+        order.reset(
+            new objects::UnloadCommand(kUnloadOrderId, objects::ObjectPayload{member}, origin));
     }
-    coverage_.Count("house unloads", medic ? "a medic at work" : OrderName(*order));
-    Queue(*house, order, player && IsOfASide(*house) ? "by the player" : "by a script");
+    coverage_.Count("house unloads", which == 0 ? "a medic at work" : OrderName(*order));
+    Queue(house, order, player ? "by the player" : "by a script");
     return true;
 }
 
