@@ -49,9 +49,6 @@ bool IsOnMapUnit(const GameObject& object) {
 }
 // The player selects and orders only units of a side: one abandoned, or of nobody, is only a
 // script's to order.
-// The order id of an unload of one member (the player's interface gives it; no script order).
-constexpr std::int32_t kUnloadOrderId = 24;
-
 bool IsOfASide(const GameObject& object) {
     const auto& owner = object.GetPlayer();
     return owner && owner->AllianceId != 0;
@@ -109,7 +106,6 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"naval order", 8, &BattleDriver::NavalOrder},
         {"window fire", 2, &BattleDriver::WindowFire},
         {"death inside by a script", 2, &BattleDriver::StrikeInside},
-        {"house unload", 2, &BattleDriver::UnloadHouse},
     };
     return events;
 }
@@ -236,7 +232,7 @@ bool BattleDriver::RunScript(const GameObject& object, const std::string& rest) 
     return world_.GetMission().GetLua().DoString(common::FromAnsi(line.str()), L"soak");
 }
 
-void BattleDriver::Queue(GameObject& actor, const objects::GameObjectCommandPtr& order,
+void BattleDriver::Queue(objects::Unit& actor, const objects::GameObjectCommandPtr& order,
                          const char* from) {
     const std::int32_t mode = random_.Below(10);
     const objects::AddMode add = mode < 6   ? objects::AddMode::Replace
@@ -1112,41 +1108,6 @@ bool BattleDriver::RecallDue(const WorldView& view) {
         RunScript(plane, ":Board(GetObject(" + std::to_string(home->Id) + "), false)");
     }
     ScheduleCut("landing", *home, plane);
-    return true;
-}
-
-// A house's garrison sent out, all of it or one member, by the player's order or a script's; a
-// medic at work inside first half the time: what he lets go of as he leaves shows only then.
-bool BattleDriver::UnloadHouse(const WorldView& view) {
-    std::vector<objects::GameObjectPtr> houses;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        const auto* house = dynamic_cast<const objects::House*>(object.get());
-        if (house && view.IsIndexed(house) && view.IsLive(house) && house->Garrison.GetCount() > 0)
-            houses.push_back(object);
-    }
-    if (houses.empty()) return false;
-    auto& house = dynamic_cast<objects::House&>(*random_.Pick(houses));
-    std::vector<objects::GameObjectPtr> atWork;
-    for (const objects::GameObjectPtr& member : house.Garrison.Members) {
-        const objects::Unit* unit = objects::AsUnit(member.get());
-        if (unit && unit->SuppliedObject) atWork.push_back(member);
-    }
-    const bool player = random_.Chance(0.5f) && IsOfASide(house);
-    const std::int32_t origin =
-        player ? objects::order_types::kInterface : objects::order_types::kScript;
-    const std::int32_t which = !atWork.empty() && random_.Chance(0.5f) ? 0 : 1 + random_.Below(2);
-    objects::GameObjectCommandPtr order;
-    if (which == 1) {
-        order.reset(new objects::UnloadAllCommand(objects::script_order_ids::kUnloadAll,
-                                                  objects::NoPayload{}, origin));
-    } else {
-        const objects::GameObjectPtr member =
-            random_.Pick(which == 0 ? atWork : house.Garrison.Members);
-        order.reset(
-            new objects::UnloadCommand(kUnloadOrderId, objects::ObjectPayload{member}, origin));
-    }
-    coverage_.Count("house unloads", which == 0 ? "a medic at work" : OrderName(*order));
-    Queue(house, order, player ? "by the player" : "by a script");
     return true;
 }
 

@@ -80,8 +80,7 @@ private:
                                 bool (*test)(const objects::GameObject&)) const;
     // A script line on the object, as a mission script runs it: "GetObject(<id>)<rest>".
     bool RunScript(const objects::GameObject& object, const std::string& rest);
-    void Queue(objects::GameObject& actor, const objects::GameObjectCommandPtr& order,
-               const char* from);
+    void Queue(objects::Unit& actor, const objects::GameObjectCommandPtr& order, const char* from);
     std::string KindName(const objects::GameObject& object) const;
     // "#12 tractor"; with --verbose each event is told as it happens.
     std::string Name(const objects::GameObject& object) const;
@@ -130,9 +129,6 @@ private:
     // A soldier of a house's garrison fires from its window, by the player's order or a
     // script's: what the house's own window fire gives needs an armed garrison.
     bool WindowFire(const WorldView& view);
-    // A house's garrison sent out, all of it or one member (a medic at work inside first half
-    // the time), by the player's order or a script's.
-    bool UnloadHouse(const WorldView& view);
 
     BattleWorld& world_;
     const BattlePlan& plan_;

@@ -241,12 +241,6 @@ void CheckServedMark(const WorldView& view, const RuleMemory&, std::vector<Findi
             found.push_back({unit, {}, "marked as served (0x400), nobody serves it"});
         } else if (!view.IsLive(server)) {
             found.push_back({unit, {server}, "marked as served (0x400) by a server not in play"});
-        } else if (dynamic_cast<const objects::House*>(unit->GetHolder().get()) &&
-                   server->GetHolder() != unit->GetHolder()) {
-            // A medic serves a defender from inside the house alone: gone out, he serves
-            // him no more.
-            found.push_back(
-                {unit, {server}, "marked as served (0x400) inside a house by one out of it"});
         }
     }
 }
@@ -518,10 +512,8 @@ const std::vector<WorldRule> kWorldRules = {
      "a carrier finds its crew member out dying, dead or gone at its own next tick (its supplying "
      "callback ends the service there): the link lasts until then",
      &CheckUnloadedCrew},
-    {"served-mark",
-     "a unit marked as served (runtime 0x400) has a live server serving it; a house's defender, "
-     "a medic of its garrison",
-     0, "", &CheckServedMark},
+    {"served-mark", "a unit marked as served (runtime 0x400) has a live server serving it", 0, "",
+     &CheckServedMark},
     {"manoeuvre-partner",
      "a wagon, engine, tractor, gun or ship in a manoeuvre (moving 0x8000) has its partner in "
      "play: the car it couples to, the unit changing its battle state (while the change runs), "

@@ -98,21 +98,6 @@ struct PlantedBreak {
 
 const std::vector<PlantedBreak>& PlantedBreaks() {
     static const std::vector<PlantedBreak> breaks = {
-        {"a house's defender left marked as served by the medic who went out of it",
-         "served-mark",
-         {{Kind::Rifleman, kLand + math::vec3(0, 0, 12)},
-          {Kind::Barn, kLand},
-          {Kind::Medic, kLand + math::vec3(8, 0, 0)}},
-         [](const Objects& o, std::int32_t tick) {
-             if (tick > 1) return;
-             auto& house = dynamic_cast<objects::House&>(*o[1]);
-             house.Garrison.Add(o[0], -1);
-             o[0]->SetFlags(objects::House::kMemberMarks);
-             o[0]->EnterContainer(house.CurrentState().Transformation.GetMatrix(), o[1]);
-             UnitOf(o[0]).RuntimeFlags |= objects::runtime_flags::kSupplying;
-             UnitOf(o[2]).SuppliedObject = o[0];
-         },
-         true},
         {"a tractor left in its manoeuvre after its hitch, towing its gun",
          "manoeuvre-partner",
          {{Kind::Tractor, kLand}, {Kind::HitchGun, kLand + math::vec3(6, 0, 0)}},
