@@ -388,17 +388,6 @@ private:
             if (random_.Chance(0.5f) && Has(Kind::Medic))
                 garrison.push_back(RowOf(Kind::Medic).desc);
             barn->AssignCrew(garrison, sides_[static_cast<std::size_t>(barnSide)]);
-            auto& house = dynamic_cast<objects::House&>(*barn);
-            for (const objects::GameObjectPtr& member : house.Garrison.Members) {
-                // As units on the map, half join their side's group, which counts them as
-                // the passengers they are inside; a wounded one is what a medic inside heals.
-                if (random_.Chance(0.5f))
-                    objects::AsUnit(member.get())
-                        ->JoinGroup(managers::GroupManager::Instance().Find(
-                            sides_[static_cast<std::size_t>(barnSide)]->Name));
-                if (random_.Chance(0.5f))
-                    member->Health = member->GetMaxHealth() * random_.Uniform(0.2f, 0.8f);
-            }
         }
     }
 

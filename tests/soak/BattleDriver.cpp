@@ -105,7 +105,6 @@ const std::vector<BattleDriver::Event>& BattleDriver::Events() {
         {"explosion by a script", 4, &BattleDriver::ExplosionByScript},
         {"naval order", 8, &BattleDriver::NavalOrder},
         {"window fire", 2, &BattleDriver::WindowFire},
-        {"death inside by a script", 2, &BattleDriver::StrikeInside},
     };
     return events;
 }

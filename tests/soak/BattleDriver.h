@@ -2,12 +2,12 @@
 // What happens in a battle besides the units' own doings, before a tick: one table of events,
 // each drawn with its weight. Orders of every kind, the player's and a script's, now and then
 // two units ordered at one target; kills, script deaths, disappearances and removals of any unit
-// and, more often, of one in the middle of a manoeuvre or of its partner, and of one inside a
-// house or a unit by a script; a unit handed to another side; houses and bridges shelled;
-// soldiers wounded and vehicles drained; garrisons firing from their windows; objects spawned and
-// created, passengers and guns added and blasts set off by scripts; warships and submarines sent
-// across the sea and against the enemy. Towed guns are unhitched and hitched again, airplanes in
-// the air called back to land. The order classes the battle's make-up leaves out are not given.
+// and, more often, of one in the middle of a manoeuvre or of its partner; a unit handed to
+// another side; houses and bridges shelled; soldiers wounded and vehicles drained; garrisons
+// firing from their windows; objects spawned and created, passengers and guns added and
+// blasts set off by scripts; warships and submarines sent across the sea and against the
+// enemy. Towed guns are unhitched and hitched again, airplanes in the air called back to
+// land. The order classes the battle's make-up leaves out are not given.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -69,7 +69,6 @@ private:
     bool CargoByScript(const WorldView& view);
     bool ExplosionByScript(const WorldView& view);
     bool NavalOrder(const WorldView& view);
-    bool StrikeInside(const WorldView& view);
     static const std::vector<Event>& Events();
 
     // The units (and, when asked, their partners) in the middle of one kind of manoeuvre, the

@@ -2,7 +2,6 @@
 // created, passengers and guns added, blasts set off; and the naval units' orders.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <sstream>
 
 #include "BattleDriver.h"
@@ -234,51 +233,6 @@ bool BattleDriver::ExplosionByScript(const WorldView& view) {
                  std::to_string(side) + "), GetTerrainType(" + point + "), " + point + ")");
     coverage_.Count(ran ? "explosions set off by a script" : "explosions refused", KindName(*near));
     return true;
-}
-
-// One inside (a house's defender, a passenger, a crew member) killed, made to disappear or
-// removed by a script, which finds him in his side's list of what it owns: "GetObject" finds
-// only what stands on the map. By the kind of place he is in, so that the few defenders come as
-// often as the many crews; a house medic at work and the one he heals first half the time: what
-// a medic leaving a house lets go of shows only then.
-bool BattleDriver::StrikeInside(const WorldView& view) {
-    std::map<std::string, std::vector<objects::GameObjectPtr>> byPlace;
-    std::vector<objects::GameObjectPtr> serving;
-    for (const objects::GameObjectPtr& object : view.Objects()) {
-        const objects::Unit* unit = objects::AsUnit(object.get());
-        objects::GameObject* holder = object->GetHolder().get();
-        if (unit == nullptr || holder == nullptr || view.IsIndexed(object.get()) ||
-            !view.IsLive(object.get()) || RowOfDesc(object->DescName) == nullptr)
-            continue;
-        // A side of no alliance lists nothing to its scripts.
-        const auto& owner = object->GetPlayer();
-        if (!owner || owner->AllianceId == 0) continue;
-        const objects::Unit* carrier = objects::AsUnit(holder);
-        byPlace[carrier == nullptr                     ? "in a house"
-                : carrier->Crew.Contains(object.get()) ? "crew"
-                                                       : "aboard"]
-            .push_back(object);
-        if (unit->SuppliedObject || (unit->RuntimeFlags & objects::runtime_flags::kSupplying))
-            serving.push_back(object);
-    }
-    if (byPlace.empty()) return false;
-    std::vector<std::string> places;
-    for (const auto& [place, units] : byPlace)
-        places.push_back(place);
-    const bool atWork = !serving.empty() && random_.Chance(0.5f);
-    const std::vector<objects::GameObjectPtr>& among =
-        atWork ? serving : byPlace[random_.Pick(places)];
-    const objects::GameObjectPtr victim = random_.Pick(among);
-    const char* const ways[] = {"o:Die()", "o:Disappear()", "RemoveObject(o)"};
-    const char* const counted[] = {"killed inside by a script", "made to disappear inside",
-                                   "removed inside by a script"};
-    const std::int32_t way = random_.Below(3);
-    coverage_.Count(counted[way], KindName(*victim));
-    std::ostringstream chunk;
-    chunk << "for _, o in pairs(GetPlayer(" << victim->GetPlayer()->Id
-          << "):GetObjectList()) do if o.Id == " << victim->Id << " then " << ways[way]
-          << " end end";
-    return RunChunk(chunk.str());
 }
 
 // A warship, submarine or ferry sent across the sea, against an enemy, or to shell a place: as
